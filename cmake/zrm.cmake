@@ -1,0 +1,32 @@
+# zrm_add_test(<name> LABEL <unit|db|multiproc|peer> SOURCES <files...> [LIBS <libs...>])
+# One executable per test file group; CTest runs it as one test carrying the label.
+# Tests that need the private database read its settings from ZRM_TEST_DB_INI
+# (scripts/test.sh sets it; the build folder's testdb is the fallback).
+function(zrm_add_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    message(FATAL_ERROR "zrm_add_test(${name}): LABEL is required")
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    ZRM_TEST_BIN_DIR="${ZRM_BIN_DIR}"
+    ZRM_TEST_TESTS_DIR="${CMAKE_BINARY_DIR}/tests"
+    ZRM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    ZRM_TEST_DEFAULT_DB_INI="${CMAKE_BINARY_DIR}/testdb/DATABASE.INI")
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# zrm_add_bench(<name> SOURCES <files...> [LIBS <libs...>]): Google Benchmark programs, never run by CTest.
+function(zrm_add_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+endfunction()

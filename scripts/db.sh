@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# A private MariaDB server for the suite: its own data folder, socket and
+# loopback port, the server settings the suite relies on, and an account of
+# the suite's own.
+#
+#   scripts/db.sh start  DIR [--port N] [--ini-dir D]
+#   scripts/db.sh stop   DIR
+#   scripts/db.sh status DIR
+#
+# At first start it creates DIR/data, the database ZRM_MIGRATION and the
+# account "zrm" (generated password), and writes DIR/DATABASE.INI (mode 0600);
+# with --ini-dir it writes a copy of DATABASE.INI there too.
+# Administration goes over the socket with the invoking user's own account.
+set -euo pipefail
+
+cmd=${1:-}
+dir=${2:-}
+if [ -z "$cmd" ] || [ -z "$dir" ]; then
+  echo "usage: $0 start|stop|status DIR [--port N] [--ini-dir D]" >&2
+  exit 2
+fi
+shift 2
+port=""
+ini_dir=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port=$2; shift 2 ;;
+    --ini-dir) ini_dir=$2; shift 2 ;;
+    *) echo "db.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+cnf=$dir/my.cnf
+sock=$dir/mysqld.sock
+# A Unix socket path must stay short; a deep folder gets its socket in /tmp.
+if [ ${#sock} -gt 100 ]; then
+  sock=/tmp/zrmdb-$(printf '%s' "$dir" | md5sum | cut -c1-12).sock
+fi
+pidf=$dir/mysqld.pid
+me=$(id -un)
+
+find_bin() {
+  for b in "$@"; do
+    if command -v "$b" >/dev/null 2>&1; then command -v "$b"; return 0; fi
+    for p in /usr/sbin /usr/bin /usr/local/sbin /usr/local/bin; do
+      if [ -x "$p/$b" ]; then echo "$p/$b"; return 0; fi
+    done
+  done
+  echo "db.sh: none of $* found (run scripts/setup.sh)" >&2
+  exit 1
+}
+
+running() {
+  [ -f "$pidf" ] && kill -0 "$(cat "$pidf")" 2>/dev/null
+}
+
+admin() {
+  "$(find_bin mariadb mysql)" --no-defaults --socket="$sock" -u "$me" "$@"
+}
+
+free_port() {
+  local p
+  for p in $(seq 3307 3399); do
+    if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then echo "$p"; return 0; fi
+  done
+  echo "db.sh: no free port in 3307-3399" >&2
+  exit 1
+}
+
+write_cnf() {
+  cat >"$cnf" <<CNF
+[mysqld]
+datadir=$dir/data
+socket=$sock
+port=$port
+bind-address=127.0.0.1
+pid-file=$pidf
+log-error=$dir/mysqld.err
+skip-name-resolve
+lower_case_table_names=1
+sql_mode=NO_ENGINE_SUBSTITUTION
+character-set-server=latin1
+collation-server=latin1_swedish_ci
+local_infile=1
+secure_file_priv=$dir/files
+max_connections=1000
+innodb_buffer_pool_size=128M
+innodb_log_file_size=48M
+innodb_flush_log_at_trx_commit=2
+innodb_lock_wait_timeout=10
+CNF
+}
+
+write_ini() {
+  local target=$1 pw=$2
+  local tmp=$target.tmp.$$
+  ( umask 077
+    printf '[Database]\r\nDbType=MYSQL\r\nHost=127.0.0.1\r\n\r\n[MYSQL]\r\nUserName=zrm\r\nPassword=%s\r\nDataBaseName=ZRM_MIGRATION\r\nLogLevel=1\r\nPortNo=%s\r\nTimeout=30000\r\n' \
+      "$pw" "$port" >"$tmp" )
+  chmod 600 "$tmp"
+  mv -f "$tmp" "$target"
+}
+
+start() {
+  if running; then
+    port=$(cat "$dir/port")
+    echo "db: already running on 127.0.0.1:$port (socket $sock)"
+  else
+    if [ -f "$dir/port" ]; then port=$(cat "$dir/port"); fi
+    [ -n "$port" ] || port=$(free_port)
+    echo "$port" >"$dir/port"
+    mkdir -p "$dir/files"
+    chmod 700 "$dir"
+    write_cnf
+    local first=0
+    if [ ! -d "$dir/data/mysql" ]; then
+      first=1
+      rm -rf "$dir/data"
+      "$(find_bin mariadb-install-db mysql_install_db)" --defaults-file="$cnf" --user="$me" \
+        --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 || {
+        cat "$dir/install.log" >&2; exit 1; }
+    fi
+    setsid "$(find_bin mariadbd mysqld)" --defaults-file="$cnf" --user="$me" </dev/null >>"$dir/mysqld.out" 2>&1 &
+    local i
+    for i in $(seq 1 120); do
+      if admin -e 'SELECT 1' >/dev/null 2>&1; then break; fi
+      if [ "$i" -eq 120 ]; then
+        echo "db.sh: server did not come up; see $dir/mysqld.err" >&2
+        tail -20 "$dir/mysqld.err" >&2 || true
+        exit 1
+      fi
+      sleep 0.5
+    done
+    if [ "$first" -eq 1 ] || [ ! -f "$dir/password" ]; then
+      local pw
+      pw=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')
+      ( umask 077; printf '%s' "$pw" >"$dir/password" )
+      # The suite's account: data and table rights on its own database and on
+      # the test databases, no server administration, no file access.
+      admin <<SQL
+CREATE DATABASE IF NOT EXISTS ZRM_MIGRATION CHARACTER SET latin1;
+CREATE USER IF NOT EXISTS 'zrm'@'127.0.0.1' IDENTIFIED BY '$pw';
+CREATE USER IF NOT EXISTS 'zrm'@'localhost' IDENTIFIED BY '$pw';
+ALTER USER 'zrm'@'127.0.0.1' IDENTIFIED BY '$pw';
+ALTER USER 'zrm'@'localhost' IDENTIFIED BY '$pw';
+GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, CREATE TEMPORARY TABLES, LOCK TABLES, CREATE VIEW, SHOW VIEW ON \`ZRM_MIGRATION\`.* TO 'zrm'@'127.0.0.1', 'zrm'@'localhost';
+GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX, ALTER, CREATE TEMPORARY TABLES, LOCK TABLES, CREATE VIEW, SHOW VIEW ON \`zrmtest\\_%\`.* TO 'zrm'@'127.0.0.1', 'zrm'@'localhost';
+FLUSH PRIVILEGES;
+SQL
+    fi
+    echo "db: started on 127.0.0.1:$port (socket $sock, data $dir/data)"
+  fi
+  write_ini "$dir/DATABASE.INI" "$(cat "$dir/password")"
+  if [ -n "$ini_dir" ]; then
+    mkdir -p "$ini_dir"
+    write_ini "$ini_dir/DATABASE.INI" "$(cat "$dir/password")"
+  fi
+}
+
+stop() {
+  if running; then
+    local pid
+    pid=$(cat "$pidf")
+    kill "$pid"
+    local i
+    for i in $(seq 1 120); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.5
+    done
+    if kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+    echo "db: stopped"
+  else
+    echo "db: not running"
+  fi
+}
+
+case "$cmd" in
+  start) start ;;
+  stop) stop ;;
+  status)
+    if running; then echo "db: running on 127.0.0.1:$(cat "$dir/port") (socket $sock)"; else echo "db: not running"; exit 3; fi ;;
+  *) echo "usage: $0 start|stop|status DIR" >&2; exit 2 ;;
+esac

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Set-up, build, the suite's private database, then the suite itself.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
+bash "$top/scripts/setup.sh"
+BUILD_DIR=$build bash "$top/scripts/build.sh"
+bin=$build/bin
+db=${ZRM_DB_DIR:-$top/var/db}
+bash "$top/scripts/db.sh" start "$db" --ini-dir "$bin"
+echo "suite: database ZRM_MIGRATION on the private server in $db"
+echo "suite: stop it with: bash scripts/db.sh stop $db"
+started=0
+for launcher in ZRLH32 Frontdesk; do
+  if [ -x "$bin/$launcher" ]; then
+    arg=ZRM
+    echo "suite: starting $launcher $arg from $bin"
+    ( cd "$bin" && ZRM_PROGRAM_DIR=$bin setsid "./$launcher" "$arg" </dev/null >>"$db/suite.log" 2>&1 & )
+    started=1
+    break
+  fi
+done
+if [ "$started" -eq 0 ]; then
+  echo "suite: no main menu program is built yet; the database is all that runs"
+fi
