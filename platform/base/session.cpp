@@ -1,0 +1,78 @@
+#include "zrplatform/session.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace zrm {
+
+namespace {
+void make_private_dir(const std::string& d) {
+    if (mkdir(d.c_str(), 0700) != 0 && errno == EEXIST) return;
+}
+}  // namespace
+
+std::string session_dir() {
+    std::string d;
+    if (const char* s = std::getenv("ZRM_SESSION_DIR"); s && *s) {
+        d = s;
+    } else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) {
+        d = std::string(x) + "/zrm";
+    } else {
+        d = "/tmp/zrm-" + std::to_string(getuid());
+    }
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    make_private_dir(d);
+    return d;
+}
+
+std::string program_dir() {
+    if (const char* s = std::getenv("ZRM_PROGRAM_DIR"); s && *s) {
+        std::string d = s;
+        while (d.size() > 1 && d.back() == '/') d.pop_back();
+        return d;
+    }
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string exe(buf, static_cast<size_t>(n));
+    auto slash = exe.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : exe.substr(0, slash));
+}
+
+unsigned long long process_start_time(unsigned pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto close = all.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    // Fields after the command: state is field 3; starttime is field 22.
+    for (int i = 3; i <= 22; ++i) {
+        if (!(rest >> field)) return 0;
+    }
+    return std::strtoull(field.c_str(), nullptr, 10);
+}
+
+std::string input_idle_marker(unsigned pid) { return session_dir() + "/idle." + std::to_string(pid); }
+
+void input_idle_reached() {
+    static std::atomic<bool> done{false};
+    if (done.exchange(true)) return;
+    unsigned pid = static_cast<unsigned>(getpid());
+    std::string path = input_idle_marker(pid);
+    std::string tmp = path + ".tmp";
+    if (FILE* f = std::fopen(tmp.c_str(), "w")) {
+        std::fprintf(f, "%llu\n", process_start_time(pid));
+        std::fclose(f);
+        std::rename(tmp.c_str(), path.c_str());
+    }
+}
+
+}  // namespace zrm
