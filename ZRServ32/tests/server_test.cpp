@@ -24,7 +24,8 @@ protected:
     }
     void TearDown() override {
         // The server ends by itself once its last client has gone.
-        fs::remove_all(dir_);
+        std::error_code ec;  // the server may still be removing its socket
+        fs::remove_all(dir_, ec);
     }
     static short call(Client& c, int dispid, std::vector<Variant> args, std::vector<Variant>* back = nullptr) {
         Variant r;

@@ -30,7 +30,8 @@ protected:
             Variant pid;
             if (c.Invoke(4, none, &pid) == S_OK) kill(static_cast<pid_t>(pid.i), SIGKILL);
         }
-        fs::remove_all(dir_);
+        std::error_code ec;  // the server may still be removing its socket
+        fs::remove_all(dir_, ec);
     }
     static int32_t server_pid(Client& c) {
         std::vector<Variant> none;
