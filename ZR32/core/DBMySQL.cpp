@@ -125,7 +125,7 @@ short CDBMYSQL::Dispatch(const char* name, short notFound, Op op) {
 
 void CDBMYSQL::ResolveExName(ExKind kind, const char* table, const DbExRequest* req, char* out) {
     std::memset(out, 0, 100);
-    if (table) std::strncpy(out, table, 99);
+    if (table) std::memcpy(out, table, strnlen(table, 99));
     if (!req) return;
     // The request's fields are bounded by their widths, whatever a caller put there.
     char phys[109] = {}, rec[109] = {};
@@ -139,7 +139,7 @@ void CDBMYSQL::ResolveExName(ExKind kind, const char* table, const DbExRequest* 
     }
     if (usePhys) {
         std::memset(out, 0, 100);
-        std::strncpy(out, phys, 99);
+        std::memcpy(out, phys, strnlen(phys, 99));
     }
 }
 

@@ -2,7 +2,13 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "ZR32.h"
+
+#include "zrplatform/profile_fallback.h"
 
 namespace {
 

@@ -158,6 +158,7 @@ protected:
 private:
     DbRow FetchRow(zrsql::Result* result, uint64_t rowCount, int keyType);
     void FreeSlot(int slot);
+    short RunPlainStatement(const char* statement, const char* failed, const char* done);
     bool TableStatusOk(const char* op, const char* table, bool whenUnknown);
 
     int32_t m_status = 0;

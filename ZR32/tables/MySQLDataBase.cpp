@@ -174,30 +174,26 @@ int CMySQLDataBase::ExecuteDelete(const char* table, const char* statement) {
     return 0;
 }
 
-short CMySQLDataBase::RunCopyStatement(const char* statement) {
+// A statement built by a table class that keeps no rows and needs no repair handling.
+short CMySQLDataBase::RunPlainStatement(const char* statement, const char* failed, const char* done) {
     m_lastResult.reset();
     if (int rc = StartSqlServer(0); rc != 0) return static_cast<short>(rc);
     zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true);
     if (out.rc != zrsql::kOk) {
-        ZRTrace("\n\n CopyTable Query Failed %s\n\n", statement);
+        ZRTrace(failed, statement);
         return static_cast<short>(out.rc);
     }
     m_lastResult = std::move(out.result);
-    ZRTrace("\n\n CopyTable Query Succeded\n\n");
+    ZRTrace("%s", done);
     return 0;
 }
 
+short CMySQLDataBase::RunCopyStatement(const char* statement) {
+    return RunPlainStatement(statement, "\n\n CopyTable Query Failed %s\n\n", "\n\n CopyTable Query Succeded\n\n");
+}
+
 short CMySQLDataBase::RunTruncateStatement(const char* statement) {
-    m_lastResult.reset();
-    if (int rc = StartSqlServer(0); rc != 0) return static_cast<short>(rc);
-    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true);
-    if (out.rc != zrsql::kOk) {
-        ZRTrace("\n\n Truncate Query Failed %s\n\n", statement);
-        return static_cast<short>(out.rc);
-    }
-    m_lastResult = std::move(out.result);
-    ZRTrace("\n\n Truncate Query Succeded\n\n");
-    return 0;
+    return RunPlainStatement(statement, "\n\n Truncate Query Failed %s\n\n", "\n\n Truncate Query Succeded\n\n");
 }
 
 // ---- failed statements: check and repair ----
