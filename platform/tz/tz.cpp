@@ -264,6 +264,21 @@ bool rule_date(const zrm::tz::WindowsRule& r, SYSTEMTIME& st) {
 
 }  // namespace
 
+DWORD zrm::tz::time_zone_information(const Zone& z, int64_t at, TIME_ZONE_INFORMATION& tzi) {
+    std::memset(&tzi, 0, sizeof tzi);
+    tzi.Bias = static_cast<LONG>(z.timezone / 60);
+    copy_name(tzi.StandardName, z.names[0]);
+    copy_name(tzi.DaylightName, z.names[1]);
+    if (!z.daylight) return TIME_ZONE_ID_UNKNOWN;
+    tzi.DaylightBias = static_cast<LONG>(z.dstbias / 60);
+    WindowsRule start, end;
+    if (!z.windows_rule(start, end) || !rule_date(start, tzi.DaylightDate) || !rule_date(end, tzi.StandardDate)) {
+        tzi.DaylightDate = SYSTEMTIME{};
+        tzi.StandardDate = SYSTEMTIME{};
+    }
+    return z.at(at).isdst ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+}
+
 extern "C" {
 
 void _tzset(void) { g_active.store(zone_from_environment()); }
@@ -369,19 +384,7 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION tzi) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return TIME_ZONE_ID_INVALID;
     }
-    std::memset(tzi, 0, sizeof *tzi);
-    const ZonePtr z = system_zone();
-    tzi->Bias = static_cast<LONG>(z->timezone / 60);
-    copy_name(tzi->StandardName, z->names[0]);
-    copy_name(tzi->DaylightName, z->names[1]);
-    if (!z->daylight) return TIME_ZONE_ID_UNKNOWN;
-    tzi->DaylightBias = static_cast<LONG>(z->dstbias / 60);
-    zrm::tz::WindowsRule start, end;
-    if (!z->windows_rule(start, end) || !rule_date(start, tzi->DaylightDate) || !rule_date(end, tzi->StandardDate)) {
-        tzi->DaylightDate = SYSTEMTIME{};
-        tzi->StandardDate = SYSTEMTIME{};
-    }
-    return z->at(now().tv_sec).isdst ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+    return zrm::tz::time_zone_information(*system_zone(), now().tv_sec, *tzi);
 }
 
 }  // extern "C"

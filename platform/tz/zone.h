@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "zrplatform/base.h"
+#include "zrplatform/tz.h"
 
 namespace zrm::tz {
 
@@ -107,5 +107,8 @@ std::shared_ptr<const Zone> make_crt_zone(const std::string& tz);
 std::shared_ptr<const Zone> load_zoneinfo(const std::string& path, std::string& error);
 // UTC, named as given.
 std::shared_ptr<const Zone> make_fixed_zone(int32_t utoff, const std::string& name);
+
+// What Windows tells of a zone, at the time `at`; returns the TIME_ZONE_ID_*.
+DWORD time_zone_information(const Zone& z, int64_t at, TIME_ZONE_INFORMATION& tzi);
 
 }  // namespace zrm::tz

@@ -23,6 +23,10 @@
 //     $TZDIR or /usr/share/zoneinfo. A zone that cannot be read gives UTC
 //     and a line on stderr.
 // Conversions before the first _tzset() call it once themselves.
+//
+// The suite's code converts with zrm_localtime, zrm_mktime, zrm_gmtime and
+// _mkgmtime; the C library's localtime and mktime read TZ their own way
+// (glibc takes "EST" as the zoneinfo zone, UTC-5) and are not used.
 #pragma once
 
 #include <stddef.h>

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "../zone.h"
 #include "windows.h"
 
 namespace {
@@ -410,6 +411,35 @@ TEST(TimeZone, WindowsLocalTimeIsTheSystemZone) {
     EXPECT_EQ(tzi.Bias * 60L, timezone);
     EXPECT_EQ(id == TIME_ZONE_ID_UNKNOWN, daylight == 0);
     EXPECT_EQ(GetTimeZoneInformation(nullptr), TIME_ZONE_ID_INVALID);
+}
+
+TEST(TimeZone, WindowsDescriptionOfAZone) {
+    std::string error;
+    auto copenhagen = zrm::tz::load_zoneinfo("/usr/share/zoneinfo/Europe/Copenhagen", error);
+    ASSERT_TRUE(copenhagen) << error;
+    TIME_ZONE_INFORMATION tzi;
+    EXPECT_EQ(zrm::tz::time_zone_information(*copenhagen, utc(2024, 7, 1, 0, 0, 0), tzi), TIME_ZONE_ID_DAYLIGHT);
+    EXPECT_EQ(tzi.Bias, -60);
+    EXPECT_EQ(tzi.StandardBias, 0);
+    EXPECT_EQ(tzi.DaylightBias, -60);
+    EXPECT_EQ(std::u16string(tzi.StandardName), u"CET");
+    EXPECT_EQ(std::u16string(tzi.DaylightName), u"CEST");
+    // Last Sunday in March 2:00, last Sunday in October 3:00 (daylight time).
+    EXPECT_EQ(tzi.DaylightDate.wMonth, 3);
+    EXPECT_EQ(tzi.DaylightDate.wDay, 5);
+    EXPECT_EQ(tzi.DaylightDate.wDayOfWeek, 0);
+    EXPECT_EQ(tzi.DaylightDate.wHour, 2);
+    EXPECT_EQ(tzi.StandardDate.wMonth, 10);
+    EXPECT_EQ(tzi.StandardDate.wDay, 5);
+    EXPECT_EQ(tzi.StandardDate.wHour, 3);
+    EXPECT_EQ(tzi.StandardDate.wYear, 0);
+    EXPECT_EQ(zrm::tz::time_zone_information(*copenhagen, utc(2024, 1, 1, 0, 0, 0), tzi), TIME_ZONE_ID_STANDARD);
+
+    auto kolkata = zrm::tz::load_zoneinfo("/usr/share/zoneinfo/Asia/Kolkata", error);
+    ASSERT_TRUE(kolkata) << error;
+    EXPECT_EQ(zrm::tz::time_zone_information(*kolkata, utc(2024, 7, 1, 0, 0, 0), tzi), TIME_ZONE_ID_UNKNOWN);
+    EXPECT_EQ(tzi.Bias, -330);
+    EXPECT_EQ(tzi.DaylightDate.wMonth, 0);
 }
 
 }  // namespace
