@@ -223,6 +223,10 @@ int64_t fields_to_local(const struct tm* tm) {
 
 const Offset kUtc{0, false, "GMT"};
 
+// Times far beyond any year a struct tm holds are refused before the
+// calendar arithmetic could overflow.
+bool within_calendar(int64_t t) { return t > -(int64_t{1} << 56) && t < (int64_t{1} << 56); }
+
 void to_systemtime(int64_t secs, long nsec, LPSYSTEMTIME st) {
     using namespace zrm::tz;
     const int64_t days = floor_div(secs, kDay);
@@ -334,14 +338,14 @@ errno_t _get_tzname(size_t* returned, char* buffer, size_t size, int index) {
 }
 
 struct tm* zrm_localtime(const time_t* t, struct tm* out) {
-    if (!t || !out) return nullptr;
+    if (!t || !out || !within_calendar(*t)) return nullptr;
     const ZonePtr z = active_zone();
     const Offset o = z->at(*t);
     return fill_tm(int64_t{*t} + o.utoff, o, out) ? out : nullptr;
 }
 
 struct tm* zrm_gmtime(const time_t* t, struct tm* out) {
-    if (!t || !out) return nullptr;
+    if (!t || !out || !within_calendar(*t)) return nullptr;
     return fill_tm(*t, kUtc, out) ? out : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,6 +245,28 @@ TEST(TimeZone, MktimeReadsFieldsAsTheRunTimeDoes) {
     EXPECT_EQ(t.tm_wday, 5);
     EXPECT_EQ(t.tm_yday, 60);
     EXPECT_EQ(zrm_mktime(nullptr), -1);
+}
+
+TEST(TimeZone, TimesBeyondTheCalendarFailCleanly) {
+    use_tz("EST5EDT");
+    struct tm out {};
+    for (time_t t : {std::numeric_limits<time_t>::max(), std::numeric_limits<time_t>::min(), time_t{1} << 60}) {
+        EXPECT_EQ(zrm_localtime(&t, &out), nullptr) << t;
+        EXPECT_EQ(zrm_gmtime(&t, &out), nullptr) << t;
+    }
+    struct tm big = make_tm(2024, 12, 31, 23, 59, 59);
+    big.tm_year = std::numeric_limits<int>::max();
+    big.tm_mon = 12;  // a year after the last one tm_year holds
+    EXPECT_EQ(zrm_mktime(&big), -1);
+    EXPECT_EQ(_mkgmtime(&big), -1);
+    // Far but representable years still convert.
+    const time_t far = utc(9999, 12, 31, 23, 59, 59);
+    ASSERT_NE(zrm_localtime(&far, &out), nullptr);
+    EXPECT_EQ(fields(out), "9999-12-31 18:59:59 dst=0");
+    const time_t early = utc(1601, 1, 1, 0, 0, 0);
+    ASSERT_NE(zrm_gmtime(&early, &out), nullptr);
+    EXPECT_EQ(fields(out), "1601-01-01 00:00:00 dst=0");
+    EXPECT_EQ(out.tm_wday, 1);
 }
 
 TEST(TimeZone, EmptyTzIsTheSystemZone) {
