@@ -351,25 +351,26 @@ bool CMySQLDataBase::SplitDateTime(const char* text, char* out) {
 
 std::string CMySQLDataBase::FormatDateTimeLiteral(const char* dt) {
     // Fields of a DateTimeText: year char[5] at 0, then month, day, hour,
-    // minute and second char[3] at 5, 8, 11, 14 and 17.
+    // minute and second char[3] at 5, 8, 11, 14 and 17. One literal
+    // 'YYYY-MM-DD HH:MM:SS' followed by a comma; an empty field is zeros.
     struct Field {
         int pos, width;
-        const char *before, *after, *empty;
+        const char *empty, *after;
     };
     static const Field kFields[] = {
-        {0, 5, "'", "-'", "0000"}, {5, 3, "'", "-'", "00"}, {8, 3, "'", "'", "00"},
-        {11, 3, "' ", "-'", "00"}, {14, 3, "'", "-'", "00"}, {17, 3, "'", "',", "00"},
+        {0, 5, "0000", "-"}, {5, 3, "00", "-"}, {8, 3, "00", " "},
+        {11, 3, "00", ":"}, {14, 3, "00", ":"}, {17, 3, "00", ""},
     };
-    std::string out;
+    std::string out = "'";
     for (const Field& f : kFields) {
         const char* v = dt ? dt + f.pos : "";
         size_t n = dt ? strnlen(v, static_cast<size_t>(f.width - 1)) : 0;
-        out += f.before;
         // The fields come from callers' records: escaped, so that a field
         // holding something other than digits cannot end the literal.
         out += n ? zrsql::Connection::escape(v, n) : std::string(f.empty);
         out += f.after;
     }
+    out += "',";
     return out;
 }
 
