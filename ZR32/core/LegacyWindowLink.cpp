@@ -1,6 +1,5 @@
 // Mode 2: requests to the legacy server's window by WM_COPYDATA.
-#include <stdlib.h>
-#include <time.h>
+#include <windows.h>
 
 #include "ServerLink.h"
 
@@ -28,8 +27,8 @@ const unsigned char* LegacyWindowLink::Answer(size_t& len) const {
 }
 
 void ResetTimeZone() {
-    unsetenv("TZ");
-    tzset();
+    _putenv("TZ=");
+    _tzset();
 }
 
 }  // namespace zr32
