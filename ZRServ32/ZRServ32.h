@@ -1,0 +1,63 @@
+// The global structure server: an automation server keeping the session's
+// global-structure store for every program of the suite.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GlobalStructStore.h"
+#include "zrplatform/automation.h"
+
+// Dispatch ids of the document object.
+enum ZRServ32DispId : int32_t {
+    DISPID_GLOBALADDSTRUCT = 1,
+    DISPID_GLOBALGETSTRUCT = 2,
+    DISPID_GLOBALUPDATESTRUCT = 3,
+    DISPID_GLOBALDELETESTRUCT = 4,
+};
+
+// The names the server answers to: the one the clients ask for and the type id
+// of its own registration.
+inline const std::vector<std::string>& ZRServ32ProgIds() {
+    static const std::vector<std::string> ids{"ZRServ32.Document", "ZRServer32.data.1"};
+    return ids;
+}
+
+#define IDS_TYPE_MISMATCH 131
+#define IDS_TYPE_MISMATCH_TEXT "Type Mismatch in databuf parameter. Pass a SAFEARRAY of BYTES by reference."
+#define IDS_ALLOCATED_HANDLES_FMT "Allocated memory handles: %d"
+#define ID_ANALYZE_ALLOCATED 32771
+
+// The main frame owns the store; every document (one per client) works on it.
+class CMainFrame {
+public:
+    GlobalStructStore& Store() { return m_store; }
+    // "Allocated memory handles" of the Analyze menu.
+    std::string AllocatedHandlesText() const;
+
+private:
+    GlobalStructStore m_store;
+};
+
+// The automation object, one per client connection.
+class CZRServ32Doc : public zrm::automation::Object {
+public:
+    explicit CZRServ32Doc(CMainFrame& frame) : m_frame(frame) {}
+    HRESULT Invoke(int32_t dispid, std::vector<zrm::automation::Variant>& args, zrm::automation::Variant& result,
+                   zrm::automation::Exception& exc) override;
+
+    short GlobalAddStruct(zrm::automation::Variant& data);
+    short GlobalGetStruct(short handle, zrm::automation::Variant& buffer);
+    short GlobalUpdateStruct(short handle, zrm::automation::Variant& data);
+    short GlobalDeleteStruct(short handle);
+
+private:
+    CMainFrame& m_frame;
+};
+
+class CZRServ32App {
+public:
+    // Runs the program; the result is the process's exit code.
+    int Run(int argc, char** argv);
+};

@@ -1,0 +1,492 @@
+// Automation over Unix-domain sockets in the session folder.
+#include "zrplatform/automation.h"
+
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "zrplatform/session.h"
+
+namespace zrm::automation {
+
+namespace {
+
+constexpr uint8_t kCall = 1;
+constexpr uint8_t kReply = 2;
+constexpr uint32_t kMaxFrame = 64u * 1024u * 1024u;
+
+std::string dir() {
+    std::string d = session_dir() + "/automation";
+    mkdir(d.c_str(), 0700);
+    return d;
+}
+
+// ProgIDs become file names; anything outside a safe set is replaced.
+std::string file_stem(const std::string& progid) {
+    std::string s;
+    for (char c : progid) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        s += ok ? c : '_';
+    }
+    return s;
+}
+
+std::string socket_path(const std::string& progid) { return dir() + "/" + file_stem(progid) + ".sock"; }
+
+bool fill_addr(const std::string& path, sockaddr_un& a) {
+    std::memset(&a, 0, sizeof a);
+    a.sun_family = AF_UNIX;
+    if (path.size() >= sizeof a.sun_path) return false;
+    std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+int connect_to(const std::string& path) {
+    sockaddr_un a;
+    if (!fill_addr(path, a)) return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool write_all(int fd, const void* p, size_t n) {
+    auto* b = static_cast<const char*>(p);
+    while (n) {
+        ssize_t w = send(fd, b, n, MSG_NOSIGNAL);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        b += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool read_all(int fd, void* p, size_t n) {
+    auto* b = static_cast<char*>(p);
+    while (n) {
+        ssize_t r = recv(fd, b, n, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        b += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool send_frame(int fd, const std::string& payload) {
+    uint32_t n = static_cast<uint32_t>(payload.size());
+    std::string frame(reinterpret_cast<const char*>(&n), 4);
+    frame += payload;
+    return write_all(fd, frame.data(), frame.size());
+}
+
+bool recv_frame(int fd, std::string& payload) {
+    uint32_t n = 0;
+    if (!read_all(fd, &n, 4) || n > kMaxFrame) return false;
+    payload.resize(n);
+    return n == 0 || read_all(fd, payload.data(), n);
+}
+
+// ---- encoding ----
+struct Writer {
+    std::string out;
+    template <class T>
+    void put(T v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void blob(const void* p, size_t n) {
+        put<uint32_t>(static_cast<uint32_t>(n));
+        out.append(static_cast<const char*>(p), n);
+    }
+    void variant(const Variant& v) {
+        put<uint16_t>(v.vt);
+        if (v.vt & VT_ARRAY) blob(v.bytes.data(), v.bytes.size());
+        else if ((v.vt & 0xFFF) == VT_BSTR) blob(v.str.data(), v.str.size());
+        else put<int64_t>(v.i);
+    }
+};
+
+struct Reader {
+    const std::string& in;
+    size_t pos = 0;
+    bool ok = true;
+    template <class T>
+    T get() {
+        T v{};
+        if (pos + sizeof v > in.size()) { ok = false; return v; }
+        std::memcpy(&v, in.data() + pos, sizeof v);
+        pos += sizeof v;
+        return v;
+    }
+    bool blob(std::string& s) {
+        uint32_t n = get<uint32_t>();
+        if (!ok || pos + n > in.size()) return ok = false;
+        s.assign(in.data() + pos, n);
+        pos += n;
+        return true;
+    }
+    bool variant(Variant& v) {
+        v.vt = get<uint16_t>();
+        if (!ok) return false;
+        if (v.vt & VT_ARRAY) {
+            std::string s;
+            if (!blob(s)) return false;
+            v.bytes.assign(s.begin(), s.end());
+        } else if ((v.vt & 0xFFF) == VT_BSTR) {
+            if (!blob(v.str)) return false;
+        } else {
+            v.i = get<int64_t>();
+        }
+        return ok;
+    }
+};
+
+std::string registration_file() { return session_dir() + "/automation.reg"; }
+
+std::string registered_executable(const std::string& progid) {
+    std::ifstream f(registration_file());
+    std::string line, found;
+    while (std::getline(f, line)) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos && line.compare(0, eq, progid) == 0) found = line.substr(eq + 1);
+    }
+    if (!found.empty()) return found;
+    std::string first = progid.substr(0, progid.find('.'));
+    std::string exe = program_dir() + "/" + first;
+    if (access(exe.c_str(), X_OK) == 0) return exe;
+    return {};
+}
+
+// Starts the server detached from the caller, so it outlives it and leaves no zombie.
+bool spawn_server(const std::string& exe) {
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (fork() == 0) {
+            setsid();
+            int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, 0);
+            }
+            execl(exe.c_str(), exe.c_str(), "-Embedding", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+bool peer_is_same_user(int fd) {
+    ucred cr{};
+    socklen_t len = sizeof cr;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &len) != 0) return false;
+    return cr.uid == getuid();
+}
+
+}  // namespace
+
+bool IsEmbeddingSwitch(const char* arg) {
+    if (!arg) return false;
+    if (*arg == '-' || *arg == '/') ++arg;
+    return strcasecmp(arg, "Embedding") == 0 || strcasecmp(arg, "Automation") == 0;
+}
+
+// ---- client ----
+Client::Client() = default;
+Client::~Client() { Release(); }
+
+bool Client::connected() const { return fd_ >= 0; }
+
+void Client::Release() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+HRESULT Client::Create(const std::string& progid, DWORD start_timeout_ms) {
+    Release();
+    std::string sock = socket_path(progid);
+    if ((fd_ = connect_to(sock)) >= 0) return S_OK;
+
+    // One client at a time starts the server; the others wait on the lock and
+    // then find it running.
+    std::string lock = dir() + "/" + file_stem(progid) + ".lock";
+    int lfd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lfd < 0) return CO_E_SERVER_EXEC_FAILURE;
+    while (flock(lfd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    HRESULT hr = S_OK;
+    if ((fd_ = connect_to(sock)) < 0) {
+        std::string exe = registered_executable(progid);
+        if (exe.empty()) {
+            hr = REGDB_E_CLASSNOTREG;
+        } else if (!spawn_server(exe)) {
+            hr = CO_E_SERVER_EXEC_FAILURE;
+        } else {
+            DWORD start = GetTickCount();
+            while ((fd_ = connect_to(sock)) < 0) {
+                if (GetTickCount() - start > start_timeout_ms) {
+                    hr = CO_E_SERVER_EXEC_FAILURE;
+                    break;
+                }
+                Sleep(10);
+            }
+        }
+    }
+    flock(lfd, LOCK_UN);
+    close(lfd);
+    return hr;
+}
+
+HRESULT Client::Invoke(int32_t dispid, std::vector<Variant>& args, Variant* result, Exception* exc) {
+    if (fd_ < 0) return RPC_E_DISCONNECTED;
+    Writer w;
+    w.put<uint8_t>(kCall);
+    w.put<int32_t>(dispid);
+    w.put<uint16_t>(static_cast<uint16_t>(args.size()));
+    for (const auto& a : args) w.variant(a);
+    std::string reply;
+    if (!send_frame(fd_, w.out) || !recv_frame(fd_, reply)) {
+        Release();
+        return RPC_E_DISCONNECTED;
+    }
+    Reader r{reply};
+    if (r.get<uint8_t>() != kReply) {
+        Release();
+        return RPC_E_DISCONNECTED;
+    }
+    HRESULT hr = r.get<int32_t>();
+    if (hr == DISP_E_EXCEPTION) {
+        Exception e;
+        e.code = r.get<uint16_t>();
+        r.blob(e.source);
+        r.blob(e.description);
+        if (exc) *exc = e;
+    }
+    Variant res;
+    r.variant(res);
+    uint16_t n = r.get<uint16_t>();
+    std::vector<Variant> back(n);
+    for (auto& v : back) r.variant(v);
+    if (!r.ok) {
+        Release();
+        return RPC_E_DISCONNECTED;
+    }
+    if (result) *result = res;
+    for (size_t k = 0; k < args.size() && k < back.size(); ++k)
+        if (args[k].is_byref()) args[k] = back[k];
+    return hr;
+}
+
+// ---- server ----
+struct Server::Impl {
+    std::function<std::unique_ptr<Object>()> factory;
+    std::vector<int> listeners;
+    std::vector<std::string> paths;
+    std::vector<int> instance_locks;
+    std::map<int, std::unique_ptr<Object>> clients;
+    int wake[2] = {-1, -1};
+    int ep = -1;  // every listener, client and the wake pipe
+    bool stop = false;
+    bool had_client = false;
+
+    void watch(int fd) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+    }
+
+    void accept_from(int lfd) {
+        int c = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        if (!peer_is_same_user(c)) {
+            close(c);
+            return;
+        }
+        timeval tv{5, 0};  // a client that stalls mid-frame is dropped
+        setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        clients[c] = factory();
+        watch(c);
+        had_client = true;
+    }
+
+    void serve(int c) {
+        std::string req;
+        if (!recv_frame(c, req)) {
+            drop(c);
+            return;
+        }
+        Reader r{req};
+        uint8_t kind = r.get<uint8_t>();
+        int32_t dispid = r.get<int32_t>();
+        uint16_t n = r.get<uint16_t>();
+        std::vector<Variant> args(n);
+        for (auto& a : args) r.variant(a);
+        if (!r.ok || kind != kCall) {
+            drop(c);
+            return;
+        }
+        Variant result;
+        Exception exc;
+        HRESULT hr = clients[c]->Invoke(dispid, args, result, exc);
+        Writer w;
+        w.put<uint8_t>(kReply);
+        w.put<int32_t>(hr);
+        if (hr == DISP_E_EXCEPTION) {
+            w.put<uint16_t>(exc.code);
+            w.blob(exc.source.data(), exc.source.size());
+            w.blob(exc.description.data(), exc.description.size());
+        }
+        w.variant(result);
+        w.put<uint16_t>(static_cast<uint16_t>(args.size()));
+        for (const auto& a : args) w.variant(a);
+        if (!send_frame(c, w.out)) drop(c);
+    }
+
+    void drop(int c) {
+        epoll_ctl(ep, EPOLL_CTL_DEL, c, nullptr);
+        clients.erase(c);
+        close(c);
+    }
+};
+
+Server::Server(std::function<std::unique_ptr<Object>()> factory) : impl_(new Impl) {
+    impl_->factory = std::move(factory);
+    impl_->ep = epoll_create1(EPOLL_CLOEXEC);
+    if (pipe2(impl_->wake, O_CLOEXEC | O_NONBLOCK) != 0) impl_->wake[0] = impl_->wake[1] = -1;
+    if (impl_->wake[0] >= 0) impl_->watch(impl_->wake[0]);
+}
+
+Server::~Server() {
+    for (auto& [c, obj] : impl_->clients) close(c);
+    impl_->clients.clear();
+    for (size_t k = 0; k < impl_->listeners.size(); ++k) {
+        close(impl_->listeners[k]);
+        unlink(impl_->paths[k].c_str());
+    }
+    for (int l : impl_->instance_locks) close(l);
+    if (impl_->wake[0] >= 0) close(impl_->wake[0]);
+    if (impl_->wake[1] >= 0) close(impl_->wake[1]);
+    if (impl_->ep >= 0) close(impl_->ep);
+}
+
+bool Server::Listen(const std::vector<std::string>& progids) {
+    for (const auto& id : progids) {
+        // The instance lock is held for the server's life: a second instance
+        // fails here instead of taking over the socket.
+        std::string inst = dir() + "/" + file_stem(id) + ".instance";
+        int lk = open(inst.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lk < 0 || flock(lk, LOCK_EX | LOCK_NB) != 0) {
+            if (lk >= 0) close(lk);
+            return false;
+        }
+        impl_->instance_locks.push_back(lk);
+        std::string path = socket_path(id);
+        sockaddr_un a;
+        if (!fill_addr(path, a)) return false;
+        unlink(path.c_str());
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        // Bind under a temporary name and rename, so a client never connects
+        // to a socket that is not yet listening.
+        std::string tmp = path + ".tmp";
+        sockaddr_un t;
+        fill_addr(tmp, t);
+        unlink(tmp.c_str());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&t), sizeof t) != 0 || listen(fd, 64) != 0 ||
+            rename(tmp.c_str(), path.c_str()) != 0) {
+            close(fd);
+            unlink(tmp.c_str());
+            return false;
+        }
+        impl_->listeners.push_back(fd);
+        impl_->paths.push_back(path);
+        impl_->watch(fd);
+    }
+    return true;
+}
+
+bool Server::Register(const std::vector<std::string>& progids, const std::string& executable) {
+    std::string file = registration_file();
+    std::ifstream in(file);
+    std::stringstream keep;
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        bool replaced = false;
+        for (const auto& id : progids)
+            if (eq != std::string::npos && line.compare(0, eq, id) == 0) replaced = true;
+        if (!replaced && !line.empty()) keep << line << '\n';
+    }
+    for (const auto& id : progids) keep << id << '=' << executable << '\n';
+    std::string tmp = file + ".tmp." + std::to_string(getpid());
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << keep.str();
+        if (!out) return false;
+    }
+    return rename(tmp.c_str(), file.c_str()) == 0;
+}
+
+int Server::fd() const { return impl_->ep; }
+
+size_t Server::client_count() const { return impl_->clients.size(); }
+
+void Server::Poll(int timeout_ms) {
+    epoll_event evs[32];
+    int n = epoll_wait(impl_->ep, evs, 32, timeout_ms);
+    for (int k = 0; k < n; ++k) {
+        int fd = evs[k].data.fd;
+        bool listener = false;
+        for (int l : impl_->listeners) listener = listener || l == fd;
+        if (listener) {
+            impl_->accept_from(fd);
+        } else if (fd == impl_->wake[0]) {
+            char buf[64];
+            while (read(impl_->wake[0], buf, sizeof buf) > 0) {
+            }
+        } else if (impl_->clients.count(fd)) {
+            impl_->serve(fd);
+        }
+    }
+}
+
+void Server::Run(bool exit_when_unused) {
+    impl_->stop = false;
+    DWORD start = GetTickCount();
+    while (!impl_->stop) {
+        Poll(exit_when_unused ? 1000 : -1);
+        if (exit_when_unused && impl_->clients.empty()) {
+            // Started for clients: end when the last one has gone, or when
+            // none came at all.
+            if (impl_->had_client || GetTickCount() - start > 30000) break;
+        }
+    }
+}
+
+void Server::Stop() {
+    impl_->stop = true;
+    if (impl_->wake[1] >= 0) {
+        char c = 1;
+        (void)!write(impl_->wake[1], &c, 1);
+    }
+}
+
+}  // namespace zrm::automation

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "zrplatform/automation.h"
+#include "zrplatform/session.h"
+
+using namespace zrm::automation;
+namespace fs = std::filesystem;
+
+namespace {
+class Automation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/zrm-auto-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        setenv("ZRM_SESSION_DIR", dir_.c_str(), 1);
+        ASSERT_TRUE(Server::Register({"ZrTest.Object", "ZrTest.Object.1"},
+                                     std::string(ZRM_TEST_TESTS_DIR) + "/automation_test_server"));
+    }
+    void TearDown() override {
+        // End any server still running for this session.
+        Client c;
+        if (c.Create("ZrTest.Object", 0) == S_OK) {
+            std::vector<Variant> none;
+            Variant pid;
+            if (c.Invoke(4, none, &pid) == S_OK) kill(static_cast<pid_t>(pid.i), SIGKILL);
+        }
+        std::error_code ec;  // the server may still be removing its socket
+        fs::remove_all(dir_, ec);
+    }
+    static int32_t server_pid(Client& c) {
+        std::vector<Variant> none;
+        Variant pid;
+        EXPECT_EQ(c.Invoke(4, none, &pid), S_OK);
+        return static_cast<int32_t>(pid.i);
+    }
+    std::string dir_;
+};
+}  // namespace
+
+TEST_F(Automation, ServerStartsOnDemandAndServesAllClientsOfTheSession) {
+    Client a, b;
+    ASSERT_EQ(a.Create("ZrTest.Object"), S_OK);
+    ASSERT_EQ(b.Create("ZrTest.Object.1"), S_OK);  // the second name of the same server
+    EXPECT_EQ(server_pid(a), server_pid(b));
+    EXPECT_NE(server_pid(a), static_cast<int32_t>(getpid()));
+
+    std::vector<Variant> args{Variant::Str(std::string("caf\xE9\0x", 6))};
+    Variant r;
+    ASSERT_EQ(a.Invoke(1, args, &r), S_OK);
+    EXPECT_EQ(r.vt, VT_BSTR);
+    EXPECT_EQ(r.str, std::string("caf\xE9\0x", 6));
+
+    // Each connection is an object of its own.
+    std::vector<Variant> none;
+    Variant n;
+    ASSERT_EQ(a.Invoke(5, none, &n), S_OK);
+    EXPECT_EQ(n.i, 4);
+    ASSERT_EQ(b.Invoke(5, none, &n), S_OK);
+    EXPECT_EQ(n.i, 2);
+}
+
+TEST_F(Automation, ByReferenceArraysComeBackChangedAndByValueOnesDoNot) {
+    Client c;
+    ASSERT_EQ(c.Create("ZrTest.Object"), S_OK);
+    for (size_t len : {size_t{0}, size_t{1}, size_t{32767}, size_t{70000}}) {
+        std::vector<Variant> args{Variant::Bytes(std::vector<uint8_t>(len, 1), true)};
+        Variant r;
+        ASSERT_EQ(c.Invoke(2, args, &r), S_OK) << len;
+        ASSERT_EQ(args[0].bytes.size(), len);
+        for (uint8_t b : args[0].bytes) ASSERT_EQ(b, 0x5A);
+    }
+    std::vector<Variant> byval{Variant::Bytes({1, 2, 3}, false)};
+    Exception e;
+    EXPECT_EQ(c.Invoke(2, byval, nullptr, &e), DISP_E_EXCEPTION);
+    EXPECT_EQ(e.code, 131);
+    EXPECT_EQ(byval[0].bytes, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(Automation, ExceptionsAndUnknownMembersReachTheClient) {
+    Client c;
+    ASSERT_EQ(c.Create("ZrTest.Object"), S_OK);
+    std::vector<Variant> none;
+    Exception e;
+    EXPECT_EQ(c.Invoke(3, none, nullptr, &e), DISP_E_EXCEPTION);
+    EXPECT_EQ(e.code, 131);
+    EXPECT_EQ(e.source, "ZrTest");
+    EXPECT_EQ(e.description, "raised on purpose");
+    EXPECT_EQ(c.Invoke(99, none, nullptr), DISP_E_MEMBERNOTFOUND);
+    // The connection survives both.
+    EXPECT_GT(server_pid(c), 0);
+}
+
+TEST_F(Automation, ClientsStartingAtOnceGetOneServer) {
+    std::vector<std::thread> ts;
+    std::vector<int32_t> pids(8);
+    for (int k = 0; k < 8; ++k)
+        ts.emplace_back([&, k] {
+            Client c;
+            if (c.Create("ZrTest.Object") == S_OK) pids[k] = server_pid(c);
+            // Keep the connection until all have asked.
+            Sleep(200);
+        });
+    for (auto& t : ts) t.join();
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_GT(pids[k], 0);
+        EXPECT_EQ(pids[k], pids[0]);
+    }
+}
+
+TEST_F(Automation, ServerStartedForClientsEndsWithTheLastOne) {
+    int32_t pid;
+    {
+        Client c;
+        ASSERT_EQ(c.Create("ZrTest.Object"), S_OK);
+        pid = server_pid(c);
+    }
+    for (int k = 0; k < 300 && kill(pid, 0) == 0; ++k) Sleep(10);
+    EXPECT_NE(kill(pid, 0), 0);
+}
+
+TEST_F(Automation, FailuresAreReported) {
+    Client c;
+    EXPECT_EQ(c.Create("Nobody.Serves"), REGDB_E_CLASSNOTREG);
+    std::vector<Variant> none;
+    EXPECT_EQ(c.Invoke(1, none, nullptr), RPC_E_DISCONNECTED);
+
+    ASSERT_EQ(c.Create("ZrTest.Object"), S_OK);
+    kill(server_pid(c), SIGKILL);
+    Sleep(50);
+    EXPECT_EQ(c.Invoke(4, none, nullptr), RPC_E_DISCONNECTED);
+    // A new server is started on the next request.
+    ASSERT_EQ(c.Create("ZrTest.Object"), S_OK);
+    EXPECT_GT(server_pid(c), 0);
+}
+
+TEST_F(Automation, SecondInstanceCannotClaimTheProgId) {
+    Client c;
+    ASSERT_EQ(c.Create("ZrTest.Object"), S_OK);
+    Server other([] { return std::unique_ptr<Object>(); });
+    EXPECT_FALSE(other.Listen({"ZrTest.Object"}));
+    EXPECT_GT(server_pid(c), 0);
+}
