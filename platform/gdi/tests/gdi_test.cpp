@@ -373,6 +373,32 @@ TEST(GdiText, FaceMappingPitchAndWeight) {
     EXPECT_TRUE(rs.wFlags & TT_ENABLED);
 }
 
+TEST(GdiText, WindowsFacesMapToInstalledFonts) {
+    Canvas c(10, 10);
+    struct {
+        const char* face;
+        int pitch;
+        const char* family;
+    } cases[] = {
+        {"MS Sans Serif", 0, "Liberation Sans"},   {"Arial", 0, "Liberation Sans"},
+        {"System", 0, "Liberation Sans"},          {"Times New Roman", 0, "Liberation Serif"},
+        {"Roman", 0, "Liberation Serif"},          {"Courier New", 0, "Liberation Mono"},
+        {"Courier", 0, "Liberation Mono"},         {"", FIXED_PITCH | FF_MODERN, "Liberation Mono"},
+        {"", FF_ROMAN, "Liberation Serif"},        {"", 0, "Liberation Sans"},
+    };
+    for (const auto& t : cases) {
+        HFONT f = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, static_cast<DWORD>(t.pitch), t.face);
+        SelectObject(c.dc, f);
+        EXPECT_EQ(zrm::gdi::resolved_family(c.dc), t.family) << t.face;
+        SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(f);
+    }
+    SelectObject(c.dc, GetStockObject(SYSTEM_FIXED_FONT));
+    EXPECT_EQ(zrm::gdi::resolved_family(c.dc), "DejaVu Sans Mono");
+    SelectObject(c.dc, GetStockObject(ANSI_VAR_FONT));
+    EXPECT_EQ(zrm::gdi::resolved_family(c.dc), "Liberation Sans");
+}
+
 TEST(GdiText, Windows1252BytesReachPango) {
     EXPECT_EQ(zrm::gdi::cp1252_to_utf8("\x80\xE6\xF8\xE5", 4), "\u20AC\u00E6\u00F8\u00E5");
     Canvas c(10, 10);
@@ -514,6 +540,23 @@ TEST(GdiDc, DeviceCapsAndSaveRestore) {
     EXPECT_FALSE(RestoreDC(mem, one));  // already popped
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
+}
+
+TEST(GdiDc, ChildContextDrawsInsideItsRectangle) {
+    Canvas parent(100, 100);
+    HDC child = zrm::gdi::create_child_dc(parent.dc, 20, 30, 40, 20);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetDeviceCaps(child, HORZRES), 40);
+    RECT all{-50, -50, 500, 500};
+    FillRect(child, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(parent.inked(0, 0, 100, 100), 40 * 20);
+    EXPECT_EQ(parent.at(20, 30), kBlack);
+    EXPECT_EQ(parent.at(59, 49), kBlack);
+    EXPECT_EQ(parent.at(60, 49), kWhite);
+    SetPixel(child, 0, 0, kRed);  // child coordinates start at its corner
+    EXPECT_EQ(parent.at(20, 30), kRed);
+    EXPECT_EQ(GetPixel(child, 0, 0), kRed);
+    DeleteDC(child);
 }
 
 TEST(GdiDc, MulDivRoundsAndGuards) {
