@@ -310,6 +310,24 @@ TEST(Dib, SectionBitsAndDrawingStayInStep) {
     DeleteDC(mem);
 }
 
+TEST(Dib, SetDIBitsWritesBottomUpRows) {
+    Mem m(2, 2);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    // Stored rows: bottom (red, red), then top (blue, white); 2 bytes of padding each.
+    const unsigned char bits[16] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255};
+    SelectObject(m.dc, m.old);
+    EXPECT_EQ(SetDIBits(m.dc, m.bm, 0, 2, bits, &info, DIB_RGB_COLORS), 2);
+    SelectObject(m.dc, m.bm);
+    EXPECT_EQ(GetPixel(m.dc, 0, 1), kRed);
+    EXPECT_EQ(GetPixel(m.dc, 0, 0), kBlue);
+    EXPECT_EQ(GetPixel(m.dc, 1, 0), kWhite);
+}
+
 TEST(Dib, PalettesAsState) {
     struct {
         WORD ver, n;

@@ -260,6 +260,16 @@ TEST(GdiDraw, EllipseAndPolygonFillInside) {
     SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
 }
 
+TEST(GdiDraw, PieFillsCounterClockwiseFromStartToEnd) {
+    Canvas c(40, 40);
+    SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    Pie(c.dc, 0, 0, 40, 40, 40, 20, 20, 0);  // east to north: the upper right quarter
+    EXPECT_EQ(c.at(28, 12), kBlack);
+    EXPECT_EQ(c.at(12, 12), kWhite);
+    EXPECT_EQ(c.at(28, 28), kWhite);
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+}
+
 TEST(GdiText, EscapementTwoSeventyRunsDownwards) {
     Canvas c(120, 220);
     HFONT f = CreateFont(-20, 0, 2700, 2700, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");

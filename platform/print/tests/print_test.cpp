@@ -366,6 +366,56 @@ TEST_F(Printing, CupsQueuesAndHandingJobsToLp) {
     DeleteDC(dc);
 }
 
+// Pixels of a printed page, rasterised by pdftoppm at 20 dpi (a PPM file).
+struct Raster {
+    int w = 0, h = 0;
+    std::string rgb;
+    COLORREF at(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * w + x) * 3;
+        return RGB(static_cast<BYTE>(rgb[i]), static_cast<BYTE>(rgb[i + 1]), static_cast<BYTE>(rgb[i + 2]));
+    }
+};
+Raster rasterise(const std::string& pdf, const fs::path& dir) {
+    std::string stem = (dir / "page").string();
+    capture("pdftoppm -r 20 -singlefile '" + pdf + "' '" + stem + "'");
+    std::string ppm = slurp(stem + ".ppm");
+    Raster r;
+    std::istringstream in(ppm);
+    std::string magic;
+    int max = 0;
+    in >> magic >> r.w >> r.h >> max;
+    in.get();
+    r.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
+    return r;
+}
+
+TEST_F(Printing, BitmapsStretchOntoThePage) {
+    HDC dc = CreateDC(nullptr, "Office Laser", nullptr, nullptr);
+    int w = GetDeviceCaps(dc, HORZRES);
+    // A 2x1 DIB, red then blue, stretched over the top half of the page width.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    const unsigned char bits[8] = {0, 0, 255, 255, 0, 0, 0, 0};
+    DOCINFO di{sizeof(DOCINFO), "Picture", nullptr, nullptr, 0};
+    StartDoc(dc, &di);
+    StartPage(dc);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, w, w / 2, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EndPage(dc);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    Raster r = rasterise(zrm::print::jobs().back().pdf, dir);
+    ASSERT_GT(r.w, 100);
+    // A4 at 20 dpi is about 165 x 234; the printable area starts a quarter inch in.
+    EXPECT_EQ(r.at(r.w / 4, 20), RGB(255, 0, 0));
+    EXPECT_EQ(r.at(3 * r.w / 4, 20), RGB(0, 0, 255));
+    EXPECT_EQ(r.at(r.w / 2, r.h - 20), RGB(255, 255, 255));
+    EXPECT_EQ(r.at(1, 1), RGB(255, 255, 255));
+}
+
 TEST_F(Printing, OldStyleEscapes) {
     HDC dc = CreateDC(nullptr, "Office Laser", nullptr, nullptr);
     int q = GETPHYSPAGESIZE;
