@@ -162,6 +162,7 @@ void Doc::set(std::string_view section, std::string_view key, std::string_view v
         for (size_t i = b; i < e; ++i) {
             Parsed p = parse(lines_[i]);
             if (p.kind == Kind::Entry && equal_nocase(p.name, key)) {
+                if (p.value == value) return;  // unchanged: the line stays as written
                 std::string_view eol = line_end_of(lines_[i]);
                 lines_[i] = std::string(p.name) + "=" + std::string(value) + std::string(eol.empty() ? kCrlf : eol);
                 return;
