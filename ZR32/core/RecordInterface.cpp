@@ -2,46 +2,22 @@
 // dispatcher (mode 0) or to the registry routines (modes 1 and 2).
 #include <windows.h>
 
-#include <atomic>
-
 #include "DBMySQL.h"
 #include "ZR32.h"
+#include "ServerModes.h"
 #include "ZR32Internal.h"
 
 namespace {
 
-std::atomic<short> g_mode{-1};
-std::atomic<bool> g_notice_shown{false};
-std::atomic<zr32::RegistryRoutines*> g_registry{nullptr};
-
-// MB_ICONERROR | MB_TASKMODAL
-constexpr unsigned kNoticeStyle = 0x10 | 0x2000;
-const char kNoticeText[] =
-    "The ZRServer and it's services\nare unavailible\n\n(Reason: The ZRServerInit was not called)";
-const char kNoticeCaption[] = "Message from ZR32.dll to programmer:";
-
-enum class Road { Local, Registry, None };
-
-Road RoadOf(short mode) {
-    if (mode == 0) return Road::Local;
-    if ((mode == 1 || mode == 2) && g_registry.load()) return Road::Registry;
-    // Not started: the programmer is told once per process.
-    if (mode < 0 && !g_notice_shown.exchange(true)) zr32::ShowMessage(kNoticeText, kNoticeCaption, kNoticeStyle);
-    return Road::None;
-}
-
 CDBMYSQL& Dispatcher() { return *CDBMYSQLGetInstance(0); }
 
+// Mode 0 goes to the dispatcher, modes 1 and 2 to the open-table registry;
+// every other mode is not served (41).
 template <class Local, class Registry>
 DbStatus Route(short mode, Local local, Registry registry) {
-    switch (RoadOf(mode)) {
-    case Road::Local:
-        return local(Dispatcher());
-    case Road::Registry:
-        return registry(*g_registry.load());
-    default:
-        return DbStatusNoServer;
-    }
+    if (mode == 0) return local(Dispatcher());
+    if (mode == 1 || mode == 2) return registry();
+    return zr32::NotServed(mode);
 }
 
 // What mode 0 answers for calls it does not serve.
@@ -51,14 +27,6 @@ auto Answer(DbStatus s) {
 
 }  // namespace
 
-namespace zr32 {
-
-short ServerMode() { return g_mode.load(); }
-void SetServerMode(short mode) { g_mode.store(mode); }
-RegistryRoutines* SetRegistryRoutines(RegistryRoutines* r) { return g_registry.exchange(r); }
-
-}  // namespace zr32
-
 extern "C" {
 
 // ---- explicit-mode forms: everything else leads here ----
@@ -67,8 +35,8 @@ DbStatus GetDatabaseRec(const char* table, short keyNo, void* key, short keyLen,
                         short lockBias, short ownerId, short mode) {
     return Route(
         mode, [&](CDBMYSQL& d) { return d.Get(table, keyNo, key, data, dataLen, op); },
-        [&](zr32::RegistryRoutines& r) {
-            return r.Get(table, keyNo, key, keyLen, data, dataLen, op, lockBias, ownerId, mode);
+        [&] {
+            return zr32::RegGet(table, keyNo, key, keyLen, data, dataLen, op, lockBias, ownerId, mode);
         });
 }
 
@@ -76,71 +44,78 @@ DbStatus GetNextDatabaseRec(const char* table, short keyNo, void* data, short da
                             short ownerId, short mode) {
     return Route(
         mode, [&](CDBMYSQL& d) { return d.RelGet(table, keyNo, data, dataLen, op); },
-        [&](zr32::RegistryRoutines& r) {
-            return r.RelGet(table, keyNo, data, dataLen, op, lockBias, ownerId, mode);
+        [&] {
+            return zr32::RegRelGet(table, keyNo, data, dataLen, op, lockBias, ownerId, mode);
         });
 }
 
 DbStatus OpenDatabasePath(const char* path, short openMode, short ownerId, short mode) {
     return Route(mode, Answer(DbStatusNoServer),
-                 [&](zr32::RegistryRoutines& r) { return r.OpenPath(path, openMode, ownerId, mode); });
+                 [&] {
+            return zr32::RegOpenPath(path, openMode, ownerId, mode); });
 }
 
 DbStatus CloseDatabase(const char* table, short ownerId, short mode) {
     return Route(
         mode, [&](CDBMYSQL& d) { return d.Close(table); },
-        [&](zr32::RegistryRoutines& r) { return r.Close(table, ownerId, mode); });
+        [&] {
+            return zr32::RegClose(table, ownerId, mode); });
 }
 
 // ---- plain forms ----
 
 DbStatus DbGet(const char* table, short keyNo, void* key, short keyLen, void* data, short dataLen, short op,
                short lockBias, short ownerId) {
-    return GetDatabaseRec(table, keyNo, key, keyLen, data, dataLen, op, lockBias, ownerId, g_mode.load());
+    return GetDatabaseRec(table, keyNo, key, keyLen, data, dataLen, op, lockBias, ownerId, zr32::ServerMode());
 }
 
 DbStatus DbRelGet(const char* table, short keyNo, void* data, short dataLen, short op, short lockBias,
                   short ownerId) {
-    return GetNextDatabaseRec(table, keyNo, data, dataLen, op, lockBias, ownerId, g_mode.load());
+    return GetNextDatabaseRec(table, keyNo, data, dataLen, op, lockBias, ownerId, zr32::ServerMode());
 }
 
 DbStatus DbInsert(const char* table, short keyNo, void* record, short length, short ownerId) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.Insert(table, record); },
-        [&](zr32::RegistryRoutines& r) { return r.Insert(table, keyNo, record, length, ownerId, mode); });
+        [&] {
+            return zr32::RegInsert(table, keyNo, record, length, ownerId, mode); });
 }
 
 DbStatus DbUpdate(const char* table, short keyNo, void* record, short length, short ownerId) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.Update(table, keyNo, record); },
-        [&](zr32::RegistryRoutines& r) { return r.Update(table, keyNo, record, length, ownerId, mode); });
+        [&] {
+            return zr32::RegUpdate(table, keyNo, record, length, ownerId, mode); });
 }
 
 DbStatus DbDelete(const char* table, short keyNo, short ownerId) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.Delete(table, keyNo, 0); },
-        [&](zr32::RegistryRoutines& r) { return r.Delete(table, keyNo, ownerId, mode); });
+        [&] {
+            return zr32::RegDelete(table, keyNo, ownerId, mode); });
 }
 
 DbStatus DbOpen(const char* table, short openMode, short ownerId) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.Open(table); },
-        [&](zr32::RegistryRoutines& r) { return r.Open(table, openMode, ownerId, mode); });
+        [&] {
+            return zr32::RegOpen(table, openMode, ownerId, mode); });
 }
 
 DbStatus DbOpenPath(const char* path, short openMode, short ownerId) {
-    return OpenDatabasePath(path, openMode, ownerId, g_mode.load());
+    return OpenDatabasePath(path, openMode, ownerId, zr32::ServerMode());
 }
 
-DbStatus DbClose(const char* table, short ownerId) { return CloseDatabase(table, ownerId, g_mode.load()); }
+DbStatus DbClose(const char* table, short ownerId) { return CloseDatabase(table, ownerId, zr32::ServerMode()); }
 
 DbStatus DbCloseAll(void) {
-    const short mode = g_mode.load();
-    return Route(mode, Answer(DbStatusOk), [&](zr32::RegistryRoutines& r) { return r.CloseAll(mode); });
+    const short mode = zr32::ServerMode();
+    return Route(mode, Answer(DbStatusOk), [&] {
+            return zr32::RegCloseAll(mode); });
 }
 
 DbStatus DbWildCardGet(const char* table, short keyNo, void* pattern, short, void* data, short dataLen, short op,
@@ -150,80 +125,73 @@ DbStatus DbWildCardGet(const char* table, short keyNo, void* pattern, short, voi
 
 DbStatus Dath000MaskeHent(const char* table, short keyNo, void* pattern, void* data, short dataLen, short op,
                           short lockBias) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.WildCardGet(table, keyNo, pattern, data, dataLen, op); },
-        [&](zr32::RegistryRoutines& r) {
-            return r.WildCardGet(table, keyNo, pattern, data, dataLen, op, lockBias, mode);
+        [&] {
+            return zr32::RegWildCardGet(table, keyNo, static_cast<const char*>(pattern), data, dataLen, op, lockBias, mode);
         });
 }
 
 DbStatus DbStat(void*, void*) {
-    return Route(g_mode.load(), Answer(DbStatusOk), [](zr32::RegistryRoutines&) { return DbStatus{0}; });
+    return Route(zr32::ServerMode(), Answer(DbStatusOk), [] { return DbStatus{0}; });
 }
 
-DbStatus DbBTRVEx(short op, void* positionBlock, void* data, unsigned short* dataLen, void* key, short keyLen,
-                  short keyNo, short mode) {
-    return Route(mode, Answer(DbStatusNoServer), [&](zr32::RegistryRoutines& r) {
-        return r.BTRV(op, positionBlock, data, dataLen, key, keyLen, keyNo, mode);
-    });
-}
 
-DbStatus DbBTRV(short op, void* positionBlock, void* data, unsigned short* dataLen, void* key, short keyLen,
-                short keyNo) {
-    return DbBTRVEx(op, positionBlock, data, dataLen, key, keyLen, keyNo, g_mode.load());
-}
 
 // ---- Ex forms: the request reaches mode 0; modes 1 and 2 ignore it ----
 
 DbStatus DbGetEx(const char* table, short keyNo, void* key, short keyLen, void* data, short dataLen, short op,
                  short lockBias, short ownerId, DbExRequest* request) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.GetEx(table, keyNo, key, data, dataLen, op, request); },
-        [&](zr32::RegistryRoutines& r) {
-            return r.Get(table, keyNo, key, keyLen, data, dataLen, op, lockBias, ownerId, mode);
+        [&] {
+            return zr32::RegGet(table, keyNo, key, keyLen, data, dataLen, op, lockBias, ownerId, mode);
         });
 }
 
 DbStatus DbRelGetEx(const char* table, short keyNo, void* data, short dataLen, short op, short lockBias,
                     short ownerId, DbExRequest* request) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.RelGetEx(table, keyNo, data, dataLen, op, request); },
-        [&](zr32::RegistryRoutines& r) {
-            return r.RelGet(table, keyNo, data, dataLen, op, lockBias, ownerId, mode);
+        [&] {
+            return zr32::RegRelGet(table, keyNo, data, dataLen, op, lockBias, ownerId, mode);
         });
 }
 
 DbStatus DbUpdateEx(const char* table, short keyNo, void* record, short length, short ownerId, DbExRequest* request) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.UpdateEx(table, keyNo, record, request); },
-        [&](zr32::RegistryRoutines& r) { return r.Update(table, keyNo, record, length, ownerId, mode); });
+        [&] {
+            return zr32::RegUpdate(table, keyNo, record, length, ownerId, mode); });
 }
 
 DbStatus DbInsertEx(const char* table, short keyNo, void* record, short length, short ownerId, DbExRequest* request) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.InsertEx(table, record, request); },
-        [&](zr32::RegistryRoutines& r) { return r.Insert(table, keyNo, record, length, ownerId, mode); });
+        [&] {
+            return zr32::RegInsert(table, keyNo, record, length, ownerId, mode); });
 }
 
 DbStatus DbDeleteEx(const char* table, short keyNo, short ownerId, DbExRequest* request) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.DeleteEx(table, keyNo, 0, request); },
-        [&](zr32::RegistryRoutines& r) { return r.Delete(table, keyNo, ownerId, mode); });
+        [&] {
+            return zr32::RegDelete(table, keyNo, ownerId, mode); });
 }
 
 DbStatus Dath000MaskeHentEx(const char* table, short keyNo, void* pattern, void* data, short dataLen, short op,
                             short lockBias, DbExRequest* request) {
-    const short mode = g_mode.load();
+    const short mode = zr32::ServerMode();
     return Route(
         mode, [&](CDBMYSQL& d) { return d.WildCardGetEx(table, keyNo, pattern, data, dataLen, op, request); },
-        [&](zr32::RegistryRoutines& r) {
-            return r.WildCardGet(table, keyNo, pattern, data, dataLen, op, lockBias, mode);
+        [&] {
+            return zr32::RegWildCardGet(table, keyNo, static_cast<const char*>(pattern), data, dataLen, op, lockBias, mode);
         });
 }
 
@@ -252,10 +220,6 @@ DbStatus DbWildCardGetC(const char* table, short keyNo, void* pattern, short pat
     return DbWildCardGet(table, keyNo, pattern, patternLen, data, dataLen, op, lockBias, 0);
 }
 DbStatus DbStatC(const char*, void* buffer, short) { return DbStat(buffer, nullptr); }
-DbStatus DbBTRVC(short op, void* positionBlock, void* data, unsigned short* dataLen, void* key, short keyLen,
-                 short keyNo) {
-    return DbBTRV(op, positionBlock, data, dataLen, key, keyLen, keyNo);
-}
 
 DbStatus DbGetCEx(const char* table, short keyNo, void* key, short keyLen, void* data, short dataLen, short op,
                   short lockBias, DbExRequest* request) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "DbTypes.h"
+#include "ServerModes.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -46,8 +47,6 @@ DbStatus DbWildCardGet(const char* table, short keyNo, void* pattern, short patt
 DbStatus Dath000MaskeHent(const char* table, short keyNo, void* pattern, void* data, short dataLen, short op,
                           short lockBias);
 DbStatus DbStat(void* a, void* b);
-DbStatus DbBTRV(short op, void* positionBlock, void* data, unsigned short* dataLen, void* key, short keyLen,
-                short keyNo);
 
 DbStatus DbGetEx(const char* table, short keyNo, void* key, short keyLen, void* data, short dataLen, short op,
                  short lockBias, short ownerId, DbExRequest* request);
@@ -58,8 +57,6 @@ DbStatus DbInsertEx(const char* table, short keyNo, void* record, short length, 
 DbStatus DbDeleteEx(const char* table, short keyNo, short ownerId, DbExRequest* request);
 DbStatus Dath000MaskeHentEx(const char* table, short keyNo, void* pattern, void* data, short dataLen, short op,
                             short lockBias, DbExRequest* request);
-DbStatus DbBTRVEx(short op, void* positionBlock, void* data, unsigned short* dataLen, void* key, short keyLen,
-                  short keyNo, short mode);
 
 DbStatus DbGetC(const char* table, short keyNo, void* key, short keyLen, void* data, short dataLen, short op,
                 short lockBias);
@@ -74,8 +71,6 @@ DbStatus DbCloseAllC(void);
 DbStatus DbWildCardGetC(const char* table, short keyNo, void* pattern, short patternLen, void* data, short dataLen,
                         short op, short lockBias);
 DbStatus DbStatC(const char* table, void* buffer, short bufferLen);
-DbStatus DbBTRVC(short op, void* positionBlock, void* data, unsigned short* dataLen, void* key, short keyLen,
-                 short keyNo);
 
 DbStatus DbGetCEx(const char* table, short keyNo, void* key, short keyLen, void* data, short dataLen, short op,
                   short lockBias, DbExRequest* request);

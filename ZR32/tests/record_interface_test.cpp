@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "TestTable.h"
 #include "ZR32.h"
-#include "ZR32Internal.h"
+#include "ServerModes.h"
+#include "zrplatform/automation.h"
 #include "zrplatform/msgbox.h"
 #include "zrtest/db_fixture.h"
 
@@ -55,15 +57,17 @@ TEST(RecordInterface, BeforeStartEveryCallAnswers41WithOneMessage) {
     EXPECT_EQ(boxes, 1);
 }
 
-TEST(RecordInterface, OtherModesAnswer41WithoutAMessage) {
+class RecordInterfaceModes : public zrtest::SessionTest {};
+
+TEST_F(RecordInterfaceModes, ModeThreeAnswers41WithoutAMessage) {
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=3\r\n";
     int boxes = InChild([] {
         int n = 0;
         zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest&) { return ++n, IDOK; });
-        bool good = true;
-        for (short mode : {3, 1, 2, 200}) {
-            zr32::SetServerMode(mode);  // 1 and 2 without their routines installed
-            good = good && DbOpenC("ZRASCAN", 0) == 41 && DbCloseAllC() == 41;
-        }
+        if (ZRServerInit() != 10) return 99;
+        char buf[8] = {};
+        bool good = DbOpenC("ZRASCAN", 0) == 41 && DbCloseAllC() == 41 && DbGetC("ZRASCAN", 0, buf, 8, buf, 8, 5, 0) == 41 &&
+                    DbStatC("ZRASCAN", buf, 8) == 41 && GetDatabaseRec("ZRASCAN", 0, buf, 8, buf, 8, 5, 0, 0, 0) != 41;
         return good ? n : 100 + n;
     });
     EXPECT_EQ(boxes, 0);
@@ -73,14 +77,18 @@ class ModeZero : public zrtest::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        zr32::SetServerMode(0);
+        zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
+                                          std::string(ZRM_TEST_BIN_DIR) + "/ZRServ32");
+        std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n";
+        ASSERT_EQ(ZRServerInit(), 0);
+        ASSERT_EQ(zr32::ServerMode(), 0);
         ASSERT_TRUE(db().exec("DROP TABLE IF EXISTS zrascan"));
         ASSERT_TRUE(db().exec(std::string(CTestTable::kCreate).replace(13, 5, "zrascan"))) << db().error();
         ASSERT_TRUE(db().exec("INSERT INTO zrascan VALUES ('a',1,'x',NOW()),('b',2,'y',NOW()),('c',3,'z',NOW())"));
     }
     void TearDown() override {
         while (CTestTable::Existing()) CTestTable::Existing()->Close();
-        zr32::SetServerMode(-1);
+        ZRServerUnInitC();
         DbTest::TearDown();
     }
     ScopedTestTableClass cls_;
