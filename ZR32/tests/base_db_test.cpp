@@ -336,6 +336,7 @@ TEST_F(BaseDb, DamagedTableIsCheckedAndRepaired) {
     char key[12] = "c";
     // The read fails (an error, not "no row"); the table is checked and repaired.
     EXPECT_EQ(t_->Get("ztest", 0, key, &r, sizeof r, 5), 1);
+    EXPECT_EQ(t_->GetStatus(), 17);  // the statement's failure, not the repair's outcome
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "ZRM database had crashed and has been repaired now.");
     EXPECT_EQ(boxes[0].caption, "Information");
