@@ -15,7 +15,6 @@
 
 #include "DBMySQL.h"
 #include "ZR32.h"
-#include "zrplatform/profile_fallback.h"
 
 namespace {
 
