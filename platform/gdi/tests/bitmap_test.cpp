@@ -264,6 +264,18 @@ TEST(Blit, MonochromeSourceTakesTextAndBackgroundColours) {
     DeleteDC(src);
 }
 
+TEST(Blit, OverlappingCopyScrollsBothWays) {
+    Mem m(4, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x) SetPixel(m.dc, x, y, RGB(y * 40, x * 60, 0));
+    BitBlt(m.dc, 0, 2, 4, 4, m.dc, 0, 0, SRCCOPY);  // down by two rows
+    for (int y = 2; y < 6; ++y) EXPECT_EQ(GetPixel(m.dc, 1, y), RGB((y - 2) * 40, 60, 0)) << y;
+    BitBlt(m.dc, 1, 0, 3, 6, m.dc, 0, 0, SRCCOPY);  // right by one column
+    EXPECT_EQ(GetPixel(m.dc, 3, 4), RGB(80, 120, 0));
+    BitBlt(m.dc, 0, 0, 4, 5, m.dc, 0, 1, SRCCOPY);  // up by one row
+    EXPECT_EQ(GetPixel(m.dc, 3, 3), RGB(80, 120, 0));
+}
+
 TEST(Blit, RasterOperationsAndTransparency) {
     Mem a(4, 1), b(4, 1);
     SetPixel(a.dc, 0, 0, RGB(0x0F, 0xF0, 0x55));
