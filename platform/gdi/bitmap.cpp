@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "internal.h"
+#include "zrplatform/paths.h"
 
 namespace zrm::gdi {
 namespace {
@@ -839,7 +840,7 @@ HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT f
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        std::ifstream f(name, std::ios::binary);
+        std::ifstream f(zrm::map_path(name), std::ios::binary);
         if (!f) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -92,8 +93,13 @@ TEST(Bmp, PixelsComeFromThePalette) {
     std::memcpy(&file[pal + 4], &blue, 4);
     file[pal + 8 + 4] = 0xC0;  // second stored row = top row
     std::string path = temp_file(file);
-    HBITMAP bm = static_cast<HBITMAP>(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    ASSERT_NE(bm, nullptr);
+    // A Windows-style name of the file: the path rule finds it.
+    std::string win = path;
+    for (char& ch : win)
+        if (ch == '/') ch = '\\';
+    for (size_t i = win.rfind('\\') + 1; i < win.size(); ++i) win[i] = static_cast<char>(std::toupper(win[i]));
+    HBITMAP bm = static_cast<HBITMAP>(LoadImage(nullptr, win.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(bm, nullptr) << win;
     HDC mem = CreateCompatibleDC(nullptr);
     SelectObject(mem, bm);
     EXPECT_EQ(GetPixel(mem, 0, 0), kBlue);

@@ -321,6 +321,33 @@ TEST(GdiText, AlignmentAndOpaqueBackground) {
     DeleteObject(f);
 }
 
+TEST(GdiText, BaselineAndBottomAlignmentPutInkAboveThePoint) {
+    Canvas c(200, 100);
+    HFONT f = CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    SelectObject(c.dc, f);
+    SetBkMode(c.dc, TRANSPARENT);
+    SetTextColor(c.dc, kRed);
+    SIZE ext;
+    GetTextExtentPoint32(c.dc, "HHH", 3, &ext);
+    SetTextAlign(c.dc, TA_BASELINE | TA_CENTER);
+    TextOut(c.dc, 50, 50, "HHH", 3);
+    EXPECT_GT(c.inked(50 - ext.cx / 2, 30, 50 + ext.cx / 2, 50), 50);
+    EXPECT_EQ(c.inked(0, 51, 100, 100), 0);  // capitals sit on the baseline
+    EXPECT_EQ(c.inked(0, 0, 50 - ext.cx / 2 - 2, 100), 0);
+    EXPECT_EQ(c.inked(50 + ext.cx / 2 + 2, 0, 100, 100), 0);
+    // The ink has the text colour.
+    bool red = false;
+    for (int x = 35; x < 65 && !red; ++x)
+        for (int y = 30; y < 50 && !red; ++y) red = c.at(x, y) == kRed;
+    EXPECT_TRUE(red);
+    SetTextAlign(c.dc, TA_BOTTOM | TA_LEFT);
+    TextOut(c.dc, 120, 90, "HHH", 3);
+    EXPECT_GT(c.inked(120, 60, 200, 90), 50);
+    EXPECT_EQ(c.inked(100, 90, 200, 100), 0);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}
+
 TEST(GdiText, ExtTextOutOpaqueAndClipped) {
     Canvas c(100, 40);
     SetBkColor(c.dc, kBlue);
@@ -329,6 +356,15 @@ TEST(GdiText, ExtTextOutOpaqueAndClipped) {
     EXPECT_EQ(c.at(11, 11), kBlue);
     EXPECT_EQ(c.at(29, 29), kBlue);
     EXPECT_EQ(c.inked(30, 0, 100, 40), 0);  // clipped at the rectangle
+    // Character cells from the spacing array.
+    Canvas d(100, 30);
+    SetBkMode(d.dc, TRANSPARENT);
+    const INT dx[3] = {30, 30, 30};
+    ExtTextOut(d.dc, 0, 0, 0, nullptr, "i i", 3, dx);
+    EXPECT_GT(d.inked(0, 0, 30, 30), 0);
+    EXPECT_EQ(d.inked(30, 0, 60, 30), 0);
+    EXPECT_GT(d.inked(60, 0, 90, 30), 0);
+    EXPECT_EQ(d.inked(10, 0, 60, 30), 0);
 }
 
 TEST(GdiText, FontHeightsAndMetrics) {

@@ -590,7 +590,8 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 #define LR_LOADFROMFILE 0x0010
 #define LR_CREATEDIBSECTION 0x2000
 #define LR_DEFAULTSIZE 0x0040
-// Bitmaps from a file (LR_LOADFROMFILE) or from the bitmap resources a
+// Bitmaps from a file (LR_LOADFROMFILE; a Windows path, mapped by the path
+// rule of paths.h) or from the bitmap resources a
 // program registered (zrm::register_bitmap_resource). A refused file sets
 // ERROR_INVALID_DATA (ERROR_FILE_NOT_FOUND when it is missing).
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags);
