@@ -149,7 +149,7 @@ const FontInfo& font_info(Dc* dc) {
     if (lf.lfHeight < 0) fi.em = h;
     else if (lf.lfHeight > 0) fi.em = h * ref / (ra + rd);
     else fi.em = 16.0 * dc->dpi_y / 96.0 * ref / (ra + rd);
-    if (fi.em < 1) fi.em = 1;
+    fi.em = std::clamp(fi.em, 1.0, 8192.0);
     pango_font_description_set_absolute_size(fi.desc, fi.em * PANGO_SCALE);
     double avg;
     metrics_of(fi.desc, fi.ascent, fi.descent, avg);

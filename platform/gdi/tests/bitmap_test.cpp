@@ -84,6 +84,31 @@ TEST(Bmp, EachDepthReadsAndWritesBackByteIdentical) {
     }
 }
 
+TEST(Bmp, CoreHeaderFilesRoundTrip) {
+    // 12-byte header, three-byte colour entries, 4 bits, 5x3.
+    BITMAPCOREHEADER ch{sizeof(BITMAPCOREHEADER), 5, 3, 1, 4};
+    Bytes body(reinterpret_cast<BYTE*>(&ch), reinterpret_cast<BYTE*>(&ch) + sizeof ch);
+    for (int i = 0; i < 16; ++i) body.insert(body.end(), {static_cast<BYTE>(i * 16), static_cast<BYTE>(i), 0x55});
+    for (int y = 0; y < 3; ++y) body.insert(body.end(), {0x01, 0x23, static_cast<BYTE>(0x40 | y), 0});
+    BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(14 + body.size()), 0, 0, 14 + 12 + 48};
+    Bytes file(reinterpret_cast<BYTE*>(&fh), reinterpret_cast<BYTE*>(&fh) + sizeof fh);
+    file.insert(file.end(), body.begin(), body.end());
+    zrm::gdi::Dib dib;
+    std::string err;
+    ASSERT_TRUE(zrm::gdi::read_bmp(file.data(), file.size(), true, dib, &err)) << err;
+    EXPECT_TRUE(dib.core);
+    EXPECT_EQ(dib.colours.size(), 16u);
+    EXPECT_EQ(dib.colours[2].rgbGreen, 2);
+    EXPECT_EQ(zrm::gdi::write_bmp(dib), file);
+    HBITMAP bm = zrm::gdi::bitmap_from_dib(dib);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, bm);
+    EXPECT_EQ(GetPixel(mem, 4, 2), RGB(0x55, 4, 4 * 16));  // top row, fifth pixel: index 4
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bm);
+}
+
 TEST(Bmp, PixelsComeFromThePalette) {
     // 2x2, 1 bit: top row index 1 (blue), bottom row index 0 (red).
     Bytes file = make_bmp(1, 2, 2, 0, false);
