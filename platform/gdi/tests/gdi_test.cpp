@@ -605,6 +605,68 @@ TEST(GdiDc, ChildContextDrawsInsideItsRectangle) {
     DeleteDC(child);
 }
 
+TEST(GdiDc, PlainControlsShowTheirState) {
+    using zrm::gdi::PlainControl;
+    Canvas c(300, 200);
+    RECT all{0, 0, 300, 200};
+    FillRect(c.dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    auto draw = [&](PlainControl k, RECT r, zrm::gdi::PlainControlState st) { zrm::gdi::draw_plain_control(c.dc, k, r, st); };
+    auto st = [](const char* text, bool checked = false, bool enabled = true) {
+        zrm::gdi::PlainControlState s;
+        s.text = text;
+        s.checked = checked;
+        s.enabled = enabled;
+        return s;
+    };
+    draw(PlainControl::GroupBox, {5, 5, 150, 110}, st("Cabinet"));
+    draw(PlainControl::CheckBox, {15, 25, 140, 41}, st("Defrost", true));
+    draw(PlainControl::CheckBox, {15, 45, 140, 61}, st("Alarm"));
+    draw(PlainControl::RadioButton, {15, 65, 140, 81}, st("Celsius", true));
+    draw(PlainControl::Edit, {15, 85, 140, 105}, st("-18,5"));
+    zrm::gdi::PlainControlState list;
+    list.items = {"Unit 1", "Unit 2", "Unit 3"};
+    list.selected = 1;
+    draw(PlainControl::ListBox, {160, 5, 295, 70}, list);
+    list.selected = 2;
+    draw(PlainControl::ComboBox, {160, 80, 295, 100}, list);
+    zrm::gdi::PlainControlState half;
+    half.pos = 50;
+    draw(PlainControl::Progress, {160, 110, 295, 125}, half);
+    draw(PlainControl::DefaultButton, {60, 160, 135, 183}, st("OK"));
+    draw(PlainControl::Button, {160, 160, 235, 183}, st("Cancel", false, false));
+    auto dark = [&](int l, int t, int r, int b) {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x) n += c.at(x, y) == kBlack;
+        return n;
+    };
+    // The checked box holds a mark, the other one does not.
+    EXPECT_GT(dark(17, 29, 26, 38), 5);
+    EXPECT_EQ(dark(17, 49, 26, 58), 0);
+    // The selected list row and the progress bar's first half are highlighted.
+    TEXTMETRIC tm;
+    SelectObject(c.dc, GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetrics(c.dc, &tm);
+    EXPECT_EQ(c.at(290, 7 + tm.tmHeight + tm.tmHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_NE(c.at(290, 7 + tm.tmHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(c.at(180, 117), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(c.at(280, 117), GetSysColor(COLOR_BTNFACE));
+    // Texts are there: the edit's value and the buttons' captions.
+    EXPECT_GT(c.inked(18, 88, 60, 102), 0);
+    EXPECT_GT(dark(60, 160, 135, 183), 40);  // OK: frame and caption
+    char tmpl[] = "/tmp/zrm_dialogXXXXXX";
+    int fd = mkstemp(tmpl);
+    close(fd);
+    ASSERT_TRUE(zrm::gdi::write_png(c.dc, tmpl));
+    std::string out;
+    FILE* p = popen(("file -b " + std::string(tmpl)).c_str(), "r");
+    char buf[256] = {};
+    out.assign(buf, fread(buf, 1, sizeof buf - 1, p));
+    pclose(p);
+    EXPECT_NE(out.find("PNG image data, 300 x 200"), std::string::npos) << out;
+    std::remove(tmpl);
+}
+
 TEST(GdiDc, MulDivRoundsAndGuards) {
     struct {
         int a, b, c, want;

@@ -654,6 +654,20 @@ bool write_png(HDC hdc, const std::string& path);
 // Paints through a callback into a fresh white surface and writes it as a PNG.
 bool render_png(int width, int height, const std::function<void(HDC)>& paint, const std::string& path);
 
+// Standard controls drawn plainly, for pictures of windows and dialogs:
+// frame, text, check state, list contents, in the classic colours.
+enum class PlainControl { Static, Button, DefaultButton, CheckBox, RadioButton, GroupBox, Edit, ListBox, ComboBox, Progress };
+struct PlainControlState {
+    std::string text;                // Windows-1252
+    bool checked = false;
+    bool enabled = true;
+    std::vector<std::string> items;  // list and combo box contents
+    int selected = -1;               // selected item
+    int top = 0;                     // first visible item of a list
+    int pos = 0, range = 100;        // progress
+};
+void draw_plain_control(HDC hdc, PlainControl kind, const RECT& rect, const PlainControlState& state);
+
 // Parsed BMP (DIB) data. read_bmp accepts a whole file or a bare DIB
 // (header, colour table, bits) and refuses what is not self-consistent,
 // with a reason; write_bmp gives the file back byte for byte.
