@@ -245,7 +245,7 @@ Doc load(const std::string& path) {
     return text ? Doc(*text) : Doc();
 }
 
-DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit) {
+DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit, const std::function<DWORD()>& after) {
     std::string first = resolve(name.c_str());
     std::string lock_name = "." + fileio::base_of(first) + ".lock";
     for (auto& c : lock_name) c = static_cast<char>(fold_case(static_cast<unsigned char>(c)));
@@ -276,9 +276,10 @@ DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit) {
     Doc doc(old);
     if (!edit(doc)) return ERROR_SUCCESS;
     std::string now = doc.text();
-    if (now == old && (exists || now.empty())) return ERROR_SUCCESS;
-    int err = fileio::replace_file(path, now, exists ? &st : nullptr);
-    return err ? error_from_errno(err) : ERROR_SUCCESS;
+    if (now != old || (!exists && !now.empty())) {
+        if (int err = fileio::replace_file(path, now, exists ? &st : nullptr)) return error_from_errno(err);
+    }
+    return after ? after() : ERROR_SUCCESS;
 }
 
 }  // namespace zrm::ini

@@ -56,7 +56,10 @@ Doc load(const std::string& path);
 
 // Read-modify-write under the file's lock: edit gets the current document and
 // returns false to leave the file alone. Returns ERROR_SUCCESS or a Windows
-// error code. path is the file name as given to the profile functions.
-DWORD update(const std::string& path, const std::function<bool(Doc&)>& edit);
+// error code. path is the file name as given to the profile functions. after,
+// when given, runs once the file is written, still under the lock, and its
+// answer is the result.
+DWORD update(const std::string& path, const std::function<bool(Doc&)>& edit,
+             const std::function<DWORD()>& after = {});
 
 }  // namespace zrm::ini
