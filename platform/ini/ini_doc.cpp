@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "../paths/fileio.h"
@@ -33,8 +32,7 @@ std::string_view without_line_end(std::string_view line) {
     return s;
 }
 
-std::string_view line_end_of(std::string_view line) { return line.substr(without_line_end(line).size());
-}
+std::string_view line_end_of(std::string_view line) { return line.substr(without_line_end(line).size()); }
 
 const char kCrlf[] = "\r\n";
 

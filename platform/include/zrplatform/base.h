@@ -155,7 +155,8 @@ typedef struct _FILETIME { DWORD dwLowDateTime; DWORD dwHighDateTime; } FILETIME
 DWORD GetTickCount(void);
 ULONGLONG GetTickCount64(void);
 void Sleep(DWORD dwMilliseconds);
-// Local time follows the time-zone rules of tz.h (TZ with the C run-time's meaning).
+// Local time is the system's zone, as on Windows (TZ steers only the run-time
+// conversions of tz.h).
 void GetLocalTime(LPSYSTEMTIME lpSystemTime);
 void GetSystemTime(LPSYSTEMTIME lpSystemTime);
 

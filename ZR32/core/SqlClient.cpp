@@ -1,0 +1,217 @@
+#include "SqlClient.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+#include <mysqld_error.h>
+#include <poll.h>
+
+#include <mutex>
+
+namespace zrsql {
+
+namespace {
+
+// The client library wants one initialisation per process before threads use it.
+void library_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+unsigned seconds_of(uint32_t ms) {
+    uint64_t s = (static_cast<uint64_t>(ms) + 999) / 1000;
+    if (s == 0) s = 1;
+    return static_cast<unsigned>(s);
+}
+
+}  // namespace
+
+int return_for_error(unsigned e) {
+    switch (e) {
+    case 0:
+        return kOk;
+    case CR_OUT_OF_MEMORY:
+        return kMemory;
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+        return kLostConnection;
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_UNKNOWN_HOST:
+    case CR_IPSOCK_ERROR:
+    case CR_SOCKET_CREATE_ERROR:
+        return kCouldNotConnect;
+    case CR_SERVER_HANDSHAKE_ERR:
+        return kHandshakeFailed;
+    case CR_COMMANDS_OUT_OF_SYNC:
+        return kNotReady;
+    case CR_MALFORMED_PACKET:
+        return kBadPacket;
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_DBACCESS_DENIED_ERROR:
+        return kAuthFailed;
+    default:
+        // Numbers below 2000 come from the server; the rest is the library's own.
+        return e < CR_MIN_ERROR ? kErrorCode : kInternalError;
+    }
+}
+
+// ---- Result ----
+
+Result::Result(st_mysql_res* res) : res_(res) {
+    // Keep one library offset per row so that seeking is direct.
+    const uint64_t n = mysql_num_rows(res_);
+    offsets_.reserve(n);
+    for (uint64_t i = 0; i < n; ++i) {
+        offsets_.push_back(mysql_row_tell(res_));
+        if (!mysql_fetch_row(res_)) break;
+    }
+    if (!offsets_.empty()) mysql_row_seek(res_, static_cast<MYSQL_ROW_OFFSET>(offsets_[0]));
+    in_step_ = true;
+}
+
+Result::~Result() {
+    if (res_) mysql_free_result(res_);
+}
+
+unsigned Result::column_count() const { return mysql_num_fields(res_); }
+
+Row Result::next_row() {
+    if (cursor_ >= offsets_.size()) {
+        lengths_ = nullptr;
+        return nullptr;
+    }
+    if (!in_step_) {
+        mysql_row_seek(res_, static_cast<MYSQL_ROW_OFFSET>(offsets_[cursor_]));
+        in_step_ = true;
+    }
+    MYSQL_ROW row = mysql_fetch_row(res_);
+    if (!row) {
+        lengths_ = nullptr;
+        return nullptr;
+    }
+    lengths_ = mysql_fetch_lengths(res_);
+    ++cursor_;
+    return row;
+}
+
+void Result::seek(uint64_t row) {
+    if (row > offsets_.size()) return;
+    cursor_ = row;
+    in_step_ = false;
+}
+
+const unsigned long* Result::lengths() const { return lengths_; }
+
+// ---- Connection ----
+
+Connection::Connection(ConnectParams params) : params_(std::move(params)) { library_init(); }
+
+Connection::~Connection() { quit(); }
+
+void Connection::drop() {
+    if (mysql_) {
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+    }
+}
+
+void Connection::quit() { drop(); }
+
+void Connection::fail_from_handle() {
+    error_code_ = mysql_ ? mysql_errno(mysql_) : CR_UNKNOWN_ERROR;
+    error_ = mysql_ ? mysql_error(mysql_) : "not connected";
+}
+
+// An idle connection has nothing to read; anything readable (end of file, a
+// farewell packet of a server that shut down) means the server has gone.
+bool Connection::peer_closed() const {
+    int fd = static_cast<int>(mysql_get_socket(mysql_));
+    if (fd < 0) return true;
+    struct pollfd p {};
+    p.fd = fd;
+    p.events = POLLIN;
+    int n = ::poll(&p, 1, 0);
+    return n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
+}
+
+int Connection::connect() {
+    if (mysql_ && !peer_closed()) return kOk;
+    drop();
+    mysql_ = mysql_init(nullptr);
+    if (!mysql_) {
+        error_code_ = CR_OUT_OF_MEMORY;
+        error_ = "out of memory";
+        return kMemory;
+    }
+    const unsigned secs = seconds_of(params_.timeout_ms);
+    mysql_optionsv(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &secs);
+    mysql_optionsv(mysql_, MYSQL_OPT_READ_TIMEOUT, &secs);
+    mysql_optionsv(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &secs);
+    mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, "latin1");
+    mysql_optionsv(mysql_, MYSQL_INIT_COMMAND, "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
+    // No option file may change what this connection is.
+    const char* db = params_.database.empty() ? nullptr : params_.database.c_str();
+    if (!mysql_real_connect(mysql_, params_.host.c_str(), params_.user.c_str(), params_.password.c_str(), db,
+                            params_.port, nullptr, 0)) {
+        fail_from_handle();
+        int rc = return_for_error(error_code_);
+        drop();
+        return rc == kErrorCode ? kCouldNotConnect : rc;
+    }
+    error_.clear();
+    error_code_ = 0;
+    return kOk;
+}
+
+Outcome Connection::query(const std::string& statement, bool buffer) {
+    Outcome out;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        out.rc = connect();
+        if (out.rc != kOk) return out;
+        if (mysql_real_query(mysql_, statement.data(), statement.size()) == 0) break;
+        fail_from_handle();
+        out.rc = return_for_error(error_code_);
+        if (out.rc != kLostConnection) return out;
+        // The statement never reached a server (the connection had gone
+        // before it was written): connect again and send it once more.
+        // A connection lost while the server was working on it is not
+        // retried, since the statement may have been done.
+        const bool unsent = error_code_ == CR_SERVER_GONE_ERROR;
+        drop();
+        if (!unsent) return out;
+    }
+    if (out.rc != kOk) return out;
+    if (buffer && mysql_field_count(mysql_) > 0) {
+        MYSQL_RES* res = mysql_store_result(mysql_);
+        if (!res) {
+            fail_from_handle();
+            out.rc = return_for_error(error_code_);
+            if (out.rc == kOk) out.rc = kMemory;
+            if (out.rc == kLostConnection) drop();
+            return out;
+        }
+        out.result.reset(new Result(res));
+    } else if (mysql_field_count(mysql_) > 0) {
+        // Rows nobody wants: read and drop them so the connection stays usable.
+        if (MYSQL_RES* res = mysql_use_result(mysql_)) mysql_free_result(res);
+    }
+    out.insert_id = mysql_insert_id(mysql_);
+    out.affected_rows = mysql_affected_rows(mysql_);
+    if (const char* info = mysql_info(mysql_)) out.info = info;
+    // Further results (a statement list) are read and dropped.
+    while (mysql_next_result(mysql_) == 0) {
+        if (MYSQL_RES* res = mysql_store_result(mysql_)) mysql_free_result(res);
+    }
+    return out;
+}
+
+std::string Connection::escape(const char* text, size_t len) {
+    library_init();
+    std::string out(len * 2 + 1, '\0');
+    unsigned long n = mysql_escape_string(out.data(), text, static_cast<unsigned long>(len));
+    out.resize(n);
+    return out;
+}
+
+}  // namespace zrsql

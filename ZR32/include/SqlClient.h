@@ -1,0 +1,148 @@
+// The MySQL client module: the one place that talks to the client library.
+//
+// It offers what the table classes and the direct SQL access need (connect
+// with a time-out, run a statement, buffer its result, walk and seek rows,
+// insert id, information text, escaping) and answers with the return numbers
+// the record interface passes on to its callers: 0 done, 17 the server
+// answered with an error (a duplicate key among them), the connection codes
+// below otherwise.
+//
+// Every connection is pinned at connect to the character set latin1 and the
+// sql_mode NO_ENGINE_SUBSTITUTION (zero dates and SELECT * with GROUP BY
+// allowed, backslash escapes kept), so escaping and stored bytes never depend
+// on the server's defaults. A connection that was lost is connected again
+// before the next statement.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct st_mysql;
+struct st_mysql_res;
+
+namespace zrsql {
+
+// Return numbers of the record interface's SQL layer.
+enum Return : int {
+    kOk = 0,
+    kIoWait = 1,
+    kPause = 2,
+    kRowBreak = 3,
+    kMemory = 4,
+    kErrno = 5,
+    kInternalError = 6,
+    kGetAddrInfo = 7,
+    kNotReady = 8,
+    kBadPacketNumber = 9,
+    kBadHandshakePacket = 10,
+    kBadPacket = 11,
+    kProtocolNotSupported = 12,
+    kUnexpectedData = 13,
+    kNoScramble = 14,
+    kAuthFailed = 15,
+    kNullSize = 16,
+    kErrorCode = 17,  // the server answered with an error
+    kTooManyColumns = 18,
+    kRowEnd = 19,
+    kLostConnection = 20,
+    kCouldNotConnect = 21,
+    kNoActiveConnections = 22,
+    kHandshakeFailed = 23,
+    kTimeout = 24,
+    kInvalidArgument = 25,
+};
+
+struct ConnectParams {
+    std::string host = "127.0.0.1";
+    unsigned port = 3306;
+    std::string user;
+    std::string password;
+    std::string database;
+    // Wait time-out in milliseconds; the client library counts whole seconds.
+    uint32_t timeout_ms = 2147483647u;
+};
+
+// A row: the column texts (null for SQL NULL), index 0 = first column.
+using Row = char**;
+
+// A buffered result: every row is read into memory when it is made.
+class Result {
+public:
+    ~Result();
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    uint64_t row_count() const { return offsets_.size(); }
+    unsigned column_count() const;
+    // The next row, or null after the last one.
+    Row next_row();
+    // Position of the cursor: the number of rows read since the start or the last seek.
+    uint64_t current() const { return cursor_; }
+    // Moves the cursor; a position beyond the rows leaves it where it is.
+    void seek(uint64_t row);
+    // Byte lengths of the columns of the row last returned (texts may hold NUL bytes).
+    const unsigned long* lengths() const;
+
+private:
+    friend class Connection;
+    explicit Result(st_mysql_res* res);
+    st_mysql_res* res_;
+    std::vector<void*> offsets_;
+    uint64_t cursor_ = 0;
+    bool in_step_ = false;  // the library's own cursor stands at offsets_[cursor_]
+    const unsigned long* lengths_ = nullptr;
+};
+
+// The outcome of one statement.
+struct Outcome {
+    int rc = kOk;                    // Return number
+    std::unique_ptr<Result> result;  // rows of a statement that returns rows, when buffered
+    uint64_t insert_id = 0;
+    uint64_t affected_rows = 0;
+    std::string info;                // the server's information text ("Rows matched: ...")
+};
+
+class Connection {
+public:
+    explicit Connection(ConnectParams params);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connects when not connected (or when the server closed the connection).
+    int connect();
+    bool connected() const { return mysql_ != nullptr; }
+    // Runs one statement (connecting first when needed). With `buffer` the
+    // rows of a statement that returns rows are read whole into the outcome.
+    Outcome query(const std::string& statement, bool buffer = true);
+    // Says goodbye to the server and closes the connection.
+    void quit();
+
+    // The error of the last failed step, as the library or the server gave it.
+    const std::string& error() const { return error_; }
+    unsigned error_code() const { return error_code_; }
+
+    // MySQL escaping of `len` bytes (NUL bytes and bytes 0x80-0xFF included)
+    // for use between single quotes, with the connection's character set.
+    static std::string escape(const char* text, size_t len);
+
+    const ConnectParams& params() const { return params_; }
+
+private:
+    void fail_from_handle();
+    void drop();
+    bool peer_closed() const;
+
+    ConnectParams params_;
+    st_mysql* mysql_ = nullptr;
+    std::string error_;
+    unsigned error_code_ = 0;
+};
+
+// The return number for a client-library or server error number.
+int return_for_error(unsigned mysql_errno);
+
+}  // namespace zrsql
