@@ -282,6 +282,7 @@ DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit, con
     if (!edit(doc)) return ERROR_SUCCESS;
     std::string now = doc.text();
     if (now != old || (!exists && !now.empty())) {
+        fileio::remove_stale_temps(path);
         if (int err = fileio::replace_file(path, now, exists ? &st : nullptr)) return error_from_errno(err);
     }
     return after ? after() : ERROR_SUCCESS;
