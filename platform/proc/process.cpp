@@ -6,6 +6,7 @@
 // state reach the child in ZRM_START ("<show>;<command line>"); the child
 // trusts it only when it splits into the arguments it really got.
 #include "../sync/kobject.h"
+#include "zrplatform/paths.h"
 #include "zrplatform/process.h"
 #include "zrplatform/session.h"
 
@@ -120,14 +121,12 @@ std::shared_ptr<ProcessObj> watch_process(pid_t pid, int fd, bool child) {
     return p;
 }
 
-bool iequals(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
-
 // The base name of a Windows or Linux program name, without ".EXE".
 std::string program_base(const std::string& name) {
     std::string base = name;
     auto cut = base.find_last_of("/\\:");
     if (cut != std::string::npos) base = base.substr(cut + 1);
-    if (base.size() > 4 && iequals(base.substr(base.size() - 4), ".exe")) base.resize(base.size() - 4);
+    if (base.size() > 4 && equal_nocase(std::string_view(base).substr(base.size() - 4), ".exe")) base.resize(base.size() - 4);
     return base;
 }
 
@@ -437,37 +436,37 @@ std::string find_program(const std::string& name, DWORD* error) {
         if (error) *error = e;
         return std::string();
     };
-    if (name.empty()) return fail(ERROR_FILE_NOT_FOUND);
-    if (name.find('/') != std::string::npos) {
-        if (is_file(name)) return name;
-        std::string dir = name.substr(0, name.rfind('/'));
-        return fail(dir.empty() || is_dir(dir) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    bool windows_name = name.find_first_of("\\:") != std::string::npos || name.find('/') == std::string::npos;
+    if (!windows_name) {  // a Linux path: taken as it is
+        std::string p = map_path(name);
+        if (is_file(p)) return p;
+        auto slash = p.rfind('/');
+        std::string dir = slash == std::string::npos ? "." : p.substr(0, slash == 0 ? 1 : slash);
+        return fail(is_dir(dir) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
     }
-    std::string base = program_base(name);
-    if (base.empty()) return fail(ERROR_FILE_NOT_FOUND);
-    std::string folder = program_dir();
-    if (is_file(folder + "/" + base)) return folder + "/" + base;
-    if (DIR* d = opendir(folder.c_str())) {
-        std::string found;
-        while (dirent* e = readdir(d)) {
-            if (iequals(e->d_name, base) && is_file(folder + "/" + e->d_name)) {
-                found = folder + "/" + e->d_name;
-                break;
-            }
-        }
-        closedir(d);
-        if (!found.empty()) return found;
+    // The last name of a Windows path is a program of the program folder.
+    std::string leaf = name.substr(name.find_last_of("/\\:") == std::string::npos ? 0 : name.find_last_of("/\\:") + 1);
+    if (program_base(leaf).empty()) return fail(ERROR_FILE_NOT_FOUND);
+    std::string in_folder = map_path(program_dir() + "/" + leaf);
+    if (is_file(in_folder)) return in_folder;
+    if (leaf.size() <= 4 || !equal_nocase(std::string_view(leaf).substr(leaf.size() - 4), ".exe")) {
+        in_folder = map_path(program_dir() + "/" + leaf + ".exe");  // "frontdesk" names "Frontdesk"
+        if (is_file(in_folder)) return in_folder;
     }
-    if (name.find_first_of("\\:") == std::string::npos) {
-        if (const char* path = std::getenv("PATH")) {
-            std::string p = path;
-            for (size_t pos = 0; pos <= p.size();) {
-                size_t end = p.find(':', pos);
-                if (end == std::string::npos) end = p.size();
-                std::string dir = p.substr(pos, end - pos);
-                if (!dir.empty() && is_file(dir + "/" + base)) return dir + "/" + base;
-                pos = end + 1;
-            }
+    if (leaf != name) {  // a program outside the suite, where its path leads
+        std::string p = map_path(name);
+        if (is_file(p)) return p;
+        if (!program_base(leaf).empty() && !is_dir(p.substr(0, p.rfind('/')))) return fail(ERROR_PATH_NOT_FOUND);
+        return fail(ERROR_FILE_NOT_FOUND);
+    }
+    if (const char* path = std::getenv("PATH")) {  // a bare name: also the system's programs
+        std::string p = path, base = program_base(leaf);
+        for (size_t pos = 0; pos <= p.size();) {
+            size_t end = p.find(':', pos);
+            if (end == std::string::npos) end = p.size();
+            std::string dir = p.substr(pos, end - pos);
+            if (!dir.empty() && is_file(dir + "/" + base)) return dir + "/" + base;
+            pos = end + 1;
         }
     }
     return fail(ERROR_FILE_NOT_FOUND);
@@ -475,7 +474,7 @@ std::string find_program(const std::string& name, DWORD* error) {
 
 bool same_executable(const std::string& exe_file, const std::string& name) {
     std::string a = program_base(exe_file), b = program_base(name);
-    return !a.empty() && iequals(a, b);
+    return !a.empty() && equal_nocase(a, b);
 }
 
 int terminate_processes_by_name(const std::string& name, UINT exit_code) {

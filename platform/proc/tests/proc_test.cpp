@@ -81,12 +81,19 @@ TEST_F(Proc, WinExecResultCodes) {
     fs::copy_file(kHelper, locked);
     chmod(locked.c_str(), 0644);
     install("Frontdesk");
+    // Drive C: holds an (empty) ZRM folder; D: a program outside the suite.
+    std::string drives = session().root() + "/drives";
+    setenv("ZRM_DRIVE_ROOT", drives.c_str(), 1);
+    fs::create_directories(drives + "/c/zrm");
+    fs::create_directories(drives + "/d/tools");
+    fs::copy_file(kHelper, drives + "/d/tools/Recast");
     struct Case {
         std::string line;
         UINT result;
     } cases[] = {
         {"NOSUCH.EXE", ERROR_FILE_NOT_FOUND},
         {"C:\\ZRM\\NOSUCH.EXE ZRM", ERROR_FILE_NOT_FOUND},
+        {"C:\\NODIR\\NOSUCH.EXE ZRM", ERROR_PATH_NOT_FOUND},
         {"/no/such/folder/prog", ERROR_PATH_NOT_FOUND},
         {"NOTPROG.EXE", ERROR_BAD_FORMAT},
         {"LOCKED.EXE", ERROR_ACCESS_DENIED},
@@ -94,6 +101,9 @@ TEST_F(Proc, WinExecResultCodes) {
     };
     for (const auto& c : cases) EXPECT_EQ(WinExec(c.line.c_str(), SW_SHOW), c.result) << c.line;
     EXPECT_GT(WinExec("FRONTDESK.EXE exit 0", SW_SHOW), 31u);
+    EXPECT_GT(WinExec("C:\\ZRM\\FRONTDESK.EXE exit 0", SW_SHOW), 31u) << "suite programs are in the program folder";
+    EXPECT_GT(WinExec("D:\\Tools\\RECAST.EXE exit 0", SW_SHOWMINNOACTIVE), 31u);
+    unsetenv("ZRM_DRIVE_ROOT");
 }
 
 TEST_F(Proc, ShellExecuteVerbs) {
