@@ -18,6 +18,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <strings.h>
+#include <vector>
 
 #include "UnitLink/Transform.h"
 #include "UnitLink/Transport.h"
@@ -252,24 +254,28 @@ public:
         current = TextOf(localname);
         inside = true;
         const std::string& e = current;
+        // Names and values converted once per element.
+        attr_.clear();
+        for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
+            attr_.emplace_back(TextOf(attrs.getQName(i)), TextOf(attrs.getValue(i)));
 
-        if (e == "resp") return Resp(attrs);
+        if (e == "resp") return Resp();
         if ((e == "alarm" || e == "ref") && !mode[M_ACK] && !mode[M_DEVICE_ALARMS] && !mode[M_ALARM_DETAIL] &&
             !mode[M_ALARM_SUMMARY] && !mode[M_GENERIC_ALARMS])
             pushDocument = true;
         if (e == "alarm" && mode[M_ACK]) {
             std::string r;
-            if (Attr(attrs, "ref", r)) ack.ref = Int(r);
+            if (Attr("ref", r)) ack.ref = Int(r);
         }
         if (e == "alarm" && mode[M_GENERIC_ALARMS]) {
             std::string id;
-            if (Attr(attrs, "alarm_id", id)) generic.alarm_ids.push_back(static_cast<int16_t>(Int(id)));
+            if (Attr("alarm_id", id)) generic.alarm_ids.push_back(static_cast<int16_t>(Int(id)));
         }
         if (e == "monitor" && mode[M_MONITOR_DETAIL]) {
             monitorErrorCode = 0;
-            for (XMLSize_t i = attrs.getLength(); i-- > 0;)
-                if (TextOf(attrs.getQName(i)) == "error") {
-                    monitorErrorCode = TextOf(attrs.getValue(i)) == "14" ? 14 : 0;
+            for (size_t i = attr_.size(); i-- > 0;)
+                if (attr_[i].first == "error") {
+                    monitorErrorCode = attr_[i].second == "14" ? 14 : 0;
                     break;
                 }
         }
@@ -286,7 +292,7 @@ public:
             else if (e == "cleared") deviceSection = S_CLEARED;
             else if (e == "ref" && deviceSection != S_NONE) {
                 std::string n;
-                if (Attr(attrs, "name", n)) deviceEntry[deviceSection].name = n;
+                if (Attr("name", n)) deviceEntry[deviceSection].name = n;
             }
         }
         if (mode[M_ALARM_RELAYS]) {
@@ -299,38 +305,38 @@ public:
             else if ((e == "relay" && relaysSection) || (e == "input" && inputsSection)) {
                 digi = DigiOpResult{};
                 std::string v;
-                if (Attr(attrs, "op_mode", v)) digi.op_mode = Int(v);
-                if (Attr(attrs, "node", v)) digi.node = Int(v);
-                if (Attr(attrs, "mod", v)) digi.mod = Int(v);
-                if (Attr(attrs, "point", v)) digi.point = Int(v);
-                if (Attr(attrs, "error", v)) digi.error = Int(v);
+                if (Attr("op_mode", v)) digi.op_mode = Int(v);
+                if (Attr("node", v)) digi.node = Int(v);
+                if (Attr("mod", v)) digi.mod = Int(v);
+                if (Attr("point", v)) digi.point = Int(v);
+                if (Attr("error", v)) digi.error = Int(v);
             }
         }
         if (mode[M_SINGLE_IO] && (e == "relay" || e == "sensor" || e == "input" || e == "output")) {
             std::string v;
-            if (Attr(attrs, "error", v)) ioValues.values.push_back(kNoValue);
+            if (Attr("error", v)) ioValues.values.push_back(kNoValue);
         }
         if (kindText == "ReadDevices" && e == "device") {
             std::string v;
-            if (Attr(attrs, "host", v)) device.host = Int(v);
-            if (Attr(attrs, "filext", v)) device.filext = Int(v);
-            if (Attr(attrs, "nodetype", v)) device.nodetype = Int(v);
-            if (Attr(attrs, "addr", v)) device.addr = v;
-            if (Attr(attrs, "node", v)) device.node = Int(v);
-            if (Attr(attrs, "mod", v)) device.mod = Int(v);
-            if (Attr(attrs, "point", v)) device.point = Int(v);
-            if (Attr(attrs, "multi", v)) device.multi = Int(v);
-            if (Attr(attrs, "sect", v)) device.sect = Int(v);
+            if (Attr("host", v)) device.host = Int(v);
+            if (Attr("filext", v)) device.filext = Int(v);
+            if (Attr("nodetype", v)) device.nodetype = Int(v);
+            if (Attr("addr", v)) device.addr = v;
+            if (Attr("node", v)) device.node = Int(v);
+            if (Attr("mod", v)) device.mod = Int(v);
+            if (Attr("point", v)) device.point = Int(v);
+            if (Attr("multi", v)) device.multi = Int(v);
+            if (Attr("sect", v)) device.sect = Int(v);
         }
         if (kindText == "ReadVal" && e == "val") {
             std::string v;
-            if (Attr(attrs, "nodetype", v)) value.nodetype = Int(v);
-            if (Attr(attrs, "node", v)) value.node = Int(v);
-            if (Attr(attrs, "cid", v)) value.cid = Int(v);
-            if (Attr(attrs, "vid", v)) value.vid = Int(v);
-            if (Attr(attrs, "statcode", v)) value.statcode = Int(v);
-            if (Attr(attrs, "display", v)) value.display = v;
-            if (Attr(attrs, "name", v)) value.name = v;
+            if (Attr("nodetype", v)) value.nodetype = Int(v);
+            if (Attr("node", v)) value.node = Int(v);
+            if (Attr("cid", v)) value.cid = Int(v);
+            if (Attr("vid", v)) value.vid = Int(v);
+            if (Attr("statcode", v)) value.statcode = Int(v);
+            if (Attr("display", v)) value.display = v;
+            if (Attr("name", v)) value.name = v;
         }
     }
 
@@ -375,19 +381,22 @@ public:
     void endDocument() override {}
 
 private:
-    static bool Attr(const Attributes& attrs, const char* name, std::string& out) {
-        for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
-            if (TextOf(attrs.getQName(i)) == name) {
-                out = TextOf(attrs.getValue(i));
+    std::vector<std::pair<std::string, std::string>> attr_;
+
+    // The first attribute of the current start tag with this name.
+    bool Attr(const char* name, std::string& out) const {
+        for (const auto& [n, v] : attr_)
+            if (n == name) {
+                out = v;
                 return true;
             }
         return false;
     }
 
-    void Resp(const Attributes& attrs) {
+    void Resp() {
         std::string action, error;
-        bool hasAction = Attr(attrs, "action", action);
-        bool hasError = Attr(attrs, "error", error);
+        bool hasAction = Attr("action", action);
+        bool hasError = Attr("error", error);
         bool ok = hasError && error == "0";
         if (hasError) {
             if (error == "63") setMonitorError = 63;

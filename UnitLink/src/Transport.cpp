@@ -28,6 +28,7 @@ void EnsureCurl() {
 std::string IniPathOf(const char* name) {
     std::string dir = zrm::program_dir();
     if (!dir.empty() && dir.back() != '/') dir += '/';
+    if (access((dir + name).c_str(), F_OK) == 0) return dir + name;
     if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
         while (dirent* e = readdir(d)) {
             if (strcasecmp(e->d_name, name) == 0) {
@@ -154,14 +155,9 @@ int32_t HTTPConnection::Run(const Exchange& ex) {
         curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 1L);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     }
-    if (ex.writeReply) {
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
-    } else {
-        // Without a reply file the answer is read and dropped.
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
-    }
+    // The answer is always taken in; it is stored only where the kind names a file.
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
     lastCode = curl_easy_perform(h);
     for (int retry = 0; lastCode != CURLE_OK && retry < kMaxRetries &&
                         (lastCode == CURLE_GOT_NOTHING || lastCode == CURLE_RECV_ERROR);

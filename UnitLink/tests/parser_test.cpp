@@ -1,6 +1,7 @@
 // Reply files through the real XML parser: first-line check, reply modes,
 // escape words, record rules and broken documents.
 #include <cfloat>
+#include <string>
 #include <thread>
 
 #include "UnitLink/Transform.h"
@@ -16,6 +17,16 @@ class ParserTest : public UnitLinkTest {
 protected:
     XmlTransform* xt = XmlTransform::Instance();
 };
+
+TEST(EscapeWords, AppliedToTheWholeReply) {
+    struct Case { const char* raw; const char* escaped; };
+    const Case cases[] = {
+        {"a & b", "a aprsd b"},       {"&amp;", "aprsd"},         {"&lt;", "aprsdlt;"},
+        {"x < 5", "x lthn 5"},         {"a >> b", "agthngthn  b"}, {"< >", "lthngthn "},
+        {"\xE0t\xE0", "agrvtagrv"},    {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Transport::EscapeReply(c.raw), c.escaped) << c.raw;
+}
 
 TEST_F(ParserTest, FirstLineCheck) {
     struct Case { const char* text; bool ok; int code; };

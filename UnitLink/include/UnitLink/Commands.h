@@ -601,7 +601,7 @@ public:
     char macAddr[20] = {};
     uint8_t software_type = 0;
 };
-class ReadDateTimeCommand : public HistoryCommandBase {
+class ReadDateTimeCommand : public ICommand {
 public:
     char action[255] = {};
     void* Execute(ICommand*, char*) override;
