@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -127,6 +128,28 @@ TEST_F(TransportTest, EncodingsAndSlowOrSplitReplies) {
         EXPECT_NE(file.find("<name>Fish aprsd Chips</name>"), std::string::npos) << file;
         EXPECT_EQ(file.find('&'), std::string::npos);
     }
+}
+
+TEST_F(TransportTest, ReadersNeverSeeAHalfWrittenReply) {
+    // While a slow reply arrives, a second program's reader finds either no
+    // reply file or the complete one.
+    peer_->faults("slow");
+    std::atomic<bool> done{false};
+    std::vector<std::string> seen;
+    std::thread reader([&] {
+        while (!done) {
+            std::string now = Read("VUVUDResponse.xml");
+            if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    HTTPConnection conn(host().c_str());
+    EXPECT_EQ(conn.Send(kDevices, Transport::CONN_DEVICES), 1);
+    done = true;
+    reader.join();
+    std::string final = Read("VUVUDResponse.xml");
+    for (const std::string& s : seen) EXPECT_EQ(s, final);
+    EXPECT_NE(final.find("</resp>"), std::string::npos);
 }
 
 TEST_F(TransportTest, ProbeTakesAnyHttpAnswer) {

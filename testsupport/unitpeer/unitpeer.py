@@ -90,10 +90,13 @@ def reply_for(body, error):
                     '<device host="1" filext="0" nodetype="16" addr="13" node="4" mod="0" point="0" multi="1" sect="1">'
                     '<name>Dairy</name><device_id>D4</device_id></device>')
     if action == "read_parm_info":
-        return resp(action, e, '<parms count="1"><parm cid="1" vid="2" name="Setpoint" min="-40" max="10" '
-                    'default="-18" group="1" exp="0" rw="W" type="F" unit="C"/></parms>')
+        return resp(action, e, '<parms count="2"><parm dyn_list_name="" tag="SP" unit="F" cid="0" vid="2" '
+                    'name="Case Setpoint" min="-40" max="10" default="-18" group="1" exp="0" rw="RW" meas="temp" '
+                    'setting="1" type="F"/><parm tag="DT" unit="min" cid="0" vid="7" name="Defrost Time" min="0" '
+                    'max="120" default="45" group="2.0" exp="0" rw="R" type="I"/></parms>')
     if action == "read_menu_groups":
-        return resp(action, e, "<count>1</count><group><number>1</number><text>Setpoints</text></group>")
+        return resp(action, e, "<count>2</count><group><number>1</number><text>Setpoints</text></group>"
+                    "<group><number>2</number><text>Defrost</text></group>")
     if action in ("read_inputs", "read_relays", "read_sensors", "read_var_outs"):
         return resp(action, e, "<total_count>2</total_count><host>1</host><legacy>0</legacy><name>Input 1</name>"
                     "<address>1:1:1</address><node>1</node><mod>1</mod><point>1</point><host>1</host><legacy>0</legacy>"
@@ -135,22 +138,56 @@ def reply_for(body, error):
     if action == "set_monitor_point":
         return resp(action, e, "<almhi_limit>5.0</almhi_limit>")
     if action == "read_monitor_summary":
-        return resp(action, e, '<unit_name>Store 12</unit_name><monitor><input><name>T1</name><type>temp</type>'
-                    '<nodetype>16</nodetype><node>1</node><mod>1</mod><point>1</point></input></monitor>')
+        return resp(action, e, '<unit_name>Store 12</unit_name><software>E2 4.02</software><monitor><input>'
+                    '<name>Case 1 Temp</name><type>temp</type><nodetype>16</nodetype><node>1</node><mod>1</mod>'
+                    '<point>1</point></input><input><name>Case 1 Defrost</name><type>digital</type><nodetype>16</nodetype>'
+                    '<node>1</node><mod>2</mod><point>4</point></input></monitor>')
     if action == "read_monitor_detail":
-        return resp(action, e, "".join('<monitor nodetype="%s" node="%s" mod="%s" point="%s"><temp_name>T</temp_name>'
-                                       '<temp_value units="C" statcode="0">-18.5</temp_value></monitor>'
-                                       % (m["nodetype"], m["node"], m["mod"], m["point"]) for m in items(body, "monitor")))
+        out = []
+        for m in items(body, "monitor"):
+            if m.get("point") == "99":
+                out.append('<monitor nodetype="%s" node="%s" mod="%s" point="%s" error="14"></monitor>'
+                           % (m["nodetype"], m["node"], m["mod"], m["point"]))
+                continue
+            out.append('<monitor nodetype="%s" node="%s" mod="%s" point="%s"><temp_name>Case Temp</temp_name>'
+                       '<temp_value units="F" statcode="0">-10.5</temp_value><temp_alm_state>0</temp_alm_state>'
+                       '<almhi_limit units="F">5.0</almhi_limit><almhi_dur units="min">30</almhi_dur>'
+                       '<almlo_limit units="F">-30.0</almlo_limit><almlo_dur units="min">30</almlo_dur>'
+                       '<inhibit>N/A</inhibit><dig_name>Door</dig_name><dig_value statcode="0">0</dig_value>'
+                       '<def_name>Defrost</def_name><def_value statcode="0">1</def_value>'
+                       '<defrost_delay units="min">45</defrost_delay><clean_name>Clean</clean_name>'
+                       '<clean_value statcode="0">0</clean_value><clean_delay units="min">60</clean_delay></monitor>'
+                       % (m["nodetype"], m["node"], m["mod"], m["point"]))
+        return resp(action, e, "".join(out))
     if action == "schedule_summary":
-        return resp(action, e, "<sch_count>1</sch_count><schedule><id>1</id><desc>Lights</desc><status>on</status></schedule>")
+        return resp(action, e, "<sch_count>2</sch_count><schedule><id>1</id><desc>Lights</desc><status>ON</status>"
+                    "</schedule><schedule><id>2</id><desc>Anti-Sweat</desc><status>OFF</status></schedule>")
     if action == "schedule_detail":
-        return resp(action, e, "<id>%s</id><desc>Lights</desc><sch_number>0</sch_number>" % a.get("id", "0"))
+        return resp(action, e, "<id>%s</id><desc>Lights</desc><usage>lights</usage><stagger>no</stagger>"
+                    "<enable>yes</enable><def_start_time>03/07/10 08:05</def_start_time><def_interval>60</def_interval>"
+                    "<status>ON</status><sch_number>1</sch_number><schedType>1</schedType><sch_detail><type>std</type>"
+                    "<on_time>06:30AM</on_time><off_time>10:05PM</off_time><weekdays>MTWTF</weekdays>"
+                    "<holidays>1</holidays></sch_detail>" % a.get("id", "0"))
     if action == "read_holidays":
-        return resp(action, e, "<holiday_count>0</holiday_count>")
+        return resp(action, e, "<holiday_count>1</holiday_count><holiday><id>1</id><desc>Christmas</desc>"
+                    "<start>24/12</start><end>26/12</end><open>08:00</open><close>12:30PM</close></holiday>")
     if action in ("write_holiday_sch", "write_schedule_times"):
         return resp(action, e, "<status>ok</status>")
     if action == "read_history":
-        return resp(action, e, '<starttime><epoch>1267949100</epoch></starttime><y>1.5</y><y>2.5</y>')
+        return ('<resp action="%s" error="%s" real_sample_rate="%s" actual_sample_rate="%s"><name>Case Temp</name>'
+                '<daylightsavings>1</daylightsavings><total_number>3</total_number><starttime><epoch>1267949100</epoch>'
+                '</starttime><stoptime><year>2010</year><month>3</month><day>7</day><hour>8</hour><minute>8</minute>'
+                '<second>0</second><epoch>1267949280</epoch></stoptime><y>1.5</y><y>--</y><y>2.5</y></resp>'
+                % (action, e, a.get("sample_rate", "60"), a.get("sample_rate", "60")))
+    if action == "read_history_cfg":
+        return resp(action, e, "<total_list>2</total_list><total_points>2</total_points><unit_addr>1</unit_addr>"
+                    "<unit_name>Store 12</unit_name><timezone>-5</timezone><daylightsavings>1</daylightsavings>"
+                    "<current_secs>1267949109</current_secs><history_cfg><devicename>CC200 Case 1</devicename>"
+                    "<name>CC20:Case Temp:1</name><nodetype>16</nodetype><node>1</node><mod>0</mod><point>0</point>"
+                    "<cid>0</cid><vid>2</vid><hist_index>%d</hist_index><pnum>1</pnum></history_cfg><history_cfg>"
+                    "<devicename>CC200 Case 2</devicename><name>Suction</name><nodetype>16</nodetype><node>2</node>"
+                    "<cid>0</cid><vid>3</vid><hist_index>%d</hist_index><pnum>2</pnum></history_cfg>"
+                    % (int(a.get("start_point", "0")) + 1, int(a.get("start_point", "0")) + 2))
     return resp(action, e, "")
 
 
