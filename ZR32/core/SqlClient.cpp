@@ -207,6 +207,7 @@ Outcome Connection::query(const std::string& statement, bool buffer) {
 }
 
 std::string Connection::escape(const char* text, size_t len) {
+    library_init();
     std::string out(len * 2 + 1, '\0');
     unsigned long n = mysql_escape_string(out.data(), text, static_cast<unsigned long>(len));
     out.resize(n);

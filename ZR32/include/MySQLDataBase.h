@@ -176,3 +176,28 @@ private:
     uint8_t m_suppressFetchStatus = 0;
     uint64_t m_rowOffset = 0;
 };
+
+// What every table class shares: one process-wide instance, made on first
+// use, counted by Open and destroyed by the Close that brings the count to 0.
+template <class T>
+class CMySQLTableClass : public CMySQLDataBase {
+public:
+    static CMySQLDataBase* GetInstance() {
+        if (!s_instance) s_instance = new T();
+        return s_instance;
+    }
+    static T* Existing() { return s_instance; }
+    ~CMySQLTableClass() override { s_instance = nullptr; }
+
+    short Open() override {
+        IncOpenCount();
+        return 0;
+    }
+    short Close() override {
+        if (DecOpenCount() == 0) delete this;
+        return 0;
+    }
+
+private:
+    static inline T* s_instance = nullptr;
+};

@@ -90,9 +90,9 @@ int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int 
 
     zrsql::Outcome out = m_con[0]->query(statement ? statement : "", slot >= 0);
     if (out.rc != zrsql::kOk) {
-        m_status = out.rc;
         ZRTrace("\nError in executing select query: %s\n", statement);
         HandleQueryError(table, *m_con[0]);
+        m_status = out.rc;  // after the check, which runs statements of its own
         if (keyType == kKeyTypeTest) return 1;
         return countRows ? 0 : out.rc;
     }
@@ -351,25 +351,26 @@ bool CMySQLDataBase::SplitDateTime(const char* text, char* out) {
 
 std::string CMySQLDataBase::FormatDateTimeLiteral(const char* dt) {
     // Fields of a DateTimeText: year char[5] at 0, then month, day, hour,
-    // minute and second char[3] at 5, 8, 11, 14 and 17.
+    // minute and second char[3] at 5, 8, 11, 14 and 17. One literal
+    // 'YYYY-MM-DD HH:MM:SS' followed by a comma; an empty field is zeros.
     struct Field {
         int pos, width;
-        const char *before, *after, *empty;
+        const char *empty, *after;
     };
     static const Field kFields[] = {
-        {0, 5, "'", "-'", "0000"}, {5, 3, "'", "-'", "00"}, {8, 3, "'", "'", "00"},
-        {11, 3, "' ", "-'", "00"}, {14, 3, "'", "-'", "00"}, {17, 3, "'", "',", "00"},
+        {0, 5, "0000", "-"}, {5, 3, "00", "-"}, {8, 3, "00", " "},
+        {11, 3, "00", ":"}, {14, 3, "00", ":"}, {17, 3, "00", ""},
     };
-    std::string out;
+    std::string out = "'";
     for (const Field& f : kFields) {
         const char* v = dt ? dt + f.pos : "";
         size_t n = dt ? strnlen(v, static_cast<size_t>(f.width - 1)) : 0;
-        out += f.before;
         // The fields come from callers' records: escaped, so that a field
         // holding something other than digits cannot end the literal.
         out += n ? zrsql::Connection::escape(v, n) : std::string(f.empty);
         out += f.after;
     }
+    out += "',";
     return out;
 }
 

@@ -155,7 +155,8 @@ typedef struct _FILETIME { DWORD dwLowDateTime; DWORD dwHighDateTime; } FILETIME
 DWORD GetTickCount(void);
 ULONGLONG GetTickCount64(void);
 void Sleep(DWORD dwMilliseconds);
-// Local time follows the time-zone rules of tz.h (TZ with the C run-time's meaning).
+// Local time is the system's zone, as on Windows (TZ steers only the run-time
+// conversions of tz.h).
 void GetLocalTime(LPSYSTEMTIME lpSystemTime);
 void GetSystemTime(LPSYSTEMTIME lpSystemTime);
 
@@ -224,4 +225,20 @@ LONG InterlockedCompareExchange(LONG volatile* p, LONG exchange, LONG comparand)
 
 #ifdef __cplusplus
 }
+#endif
+
+// ---- security attributes (accepted by the calls that create objects; unused) ----
+#ifndef ZRM_SECURITY_ATTRIBUTES_DEFINED
+#define ZRM_SECURITY_ATTRIBUTES_DEFINED
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+#ifdef __cplusplus
+}
+#endif
 #endif

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "windows.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// A BMP file as a paint program writes it: file header, 40-byte header,
+// colour table, rows padded to 4 bytes, bottom-up.
+Bytes make_bmp(int bits, int w, int h, DWORD clr_used = 0, bool fill_pattern = true) {
+    size_t ncol = bits <= 8 ? (clr_used ? clr_used : (1u << bits)) : 0;
+    size_t stride = ((static_cast<size_t>(w) * bits + 31) / 32) * 4;
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = static_cast<DWORD>(sizeof fh + sizeof ih + 4 * ncol);
+    fh.bfSize = static_cast<DWORD>(fh.bfOffBits + stride * h);
+    ih.biSize = sizeof ih;
+    ih.biWidth = w;
+    ih.biHeight = h;
+    ih.biPlanes = 1;
+    ih.biBitCount = static_cast<WORD>(bits);
+    ih.biSizeImage = static_cast<DWORD>(stride * h);
+    ih.biXPelsPerMeter = 3780;
+    ih.biYPelsPerMeter = 3780;
+    ih.biClrUsed = clr_used;
+    Bytes out(sizeof fh + sizeof ih);
+    std::memcpy(out.data(), &fh, sizeof fh);
+    std::memcpy(out.data() + sizeof fh, &ih, sizeof ih);
+    for (size_t i = 0; i < ncol; ++i) {
+        RGBQUAD q{static_cast<BYTE>(i * 37), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 11), 0};
+        out.insert(out.end(), reinterpret_cast<BYTE*>(&q), reinterpret_cast<BYTE*>(&q) + 4);
+    }
+    for (int y = 0; y < h; ++y) {
+        Bytes row(stride, 0);
+        size_t used = (static_cast<size_t>(w) * bits + 7) / 8;
+        for (size_t i = 0; i < used && fill_pattern; ++i) row[i] = static_cast<unsigned char>(y * 31 + i * 7 + 1);
+        if (bits < 8 && (w * bits) % 8) row[used - 1] &= static_cast<unsigned char>(0xFF << (8 - (w * bits) % 8));
+        if (bits <= 8 && ncol < (1u << bits))  // indices stay inside a short table
+            for (size_t i = 0; i < used; ++i) row[i] = 0;
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+std::string temp_file(const Bytes& data) {
+    char tmpl[] = "/tmp/zrm_bmp_XXXXXX";
+    int fd = mkstemp(tmpl);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    close(fd);
+    return tmpl;
+}
+
+TEST(Bmp, EachDepthReadsAndWritesBackByteIdentical) {
+    for (int bits : {1, 4, 8, 24}) {
+        Bytes file = make_bmp(bits, 13, 7);  // odd width: rows carry padding
+        std::string path = temp_file(file);
+        HBITMAP bm = static_cast<HBITMAP>(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+        ASSERT_NE(bm, nullptr) << bits;
+        DIBSECTION ds;
+        ASSERT_EQ(GetObject(bm, sizeof ds, &ds), static_cast<int>(sizeof ds));
+        EXPECT_EQ(ds.dsBm.bmBitsPixel, bits);
+        EXPECT_EQ(ds.dsBmih.biWidth, 13);
+        zrm::gdi::Dib dib;
+        ASSERT_TRUE(zrm::gdi::bitmap_to_dib(bm, dib));
+        EXPECT_EQ(zrm::gdi::write_bmp(dib), file) << bits;
+        DeleteObject(bm);
+        std::remove(path.c_str());
+    }
+}
+
+TEST(Bmp, PixelsComeFromThePalette) {
+    // 2x2, 1 bit: top row index 1 (blue), bottom row index 0 (red).
+    Bytes file = make_bmp(1, 2, 2, 0, false);
+    size_t pal = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    RGBQUAD red{0, 0, 255, 0}, blue{255, 0, 0, 0};
+    std::memcpy(&file[pal], &red, 4);
+    std::memcpy(&file[pal + 4], &blue, 4);
+    file[pal + 8 + 4] = 0xC0;  // second stored row = top row
+    std::string path = temp_file(file);
+    HBITMAP bm = static_cast<HBITMAP>(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(bm, nullptr);
+    HDC mem = CreateCompatibleDC(nullptr);
+    SelectObject(mem, bm);
+    EXPECT_EQ(GetPixel(mem, 0, 0), kBlue);
+    EXPECT_EQ(GetPixel(mem, 1, 1), kRed);
+    DeleteDC(mem);
+    DeleteObject(bm);
+    std::remove(path.c_str());
+}
+
+TEST(Bmp, BadHeadersAreRefused) {
+    struct Case {
+        const char* what;
+        Bytes data;
+    };
+    auto patch = [](Bytes b, size_t at, DWORD v, size_t n = 4) {
+        std::memcpy(&b[at], &v, n);
+        return b;
+    };
+    const size_t ih = sizeof(BITMAPFILEHEADER);
+    Case cases[] = {
+        {"8-bit colour count 257", make_bmp(8, 4, 4, 257)},
+        {"4-bit colour count 17", make_bmp(4, 4, 4, 17)},
+        {"1-bit colour count 3", make_bmp(1, 4, 4, 3)},
+        {"width 0", patch(make_bmp(24, 4, 4), ih + 4, 0)},
+        {"negative width", patch(make_bmp(24, 4, 4), ih + 4, static_cast<DWORD>(-4))},
+        {"bit count 7", patch(make_bmp(8, 4, 4), ih + 14, 7, 2)},
+        {"run-length compressed", patch(make_bmp(8, 4, 4), ih + 16, BI_RLE8)},
+        {"bit offset past the end", patch(make_bmp(24, 4, 4), 10, 100000)},
+        {"truncated rows", [] {
+             Bytes b = make_bmp(24, 4, 4);
+             b.resize(b.size() - 3);
+             return b;
+         }()},
+        {"not a bitmap", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        zrm::gdi::Dib dib;
+        std::string err;
+        EXPECT_FALSE(zrm::gdi::read_bmp(c.data.data(), c.data.size(), true, dib, &err)) << c.what;
+        EXPECT_FALSE(err.empty()) << c.what;
+        std::string path = temp_file(c.data);
+        SetLastError(0);
+        EXPECT_EQ(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr) << c.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA)) << c.what;
+        std::remove(path.c_str());
+    }
+    zrm::gdi::Dib dib;
+    std::string err;
+    Bytes over = make_bmp(8, 4, 4, 257);
+    zrm::gdi::read_bmp(over.data(), over.size(), true, dib, &err);
+    EXPECT_NE(err.find("colour count"), std::string::npos);
+    EXPECT_EQ(LoadImage(nullptr, "/nonexistent/zrm.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(Bmp, ResourcesByIdAndInstance) {
+    auto inst = reinterpret_cast<HINSTANCE>(0x1234);
+    Bytes file = make_bmp(8, 16, 4);
+    ASSERT_TRUE(zrm::register_bitmap_resource(inst, 2501, file));
+    // Without the file header, as a resource table keeps them.
+    Bytes bare(file.begin() + sizeof(BITMAPFILEHEADER), file.end());
+    ASSERT_TRUE(zrm::register_bitmap_resource(nullptr, 130, bare));
+    EXPECT_FALSE(zrm::register_bitmap_resource(inst, 1, Bytes{1, 2, 3}));
+    HBITMAP a = LoadBitmap(inst, MAKEINTRESOURCE(2501));
+    ASSERT_NE(a, nullptr);
+    BITMAP b;
+    GetObject(a, sizeof b, &b);
+    EXPECT_EQ(b.bmWidth, 16);
+    EXPECT_EQ(b.bmHeight, 4);
+    HBITMAP c = LoadBitmap(inst, MAKEINTRESOURCE(130));  // registered for every instance
+    EXPECT_NE(c, nullptr);
+    EXPECT_EQ(LoadBitmap(inst, MAKEINTRESOURCE(9999)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+    EXPECT_EQ(LoadBitmap(nullptr, MAKEINTRESOURCE(2501)), nullptr);  // another instance's
+    DeleteObject(a);
+    DeleteObject(c);
+}
+
+struct Mem {
+    HDC dc;
+    HBITMAP bm;
+    HGDIOBJ old;
+    Mem(int w, int h) {
+        HDC screen = GetDC(nullptr);
+        dc = CreateCompatibleDC(screen);
+        bm = CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bm);
+        PatBlt(dc, 0, 0, w, h, WHITENESS);
+    }
+    ~Mem() {
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+    }
+};
+
+// A 2x2 DIB section with two colours, red and blue on the diagonal.
+HBITMAP two_colour(HDC dc, void** bits) {
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD c[2];
+    } info{};
+    info.h.biSize = sizeof info.h;
+    info.h.biWidth = 2;
+    info.h.biHeight = -2;  // top-down
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 1;
+    info.c[0] = RGBQUAD{0, 0, 255, 0};
+    info.c[1] = RGBQUAD{255, 0, 0, 0};
+    HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, bits, nullptr, 0);
+    auto* p = static_cast<unsigned char*>(*bits);
+    p[0] = 0x40;  // row 0: red, blue
+    p[4] = 0x80;  // row 1: blue, red
+    return bm;
+}
+
+TEST(Blit, StretchBltOfTwoColourBitmap) {
+    Mem dst(40, 40);
+    HDC src = CreateCompatibleDC(dst.dc);
+    void* bits = nullptr;
+    HBITMAP bm = two_colour(dst.dc, &bits);
+    ASSERT_NE(bm, nullptr);
+    HGDIOBJ old = SelectObject(src, bm);
+    SetStretchBltMode(dst.dc, COLORONCOLOR);
+    ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 40, 40, src, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(GetPixel(dst.dc, 5, 5), kRed);
+    EXPECT_EQ(GetPixel(dst.dc, 19, 19), kRed);
+    EXPECT_EQ(GetPixel(dst.dc, 20, 5), kBlue);
+    EXPECT_EQ(GetPixel(dst.dc, 5, 20), kBlue);
+    EXPECT_EQ(GetPixel(dst.dc, 35, 35), kRed);
+    // A mirrored stretch flips the picture.
+    StretchBlt(dst.dc, 39, 0, -40, 40, src, 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(GetPixel(dst.dc, 5, 5), kBlue);
+    SelectObject(src, old);
+    DeleteObject(bm);
+    DeleteDC(src);
+}
+
+TEST(Blit, MonochromeSourceTakesTextAndBackgroundColours) {
+    Mem dst(8, 8);
+    const WORD rows[2] = {0x00C0, 0x0000};  // row 0: two white pixels first
+    HBITMAP mono = CreateBitmap(8, 2, 1, 1, rows);
+    HDC src = CreateCompatibleDC(dst.dc);
+    HGDIOBJ old = SelectObject(src, mono);
+    SetTextColor(dst.dc, kRed);
+    SetBkColor(dst.dc, kBlue);
+    BitBlt(dst.dc, 0, 0, 8, 2, src, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(dst.dc, 0, 0), kBlue);  // white bits take the background colour
+    EXPECT_EQ(GetPixel(dst.dc, 3, 0), kRed);   // black bits the text colour
+    // And back: colour to monochrome, the source background colour becomes white.
+    SetBkColor(dst.dc, kRed);
+    BitBlt(src, 0, 0, 8, 2, dst.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(src, 3, 0), kWhite);
+    EXPECT_EQ(GetPixel(src, 0, 0), RGB(0, 0, 0));
+    SelectObject(src, old);
+    DeleteObject(mono);
+    DeleteDC(src);
+}
+
+TEST(Blit, RasterOperationsAndTransparency) {
+    Mem a(4, 1), b(4, 1);
+    SetPixel(a.dc, 0, 0, RGB(0x0F, 0xF0, 0x55));
+    SetPixel(b.dc, 0, 0, RGB(0xFF, 0x00, 0x0F));
+    struct {
+        DWORD rop;
+        COLORREF want;
+    } cases[] = {
+        {SRCAND, RGB(0x0F, 0x00, 0x05)},
+        {SRCPAINT, RGB(0xFF, 0xF0, 0x5F)},
+        {SRCINVERT, RGB(0xF0, 0xF0, 0x5A)},
+        {NOTSRCCOPY, RGB(0xF0, 0x0F, 0xAA)},
+        {SRCCOPY, RGB(0x0F, 0xF0, 0x55)},
+    };
+    for (const auto& c : cases) {
+        SetPixel(b.dc, 0, 0, RGB(0xFF, 0x00, 0x0F));
+        BitBlt(b.dc, 0, 0, 1, 1, a.dc, 0, 0, c.rop);
+        EXPECT_EQ(GetPixel(b.dc, 0, 0), c.want) << std::hex << c.rop;
+    }
+    // The transparent colour is left out.
+    SetPixel(a.dc, 1, 0, kRed);
+    SetPixel(b.dc, 1, 0, kBlue);
+    TransparentBlt(b.dc, 0, 0, 2, 1, a.dc, 0, 0, 2, 1, kRed);
+    EXPECT_EQ(GetPixel(b.dc, 1, 0), kBlue);
+    EXPECT_EQ(GetPixel(b.dc, 0, 0), RGB(0x0F, 0xF0, 0x55));
+}
+
+TEST(Dib, SectionBitsAndDrawingStayInStep) {
+    HDC mem = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bm = two_colour(mem, &bits);
+    HGDIOBJ old = SelectObject(mem, bm);
+    EXPECT_EQ(GetPixel(mem, 0, 0), kRed);
+    static_cast<unsigned char*>(bits)[0] = 0x80;  // the caller writes the bits
+    EXPECT_EQ(GetPixel(mem, 0, 0), kBlue);
+    SetPixel(mem, 1, 1, kBlue);  // GDI draws: the bits follow
+    EXPECT_EQ(static_cast<unsigned char*>(bits)[4] & 0x40, 0x40);
+    // 24-bit copy of the pixels through GetDIBits.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    unsigned char out[16] = {};
+    SelectObject(mem, old);
+    EXPECT_EQ(GetDIBits(mem, bm, 0, 2, out, &info, DIB_RGB_COLORS), 2);
+    // Bottom-up: the first row is the picture's last (blue, blue).
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[2], 0);
+    EXPECT_EQ(out[8], 255);  // the top row: blue, then red
+    EXPECT_EQ(out[11], 0);
+    DeleteObject(bm);
+    DeleteDC(mem);
+}
+
+TEST(Dib, PalettesAsState) {
+    struct {
+        WORD ver, n;
+        PALETTEENTRY e[3];
+    } lp{0x300, 3, {{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, PC_NOCOLLAPSE}}};
+    HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+    ASSERT_NE(pal, nullptr);
+    EXPECT_EQ(GetNearestPaletteIndex(pal, RGB(10, 240, 10)), 1u);
+    HDC dc = zrm::gdi::create_surface_dc(4, 4);
+    HPALETTE prev = SelectPalette(dc, pal, FALSE);
+    EXPECT_NE(prev, nullptr);
+    EXPECT_EQ(RealizePalette(dc), 3u);
+    HBRUSH b = CreateSolidBrush(PALETTEINDEX(2));
+    RECT r{0, 0, 4, 4};
+    FillRect(dc, &r, b);
+    EXPECT_EQ(GetPixel(dc, 1, 1), kBlue);
+    EXPECT_TRUE(ResizePalette(pal, 5));
+    EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 5u);
+    SelectPalette(dc, prev, FALSE);
+    DeleteObject(b);
+    DeleteObject(pal);
+    DeleteDC(dc);
+}
+
+}  // namespace
