@@ -12,7 +12,6 @@
 #if __has_include("zrplatform/profile.h")
 #include "zrplatform/profile.h"
 #endif
-#include "zrplatform/profile_fallback.h"
 
 namespace Transform {
 

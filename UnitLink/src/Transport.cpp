@@ -15,7 +15,6 @@
 #if __has_include("zrplatform/profile.h")
 #include "zrplatform/profile.h"
 #endif
-#include "zrplatform/profile_fallback.h"
 #include "zrplatform/session.h"
 
 namespace ulk_detail {
