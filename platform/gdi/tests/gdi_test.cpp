@@ -383,6 +383,21 @@ TEST(GdiText, FontHeightsAndMetrics) {
     SelectObject(c.dc, cell);
     GetTextMetrics(c.dc, &tm);
     EXPECT_NEAR(tm.tmHeight, 20, 1);
+    // A character width stretches the glyphs across.
+    HFONT narrow = CreateFont(-20, 6, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "MS Sans Serif");
+    HFONT wide = CreateFont(-20, 12, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "MS Sans Serif");
+    SIZE a, b;
+    SelectObject(c.dc, narrow);
+    GetTextMetrics(c.dc, &tm);
+    EXPECT_EQ(tm.tmAveCharWidth, 6);
+    GetTextExtentPoint32(c.dc, "Sample line", 11, &a);
+    SelectObject(c.dc, wide);
+    GetTextExtentPoint32(c.dc, "Sample line", 11, &b);
+    EXPECT_NEAR(b.cx, 2 * a.cx, 2);
+    EXPECT_EQ(a.cy, b.cy);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(narrow);
+    DeleteObject(wide);
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(em);
     DeleteObject(cell);
