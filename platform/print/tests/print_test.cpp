@@ -207,7 +207,7 @@ TEST_F(Printing, DocumentPropertiesQueryMergeAndPrompt) {
     ASSERT_TRUE(OpenPrinter(const_cast<LPSTR>("Office Laser"), &h, nullptr));
     LONG size = DocumentProperties(nullptr, h, nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(size, static_cast<LONG>(sizeof(DEVMODE)));
-    // The Part grows its kept device mode beyond the driver's size.
+    // Callers keep a device mode larger than the driver asks for.
     std::vector<unsigned char> kept(static_cast<size_t>(size) + 2048), work(static_cast<size_t>(size) + 2048);
     auto* in = reinterpret_cast<DEVMODE*>(kept.data());
     auto* out = reinterpret_cast<DEVMODE*>(work.data());
