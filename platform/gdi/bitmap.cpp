@@ -551,16 +551,6 @@ BOOL blit(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw
             row[xx] = 0xFF000000u | (op ? op(pv, sv, row[xx] & 0xFFFFFF) : rop3_apply(rop, pv, sv, row[xx] & 0xFFFFFF));
         }
     }
-    if (dst->st.bitmap && dst->st.bitmap->mono) {
-        for (int yy = std::max(ya, 0); yy < std::min(yb, dst->height); ++yy) {
-            auto* row = reinterpret_cast<uint32_t*>(p + yy * stride);
-            for (int xx = std::max(xa, 0); xx < std::min(xb, dst->width); ++xx) {
-                uint32_t v = row[xx];
-                int sum = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
-                row[xx] = sum >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
-            }
-        }
-    }
     pixels_done(dst);
     return TRUE;
 }

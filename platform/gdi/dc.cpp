@@ -153,8 +153,28 @@ void begin(Dc* dc) {
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 }
 
+// A monochrome bitmap holds black and white only: what was drawn in
+// colour or with grey edges is thresholded.
+void keep_mono(Dc* dc) {
+    if (!dc->st.bitmap || !dc->st.bitmap->mono) return;
+    cairo_surface_t* s = dc->st.bitmap->surface;
+    cairo_surface_flush(s);
+    unsigned char* d = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < dc->st.bitmap->height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(d + y * stride);
+        for (int x = 0; x < dc->st.bitmap->width; ++x) {
+            uint32_t v = row[x];
+            int sum = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
+            row[x] = sum >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+}
+
 void end(Dc* dc) {
     cairo_restore(dc->cr);
+    keep_mono(dc);
     if (dc->st.bitmap && dc->st.bitmap->bits) {
         cairo_surface_flush(dc->surface);
         dib_push(dc->st.bitmap);
@@ -176,6 +196,7 @@ unsigned char* pixels(Dc* dc, int& stride) {
 
 void pixels_done(Dc* dc) {
     cairo_surface_mark_dirty(dc->surface);
+    keep_mono(dc);
     if (dc->st.bitmap && dc->st.bitmap->bits) dib_push(dc->st.bitmap);
 }
 

@@ -293,6 +293,24 @@ TEST(Blit, MonochromeSourceTakesTextAndBackgroundColours) {
     SelectObject(src, old);
     DeleteObject(mono);
     DeleteDC(src);
+    // Text and colours drawn into a monochrome bitmap come out black or white.
+    HDC mdc = CreateCompatibleDC(nullptr);
+    HBITMAP mask = CreateCompatibleBitmap(mdc, 40, 20);  // like its context: monochrome
+    HGDIOBJ mold = SelectObject(mdc, mask);
+    PatBlt(mdc, 0, 0, 40, 20, WHITENESS);
+    SetTextColor(mdc, RGB(90, 90, 90));
+    TextOut(mdc, 2, 2, "Ab", 2);
+    int black = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            COLORREF c = GetPixel(mdc, x, y);
+            EXPECT_TRUE(c == kWhite || c == RGB(0, 0, 0)) << x << "," << y;
+            black += c == RGB(0, 0, 0);
+        }
+    EXPECT_GT(black, 10);
+    SelectObject(mdc, mold);
+    DeleteObject(mask);
+    DeleteDC(mdc);
 }
 
 TEST(Blit, OverlappingCopyScrollsBothWays) {
