@@ -89,6 +89,49 @@ void BM_CairoPaintSurface(benchmark::State& state) {
 }
 BENCHMARK(BM_CairoPaintSurface);
 
+// A short line on an 8-bit 800x600 picture (a DIB section with a palette),
+// against the same line on a plain cairo surface.
+void BM_GdiLineOnDibSection(benchmark::State& state) {
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD c[256];
+    } info{};
+    info.h.biSize = sizeof info.h;
+    info.h.biWidth = 800;
+    info.h.biHeight = 600;
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 8;
+    for (int i = 0; i < 256; ++i) info.c[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bm);
+    int i = 0;
+    for (auto _ : state) {
+        MoveToEx(dc, 10, 10 + i % 500, nullptr);
+        LineTo(dc, 200, 40 + i % 500);
+        ++i;
+    }
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+}
+BENCHMARK(BM_GdiLineOnDibSection);
+
+void BM_CairoLine(benchmark::State& state) {
+    Plain p;
+    cairo_set_antialias(p.cr, CAIRO_ANTIALIAS_NONE);
+    int i = 0;
+    for (auto _ : state) {
+        cairo_move_to(p.cr, 10.5, 10.5 + i % 500);
+        cairo_line_to(p.cr, 200.5, 40.5 + i % 500);
+        cairo_set_line_width(p.cr, 1);
+        cairo_stroke(p.cr);
+        ++i;
+    }
+}
+BENCHMARK(BM_CairoLine);
+
 }  // namespace
 
 BENCHMARK_MAIN();

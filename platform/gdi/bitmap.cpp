@@ -126,7 +126,7 @@ size_t row_of(const Dib& d, int y) {
     return static_cast<size_t>(d.info.biHeight > 0 ? h - 1 - y : y);
 }
 
-void decode(const Dib& d, const unsigned char* bits, uint32_t* out, int out_stride_px) {
+void decode(const Dib& d, const unsigned char* bits, uint32_t* out, int out_stride_px, int y0 = 0, int y1 = -1) {
     int w = d.info.biWidth, h = std::abs(d.info.biHeight);
     size_t stride = dib_stride(d.info);
     WORD bc = d.info.biBitCount;
@@ -137,7 +137,8 @@ void decode(const Dib& d, const unsigned char* bits, uint32_t* out, int out_stri
         const RGBQUAD& q = d.colours[i];
         return 0xFF000000u | (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
     };
-    for (int y = 0; y < h; ++y) {
+    if (y1 < 0) y1 = h;
+    for (int y = y0; y < y1; ++y) {
         const unsigned char* row = bits + row_of(d, y) * stride;
         uint32_t* o = out + static_cast<size_t>(y) * out_stride_px;
         for (int x = 0; x < w; ++x) {
@@ -178,14 +179,18 @@ unsigned nearest_index(const Dib& d, uint32_t px, std::unordered_map<uint32_t, u
     return best;
 }
 
-void encode(const Dib& d, unsigned char* bits, const uint32_t* in, int in_stride_px) {
+using NearestCache = std::unordered_map<uint32_t, unsigned>;
+void encode(const Dib& d, unsigned char* bits, const uint32_t* in, int in_stride_px, int y0 = 0, int y1 = -1,
+            NearestCache* kept = nullptr) {
     int w = d.info.biWidth, h = std::abs(d.info.biHeight);
     size_t stride = dib_stride(d.info);
     WORD bc = d.info.biBitCount;
     DWORD rm, gm, bm;
     masks_of(d, rm, gm, bm);
-    std::unordered_map<uint32_t, unsigned> cache;
-    for (int y = 0; y < h; ++y) {
+    NearestCache local;
+    NearestCache& cache = kept ? *kept : local;
+    if (y1 < 0) y1 = h;
+    for (int y = y0; y < y1; ++y) {
         unsigned char* row = bits + row_of(d, y) * stride;
         const uint32_t* s = in + static_cast<size_t>(y) * in_stride_px;
         for (int x = 0; x < w; ++x) {
@@ -296,19 +301,46 @@ Bitmap* new_bitmap(int w, int h, bool mono) {
     return b;
 }
 
+// The caller's bits and the surface are compared row by row with what the
+// last exchange left, so only changed rows are converted.
 void dib_pull(Bitmap* b) {
     if (!b->bits) return;
+    size_t stride = dib_stride(b->dibinfo.info);
+    bool first = b->synced_bits.size() != b->bits_size;
+    if (!first && std::memcmp(b->synced_bits.data(), b->bits, b->bits_size) == 0) return;
+    b->synced_bits.resize(b->bits_size);
+    b->shown.resize(static_cast<size_t>(b->width) * b->height);
     cairo_surface_flush(b->surface);
     auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b->surface));
-    decode(b->dibinfo, b->bits, data, cairo_image_surface_get_stride(b->surface) / 4);
+    int ds = cairo_image_surface_get_stride(b->surface) / 4;
+    for (int y = 0; y < b->height; ++y) {
+        size_t at = row_of(b->dibinfo, y) * stride;
+        if (!first && std::memcmp(b->synced_bits.data() + at, b->bits + at, stride) == 0) continue;
+        decode(b->dibinfo, b->bits, data, ds, y, y + 1);
+        std::memcpy(b->synced_bits.data() + at, b->bits + at, stride);
+        std::memcpy(&b->shown[static_cast<size_t>(y) * b->width], data + y * ds, static_cast<size_t>(b->width) * 4);
+    }
     cairo_surface_mark_dirty(b->surface);
 }
 
-void dib_push(Bitmap* b) {
+void dib_push(Bitmap* b, int y0, int y1) {
     if (!b->bits) return;
+    if (y1 < 0 || y1 > b->height) y1 = b->height;
+    y0 = std::clamp(y0, 0, b->height);
+    size_t stride = dib_stride(b->dibinfo.info);
     cairo_surface_flush(b->surface);
-    auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b->surface));
-    encode(b->dibinfo, b->bits, data, cairo_image_surface_get_stride(b->surface) / 4);
+    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b->surface));
+    int ds = cairo_image_surface_get_stride(b->surface) / 4;
+    b->shown.resize(static_cast<size_t>(b->width) * b->height);
+    b->synced_bits.resize(b->bits_size);
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* shown = &b->shown[static_cast<size_t>(y) * b->width];
+        if (std::memcmp(shown, data + y * ds, static_cast<size_t>(b->width) * 4) == 0) continue;
+        encode(b->dibinfo, b->bits, data, ds, y, y + 1, &b->nearest);
+        std::memcpy(shown, data + y * ds, static_cast<size_t>(b->width) * 4);
+        size_t at = row_of(b->dibinfo, y) * stride;
+        std::memcpy(b->synced_bits.data() + at, b->bits + at, stride);
+    }
 }
 
 HBITMAP bitmap_from_dib(const Dib& dib) {

@@ -172,13 +172,32 @@ void keep_mono(Dc* dc) {
     cairo_surface_mark_dirty(s);
 }
 
+void touch(Dc* dc, cairo_t* cr, bool stroke) {
+    if (cr != dc->cr) return;  // a mask of a mix mode: the pixel path compares every row
+    double x0, y0, x1, y1;
+    if (stroke) cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+    else cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    int a = static_cast<int>(std::floor(std::min(y0, y1))) - 1, b = static_cast<int>(std::ceil(std::max(y0, y1))) + 1;
+    if (dc->touched_y1 < 0) {
+        dc->touched_y0 = a;
+        dc->touched_y1 = b;
+    } else {
+        dc->touched_y0 = std::min(dc->touched_y0, a);
+        dc->touched_y1 = std::max(dc->touched_y1, b);
+    }
+}
+
 void end(Dc* dc) {
     cairo_restore(dc->cr);
     keep_mono(dc);
     if (dc->st.bitmap && dc->st.bitmap->bits) {
         cairo_surface_flush(dc->surface);
-        dib_push(dc->st.bitmap);
+        if (dc->touched_y1 >= 0) dib_push(dc->st.bitmap, dc->touched_y0, dc->touched_y1);
+        else dib_push(dc->st.bitmap);
     }
+    dc->touched_y1 = -1;
 }
 
 bool visible(const Dc* dc, int x, int y) {
@@ -301,6 +320,7 @@ void fill_device_rect(Dc* dc, const RECT& r, Brush* b) {
     begin(dc);
     if (brush_source(dc, b)) {
         cairo_rectangle(dc->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        touch(dc, dc->cr, false);
         cairo_fill(dc->cr);
     }
     end(dc);

@@ -376,6 +376,45 @@ TEST(Dib, SectionBitsAndDrawingStayInStep) {
     DeleteDC(mem);
 }
 
+TEST(Dib, LinesAndFillsReachTheSectionBits) {
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD c[3];
+    } info{};
+    info.h.biSize = sizeof info.h;
+    info.h.biWidth = 8;
+    info.h.biHeight = 8;  // bottom-up: picture row y is stored row 7 - y
+    info.h.biPlanes = 1;
+    info.h.biBitCount = 8;
+    info.h.biClrUsed = 3;
+    info.c[0] = RGBQUAD{255, 255, 255, 0};
+    info.c[1] = RGBQUAD{0, 0, 255, 0};
+    info.c[2] = RGBQUAD{255, 0, 0, 0};
+    HDC mem = CreateCompatibleDC(nullptr);
+    void* pv = nullptr;
+    HBITMAP bm = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pv, nullptr, 0);
+    auto* bits = static_cast<unsigned char*>(pv);
+    HGDIOBJ old = SelectObject(mem, bm);
+    HPEN red = CreatePen(PS_SOLID, 1, kRed);
+    HGDIOBJ op = SelectObject(mem, red);
+    MoveToEx(mem, 0, 5, nullptr);
+    LineTo(mem, 8, 5);
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    RECT r{2, 0, 4, 2};
+    FillRect(mem, &r, blue);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(bits[(7 - 5) * 8 + x], 1) << x;  // red is index 1
+    EXPECT_EQ(bits[7 * 8 + 2], 2);
+    EXPECT_EQ(bits[6 * 8 + 3], 2);
+    EXPECT_EQ(bits[6 * 8 + 4], 0);
+    EXPECT_EQ(bits[(7 - 4) * 8 + 1], 0);
+    SelectObject(mem, op);
+    SelectObject(mem, old);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DeleteObject(bm);
+    DeleteDC(mem);
+}
+
 TEST(Dib, SetDIBitsWritesBottomUpRows) {
     Mem m(2, 2);
     BITMAPINFO info = rgb24_info(2, 2);
