@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -232,20 +233,25 @@ struct Mem {
     }
 };
 
-// A 2x2 DIB section with two colours, red and blue on the diagonal.
-HBITMAP two_colour(HDC dc, void** bits) {
+// A DIB section with a colour table.
+HBITMAP section(HDC dc, int w, int h, int bit_count, const std::vector<RGBQUAD>& colours, void** bits) {
     struct {
         BITMAPINFOHEADER h;
-        RGBQUAD c[2];
+        RGBQUAD c[256];
     } info{};
     info.h.biSize = sizeof info.h;
-    info.h.biWidth = 2;
-    info.h.biHeight = -2;  // top-down
+    info.h.biWidth = w;
+    info.h.biHeight = h;
     info.h.biPlanes = 1;
-    info.h.biBitCount = 1;
-    info.c[0] = RGBQUAD{0, 0, 255, 0};
-    info.c[1] = RGBQUAD{255, 0, 0, 0};
-    HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, bits, nullptr, 0);
+    info.h.biBitCount = static_cast<WORD>(bit_count);
+    info.h.biClrUsed = static_cast<DWORD>(colours.size());
+    std::copy(colours.begin(), colours.end(), info.c);
+    return CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+// A 2x2 DIB section with two colours, red and blue on the diagonal.
+HBITMAP two_colour(HDC dc, void** bits) {
+    HBITMAP bm = section(dc, 2, -2, 1, {RGBQUAD{0, 0, 255, 0}, RGBQUAD{255, 0, 0, 0}}, bits);  // top-down
     auto* p = static_cast<unsigned char*>(*bits);
     p[0] = 0x40;  // row 0: red, blue
     p[4] = 0x80;  // row 1: blue, red
@@ -377,22 +383,10 @@ TEST(Dib, SectionBitsAndDrawingStayInStep) {
 }
 
 TEST(Dib, LinesAndFillsReachTheSectionBits) {
-    struct {
-        BITMAPINFOHEADER h;
-        RGBQUAD c[3];
-    } info{};
-    info.h.biSize = sizeof info.h;
-    info.h.biWidth = 8;
-    info.h.biHeight = 8;  // bottom-up: picture row y is stored row 7 - y
-    info.h.biPlanes = 1;
-    info.h.biBitCount = 8;
-    info.h.biClrUsed = 3;
-    info.c[0] = RGBQUAD{255, 255, 255, 0};
-    info.c[1] = RGBQUAD{0, 0, 255, 0};
-    info.c[2] = RGBQUAD{255, 0, 0, 0};
     HDC mem = CreateCompatibleDC(nullptr);
     void* pv = nullptr;
-    HBITMAP bm = CreateDIBSection(mem, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pv, nullptr, 0);
+    // Bottom-up: picture row y is stored row 7 - y.
+    HBITMAP bm = section(mem, 8, 8, 8, {RGBQUAD{255, 255, 255, 0}, RGBQUAD{0, 0, 255, 0}, RGBQUAD{255, 0, 0, 0}}, &pv);
     auto* bits = static_cast<unsigned char*>(pv);
     HGDIOBJ old = SelectObject(mem, bm);
     HPEN red = CreatePen(PS_SOLID, 1, kRed);
