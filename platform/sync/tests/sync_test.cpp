@@ -126,6 +126,44 @@ TEST_F(Sync, MutexIsRecursiveForItsOwnerOnly) {
     CloseHandle(m);
 }
 
+TEST_F(Sync, NoWakeUpIsLostUnderContention) {
+    // Two processes and two threads count under one mutex.
+    HANDLE m = CreateMutexA(nullptr, FALSE, "Global\\Count");
+    HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "Counter");
+    auto* counter = static_cast<volatile long*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    const int n = 20000;
+    PROCESS_INFORMATION p1 = run("count Global\\Count Counter " + std::to_string(n));
+    PROCESS_INFORMATION p2 = run("count Global\\Count Counter " + std::to_string(n));
+    auto count = [&] {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(WaitForSingleObject(m, 20000), WAIT_OBJECT_0);
+            *counter = *counter + 1;
+            ReleaseMutex(m);
+        }
+    };
+    std::thread t1(count), t2(count);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(finish(p1), 0u);
+    EXPECT_EQ(finish(p2), 0u);
+    EXPECT_EQ(*counter, 4 * n);
+
+    // Auto-reset events answered by another process, round after round.
+    HANDLE ping = CreateEventA(nullptr, FALSE, FALSE, "Ping");
+    HANDLE pong = CreateEventA(nullptr, FALSE, FALSE, "Pong");
+    const int r = 3000;
+    PROCESS_INFORMATION peer = run("pong Ping Pong " + std::to_string(r));
+    int rounds = 0;
+    for (; rounds < r; ++rounds) {
+        SetEvent(ping);
+        if (WaitForSingleObject(pong, 20000) != WAIT_OBJECT_0) break;
+    }
+    EXPECT_EQ(rounds, r);
+    EXPECT_EQ(finish(peer), 0u);
+    UnmapViewOfFile(const_cast<long*>(counter));
+    for (HANDLE h : {m, map, ping, pong}) CloseHandle(h);
+}
+
 TEST_F(Sync, MutexOwnedByAThreadThatEndedIsAbandoned) {
     HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
     std::thread([&] { EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0); }).join();
