@@ -266,7 +266,14 @@ TEST_F(Sync, WaitForMultipleObjects) {
     EXPECT_EQ(WaitForMultipleObjects(0, ab, FALSE, 0), WAIT_FAILED);
     HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, nullptr);
     EXPECT_EQ(WaitForSingleObject(map, 0), WAIT_FAILED) << "a mapping is not waitable";
-    for (HANDLE h : {a, b, s, map}) EXPECT_TRUE(CloseHandle(h));
+    // A duplicate is the same object under a handle of its own.
+    HANDLE dup = nullptr;
+    EXPECT_TRUE(DuplicateHandle(GetCurrentProcess(), s, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS));
+    EXPECT_NE(dup, s);
+    EXPECT_EQ(WaitForSingleObject(dup, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseSemaphore(s, 1, &prev));
+    EXPECT_EQ(prev, 2);
+    for (HANDLE h : {a, b, s, map, dup}) EXPECT_TRUE(CloseHandle(h));
     EXPECT_FALSE(CloseHandle(a));
 }
 
