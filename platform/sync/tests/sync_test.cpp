@@ -284,10 +284,43 @@ TEST_F(Sync, NamesAreOneNameSpace) {
     EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, "Shared name"), nullptr);
     EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "shared name"), nullptr) << "names are case-sensitive";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    // Any text is a name, and names stay inside the session folder.
+    HANDLE odd = CreateEventA(nullptr, TRUE, FALSE, "Global\\..\\../x/../../y");
+    ASSERT_NE(odd, nullptr);
+    HANDLE same = OpenEventA(SYNCHRONIZE, FALSE, "Local\\..\\../x/../../y");
+    EXPECT_NE(same, nullptr);
+    CloseHandle(same);
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(session().root())) entries += e.path().filename() != "session" && e.path().filename() != "program";
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(CreateEventA(nullptr, TRUE, FALSE, std::string(300, 'n').c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
+    CloseHandle(odd);
     CloseHandle(m);
     // The last close removes the object.
     EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "Global\\Shared name"), nullptr);
     EXPECT_TRUE(fs::is_empty(session().session_dir()));
+}
+
+TEST_F(Sync, ObjectLeftByACrashedProcessStartsAfresh) {
+    // A helper owns the mutex and is killed: no handle is left, so the next
+    // CreateMutex makes a new object (a single-instance program may start).
+    PROCESS_INFORMATION owner = hold("Global\\ZRLH32.exe");
+    kill(pid_t(owner.dwProcessId), SIGKILL);
+    finish(owner);
+    HANDLE m = CreateMutexA(nullptr, TRUE, "Global\\ZRLH32.exe");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << "owned, and not abandoned";
+    ReleaseMutex(m);
+    ReleaseMutex(m);
+    CloseHandle(m);
+    // With the last handle closed the name is free for an object of another kind.
+    HANDLE e = CreateEventA(nullptr, TRUE, TRUE, "Global\\ZRLH32.exe");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+    CloseHandle(e);
 }
 
 TEST_F(Sync, FileMappingSharedByTwoProcesses) {
