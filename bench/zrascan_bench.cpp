@@ -1,21 +1,20 @@
 // 100 000 ZRASCAN rows inserted and read back (get first, then get next)
-// through the record road of the library (dispatcher, table class, row
-// codec) against the same statements through plain MariaDB Connector/C,
+// through the record exports of the library (server mode 0: dispatcher,
+// table class, row codec) against the same statements through plain MariaDB Connector/C,
 // in the same run, on the test server.
 #include <benchmark/benchmark.h>
 #include <mysql.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
-#include "DBMySQL.h"
+#include "ZR32.h"
 #include "ZRASCAN.h"
+#include "zrplatform/automation.h"
 #include "zrtest/db_fixture.h"
 
 namespace {
@@ -50,15 +49,18 @@ struct BenchDb {
             std::fprintf(stderr, "bench database: %s\n", admin.error().c_str());
             std::exit(1);
         }
-        char tmpl[] = "/tmp/zrm-bench-XXXXXX";
-        dir = mkdtemp(tmpl);
-        zrtest::write_database_ini(dir + "/DATABASE.INI", server);
-        setenv("ZRM_PROGRAM_DIR", dir.c_str(), 1);
+        zrtest::write_database_ini(session.program_dir() + "/DATABASE.INI", server);
+        std::ofstream(session.program_dir() + "/TESK.INI") << "[Systeminfo]\r\nZRServerMode=0\r\n";
+        zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
+                                          std::string(ZRM_BENCH_BIN_DIR) + "/ZRServ32");
+        if (ZRServerInitC() != 0) {
+            std::fprintf(stderr, "the record interface did not start\n");
+            std::exit(1);
+        }
     }
     ~BenchDb() {
+        ZRServerUnInitC();
         admin.exec("DROP DATABASE `" + server.database + "`");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     void Empty() { admin.exec("TRUNCATE TABLE ZRASCAN"); }
     // The rows the reads walk, when the inserts did not run before them.
@@ -79,9 +81,9 @@ struct BenchDb {
         }
     }
 
+    zrtest::ScopedSession session;
     zrtest::DbServer server;
     zrtest::DbClient admin;
-    std::string dir;
 };
 
 BenchDb* g_db = nullptr;
@@ -113,8 +115,7 @@ MYSQL* PlainConnect() {
 }
 
 void BM_InsertZR32(benchmark::State& state) {
-    CDBMYSQL* db = CDBMYSQLGetInstance(0);
-    db->Open("ZRASCAN");
+    DbOpenC("ZRASCAN", 0);
     for (auto _ : state) {
         state.PauseTiming();
         g_db->Empty();
@@ -122,10 +123,10 @@ void BM_InsertZR32(benchmark::State& state) {
         Pass p("insert zr32");
         for (int i = 0; i < kRows; ++i) {
             ZRASCAN r = RowOf(i);
-            if (db->Insert("ZRASCAN", &r) != 0) state.SkipWithError("insert failed");
+            if (DbInsertC("ZRASCAN", 0, &r, sizeof r) != 0) state.SkipWithError("insert failed");
         }
     }
-    db->Close("ZRASCAN");
+    DbCloseC("ZRASCAN");
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -151,20 +152,20 @@ void BM_InsertPlain(benchmark::State& state) {
 
 void BM_ReadZR32(benchmark::State& state) {
     g_db->Fill();
-    CDBMYSQL* db = CDBMYSQLGetInstance(0);
-    db->Open("ZRASCAN");
+    DbOpenC("ZRASCAN", 0);
     unsigned char rec[106];
     for (auto _ : state) {
         Pass p("read zr32");
         int n = 0;
-        for (short st = db->RelGet("ZRASCAN", 0, rec, sizeof rec, 12); st == 0;
-             st = db->RelGet("ZRASCAN", 0, rec, sizeof rec, 6)) {
+        // Get first reads the whole table in key order; next goes on in the kept rows.
+        for (short st = DbGetC("ZRASCAN", 0, nullptr, 0, rec, sizeof rec, 12, 0); st == 0;
+             st = DbRelGetC("ZRASCAN", 0, rec, sizeof rec, 6, 0)) {
             ++n;
         }
         if (n != kRows) state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(rec);
     }
-    db->Close("ZRASCAN");
+    DbCloseC("ZRASCAN");
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 

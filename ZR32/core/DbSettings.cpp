@@ -8,7 +8,6 @@
 
 #include "ZR32.h"
 
-#include "zrplatform/profile_fallback.h"
 
 namespace {
 

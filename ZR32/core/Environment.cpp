@@ -15,7 +15,6 @@
 
 #include "DBMySQL.h"
 #include "ZR32.h"
-#include "zrplatform/profile_fallback.h"
 
 namespace {
 
@@ -154,5 +153,5 @@ extern "C" int ZREnDosCopy(const char* source, const char* target) {
     }
     if (mode < 0 || mode > 2) return mode;
     if (!source || !target) return -1;
-    return copy_file(source, target);
+    return copy_file(zrm::map_path(source).c_str(), zrm::map_path(target).c_str());
 }

@@ -17,7 +17,6 @@
 #include "ZR32.h"
 #include "ZR32Internal.h"
 #include "zrplatform/automation.h"
-#include "zrplatform/profile_fallback.h"
 
 using zrm::automation::Variant;
 

@@ -18,3 +18,4 @@ int ShowMessage(const char* text, const char* caption, unsigned type);
 void DebugText(const char* text);
 
 }  // namespace zr32
+

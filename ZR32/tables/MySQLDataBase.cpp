@@ -89,9 +89,9 @@ int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int 
 
     zrsql::Outcome out = m_con[0]->query(statement ? statement : "", slot >= 0);
     if (out.rc != zrsql::kOk) {
-        m_status = out.rc;
         ZRTrace("\nError in executing select query: %s\n", statement);
         HandleQueryError(table, *m_con[0]);
+        m_status = out.rc;  // after the check, which runs statements of its own
         if (keyType == kKeyTypeTest) return 1;
         return countRows ? 0 : out.rc;
     }

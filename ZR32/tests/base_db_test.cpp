@@ -221,6 +221,15 @@ TEST_F(BaseDb, WriteStatementsAndTheirStatuses) {
     EXPECT_EQ(t_->GetStatus(), 17);
 }
 
+TEST_F(BaseDb, ConnectionSettingsArePinned) {
+    ASSERT_EQ(t_->ExecuteSelect("ztest", "SELECT @@session.sql_mode, @@character_set_client, "
+                                         "@@character_set_connection, @@character_set_results", 11), 0);
+    DbRow row = t_->FetchNextRow(11);
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row[0], "NO_ENGINE_SUBSTITUTION");
+    for (int i = 1; i < 4; ++i) EXPECT_STREQ(row[i], "latin1");
+}
+
 TEST_F(BaseDb, DateTimeLiteralsStoreAndReadBack) {
     ZTEST r = Row("d1", 1, "x", "2012-03-04 05:06:07");
     ASSERT_EQ(t_->Insert("ztest", &r), 0);
@@ -241,7 +250,7 @@ TEST_F(BaseDb, HostileTextsAreStoredExactly) {
         "it's",
         "');DELETE FROM ztest#",
         "back\\slash\\",
-        "nineteen-chars-abc\\",  // as long as the field allows, ending in a backslash
+        "twenty-chars-abcdef\\",  // as long as the field allows, ending in a backslash
         std::string("\xe9\x80\xff\x9f'", 5),
         "\"\n\r\x1a",
     };
@@ -262,6 +271,16 @@ TEST_F(BaseDb, HostileTextsAreStoredExactly) {
         EXPECT_EQ(t_->Update("ztest", 0, &r), 0);
     }
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ztest WHERE lValue = 100").at(0).at(0), std::to_string(n));
+    // Hostile keys are stored and found as they are, the longest one included.
+    for (const char* k : {"a'b\\", "eleven-ch\\\\"}) {
+        ZTEST r = Row(k, 5, "key");
+        ASSERT_EQ(t_->Insert("ztest", &r), 0) << k;
+        ZTEST back{};
+        char key[12] = {};
+        std::strcpy(key, k);
+        ASSERT_EQ(t_->Get("ztest", 0, key, &back, sizeof back, 5), 0) << k;
+        EXPECT_STREQ(back.szKey, k);
+    }
     // A text with a NUL byte ends at it; a byte array keeps it.
     ZTEST r = Row("nul", 1, "");
     std::memcpy(r.szText, "ab\0cd", 5);
@@ -336,6 +355,7 @@ TEST_F(BaseDb, DamagedTableIsCheckedAndRepaired) {
     char key[12] = "c";
     // The read fails (an error, not "no row"); the table is checked and repaired.
     EXPECT_EQ(t_->Get("ztest", 0, key, &r, sizeof r, 5), 1);
+    EXPECT_EQ(t_->GetStatus(), 17);  // the statement's failure, not the repair's outcome
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "ZRM database had crashed and has been repaired now.");
     EXPECT_EQ(boxes[0].caption, "Information");

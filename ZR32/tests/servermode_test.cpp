@@ -277,4 +277,7 @@ TEST_F(ServerModes, DosCopyFollowsTheMode) {
     std::ifstream in(dst, std::ios::binary);
     std::string copied((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(copied, big);
+    // Names are matched without regard to case, as the suite writes them.
+    EXPECT_EQ(ZREnDosCopy(program_file("a.bak").c_str(), program_file("a.dat").c_str()), 0);
+    EXPECT_FALSE(std::ifstream(program_file("a.dat")).good());
 }

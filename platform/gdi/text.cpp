@@ -169,6 +169,18 @@ const FontInfo& font_info(Dc* dc) {
     return cache.emplace(key, fi).first->second;
 }
 
+std::string resolved_family(HDC hdc) {
+    Dc* dc = dc_of(hdc);
+    if (!dc) return {};
+    PangoFont* font = pango_font_map_load_font(pango_cairo_font_map_get_default(), pango_context(), font_info(dc).desc);
+    if (!font) return {};
+    PangoFontDescription* d = pango_font_describe(font);
+    std::string family = pango_font_description_get_family(d) ? pango_font_description_get_family(d) : "";
+    pango_font_description_free(d);
+    g_object_unref(font);
+    return family;
+}
+
 }  // namespace zrm::gdi
 
 using namespace zrm::gdi;

@@ -172,6 +172,16 @@ TEST(Bmp, ResourcesByIdAndInstance) {
     DeleteObject(c);
 }
 
+BITMAPINFO rgb24_info(int w, int h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    return info;
+}
+
 struct Mem {
     HDC dc;
     HBITMAP bm;
@@ -292,12 +302,7 @@ TEST(Dib, SectionBitsAndDrawingStayInStep) {
     SetPixel(mem, 1, 1, kBlue);  // GDI draws: the bits follow
     EXPECT_EQ(static_cast<unsigned char*>(bits)[4] & 0x40, 0x40);
     // 24-bit copy of the pixels through GetDIBits.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 2;
-    info.bmiHeader.biHeight = 2;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    BITMAPINFO info = rgb24_info(2, 2);
     unsigned char out[16] = {};
     SelectObject(mem, old);
     EXPECT_EQ(GetDIBits(mem, bm, 0, 2, out, &info, DIB_RGB_COLORS), 2);
@@ -308,6 +313,19 @@ TEST(Dib, SectionBitsAndDrawingStayInStep) {
     EXPECT_EQ(out[11], 0);
     DeleteObject(bm);
     DeleteDC(mem);
+}
+
+TEST(Dib, SetDIBitsWritesBottomUpRows) {
+    Mem m(2, 2);
+    BITMAPINFO info = rgb24_info(2, 2);
+    // Stored rows: bottom (red, red), then top (blue, white); 2 bytes of padding each.
+    const unsigned char bits[16] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255};
+    SelectObject(m.dc, m.old);
+    EXPECT_EQ(SetDIBits(m.dc, m.bm, 0, 2, bits, &info, DIB_RGB_COLORS), 2);
+    SelectObject(m.dc, m.bm);
+    EXPECT_EQ(GetPixel(m.dc, 0, 1), kRed);
+    EXPECT_EQ(GetPixel(m.dc, 0, 0), kBlue);
+    EXPECT_EQ(GetPixel(m.dc, 1, 0), kWhite);
 }
 
 TEST(Dib, PalettesAsState) {

@@ -260,6 +260,16 @@ TEST(GdiDraw, EllipseAndPolygonFillInside) {
     SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
 }
 
+TEST(GdiDraw, PieFillsCounterClockwiseFromStartToEnd) {
+    Canvas c(40, 40);
+    SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    Pie(c.dc, 0, 0, 40, 40, 40, 20, 20, 0);  // east to north: the upper right quarter
+    EXPECT_EQ(c.at(28, 12), kBlack);
+    EXPECT_EQ(c.at(12, 12), kWhite);
+    EXPECT_EQ(c.at(28, 28), kWhite);
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+}
+
 TEST(GdiText, EscapementTwoSeventyRunsDownwards) {
     Canvas c(120, 220);
     HFONT f = CreateFont(-20, 0, 2700, 2700, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
@@ -371,6 +381,32 @@ TEST(GdiText, FaceMappingPitchAndWeight) {
     RASTERIZER_STATUS rs;
     ASSERT_TRUE(GetRasterizerCaps(&rs, sizeof rs));
     EXPECT_TRUE(rs.wFlags & TT_ENABLED);
+}
+
+TEST(GdiText, WindowsFacesMapToInstalledFonts) {
+    Canvas c(10, 10);
+    struct {
+        const char* face;
+        int pitch;
+        const char* family;
+    } cases[] = {
+        {"MS Sans Serif", 0, "Liberation Sans"},   {"Arial", 0, "Liberation Sans"},
+        {"System", 0, "Liberation Sans"},          {"Times New Roman", 0, "Liberation Serif"},
+        {"Roman", 0, "Liberation Serif"},          {"Courier New", 0, "Liberation Mono"},
+        {"Courier", 0, "Liberation Mono"},         {"", FIXED_PITCH | FF_MODERN, "Liberation Mono"},
+        {"", FF_ROMAN, "Liberation Serif"},        {"", 0, "Liberation Sans"},
+    };
+    for (const auto& t : cases) {
+        HFONT f = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, static_cast<DWORD>(t.pitch), t.face);
+        SelectObject(c.dc, f);
+        EXPECT_EQ(zrm::gdi::resolved_family(c.dc), t.family) << t.face;
+        SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(f);
+    }
+    SelectObject(c.dc, GetStockObject(SYSTEM_FIXED_FONT));
+    EXPECT_EQ(zrm::gdi::resolved_family(c.dc), "DejaVu Sans Mono");
+    SelectObject(c.dc, GetStockObject(ANSI_VAR_FONT));
+    EXPECT_EQ(zrm::gdi::resolved_family(c.dc), "Liberation Sans");
 }
 
 TEST(GdiText, Windows1252BytesReachPango) {
@@ -514,6 +550,23 @@ TEST(GdiDc, DeviceCapsAndSaveRestore) {
     EXPECT_FALSE(RestoreDC(mem, one));  // already popped
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
+}
+
+TEST(GdiDc, ChildContextDrawsInsideItsRectangle) {
+    Canvas parent(100, 100);
+    HDC child = zrm::gdi::create_child_dc(parent.dc, 20, 30, 40, 20);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetDeviceCaps(child, HORZRES), 40);
+    RECT all{-50, -50, 500, 500};
+    FillRect(child, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(parent.inked(0, 0, 100, 100), 40 * 20);
+    EXPECT_EQ(parent.at(20, 30), kBlack);
+    EXPECT_EQ(parent.at(59, 49), kBlack);
+    EXPECT_EQ(parent.at(60, 49), kWhite);
+    SetPixel(child, 0, 0, kRed);  // child coordinates start at its corner
+    EXPECT_EQ(parent.at(20, 30), kRed);
+    EXPECT_EQ(GetPixel(child, 0, 0), kRed);
+    DeleteDC(child);
 }
 
 TEST(GdiDc, MulDivRoundsAndGuards) {

@@ -226,3 +226,19 @@ LONG InterlockedCompareExchange(LONG volatile* p, LONG exchange, LONG comparand)
 #ifdef __cplusplus
 }
 #endif
+
+// ---- security attributes (accepted by the calls that create objects; unused) ----
+#ifndef ZRM_SECURITY_ATTRIBUTES_DEFINED
+#define ZRM_SECURITY_ATTRIBUTES_DEFINED
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+#ifdef __cplusplus
+}
+#endif
+#endif

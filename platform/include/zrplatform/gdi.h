@@ -642,6 +642,12 @@ std::string cp1252_to_utf8(const char* text, size_t len);
 // A device context drawing into an image surface of its own of the given
 // size (device units, 96 dpi), as a window's client area gets one.
 HDC create_surface_dc(int width, int height);
+// A context drawing into a rectangle of another's surface (device units of
+// the parent), as a child window paints into its parent's picture. The
+// rectangle is cut to the parent's surface; drawing stays inside it.
+HDC create_child_dc(HDC parent, int x, int y, int width, int height);
+// The font family fontconfig gives for the context's current font.
+std::string resolved_family(HDC hdc);
 // The pixels of a context's drawing surface as a PNG file.
 bool write_png(HDC hdc, const std::string& path);
 // Paints through a callback into a fresh white surface and writes it as a PNG.

@@ -1,0 +1,66 @@
+// The profile (INI file) functions, with Windows semantics.
+//
+// Files are read and written as bytes (Windows-1252 stays as it is). A file
+// name without a folder is a file of the Windows directory (the configuration
+// folder of paths.h); other names go through the path rule, so "TESK.INI" and
+// "tesk.ini" are one file. WIN.INI is the file of the Get/WriteProfile forms.
+//
+// Reading: section and key names are matched without regard to case; names
+// and values are trimmed of blanks and tabs; a value in matching single or
+// double quotes is returned without them; lines starting with ';' are
+// comments; the first of duplicate keys wins. A section or key that is missing
+// gives the default with its trailing blanks removed (NULL: ""). A NULL
+// section lists the section names, a NULL key the keys of the section, each
+// ended by a NUL and the list by one more. Lengths returned exclude the last
+// terminator; a value that does not fit is cut and nSize-1 is returned, a list
+// that does not fit is cut and ended by two NULs and nSize-2 is returned.
+// GetPrivateProfileInt reads an optional sign and decimal digits and stops at
+// the first other character ("12abc" is 12, "0x10" is 0); an empty value or a
+// missing key gives the default.
+//
+// Writing: a NULL value deletes the key, a NULL key deletes the section; the
+// case of existing names is kept, new lines end in CRLF, and every other byte
+// of the file stays as it was. Each write is a read-modify-write under a lock
+// shared by all processes (a lock file beside the INI file), and the new file
+// replaces the old one by rename, with the old file's permissions: a reader
+// sees the whole old file or the whole new one.
+#pragma once
+
+#include "zrplatform/base.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                              DWORD nSize, LPCSTR lpFileName);
+UINT GetPrivateProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName);
+// "key=value" lines of a section, each NUL-terminated, the list ended by a NUL.
+DWORD GetPrivateProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);
+DWORD GetPrivateProfileSectionNames(LPSTR lpszReturnBuffer, DWORD nSize, LPCSTR lpFileName);
+BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
+// Replaces the lines of a section by the NUL-separated "key=value" lines of
+// lpString (ended by an extra NUL); NULL deletes the section.
+BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
+
+DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize);
+UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);
+DWORD GetProfileSection(LPCSTR lpAppName, LPSTR lpReturnedString, DWORD nSize);
+BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);
+BOOL WriteProfileSection(LPCSTR lpAppName, LPCSTR lpString);
+
+#define GetPrivateProfileStringA GetPrivateProfileString
+#define GetPrivateProfileIntA GetPrivateProfileInt
+#define GetPrivateProfileSectionA GetPrivateProfileSection
+#define GetPrivateProfileSectionNamesA GetPrivateProfileSectionNames
+#define WritePrivateProfileStringA WritePrivateProfileString
+#define WritePrivateProfileSectionA WritePrivateProfileSection
+#define GetProfileStringA GetProfileString
+#define GetProfileIntA GetProfileInt
+#define GetProfileSectionA GetProfileSection
+#define WriteProfileStringA WriteProfileString
+#define WriteProfileSectionA WriteProfileSection
+
+#ifdef __cplusplus
+}
+#endif
