@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -174,6 +176,20 @@ void map_table() {
 
 void watch();
 
+std::condition_variable g_connected;
+int g_wake = -1;  // rouses the watcher when the connection is closed here
+
+void drop_locked() {
+    if (g_fd < 0) return;
+    if (g_wake >= 0) {
+        uint64_t one = 1;
+        ssize_t k = write(g_wake, &one, sizeof one);
+        (void)k;
+    }
+    close(g_fd);
+    g_fd = -1;
+}
+
 std::string g_env_key;  // the environment the session folder was taken from
 std::map<std::string, uint16_t> g_atoms;
 
@@ -188,15 +204,14 @@ void follow_session_locked() {
     g_env_key = key;
     std::string s = zrm::session_dir();
     if (s == g_session) return;
-    if (g_fd >= 0) close(g_fd);
-    g_fd = -1;
+    drop_locked();
     g_session = s;
     g_slots = nullptr;
     g_atoms.clear();
 }
 
-bool connect_locked() {
-    follow_session_locked();
+bool connect_locked(bool follow = true) {
+    if (follow || g_session.empty()) follow_session_locked();
     if (g_fd >= 0) return true;
     for (int attempt = 0; attempt < 5 && g_fd < 0; ++attempt) {
         g_fd = try_connect();
@@ -224,8 +239,10 @@ bool connect_locked() {
     }
     if (!g_watcher) {
         g_watcher = true;
+        g_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         std::thread(watch).detach();
     }
+    g_connected.notify_all();
     return true;
 }
 
@@ -236,22 +253,25 @@ void watch() {
     for (;;) {
         int fd;
         {
-            std::lock_guard<std::mutex> lk(g_mu);
+            // Sleeps while there is no connection: the next request makes one.
+            std::unique_lock<std::mutex> lk(g_mu);
+            g_connected.wait(lk, [] { return g_fd >= 0; });
             fd = g_fd;
         }
-        if (fd < 0) {
-            usleep(100000);
-            std::lock_guard<std::mutex> lk(g_mu);
-            connect_locked();
-            continue;
+        pollfd pf[2] = {{fd, 0, 0}, {g_wake, POLLIN, 0}};
+        if (poll(pf, 2, -1) < 0) continue;
+        if (pf[1].revents & POLLIN) {
+            uint64_t v;
+            ssize_t k = read(g_wake, &v, sizeof v);
+            (void)k;
         }
-        pollfd pf{fd, 0, 0};
-        if (poll(&pf, 1, -1) < 0) continue;
         std::lock_guard<std::mutex> lk(g_mu);
-        if (g_fd == fd && (pf.revents & (POLLHUP | POLLERR))) {
-            close(g_fd);
-            g_fd = -1;
-            connect_locked();
+        if (g_fd == fd && (pf[0].revents & (POLLHUP | POLLERR))) {
+            // The server ended: back to the same session at once, so that the
+            // other programs find our windows again. A changed environment is
+            // followed by the next request, not by this thread.
+            drop_locked();
+            connect_locked(false);
         }
     }
 }
@@ -264,8 +284,7 @@ bool desk_call(const desk::Writer& req, int32_t& status, std::string& body, bool
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (connect ? !connect_locked() : g_fd < 0) return false;
         if (exchange(g_fd, req.buf, status, body)) return true;
-        close(g_fd);
-        g_fd = -1;
+        drop_locked();
     }
     return false;
 }
@@ -277,8 +296,7 @@ bool desk_send(const desk::Writer& req, bool connect) {
     std::string frame(reinterpret_cast<const char*>(&n), 4);
     frame += req.buf;
     if (send_all(g_fd, frame.data(), frame.size())) return true;
-    close(g_fd);
-    g_fd = -1;
+    drop_locked();
     return false;
 }
 
