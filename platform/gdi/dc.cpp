@@ -145,6 +145,10 @@ void begin(Dc* dc) {
     cairo_scale(cr, dc->base_scale, dc->base_scale);
     cairo_translate(cr, dc->off_x, dc->off_y);
     apply_clip(dc, cr);
+    if (dc->bounded) {
+        cairo_rectangle(cr, 0, 0, dc->width, dc->height);
+        cairo_clip(cr);
+    }
     cairo_set_antialias(cr, dc->vector ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 }
@@ -167,7 +171,7 @@ unsigned char* pixels(Dc* dc, int& stride) {
     if (dc->st.bitmap && dc->st.bitmap->bits) dib_pull(dc->st.bitmap);
     cairo_surface_flush(dc->surface);
     stride = cairo_image_surface_get_stride(dc->surface);
-    return cairo_image_surface_get_data(dc->surface);
+    return cairo_image_surface_get_data(dc->surface) + dc->off_y * stride + dc->off_x * 4;
 }
 
 void pixels_done(Dc* dc) {
@@ -291,6 +295,23 @@ HDC create_surface_dc(int width, int height) {
     dc->width = std::max(width, 1);
     dc->height = std::max(height, 1);
     set_target(dc, dc->own_surface);
+    return reinterpret_cast<HDC>(dc);
+}
+
+HDC create_child_dc(HDC parent, int x, int y, int width, int height) {
+    Dc* p = dc_of(parent);
+    if (!p || p->vector || width <= 0 || height <= 0) return nullptr;
+    x = std::clamp(x, 0, p->width);
+    y = std::clamp(y, 0, p->height);
+    Dc* dc = new_dc(DcKind::Surface);
+    dc->off_x = p->off_x + x;
+    dc->off_y = p->off_y + y;
+    dc->width = std::max(1, std::min(width, p->width - x));
+    dc->height = std::max(1, std::min(height, p->height - y));
+    dc->dpi_x = p->dpi_x;
+    dc->dpi_y = p->dpi_y;
+    dc->bounded = true;
+    set_target(dc, p->surface);
     return reinterpret_cast<HDC>(dc);
 }
 

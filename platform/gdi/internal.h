@@ -125,6 +125,7 @@ struct Dc : Object {
     int technology = DT_RASDISPLAY;
     double base_scale = 1.0;  // device unit in surface units (PDF: 72 / dpi)
     bool vector = false;      // no pixel access (PDF)
+    bool bounded = false;     // a child context: drawing stays in width x height
     DcListener* listener = nullptr;
     cairo_surface_t* own_surface = nullptr;  // Screen and Surface contexts
     ~Dc() override;
