@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -38,6 +39,8 @@ int g_fd = -1;
 std::string g_session;
 unsigned g_server_pid = 0;
 const uint64_t* g_slots = nullptr;
+std::atomic<const uint64_t*> g_fast_slots{nullptr};
+std::atomic<const char*> g_fast_env[2];
 ino_t g_table_ino = 0;
 bool g_watcher = false;
 
@@ -171,6 +174,7 @@ void map_table() {
     if (m == MAP_FAILED) return;
     // An older mapping stays valid memory; it is simply no longer consulted.
     g_slots = reinterpret_cast<const uint64_t*>(static_cast<const char*>(m) + desk::kTableSlotsOffset);
+    g_fast_slots = nullptr;  // the next lookup takes the new mapping
     g_table_ino = st.st_ino;
 }
 
@@ -207,6 +211,7 @@ void follow_session_locked() {
     drop_locked();
     g_session = s;
     g_slots = nullptr;
+    g_fast_slots = nullptr;
     g_atoms.clear();
 }
 
@@ -301,15 +306,21 @@ bool desk_send(const desk::Writer& req, bool connect) {
 }
 
 uint64_t owner_of(uint16_t h) {
-    const uint64_t* slots;
-    {
+    if (h < desk::kFirstHandle || h > desk::kLastHandle) return 0;
+    // The table is read without the lock while the environment is the one it was found for
+    // (setenv gives a changed variable a new string).
+    const uint64_t* slots = g_fast_slots.load(std::memory_order_acquire);
+    if (!slots || std::getenv("ZRM_SESSION_DIR") != g_fast_env[0].load() ||
+        std::getenv("XDG_RUNTIME_DIR") != g_fast_env[1].load()) {
         std::lock_guard<std::mutex> lk(g_mu);
         follow_session_locked();
         if (!g_slots) connect_locked();
         slots = g_slots;
+        g_fast_env[0] = std::getenv("ZRM_SESSION_DIR");
+        g_fast_env[1] = std::getenv("XDG_RUNTIME_DIR");
+        g_fast_slots.store(slots, std::memory_order_release);
     }
-    if (!slots || h < desk::kFirstHandle || h > desk::kLastHandle) return 0;
-    return __atomic_load_n(&slots[h], __ATOMIC_ACQUIRE);
+    return slots ? __atomic_load_n(&slots[h], __ATOMIC_ACQUIRE) : 0;
 }
 
 std::string session() {
