@@ -428,6 +428,8 @@ void handle_sent(ThreadQueue& q, const std::shared_ptr<Sent>& s) {
                 lp = reinterpret_cast<LPARAM>(s->payload.data());
                 break;
             case desk::MA_GETTEXT:
+                // No window text comes near a megabyte; a larger buffer size is not taken at its word.
+                s->wp = std::min<WPARAM>(s->wp, 1u << 20);
                 text.assign(s->wp + 1, '\0');
                 lp = reinterpret_cast<LPARAM>(text.data());
                 break;
@@ -589,7 +591,7 @@ bool send_to(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT flags, Clock::time_poi
     const void* payload = nullptr;
     if (msg == WM_COPYDATA) {
         auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-        if (!cds || (cds->cbData && !cds->lpData)) {
+        if (!cds || (cds->cbData && !cds->lpData) || cds->cbData > kMaxPayload) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return false;
         }
