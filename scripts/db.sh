@@ -109,7 +109,11 @@ start() {
     port=$(cat "$dir/port")
     echo "db: already running on 127.0.0.1:$port (socket $sock)"
   else
-    if [ -f "$dir/port" ]; then port=$(cat "$dir/port"); fi
+    if [ -z "$port" ] && [ -f "$dir/port" ]; then
+      port=$(cat "$dir/port")
+      # Another server took the port while this one was stopped.
+      if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then port=""; fi
+    fi
     [ -n "$port" ] || port=$(free_port)
     echo "$port" >"$dir/port"
     mkdir -p "$dir/files" "$dir/tmp"

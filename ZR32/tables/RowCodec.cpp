@@ -46,9 +46,11 @@ bool IsTextKind(Kind k) {
     return k == Kind::Text || k == Kind::WideText || k == Kind::DateTime || k == Kind::Bytes;
 }
 
+// The leading decimal number of a column text (0 when there is none).
 int64_t ParseInt(const char* text, unsigned long len) {
-    std::string s(text ? text : "", text ? len : 0);
-    return std::strtoll(s.c_str(), nullptr, 10);
+    int64_t v = 0;
+    if (text) std::from_chars(text, text + len, v);
+    return v;
 }
 
 }  // namespace
@@ -246,20 +248,29 @@ unsigned long LengthOf(DbRow row, const unsigned long* lengths, unsigned idx) {
     return lengths ? lengths[idx] : std::strlen(row[idx]);
 }
 
+void DecodeColumns(const Layout& layout, DbRow row, const unsigned long* lengths, unsigned columnCount,
+                   uint8_t* record) {
+    for (unsigned i = 0; i < layout.columns.size() && i < columnCount; ++i) {
+        const Column& c = layout.columns[i];
+        DecodeField(c, row[i], LengthOf(row, lengths, i), record + c.offset);
+    }
+}
+
 }  // namespace
 
 void RowToRecord(const Layout& layout, DbRow row, const unsigned long* lengths, unsigned columnCount, void* record,
                  size_t recordLen) {
     if (!row || !record || recordLen == 0) return;
     // Decoded in a copy of the whole record, so that a short caller buffer
-    // is never written past its end.
-    std::vector<uint8_t> work(layout.recordSize, 0);
+    // is never written past its end. Small records are decoded on the stack.
     const size_t n = std::min(recordLen, layout.recordSize);
-    std::memcpy(work.data(), record, n);
-    for (unsigned i = 0; i < layout.columns.size() && i < columnCount; ++i) {
-        const Column& c = layout.columns[i];
-        DecodeField(c, row[i], LengthOf(row, lengths, i), work.data() + c.offset);
+    if (n == layout.recordSize) {
+        DecodeColumns(layout, row, lengths, columnCount, static_cast<uint8_t*>(record));
+        return;
     }
+    std::vector<uint8_t> work(layout.recordSize, 0);
+    std::memcpy(work.data(), record, n);
+    DecodeColumns(layout, row, lengths, columnCount, work.data());
     std::memcpy(record, work.data(), n);
 }
 

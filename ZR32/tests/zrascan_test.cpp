@@ -1,16 +1,18 @@
-// The gateway scan tables served end to end through the dispatcher, against
-// the real server.
+// The gateway scan tables served end to end through the record exports in
+// server mode 0, against the real server.
 #include <climits>
 #include <cstring>
+#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "DBMySQL.h"
+#include "ZR32.h"
 #include "ZR32Internal.h"
 #include "ZRASCAN.h"
+#include "zrplatform/automation.h"
 #include "zrtest/db_fixture.h"
 
 namespace {
@@ -77,16 +79,20 @@ protected:
                                 kCreateNext}) {
             ASSERT_TRUE(db().exec(sql)) << db().error();
         }
-        db_ = CDBMYSQLGetInstance(0);
-        ASSERT_NE(db_, nullptr);
+        // The record interface in server mode 0, as a program starts it.
+        zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
+                                          std::string(ZRM_TEST_BIN_DIR) + "/ZRServ32");
+        std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n";
+        ASSERT_EQ(ZRServerInitC(), 0);
         old_sink_ = zr32::SetTraceSink([this](const std::string& line) { trace_.push_back(line); });
-        ASSERT_EQ(db_->Open("ZRASCAN"), 0);
-        ASSERT_EQ(db_->Open("ZRASCANNEXT"), 0);
+        ASSERT_EQ(DbOpenC("ZRASCAN", 0), 0);
+        ASSERT_EQ(DbOpenC("ZRASCANNEXT", 0), 0);
     }
     void TearDown() override {
-        while (CMySQLZRASCAN::Existing()) db_->Close("ZRASCAN");
-        while (CMySQLZRASCANEX::Existing()) db_->Close("ZRASCANNEXT");
+        while (CMySQLZRASCAN::Existing()) DbCloseC("ZRASCAN");
+        while (CMySQLZRASCANEX::Existing()) DbCloseC("ZRASCANNEXT");
         zr32::SetTraceSink(std::move(old_sink_));
+        ZRServerUnInitC();
         DbTest::TearDown();
     }
 
@@ -95,7 +101,7 @@ public:
     void FillScan() {
         for (int i = 1; i <= 5; ++i) {
             ZRASCAN r = ScanRow(("001:00" + std::to_string(i)).c_str(), 600 - 100 * i, static_cast<uint8_t>(i));
-            ASSERT_EQ(db_->Insert("ZRASCAN", &r), 0);
+            ASSERT_EQ(DbInsertC("ZRASCAN", 0, &r, sizeof r), 0);
         }
     }
     void FillNext() {
@@ -103,7 +109,7 @@ public:
         const char* subs[] = {"S1", "S1", "S2", "S1", "S2"};
         for (int i = 1; i <= 5; ++i) {
             ZRASCANNEXT r = NextRow(("001:00" + std::to_string(i)).c_str(), 600 - 100 * i, doms[i - 1], subs[i - 1]);
-            ASSERT_EQ(db_->Insert("ZRASCANNEXT", &r), 0);
+            ASSERT_EQ(DbInsertC("ZRASCANNEXT", 0, &r, sizeof r), 0);
         }
     }
 
@@ -120,7 +126,6 @@ protected:
     void RunGetCases(const char* table, std::span<const GetCase> cases, void (ScanTables::*fill)(),
                      bool viaBoth);
 
-    CDBMYSQL* db_ = nullptr;
     std::vector<std::string> trace_;
     zr32::TraceSink old_sink_;
 };
@@ -168,17 +173,17 @@ void ScanTables::RunGetCases(const char* table, std::span<const GetCase> cases, 
         if (c.rows) (this->*fill)();
         KeyValue key(c.keyNo, c.text, c.number, c.sub, c.adr);
         Buffer rec;
-        ASSERT_EQ(db_->Get(table, c.keyNo, key.bytes, rec.bytes, kCallerLen, c.op), c.status);
+        ASSERT_EQ(DbGetC(table, c.keyNo, key.bytes, 8, rec.bytes, kCallerLen, c.op, 0), c.status);
         std::vector<std::string> got;
         short st = c.status;
         while (st == 0) {
             got.push_back(rec.As<ZRASCAN>().szZRASysAdr);  // the address leads both records
-            st = viaBoth && got.size() % 2 ? db_->Get(table, c.keyNo, nullptr, rec.bytes, kCallerLen, 6)
-                                           : db_->RelGet(table, c.keyNo, rec.bytes, kCallerLen, viaBoth ? 7 : 6);
+            st = viaBoth && got.size() % 2 ? DbGetC(table, c.keyNo, nullptr, 8, rec.bytes, kCallerLen, 6, 0)
+                                           : DbRelGetC(table, c.keyNo, rec.bytes, kCallerLen, viaBoth ? 7 : 6, 0);
         }
         EXPECT_EQ(got, c.walk);
         EXPECT_EQ(st, c.endStatus);
-        EXPECT_EQ(db_->RelGet(table, c.keyNo, rec.bytes, kCallerLen, 6), c.endStatus);
+        EXPECT_EQ(DbRelGetC(table, c.keyNo, rec.bytes, kCallerLen, 6, 0), c.endStatus);
         // Only the table's record is written into the caller's buffer.
         const size_t size = viaBoth ? sizeof(ZRASCANNEXT) : sizeof(ZRASCAN);
         EXPECT_EQ(rec.bytes[size], 0xEE);
@@ -215,16 +220,16 @@ TEST_F(ScanTables, ScanStatementsAsBuilt) {
     FillScan();
     Key8 key("001:002");
     ZRASCAN r{};
-    ASSERT_EQ(db_->Get("ZRASCAN", 0, key.text, &r, sizeof r, 9), 0);
+    ASSERT_EQ(DbGetC("ZRASCAN", 0, key.text, 8, &r, sizeof r, 9, 0), 0);
     EXPECT_EQ(LastSelect(), "SELECT * FROM ZRASCAN where szZRASysAdr >= '001:002' ORDER BY szZRASysAdr DESC");
     int32_t t = 300;
-    ASSERT_EQ(db_->Get("ZRASCAN", 1, &t, &r, sizeof r, 12), 0);
+    ASSERT_EQ(DbGetC("ZRASCAN", 1, &t, 8, &r, sizeof r, 12, 0), 0);
     EXPECT_EQ(LastSelect(), "SELECT * FROM ZRASCAN where lTimeToScan < 300 ORDER BY lTimeToScan ASC");
-    ASSERT_EQ(db_->Get("ZRASCAN", 0, key.text, &r, sizeof r, 5), 0);
+    ASSERT_EQ(DbGetC("ZRASCAN", 0, key.text, 8, &r, sizeof r, 5, 0), 0);
     EXPECT_EQ(LastSelect(), "SELECT * FROM ZRASCAN where szZRASysAdr = '001:002'");
     // A key text cannot leave its quotes.
     Key8 hostile("x' OR '");
-    EXPECT_EQ(db_->Get("ZRASCAN", 0, hostile.text, &r, sizeof r, 5), 1);
+    EXPECT_EQ(DbGetC("ZRASCAN", 0, hostile.text, 8, &r, sizeof r, 5, 0), 1);
     EXPECT_EQ(LastSelect(), "SELECT * FROM ZRASCAN where szZRASysAdr = 'x\\' OR \\''");
 }
 
@@ -235,96 +240,96 @@ TEST_F(ScanTables, ScanRelativeWalksAndKeptResults) {
     for (auto [first, expect] : {std::pair<short, const char*>{12, "001:001 001:002 001:003 001:004 001:005"},
                                  {13, "001:005 001:004 001:003 001:002 001:001"}}) {
         std::string seen;
-        short st = db_->RelGet("ZRASCAN", 0, rec.bytes, kCallerLen, first);
+        short st = DbRelGetC("ZRASCAN", 0, rec.bytes, kCallerLen, first, 0);
         while (st == 0) {
             if (!seen.empty()) seen += ' ';
             seen.append(rec.As<ZRASCAN>().szZRASysAdr);
-            st = db_->RelGet("ZRASCAN", 0, rec.bytes, kCallerLen, 6);
+            st = DbRelGetC("ZRASCAN", 0, rec.bytes, kCallerLen, 6, 0);
         }
         EXPECT_EQ(seen, expect);
         EXPECT_EQ(st, 1);
     }
     // The 106-byte buffer gets the 15 bytes of the record and nothing more.
-    ASSERT_EQ(db_->RelGet("ZRASCAN", 0, rec.bytes, kCallerLen, 12), 0);
+    ASSERT_EQ(DbRelGetC("ZRASCAN", 0, rec.bytes, kCallerLen, 12, 0), 0);
     EXPECT_EQ(rec.bytes[15], 0xEE);
     EXPECT_EQ(rec.bytes[kCallerLen - 1], 0xEE);
     EXPECT_EQ(rec.As<ZRASCAN>().byScanRetryCnt, 1);
 
     // A get under key 1 leaves the rows kept for key 0; previous reads on like next.
     int32_t t = 500;
-    ASSERT_EQ(db_->Get("ZRASCAN", 1, &t, rec.bytes, kCallerLen, 11), 0);
+    ASSERT_EQ(DbGetC("ZRASCAN", 1, &t, 8, rec.bytes, kCallerLen, 11, 0), 0);
     EXPECT_STREQ(rec.As<ZRASCAN>().szZRASysAdr, "001:005");
-    ASSERT_EQ(db_->RelGet("ZRASCAN", 0, rec.bytes, kCallerLen, 7), 0);
+    ASSERT_EQ(DbRelGetC("ZRASCAN", 0, rec.bytes, kCallerLen, 7, 0), 0);
     EXPECT_STREQ(rec.As<ZRASCAN>().szZRASysAdr, "001:002");
-    ASSERT_EQ(db_->RelGet("ZRASCAN", 1, rec.bytes, kCallerLen, 6), 0);
+    ASSERT_EQ(DbRelGetC("ZRASCAN", 1, rec.bytes, kCallerLen, 6, 0), 0);
     EXPECT_STREQ(rec.As<ZRASCAN>().szZRASysAdr, "001:004");
 
     // After the last Close the object and its kept rows are gone.
-    db_->Close("ZRASCAN");
+    DbCloseC("ZRASCAN");
     EXPECT_EQ(CMySQLZRASCAN::Existing(), nullptr);
-    EXPECT_EQ(db_->RelGet("ZRASCAN", 0, rec.bytes, kCallerLen, 6), 1);
+    EXPECT_EQ(DbRelGetC("ZRASCAN", 0, rec.bytes, kCallerLen, 6, 0), 1);
 }
 
 TEST_F(ScanTables, ScanKeyOnlyReads) {
     FillScan();
     Key8 key("001:003");
-    ASSERT_EQ(db_->Get("ZRASCAN", 0, key.text, nullptr, 0, 55), 0);
+    ASSERT_EQ(DbGetC("ZRASCAN", 0, key.text, 8, nullptr, 0, 55, 0), 0);
     EXPECT_EQ(LastSelect(), "SELECT szZRASysAdr FROM ZRASCAN where szZRASysAdr = '001:003'");
     EXPECT_STREQ(key.text, "001:003");
     int32_t t = 200;
-    ASSERT_EQ(db_->Get("ZRASCAN", 1, &t, nullptr, 0, 55), 0);
+    ASSERT_EQ(DbGetC("ZRASCAN", 1, &t, 8, nullptr, 0, 55, 0), 0);
     EXPECT_EQ(t, 200);
     Key8 absent("007:007");
-    EXPECT_EQ(db_->Get("ZRASCAN", 0, absent.text, nullptr, 0, 55), 1);
+    EXPECT_EQ(DbGetC("ZRASCAN", 0, absent.text, 8, nullptr, 0, 55, 0), 1);
     EXPECT_STREQ(absent.text, "007:007");
     // With a record, 55 reads the whole row.
     ZRASCAN r{};
-    ASSERT_EQ(db_->Get("ZRASCAN", 0, key.text, &r, sizeof r, 55), 0);
+    ASSERT_EQ(DbGetC("ZRASCAN", 0, key.text, 8, &r, sizeof r, 55, 0), 0);
     EXPECT_EQ(r.lTimeToScan, 300);
     // A relative key-only read has no key buffer: it reads, and writes nowhere.
-    EXPECT_EQ(db_->RelGet("ZRASCAN", 0, nullptr, 0, 55), 0);
+    EXPECT_EQ(DbRelGetC("ZRASCAN", 0, nullptr, 0, 55, 0), 0);
 }
 
 TEST_F(ScanTables, ScanWrites) {
     FillScan();
     ZRASCAN dup = ScanRow("001:002", 1);
-    EXPECT_EQ(db_->Insert("ZRASCAN", &dup), 17);
-    EXPECT_EQ(db_->Insert("ZRASCAN", nullptr), 1);
+    EXPECT_EQ(DbInsertC("ZRASCAN", 0, &dup, sizeof dup), 17);
+    EXPECT_EQ(DbInsertC("ZRASCAN", 0, nullptr, 0), 1);
 
     // Update by key 0 rewrites the row of the record's address.
     ZRASCAN r = ScanRow("001:002", 777, 9);
     r.fAlarmTrn = 1;
-    ASSERT_EQ(db_->Update("ZRASCAN", 0, &r), 0);
+    ASSERT_EQ(DbUpdateC("ZRASCAN", 0, &r, sizeof r), 0);
     EXPECT_EQ(Rows("SELECT lTimeToScan, byScanRetryCnt, fAlarmTrn FROM ZRASCAN WHERE szZRASysAdr='001:002'"),
               (std::vector<std::vector<std::string>>{{"777", "9", "1"}}));
     // By key 1 it rewrites the row of the record's time.
     r = ScanRow("001:009", 777);
-    ASSERT_EQ(db_->Update("ZRASCAN", 1, &r), 0);
+    ASSERT_EQ(DbUpdateC("ZRASCAN", 1, &r, sizeof r), 0);
     EXPECT_EQ(Rows("SELECT szZRASysAdr FROM ZRASCAN WHERE lTimeToScan=777").at(0).at(0), "001:009");
     r = ScanRow("009:009", 1);
-    EXPECT_EQ(db_->Update("ZRASCAN", 0, &r), 9);
+    EXPECT_EQ(DbUpdateC("ZRASCAN", 0, &r, sizeof r), 9);
     // A key number without a condition changes nothing.
-    EXPECT_EQ(db_->Update("ZRASCAN", 4, &r), 1);
+    EXPECT_EQ(DbUpdateC("ZRASCAN", 4, &r, sizeof r), 1);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRASCAN WHERE lTimeToScan=1").at(0).at(0), "0");
-    EXPECT_EQ(db_->Update("ZRASCAN", 0, nullptr), 1);
+    EXPECT_EQ(DbUpdateC("ZRASCAN", 0, nullptr, 0), 1);
 
     // Delete after a get-equal removes the row read.
     ZRASCAN got{};
     Key8 key("001:003");
-    ASSERT_EQ(db_->Get("ZRASCAN", 0, key.text, &got, sizeof got, 5), 0);
-    ASSERT_EQ(db_->Delete("ZRASCAN", 0, 0), 0);
+    ASSERT_EQ(DbGetC("ZRASCAN", 0, key.text, 8, &got, sizeof got, 5, 0), 0);
+    ASSERT_EQ(DbDeleteC("ZRASCAN", 0), 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRASCAN WHERE szZRASysAdr='001:003'").at(0).at(0), "0");
     // Delete after first-then-next removes the walk's first row; next then reads its second.
-    ASSERT_EQ(db_->RelGet("ZRASCAN", 0, &got, sizeof got, 12), 0);
-    ASSERT_EQ(db_->RelGet("ZRASCAN", 0, &got, sizeof got, 6), 0);
+    ASSERT_EQ(DbRelGetC("ZRASCAN", 0, &got, sizeof got, 12, 0), 0);
+    ASSERT_EQ(DbRelGetC("ZRASCAN", 0, &got, sizeof got, 6, 0), 0);
     EXPECT_STREQ(got.szZRASysAdr, "001:004");
-    ASSERT_EQ(db_->Delete("ZRASCAN", 0, 0), 0);
+    ASSERT_EQ(DbDeleteC("ZRASCAN", 0), 0);
     EXPECT_EQ(Rows("SELECT szZRASysAdr FROM ZRASCAN ORDER BY 1"),
               (std::vector<std::vector<std::string>>{{"001:004"}, {"001:005"}, {"001:009"}}));
-    ASSERT_EQ(db_->RelGet("ZRASCAN", 0, &got, sizeof got, 6), 0);
+    ASSERT_EQ(DbRelGetC("ZRASCAN", 0, &got, sizeof got, 6, 0), 0);
     EXPECT_STREQ(got.szZRASysAdr, "001:004");
     // Nothing kept under a key number: no statement.
-    EXPECT_EQ(db_->Delete("ZRASCAN", 3, 0), 1);
+    EXPECT_EQ(DbDeleteC("ZRASCAN", 3), 1);
 }
 
 TEST_F(ScanTables, ScanRoundTripAtLimits) {
@@ -339,9 +344,9 @@ TEST_F(ScanTables, ScanRoundTripAtLimits) {
         ScanRow("", INT32_MAX, 0),
     };
     for (const ZRASCAN& in : limits) {
-        ASSERT_EQ(db_->Insert("ZRASCAN", const_cast<ZRASCAN*>(&in)), 0);
+        ASSERT_EQ(DbInsertC("ZRASCAN", 0, const_cast<ZRASCAN*>(&in), sizeof in), 0);
         Buffer out;
-        ASSERT_EQ(db_->Get("ZRASCAN", 0, const_cast<char*>(in.szZRASysAdr), out.bytes, kCallerLen, 5), 0);
+        ASSERT_EQ(DbGetC("ZRASCAN", 0, const_cast<char*>(in.szZRASysAdr), 8, out.bytes, kCallerLen, 5, 0), 0);
         EXPECT_EQ(std::memcmp(out.bytes, &in, sizeof in), 0);
         EXPECT_EQ(out.bytes[sizeof in], 0xEE);
     }
@@ -349,10 +354,10 @@ TEST_F(ScanTables, ScanRoundTripAtLimits) {
     DbExRequest req{};
     Buffer rec;
     Key8 key("");
-    EXPECT_EQ(db_->GetEx("ZRASCAN", 0, key.text, rec.bytes, kCallerLen, 5, &req), 0);
+    EXPECT_EQ(DbGetCEx("ZRASCAN", 0, key.text, 8, rec.bytes, kCallerLen, 5, 0, &req), 0);
     EXPECT_EQ(rec.bytes[0], 0xEE);
     // Table names match whatever their case.
-    EXPECT_EQ(db_->Get("zRaScAn", 1, const_cast<int32_t*>(&limits[1].lTimeToScan), rec.bytes, kCallerLen, 5), 0);
+    EXPECT_EQ(DbGetC("zRaScAn", 1, const_cast<int32_t*>(&limits[1].lTimeToScan), 8, rec.bytes, kCallerLen, 5, 0), 0);
 }
 
 // ---- ZRASCANNEXT ----
@@ -386,43 +391,43 @@ TEST_F(ScanTables, NextStatementsAsBuilt) {
     FillNext();
     Key8 key("001:003");
     Buffer rec;
-    ASSERT_EQ(db_->Get("ZRASCANNEXT", 0, key.text, rec.bytes, kCallerLen, 8), 0);
+    ASSERT_EQ(DbGetC("ZRASCANNEXT", 0, key.text, 8, rec.bytes, kCallerLen, 8, 0), 0);
     EXPECT_EQ(LastSelect(),
               "Select * from (SELECT * FROM ZRASCANNEXT where szZRASysAdr >= '001:003') AS QUERY "
               "where szZRASysAdr > '001:003' ORDER BY szZRASysAdr DESC LIMIT 1 ");
     EXPECT_EQ(CMySQLZRASCANEX::Existing()->OwnCursorMode(), 3);
     // Key 2: the inner condition joins with AND, the outer with OR; no ORDER BY.
     KeyValue k2(2, "D2", 0, "S2", "001:005");
-    ASSERT_EQ(db_->Get("ZRASCANNEXT", 2, k2.bytes, rec.bytes, kCallerLen, 10), 0);
+    ASSERT_EQ(DbGetC("ZRASCANNEXT", 2, k2.bytes, 8, rec.bytes, kCallerLen, 10, 0), 0);
     EXPECT_EQ(LastSelect(),
               "Select * from (SELECT * FROM ZRASCANNEXT where szDomainAdr <= 'D2' AND szSubNetAdr <= 'S2' AND "
               "szZRASysAdr <= '001:005') AS QUERY where szDomainAdr < 'D2' OR szSubNetAdr < 'S2' OR "
               "szZRASysAdr < '001:005' LIMIT 1 ");
     KeyValue lowest(2, "D1", 0, "S1", "001:001");
-    EXPECT_EQ(db_->Get("ZRASCANNEXT", 2, lowest.bytes, rec.bytes, kCallerLen, 10), 9);
+    EXPECT_EQ(DbGetC("ZRASCANNEXT", 2, lowest.bytes, 8, rec.bytes, kCallerLen, 10, 0), 9);
 }
 
 TEST_F(ScanTables, NextKeyOnlyAndBufferRules) {
     FillNext();
     Key8 key("001:002");
     // The scheduler's test whether a unit is in the schedule.
-    EXPECT_EQ(db_->Get("ZRASCANNEXT", 0, key.text, nullptr, 0, 55), 0);
+    EXPECT_EQ(DbGetC("ZRASCANNEXT", 0, key.text, 8, nullptr, 0, 55, 0), 0);
     EXPECT_STREQ(key.text, "001:002");
     Key8 absent("007:007");
-    EXPECT_EQ(db_->Get("ZRASCANNEXT", 0, absent.text, nullptr, 0, 55), 9);
+    EXPECT_EQ(DbGetC("ZRASCANNEXT", 0, absent.text, 8, nullptr, 0, 55, 0), 9);
     EXPECT_STREQ(absent.text, "007:007");
     // The key is copied back: the address found, or the scan time.
     Key8 from("001:0");
     Buffer rec;
-    ASSERT_EQ(db_->Get("ZRASCANNEXT", 0, from.text, rec.bytes, kCallerLen, 9), 0);
+    ASSERT_EQ(DbGetC("ZRASCANNEXT", 0, from.text, 8, rec.bytes, kCallerLen, 9, 0), 0);
     EXPECT_STREQ(from.text, "001:001");
     int32_t t = 250;
-    ASSERT_EQ(db_->Get("ZRASCANNEXT", 1, &t, nullptr, 0, 59), 0);
+    ASSERT_EQ(DbGetC("ZRASCANNEXT", 1, &t, 8, nullptr, 0, 59, 0), 0);
     EXPECT_EQ(t, 300);
     // A record buffer with length 0 answers 1.
-    EXPECT_EQ(db_->Get("ZRASCANNEXT", 0, key.text, rec.bytes, 0, 5), 1);
+    EXPECT_EQ(DbGetC("ZRASCANNEXT", 0, key.text, 8, rec.bytes, 0, 5, 0), 1);
     // Neither record nor key: 0.
-    EXPECT_EQ(db_->RelGet("ZRASCANNEXT", 0, nullptr, 0, 12), 0);
+    EXPECT_EQ(DbRelGetC("ZRASCANNEXT", 0, nullptr, 0, 12, 0), 0);
 }
 
 TEST_F(ScanTables, NextRoundTripAtLimits) {
@@ -445,10 +450,10 @@ TEST_F(ScanTables, NextRoundTripAtLimits) {
     std::memcpy(in.szSubNetAdr, "\\\\\\\\\\\\\\", 7);
     ZRASCANNEXT zero{};
     for (ZRASCANNEXT* r : {&in, &zero}) {
-        ASSERT_EQ(db_->Insert("ZRASCANNEXT", r), 0);
+        ASSERT_EQ(DbInsertC("ZRASCANNEXT", 0, r, sizeof *r), 0);
         Buffer out;
         KeyValue key(2, r->szDomainAdr, 0, r->szSubNetAdr, r->szZRASysAdr);
-        ASSERT_EQ(db_->Get("ZRASCANNEXT", 2, key.bytes, out.bytes, kCallerLen, 5), 0);
+        ASSERT_EQ(DbGetC("ZRASCANNEXT", 2, key.bytes, 8, out.bytes, kCallerLen, 5, 0), 0);
         ZRASCANNEXT expect = *r;
         std::memset(expect.szZRASysAdr + 2, 0, 6);  // the stored text ends at the NUL
         if (r == &zero) expect = zero;
@@ -460,28 +465,28 @@ TEST_F(ScanTables, NextRoundTripAtLimits) {
 TEST_F(ScanTables, NextWrites) {
     FillNext();
     ZRASCANNEXT r = NextRow("001:002", 42, "D1", "S1");
-    EXPECT_EQ(db_->Insert("ZRASCANNEXT", &r), 17);
-    EXPECT_EQ(db_->Insert("ZRASCANNEXT", nullptr), 1);
+    EXPECT_EQ(DbInsertC("ZRASCANNEXT", 0, &r, sizeof r), 17);
+    EXPECT_EQ(DbInsertC("ZRASCANNEXT", 0, nullptr, 0), 1);
     // Update by key 2 from the record's domain, subnet and address.
     r.tScanTimeRcv = 99;
-    ASSERT_EQ(db_->Update("ZRASCANNEXT", 2, &r), 0);
+    ASSERT_EQ(DbUpdateC("ZRASCANNEXT", 2, &r, sizeof r), 0);
     EXPECT_EQ(Rows("SELECT lTimeToScan, tScanTimeRcv FROM ZRASCANNEXT WHERE szZRASysAdr='001:002'"),
               (std::vector<std::vector<std::string>>{{"42", "99"}}));
-    ASSERT_EQ(db_->Update("ZRASCANNEXT", 1, &r), 0);
+    ASSERT_EQ(DbUpdateC("ZRASCANNEXT", 1, &r, sizeof r), 0);
     r = NextRow("009:009", 1, "D9", "S9");
-    EXPECT_EQ(db_->Update("ZRASCANNEXT", 0, &r), 9);
-    EXPECT_EQ(db_->Update("ZRASCANNEXT", 3, &r), 1);
+    EXPECT_EQ(DbUpdateC("ZRASCANNEXT", 0, &r, sizeof r), 9);
+    EXPECT_EQ(DbUpdateC("ZRASCANNEXT", 3, &r, sizeof r), 1);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRASCANNEXT WHERE lTimeToScan=1").at(0).at(0), "0");
 
     // Delete the first kept row, by the fields of the key number it was read under.
     int32_t t = 300;
     Buffer rec;
-    ASSERT_EQ(db_->Get("ZRASCANNEXT", 1, &t, rec.bytes, kCallerLen, 5), 0);
-    ASSERT_EQ(db_->Delete("ZRASCANNEXT", 1, 0), 0);
+    ASSERT_EQ(DbGetC("ZRASCANNEXT", 1, &t, 8, rec.bytes, kCallerLen, 5, 0), 0);
+    ASSERT_EQ(DbDeleteC("ZRASCANNEXT", 1), 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRASCANNEXT WHERE lTimeToScan=300").at(0).at(0), "0");
     KeyValue k2(2, "D2", 0, "S2", "001:005");
-    ASSERT_EQ(db_->Get("ZRASCANNEXT", 2, k2.bytes, rec.bytes, kCallerLen, 5), 0);
-    ASSERT_EQ(db_->Delete("ZRASCANNEXT", 2, 0), 0);
+    ASSERT_EQ(DbGetC("ZRASCANNEXT", 2, k2.bytes, 8, rec.bytes, kCallerLen, 5, 0), 0);
+    ASSERT_EQ(DbDeleteC("ZRASCANNEXT", 2), 0);
     EXPECT_EQ(Rows("SELECT szZRASysAdr FROM ZRASCANNEXT ORDER BY 1"),
               (std::vector<std::vector<std::string>>{{"001:001"}, {"001:002"}, {"001:004"}}));
 }
@@ -493,38 +498,38 @@ TEST_F(ScanTables, NextExFormsThroughTheRecordTableName) {
     std::strcpy(req.szTable, "ZRASCAN");
     Buffer rec;
     // A walk started with RelGetEx goes on with a plain RelGet on ZRASCANNEXT.
-    ASSERT_EQ(db_->RelGetEx("ZRASCAN", 0, rec.bytes, kCallerLen, 12, &req), 0);
+    ASSERT_EQ(DbRelGetCEx("ZRASCAN", 0, rec.bytes, kCallerLen, 12, 0, &req), 0);
     EXPECT_NE(LastSelect().find("FROM ZRASCANNEXT "), std::string::npos);
     EXPECT_STREQ(rec.As<ZRASCANNEXT>().szZRASysAdr, "001:001");
-    ASSERT_EQ(db_->RelGet("ZRASCANNEXT", 0, rec.bytes, kCallerLen, 6), 0);
+    ASSERT_EQ(DbRelGetC("ZRASCANNEXT", 0, rec.bytes, kCallerLen, 6, 0), 0);
     EXPECT_STREQ(rec.As<ZRASCANNEXT>().szZRASysAdr, "001:002");
 
     Key8 key("001:004");
-    ASSERT_EQ(db_->GetEx("ZRASCAN", 0, key.text, rec.bytes, kCallerLen, 5, &req), 0);
+    ASSERT_EQ(DbGetCEx("ZRASCAN", 0, key.text, 8, rec.bytes, kCallerLen, 5, 0, &req), 0);
     EXPECT_EQ(rec.As<ZRASCANNEXT>().tScanTimeTrn, 1000200);
 
     ZRASCANNEXT r = NextRow("002:001", 7, "D3", "S3");
-    ASSERT_EQ(db_->InsertEx("ZRASCAN", &r, &req), 0);
+    ASSERT_EQ(DbInsertCEx("ZRASCAN", 0, &r, sizeof r, &req), 0);
     r.lTimeToScan = 8;
-    ASSERT_EQ(db_->UpdateEx("ZRASCAN", 0, &r, &req), 0);
+    ASSERT_EQ(DbUpdateCEx("ZRASCAN", 0, &r, sizeof r, &req), 0);
     EXPECT_EQ(Rows("SELECT lTimeToScan FROM ZRASCANNEXT WHERE szZRASysAdr='002:001'").at(0).at(0), "8");
     // An empty physical table beside a record table finds no class.
     DbExRequest noPhys{};
     std::strcpy(noPhys.szTable, "ZRASCAN");
-    EXPECT_EQ(db_->UpdateEx("ZRASCAN", 0, &r, &noPhys), 1);
+    EXPECT_EQ(DbUpdateCEx("ZRASCAN", 0, &r, sizeof r, &noPhys), 1);
 
     // DeleteEx with a tail runs it; without one it deletes the first kept row.
     req.iSqlMode = 1;
     std::strcpy(req.szSqlTail, "where szDomainAdr ='D1' AND szSubnetAdr ='S2' AND szZRASysAdr ='001:003'");
-    ASSERT_EQ(db_->DeleteEx("ZRASCAN", 0, 0, &req), 0);
+    ASSERT_EQ(DbDeleteCEx("ZRASCAN", 0, &req), 0);
     req.iSqlMode = 0;
-    ASSERT_EQ(db_->GetEx("ZRASCAN", 0, key.text, rec.bytes, kCallerLen, 5, &req), 0);
-    ASSERT_EQ(db_->DeleteEx("ZRASCAN", 0, 0, &req), 0);
+    ASSERT_EQ(DbGetCEx("ZRASCAN", 0, key.text, 8, rec.bytes, kCallerLen, 5, 0, &req), 0);
+    ASSERT_EQ(DbDeleteCEx("ZRASCAN", 0, &req), 0);
     EXPECT_EQ(Rows("SELECT szZRASysAdr FROM ZRASCANNEXT ORDER BY 1"),
               (std::vector<std::vector<std::string>>{{"001:001"}, {"001:002"}, {"001:005"}, {"002:001"}}));
     // The plain record table name in both fields stays with ZRASCAN, which lacks the Ex forms.
     std::strcpy(req.szPhysTable, "ZRASCAN");
-    EXPECT_EQ(db_->DeleteEx("ZRASCAN", 0, 0, &req), 0);
+    EXPECT_EQ(DbDeleteCEx("ZRASCAN", 0, &req), 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRASCANNEXT").at(0).at(0), "4");
 }
 
