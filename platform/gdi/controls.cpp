@@ -48,7 +48,8 @@ void check_mark(HDC dc, int x, int y) {
 void draw_plain_control(HDC dc, PlainControl kind, const RECT& r, const PlainControlState& st) {
     if (!dc_of(dc)) return;
     int saved = SaveDC(dc);
-    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SelectObject(dc, st.font && GetObjectType(st.font) == OBJ_FONT ? static_cast<HGDIOBJ>(st.font)
+                                                                    : GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
     int lh = std::max<LONG>(tm.tmHeight, 1);

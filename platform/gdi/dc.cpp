@@ -472,8 +472,9 @@ HDC CreateCompatibleDC(HDC hdc) {
 
 HDC GetDC(HWND hwnd) {
     if (hwnd) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
+        HDC dc = get_window_dc(hwnd);
+        if (!dc) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return dc;
     }
     Dc* dc = new_dc(DcKind::Screen);
     dc->width = kScreenWidth;
@@ -484,7 +485,7 @@ HDC GetDC(HWND hwnd) {
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
     Dc* dc = dc_of(hdc);
-    if (hwnd || !dc || dc->kind != DcKind::Screen) return 0;
+    if (!dc || dc->kind != (hwnd ? DcKind::Surface : DcKind::Screen)) return 0;
     return DeleteDC(hdc);
 }
 

@@ -244,6 +244,9 @@ const FontInfo& font_info(Dc* dc);
 std::string font_family(const LOGFONTA& lf);
 Font* current_font(Dc* dc);
 
+// ---- windows ----
+HDC get_window_dc(HWND hwnd);  // a context on the window's client-area picture
+
 // ---- bitmaps ----
 Bitmap* new_bitmap(int w, int h, bool mono);
 void select_bitmap(Dc* dc, Bitmap* b);

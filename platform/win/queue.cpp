@@ -720,6 +720,8 @@ bool filter_match(HWND mh, UINT m, HWND h, UINT mn, UINT mx) {
 
 bool is_sent_range(UINT mn, UINT mx, UINT m) { return (mn == 0 && mx == 0) || (m >= mn && m <= mx); }
 
+std::atomic<PaintSource> g_paint_source{nullptr};
+
 // Takes the next message for GetMessage/PeekMessage. `wait` blocks until one comes.
 BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
     ThreadQueue& q = my_queue(true);
@@ -750,6 +752,17 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 if (remove) q.quit = false;
                 return TRUE;
             }
+            // Windows waiting to be painted come after posted messages, before timers.
+            if (PaintSource paint = g_paint_source.load(); paint && is_sent_range(mn, mx, WM_PAINT)) {
+                if (HWND w = paint(h, remove)) {
+                    *out = MSG{};
+                    out->hwnd = w;
+                    out->message = WM_PAINT;
+                    out->time = GetTickCount();
+                    q.msg_time = static_cast<LONG>(out->time);
+                    return TRUE;
+                }
+            }
             Timer* best = nullptr;
             for (auto& t : q.timers) {
                 if (!filter_match(t.hwnd, WM_TIMER, h, mn, mx)) continue;
@@ -777,6 +790,8 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
 }  // namespace
 
 void attach_thread_queue() { my_queue(true); }
+
+void set_paint_source(PaintSource source) { g_paint_source = source; }
 
 LRESULT send_internal(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT r = 0;
