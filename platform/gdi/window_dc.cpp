@@ -70,9 +70,27 @@ HWND paint_source(HWND filter, bool remove) {
     return nullptr;
 }
 
+void forget(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = pictures().find(hwnd);
+    if (it == pictures().end()) return;
+    if (it->second.surface) cairo_surface_destroy(it->second.surface);
+    cairo_region_destroy(it->second.invalid);
+    pictures().erase(it);
+}
+
+void hook_queue() {
+    static std::once_flag hooked;
+    std::call_once(hooked, [] {
+        zrm::win::set_paint_source(paint_source);
+        zrm::win::set_window_gone(forget);
+    });
+}
+
 Dc* window_dc(HWND hwnd) {
     int w, h;
     if (!client_size(hwnd, w, h)) return nullptr;
+    hook_queue();
     Dc* dc = new_dc(DcKind::Surface);
     dc->width = w;
     dc->height = h;
@@ -87,8 +105,7 @@ BOOL invalidate(HWND hwnd, const cairo_region_t* part, BOOL erase) {
     int w, h;
     if (!hwnd || !client_size(hwnd, w, h)) return hwnd ? FALSE : TRUE;
     DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
-    static std::once_flag hooked;
-    std::call_once(hooked, [] { zrm::win::set_paint_source(paint_source); });
+    hook_queue();
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         WindowPicture& p = picture(hwnd, w, h);

@@ -40,6 +40,10 @@ uint16_t desk_atom(const std::string& name, bool create);
 // filter window (null: any; -1: none), or null. `remove` marks it handed out.
 using PaintSource = HWND (*)(HWND filter, bool remove);
 void set_paint_source(PaintSource source);
+// Told when a window of this process is gone (its picture is dropped).
+using WindowGone = void (*)(HWND hwnd);
+void set_window_gone(WindowGone listener);
+void window_gone(HWND hwnd);
 
 // ---- window model (window.cpp) ----
 

@@ -793,6 +793,14 @@ void attach_thread_queue() { my_queue(true); }
 
 void set_paint_source(PaintSource source) { g_paint_source = source; }
 
+namespace {
+std::atomic<WindowGone> g_window_gone{nullptr};
+}
+void set_window_gone(WindowGone listener) { g_window_gone = listener; }
+void window_gone(HWND hwnd) {
+    if (WindowGone f = g_window_gone.load()) f(hwnd);
+}
+
 LRESULT send_internal(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT r = 0;
     send_to(h, msg, wp, lp, SMTO_NORMAL, Clock::time_point::max(), r, false);

@@ -129,6 +129,11 @@ TEST_F(Painting, InvalidRectComesAsOneWmPaintClippedToIt) {
     EXPECT_FALSE(PeekMessage(&m, reinterpret_cast<HWND>(-1), 0, 0, PM_NOREMOVE));
     ValidateRect(hw, nullptr);
     EXPECT_FALSE(PeekMessage(&m, hw, WM_PAINT, WM_PAINT, PM_REMOVE));
+    // A window that goes takes its pending paint along.
+    InvalidateRect(hw, nullptr, FALSE);
+    DestroyWindow(hw);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE));
+    EXPECT_FALSE(GetUpdateRect(hw, &upd, FALSE));
 }
 
 TEST_F(Painting, UpdateWindowPaintsAtOnceAndEraseUsesTheClassBrush) {
