@@ -1,5 +1,6 @@
 // The gateway scan tables served end to end through the record exports in
 // server mode 0, against the real server.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -531,6 +532,36 @@ TEST_F(ScanTables, NextExFormsThroughTheRecordTableName) {
     std::strcpy(req.szPhysTable, "ZRASCAN");
     EXPECT_EQ(DbDeleteCEx("ZRASCAN", 0, &req), 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRASCANNEXT").at(0).at(0), "4");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScanTables, WithoutTheServerEveryReadAnswers1) {
+    FillNext();
+    // Objects built from now on connect to a port where nothing listens.
+    while (CMySQLZRASCAN::Existing()) DbCloseC("ZRASCAN");
+    while (CMySQLZRASCANEX::Existing()) DbCloseC("ZRASCANNEXT");
+    zrtest::DbServer gone = server();
+    gone.port = 1;
+    zrtest::write_database_ini(program_file("DATABASE.INI"), gone);
+    ASSERT_EQ(DbOpenC("ZRASCAN", 0), 0);
+    ASSERT_EQ(DbOpenC("ZRASCANNEXT", 0), 0);
+
+    Key8 key("001:001");
+    Buffer rec;
+    EXPECT_EQ(DbGetC("ZRASCAN", 0, key.text, 8, rec.bytes, kCallerLen, 5, 0), 1);
+    // ZRASCANNEXT tells the outage from a missing row (9).
+    EXPECT_EQ(DbGetC("ZRASCANNEXT", 0, key.text, 8, rec.bytes, kCallerLen, 5, 0), 1);
+    EXPECT_EQ(DbRelGetC("ZRASCANNEXT", 0, rec.bytes, kCallerLen, 12, 0), 1);
+    EXPECT_EQ(rec.bytes[0], 0xEE);
+    EXPECT_NE(std::find(trace_.begin(), trace_.end(), "Error in sql server connection!"), trace_.end());
+    // Writes answer the connection's code, which is not the server's error 17.
+    ZRASCANNEXT r = NextRow("003:003", 1, "D", "S");
+    const short st = DbInsertC("ZRASCANNEXT", 0, &r, sizeof r);
+    EXPECT_NE(st, 0);
+    EXPECT_NE(st, 17);
 }
 
 }  // namespace
