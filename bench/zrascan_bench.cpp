@@ -202,8 +202,8 @@ void BM_ReadPlain(benchmark::State& state) {
 
 BENCHMARK(BM_InsertZR32)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertPlain)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadZR32)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadPlain)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadZR32)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPlain)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
