@@ -66,20 +66,19 @@ const Route kDeviceAlarms{Via::Named, 0, "READDEVICEALARMS"};
 
 // The connection that the history commands and the clock read share.
 std::mutex gHistoryLock;
-HTTPConnection* gHistoryConnection = nullptr;
 std::string gHistoryHost;
 bool gHistoryHostKnown = false;
 
 HTTPConnection* SharedHistoryConnection() {
     std::lock_guard<std::mutex> g(gHistoryLock);
-    if (!gHistoryConnection && gHistoryHostKnown) gHistoryConnection = new HTTPConnection(gHistoryHost.c_str());
-    return gHistoryConnection;
+    if (!Transport::SharedHistoryConnection && gHistoryHostKnown)
+        Transport::SharedHistoryConnection = new HTTPConnection(gHistoryHost.c_str());
+    return Transport::SharedHistoryConnection;
 }
 
 void DropSharedHistoryConnection() {
     std::lock_guard<std::mutex> g(gHistoryLock);
-    delete gHistoryConnection;
-    gHistoryConnection = nullptr;
+    delete Transport::SharedHistoryConnection;  // the destructor clears the pointer
 }
 
 template <typename Resp>

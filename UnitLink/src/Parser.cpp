@@ -59,6 +59,9 @@ char AnsiOf(uint32_t cp) {
 }  // namespace
 
 std::string Utf8ToAnsi(const std::string& text) {
+    bool ascii = true;
+    for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return text;
     std::string out;
     out.reserve(text.size());
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
@@ -89,6 +92,7 @@ namespace {
 
 std::string TextOf(const XMLCh* x, size_t len = std::string::npos) {
     std::string bytes;
+    bytes.reserve(len == std::string::npos ? 16 : len);
     for (size_t i = 0; x && i < len && x[i]; ++i) {
         char16_t c = x[i];
         bytes += c < 256 ? static_cast<char>(c) : AnsiOf(c);

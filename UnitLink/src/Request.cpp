@@ -9,9 +9,7 @@
 
 #include "Library.h"
 #include "UnitLink/Transform.h"
-#if __has_include("zrplatform/profile.h")
 #include "zrplatform/profile.h"
-#endif
 
 namespace Transform {
 

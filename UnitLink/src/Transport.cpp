@@ -1,7 +1,6 @@
 #include "UnitLink/Transport.h"
 
 #include <curl/curl.h>
-#include <dirent.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -12,9 +11,8 @@
 #include <thread>
 
 #include "Library.h"
-#if __has_include("zrplatform/profile.h")
+#include "zrplatform/paths.h"
 #include "zrplatform/profile.h"
-#endif
 #include "zrplatform/session.h"
 
 namespace ulk_detail {
@@ -27,18 +25,7 @@ void EnsureCurl() {
 std::string IniPathOf(const char* name) {
     std::string dir = zrm::program_dir();
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    if (access((dir + name).c_str(), F_OK) == 0) return dir + name;
-    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (strcasecmp(e->d_name, name) == 0) {
-                std::string found = dir + e->d_name;
-                closedir(d);
-                return found;
-            }
-        }
-        closedir(d);
-    }
-    return dir + name;
+    return zrm::map_path(dir + name);
 }
 
 }  // namespace ulk_detail
@@ -66,12 +53,10 @@ std::string ReplyFilePath(const char* fileName) {
     char dir[1024];
     GetPrivateProfileString("Install", "DefaultDir", "", dir, sizeof dir,
                             ulk_detail::IniPathOf("TESK.INI").c_str());
-    std::string path(dir);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (path.empty()) path = zrm::program_dir();
-    if (!path.empty() && path.back() != '/') path += '/';
-    return path + fileName;
+    // Without an installation folder the replies go beside the programs.
+    std::string base = dir[0] ? std::string(dir) : zrm::program_dir();
+    if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+    return zrm::map_path(base + fileName);
 }
 
 std::string EscapeReply(const std::string& raw) {
@@ -133,7 +118,10 @@ HTTPConnection::HTTPConnection(const char* host) {
     if (handle) lastCode = curl_easy_setopt(static_cast<CURL*>(handle), CURLOPT_URL, url_.c_str());
 }
 
+HTTPConnection* SharedHistoryConnection = nullptr;
+
 HTTPConnection::~HTTPConnection() {
+    if (SharedHistoryConnection == this) SharedHistoryConnection = nullptr;
     if (handle) curl_easy_cleanup(static_cast<CURL*>(handle));
 }
 

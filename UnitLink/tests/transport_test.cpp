@@ -303,9 +303,25 @@ TEST_F(TransportTest, HistoryCommandsShareOneConnection) {
     cfg->Finish();
     delete static_cast<StartHistoryResponse*>(start->Execute(start, nullptr));
     EXPECT_EQ(peer_->requests(1).size(), onB + 1);
+    // A caller that destroys the shared connection itself leaves it absent.
+    HTTPConnection* shared = cfg->ReadRecords(nullptr);
+    delete shared;
+    EXPECT_EQ(Transport::SharedHistoryConnection, nullptr);
+    EXPECT_NE(cfg->ReadRecords(nullptr), nullptr);
     cfg->Finish();
     delete start;
     delete cfg;
+}
+
+TEST_F(TransportTest, WindowsInstallFolderMapsOntoTheDriveRoot) {
+    std::string root = session().root() + "/drives";
+    std::filesystem::create_directories(root + "/c/zrm/data");
+    setenv("ZRM_DRIVE_ROOT", root.c_str(), 1);
+    Write("TESK.INI", "[Install]\r\nDefaultDir=C:\\ZRM\\Data\r\n");
+    HTTPConnection conn(host().c_str());
+    EXPECT_EQ(conn.Send("<cmd action=\"read_units\" />", Transport::CONN_RESPONSE), 1);
+    unsetenv("ZRM_DRIVE_ROOT");
+    EXPECT_TRUE(std::filesystem::exists(root + "/c/zrm/data/Response.xml"));
 }
 
 }  // namespace

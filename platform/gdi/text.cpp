@@ -149,7 +149,7 @@ const FontInfo& font_info(Dc* dc) {
     if (lf.lfHeight < 0) fi.em = h;
     else if (lf.lfHeight > 0) fi.em = h * ref / (ra + rd);
     else fi.em = 16.0 * dc->dpi_y / 96.0 * ref / (ra + rd);
-    if (fi.em < 1) fi.em = 1;
+    fi.em = std::clamp(fi.em, 1.0, 8192.0);
     pango_font_description_set_absolute_size(fi.desc, fi.em * PANGO_SCALE);
     double avg;
     metrics_of(fi.desc, fi.ascent, fi.descent, avg);
@@ -228,13 +228,15 @@ double draw_run(Dc* dc, double x, double y, const std::string& utf8, const RECT*
     double sx = std::fabs(scale_x(dc));
     double w = 0;
     std::vector<double> offsets;
+    PangoLayout* whole = nullptr;
     if (dx) {
         for (int i = 0; i < count; ++i) {
             offsets.push_back(w);
             w += dx[i] * sx;
         }
-    } else {
-        w = text_width(dc, fi, utf8);
+    } else if (!utf8.empty()) {
+        whole = make_layout(dc, fi, utf8);
+        w = layout_width(whole) * fi.sx;
     }
     double h = fi.ascent + fi.descent;
     UINT align = dc->st.align;
@@ -273,14 +275,13 @@ double draw_run(Dc* dc, double x, double y, const std::string& utf8, const RECT*
             cairo_restore(cr);
             g_object_unref(l);
         }
-    } else if (!utf8.empty()) {
-        PangoLayout* l = make_layout(dc, fi, utf8);
-        double top = fi.ascent - pango_layout_get_baseline(l) / double(PANGO_SCALE);
+    } else if (whole) {
+        double top = fi.ascent - pango_layout_get_baseline(whole) / double(PANGO_SCALE);
         cairo_translate(cr, 0, top);
         cairo_scale(cr, fi.sx, 1);
         cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout(cr, l);
-        g_object_unref(l);
+        pango_cairo_show_layout(cr, whole);
+        g_object_unref(whole);
     }
     end(dc);
     return w;

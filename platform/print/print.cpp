@@ -32,6 +32,7 @@ namespace zrm::print {
 namespace {
 
 std::mutex g_mutex;  // jobs, defaults, policy, open printers
+constexpr size_t kKeptJobs = 100;  // a printer that prints all day must not fill the memory
 std::vector<Job> g_jobs;
 std::map<std::string, DEVMODEA> g_defaults;  // by lower-case printer name
 SettingsPolicy g_policy;
@@ -346,9 +347,14 @@ struct PrinterDc : zrm::gdi::DcListener {
                                            : said;
             }
         }
+        auto one_line = [](std::string v) {
+            for (char& c : v)
+                if (c == '\n' || c == '\r') c = ' ';
+            return v;
+        };
         std::ostringstream rec;
-        rec << "document: " << job.document << "\n"
-            << "printer: " << job.printer << "\n"
+        rec << "document: " << one_line(job.document) << "\n"
+            << "printer: " << one_line(job.printer) << "\n"
             << "pages: " << job.pages.size() << "\n";
         for (size_t i = 0; i < job.pages.size(); ++i)
             for (const auto& l : job.pages[i]) rec << "page " << (i + 1) << ": " << l << "\n";
@@ -360,6 +366,7 @@ struct PrinterDc : zrm::gdi::DcListener {
         write_text_file(job.record, rec.str());
         std::lock_guard<std::mutex> lock(g_mutex);
         g_jobs.push_back(job);
+        if (g_jobs.size() > kKeptJobs) g_jobs.erase(g_jobs.begin());
     }
 };
 

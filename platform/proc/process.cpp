@@ -269,6 +269,8 @@ std::shared_ptr<ProcessObj> start(const char* app, const std::string& line, DWOR
     for (int i = 0; i < 1000; ++i) {
         std::ifstream f(environ_file, std::ios::binary);
         if (!f || f.peek() != std::char_traits<char>::eof()) break;
+        siginfo_t si{};  // an ended child shows no environment: do not wait for it
+        if (waitid(P_PID, id_t(pid), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == pid) break;
         usleep(200);
     }
     int fd = pidfd_open_(pid);

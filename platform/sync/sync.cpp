@@ -56,6 +56,7 @@ struct SyncState {
     uint32_t waiters;      // events: threads inside a wait (for PulseEvent)
     uint32_t pulse_gen;
     uint32_t pulse_tokens;
+    uint32_t sleepers;     // mutex: threads inside a wait for it
 };
 
 struct Header {
@@ -263,7 +264,16 @@ void lock_state(SyncState* s) {
     if (pthread_mutex_lock(&s->lock) == EOWNERDEAD) pthread_mutex_consistent(&s->lock);
 }
 
-uint32_t my_tid() { return GetCurrentThreadId(); }
+// The calling thread's id, without a system call each time.
+thread_local uint32_t cached_tid = 0;
+uint32_t my_tid() {
+    if (!cached_tid) {
+        static std::once_flag once;
+        std::call_once(once, [] { pthread_atfork(nullptr, nullptr, [] { cached_tid = 0; }); });
+        cached_tid = GetCurrentThreadId();
+    }
+    return cached_tid;
+}
 
 // ---- mutex ----
 class MutexObj : public Object {
@@ -295,6 +305,9 @@ public:
         }
         words.emplace_back(w, v);
     }
+
+    void begin_wait(uint32_t&) override { __atomic_add_fetch(&st->sleepers, 1, __ATOMIC_SEQ_CST); }
+    void end_wait() override { __atomic_sub_fetch(&st->sleepers, 1, __ATOMIC_SEQ_CST); }
 
     Take try_take(uint32_t) override {
         int r = pthread_mutex_trylock(&st->own);
@@ -341,7 +354,9 @@ public:
         st->owner_tid = 0;
         st->count = 0;
         pthread_mutex_unlock(&st->own);
-        wake_all(word());
+        // A waiter counts itself before it looks at the lock, so one that
+        // is not counted yet finds the mutex free.
+        if (__atomic_load_n(&st->sleepers, __ATOMIC_SEQ_CST) > 0) wake_all(word());
     }
 
     std::unique_ptr<Segment> seg;
@@ -360,7 +375,6 @@ public:
     }
 
     void begin_wait(uint32_t& cookie) override {
-        if (kind != Kind::Event) return;
         lock_state(st);
         ++st->waiters;
         cookie = st->pulse_gen;
@@ -368,7 +382,6 @@ public:
     }
 
     void end_wait() override {
-        if (kind != Kind::Event) return;
         lock_state(st);
         if (st->waiters > 0 && --st->waiters == 0) st->pulse_tokens = 0;
         pthread_mutex_unlock(&st->lock);
@@ -408,11 +421,13 @@ public:
         bump();
     }
 
-    // Called with the state locked; unlocks.
+    // Called with the state locked; unlocks. Waiters register under the lock
+    // before they first look at the state, so none is missed.
     void bump() {
         __atomic_add_fetch(&st->seq, 1, __ATOMIC_ACQ_REL);
+        bool wake = st->waiters > 0;
         pthread_mutex_unlock(&st->lock);
-        wake_all(&st->seq);
+        if (wake) wake_all(&st->seq);
     }
 
     std::unique_ptr<Segment> seg;

@@ -56,4 +56,8 @@ private:
     std::string url_;
 };
 
+// The connection that the history commands and the clock read share; null
+// while absent. Destroying it, by whatever road, leaves it absent.
+extern HTTPConnection* SharedHistoryConnection;
+
 }  // namespace Transport

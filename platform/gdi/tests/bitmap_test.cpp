@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -83,6 +84,31 @@ TEST(Bmp, EachDepthReadsAndWritesBackByteIdentical) {
     }
 }
 
+TEST(Bmp, CoreHeaderFilesRoundTrip) {
+    // 12-byte header, three-byte colour entries, 4 bits, 5x3.
+    BITMAPCOREHEADER ch{sizeof(BITMAPCOREHEADER), 5, 3, 1, 4};
+    Bytes body(reinterpret_cast<BYTE*>(&ch), reinterpret_cast<BYTE*>(&ch) + sizeof ch);
+    for (int i = 0; i < 16; ++i) body.insert(body.end(), {static_cast<BYTE>(i * 16), static_cast<BYTE>(i), 0x55});
+    for (int y = 0; y < 3; ++y) body.insert(body.end(), {0x01, 0x23, static_cast<BYTE>(0x40 | y), 0});
+    BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(14 + body.size()), 0, 0, 14 + 12 + 48};
+    Bytes file(reinterpret_cast<BYTE*>(&fh), reinterpret_cast<BYTE*>(&fh) + sizeof fh);
+    file.insert(file.end(), body.begin(), body.end());
+    zrm::gdi::Dib dib;
+    std::string err;
+    ASSERT_TRUE(zrm::gdi::read_bmp(file.data(), file.size(), true, dib, &err)) << err;
+    EXPECT_TRUE(dib.core);
+    EXPECT_EQ(dib.colours.size(), 16u);
+    EXPECT_EQ(dib.colours[2].rgbGreen, 2);
+    EXPECT_EQ(zrm::gdi::write_bmp(dib), file);
+    HBITMAP bm = zrm::gdi::bitmap_from_dib(dib);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, bm);
+    EXPECT_EQ(GetPixel(mem, 4, 2), RGB(0x55, 4, 4 * 16));  // top row, fifth pixel: index 4
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bm);
+}
+
 TEST(Bmp, PixelsComeFromThePalette) {
     // 2x2, 1 bit: top row index 1 (blue), bottom row index 0 (red).
     Bytes file = make_bmp(1, 2, 2, 0, false);
@@ -92,8 +118,13 @@ TEST(Bmp, PixelsComeFromThePalette) {
     std::memcpy(&file[pal + 4], &blue, 4);
     file[pal + 8 + 4] = 0xC0;  // second stored row = top row
     std::string path = temp_file(file);
-    HBITMAP bm = static_cast<HBITMAP>(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    ASSERT_NE(bm, nullptr);
+    // A Windows-style name of the file: the path rule finds it.
+    std::string win = path;
+    for (char& ch : win)
+        if (ch == '/') ch = '\\';
+    for (size_t i = win.rfind('\\') + 1; i < win.size(); ++i) win[i] = static_cast<char>(std::toupper(win[i]));
+    HBITMAP bm = static_cast<HBITMAP>(LoadImage(nullptr, win.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(bm, nullptr) << win;
     HDC mem = CreateCompatibleDC(nullptr);
     SelectObject(mem, bm);
     EXPECT_EQ(GetPixel(mem, 0, 0), kBlue);
@@ -262,6 +293,18 @@ TEST(Blit, MonochromeSourceTakesTextAndBackgroundColours) {
     SelectObject(src, old);
     DeleteObject(mono);
     DeleteDC(src);
+}
+
+TEST(Blit, OverlappingCopyScrollsBothWays) {
+    Mem m(4, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x) SetPixel(m.dc, x, y, RGB(y * 40, x * 60, 0));
+    BitBlt(m.dc, 0, 2, 4, 4, m.dc, 0, 0, SRCCOPY);  // down by two rows
+    for (int y = 2; y < 6; ++y) EXPECT_EQ(GetPixel(m.dc, 1, y), RGB((y - 2) * 40, 60, 0)) << y;
+    BitBlt(m.dc, 1, 0, 3, 6, m.dc, 0, 0, SRCCOPY);  // right by one column
+    EXPECT_EQ(GetPixel(m.dc, 3, 4), RGB(80, 120, 0));
+    BitBlt(m.dc, 0, 0, 4, 5, m.dc, 0, 1, SRCCOPY);  // up by one row
+    EXPECT_EQ(GetPixel(m.dc, 3, 3), RGB(80, 120, 0));
 }
 
 TEST(Blit, RasterOperationsAndTransparency) {

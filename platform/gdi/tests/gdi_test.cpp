@@ -321,6 +321,33 @@ TEST(GdiText, AlignmentAndOpaqueBackground) {
     DeleteObject(f);
 }
 
+TEST(GdiText, BaselineAndBottomAlignmentPutInkAboveThePoint) {
+    Canvas c(200, 100);
+    HFONT f = CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    SelectObject(c.dc, f);
+    SetBkMode(c.dc, TRANSPARENT);
+    SetTextColor(c.dc, kRed);
+    SIZE ext;
+    GetTextExtentPoint32(c.dc, "HHH", 3, &ext);
+    SetTextAlign(c.dc, TA_BASELINE | TA_CENTER);
+    TextOut(c.dc, 50, 50, "HHH", 3);
+    EXPECT_GT(c.inked(50 - ext.cx / 2, 30, 50 + ext.cx / 2, 50), 50);
+    EXPECT_EQ(c.inked(0, 51, 100, 100), 0);  // capitals sit on the baseline
+    EXPECT_EQ(c.inked(0, 0, 50 - ext.cx / 2 - 2, 100), 0);
+    EXPECT_EQ(c.inked(50 + ext.cx / 2 + 2, 0, 100, 100), 0);
+    // The ink has the text colour.
+    bool red = false;
+    for (int x = 35; x < 65 && !red; ++x)
+        for (int y = 30; y < 50 && !red; ++y) red = c.at(x, y) == kRed;
+    EXPECT_TRUE(red);
+    SetTextAlign(c.dc, TA_BOTTOM | TA_LEFT);
+    TextOut(c.dc, 120, 90, "HHH", 3);
+    EXPECT_GT(c.inked(120, 60, 200, 90), 50);
+    EXPECT_EQ(c.inked(100, 90, 200, 100), 0);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}
+
 TEST(GdiText, ExtTextOutOpaqueAndClipped) {
     Canvas c(100, 40);
     SetBkColor(c.dc, kBlue);
@@ -329,6 +356,15 @@ TEST(GdiText, ExtTextOutOpaqueAndClipped) {
     EXPECT_EQ(c.at(11, 11), kBlue);
     EXPECT_EQ(c.at(29, 29), kBlue);
     EXPECT_EQ(c.inked(30, 0, 100, 40), 0);  // clipped at the rectangle
+    // Character cells from the spacing array.
+    Canvas d(100, 30);
+    SetBkMode(d.dc, TRANSPARENT);
+    const INT dx[3] = {30, 30, 30};
+    ExtTextOut(d.dc, 0, 0, 0, nullptr, "i i", 3, dx);
+    EXPECT_GT(d.inked(0, 0, 30, 30), 0);
+    EXPECT_EQ(d.inked(30, 0, 60, 30), 0);
+    EXPECT_GT(d.inked(60, 0, 90, 30), 0);
+    EXPECT_EQ(d.inked(10, 0, 60, 30), 0);
 }
 
 TEST(GdiText, FontHeightsAndMetrics) {
@@ -567,6 +603,68 @@ TEST(GdiDc, ChildContextDrawsInsideItsRectangle) {
     EXPECT_EQ(parent.at(20, 30), kRed);
     EXPECT_EQ(GetPixel(child, 0, 0), kRed);
     DeleteDC(child);
+}
+
+TEST(GdiDc, PlainControlsShowTheirState) {
+    using zrm::gdi::PlainControl;
+    Canvas c(300, 200);
+    RECT all{0, 0, 300, 200};
+    FillRect(c.dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    auto draw = [&](PlainControl k, RECT r, zrm::gdi::PlainControlState st) { zrm::gdi::draw_plain_control(c.dc, k, r, st); };
+    auto st = [](const char* text, bool checked = false, bool enabled = true) {
+        zrm::gdi::PlainControlState s;
+        s.text = text;
+        s.checked = checked;
+        s.enabled = enabled;
+        return s;
+    };
+    draw(PlainControl::GroupBox, {5, 5, 150, 110}, st("Cabinet"));
+    draw(PlainControl::CheckBox, {15, 25, 140, 41}, st("Defrost", true));
+    draw(PlainControl::CheckBox, {15, 45, 140, 61}, st("Alarm"));
+    draw(PlainControl::RadioButton, {15, 65, 140, 81}, st("Celsius", true));
+    draw(PlainControl::Edit, {15, 85, 140, 105}, st("-18,5"));
+    zrm::gdi::PlainControlState list;
+    list.items = {"Unit 1", "Unit 2", "Unit 3"};
+    list.selected = 1;
+    draw(PlainControl::ListBox, {160, 5, 295, 70}, list);
+    list.selected = 2;
+    draw(PlainControl::ComboBox, {160, 80, 295, 100}, list);
+    zrm::gdi::PlainControlState half;
+    half.pos = 50;
+    draw(PlainControl::Progress, {160, 110, 295, 125}, half);
+    draw(PlainControl::DefaultButton, {60, 160, 135, 183}, st("OK"));
+    draw(PlainControl::Button, {160, 160, 235, 183}, st("Cancel", false, false));
+    auto dark = [&](int l, int t, int r, int b) {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x) n += c.at(x, y) == kBlack;
+        return n;
+    };
+    // The checked box holds a mark, the other one does not.
+    EXPECT_GT(dark(17, 29, 26, 38), 5);
+    EXPECT_EQ(dark(17, 49, 26, 58), 0);
+    // The selected list row and the progress bar's first half are highlighted.
+    TEXTMETRIC tm;
+    SelectObject(c.dc, GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetrics(c.dc, &tm);
+    EXPECT_EQ(c.at(290, 7 + tm.tmHeight + tm.tmHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_NE(c.at(290, 7 + tm.tmHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(c.at(180, 117), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(c.at(280, 117), GetSysColor(COLOR_BTNFACE));
+    // Texts are there: the edit's value and the buttons' captions.
+    EXPECT_GT(c.inked(18, 88, 60, 102), 0);
+    EXPECT_GT(dark(60, 160, 135, 183), 40);  // OK: frame and caption
+    char tmpl[] = "/tmp/zrm_dialogXXXXXX";
+    int fd = mkstemp(tmpl);
+    close(fd);
+    ASSERT_TRUE(zrm::gdi::write_png(c.dc, tmpl));
+    std::string out;
+    FILE* p = popen(("file -b " + std::string(tmpl)).c_str(), "r");
+    char buf[256] = {};
+    out.assign(buf, fread(buf, 1, sizeof buf - 1, p));
+    pclose(p);
+    EXPECT_NE(out.find("PNG image data, 300 x 200"), std::string::npos) << out;
+    std::remove(tmpl);
 }
 
 TEST(GdiDc, MulDivRoundsAndGuards) {

@@ -590,7 +590,8 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 #define LR_LOADFROMFILE 0x0010
 #define LR_CREATEDIBSECTION 0x2000
 #define LR_DEFAULTSIZE 0x0040
-// Bitmaps from a file (LR_LOADFROMFILE) or from the bitmap resources a
+// Bitmaps from a file (LR_LOADFROMFILE; a Windows path, mapped by the path
+// rule of paths.h) or from the bitmap resources a
 // program registered (zrm::register_bitmap_resource). A refused file sets
 // ERROR_INVALID_DATA (ERROR_FILE_NOT_FOUND when it is missing).
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags);
@@ -652,6 +653,20 @@ std::string resolved_family(HDC hdc);
 bool write_png(HDC hdc, const std::string& path);
 // Paints through a callback into a fresh white surface and writes it as a PNG.
 bool render_png(int width, int height, const std::function<void(HDC)>& paint, const std::string& path);
+
+// Standard controls drawn plainly, for pictures of windows and dialogs:
+// frame, text, check state, list contents, in the classic colours.
+enum class PlainControl { Static, Button, DefaultButton, CheckBox, RadioButton, GroupBox, Edit, ListBox, ComboBox, Progress };
+struct PlainControlState {
+    std::string text;                // Windows-1252
+    bool checked = false;
+    bool enabled = true;
+    std::vector<std::string> items;  // list and combo box contents
+    int selected = -1;               // selected item
+    int top = 0;                     // first visible item of a list
+    int pos = 0, range = 100;        // progress
+};
+void draw_plain_control(HDC hdc, PlainControl kind, const RECT& rect, const PlainControlState& state);
 
 // Parsed BMP (DIB) data. read_bmp accepts a whole file or a bare DIB
 // (header, colour table, bits) and refuses what is not self-consistent,

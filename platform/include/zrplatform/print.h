@@ -274,7 +274,7 @@ struct Job {
     bool handed_to_lp = false;
     std::string error;  // why lp refused, when it did
 };
-// The jobs this process finished or abandoned, oldest first.
+// The last 100 jobs this process finished or abandoned, oldest first.
 std::vector<Job> jobs();
 
 // Answers DocumentProperties' settings dialog: may change the device mode;

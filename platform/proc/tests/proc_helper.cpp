@@ -74,5 +74,27 @@ int main(int argc, char** argv) {
         CloseHandle(m);
         return 0;
     }
+    if (mode == "count") {  // count MUTEX MAPPING N: N increments of the mapping's counter under the mutex
+        HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, arg(2));
+        HANDLE map = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, arg(3));
+        if (!m || !map) return 3;
+        auto* counter = static_cast<volatile long*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        for (int i = std::atoi(arg(4)); i > 0; --i) {
+            if (WaitForSingleObject(m, 20000) != WAIT_OBJECT_0) return 4;
+            *counter = *counter + 1;
+            ReleaseMutex(m);
+        }
+        return 0;
+    }
+    if (mode == "pong") {  // pong PING PONG N: answers N pings
+        HANDLE ping = OpenEventA(SYNCHRONIZE, FALSE, arg(2));
+        HANDLE pong = OpenEventA(EVENT_MODIFY_STATE, FALSE, arg(3));
+        if (!ping || !pong) return 3;
+        for (int i = std::atoi(arg(4)); i > 0; --i) {
+            if (WaitForSingleObject(ping, 20000) != WAIT_OBJECT_0) return 4;
+            SetEvent(pong);
+        }
+        return 0;
+    }
     return 101;
 }

@@ -126,6 +126,44 @@ TEST_F(Sync, MutexIsRecursiveForItsOwnerOnly) {
     CloseHandle(m);
 }
 
+TEST_F(Sync, NoWakeUpIsLostUnderContention) {
+    // Two processes and two threads count under one mutex.
+    HANDLE m = CreateMutexA(nullptr, FALSE, "Global\\Count");
+    HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "Counter");
+    auto* counter = static_cast<volatile long*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    const int n = 20000;
+    PROCESS_INFORMATION p1 = run("count Global\\Count Counter " + std::to_string(n));
+    PROCESS_INFORMATION p2 = run("count Global\\Count Counter " + std::to_string(n));
+    auto count = [&] {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(WaitForSingleObject(m, 20000), WAIT_OBJECT_0);
+            *counter = *counter + 1;
+            ReleaseMutex(m);
+        }
+    };
+    std::thread t1(count), t2(count);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(finish(p1), 0u);
+    EXPECT_EQ(finish(p2), 0u);
+    EXPECT_EQ(*counter, 4 * n);
+
+    // Auto-reset events answered by another process, round after round.
+    HANDLE ping = CreateEventA(nullptr, FALSE, FALSE, "Ping");
+    HANDLE pong = CreateEventA(nullptr, FALSE, FALSE, "Pong");
+    const int r = 3000;
+    PROCESS_INFORMATION peer = run("pong Ping Pong " + std::to_string(r));
+    int rounds = 0;
+    for (; rounds < r; ++rounds) {
+        SetEvent(ping);
+        if (WaitForSingleObject(pong, 20000) != WAIT_OBJECT_0) break;
+    }
+    EXPECT_EQ(rounds, r);
+    EXPECT_EQ(finish(peer), 0u);
+    UnmapViewOfFile(const_cast<long*>(counter));
+    for (HANDLE h : {m, map, ping, pong}) CloseHandle(h);
+}
+
 TEST_F(Sync, MutexOwnedByAThreadThatEndedIsAbandoned) {
     HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
     std::thread([&] { EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0); }).join();
@@ -228,7 +266,14 @@ TEST_F(Sync, WaitForMultipleObjects) {
     EXPECT_EQ(WaitForMultipleObjects(0, ab, FALSE, 0), WAIT_FAILED);
     HANDLE map = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, nullptr);
     EXPECT_EQ(WaitForSingleObject(map, 0), WAIT_FAILED) << "a mapping is not waitable";
-    for (HANDLE h : {a, b, s, map}) EXPECT_TRUE(CloseHandle(h));
+    // A duplicate is the same object under a handle of its own.
+    HANDLE dup = nullptr;
+    EXPECT_TRUE(DuplicateHandle(GetCurrentProcess(), s, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS));
+    EXPECT_NE(dup, s);
+    EXPECT_EQ(WaitForSingleObject(dup, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseSemaphore(s, 1, &prev));
+    EXPECT_EQ(prev, 2);
+    for (HANDLE h : {a, b, s, map, dup}) EXPECT_TRUE(CloseHandle(h));
     EXPECT_FALSE(CloseHandle(a));
 }
 
@@ -239,10 +284,43 @@ TEST_F(Sync, NamesAreOneNameSpace) {
     EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, "Shared name"), nullptr);
     EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "shared name"), nullptr) << "names are case-sensitive";
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    // Any text is a name, and names stay inside the session folder.
+    HANDLE odd = CreateEventA(nullptr, TRUE, FALSE, "Global\\..\\../x/../../y");
+    ASSERT_NE(odd, nullptr);
+    HANDLE same = OpenEventA(SYNCHRONIZE, FALSE, "Local\\..\\../x/../../y");
+    EXPECT_NE(same, nullptr);
+    CloseHandle(same);
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(session().root())) entries += e.path().filename() != "session" && e.path().filename() != "program";
+    EXPECT_EQ(entries, 0);
+    EXPECT_EQ(CreateEventA(nullptr, TRUE, FALSE, std::string(300, 'n').c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
+    CloseHandle(odd);
     CloseHandle(m);
     // The last close removes the object.
     EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "Global\\Shared name"), nullptr);
     EXPECT_TRUE(fs::is_empty(session().session_dir()));
+}
+
+TEST_F(Sync, ObjectLeftByACrashedProcessStartsAfresh) {
+    // A helper owns the mutex and is killed: no handle is left, so the next
+    // CreateMutex makes a new object (a single-instance program may start).
+    PROCESS_INFORMATION owner = hold("Global\\ZRLH32.exe");
+    kill(pid_t(owner.dwProcessId), SIGKILL);
+    finish(owner);
+    HANDLE m = CreateMutexA(nullptr, TRUE, "Global\\ZRLH32.exe");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0) << "owned, and not abandoned";
+    ReleaseMutex(m);
+    ReleaseMutex(m);
+    CloseHandle(m);
+    // With the last handle closed the name is free for an object of another kind.
+    HANDLE e = CreateEventA(nullptr, TRUE, TRUE, "Global\\ZRLH32.exe");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
+    CloseHandle(e);
 }
 
 TEST_F(Sync, FileMappingSharedByTwoProcesses) {
