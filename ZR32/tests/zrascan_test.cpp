@@ -213,6 +213,9 @@ TEST_F(ScanTables, ScanGetCases) {
         {1, 11, "", 300, "", "", true, 0, {"001:005", "001:004", "001:003"}, 1},
         {1, 8, "", 300, "", "", true, 0, {"001:001", "001:002"}, 1},
         {1, 5, "", 301, "", "", true, 1, {}, 1},
+        // The key-only codes with a record read whole rows like their base codes.
+        {0, 59, "001:003", 0, "", "", true, 0, {"001:005", "001:004", "001:003"}, 1},
+        {1, 60, "", 300, "", "", true, 0, {"001:005", "001:004"}, 1},
     };
     RunGetCases("ZRASCAN", cases, &ScanTables::FillScan, false);
 }
@@ -384,6 +387,11 @@ TEST_F(ScanTables, NextGetCases) {
         {2, 5, "D1", 0, "S2", "001:003", true, 0, {"001:003"}, 9},
         {2, 5, "D1", 0, "S1", "001:003", true, 9, {}, 9},
         {2, 9, "D2", 0, "S1", "001:004", true, 0, {"001:004", "001:005"}, 9},
+        {0, 58, "001:003", 0, "", "", true, 0, {"001:005"}, 9},
+        {0, 60, "001:003", 0, "", "", true, 0, {"001:001"}, 9},
+        {0, 62, "001:003", 0, "", "", true, 0, {"001:001", "001:002", "001:003", "001:004", "001:005"}, 9},
+        // 61 has no comparator: the statement fails in the server.
+        {0, 61, "001:003", 0, "", "", true, 9, {}, 9},
     };
     RunGetCases("ZRASCANNEXT", cases, &ScanTables::FillNext, true);
 }
