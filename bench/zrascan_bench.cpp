@@ -28,7 +28,9 @@ constexpr const char* kCreate =
 
 ZRASCAN RowOf(int i) {
     ZRASCAN r{};
-    std::snprintf(r.szZRASysAdr, sizeof r.szZRASysAdr, "%03d:%03d", i / 1000, i % 1000);
+    char adr[16];
+    std::snprintf(adr, sizeof adr, "%03d:%03d", (i / 1000) % 1000, i % 1000);
+    std::memcpy(r.szZRASysAdr, adr, 7);
     r.lTimeToScan = 1000000 + i;
     r.byScanRetryCnt = static_cast<uint8_t>(i);
     r.fAlarmTrn = i & 1;
@@ -200,8 +202,8 @@ void BM_ReadPlain(benchmark::State& state) {
 
 BENCHMARK(BM_InsertZR32)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertPlain)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadZR32)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadPlain)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadZR32)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPlain)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -35,6 +35,17 @@ enum class Kind : uint8_t {
     DateTime,  // 20-byte DateTimeText in the record, an SQL date-time
     Bytes,     // uint8[width], stored as one escaped byte string
     Bits,      // a bit group of the byte at offset (bitShift, bitCount)
+    Custom,    // written and read by the class's hooks (never a key field)
+};
+
+struct Column;
+
+// A class's own rule for one column, for quirks that no kind covers (a
+// column whose meaning depends on another field, a union read one way or
+// another). Both see the whole record.
+struct ColumnHooks {
+    std::string (*encode)(const Column& c, const uint8_t* record);
+    void (*decode)(const Column& c, const char* text, unsigned long len, uint8_t* record);
 };
 
 enum ColumnFlag : uint8_t {
@@ -52,6 +63,7 @@ struct Column {
     uint8_t bitShift = 0;
     uint8_t bitCount = 0;
     uint8_t flags = kNoFlags;
+    const ColumnHooks* hooks = nullptr;  // Kind::Custom
 };
 
 constexpr Column TextCol(const char* name, uint16_t offset, uint16_t width, uint8_t flags = kNoFlags) {
@@ -77,6 +89,9 @@ constexpr Column BytesCol(const char* name, uint16_t offset, uint16_t width) {
     return {name, offset, width, Kind::Bytes};
 }
 constexpr Column DateTimeCol(const char* name, uint16_t offset) { return {name, offset, 20, Kind::DateTime}; }
+constexpr Column CustomCol(const char* name, uint16_t offset, uint16_t width, const ColumnHooks* hooks) {
+    return {name, offset, width, Kind::Custom, 0, 0, kNoFlags, hooks};
+}
 
 // The fields of a key number, as indexes into the columns. A key buffer
 // holds them one after the other at their record widths.
@@ -103,6 +118,8 @@ enum class From { KeyBuffer, Record };
 // The SQL literal of one field: texts in single quotes and escaped, numbers
 // in decimal. `field` points at the field's bytes (in a record or a key buffer).
 std::string Literal(const Column& c, const void* field);
+// The SQL literal of a column of a record (a Custom column through its hook).
+std::string ColumnLiteral(const Column& c, const void* record);
 // The SQL literal of a column text of a row (texts quoted and escaped;
 // numbers checked to be numbers, 0 when not).
 std::string RowLiteral(const Column& c, const char* text, unsigned long len);
@@ -130,7 +147,7 @@ void RowToRecord(const Layout& layout, DbRow row, const unsigned long* lengths, 
 void RowToKey(const Layout& layout, int keyNo, DbRow row, const unsigned long* lengths, unsigned columnCount,
               void* key, bool keyColumnsOnly = false);
 
-// One field from one column text.
-void DecodeField(const Column& c, const char* text, unsigned long len, uint8_t* record);
+// One field from one column text; `field` points at the field's bytes.
+void DecodeField(const Column& c, const char* text, unsigned long len, uint8_t* field);
 
 }  // namespace zrtab

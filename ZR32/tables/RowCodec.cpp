@@ -103,8 +103,15 @@ std::string Literal(const Column& c, const void* fieldPtr) {
     case Kind::Bytes:
         return QuotedEscaped(CMySQLDataBase::EscapeBytes(f, c.width));
     case Kind::Bits: return std::to_string((f[0] >> c.bitShift) & BitMask(c));
+    case Kind::Custom: break;  // needs the whole record: ColumnLiteral
     }
     return "0";
+}
+
+std::string ColumnLiteral(const Column& c, const void* record) {
+    const auto* r = static_cast<const uint8_t*>(record);
+    if (c.kind == Kind::Custom) return c.hooks && c.hooks->encode ? c.hooks->encode(c, r) : std::string("NULL");
+    return Literal(c, r + c.offset);
 }
 
 std::string RowLiteral(const Column& c, const char* text, unsigned long len) {
@@ -126,7 +133,7 @@ std::string ValueList(const Layout& layout, const void* record) {
     std::string out;
     for (const Column& c : layout.columns) {
         if (!out.empty()) out += ',';
-        out += Literal(c, r + c.offset);
+        out += ColumnLiteral(c, r);
     }
     return out;
 }
@@ -138,7 +145,7 @@ std::string SetList(const Layout& layout, const void* record) {
         if (!out.empty()) out += ", ";
         out += c.name;
         out += " = ";
-        out += Literal(c, r + c.offset);
+        out += ColumnLiteral(c, r);
     }
     return out;
 }
@@ -157,7 +164,7 @@ std::string KeyCondition(const Layout& layout, int keyNo, From from, const void*
         out += ' ';
         out += cmp ? cmp : "";
         out += ' ';
-        out += Literal(c, from == From::Record ? src + c.offset : src + pos);
+        out += from == From::Record ? ColumnLiteral(c, src) : Literal(c, src + pos);
         pos += c.width;
     }
     return out;
@@ -238,6 +245,7 @@ void DecodeField(const Column& c, const char* text, unsigned long len, uint8_t* 
         f[0] = static_cast<uint8_t>((f[0] & ~(mask << c.bitShift)) | (v << c.bitShift));
         return;
     }
+    case Kind::Custom: return;  // needs the whole record: DecodeColumns
     }
 }
 
@@ -252,6 +260,10 @@ void DecodeColumns(const Layout& layout, DbRow row, const unsigned long* lengths
                    uint8_t* record) {
     for (unsigned i = 0; i < layout.columns.size() && i < columnCount; ++i) {
         const Column& c = layout.columns[i];
+        if (c.kind == Kind::Custom) {
+            if (c.hooks && c.hooks->decode) c.hooks->decode(c, row[i], LengthOf(row, lengths, i), record);
+            continue;
+        }
         DecodeField(c, row[i], LengthOf(row, lengths, i), record + c.offset);
     }
 }

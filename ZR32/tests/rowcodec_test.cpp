@@ -149,3 +149,62 @@ TEST(RowCodec, RowTextsEnterConditionsOnlyAsTheirKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A union read by message type: a number for type 35, else bytes.
+#pragma pack(push, 1)
+struct UnionRec {
+    int16_t type;
+    uint8_t pw[4];
+};
+#pragma pack(pop)
+
+bool IsNumber(const uint8_t* record) { return reinterpret_cast<const UnionRec*>(record)->type == 35; }
+
+const ColumnHooks kNumberHooks{
+    [](const Column& c, const uint8_t* r) {
+        uint32_t v = 0;
+        if (IsNumber(r)) std::memcpy(&v, r + c.offset, 4);
+        return std::to_string(v);
+    },
+    [](const Column& c, const char* text, unsigned long, uint8_t* r) {
+        if (!IsNumber(r)) return;
+        const auto v = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+        std::memcpy(r + c.offset, &v, 4);
+    },
+};
+const ColumnHooks kByteHooks{
+    [](const Column& c, const uint8_t* r) { return std::to_string(IsNumber(r) ? 0 : r[c.offset]); },
+    [](const Column& c, const char* text, unsigned long, uint8_t* r) {
+        if (!IsNumber(r)) r[c.offset] = static_cast<uint8_t>(std::atoi(text));
+    },
+};
+constexpr Column kUnionColumns[] = {
+    NumCol("type", 0, Kind::Int16),
+    CustomCol("uPW", 2, 4, &kNumberHooks),
+    CustomCol("byPW_0", 2, 1, &kByteHooks),
+};
+constexpr Key kUnionKeys[] = {{{0}, 1}};
+const Layout kUnionLayout{kUnionColumns, sizeof(UnionRec), kUnionKeys};
+
+TEST(RowCodec, ClassHooksSeeTheWholeRecord) {
+    UnionRec n{35, {1, 0, 0, 1}};
+    EXPECT_EQ(ValueList(kUnionLayout, &n), "35,16777217,0");
+    UnionRec b{7, {9, 8, 7, 6}};
+    EXPECT_EQ(SetList(kUnionLayout, &b), "type = 7, uPW = 0, byPW_0 = 9");
+    // Read back: the type column comes first, so each hook sees the row's type.
+    const char* texts[] = {"35", "258", "99"};
+    char* row[3];
+    for (int i = 0; i < 3; ++i) row[i] = const_cast<char*>(texts[i]);
+    UnionRec out{};
+    RowToRecord(kUnionLayout, row, nullptr, 3, &out, sizeof out);
+    EXPECT_EQ(out.type, 35);
+    EXPECT_EQ(Bytes(out), (std::vector<uint8_t>{35, 0, 2, 1, 0, 0}));
+    texts[0] = "7";
+    row[0] = const_cast<char*>(texts[0]);
+    RowToRecord(kUnionLayout, row, nullptr, 3, &out, sizeof out);
+    EXPECT_EQ(out.pw[0], 99);
+}
+
+}  // namespace

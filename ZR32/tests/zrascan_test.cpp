@@ -1,5 +1,6 @@
 // The gateway scan tables served end to end through the record exports in
 // server mode 0, against the real server.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -212,6 +213,9 @@ TEST_F(ScanTables, ScanGetCases) {
         {1, 11, "", 300, "", "", true, 0, {"001:005", "001:004", "001:003"}, 1},
         {1, 8, "", 300, "", "", true, 0, {"001:001", "001:002"}, 1},
         {1, 5, "", 301, "", "", true, 1, {}, 1},
+        // The key-only codes with a record read whole rows like their base codes.
+        {0, 59, "001:003", 0, "", "", true, 0, {"001:005", "001:004", "001:003"}, 1},
+        {1, 60, "", 300, "", "", true, 0, {"001:005", "001:004"}, 1},
     };
     RunGetCases("ZRASCAN", cases, &ScanTables::FillScan, false);
 }
@@ -383,6 +387,11 @@ TEST_F(ScanTables, NextGetCases) {
         {2, 5, "D1", 0, "S2", "001:003", true, 0, {"001:003"}, 9},
         {2, 5, "D1", 0, "S1", "001:003", true, 9, {}, 9},
         {2, 9, "D2", 0, "S1", "001:004", true, 0, {"001:004", "001:005"}, 9},
+        {0, 58, "001:003", 0, "", "", true, 0, {"001:005"}, 9},
+        {0, 60, "001:003", 0, "", "", true, 0, {"001:001"}, 9},
+        {0, 62, "001:003", 0, "", "", true, 0, {"001:001", "001:002", "001:003", "001:004", "001:005"}, 9},
+        // 61 has no comparator: the statement fails in the server.
+        {0, 61, "001:003", 0, "", "", true, 9, {}, 9},
     };
     RunGetCases("ZRASCANNEXT", cases, &ScanTables::FillNext, true);
 }
@@ -531,6 +540,36 @@ TEST_F(ScanTables, NextExFormsThroughTheRecordTableName) {
     std::strcpy(req.szPhysTable, "ZRASCAN");
     EXPECT_EQ(DbDeleteCEx("ZRASCAN", 0, &req), 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRASCANNEXT").at(0).at(0), "4");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScanTables, WithoutTheServerEveryReadAnswers1) {
+    FillNext();
+    // Objects built from now on connect to a port where nothing listens.
+    while (CMySQLZRASCAN::Existing()) DbCloseC("ZRASCAN");
+    while (CMySQLZRASCANEX::Existing()) DbCloseC("ZRASCANNEXT");
+    zrtest::DbServer gone = server();
+    gone.port = 1;
+    zrtest::write_database_ini(program_file("DATABASE.INI"), gone);
+    ASSERT_EQ(DbOpenC("ZRASCAN", 0), 0);
+    ASSERT_EQ(DbOpenC("ZRASCANNEXT", 0), 0);
+
+    Key8 key("001:001");
+    Buffer rec;
+    EXPECT_EQ(DbGetC("ZRASCAN", 0, key.text, 8, rec.bytes, kCallerLen, 5, 0), 1);
+    // ZRASCANNEXT tells the outage from a missing row (9).
+    EXPECT_EQ(DbGetC("ZRASCANNEXT", 0, key.text, 8, rec.bytes, kCallerLen, 5, 0), 1);
+    EXPECT_EQ(DbRelGetC("ZRASCANNEXT", 0, rec.bytes, kCallerLen, 12, 0), 1);
+    EXPECT_EQ(rec.bytes[0], 0xEE);
+    EXPECT_NE(std::find(trace_.begin(), trace_.end(), "Error in sql server connection!"), trace_.end());
+    // Writes answer the connection's code, which is not the server's error 17.
+    ZRASCANNEXT r = NextRow("003:003", 1, "D", "S");
+    const short st = DbInsertC("ZRASCANNEXT", 0, &r, sizeof r);
+    EXPECT_NE(st, 0);
+    EXPECT_NE(st, 17);
 }
 
 }  // namespace
