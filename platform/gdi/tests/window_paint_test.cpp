@@ -136,6 +136,22 @@ TEST_F(Painting, InvalidRectComesAsOneWmPaintClippedToIt) {
     EXPECT_FALSE(GetUpdateRect(hw, &upd, FALSE));
 }
 
+TEST_F(Painting, AWindowComingIntoViewPaintsItself) {
+    PaintLog log;
+    t_log = &log;
+    HWND hw = make("ZrmRed", "w", WS_OVERLAPPEDWINDOW, 0, 0, 120, 80);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    log = PaintLog{};
+    ShowWindow(hw, SW_SHOW);
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    EXPECT_EQ(log.paints, 1);
+    // Shown again while visible: nothing to paint.
+    ShowWindow(hw, SW_SHOW);
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    EXPECT_EQ(log.paints, 1);
+}
+
 TEST_F(Painting, UpdateWindowPaintsAtOnceAndEraseUsesTheClassBrush) {
     PaintLog log;
     log.paint_red = false;
