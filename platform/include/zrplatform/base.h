@@ -223,6 +223,9 @@ LONG InterlockedDecrement(LONG volatile* p);
 LONG InterlockedExchange(LONG volatile* p, LONG v);
 LONG InterlockedCompareExchange(LONG volatile* p, LONG exchange, LONG comparand);
 
+// ---- appended: pointer-sized out parameters of the message calls ----
+typedef DWORD_PTR* PDWORD_PTR;
+
 #ifdef __cplusplus
 }
 #endif

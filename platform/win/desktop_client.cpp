@@ -1,0 +1,361 @@
+// The connection of a process to its session's desktop server.
+//
+// One stream connection per process carries requests and their answers, one
+// at a time. The first program that needs the server starts it; the lock file
+// makes two programs starting at once share one server. A watcher thread
+// sleeps on the connection and, should the server end, connects again (the
+// next program that needs a server starts one) and registers this process's
+// live windows under their old handles.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "internal.h"
+#include "zrplatform/session.h"
+
+namespace zrm::win {
+
+namespace {
+
+std::mutex g_mu;  // one request at a time; guards everything below
+int g_fd = -1;
+std::string g_session;
+unsigned g_server_pid = 0;
+const uint64_t* g_slots = nullptr;
+ino_t g_table_ino = 0;
+bool g_watcher = false;
+
+bool send_all(int fd, const char* p, size_t n) {
+    while (n) {
+        ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+bool recv_all(int fd, char* p, size_t n) {
+    while (n) {
+        ssize_t k = recv(fd, p, n, 0);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+bool exchange(int fd, const std::string& req, int32_t& status, std::string& body) {
+    uint32_t n = static_cast<uint32_t>(req.size());
+    std::string frame(reinterpret_cast<const char*>(&n), 4);
+    frame += req;
+    if (!send_all(fd, frame.data(), frame.size())) return false;
+    if (!recv_all(fd, reinterpret_cast<char*>(&n), 4) || n < 4) return false;
+    std::string reply(n, '\0');
+    if (!recv_all(fd, reply.data(), n)) return false;
+    std::memcpy(&status, reply.data(), 4);
+    body = reply.substr(4);
+    return true;
+}
+
+int try_connect() {
+    std::string path = desk::socket_path(g_session);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (path.size() >= sizeof a.sun_path) return -1;
+    std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    ucred cr{};
+    socklen_t len = sizeof cr;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &len) != 0 || cr.uid != getuid()) {
+        close(fd);
+        return -1;
+    }
+    desk::Writer hello;
+    hello.put<uint16_t>(desk::OP_HELLO);
+    hello.put<uint32_t>(static_cast<uint32_t>(getpid()));
+    int32_t st = 0;
+    std::string body;
+    if (!exchange(fd, hello.buf, st, body) || st != desk::ST_OK || body.size() < 4) {
+        close(fd);
+        return -1;
+    }
+    std::memcpy(&g_server_pid, body.data(), 4);
+    return fd;
+}
+
+// The server program sits beside the platform library.
+std::string server_program() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&try_connect), &info) && info.dli_fname) {
+        std::string lib = info.dli_fname;
+        auto slash = lib.rfind('/');
+        std::string exe = (slash == std::string::npos ? std::string(".") : lib.substr(0, slash)) + "/zrdesktop";
+        if (access(exe.c_str(), X_OK) == 0) return exe;
+    }
+    return zrm::program_dir() + "/zrdesktop";
+}
+
+bool start_server() {
+    std::string exe = server_program();
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) return false;
+    pid_t child = fork();
+    if (child < 0) {
+        close(p[0]);
+        close(p[1]);
+        return false;
+    }
+    if (child == 0) {
+        setsid();
+        if (fork() == 0) {
+            int nul = open("/dev/null", O_RDWR);
+            dup2(nul, 0);
+            dup2(nul, 1);
+            dup2(nul, 2);
+            dup2(p[1], 3);
+            close_range(4, ~0u, 0);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            execl(exe.c_str(), exe.c_str(), g_session.c_str(), "3", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        _exit(0);
+    }
+    close(p[1]);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pollfd pf{p[0], POLLIN, 0};
+    bool ok = false;
+    if (poll(&pf, 1, 10000) == 1) {
+        char c = 0;
+        ok = read(p[0], &c, 1) == 1;
+    }
+    close(p[0]);
+    return ok;
+}
+
+void map_table() {
+    std::string path = desk::table_path(g_session);
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return;
+    if (g_slots && st.st_ino == g_table_ino) return;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    void* m = mmap(nullptr, desk::kTableBytes, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (m == MAP_FAILED) return;
+    // An older mapping stays valid memory; it is simply no longer consulted.
+    g_slots = reinterpret_cast<const uint64_t*>(static_cast<const char*>(m) + desk::kTableSlotsOffset);
+    g_table_ino = st.st_ino;
+}
+
+void watch();
+
+std::string g_env_key;  // the environment the session folder was taken from
+std::map<std::string, uint16_t> g_atoms;
+
+// The session follows the environment (tests give each test a folder of its
+// own): when it changes, the process leaves the old server and takes its
+// windows to the new one.
+void follow_session_locked() {
+    const char* e = std::getenv("ZRM_SESSION_DIR");
+    const char* x = std::getenv("XDG_RUNTIME_DIR");
+    std::string key = std::string(e ? e : "") + '\n' + (x ? x : "");
+    if (key == g_env_key && !g_session.empty()) return;
+    g_env_key = key;
+    std::string s = zrm::session_dir();
+    if (s == g_session) return;
+    if (g_fd >= 0) close(g_fd);
+    g_fd = -1;
+    g_session = s;
+    g_slots = nullptr;
+    g_atoms.clear();
+}
+
+bool connect_locked() {
+    follow_session_locked();
+    if (g_fd >= 0) return true;
+    for (int attempt = 0; attempt < 5 && g_fd < 0; ++attempt) {
+        g_fd = try_connect();
+        if (g_fd >= 0) break;
+        int lk = open(desk::lock_path(g_session).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lk < 0) return false;
+        while (flock(lk, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        g_fd = try_connect();
+        if (g_fd < 0 && start_server()) g_fd = try_connect();
+        close(lk);
+        if (g_fd < 0) usleep(20000);
+    }
+    if (g_fd < 0) return false;
+    map_table();
+    // A server that did not know us yet (a new one, or another session's):
+    // it learns our live windows under their handles.
+    for (const auto& w : local_windows_snapshot()) {
+        desk::Writer req;
+        req.put<uint16_t>(desk::OP_ADOPT);
+        req.info(w);
+        int32_t st;
+        std::string body;
+        if (!exchange(g_fd, req.buf, st, body)) break;
+    }
+    if (!g_watcher) {
+        g_watcher = true;
+        std::thread(watch).detach();
+    }
+    return true;
+}
+
+void watch() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;) {
+        int fd;
+        {
+            std::lock_guard<std::mutex> lk(g_mu);
+            fd = g_fd;
+        }
+        if (fd < 0) {
+            usleep(100000);
+            std::lock_guard<std::mutex> lk(g_mu);
+            connect_locked();
+            continue;
+        }
+        pollfd pf{fd, 0, 0};
+        if (poll(&pf, 1, -1) < 0) continue;
+        std::lock_guard<std::mutex> lk(g_mu);
+        if (g_fd == fd && (pf.revents & (POLLHUP | POLLERR))) {
+            close(g_fd);
+            g_fd = -1;
+            connect_locked();
+        }
+    }
+}
+
+}  // namespace
+
+bool desk_call(const desk::Writer& req, int32_t& status, std::string& body, bool connect) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    if (!connect && g_fd < 0) return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (connect ? !connect_locked() : g_fd < 0) return false;
+        if (exchange(g_fd, req.buf, status, body)) return true;
+        close(g_fd);
+        g_fd = -1;
+    }
+    return false;
+}
+
+bool desk_send(const desk::Writer& req, bool connect) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    if (connect ? !connect_locked() : g_fd < 0) return false;
+    uint32_t n = static_cast<uint32_t>(req.buf.size());
+    std::string frame(reinterpret_cast<const char*>(&n), 4);
+    frame += req.buf;
+    if (send_all(g_fd, frame.data(), frame.size())) return true;
+    close(g_fd);
+    g_fd = -1;
+    return false;
+}
+
+uint64_t owner_of(uint16_t h) {
+    const uint64_t* slots;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        follow_session_locked();
+        if (!g_slots) connect_locked();
+        slots = g_slots;
+    }
+    if (!slots || h < desk::kFirstHandle || h > desk::kLastHandle) return 0;
+    return __atomic_load_n(&slots[h], __ATOMIC_ACQUIRE);
+}
+
+std::string session() {
+    std::lock_guard<std::mutex> lk(g_mu);
+    follow_session_locked();
+    return g_session;
+}
+
+uint16_t desk_atom(const std::string& name, bool create) {
+    std::string key = desk::upper_1252(name);
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        follow_session_locked();
+        auto it = g_atoms.find(key);
+        if (it != g_atoms.end()) return it->second;
+    }
+    desk::Writer req;
+    req.put<uint16_t>(desk::OP_ATOM);
+    req.str(name);
+    req.put<uint8_t>(create ? 1 : 0);
+    int32_t st;
+    std::string body;
+    if (!desk_call(req, st, body) || st != desk::ST_OK || body.size() < 2) return 0;
+    uint16_t num;
+    std::memcpy(&num, body.data(), 2);
+    if (num) {
+        std::lock_guard<std::mutex> lk(g_mu);
+        g_atoms[key] = num;
+    }
+    return num;
+}
+
+unsigned server_pid() {
+    std::lock_guard<std::mutex> lk(g_mu);
+    return g_fd >= 0 ? g_server_pid : 0;
+}
+
+bool desk_list(std::vector<desk::WindowInfo>& out) {
+    desk::Writer req;
+    req.put<uint16_t>(desk::OP_LIST);
+    int32_t st;
+    std::string body;
+    if (!desk_call(req, st, body) || st != desk::ST_OK) return false;
+    desk::Reader r(body.data(), body.size());
+    uint32_t n = r.get<uint32_t>();
+    out.clear();
+    for (uint32_t i = 0; i < n && !r.bad(); ++i) out.push_back(r.info());
+    return !r.bad();
+}
+
+bool desk_info(uint16_t h, desk::WindowInfo& out) {
+    desk::Writer req;
+    req.put<uint16_t>(desk::OP_INFO);
+    req.put<uint16_t>(h);
+    int32_t st;
+    std::string body;
+    if (!desk_call(req, st, body) || st != desk::ST_OK) return false;
+    desk::Reader r(body.data(), body.size());
+    out = r.info();
+    return !r.bad();
+}
+
+}  // namespace zrm::win
+
+namespace zrm {
+unsigned desktop_server_pid() { return win::server_pid(); }
+}  // namespace zrm

@@ -1,0 +1,73 @@
+// Internals shared by the window model, the message queues and the
+// desktop-server connection.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "../desktop/desktop_proto.h"
+#include "zrplatform/window.h"
+
+namespace zrm::win {
+
+// ---- desktop server connection (desktop_client.cpp) ----
+
+// One request to the desktop server; connects (starting the server) as
+// needed. `body` receives the reply after its status. False when the server
+// cannot be reached. Without `connect`, only an existing connection is used.
+bool desk_call(const desk::Writer& req, int32_t& status, std::string& body, bool connect = true);
+// A request that has no reply.
+bool desk_send(const desk::Writer& req, bool connect = true);
+// The owner (pid << 32 | tid) of a live window of the session, 0 for none.
+uint64_t owner_of(uint16_t h);
+std::string session();
+unsigned server_pid();
+bool desk_list(std::vector<desk::WindowInfo>& out);
+bool desk_info(uint16_t h, desk::WindowInfo& out);
+// The session-wide number of a name (registered messages, class atoms); 0 when unknown.
+uint16_t desk_atom(const std::string& name, bool create);
+
+// ---- window model (window.cpp) ----
+
+// The live windows of this process, as the server must know them again after a restart.
+std::vector<desk::WindowInfo> local_windows_snapshot();
+// The thread that owns a window of this process (0 when the window is not ours).
+DWORD local_window_thread(HWND h);
+// Calls the window's procedure (or performs an internal request); false when it is gone.
+bool deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+// Removes the windows of an ending thread without sending them messages.
+void drop_thread_windows(DWORD tid);
+// Kills the timers of a window that is being destroyed.
+void kill_window_timers(HWND h);
+
+inline uint16_t hnum(HWND h) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(h)); }
+inline HWND hwnd_of(uint32_t n) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(n)); }
+inline bool is_window_number(HWND h) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(h);
+    return v >= desk::kFirstHandle && v <= desk::kLastHandle;
+}
+
+// Requests carried out by the owning thread of a window (ShowWindow and
+// friends on a window of another thread or process). Their numbers lie above
+// the 16-bit message range, which the suite never uses.
+constexpr UINT kMsgShowWindow = 0x10001;   // wParam: show command
+constexpr UINT kMsgEnableWindow = 0x10002; // wParam: enable
+constexpr UINT kMsgSetWindowPos = 0x10003; // lParam: WINDOWPOS*
+
+// ---- message queues (queue.cpp) ----
+LRESULT send_internal(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+// Gives the calling thread its queue and its socket, as a thread that owns windows needs.
+void attach_thread_queue();
+
+// The screen the windows live on (maximized windows fill it).
+constexpr LONG kScreenWidth = 1920;
+constexpr LONG kScreenHeight = 1080;
+
+}  // namespace zrm::win

@@ -1,0 +1,356 @@
+// Windows of several processes in one session: broadcasts, re-entrant sends,
+// copied data, posts from other threads, processes that die, sessions apart.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_msgs.h"
+#include "zrtest/session_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One running win_test_helper.
+class Helper {
+public:
+    Helper(const std::string& mode, const std::string& arg1, const std::string& arg2 = "",
+           const std::string& session = "") {
+        int p[2];
+        if (pipe(p) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(p[1], 1);
+            close(p[0]);
+            close(p[1]);
+            if (!session.empty()) setenv("ZRM_SESSION_DIR", session.c_str(), 1);
+            std::string exe = std::string(ZRM_TEST_TESTS_DIR) + "/win_test_helper";
+            if (arg2.empty())
+                execl(exe.c_str(), exe.c_str(), mode.c_str(), arg1.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(exe.c_str(), exe.c_str(), mode.c_str(), arg1.c_str(), arg2.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(p[1]);
+        out_ = p[0];
+    }
+    ~Helper() { kill_now(); }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    // Reads one line of output, waiting at most 10 seconds.
+    std::string line() {
+        std::string s;
+        char c;
+        pollfd pf{out_, POLLIN, 0};
+        while (poll(&pf, 1, 10000) == 1 && read(out_, &c, 1) == 1 && c != '\n') s += c;
+        return s;
+    }
+    // For "serve": waits for the windows.
+    bool ready() {
+        std::istringstream in(line());
+        std::string word;
+        in >> word >> tid_;
+        uintptr_t h;
+        while (in >> h) windows_.push_back(reinterpret_cast<HWND>(h));
+        return word == "ready" && !windows_.empty();
+    }
+    void kill_now() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        if (out_ >= 0) close(out_);
+        out_ = -1;
+    }
+    int wait_exit() {
+        int st = 0;
+        waitpid(pid_, &st, 0);
+        pid_ = -1;
+        return st;
+    }
+    pid_t pid() const { return pid_; }
+    DWORD tid() const { return tid_; }
+    const std::vector<HWND>& windows() const { return windows_; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    DWORD tid_ = 0;
+    std::vector<HWND> windows_;
+};
+
+std::atomic<long> g_answers{0};
+std::set<HWND> g_answered_by;
+long g_counted = 0;
+bool g_out_of_order = false;
+
+LRESULT CALLBACK self_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case kAnswer:
+            ++g_answers;
+            g_answered_by.insert(reinterpret_cast<HWND>(wp));
+            EXPECT_EQ(LOWORD(lp), 0x8000);
+            return 0;
+        case kPing:
+            if (lp <= 0) return 1;
+            return SendMessage(reinterpret_cast<HWND>(wp), kPing, reinterpret_cast<WPARAM>(h), lp - 1) + 1;
+        case kCounted:
+            if (static_cast<long>(wp) != g_counted) g_out_of_order = true;
+            ++g_counted;
+            return 0;
+        default:
+            return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+class MultiProcess : public zrtest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = self_proc;
+        wc.lpszClassName = "ZrmTestSelf";
+        UnregisterClass("ZrmTestSelf", nullptr);
+        ASSERT_NE(RegisterClass(&wc), 0);
+        me_ = CreateWindow("ZrmTestSelf", "tester", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(me_, nullptr);
+        g_answers = 0;
+        g_answered_by.clear();
+        g_counted = 0;
+        g_out_of_order = false;
+    }
+    void TearDown() override {
+        DestroyWindow(me_);
+        drain();
+        UnregisterClass("ZrmTestSelf", nullptr);
+        SessionTest::TearDown();
+    }
+    void drain() {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    }
+    // Runs this thread's messages until `cond` holds or 10 seconds pass.
+    template <class F>
+    bool pump_until(F cond) {
+        auto end = std::chrono::steady_clock::now() + 10s;
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            MSG m;
+            if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(&m);
+            else
+                Sleep(1);
+        }
+        return true;
+    }
+    std::vector<HWND> top_level() {
+        std::vector<HWND> v;
+        EnumWindows([](HWND h, LPARAM lp) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&v));
+        return v;
+    }
+    HWND me_ = nullptr;
+};
+
+TEST_F(MultiProcess, SentBroadcastIsAnsweredByEveryWindowOfFourProcesses) {
+    std::vector<std::unique_ptr<Helper>> helpers;
+    std::set<HWND> expected;
+    for (int i = 0; i < 4; ++i) {
+        helpers.push_back(std::make_unique<Helper>("serve", "server" + std::to_string(i), "3"));
+        ASSERT_TRUE(helpers.back()->ready());
+        for (HWND h : helpers.back()->windows()) expected.insert(h);
+    }
+    ASSERT_EQ(expected.size(), 12u);  // handles are unique across the session
+
+    // The find: each window answers before the broadcast returns.
+    SendMessage(HWND_BROADCAST, kFind, reinterpret_cast<WPARAM>(me_), MAKELONG(0, 40));
+    drain();
+    EXPECT_EQ(g_answers.load(), 12);
+    EXPECT_EQ(g_answered_by, expected);
+    // Posted to each window in turn: the suite's other broadcasts.
+    EXPECT_EQ(zrm::broadcast_message(kFind, reinterpret_cast<WPARAM>(me_), MAKELONG(0, 40), false), 13);
+
+    // All four broadcast at once, to each other and to us: nobody deadlocks.
+    std::vector<std::thread> askers;
+    std::atomic<int> done{0};
+    for (auto& h : helpers) {
+        HWND w = h->windows()[0];
+        askers.emplace_back([w, &done] {
+            EXPECT_EQ(SendMessage(w, kBroadcastFind, 0, 0), 1);
+            ++done;
+        });
+    }
+    EXPECT_TRUE(pump_until([&] { return done == 4; }));
+    for (auto& t : askers) t.join();
+    for (auto& h : helpers) EXPECT_EQ(SendMessage(h->windows()[0], kAnswersSeen, 0, 0), 12);
+}
+
+TEST_F(MultiProcess, ReentrantPingPongThousandDeepAndThousandWide) {
+    Helper peer("serve", "pinger", "1");
+    ASSERT_TRUE(peer.ready());
+    HWND w = peer.windows()[0];
+    EXPECT_EQ(SendMessage(w, kPing, reinterpret_cast<WPARAM>(me_), 1000), 1001);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(SendMessage(w, kPing, reinterpret_cast<WPARAM>(me_), 1), 2);
+}
+
+TEST_F(MultiProcess, CopiedDataAndTextsArriveIntact) {
+    Helper peer("serve", "copier", "1");
+    ASSERT_TRUE(peer.ready());
+    HWND w = peer.windows()[0];
+    std::mt19937 rng(7);
+    for (size_t n : {0u, 1u, 255u, 4096u, 65535u, 65536u}) {
+        std::vector<unsigned char> data(n);
+        for (auto& b : data) b = static_cast<unsigned char>(rng());
+        ULONG_PTR tag = 'z' | ('r' << 8) | ('t' << 16) | ('m' << 24);
+        COPYDATASTRUCT cds{tag, static_cast<DWORD>(n), n ? data.data() : nullptr};
+        EXPECT_EQ(static_cast<uint32_t>(SendMessage(w, WM_COPYDATA, reinterpret_cast<WPARAM>(me_), reinterpret_cast<LPARAM>(&cds))),
+                  copydata_digest(data.data(), n, tag))
+            << n << " bytes";
+    }
+
+    ASSERT_TRUE(SetWindowText(w, "Neu K\xFChlraum"));
+    char buf[64];
+    EXPECT_EQ(GetWindowText(w, buf, sizeof buf), 12);
+    EXPECT_STREQ(buf, "Neu K\xFChlraum");
+    EXPECT_EQ(SendMessage(w, WM_GETTEXT, 6, reinterpret_cast<LPARAM>(buf)), 5);
+    EXPECT_STREQ(buf, "Neu K");
+    EXPECT_EQ(FindWindow("ZrmTestWindow", "neu k\xDChlraum"), w);
+
+    SendMessage(w, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("COMM-INIT"));
+    EXPECT_EQ(GetWindowText(w, buf, sizeof buf), 13);
+    EXPECT_STREQ(buf, "ini:COMM-INIT");
+    // Posted, the section text is copied too.
+    char section[] = "LOAD-ROUTER";
+    ASSERT_TRUE(PostMessage(w, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(section)));
+    std::strcpy(section, "overwritten");
+    EXPECT_TRUE(pump_until([&] {
+        GetWindowText(w, buf, sizeof buf);
+        return std::string(buf) == "ini:LOAD-ROUTER";
+    }));
+
+    // State changes on another process's window are carried out by its thread.
+    EXPECT_FALSE(IsWindowVisible(w));
+    EXPECT_FALSE(ShowWindow(w, SW_SHOW));
+    EXPECT_TRUE(IsWindowVisible(w));
+    EnableWindow(w, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(w));
+    DWORD pid = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(w, &pid), peer.tid());
+    EXPECT_EQ(pid, static_cast<DWORD>(peer.pid()));
+}
+
+TEST_F(MultiProcess, PostsFromOtherThreadsArriveInOrder) {
+    Helper peer("serve", "poster", "1");
+    ASSERT_TRUE(peer.ready());
+    HWND w = peer.windows()[0];
+    // A worker thread of the helper posts to us.
+    ASSERT_EQ(SendMessage(w, kPostBurst, reinterpret_cast<WPARAM>(me_), 1000), 1);
+    EXPECT_TRUE(pump_until([&] { return g_counted == 1000; }));
+    EXPECT_FALSE(g_out_of_order);
+
+    // A thread of ours that owns no window posts to the helper's window and thread.
+    std::thread t([&] {
+        for (int i = 0; i < 1000; ++i) ASSERT_TRUE(PostMessage(w, kCounted, static_cast<WPARAM>(i), 0));
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(PostThreadMessage(peer.tid(), kThreadMsg, 0, 0));
+    });
+    t.join();
+    EXPECT_TRUE(pump_until([&] { return SendMessage(w, kCountedSeen, 0, 0) == 1000; }));
+    EXPECT_TRUE(pump_until([&] { return SendMessage(w, kThreadMsgsSeen, 0, 0) == 5; }));
+}
+
+TEST_F(MultiProcess, KilledProcessLosesItsWindowsAndItsSendersReturn) {
+    Helper victim("serve", "victim", "2");
+    ASSERT_TRUE(victim.ready());
+    HWND w0 = victim.windows()[0], w1 = victim.windows()[1];
+    EXPECT_EQ(FindWindow(nullptr, "victim#1"), w1);
+
+    std::atomic<bool> returned{false};
+    LRESULT r = 1;
+    DWORD err = 0;
+    std::thread sender([&] {
+        r = SendMessage(w0, kHang, 0, 0);  // the helper never answers
+        err = GetLastError();
+        returned = true;
+    });
+    Sleep(100);
+    DWORD_PTR result = 9;
+    EXPECT_EQ(SendMessageTimeout(w1, kCountedSeen, 0, 0, SMTO_NORMAL, 200, &result), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_FALSE(returned.load());
+
+    victim.kill_now();
+    sender.join();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(err, static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_TRUE(pump_until([&] { return !IsWindow(w0) && !IsWindow(w1); }));
+    EXPECT_EQ(FindWindow(nullptr, "victim#0"), nullptr);
+    EXPECT_EQ(FindWindow("ZrmTestWindow", nullptr), nullptr);
+    for (HWND h : top_level()) EXPECT_TRUE(h != w0 && h != w1);
+    EXPECT_EQ(SendMessage(w1, kCountedSeen, 0, 0), 0);
+    EXPECT_FALSE(PostMessage(w1, kCounted, 0, 0));
+}
+
+TEST_F(MultiProcess, TwoSessionsNeverSeeEachOther) {
+    std::string other = session().root() + "/other-session";
+    std::filesystem::create_directory(other);
+    Helper here("serve", "same", "1");
+    Helper there("serve", "same", "1", other);
+    ASSERT_TRUE(here.ready());
+    ASSERT_TRUE(there.ready());
+
+    HWND found = FindWindow(nullptr, "same#0");
+    ASSERT_EQ(found, here.windows()[0]);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(found, &pid);
+    EXPECT_EQ(pid, static_cast<DWORD>(here.pid()));
+    SendMessage(HWND_BROADCAST, kFind, reinterpret_cast<WPARAM>(me_), MAKELONG(0, 40));
+    drain();
+    EXPECT_EQ(g_answers.load(), 1);
+
+    Helper count_there("count", "ZrmTestWindow", "", other);
+    EXPECT_EQ(count_there.line(), "1");
+    Helper count_here("count", "ZrmTestWindow");
+    EXPECT_EQ(count_here.line(), "1");
+    there.kill_now();
+    std::error_code ec;
+    std::filesystem::remove_all(other, ec);
+}
+
+TEST_F(MultiProcess, WindowsOutliveTheDesktopServer) {
+    Helper peer("serve", "survivor", "1");
+    ASSERT_TRUE(peer.ready());
+    HWND w = peer.windows()[0];
+    unsigned old_server = zrm::desktop_server_pid();
+    ASSERT_NE(old_server, 0u);
+    kill(static_cast<pid_t>(old_server), SIGKILL);
+
+    // Every program connects again on its own and brings its windows along.
+    EXPECT_TRUE(pump_until([&] { return FindWindow(nullptr, "survivor#0") == w && FindWindow(nullptr, "tester") == me_; }));
+    unsigned new_server = zrm::desktop_server_pid();
+    EXPECT_NE(new_server, 0u);
+    EXPECT_NE(new_server, old_server);
+    EXPECT_EQ(SendMessage(w, kPing, reinterpret_cast<WPARAM>(me_), 3), 4);
+    HWND fresh = CreateWindow("ZrmTestSelf", "fresh", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(fresh, w);
+    EXPECT_NE(fresh, me_);
+    DestroyWindow(fresh);
+}
+
+}  // namespace

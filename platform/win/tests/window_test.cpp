@@ -1,0 +1,574 @@
+// The window model and the message queue inside one process.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "windows.h"
+#include "zrtest/session_fixture.h"
+
+namespace {
+
+using Log = std::vector<std::pair<HWND, UINT>>;
+thread_local Log* t_log = nullptr;
+thread_local LRESULT t_create_result = 0;
+thread_local BOOL t_nccreate_result = TRUE;
+
+bool logged(UINT m) {
+    return m == WM_NCCREATE || m == WM_CREATE || m == WM_SIZE || m == WM_MOVE || m == WM_SHOWWINDOW ||
+           m == WM_DESTROY || m == WM_NCDESTROY || m == WM_PARENTNOTIFY || m == WM_ENABLE;
+}
+
+LRESULT CALLBACK logging_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (t_log && logged(m)) t_log->push_back({h, m});
+    if (m == WM_NCCREATE && !t_nccreate_result) return FALSE;
+    if (m == WM_CREATE) return t_create_result;
+    if (m == WM_USER) return static_cast<LRESULT>(wp + 1);
+    return DefWindowProc(h, m, wp, lp);
+}
+
+class Windows : public zrtest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        WNDCLASSEX wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = logging_proc;
+        wc.cbWndExtra = 16;
+        wc.lpszClassName = "ZrmUnitWindow";
+        UnregisterClass("ZrmUnitWindow", nullptr);
+        ASSERT_NE(RegisterClassEx(&wc), 0);
+        t_log = nullptr;
+        t_create_result = 0;
+        t_nccreate_result = TRUE;
+    }
+    void TearDown() override {
+        t_log = nullptr;
+        for (HWND h : made_) if (IsWindow(h)) DestroyWindow(h);
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        UnregisterClass("ZrmUnitWindow", nullptr);
+        SessionTest::TearDown();
+    }
+    HWND make(const char* title = "w", DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr, int id = 0) {
+        HWND h = CreateWindowEx(0, "ZrmUnitWindow", title, style, 10, 20, 300, 200, parent,
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+        if (h) made_.push_back(h);
+        return h;
+    }
+    std::vector<HWND> made_;
+};
+
+TEST_F(Windows, ClassesRegisterOnceAndMustExist) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = logging_proc;
+    wc.lpszClassName = "zrmunitWINDOW";  // names compare without regard to case
+    EXPECT_EQ(RegisterClass(&wc), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+
+    EXPECT_EQ(CreateWindow("NoSuchClass", "x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+
+    HWND h = make();
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(UnregisterClass("ZrmUnitWindow", nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
+    char name[8];
+    EXPECT_EQ(GetClassName(h, name, sizeof name), 7);  // truncated like Windows
+    EXPECT_STREQ(name, "ZrmUnit");
+    WNDCLASS info{};
+    ASSERT_TRUE(GetClassInfo(nullptr, "ZRMUNITWINDOW", &info));
+    EXPECT_EQ(info.cbWndExtra, 16);
+    EXPECT_EQ(info.lpfnWndProc, &logging_proc);
+}
+
+TEST_F(Windows, CreationSendsItsMessagesAndCanBeRefused) {
+    Log log;
+    t_log = &log;
+    HWND h = make("shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(log, (Log{{h, WM_NCCREATE}, {h, WM_CREATE}, {h, WM_SIZE}, {h, WM_MOVE}, {h, WM_SHOWWINDOW}}));
+    EXPECT_TRUE(IsWindowVisible(h));
+
+    log.clear();
+    t_create_result = -1;
+    EXPECT_EQ(make("refused"), nullptr);
+    ASSERT_GE(log.size(), 3u);
+    HWND gone = log[0].first;
+    EXPECT_EQ(log.back(), (std::pair<HWND, UINT>{gone, WM_NCDESTROY}));
+    EXPECT_FALSE(IsWindow(gone));
+
+    t_create_result = 0;
+    t_nccreate_result = FALSE;
+    EXPECT_EQ(make("refused too"), nullptr);
+}
+
+TEST_F(Windows, DestroyGoesParentFirstThenFinalisesChildrenFirst) {
+    HWND top = make("top");
+    HWND a = make("a", WS_CHILD, top, 1);
+    HWND b = make("b", WS_CHILD, top, 2);
+    HWND a1 = make("a1", WS_CHILD, a, 3);
+    HWND popup = make("owned", WS_POPUP, a);  // owned by a's top-level window
+    ASSERT_TRUE(top && a && b && a1 && popup);
+    EXPECT_EQ(GetWindow(popup, GW_OWNER), top);
+    EXPECT_EQ(GetParent(popup), top);  // a pop-up's parent is its owner
+
+    Log log;
+    t_log = &log;
+    ASSERT_TRUE(DestroyWindow(top));
+    Log destroys, finals;
+    for (auto& e : log) {
+        if (e.second == WM_DESTROY) destroys.push_back(e);
+        if (e.second == WM_NCDESTROY) finals.push_back(e);
+    }
+    EXPECT_EQ(destroys, (Log{{popup, WM_DESTROY}, {top, WM_DESTROY}, {a, WM_DESTROY}, {a1, WM_DESTROY}, {b, WM_DESTROY}}));
+    EXPECT_EQ(finals, (Log{{popup, WM_NCDESTROY}, {a1, WM_NCDESTROY}, {a, WM_NCDESTROY}, {b, WM_NCDESTROY}, {top, WM_NCDESTROY}}));
+    for (HWND h : {top, a, b, a1, popup}) EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(DestroyWindow(top));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(Windows, TextsAreWindows1252BytesAndFoundWithoutRegardToCase) {
+    HWND h = make("Caf\xE9 K\xF8l");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GetWindowTextLength(h), 8);
+    char buf[4];
+    EXPECT_EQ(GetWindowText(h, buf, sizeof buf), 3);
+    EXPECT_STREQ(buf, "Caf");
+    EXPECT_EQ(FindWindow("zrmunitwindow", "CAF\xC9 k\xD8L"), h);
+    EXPECT_EQ(FindWindow(nullptr, "Caf\xE9 K\xF8l"), h);
+    EXPECT_EQ(FindWindow("ZrmUnitWindow", "Cafe"), nullptr);
+
+    ASSERT_TRUE(SetWindowText(h, "Renamed"));
+    char all[32];
+    EXPECT_EQ(GetWindowText(h, all, sizeof all), 7);
+    EXPECT_STREQ(all, "Renamed");
+    EXPECT_EQ(FindWindow(nullptr, "renamed"), h);
+    EXPECT_EQ(FindWindow(nullptr, "Caf\xE9 K\xF8l"), nullptr);
+}
+
+LRESULT CALLBACK sub_proc(HWND h, UINT m, WPARAM wp, LPARAM lp);
+LONG_PTR g_prev_proc = 0;
+LRESULT CALLBACK sub_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_USER + 1) return 4242;
+    return CallWindowProc(reinterpret_cast<WNDPROC>(g_prev_proc), h, m, wp, lp);
+}
+
+TEST_F(Windows, WindowLongsExtraBytesAndSubclassing) {
+    HWND top = make("top");
+    HWND child = make("child", WS_CHILD, top, 77);
+    ASSERT_TRUE(top && child);
+    EXPECT_EQ(GetWindowLong(child, GWL_ID), 77);
+    EXPECT_EQ(GetDlgCtrlID(child), 77);
+    EXPECT_EQ(GetWindowLong(top, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+
+    // Extra bytes: 16 of them, read and written in place, bounds checked.
+    EXPECT_EQ(SetWindowLong(top, 0, 0x11223344), 0);
+    EXPECT_EQ(SetWindowLong(top, 12, -5), 0);
+    EXPECT_EQ(GetWindowLong(top, 0), 0x11223344);
+    EXPECT_EQ(GetWindowWord(top, 0), 0x3344);
+    EXPECT_EQ(GetWindowLong(top, 12), -5);
+    EXPECT_EQ(SetWindowLongPtr(top, 8, 0x0102030405060708LL), static_cast<LONG_PTR>(0xFFFFFFFB00000000ull));  // overlaps offset 12
+    EXPECT_EQ(GetWindowLongPtr(top, 8), 0x0102030405060708LL);
+    SetLastError(0);
+    EXPECT_EQ(GetWindowLong(top, 13), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+    EXPECT_EQ(GetWindowLongPtr(top, 9), 0);
+
+    SetWindowLongPtr(top, GWLP_USERDATA, 0x7777);
+    EXPECT_EQ(GetWindowLongPtr(top, GWLP_USERDATA), 0x7777);
+
+    // Pointer-sized subclassing.
+    g_prev_proc = SetWindowLongPtr(top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sub_proc));
+    EXPECT_EQ(g_prev_proc, reinterpret_cast<LONG_PTR>(logging_proc));
+    EXPECT_EQ(SendMessage(top, WM_USER + 1, 0, 0), 4242);
+    EXPECT_EQ(SendMessage(top, WM_USER, 41, 0), 42);  // passed on to the class procedure
+    SetWindowLongPtr(top, GWLP_WNDPROC, g_prev_proc);
+
+    // The 32-bit form: the value it hands out works with CallWindowProc and can be put back.
+    LONG old32 = SetWindowLong(child, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<LONG_PTR>(sub_proc)));
+    g_prev_proc = static_cast<LONG_PTR>(old32);
+    if (reinterpret_cast<uintptr_t>(&sub_proc) <= 0x7fffffffu) {
+        EXPECT_EQ(SendMessage(child, WM_USER + 1, 0, 0), 4242);
+    }
+    EXPECT_EQ(CallWindowProc(reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(old32)), child, WM_USER, 1, 0), 2);
+    SetWindowLong(child, GWL_WNDPROC, old32);
+    EXPECT_EQ(GetWindowLongPtr(child, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(logging_proc));
+}
+
+TEST_F(Windows, TreeEnumerationAndLookup) {
+    HWND top = make("top");
+    HWND c1 = make("one", WS_CHILD, top, 1);
+    HWND c2 = make("two", WS_CHILD, top, 2);
+    HWND c11 = make("one-one", WS_CHILD, c1, 3);
+    HWND msgonly = make("message only", 0, HWND_MESSAGE);
+    ASSERT_TRUE(top && c1 && c2 && c11 && msgonly);
+
+    EXPECT_EQ(GetParent(c11), c1);
+    EXPECT_EQ(GetParent(top), nullptr);
+    EXPECT_EQ(GetAncestor(c11, GA_ROOT), top);
+    EXPECT_TRUE(IsChild(top, c11));
+    EXPECT_FALSE(IsChild(c2, c11));
+    EXPECT_EQ(GetWindow(top, GW_CHILD), c1);
+    EXPECT_EQ(GetWindow(c1, GW_HWNDNEXT), c2);
+    EXPECT_EQ(GetWindow(c2, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetWindow(c2, GW_HWNDFIRST), c1);
+    EXPECT_EQ(FindWindowEx(top, nullptr, "ZrmUnitWindow", nullptr), c1);
+    EXPECT_EQ(FindWindowEx(top, c1, "ZrmUnitWindow", nullptr), c2);
+    EXPECT_EQ(FindWindowEx(top, nullptr, nullptr, "one-one"), nullptr);  // only direct children
+    EXPECT_EQ(FindWindowEx(HWND_MESSAGE, nullptr, nullptr, "message only"), msgonly);
+    EXPECT_EQ(FindWindow(nullptr, "message only"), nullptr);
+    EXPECT_EQ(FindWindow(nullptr, "one"), nullptr);  // children are not top-level
+
+    std::vector<HWND> seen;
+    auto collect = [](HWND h, LPARAM lp) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+        return TRUE;
+    };
+    EnumChildWindows(top, collect, reinterpret_cast<LPARAM>(&seen));
+    EXPECT_EQ(seen, (std::vector<HWND>{c1, c11, c2}));
+    seen.clear();
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&seen));
+    EXPECT_EQ(seen, (std::vector<HWND>{top}));
+
+    DWORD pid = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(c11, &pid), GetCurrentThreadId());
+    EXPECT_EQ(pid, GetCurrentProcessId());
+
+    // Moving a child under another parent.
+    EXPECT_EQ(SetParent(c11, c2), c1);
+    EXPECT_EQ(GetParent(c11), c2);
+    EXPECT_EQ(GetWindow(c1, GW_CHILD), nullptr);
+}
+
+TEST_F(Windows, VisibilityEnablingAndPlacementAsState) {
+    HWND top = make("top", WS_OVERLAPPEDWINDOW);
+    HWND child = make("child", WS_CHILD | WS_VISIBLE, top, 1);
+    ASSERT_TRUE(top && child);
+    EXPECT_FALSE(IsWindowVisible(child));  // its parent is hidden
+    EXPECT_FALSE(ShowWindow(top, SW_SHOW));
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_TRUE(ShowWindow(top, SW_SHOW));  // was visible already
+
+    Log log;
+    t_log = &log;
+    EXPECT_FALSE(EnableWindow(child, FALSE));
+    EXPECT_FALSE(IsWindowEnabled(child));
+    EXPECT_TRUE(EnableWindow(child, TRUE));  // it was disabled
+    EXPECT_EQ(log, (Log{{child, WM_ENABLE}, {child, WM_ENABLE}}));
+    t_log = nullptr;
+
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(top, &r));
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 310);
+    EXPECT_EQ(r.bottom, 220);
+    ASSERT_TRUE(GetClientRect(top, &r));
+    // A thick frame of 4 and a caption of 19.
+    EXPECT_EQ(r.right, 300 - 8);
+    EXPECT_EQ(r.bottom, 200 - 8 - 19);
+    POINT p{0, 0};
+    ASSERT_TRUE(ClientToScreen(child, &p));
+    EXPECT_EQ(p.x, 10 + 4 + 10);  // the child sits at (10, 20) in its parent's client area
+    EXPECT_EQ(p.y, 20 + 4 + 19 + 20);
+    ASSERT_TRUE(ScreenToClient(child, &p));
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(IsZoomed(top));
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(GetWindowPlacement(top, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(wp.rcNormalPosition.left, 10);
+    EXPECT_EQ(wp.rcNormalPosition.right, 310);
+    ShowWindow(top, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(top));
+    EXPECT_FALSE(IsZoomed(top));
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(top));
+    ASSERT_TRUE(GetWindowRect(top, &r));
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.bottom, 220);
+
+    wp.showCmd = SW_SHOWNORMAL;
+    wp.rcNormalPosition = RECT{5, 6, 105, 56};
+    ASSERT_TRUE(SetWindowPlacement(top, &wp));
+    ASSERT_TRUE(GetWindowRect(top, &r));
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.bottom, 56);
+
+    ASSERT_TRUE(SetWindowPos(top, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    ASSERT_TRUE(GetWindowRect(top, &r));
+    EXPECT_EQ(r.left, 50);
+    EXPECT_EQ(r.right, 150);
+    ASSERT_TRUE(MoveWindow(top, 1, 2, 3, 4, TRUE));
+    ASSERT_TRUE(GetWindowRect(top, &r));
+    EXPECT_EQ(r.right, 4);
+    EXPECT_EQ(r.bottom, 6);
+
+    ASSERT_TRUE(SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_TRUE(GetWindowLong(top, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    HWND later = make("later");
+    EXPECT_EQ(GetTopWindow(nullptr), top);  // a topmost window stays above newer ones
+    EXPECT_EQ(GetWindow(top, GW_HWNDNEXT), later);
+    ASSERT_TRUE(SetForegroundWindow(later));
+    EXPECT_EQ(GetForegroundWindow(), later);
+}
+
+TEST_F(Windows, PeekTakesRangesAndQuitComesAfterPostedMessages) {
+    HWND h = make();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(PostMessage(h, WM_USER + 5, 1, 0));
+    ASSERT_TRUE(PostMessage(h, WM_USER + 1, 2, 0));
+    ASSERT_TRUE(PostMessage(nullptr, WM_USER + 9, 3, 0));  // a thread message
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_USER + 1, WM_USER + 1, PM_NOREMOVE));
+    EXPECT_EQ(m.wParam, 2u);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_USER + 1, WM_USER + 2, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 2u);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_USER + 1, WM_USER + 2, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&m, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));  // thread messages only
+    EXPECT_EQ(m.wParam, 3u);
+    EXPECT_EQ(m.hwnd, nullptr);
+
+    PostQuitMessage(7);
+    ASSERT_EQ(GetMessage(&m, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 5));
+    EXPECT_EQ(m.hwnd, h);
+    EXPECT_EQ(GetMessage(&m, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(Windows, BadTargetsAndSyncOnlyMessagesFail) {
+    HWND h = make();
+    COPYDATASTRUCT cds{1, 0, nullptr};
+    EXPECT_FALSE(PostMessage(h, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+    HWND none = reinterpret_cast<HWND>(static_cast<uintptr_t>(0xfff0));
+    EXPECT_FALSE(PostMessage(none, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    SetLastError(0);
+    EXPECT_EQ(SendMessage(none, WM_USER, 0, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(IsWindow(none));
+    EXPECT_FALSE(PostThreadMessage(0x7ffffff0u, WM_USER, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+}
+
+std::atomic<int> g_timer_calls{0};
+void CALLBACK count_timer(HWND, UINT, UINT_PTR, DWORD) { ++g_timer_calls; }
+void CALLBACK not_a_timer(HWND, UINT, UINT_PTR, DWORD) { ADD_FAILURE() << "a forged timer message ran code"; }
+
+TEST_F(Windows, TimersFireAsMessagesAndProcedures) {
+    HWND h = make();
+    ASSERT_EQ(SetTimer(h, 5, 10, nullptr), 5u);
+    UINT_PTR thread_timer = SetTimer(nullptr, 0, 10, count_timer);
+    ASSERT_NE(thread_timer, 0u);
+    int window_ticks = 0;
+    g_timer_calls = 0;
+    MSG m;
+    auto start = std::chrono::steady_clock::now();
+    while ((window_ticks < 3 || g_timer_calls < 3) && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+        if (m.message == WM_TIMER && m.hwnd == h) {
+            EXPECT_EQ(m.wParam, 5u);
+            ++window_ticks;
+        }
+        DispatchMessage(&m);
+    }
+    EXPECT_GE(window_ticks, 3);
+    EXPECT_GE(g_timer_calls.load(), 3);
+    EXPECT_TRUE(KillTimer(h, 5));
+    EXPECT_FALSE(KillTimer(h, 5));
+    EXPECT_TRUE(KillTimer(nullptr, thread_timer));
+    Sleep(30);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+
+    // A posted WM_TIMER carrying a procedure that no timer set is not called.
+    PostMessage(h, WM_TIMER, 9, reinterpret_cast<LPARAM>(not_a_timer));
+    ASSERT_TRUE(PeekMessage(&m, h, WM_TIMER, WM_TIMER, PM_REMOVE));
+    DispatchMessage(&m);
+
+    // A destroyed window's timers go with it.
+    SetTimer(h, 6, 10, nullptr);
+    DestroyWindow(h);
+    Sleep(30);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+}
+
+// ---- other threads of the process ----
+
+std::atomic<DWORD> g_handler_thread{0};
+std::atomic<BOOL> g_in_send{FALSE};
+LRESULT CALLBACK cross_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    switch (m) {
+        case WM_USER + 1:
+            g_handler_thread = GetCurrentThreadId();
+            g_in_send = InSendMessage();
+            return 99;
+        case WM_USER + 2:  // answer early, then keep working
+            ReplyMessage(1234);
+            Sleep(300);
+            return 0;
+        case WM_USER + 3:  // ping back to the window in wParam while handling
+            return lp <= 0 ? 1 : SendMessage(reinterpret_cast<HWND>(wp), WM_USER + 3, reinterpret_cast<WPARAM>(h), lp - 1) + 1;
+        default:
+            return DefWindowProc(h, m, wp, lp);
+    }
+}
+
+class Threads : public Windows {
+protected:
+    void SetUp() override {
+        Windows::SetUp();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = cross_proc;
+        wc.lpszClassName = "ZrmCrossThread";
+        UnregisterClass("ZrmCrossThread", nullptr);
+        ASSERT_NE(RegisterClass(&wc), 0);
+        main_ = CreateWindow("ZrmCrossThread", "main", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(main_, nullptr);
+        made_.push_back(main_);
+    }
+    void TearDown() override {
+        Windows::TearDown();
+        UnregisterClass("ZrmCrossThread", nullptr);
+    }
+    // Runs the message loop of this thread until done.
+    void pump_until(const std::atomic<bool>& done) {
+        MSG m;
+        while (!done) {
+            if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessage(&m);
+            } else {
+                Sleep(1);
+            }
+        }
+    }
+    HWND main_ = nullptr;
+};
+
+TEST_F(Threads, PostsFromAnotherThreadArriveInOrder) {
+    std::thread t([&] {
+        for (int i = 0; i < 1000; ++i) PostMessage(main_, WM_USER + 7, static_cast<WPARAM>(i), 0);
+    });
+    MSG m;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+        ASSERT_EQ(m.message, static_cast<UINT>(WM_USER + 7));
+        ASSERT_EQ(m.wParam, static_cast<WPARAM>(i));
+    }
+    t.join();
+}
+
+TEST_F(Threads, SentMessagesRunOnTheOwningThread) {
+    std::atomic<bool> done{false};
+    LRESULT r = 0, early = 0;
+    std::thread t([&] {
+        r = SendMessage(main_, WM_USER + 1, 0, 0);
+        auto start = std::chrono::steady_clock::now();
+        early = SendMessage(main_, WM_USER + 2, 0, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+        done = true;
+    });
+    pump_until(done);
+    t.join();
+    EXPECT_EQ(r, 99);
+    EXPECT_EQ(g_handler_thread.load(), GetCurrentThreadId());
+    EXPECT_TRUE(g_in_send.load());
+    EXPECT_EQ(early, 1234);
+    EXPECT_FALSE(InSendMessage());
+}
+
+TEST_F(Threads, ReentrantSendsBetweenThreadsDoNotDeadlock) {
+    std::atomic<bool> done{false};
+    LRESULT r = 0;
+    std::thread t([&] {
+        HWND other = CreateWindow("ZrmCrossThread", "other", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        r = SendMessage(main_, WM_USER + 3, reinterpret_cast<WPARAM>(other), 200);
+        DestroyWindow(other);
+        done = true;
+    });
+    pump_until(done);
+    t.join();
+    EXPECT_EQ(r, 201);
+}
+
+TEST_F(Threads, SendMessageTimeoutGivesUpOnABusyThread) {
+    DWORD_PTR result = 5;
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(SendMessageTimeout(main_, WM_USER + 1, 0, 0, SMTO_NORMAL, 100, &result), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        done = true;
+    });
+    while (!done) Sleep(5);  // not pumping: the window's thread hangs
+    sender.join();
+    EXPECT_EQ(result, 0u);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);  // the late message is still handled
+}
+
+TEST_F(Windows, RegisteredMessagesAreSessionWideNumbers) {
+    UINT a = RegisterWindowMessage("ZRM_TEST_MESSAGE");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_LE(a, 0xFFFFu);
+    EXPECT_EQ(RegisterWindowMessage("zrm_test_message"), a);
+    EXPECT_NE(RegisterWindowMessage("ZRM_OTHER_MESSAGE"), a);
+    EXPECT_EQ(RegisterWindowMessage(""), 0u);
+}
+
+TEST_F(Windows, LiveHandlesStayUniqueInTheirLow16Bits) {
+    // Two threads create and destroy 100 000 windows between them, 40 alive at a time.
+    std::mutex mu;
+    std::set<uintptr_t> live;
+    std::atomic<int> bad{0};
+    auto run = [&](int cycles) {
+        std::vector<HWND> mine;
+        uintptr_t last_freed = 0;
+        for (int i = 0; i < cycles; ++i) {
+            if (mine.size() >= 20) {
+                HWND h = mine[static_cast<size_t>(i) % mine.size()];
+                mine.erase(std::find(mine.begin(), mine.end(), h));
+                {
+                    std::lock_guard<std::mutex> lk(mu);
+                    live.erase(reinterpret_cast<uintptr_t>(h));
+                }
+                DestroyWindow(h);
+                last_freed = reinterpret_cast<uintptr_t>(h);
+            }
+            HWND h = CreateWindow("ZrmUnitWindow", nullptr, WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+            auto v = reinterpret_cast<uintptr_t>(h);
+            bool ok = h && v >= 1 && v <= 0xfffe && reinterpret_cast<HWND>(static_cast<uintptr_t>(LOWORD(v))) == h &&
+                      v != last_freed;
+            {
+                std::lock_guard<std::mutex> lk(mu);
+                ok = live.insert(v).second && ok;
+            }
+            if (!ok) ++bad;
+            mine.push_back(h);
+        }
+        for (HWND h : mine) DestroyWindow(h);
+    };
+    std::thread other(run, 50000);
+    run(50000);
+    other.join();
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_EQ(FindWindow("ZrmUnitWindow", nullptr), nullptr);
+}
+
+}  // namespace

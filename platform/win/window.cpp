@@ -1,0 +1,1590 @@
+// Window classes, windows and their state.
+//
+// A process keeps its own windows here (procedures, texts, styles, extra
+// bytes, the child tree, placement); the desktop server keeps what other
+// processes may ask about (owner, class, title, style, parent) and the
+// z-order of the top-level windows. The window lock is never held while a
+// window procedure runs or while the server is asked.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "internal.h"
+
+namespace zrm::win {
+
+namespace {
+
+struct WndClass {
+    std::string name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int cb_cls = 0;
+    int cb_wnd = 0;
+    HINSTANCE inst = nullptr;
+    HICON icon = nullptr;
+    HICON icon_sm = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    LPCSTR menu_id = nullptr;  // an integer resource, or menu_name.c_str()
+    std::string menu_name;
+    std::vector<uint8_t> extra;
+    int windows = 0;
+};
+
+struct Window {
+    uint16_t h = 0;
+    DWORD tid = 0;
+    std::shared_ptr<WndClass> cls;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exstyle = 0;
+    LONG_PTR id = 0;
+    LONG_PTR user = 0;
+    HINSTANCE inst = nullptr;
+    std::vector<uint8_t> extra;
+    std::string text;
+    std::string server_title;  // the title the desktop server has
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    bool message_only = false;
+    std::vector<HWND> children;  // z-order, top first
+    RECT rc{};                   // parent's client coordinates (screen for top-level windows)
+    RECT normal{};               // the restored rectangle while minimized or maximized
+    POINT minpos{-1, -1};
+    POINT maxpos{-1, -1};
+    bool destroying = false;
+    bool dead = false;
+};
+
+std::mutex g_mu;
+std::unordered_map<uint16_t, std::shared_ptr<Window>> g_wins;
+std::map<std::string, std::shared_ptr<WndClass>> g_classes;  // by upper-case name
+std::vector<WNDPROC> g_cookies;  // procedures handed out through 32-bit window longs
+int g_default_pos = 0;
+thread_local HWND t_active = nullptr;
+
+std::shared_ptr<Window> find(HWND h) {
+    if (!is_window_number(h)) return nullptr;
+    std::lock_guard<std::mutex> lk(g_mu);
+    auto it = g_wins.find(hnum(h));
+    return it == g_wins.end() || it->second->dead ? nullptr : it->second;
+}
+
+// A window of this process that the calling thread owns.
+std::shared_ptr<Window> mine(HWND h) {
+    auto w = find(h);
+    return w && w->tid == GetCurrentThreadId() ? w : nullptr;
+}
+
+// Reads a value of the extra bytes of a window (or of its class) and, given
+// `put`, replaces it.
+template <class T>
+bool extra_value(HWND hwnd, int index, T& value, const T* put, bool of_class = false) {
+    auto w = find(hwnd);
+    if (!w || (of_class && !w->cls)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    std::lock_guard<std::mutex> lk(g_mu);
+    auto& bytes = of_class ? w->cls->extra : w->extra;
+    if (index < 0 || static_cast<size_t>(index) + sizeof(T) > bytes.size()) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return false;
+    }
+    std::memcpy(&value, bytes.data() + index, sizeof(T));
+    if (put) std::memcpy(bytes.data() + index, put, sizeof(T));
+    return true;
+}
+
+std::shared_ptr<WndClass> find_class(LPCSTR name) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    if (!name) return nullptr;
+    if (IS_INTRESOURCE(name)) {
+        ATOM a = LOWORD(reinterpret_cast<uintptr_t>(name));
+        for (auto& [k, c] : g_classes)
+            if (c->atom == a) return c;
+        return nullptr;
+    }
+    auto it = g_classes.find(desk::upper_1252(name));
+    return it == g_classes.end() ? nullptr : it->second;
+}
+
+// 32-bit window longs cannot hold a procedure address above 2 GiB; such a
+// procedure is handed out as a cookie with the top bit set (a value no user
+// address has) and taken back by SetWindowLong and CallWindowProc.
+LONG proc_to_long(WNDPROC p) {
+    auto v = reinterpret_cast<uintptr_t>(p);
+    if (v <= 0x7fffffffu) return static_cast<LONG>(v);
+    std::lock_guard<std::mutex> lk(g_mu);
+    auto it = std::find(g_cookies.begin(), g_cookies.end(), p);
+    size_t idx = static_cast<size_t>(it - g_cookies.begin());
+    if (it == g_cookies.end()) g_cookies.push_back(p);
+    return static_cast<LONG>(0x80000000u | static_cast<uint32_t>(idx));
+}
+
+WNDPROC long_to_proc(LONG v) {
+    if (v >= 0) return reinterpret_cast<WNDPROC>(static_cast<uintptr_t>(v));
+    std::lock_guard<std::mutex> lk(g_mu);
+    size_t idx = static_cast<uint32_t>(v) & 0x7fffffffu;
+    return idx < g_cookies.size() ? g_cookies[idx] : nullptr;
+}
+
+WNDPROC resolve_proc(WNDPROC p) {
+    auto v = reinterpret_cast<uintptr_t>(p);
+    if ((v >> 31) == (UINTPTR_MAX >> 31)) return long_to_proc(static_cast<LONG>(static_cast<uint32_t>(v)));
+    return p;
+}
+
+void server_update(const Window& w, uint32_t mask) {
+    desk::WindowInfo info;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        info.title = w.server_title;
+        info.style = w.style;
+        info.exstyle = w.exstyle;
+        info.parent = hnum(w.parent);
+        info.owner = hnum(w.owner);
+        info.flags = w.message_only ? desk::WF_MESSAGE_ONLY : 0;
+    }
+    desk::Writer req;
+    req.put<uint16_t>(desk::OP_UPDATE);
+    req.put<uint16_t>(w.h);
+    req.put<uint32_t>(mask);
+    req.info(info);
+    int32_t st;
+    std::string body;
+    desk_call(req, st, body);
+}
+
+void set_style(Window& w, DWORD style) {
+    bool changed;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        changed = w.style != style;
+        w.style = style;
+    }
+    if (changed) server_update(w, desk::UPD_STYLE);
+}
+
+void set_text(Window& w, const char* t) {
+    bool changed;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        w.text = t ? t : "";
+        changed = w.text != w.server_title;
+        if (changed) w.server_title = w.text;
+    }
+    if (changed) server_update(w, desk::UPD_TITLE);
+}
+
+LRESULT call(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT r = 0;
+    deliver(h, msg, wp, lp, r);
+    return r;
+}
+
+// Border and caption of a window style, as the rectangle the client area lies inside by.
+RECT insets(DWORD style, DWORD ex, bool menu) {
+    LONG b = 0;
+    if (ex & WS_EX_CLIENTEDGE) b += 2;
+    if (ex & WS_EX_STATICEDGE) b += 1;
+    if (style & WS_THICKFRAME)
+        b += 4;
+    else if ((style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME))
+        b += 3;
+    else if (style & WS_BORDER)
+        b += 1;
+    RECT r{b, b, b, b};
+    if ((style & WS_CAPTION) == WS_CAPTION) r.top += (ex & WS_EX_TOOLWINDOW) ? 15 : 19;
+    if (menu) r.top += 19;
+    if (style & WS_VSCROLL) r.right += 16;
+    if (style & WS_HSCROLL) r.bottom += 16;
+    return r;
+}
+
+POINT client_origin(HWND h);
+
+// The window's rectangle in screen coordinates.
+RECT screen_rect(const Window& w) {
+    RECT r;
+    HWND parent;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        r = w.rc;
+        parent = w.parent;
+    }
+    if (parent) {
+        POINT o = client_origin(parent);
+        r.left += o.x;
+        r.right += o.x;
+        r.top += o.y;
+        r.bottom += o.y;
+    }
+    return r;
+}
+
+POINT client_origin(HWND h) {
+    auto w = find(h);
+    if (!w) return POINT{0, 0};
+    RECT r = screen_rect(*w);
+    RECT in = insets(w->style, w->exstyle, false);
+    return POINT{r.left + in.left, r.top + in.top};
+}
+
+void send_size(Window& w) {
+    RECT r;
+    DWORD style;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        r = w.rc;
+        style = w.style;
+    }
+    RECT in = insets(style, w.exstyle, false);
+    LONG cw = std::max<LONG>(0, r.right - r.left - in.left - in.right);
+    LONG ch = std::max<LONG>(0, r.bottom - r.top - in.top - in.bottom);
+    WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    if (kind == SIZE_MINIMIZED) cw = ch = 0;
+    call(hwnd_of(w.h), WM_SIZE, kind, MAKELPARAM(cw, ch));
+}
+
+void send_move(Window& w) {
+    RECT r;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        r = w.rc;
+    }
+    RECT in = insets(w.style, w.exstyle, false);
+    call(hwnd_of(w.h), WM_MOVE, 0, MAKELPARAM(r.left + in.left, r.top + in.top));
+}
+
+void unlink_from_parent(Window& w) {
+    // g_mu held
+    if (!w.parent) return;
+    auto it = g_wins.find(hnum(w.parent));
+    if (it == g_wins.end()) return;
+    auto& ch = it->second->children;
+    ch.erase(std::remove(ch.begin(), ch.end(), hwnd_of(w.h)), ch.end());
+}
+
+void finish(const std::shared_ptr<Window>& w) {
+    kill_window_timers(hwnd_of(w->h));
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        w->dead = true;
+        unlink_from_parent(*w);
+        g_wins.erase(w->h);
+        if (w->cls) w->cls->windows--;
+    }
+    if (t_active == hwnd_of(w->h)) t_active = nullptr;
+    desk::Writer req;
+    req.put<uint16_t>(desk::OP_DESTROY);
+    req.put<uint16_t>(w->h);
+    desk_send(req);
+}
+
+std::vector<HWND> children_of(const Window& w) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    return w.children;
+}
+
+void send_destroy(const std::shared_ptr<Window>& w) {
+    w->destroying = true;
+    call(hwnd_of(w->h), WM_DESTROY, 0, 0);
+    for (HWND c : children_of(*w))
+        if (auto cw = find(c)) send_destroy(cw);
+}
+
+void send_ncdestroy(const std::shared_ptr<Window>& w) {
+    for (HWND c : children_of(*w))
+        if (auto cw = find(c)) send_ncdestroy(cw);
+    call(hwnd_of(w->h), WM_NCDESTROY, 0, 0);
+    finish(w);
+}
+
+std::vector<desk::WindowInfo> list_all() {
+    std::vector<desk::WindowInfo> v;
+    desk_list(v);
+    return v;
+}
+
+// The windows a search or an enumeration under `parent` walks, in z-order.
+std::vector<HWND> level_of(HWND parent) {
+    std::vector<HWND> out;
+    if (parent == HWND_MESSAGE) {
+        for (auto& w : list_all())
+            if (w.flags & desk::WF_MESSAGE_ONLY) out.push_back(hwnd_of(w.handle));
+        return out;
+    }
+    if (!parent || parent == GetDesktopWindow()) {
+        for (auto& w : list_all())
+            if (w.top_level()) out.push_back(hwnd_of(w.handle));
+        return out;
+    }
+    if (auto p = find(parent)) return children_of(*p);
+    for (auto& w : list_all())
+        if (w.parent == hnum(parent)) out.push_back(hwnd_of(w.handle));
+    return out;
+}
+
+bool info_of(HWND h, desk::WindowInfo& out) {
+    if (auto w = find(h)) {
+        std::lock_guard<std::mutex> lk(g_mu);
+        out.handle = w->h;
+        out.pid = static_cast<uint32_t>(getpid());
+        out.tid = w->tid;
+        out.parent = hnum(w->parent);
+        out.owner = hnum(w->owner);
+        out.style = w->style;
+        out.exstyle = w->exstyle;
+        out.flags = w->message_only ? desk::WF_MESSAGE_ONLY : 0;
+        out.cls = w->cls ? w->cls->name : "";
+        out.title = w->text;
+        return true;
+    }
+    return is_window_number(h) && desk_info(hnum(h), out);
+}
+
+bool class_matches(LPCSTR cls, const std::string& name) {
+    if (!cls) return true;
+    if (IS_INTRESOURCE(cls)) {
+        auto c = find_class(cls);
+        return c && desk::equal_1252(c->name, name);
+    }
+    return desk::equal_1252(cls, name);
+}
+
+void move_in_siblings(Window& w, HWND after) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    auto it = g_wins.find(hnum(w.parent));
+    if (it == g_wins.end()) return;
+    auto& ch = it->second->children;
+    HWND me = hwnd_of(w.h);
+    ch.erase(std::remove(ch.begin(), ch.end(), me), ch.end());
+    if (after == HWND_BOTTOM) {
+        ch.push_back(me);
+    } else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+        ch.insert(ch.begin(), me);
+    } else {
+        auto at = std::find(ch.begin(), ch.end(), after);
+        ch.insert(at == ch.end() ? at : at + 1, me);
+    }
+}
+
+void zorder(Window& w, HWND after) {
+    if (w.parent) {
+        move_in_siblings(w, after);
+        return;
+    }
+    uint32_t code = after == HWND_TOPMOST     ? 0xffffffffu
+                    : after == HWND_NOTOPMOST ? 0xfffffffeu
+                                              : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(after));
+    if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+        std::lock_guard<std::mutex> lk(g_mu);
+        if (after == HWND_TOPMOST)
+            w.exstyle |= WS_EX_TOPMOST;
+        else
+            w.exstyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+    }
+    desk::Writer req;
+    req.put<uint16_t>(desk::OP_ZORDER);
+    req.put<uint16_t>(w.h);
+    req.put<uint32_t>(code);
+    int32_t st;
+    std::string body;
+    desk_call(req, st, body);
+}
+
+BOOL show_local(const std::shared_ptr<Window>& w, int cmd) {
+    DWORD style = w->style;
+    bool was = (style & WS_VISIBLE) != 0;
+    bool min = (style & WS_MINIMIZE) != 0, max = (style & WS_MAXIMIZE) != 0;
+    bool visible = true;
+    bool resized = false;
+    HWND h = hwnd_of(w->h);
+    std::unique_lock<std::mutex> lk(g_mu);
+    switch (cmd) {
+        case SW_HIDE:
+            visible = false;
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+        case SW_SHOWNOACTIVATE:
+        case SW_SHOWDEFAULT:
+            if (min || max) {
+                w->rc = w->normal;
+                style &= ~static_cast<DWORD>(WS_MINIMIZE | WS_MAXIMIZE);
+                resized = true;
+            }
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+        case SW_FORCEMINIMIZE:
+            if (!min) {
+                if (!max) w->normal = w->rc;
+                style = (style | WS_MINIMIZE) & ~static_cast<DWORD>(WS_MAXIMIZE);
+                w->rc = RECT{-32000, -32000, -32000 + 160, -32000 + 31};
+                resized = true;
+            }
+            break;
+        case SW_SHOWMAXIMIZED:
+            if (!max) {
+                if (!min) w->normal = w->rc;
+                style = (style | WS_MAXIMIZE) & ~static_cast<DWORD>(WS_MINIMIZE);
+                w->rc = RECT{0, 0, kScreenWidth, kScreenHeight};
+                if (w->parent) {
+                    auto p = g_wins.find(hnum(w->parent));
+                    if (p != g_wins.end()) {
+                        RECT in = insets(p->second->style, p->second->exstyle, false);
+                        const RECT& pr = p->second->rc;
+                        w->rc = RECT{0, 0, pr.right - pr.left - in.left - in.right, pr.bottom - pr.top - in.top - in.bottom};
+                    }
+                }
+                resized = true;
+            }
+            break;
+        default:
+            break;
+    }
+    lk.unlock();
+    if (visible != was) call(h, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
+    style = visible ? (style | WS_VISIBLE) : (style & ~static_cast<DWORD>(WS_VISIBLE));
+    set_style(*w, style);
+    if (resized) {
+        send_move(*w);
+        send_size(*w);
+    }
+    if (visible && !w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE) t_active = h;
+    return was ? TRUE : FALSE;
+}
+
+BOOL enable_local(const std::shared_ptr<Window>& w, BOOL enable) {
+    bool was_disabled = (w->style & WS_DISABLED) != 0;
+    if (was_disabled == !enable) return was_disabled ? TRUE : FALSE;
+    set_style(*w, enable ? (w->style & ~static_cast<DWORD>(WS_DISABLED)) : (w->style | WS_DISABLED));
+    call(hwnd_of(w->h), WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return was_disabled ? TRUE : FALSE;
+}
+
+BOOL set_pos_local(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx, int cy, UINT flags) {
+    HWND h = hwnd_of(w->h);
+    WINDOWPOS wp{h, after, x, y, cx, cy, flags};
+    if (!(flags & SWP_NOSENDCHANGING)) call(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        RECT& r = w->rc;
+        if (!(wp.flags & SWP_NOMOVE)) {
+            LONG dx = wp.x - r.left, dy = wp.y - r.top;
+            r.left += dx;
+            r.right += dx;
+            r.top += dy;
+            r.bottom += dy;
+        }
+        if (!(wp.flags & SWP_NOSIZE)) {
+            r.right = r.left + std::max(0, wp.cx);
+            r.bottom = r.top + std::max(0, wp.cy);
+        }
+    }
+    if (!(wp.flags & SWP_NOZORDER)) zorder(*w, wp.hwndInsertAfter);
+    if (wp.flags & SWP_SHOWWINDOW) show_local(w, SW_SHOWNA);
+    if (wp.flags & SWP_HIDEWINDOW) show_local(w, SW_HIDE);
+    call(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    return TRUE;
+}
+
+}  // namespace
+
+DWORD local_window_thread(HWND h) {
+    if (!is_window_number(h)) return 0;
+    std::lock_guard<std::mutex> lk(g_mu);
+    auto it = g_wins.find(hnum(h));
+    return it == g_wins.end() || it->second->dead ? 0 : it->second->tid;
+}
+
+bool deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    auto w = find(h);
+    if (!w) return false;
+    switch (msg) {
+        case kMsgShowWindow:
+            result = show_local(w, static_cast<int>(wp));
+            return true;
+        case kMsgEnableWindow:
+            result = enable_local(w, static_cast<BOOL>(wp));
+            return true;
+        case kMsgSetWindowPos: {
+            auto* p = reinterpret_cast<const WINDOWPOS*>(lp);
+            result = p ? set_pos_local(w, p->hwndInsertAfter, p->x, p->y, p->cx, p->cy, p->flags) : FALSE;
+            return true;
+        }
+        default:
+            break;
+    }
+    WNDPROC proc;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        proc = w->proc;
+    }
+    result = proc ? proc(h, msg, wp, lp) : DefWindowProc(h, msg, wp, lp);
+    return true;
+}
+
+std::vector<desk::WindowInfo> local_windows_snapshot() {
+    std::vector<desk::WindowInfo> out;
+    std::lock_guard<std::mutex> lk(g_mu);
+    for (auto& [n, w] : g_wins) {
+        if (w->dead) continue;
+        desk::WindowInfo i;
+        i.handle = n;
+        i.pid = static_cast<uint32_t>(getpid());
+        i.tid = w->tid;
+        i.parent = hnum(w->parent);
+        i.owner = hnum(w->owner);
+        i.style = w->style;
+        i.exstyle = w->exstyle;
+        i.flags = w->message_only ? desk::WF_MESSAGE_ONLY : 0;
+        i.cls = w->cls ? w->cls->name : "";
+        i.title = w->server_title;
+        out.push_back(std::move(i));
+    }
+    // Parents before their children, top-level windows bottom first (each adoption lands on top).
+    std::sort(out.begin(), out.end(), [](const desk::WindowInfo& a, const desk::WindowInfo& b) { return a.handle < b.handle; });
+    return out;
+}
+
+void drop_thread_windows(DWORD tid) {
+    std::vector<uint16_t> gone;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        for (auto& [n, w] : g_wins)
+            if (w->tid == tid) gone.push_back(n);
+        for (uint16_t n : gone) {
+            auto& w = g_wins[n];
+            w->dead = true;
+            unlink_from_parent(*w);
+            if (w->cls) w->cls->windows--;
+        }
+        for (uint16_t n : gone) g_wins.erase(n);
+    }
+    for (uint16_t n : gone) {
+        desk::Writer req;
+        req.put<uint16_t>(desk::OP_DESTROY);
+        req.put<uint16_t>(n);
+        desk_send(req, false);
+    }
+}
+
+}  // namespace zrm::win
+
+using namespace zrm::win;
+namespace desk = zrm::desk;
+
+extern "C" {
+
+// ---- classes ----
+
+ATOM RegisterClassEx(const WNDCLASSEX* wc) {
+    if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName || wc->cbWndExtra < 0 ||
+        wc->cbClsExtra < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string key = desk::upper_1252(wc->lpszClassName);
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        if (g_classes.count(key)) {
+            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+            return 0;
+        }
+    }
+    // Class atoms come from the session's atom table, as registered messages do.
+    auto c = std::make_shared<WndClass>();
+    c->atom = desk_atom(wc->lpszClassName, true);
+    if (!c->atom) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    c->name = wc->lpszClassName;
+    c->style = wc->style;
+    c->proc = wc->lpfnWndProc;
+    c->cb_cls = wc->cbClsExtra;
+    c->cb_wnd = wc->cbWndExtra;
+    c->inst = wc->hInstance;
+    c->icon = wc->hIcon;
+    c->icon_sm = wc->hIconSm;
+    c->cursor = wc->hCursor;
+    c->background = wc->hbrBackground;
+    if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName)) {
+        c->menu_name = wc->lpszMenuName;
+        c->menu_id = nullptr;
+    } else {
+        c->menu_id = wc->lpszMenuName;
+    }
+    c->extra.assign(static_cast<size_t>(wc->cbClsExtra), 0);
+    std::lock_guard<std::mutex> lk(g_mu);
+    if (!g_classes.emplace(key, c).second) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    return c->atom;
+}
+
+ATOM RegisterClass(const WNDCLASS* wc) {
+    if (!wc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WNDCLASSEX ex{sizeof(WNDCLASSEX), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
+                  wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName, nullptr};
+    return RegisterClassEx(&ex);
+}
+
+BOOL UnregisterClass(LPCSTR className, HINSTANCE) {
+    auto c = find_class(className);
+    std::lock_guard<std::mutex> lk(g_mu);
+    if (!c) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    if (c->windows > 0) {
+        SetLastError(ERROR_CLASS_HAS_WINDOWS);
+        return FALSE;
+    }
+    g_classes.erase(desk::upper_1252(c->name));
+    return TRUE;
+}
+
+BOOL GetClassInfoEx(HINSTANCE, LPCSTR className, LPWNDCLASSEX wc) {
+    auto c = find_class(className);
+    if (!c || !wc) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lk(g_mu);
+    wc->style = c->style;
+    wc->lpfnWndProc = c->proc;
+    wc->cbClsExtra = c->cb_cls;
+    wc->cbWndExtra = c->cb_wnd;
+    wc->hInstance = c->inst;
+    wc->hIcon = c->icon;
+    wc->hIconSm = c->icon_sm;
+    wc->hCursor = c->cursor;
+    wc->hbrBackground = c->background;
+    wc->lpszMenuName = c->menu_name.empty() ? c->menu_id : c->menu_name.c_str();
+    wc->lpszClassName = c->name.c_str();
+    return TRUE;
+}
+
+BOOL GetClassInfo(HINSTANCE inst, LPCSTR className, LPWNDCLASS wc) {
+    WNDCLASSEX ex{};
+    if (!wc || !GetClassInfoEx(inst, className, &ex)) return FALSE;
+    *wc = WNDCLASS{ex.style, ex.lpfnWndProc, ex.cbClsExtra, ex.cbWndExtra, ex.hInstance,
+                   ex.hIcon, ex.hCursor, ex.hbrBackground, ex.lpszMenuName, ex.lpszClassName};
+    return TRUE;
+}
+
+int GetClassName(HWND hwnd, LPSTR buf, int size) {
+    desk::WindowInfo info;
+    if (!info_of(hwnd, info)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (!buf || size <= 0) return 0;
+    size_t n = std::min(info.cls.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buf, info.cls.data(), n);
+    buf[n] = '\0';
+    return static_cast<int>(n);
+}
+
+ULONG_PTR GetClassLongPtr(HWND hwnd, int index) {
+    auto w = find(hwnd);
+    if (!w || !w->cls) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (index >= 0) {
+        ULONG_PTR v = 0;
+        extra_value<ULONG_PTR>(hwnd, index, v, nullptr, true);
+        return v;
+    }
+    WndClass& c = *w->cls;
+    std::lock_guard<std::mutex> lk(g_mu);
+    switch (index) {
+        case GCL_STYLE: return c.style;
+        case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(c.proc);
+        case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(c.cb_wnd);
+        case GCL_CBCLSEXTRA: return static_cast<ULONG_PTR>(c.cb_cls);
+        case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c.background);
+        case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c.cursor);
+        case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(c.icon);
+        case GCLP_HICONSM: return reinterpret_cast<ULONG_PTR>(c.icon_sm);
+        case GCLP_HMODULE: return reinterpret_cast<ULONG_PTR>(c.inst);
+        case GCLP_MENUNAME: return reinterpret_cast<ULONG_PTR>(c.menu_name.empty() ? c.menu_id : c.menu_name.c_str());
+        case GCW_ATOM: return c.atom;
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+    }
+}
+
+ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
+    auto w = find(hwnd);
+    if (!w || !w->cls) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (index >= 0) {
+        ULONG_PTR old = 0, put = static_cast<ULONG_PTR>(value);
+        extra_value<ULONG_PTR>(hwnd, index, old, &put, true);
+        return old;
+    }
+    ULONG_PTR old = GetClassLongPtr(hwnd, index);
+    WndClass& c = *w->cls;
+    std::lock_guard<std::mutex> lk(g_mu);
+    switch (index) {
+        case GCL_STYLE: c.style = static_cast<UINT>(value); break;
+        case GCLP_WNDPROC: c.proc = reinterpret_cast<WNDPROC>(value); break;
+        case GCLP_HBRBACKGROUND: c.background = reinterpret_cast<HBRUSH>(value); break;
+        case GCLP_HCURSOR: c.cursor = reinterpret_cast<HCURSOR>(value); break;
+        case GCLP_HICON: c.icon = reinterpret_cast<HICON>(value); break;
+        case GCLP_HICONSM: c.icon_sm = reinterpret_cast<HICON>(value); break;
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+    }
+    return old;
+}
+
+DWORD GetClassLong(HWND hwnd, int index) {
+    if (index == GCLP_WNDPROC) return static_cast<DWORD>(proc_to_long(reinterpret_cast<WNDPROC>(GetClassLongPtr(hwnd, index))));
+    if (index >= 0) {
+        DWORD v = 0;
+        extra_value<DWORD>(hwnd, index, v, nullptr, true);
+        return v;
+    }
+    return static_cast<DWORD>(GetClassLongPtr(hwnd, index));
+}
+
+DWORD SetClassLong(HWND hwnd, int index, LONG value) {
+    if (index == GCLP_WNDPROC) {
+        LONG old = static_cast<LONG>(GetClassLong(hwnd, index));
+        SetClassLongPtr(hwnd, index, reinterpret_cast<LONG_PTR>(long_to_proc(value)));
+        return static_cast<DWORD>(old);
+    }
+    if (index >= 0) {
+        DWORD old = 0, put = static_cast<DWORD>(value);
+        extra_value<DWORD>(hwnd, index, old, &put, true);
+        return old;
+    }
+    return static_cast<DWORD>(SetClassLongPtr(hwnd, index, value));
+}
+
+// ---- creation and destruction ----
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    auto cls = find_class(className);
+    if (!cls) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    auto w = std::make_shared<Window>();
+    w->tid = GetCurrentThreadId();
+    w->cls = cls;
+    w->proc = cls->proc;
+    w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+    w->exstyle = exStyle;
+    w->inst = instance;
+    w->extra.assign(static_cast<size_t>(cls->cb_wnd), 0);
+    bool child = (style & WS_CHILD) != 0;
+    if (parent == HWND_MESSAGE) {
+        w->message_only = true;
+    } else if (parent) {
+        if (!IsWindow(parent)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return nullptr;
+        }
+        if (child) {
+            w->parent = parent;
+        } else {
+            // The owner of a top-level window is the top-level window of the one named.
+            HWND root = GetAncestor(parent, GA_ROOT);
+            w->owner = root ? root : parent;
+        }
+    } else if (child) {
+        SetLastError(1406);  // ERROR_TLW_WITH_WSCHILD
+        return nullptr;
+    }
+    if (child) {
+        w->id = reinterpret_cast<LONG_PTR>(menu);
+    }
+    if (x == CW_USEDEFAULT) {
+        if (child) {
+            x = y = 0;
+        } else {
+            std::lock_guard<std::mutex> lk(g_mu);
+            x = y = 26 * (g_default_pos++ % 10);
+        }
+    }
+    if (width == CW_USEDEFAULT) {
+        width = child ? 0 : kScreenWidth * 3 / 4;
+        height = child ? 0 : kScreenHeight * 3 / 4;
+    }
+    w->rc = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
+    w->normal = w->rc;
+    w->server_title = windowName && !IS_INTRESOURCE(windowName) ? windowName : "";
+
+    attach_thread_queue();
+    desk::WindowInfo info;
+    info.tid = w->tid;
+    info.parent = hnum(w->parent);
+    info.owner = hnum(w->owner);
+    info.style = w->style;
+    info.exstyle = w->exstyle;
+    info.flags = w->message_only ? desk::WF_MESSAGE_ONLY : 0;
+    info.cls = cls->name;
+    info.title = w->server_title;
+    desk::Writer req;
+    req.put<uint16_t>(desk::OP_CREATE);
+    req.info(info);
+    int32_t st;
+    std::string body;
+    if (!desk_call(req, st, body) || st != desk::ST_OK || body.size() < 2) {
+        SetLastError(st == desk::ST_FULL ? ERROR_NO_SYSTEM_RESOURCES : ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::memcpy(&w->h, body.data(), 2);
+    HWND h = hwnd_of(w->h);
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        g_wins[w->h] = w;
+        cls->windows++;
+        if (w->parent) {
+            auto p = g_wins.find(hnum(w->parent));
+            if (p != g_wins.end()) p->second->children.push_back(h);
+        }
+    }
+    CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
+                    className, exStyle};
+    if (!call(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+        if (find(h)) DestroyWindow(h);
+        return nullptr;
+    }
+    if (call(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        if (find(h)) DestroyWindow(h);
+        return nullptr;
+    }
+    if (!find(h)) return nullptr;  // destroyed while being created
+    send_size(*w);
+    send_move(*w);
+    if (w->parent && !(exStyle & WS_EX_NOPARENTNOTIFY))
+        SendMessage(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, LOWORD(w->id)), reinterpret_cast<LPARAM>(h));
+    if (style & WS_VISIBLE) {
+        ShowWindow(h, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW);
+    }
+    return h;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+    auto w = find(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (w->tid != GetCurrentThreadId()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (w->destroying) return TRUE;
+    w->destroying = true;
+    // Windows it owns go first.
+    std::vector<HWND> owned;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        for (auto& [n, o] : g_wins)
+            if (o->owner == hwnd && !o->dead && !o->destroying) owned.push_back(hwnd_of(n));
+    }
+    for (HWND o : owned) DestroyWindow(o);
+    if (w->style & WS_VISIBLE) {
+        call(hwnd, WM_SHOWWINDOW, FALSE, 0);
+        set_style(*w, w->style & ~static_cast<DWORD>(WS_VISIBLE));
+    }
+    if (w->parent && !(w->exstyle & WS_EX_NOPARENTNOTIFY))
+        SendMessage(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, LOWORD(w->id)), reinterpret_cast<LPARAM>(hwnd));
+    send_destroy(w);
+    send_ncdestroy(w);
+    return TRUE;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    proc = resolve_proc(proc);
+    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto w = find(hwnd);
+    if (!w) return 0;
+    switch (msg) {
+        case WM_NCCREATE: {
+            auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+            if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) set_text(*w, cs->lpszName);
+            return TRUE;
+        }
+        case WM_SETTEXT:
+            set_text(*w, reinterpret_cast<const char*>(lParam));
+            return TRUE;
+        case WM_GETTEXT: {
+            if (!wParam || !lParam) return 0;
+            std::lock_guard<std::mutex> lk(g_mu);
+            size_t n = std::min(w->text.size(), static_cast<size_t>(wParam - 1));
+            std::memcpy(reinterpret_cast<char*>(lParam), w->text.data(), n);
+            reinterpret_cast<char*>(lParam)[n] = '\0';
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH: {
+            std::lock_guard<std::mutex> lk(g_mu);
+            return static_cast<LRESULT>(w->text.size());
+        }
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
+                case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+                case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
+                case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+                default: break;
+            }
+            return 0;
+        case WM_WINDOWPOSCHANGED: {
+            auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
+            if (wp && !(wp->flags & SWP_NOMOVE)) send_move(*w);
+            if (wp && !(wp->flags & SWP_NOSIZE)) send_size(*w);
+            return 0;
+        }
+        case WM_QUERYENDSESSION:
+        case WM_QUERYOPEN:
+        case WM_ERASEBKGND:
+        case WM_NCACTIVATE:
+            return TRUE;
+        case WM_MOUSEACTIVATE:
+            return 1;  // MA_ACTIVATE
+        case WM_NOTIFYFORMAT:
+            return 1;  // NFR_ANSI
+        default:
+            return 0;
+    }
+}
+
+// ---- window data ----
+
+namespace {
+
+// Dialog slots hold 8 bytes each; a 32-bit store fills the whole slot.
+bool dialog_slot(const Window& w, int index) {
+    return w.cls && w.cls->cb_wnd >= DLGWINDOWEXTRA &&
+           (index == DWLP_MSGRESULT || index == DWLP_DLGPROC || index == DWLP_USER);
+}
+
+}  // namespace
+
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+    if (index >= 0) {
+        LONG_PTR v = 0;
+        extra_value<LONG_PTR>(hwnd, index, v, nullptr);
+        return v;
+    }
+    auto w = find(hwnd);
+    if (!w) {
+        desk::WindowInfo info;
+        if (!info_of(hwnd, info)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        if (index == GWL_STYLE) return static_cast<LONG_PTR>(static_cast<LONG>(info.style));
+        if (index == GWL_EXSTYLE) return static_cast<LONG_PTR>(static_cast<LONG>(info.exstyle));
+        if (index == GWLP_HWNDPARENT) return info.parent ? info.parent : info.owner;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lk(g_mu);
+    switch (index) {
+        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->inst);
+        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+        case GWLP_ID: return w->id;
+        case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+        case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exstyle));
+        case GWLP_USERDATA: return w->user;
+        default:
+            SetLastError(ERROR_INVALID_INDEX);
+            return 0;
+    }
+}
+
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
+    if (index >= 0) {
+        LONG_PTR old = 0;
+        extra_value<LONG_PTR>(hwnd, index, old, &value);
+        return old;
+    }
+    auto w = find(hwnd);
+    if (!w) {
+        SetLastError(IsWindow(hwnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    LONG_PTR old = 0;
+    uint32_t update = 0;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        switch (index) {
+            case GWLP_WNDPROC:
+                old = reinterpret_cast<LONG_PTR>(w->proc);
+                w->proc = resolve_proc(reinterpret_cast<WNDPROC>(value));
+                break;
+            case GWLP_HINSTANCE:
+                old = reinterpret_cast<LONG_PTR>(w->inst);
+                w->inst = reinterpret_cast<HINSTANCE>(value);
+                break;
+            case GWLP_HWNDPARENT:
+                if (w->parent) {
+                    old = reinterpret_cast<LONG_PTR>(w->parent);
+                } else {
+                    old = reinterpret_cast<LONG_PTR>(w->owner);
+                    w->owner = reinterpret_cast<HWND>(value);
+                    update = desk::UPD_OWNER;
+                }
+                break;
+            case GWLP_ID:
+                old = w->id;
+                w->id = value;
+                break;
+            case GWL_STYLE:
+                old = static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+                w->style = static_cast<DWORD>(value);
+                update = desk::UPD_STYLE;
+                break;
+            case GWL_EXSTYLE:
+                old = static_cast<LONG_PTR>(static_cast<LONG>(w->exstyle));
+                w->exstyle = static_cast<DWORD>(value);
+                update = desk::UPD_EXSTYLE;
+                break;
+            case GWLP_USERDATA:
+                old = w->user;
+                w->user = value;
+                break;
+            default:
+                SetLastError(ERROR_INVALID_INDEX);
+                return 0;
+        }
+    }
+    if (update) server_update(*w, update);
+    SetLastError(0);
+    return old;
+}
+
+LONG GetWindowLong(HWND hwnd, int index) {
+    if (index == GWL_WNDPROC) {
+        auto w = find(hwnd);
+        return w ? proc_to_long(reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, index))) : 0;
+    }
+    if (index >= 0) {
+        LONG v = 0;
+        extra_value<LONG>(hwnd, index, v, nullptr);
+        return v;
+    }
+    return static_cast<LONG>(GetWindowLongPtr(hwnd, index));
+}
+
+LONG SetWindowLong(HWND hwnd, int index, LONG value) {
+    if (index == GWL_WNDPROC) {
+        LONG old = GetWindowLong(hwnd, index);
+        if (!find(hwnd)) return 0;
+        SetWindowLongPtr(hwnd, index, reinterpret_cast<LONG_PTR>(long_to_proc(value)));
+        return old;
+    }
+    if (index >= 0) {
+        auto w = find(hwnd);
+        if (w && dialog_slot(*w, index)) return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
+        LONG old = 0;
+        extra_value<LONG>(hwnd, index, old, &value);
+        return old;
+    }
+    return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
+}
+
+WORD GetWindowWord(HWND hwnd, int index) {
+    WORD v = 0;
+    extra_value<WORD>(hwnd, index, v, nullptr);
+    return v;
+}
+
+WORD SetWindowWord(HWND hwnd, int index, WORD value) {
+    WORD old = 0;
+    extra_value<WORD>(hwnd, index, old, &value);
+    return old;
+}
+
+BOOL SetWindowText(HWND hwnd, LPCSTR text) {
+    if (!IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) ? TRUE : FALSE;
+}
+
+int GetWindowText(HWND hwnd, LPSTR buf, int size) {
+    if (!buf || size <= 0) return 0;
+    buf[0] = '\0';
+    if (find(hwnd)) return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buf)));
+    // A window of another process: its title as the desktop server knows it, without a message.
+    desk::WindowInfo info;
+    if (!info_of(hwnd, info)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    size_t n = std::min(info.title.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buf, info.title.data(), n);
+    buf[n] = '\0';
+    return static_cast<int>(n);
+}
+
+int GetWindowTextLength(HWND hwnd) {
+    if (find(hwnd)) return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    desk::WindowInfo info;
+    if (!info_of(hwnd, info)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return static_cast<int>(info.title.size());
+}
+
+int GetDlgCtrlID(HWND hwnd) {
+    auto w = find(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lk(g_mu);
+    return w->parent ? static_cast<int>(w->id) : 0;
+}
+
+// ---- tree, lookup, enumeration ----
+
+BOOL IsWindow(HWND hwnd) {
+    if (hwnd == GetDesktopWindow()) return TRUE;
+    if (!is_window_number(hwnd)) return FALSE;
+    if (find(hwnd)) return TRUE;
+    uint64_t own = owner_of(hnum(hwnd));
+    return own && static_cast<uint32_t>(own >> 32) != static_cast<uint32_t>(getpid()) ? TRUE : FALSE;
+}
+
+HWND GetDesktopWindow(void) { return hwnd_of(desk::kDesktopHandle); }
+
+HWND GetParent(HWND hwnd) {
+    desk::WindowInfo info;
+    if (!info_of(hwnd, info)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (info.parent) return hwnd_of(info.parent);
+    if ((info.style & WS_POPUP) && info.owner) return hwnd_of(info.owner);
+    return nullptr;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+    desk::WindowInfo info;
+    for (HWND h = hwnd; info_of(h, info) && info.parent;) {
+        h = hwnd_of(info.parent);
+        if (h == parent) return TRUE;
+    }
+    return FALSE;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+    auto w = mine(child);
+    if (!w) {
+        SetLastError(IsWindow(child) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (newParent == GetDesktopWindow()) newParent = nullptr;
+    if (newParent && newParent != HWND_MESSAGE && !IsWindow(newParent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HWND old;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        old = w->parent;
+        unlink_from_parent(*w);
+        w->message_only = newParent == HWND_MESSAGE;
+        w->parent = newParent == HWND_MESSAGE ? nullptr : newParent;
+        if (w->parent) {
+            auto p = g_wins.find(hnum(w->parent));
+            if (p != g_wins.end()) p->second->children.insert(p->second->children.begin(), child);
+        }
+    }
+    server_update(*w, desk::UPD_PARENT);
+    return old ? old : GetDesktopWindow();
+}
+
+HWND GetAncestor(HWND hwnd, UINT flags) {
+    desk::WindowInfo info;
+    if (!info_of(hwnd, info)) return nullptr;
+    switch (flags) {
+        case GA_PARENT:
+            return info.parent ? hwnd_of(info.parent) : GetDesktopWindow();
+        case GA_ROOT: {
+            HWND h = hwnd;
+            while (info.parent && info_of(hwnd_of(info.parent), info)) h = hwnd_of(info.handle);
+            return h;
+        }
+        case GA_ROOTOWNER: {
+            HWND h = GetAncestor(hwnd, GA_ROOT);
+            while (info_of(h, info) && info.owner) h = hwnd_of(info.owner);
+            return h;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+HWND GetWindow(HWND hwnd, UINT cmd) {
+    desk::WindowInfo info;
+    if (!info_of(hwnd, info)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    if (cmd == GW_OWNER) return info.owner ? hwnd_of(info.owner) : nullptr;
+    if (cmd == GW_CHILD) {
+        auto v = level_of(hwnd);
+        return v.empty() ? nullptr : v.front();
+    }
+    if (cmd == GW_ENABLEDPOPUP) return nullptr;
+    auto v = level_of((info.flags & desk::WF_MESSAGE_ONLY) ? HWND_MESSAGE : hwnd_of(info.parent));
+    auto it = std::find(v.begin(), v.end(), hwnd);
+    if (it == v.end()) return nullptr;
+    switch (cmd) {
+        case GW_HWNDFIRST: return v.front();
+        case GW_HWNDLAST: return v.back();
+        case GW_HWNDNEXT: return it + 1 == v.end() ? nullptr : *(it + 1);
+        case GW_HWNDPREV: return it == v.begin() ? nullptr : *(it - 1);
+        default: return nullptr;
+    }
+}
+
+HWND GetTopWindow(HWND hwnd) {
+    auto v = level_of(hwnd);
+    return v.empty() ? nullptr : v.front();
+}
+
+HWND FindWindowEx(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
+    auto v = level_of(parent);
+    auto it = v.begin();
+    if (childAfter) {
+        it = std::find(v.begin(), v.end(), childAfter);
+        if (it == v.end()) return nullptr;
+        ++it;
+    }
+    for (; it != v.end(); ++it) {
+        desk::WindowInfo info;
+        if (!info_of(*it, info)) continue;
+        if (!class_matches(className, info.cls)) continue;
+        if (windowName && !desk::equal_1252(windowName, info.title)) continue;
+        return *it;
+    }
+    SetLastError(ERROR_NOT_FOUND);
+    return nullptr;
+}
+
+HWND FindWindow(LPCSTR className, LPCSTR windowName) {
+    // One look at the table instead of one question per window.
+    for (auto& w : list_all()) {
+        if (!w.top_level()) continue;
+        if (!class_matches(className, w.cls)) continue;
+        if (windowName && !desk::equal_1252(windowName, w.title)) continue;
+        return hwnd_of(w.handle);
+    }
+    SetLastError(ERROR_NOT_FOUND);
+    return nullptr;
+}
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
+    if (!proc) return FALSE;
+    for (HWND h : level_of(nullptr))
+        if (IsWindow(h) && !proc(h, lParam)) return FALSE;
+    return TRUE;
+}
+
+namespace {
+bool enum_children(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+    for (HWND h : level_of(parent)) {
+        if (!IsWindow(h)) continue;
+        if (!proc(h, lParam)) return false;
+        if (!enum_children(h, proc, lParam)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+    if (!proc) return FALSE;
+    if (!parent) return EnumWindows(proc, lParam);
+    enum_children(parent, proc, lParam);
+    return TRUE;
+}
+
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
+    if (!proc) return FALSE;
+    for (auto& w : list_all()) {
+        if (w.tid != threadId || !w.top_level()) continue;
+        if (!proc(hwnd_of(w.handle), lParam)) return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+    if (auto w = find(hwnd)) {
+        if (processId) *processId = static_cast<DWORD>(getpid());
+        return w->tid;
+    }
+    uint64_t own = is_window_number(hwnd) ? owner_of(hnum(hwnd)) : 0;
+    if (!own) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        if (processId) *processId = 0;
+        return 0;
+    }
+    if (processId) *processId = static_cast<DWORD>(own >> 32);
+    return static_cast<DWORD>(own);
+}
+
+// ---- state ----
+
+namespace {
+// A window of another thread or process: its own thread carries the request out.
+BOOL forward(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return static_cast<BOOL>(send_internal(hwnd, msg, wp, lp));
+}
+
+BOOL has_style(HWND hwnd, DWORD bit) {
+    desk::WindowInfo info;
+    return info_of(hwnd, info) && (info.style & bit) ? TRUE : FALSE;
+}
+}  // namespace
+
+BOOL ShowWindow(HWND hwnd, int cmd) {
+    if (auto w = mine(hwnd)) return show_local(w, cmd);
+    return forward(hwnd, kMsgShowWindow, static_cast<WPARAM>(cmd), 0);
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+    desk::WindowInfo info;
+    for (HWND h = hwnd;;) {
+        if (!info_of(h, info) || !(info.style & WS_VISIBLE)) return FALSE;
+        if (!info.parent) return TRUE;
+        h = hwnd_of(info.parent);
+    }
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    if (auto w = mine(hwnd)) return enable_local(w, enable);
+    return forward(hwnd, kMsgEnableWindow, static_cast<WPARAM>(enable), 0);
+}
+
+BOOL IsWindowEnabled(HWND hwnd) { return IsWindow(hwnd) && !has_style(hwnd, WS_DISABLED) ? TRUE : FALSE; }
+BOOL IsIconic(HWND hwnd) { return has_style(hwnd, WS_MINIMIZE); }
+BOOL IsZoomed(HWND hwnd) { return has_style(hwnd, WS_MAXIMIZE); }
+
+namespace {
+// The window whose rectangle is asked for; the desktop fills `rect` with the screen.
+std::shared_ptr<Window> geometry_of(HWND hwnd, LPRECT rect, bool& done) {
+    done = !rect || hwnd == GetDesktopWindow();
+    if (done) {
+        if (rect) *rect = RECT{0, 0, kScreenWidth, kScreenHeight};
+        return nullptr;
+    }
+    auto w = find(hwnd);
+    if (!w) SetLastError(IsWindow(hwnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+}  // namespace
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+    bool done;
+    auto w = geometry_of(hwnd, rect, done);
+    if (!w) return done && rect ? TRUE : FALSE;
+    *rect = screen_rect(*w);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+    bool done;
+    auto w = geometry_of(hwnd, rect, done);
+    if (!w) return done && rect ? TRUE : FALSE;
+    std::lock_guard<std::mutex> lk(g_mu);
+    RECT in = insets(w->style, w->exstyle, false);
+    *rect = RECT{0, 0, std::max<LONG>(0, w->rc.right - w->rc.left - in.left - in.right),
+                 std::max<LONG>(0, w->rc.bottom - w->rc.top - in.top - in.bottom)};
+    if (w->style & WS_MINIMIZE) *rect = RECT{0, 0, 0, 0};
+    return TRUE;
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+    if (!rect) return FALSE;
+    RECT in = insets(style, exStyle, menu != 0);
+    rect->left -= in.left;
+    rect->top -= in.top;
+    rect->right += in.right;
+    rect->bottom += in.bottom;
+    return TRUE;
+}
+
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT pt) {
+    if (!pt || !IsWindow(hwnd)) return FALSE;
+    POINT o = hwnd == GetDesktopWindow() ? POINT{0, 0} : client_origin(hwnd);
+    pt->x += o.x;
+    pt->y += o.y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT pt) {
+    if (!pt || !IsWindow(hwnd)) return FALSE;
+    POINT o = hwnd == GetDesktopWindow() ? POINT{0, 0} : client_origin(hwnd);
+    pt->x -= o.x;
+    pt->y -= o.y;
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count) {
+    POINT a = (!from || from == GetDesktopWindow()) ? POINT{0, 0} : client_origin(from);
+    POINT b = (!to || to == GetDesktopWindow()) ? POINT{0, 0} : client_origin(to);
+    LONG dx = a.x - b.x, dy = a.y - b.y;
+    for (UINT i = 0; pts && i < count; ++i) {
+        pts[i].x += dx;
+        pts[i].y += dy;
+    }
+    SetLastError(0);
+    return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    if (auto w = mine(hwnd)) return set_pos_local(w, insertAfter, x, y, cx, cy, flags);
+    WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
+    return forward(hwnd, kMsgSetWindowPos, 0, reinterpret_cast<LPARAM>(&wp));
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
+    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
+    auto w = find(hwnd);
+    if (!w || !wp) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lk(g_mu);
+    wp->length = sizeof(WINDOWPLACEMENT);
+    wp->flags = 0;
+    bool min = w->style & WS_MINIMIZE, max = w->style & WS_MAXIMIZE;
+    wp->showCmd = min ? SW_SHOWMINIMIZED : max ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    wp->ptMinPosition = w->minpos;
+    wp->ptMaxPosition = w->maxpos;
+    wp->rcNormalPosition = (min || max) ? w->normal : w->rc;
+    return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
+    auto w = mine(hwnd);
+    if (!w || !wp) {
+        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    bool sized = false;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        w->minpos = wp->ptMinPosition;
+        w->maxpos = wp->ptMaxPosition;
+        w->normal = wp->rcNormalPosition;
+        if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+            w->rc = w->normal;
+            sized = true;
+        }
+    }
+    if (sized) {
+        send_move(*w);
+        send_size(*w);
+    }
+    show_local(w, static_cast<int>(wp->showCmd));
+    return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    if (!is_window_number(hwnd)) return FALSE;
+    desk::Writer req;
+    req.put<uint16_t>(desk::OP_SET_FOREGROUND);
+    req.put<uint16_t>(hnum(hwnd));
+    int32_t st;
+    std::string body;
+    if (!desk_call(req, st, body) || st != desk::ST_OK) return FALSE;
+    if (mine(hwnd)) t_active = hwnd;
+    return TRUE;
+}
+
+HWND GetForegroundWindow(void) {
+    desk::Writer req;
+    req.put<uint16_t>(desk::OP_GET_FOREGROUND);
+    int32_t st;
+    std::string body;
+    if (!desk_call(req, st, body) || st != desk::ST_OK || body.size() < 2) return nullptr;
+    uint16_t h;
+    std::memcpy(&h, body.data(), 2);
+    return h ? hwnd_of(h) : nullptr;
+}
+
+BOOL BringWindowToTop(HWND hwnd) {
+    if (auto w = find(hwnd)) {
+        zorder(*w, HWND_TOP);
+        return TRUE;
+    }
+    if (!IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+    auto w = mine(hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HWND old = t_active && find(t_active) ? t_active : nullptr;
+    if (old == hwnd) return old;
+    if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+    t_active = hwnd;
+    SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    return old;
+}
+
+HWND GetActiveWindow(void) { return t_active && find(t_active) ? t_active : nullptr; }
+
+}  // extern "C"
+
+namespace zrm {
+bool names_equal(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    return desk::equal_1252(a, b);
+}
+}  // namespace zrm
