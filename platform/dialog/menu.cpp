@@ -151,6 +151,17 @@ bool menu_item_grayed_by_command(HMENU menu, UINT cmd) {
     return it && (it->flags & (MF_GRAYED | MF_DISABLED));
 }
 
+bool menu_find_command(HMENU menu, UINT cmd, HMENU& holder, int& position) {
+    std::lock_guard<std::recursive_mutex> lk(g_mu);
+    Menu* m = menu_of(menu);
+    Menu* h;
+    size_t idx;
+    if (!m || !locate(m, cmd, MF_BYCOMMAND, h, idx)) return false;
+    holder = reinterpret_cast<HMENU>(h);
+    position = static_cast<int>(idx);
+    return true;
+}
+
 }  // namespace zrm::dlg
 
 using namespace zrm::dlg;

@@ -13,6 +13,11 @@
 
 #include "internal.h"
 
+namespace zrm {
+// Defined by the dialog module when it is built in.
+void window_destroyed(HWND hwnd) __attribute__((weak));
+}  // namespace zrm
+
 namespace zrm::win {
 
 namespace {
@@ -302,6 +307,8 @@ void send_ncdestroy(const std::shared_ptr<Window>& w) {
     for (HWND c : children_of(*w))
         if (auto cw = find(c)) send_ncdestroy(cw);
     call(hwnd_of(w->h), WM_NCDESTROY, 0, 0);
+    // Modules that keep state per window (menus, focus, scroll bars) drop it here.
+    if (zrm::window_destroyed) zrm::window_destroyed(hwnd_of(w->h));
     finish(w);
 }
 

@@ -42,8 +42,7 @@
 #include "zrplatform/base.h"
 
 #ifndef MAKEINTRESOURCE
-#define MAKEINTRESOURCEA(i) ((LPSTR)(ULONG_PTR)((WORD)(i)))
-#define MAKEINTRESOURCE(i) MAKEINTRESOURCEA(i)
+#define MAKEINTRESOURCE(i) ((LPSTR)(ULONG_PTR)((WORD)(i)))
 #endif
 #ifndef IS_INTRESOURCE
 #define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
