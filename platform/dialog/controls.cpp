@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "../win/internal.h"
 #include "internal.h"
 #include "zrplatform/gdi.h"
 
@@ -92,6 +93,51 @@ LRESULT common(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         default:
             return DefWindowProc(h, msg, wp, lp);
     }
+}
+
+// Messages whose parameters point into the sender's memory. Only WM_SETTEXT,
+// WM_GETTEXT and WM_COPYDATA are carried across processes with their data;
+// from another process these would point at nothing of ours, so a control
+// refuses them rather than read or write through them.
+bool carries_pointer(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case EM_GETSEL:
+        case SBM_GETRANGE:
+        case CB_GETEDITSEL:
+            return wp || lp;
+        case EM_REPLACESEL:
+        case EM_GETLINE:
+        case EM_SETTABSTOPS:
+        case EM_GETRECT:
+        case EM_SETRECT:
+        case EM_SETRECTNP:
+        case LB_ADDSTRING:
+        case LB_INSERTSTRING:
+        case LB_GETTEXT:
+        case LB_FINDSTRING:
+        case LB_FINDSTRINGEXACT:
+        case LB_SELECTSTRING:
+        case LB_GETSELITEMS:
+        case LB_SETTABSTOPS:
+        case LB_GETITEMRECT:
+        case CB_ADDSTRING:
+        case CB_INSERTSTRING:
+        case CB_FINDSTRING:
+        case CB_FINDSTRINGEXACT:
+        case CB_SELECTSTRING:
+        case CB_GETLBTEXT:
+        case CB_GETDROPPEDCONTROLRECT:
+        case SBM_SETSCROLLINFO:
+        case SBM_GETSCROLLINFO:
+        case PBM_GETRANGE:
+            return lp != 0;
+        default:
+            return false;
+    }
+}
+
+bool refused_from_other_process(UINT msg, WPARAM wp, LPARAM lp) {
+    return carries_pointer(msg, wp, lp) && zrm::win::serving_remote_send();
 }
 
 template <class T>
@@ -261,6 +307,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     Edit* e = state<Edit>(h);
     if (!e) return common(h, msg, wp, lp);
+    if (refused_from_other_process(msg, wp, lp)) return msg >= LB_ADDSTRING && msg <= LB_ITEMFROMPOINT ? LB_ERR : msg >= CB_GETEDITSEL && msg <= CB_INITSTORAGE ? CB_ERR : 0;
     switch (msg) {
         case WM_SETTEXT: {
             std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
@@ -277,13 +324,18 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_GETTEXT: {
             if (!wp || !lp) return 0;
+            // A password is given to the program itself, never to another process.
+            if (e->password && zrm::win::serving_remote_send()) {
+                reinterpret_cast<char*>(lp)[0] = '\0';
+                return 0;
+            }
             size_t n = std::min(e->text.size(), static_cast<size_t>(wp - 1));
             std::memcpy(reinterpret_cast<char*>(lp), e->text.data(), n);
             reinterpret_cast<char*>(lp)[n] = '\0';
             return static_cast<LRESULT>(n);
         }
         case WM_GETTEXTLENGTH:
-            return static_cast<LRESULT>(e->text.size());
+            return e->password && zrm::win::serving_remote_send() ? 0 : static_cast<LRESULT>(e->text.size());
         case WM_GETDLGCODE: {
             LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
             auto* m = reinterpret_cast<const MSG*>(lp);
@@ -453,6 +505,7 @@ LRESULT CALLBACK static_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     Static* s = state<Static>(h);
     if (!s) return common(h, msg, wp, lp);
+    if (refused_from_other_process(msg, wp, lp)) return msg >= LB_ADDSTRING && msg <= LB_ITEMFROMPOINT ? LB_ERR : msg >= CB_GETEDITSEL && msg <= CB_INITSTORAGE ? CB_ERR : 0;
     switch (msg) {
         case WM_GETDLGCODE:
             return DLGC_STATIC;
@@ -564,6 +617,7 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     Button* b = state<Button>(h);
     if (!b) return common(h, msg, wp, lp);
+    if (refused_from_other_process(msg, wp, lp)) return msg >= LB_ADDSTRING && msg <= LB_ITEMFROMPOINT ? LB_ERR : msg >= CB_GETEDITSEL && msg <= CB_INITSTORAGE ? CB_ERR : 0;
     DWORD t = button_type(h);
     switch (msg) {
         case WM_GETDLGCODE:
@@ -1032,6 +1086,7 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     ListBox* b = state<ListBox>(h);
     if (!b) return common(h, msg, wp, lp);
+    if (refused_from_other_process(msg, wp, lp)) return msg >= LB_ADDSTRING && msg <= LB_ITEMFROMPOINT ? LB_ERR : msg >= CB_GETEDITSEL && msg <= CB_INITSTORAGE ? CB_ERR : 0;
     List& l = b->list;
     ListRules r = listbox_rules(h);
     bool handled;
@@ -1188,6 +1243,7 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     Combo* c = state<Combo>(h);
     if (!c) return common(h, msg, wp, lp);
+    if (refused_from_other_process(msg, wp, lp)) return msg >= LB_ADDSTRING && msg <= LB_ITEMFROMPOINT ? LB_ERR : msg >= CB_GETEDITSEL && msg <= CB_INITSTORAGE ? CB_ERR : 0;
     List& l = c->list;
     ListRules r = combo_rules(h);
     if (UINT lm = combo_to_list(msg)) {
@@ -1372,6 +1428,7 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     ScrollBar* s = state<ScrollBar>(h);
     if (!s) return common(h, msg, wp, lp);
+    if (refused_from_other_process(msg, wp, lp)) return msg >= LB_ADDSTRING && msg <= LB_ITEMFROMPOINT ? LB_ERR : msg >= CB_GETEDITSEL && msg <= CB_INITSTORAGE ? CB_ERR : 0;
     ScrollState& sb = s->sb;
     switch (msg) {
         case SBM_SETPOS: {
@@ -1439,6 +1496,7 @@ LRESULT CALLBACK progress_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     Progress* p = state<Progress>(h);
     if (!p) return common(h, msg, wp, lp);
+    if (refused_from_other_process(msg, wp, lp)) return msg >= LB_ADDSTRING && msg <= LB_ITEMFROMPOINT ? LB_ERR : msg >= CB_GETEDITSEL && msg <= CB_INITSTORAGE ? CB_ERR : 0;
     switch (msg) {
         case PBM_SETRANGE:
         case PBM_SETRANGE32: {

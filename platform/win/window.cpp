@@ -16,6 +16,7 @@
 namespace zrm {
 // Defined by the dialog module when it is built in.
 void window_destroyed(HWND hwnd) __attribute__((weak));
+void register_standard_controls() __attribute__((weak));
 }  // namespace zrm
 
 namespace zrm::win {
@@ -794,6 +795,11 @@ DWORD SetClassLong(HWND hwnd, int index, LONG value) {
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     auto cls = find_class(className);
+    if (!cls && zrm::register_standard_controls) {
+        // The standard controls ("EDIT", "LISTBOX", ...) are registered on first use.
+        zrm::register_standard_controls();
+        cls = find_class(className);
+    }
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
