@@ -1,4 +1,4 @@
-// Global structures through ZRServ32 (add + get + delete of one block)
+// Global structures through the library and ZRServ32 (add + get + delete of one block)
 // against the same three request/response exchanges over a plain
 // Unix-domain socket between the same kind of processes.
 #include <benchmark/benchmark.h>
@@ -12,9 +12,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "zrplatform/automation.h"
-
-using namespace zrm::automation;
+#include "GlobalStruct.h"
+#include "ServerModes.h"
 
 namespace {
 constexpr size_t kBlock = 134;  // a field-bus request record
@@ -35,24 +34,19 @@ struct Session {
 
 void BM_ZRServ32AddGetDelete(benchmark::State& state) {
     Session s;
-    Client c;
-    if (c.Create("ZRServ32.Document") != S_OK) {
+    if (ZRServerInit() != 0) {
         state.SkipWithError("ZRServ32 did not start");
         return;
     }
-    std::vector<uint8_t> data(kBlock, 0x42);
+    std::vector<uint8_t> data(kBlock, 0x42), back(kBlock);
     for (auto _ : state) {
-        std::vector<Variant> add{Variant::Bytes(data, true)};
-        Variant h;
-        c.Invoke(1, add, &h);
-        std::vector<Variant> get{Variant::I2(static_cast<int16_t>(h.i)), Variant::Bytes(std::vector<uint8_t>(kBlock), true)};
-        Variant r;
-        c.Invoke(2, get, &r);
-        std::vector<Variant> del{Variant::I2(static_cast<int16_t>(h.i))};
-        c.Invoke(4, del, &r);
-        benchmark::DoNotOptimize(r.i);
+        GlobalStructHandle h = ZRGlobalAddStructC(data.data(), kBlock);
+        short r = ZRGlobalGetStructC(h, back.data(), kBlock);
+        r = static_cast<short>(r + ZRGlobalDeleteStructC(h));
+        benchmark::DoNotOptimize(r);
     }
     state.SetItemsProcessed(state.iterations());
+    ZRServerUnInitC();
 }
 
 // The same traffic with nothing but the socket: a request of the block's

@@ -85,6 +85,7 @@ character-set-server=latin1
 collation-server=latin1_swedish_ci
 local_infile=1
 secure_file_priv=$dir/files
+tmpdir=$dir/tmp
 max_connections=1000
 innodb_buffer_pool_size=128M
 innodb_log_file_size=48M
@@ -108,10 +109,14 @@ start() {
     port=$(cat "$dir/port")
     echo "db: already running on 127.0.0.1:$port (socket $sock)"
   else
-    if [ -f "$dir/port" ]; then port=$(cat "$dir/port"); fi
+    if [ -z "$port" ] && [ -f "$dir/port" ]; then
+      port=$(cat "$dir/port")
+      # Another server took the port while this one was stopped.
+      if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then port=""; fi
+    fi
     [ -n "$port" ] || port=$(free_port)
     echo "$port" >"$dir/port"
-    mkdir -p "$dir/files"
+    mkdir -p "$dir/files" "$dir/tmp"
     chmod 700 "$dir"
     write_cnf
     local first=0

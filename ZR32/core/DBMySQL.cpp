@@ -68,6 +68,8 @@ std::mutex& RegistryMutex() {
     static std::mutex m;
     return m;
 }
+// Moves on with every change of the registry (under its mutex).
+unsigned g_registry_generation = 1;
 
 std::mutex g_instance_mutex;
 CDBMYSQL* g_instance = nullptr;
@@ -88,6 +90,7 @@ const char* CDBMYSQL::ClassNameOf(const char* table) {
 TableInstanceFn CDBMYSQL::RegisterTableClass(const char* className, TableInstanceFn getInstance) {
     std::lock_guard<std::mutex> lock(RegistryMutex());
     auto& r = Registry();
+    ++g_registry_generation;
     TableInstanceFn old = nullptr;
     if (auto it = r.find(className); it != r.end()) old = it->second;
     if (getInstance) {
@@ -101,13 +104,24 @@ TableInstanceFn CDBMYSQL::RegisterTableClass(const char* className, TableInstanc
 CMySQLDataBase* CDBMYSQL::FindTable(const char* name) {
     m_table = nullptr;
     m_found = false;
-    const char* cls = ClassNameOf(name);
-    if (!cls) return nullptr;
+    if (!name) return nullptr;
     TableInstanceFn fn = nullptr;
     {
         std::lock_guard<std::mutex> lock(RegistryMutex());
-        auto it = Registry().find(cls);
-        if (it != Registry().end()) fn = it->second;
+        if (m_lastFn && m_lastGeneration == g_registry_generation && std::strcmp(name, m_lastName) == 0) {
+            fn = m_lastFn;
+        } else {
+            const char* cls = ClassNameOf(name);
+            if (!cls) return nullptr;
+            auto it = Registry().find(cls);
+            if (it != Registry().end()) fn = it->second;
+            m_lastFn = nullptr;
+            if (fn && std::strlen(name) < sizeof m_lastName) {
+                std::strcpy(m_lastName, name);
+                m_lastFn = fn;
+                m_lastGeneration = g_registry_generation;
+            }
+        }
     }
     if (!fn) return nullptr;
     m_table = fn();

@@ -91,6 +91,11 @@ private:
     CMySQLDataBase* m_table = nullptr;
     bool m_found = false;
     CCritSect m_cs;
+    // The class of the name looked up last, so that a walk over one table
+    // does not search the table list for every row.
+    char m_lastName[100] = {};
+    TableInstanceFn m_lastFn = nullptr;
+    unsigned m_lastGeneration = 0;
 };
 
 // The one dispatcher of the process: created when `onlyExisting` is 0 and

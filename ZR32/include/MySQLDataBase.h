@@ -86,6 +86,8 @@ public:
 
     // MySQL escaping of a byte array (NUL bytes included).
     static std::string EscapeBytes(const void* bytes, size_t len);
+    // A table name as an identifier: back-quoted, inner back-quotes doubled.
+    static std::string QuoteIdentifier(const char* name);
 
     // ---- statement runners ----
     // Makes sure connection 0 or 1 stands; answers the status (0, or the

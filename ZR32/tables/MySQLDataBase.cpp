@@ -18,8 +18,9 @@ const char kNotRepairedText[] =
     "Unable to recover the data from database!\n\nYou need to restart ZRM by activating the icon in the "
     "TESK-FRIO\xAE group. ";
 
-// A table name as an identifier: back-quoted, inner back-quotes doubled.
-std::string QuoteIdentifier(const char* name) {
+}  // namespace
+
+std::string CMySQLDataBase::QuoteIdentifier(const char* name) {
     std::string out = "`";
     for (const char* p = name ? name : ""; *p; ++p) {
         if (*p == '`') out += '`';
@@ -28,8 +29,6 @@ std::string QuoteIdentifier(const char* name) {
     out += '`';
     return out;
 }
-
-}  // namespace
 
 CMySQLDataBase::CMySQLDataBase() { m_settings.Load(); }
 

@@ -151,6 +151,16 @@ TEST_F(Dispatcher, OpenCloseLifeOfTheTableObject) {
     EXPECT_EQ(Probe::Existing()->lastTable, "ZrAsCaN");
 }
 
+TEST_F(Dispatcher, ALookupSeesAChangedRegistrationAtOnce) {
+    EXPECT_EQ(db_->Open("ZRASCAN"), 0);  // the name's class is now the one looked up last
+    ASSERT_NE(Probe::Existing(), nullptr);
+    TableInstanceFn probe = CDBMYSQL::RegisterTableClass("CMySQLZRASCAN", nullptr);
+    EXPECT_EQ(db_->Open("ZRASCAN"), 12);
+    CDBMYSQL::RegisterTableClass("CMySQLZRASCAN", probe);
+    EXPECT_EQ(db_->Close("ZRASCAN"), 0);
+    EXPECT_EQ(Probe::Existing(), nullptr);
+}
+
 TEST_F(Dispatcher, ExNamesChooseTheClass) {
     struct Case {
         bool write;

@@ -1,6 +1,7 @@
 // Server modes, the legacy registry, global structures and the environment
 // block, against the real ZRServ32 and the legacy server's stand-in.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -280,4 +281,68 @@ TEST_F(ServerModes, DosCopyFollowsTheMode) {
     // Names are matched without regard to case, as the suite writes them.
     EXPECT_EQ(ZREnDosCopy(program_file("a.bak").c_str(), program_file("a.dat").c_str()), 0);
     EXPECT_FALSE(std::ifstream(program_file("a.dat")).good());
+}
+
+int mode2_checks(HWND server);
+
+TEST_F(ServerModes, Mode2TalksToTheServerWindow) {
+    // The legacy server is started from the program folder on demand.
+    ASSERT_EQ(symlink((std::string(ZRM_TEST_BIN_DIR) + "/ZRSERV").c_str(), program_file("ZRSERV").c_str()), 0);
+    tesk_ini("[Install]\r\nDATADir=/data/\r\n[Systeminfo]\r\nZRServerMode=2\r\n");
+    setenv("ZRM_LEGACY_MODE_WORD", "9", 1);
+    int rc = in_child([&] {
+        ZREnAllocZRMEnv(program_file("TESK.INI").c_str());
+        int r = ZRServerInit() != 0 ? 101 : 0;
+        HWND server = FindWindow(nullptr, "ZRServ Windows Application");
+        DWORD pid = 0;
+        GetWindowThreadProcessId(server, &pid);
+        if (!r) r = mode2_checks(server);
+        if (pid) kill(static_cast<pid_t>(pid), SIGKILL);  // whatever happened, no server is left behind
+        return r;
+    });
+    unsetenv("ZRM_LEGACY_MODE_WORD");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(legacy_ops(), (std::vector<int>{0, 2, 2, 12, 6, 6, 1, 28}));
+}
+
+int mode2_checks(HWND server) {
+    {
+        if (!server) return 102;
+        GlobalStructHandle h = ZRGlobalAddStruct("0123456789", 10);
+        if (h == 0) return 103;
+        char buf[8] = {};
+        if (ZRGlobalGetStruct(h, buf, 4) != 0 || std::string(buf) != "0123") return 104;
+        if (ZRGlobalUpdateStruct(h, "ab", 2) != 0) return 105;
+        if (ZRGlobalGetStruct(h, buf, 4) != 0 || std::string(buf) != "ab23") return 106;
+        if (ZRGlobalDeleteStruct(h) != 0 || ZRGlobalGetStruct(h, buf, 4) != 1) return 107;
+        if (TeskZRMmMode() != 9) return 108;
+
+        // Records through the registry, the position block kept by the server.
+        if (zr32::RegOpen("ZRASCAN", 0, 0, 2) != 0) return 110;
+        for (const char* k : {"002", "001"}) {
+            char rec[24] = {};
+            std::strcpy(rec, k);
+            if (zr32::RegInsert("ZRASCAN", 0, rec, sizeof rec, 0, 2) != 0) return 111;
+        }
+        char rec[24] = {}, key[20] = {};
+        if (zr32::RegGet("ZRASCAN", 0, key, sizeof key, rec, sizeof rec, DbOpGetFirst, 0, 0, 2) != 0) return 112;
+        if (std::string(rec) != "001" || std::string(key) != "001") return 113;
+        if (zr32::RegRelGet("ZRASCAN", 0, rec, sizeof rec, DbOpGetNext, 0, 0, 2) != 0 || std::string(rec) != "002")
+            return 114;
+        if (zr32::RegRelGet("ZRASCAN", 0, rec, sizeof rec, DbOpGetNext, 0, 0, 2) != 9) return 115;
+        if (zr32::RegClose("ZRASCAN", 0, 2) != 0) return 116;
+
+        // The server window gone: nothing is delivered.
+        DWORD pid = 0;
+        GetWindowThreadProcessId(server, &pid);
+        kill(static_cast<pid_t>(pid), SIGKILL);
+        for (int k = 0; k < 200 && IsWindow(server); ++k) Sleep(10);
+        if (ZRGlobalAddStruct("x", 1) != 0 || ZRGlobalGetStruct(1, buf, 1) != 1 || ZRGlobalDeleteStruct(1) != 1)
+            return 120;
+        if (zr32::RegOpen("ZRASCAN", 0, 0, 2) != -1) return 121;
+        unsigned short len = 0;
+        unsigned char pos[128] = {};
+        if (DbBTRV(DbOpStat, pos, nullptr, &len, key, 4, 0) != -1) return 122;
+        return 0;
+    }
 }

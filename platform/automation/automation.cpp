@@ -179,8 +179,12 @@ bool spawn_server(const std::string& exe) {
         if (fork() == 0) {
             setsid();
             int null = open("/dev/null", O_RDWR);
+            // A server outlives the client that started it: it keeps none of
+            // the client's descriptors, so nobody waits on its output.
             if (null >= 0) {
                 dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
             }
             execl(exe.c_str(), exe.c_str(), "-Embedding", static_cast<char*>(nullptr));
             _exit(127);
@@ -223,6 +227,7 @@ HRESULT Client::Create(const std::string& progid, DWORD start_timeout_ms) {
     Release();
     std::string sock = socket_path(progid);
     if ((fd_ = connect_to(sock)) >= 0) return S_OK;
+    if (start_timeout_ms == 0) return CO_E_SERVER_EXEC_FAILURE;
 
     // One client at a time starts the server; the others wait on the lock and
     // then find it running.

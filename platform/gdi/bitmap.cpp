@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "internal.h"
+#include "zrplatform/paths.h"
 
 namespace zrm::gdi {
 namespace {
@@ -125,7 +126,7 @@ size_t row_of(const Dib& d, int y) {
     return static_cast<size_t>(d.info.biHeight > 0 ? h - 1 - y : y);
 }
 
-void decode(const Dib& d, const unsigned char* bits, uint32_t* out, int out_stride_px) {
+void decode(const Dib& d, const unsigned char* bits, uint32_t* out, int out_stride_px, int y0 = 0, int y1 = -1) {
     int w = d.info.biWidth, h = std::abs(d.info.biHeight);
     size_t stride = dib_stride(d.info);
     WORD bc = d.info.biBitCount;
@@ -136,7 +137,8 @@ void decode(const Dib& d, const unsigned char* bits, uint32_t* out, int out_stri
         const RGBQUAD& q = d.colours[i];
         return 0xFF000000u | (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
     };
-    for (int y = 0; y < h; ++y) {
+    if (y1 < 0) y1 = h;
+    for (int y = y0; y < y1; ++y) {
         const unsigned char* row = bits + row_of(d, y) * stride;
         uint32_t* o = out + static_cast<size_t>(y) * out_stride_px;
         for (int x = 0; x < w; ++x) {
@@ -177,14 +179,18 @@ unsigned nearest_index(const Dib& d, uint32_t px, std::unordered_map<uint32_t, u
     return best;
 }
 
-void encode(const Dib& d, unsigned char* bits, const uint32_t* in, int in_stride_px) {
+using NearestCache = std::unordered_map<uint32_t, unsigned>;
+void encode(const Dib& d, unsigned char* bits, const uint32_t* in, int in_stride_px, int y0 = 0, int y1 = -1,
+            NearestCache* kept = nullptr) {
     int w = d.info.biWidth, h = std::abs(d.info.biHeight);
     size_t stride = dib_stride(d.info);
     WORD bc = d.info.biBitCount;
     DWORD rm, gm, bm;
     masks_of(d, rm, gm, bm);
-    std::unordered_map<uint32_t, unsigned> cache;
-    for (int y = 0; y < h; ++y) {
+    NearestCache local;
+    NearestCache& cache = kept ? *kept : local;
+    if (y1 < 0) y1 = h;
+    for (int y = y0; y < y1; ++y) {
         unsigned char* row = bits + row_of(d, y) * stride;
         const uint32_t* s = in + static_cast<size_t>(y) * in_stride_px;
         for (int x = 0; x < w; ++x) {
@@ -295,19 +301,46 @@ Bitmap* new_bitmap(int w, int h, bool mono) {
     return b;
 }
 
+// The caller's bits and the surface are compared row by row with what the
+// last exchange left, so only changed rows are converted.
 void dib_pull(Bitmap* b) {
     if (!b->bits) return;
+    size_t stride = dib_stride(b->dibinfo.info);
+    bool first = b->synced_bits.size() != b->bits_size;
+    if (!first && std::memcmp(b->synced_bits.data(), b->bits, b->bits_size) == 0) return;
+    b->synced_bits.resize(b->bits_size);
+    b->shown.resize(static_cast<size_t>(b->width) * b->height);
     cairo_surface_flush(b->surface);
     auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b->surface));
-    decode(b->dibinfo, b->bits, data, cairo_image_surface_get_stride(b->surface) / 4);
+    int ds = cairo_image_surface_get_stride(b->surface) / 4;
+    for (int y = 0; y < b->height; ++y) {
+        size_t at = row_of(b->dibinfo, y) * stride;
+        if (!first && std::memcmp(b->synced_bits.data() + at, b->bits + at, stride) == 0) continue;
+        decode(b->dibinfo, b->bits, data, ds, y, y + 1);
+        std::memcpy(b->synced_bits.data() + at, b->bits + at, stride);
+        std::memcpy(&b->shown[static_cast<size_t>(y) * b->width], data + y * ds, static_cast<size_t>(b->width) * 4);
+    }
     cairo_surface_mark_dirty(b->surface);
 }
 
-void dib_push(Bitmap* b) {
+void dib_push(Bitmap* b, int y0, int y1) {
     if (!b->bits) return;
+    if (y1 < 0 || y1 > b->height) y1 = b->height;
+    y0 = std::clamp(y0, 0, b->height);
+    size_t stride = dib_stride(b->dibinfo.info);
     cairo_surface_flush(b->surface);
-    auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b->surface));
-    encode(b->dibinfo, b->bits, data, cairo_image_surface_get_stride(b->surface) / 4);
+    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b->surface));
+    int ds = cairo_image_surface_get_stride(b->surface) / 4;
+    b->shown.resize(static_cast<size_t>(b->width) * b->height);
+    b->synced_bits.resize(b->bits_size);
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* shown = &b->shown[static_cast<size_t>(y) * b->width];
+        if (std::memcmp(shown, data + y * ds, static_cast<size_t>(b->width) * 4) == 0) continue;
+        encode(b->dibinfo, b->bits, data, ds, y, y + 1, &b->nearest);
+        std::memcpy(shown, data + y * ds, static_cast<size_t>(b->width) * 4);
+        size_t at = row_of(b->dibinfo, y) * stride;
+        std::memcpy(b->synced_bits.data() + at, b->bits + at, stride);
+    }
 }
 
 HBITMAP bitmap_from_dib(const Dib& dib) {
@@ -388,16 +421,30 @@ bool find_resource(HINSTANCE inst, LPCSTR name, Dib& out) {
 }
 
 bool uses_source(DWORD rop) { return (((rop >> 2) ^ rop) & 0x330000) != 0; }
+bool uses_pattern(DWORD rop) { return (((rop >> 4) ^ rop) & 0x0F0000) != 0; }
+
+// The common raster operations without the general truth-table walk.
+using RopFn = uint32_t (*)(uint32_t p, uint32_t s, uint32_t d);
+RopFn rop_fn(DWORD rop) {
+    switch (rop) {
+        case SRCCOPY: return [](uint32_t, uint32_t s, uint32_t) { return s; };
+        case SRCAND: return [](uint32_t, uint32_t s, uint32_t d) { return s & d; };
+        case SRCPAINT: return [](uint32_t, uint32_t s, uint32_t d) { return s | d; };
+        case SRCINVERT: return [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; };
+        case NOTSRCCOPY: return [](uint32_t, uint32_t s, uint32_t) { return ~s & 0xFFFFFFu; };
+        case MERGECOPY: return [](uint32_t p, uint32_t s, uint32_t) { return p & s; };
+        default: return nullptr;
+    }
+}
 
 // Source pixels mapped into the destination's colour model.
 struct Source {
-    std::vector<uint32_t> px;
-    int x0 = 0, y0 = 0, w = 0, h = 0;
-    uint32_t at(int x, int y) const {
-        x = std::clamp(x - x0, 0, w - 1);
-        y = std::clamp(y - y0, 0, h - 1);
-        return px[static_cast<size_t>(y) * w + x];
+    std::vector<uint32_t>& px = buffer();  // reused: blits come one at a time per thread
+    static std::vector<uint32_t>& buffer() {
+        thread_local std::vector<uint32_t> b;
+        return b;
     }
+    int x0 = 0, y0 = 0, w = 0, h = 0;
 };
 
 bool grab(Dc* src, Dc* dst, int x0, int y0, int w, int h, Source& out) {
@@ -427,6 +474,34 @@ bool grab(Dc* src, Dc* dst, int x0, int y0, int w, int h, Source& out) {
     return true;
 }
 
+// The plain copy at one scale between colour surfaces without a clip:
+// whole rows at a time (memmove: source and destination may overlap).
+bool copy_rows(Dc* dst, Dc* src, double dx0, double dy0, double dx1, double dy1, double sx0, double sy0, double sx1,
+               double sy1) {
+    if (dx1 - dx0 != sx1 - sx0 || dy1 - dy0 != sy1 - sy0 || dx1 < dx0 || dy1 < dy0) return false;
+    if (dst->st.has_clip || dst->vector || src->vector) return false;
+    bool src_mono = src->st.bitmap && src->st.bitmap->mono, dst_mono = dst->st.bitmap && dst->st.bitmap->mono;
+    if (src_mono != dst_mono) return false;
+    int w = static_cast<int>(dx1 - dx0), h = static_cast<int>(dy1 - dy0);
+    int dx = static_cast<int>(dx0), dy = static_cast<int>(dy0), sx = static_cast<int>(sx0), sy = static_cast<int>(sy0);
+    // Cut to both surfaces.
+    int l = std::max({0, -dx, -sx}), t = std::max({0, -dy, -sy});
+    int r = std::min({w, dst->width - dx, src->width - sx}), b = std::min({h, dst->height - dy, src->height - sy});
+    if (r <= l || b <= t) return true;
+    int ss = 0, ds = 0;
+    unsigned char* sp = pixels(src, ss);
+    unsigned char* dp = pixels(dst, ds);
+    if (!sp || !dp) return false;
+    bool up = src->surface == dst->surface && dy + t > sy + t;  // overlapping downwards: copy from the bottom
+    for (int i = 0; i < b - t; ++i) {
+        int row = up ? b - 1 - i : t + i;
+        std::memmove(dp + (dy + row) * ds + (dx + l) * 4, sp + (sy + row) * ss + (sx + l) * 4,
+                     static_cast<size_t>(r - l) * 4);
+    }
+    pixels_done(dst);
+    return true;
+}
+
 // Nearest-pixel stretch with a raster operation (or a transparent colour).
 BOOL blit(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop,
           const uint32_t* transparent) {
@@ -444,6 +519,7 @@ BOOL blit(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw
     dx0 = std::round(dx0), dy0 = std::round(dy0), dx1 = std::round(dx1), dy1 = std::round(dy1);
     sx0 = std::round(sx0), sy0 = std::round(sy0), sx1 = std::round(sx1), sy1 = std::round(sy1);
     if (dx0 == dx1 || dy0 == dy1 || sx0 == sx1 || sy0 == sy1) return TRUE;
+    if (rop == SRCCOPY && !transparent && copy_rows(dst, src, dx0, dy0, dx1, dy1, sx0, sy0, sx1, sy1)) return TRUE;
     Source s;
     if (!grab(src, dst, static_cast<int>(std::min(sx0, sx1)), static_cast<int>(std::min(sy0, sy1)),
               static_cast<int>(std::fabs(sx1 - sx0)), static_cast<int>(std::fabs(sy1 - sy0)), s))
@@ -476,32 +552,35 @@ BOOL blit(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw
         return TRUE;
     }
     Brush* b = dst->st.brush;
+    bool pattern = uses_pattern(rop) && b && b->style != BS_NULL;
+    uint32_t solid = pattern && b->style == BS_SOLID ? (to_pixel(brush_pixel(dst, b, 0, 0)) & 0xFFFFFF) : 0;
+    RopFn op = rop_fn(rop);
     double fx = (sx1 - sx0) / (dx1 - dx0), fy = (sy1 - sy0) / (dy1 - dy0);
-    int xa = static_cast<int>(std::min(dx0, dx1)), xb = static_cast<int>(std::max(dx0, dx1));
-    int ya = static_cast<int>(std::min(dy0, dy1)), yb = static_cast<int>(std::max(dy0, dy1));
-    for (int yy = std::max(ya, 0); yy < std::min(yb, dst->height); ++yy) {
+    int xa = std::max(static_cast<int>(std::min(dx0, dx1)), 0), xb = std::min(static_cast<int>(std::max(dx0, dx1)), dst->width);
+    int ya = std::max(static_cast<int>(std::min(dy0, dy1)), 0), yb = std::min(static_cast<int>(std::max(dy0, dy1)), dst->height);
+    thread_local std::vector<int> col;
+    col.resize(static_cast<size_t>(std::max(0, xb - xa)));
+    for (int xx = xa; xx < xb; ++xx)
+        col[static_cast<size_t>(xx - xa)] = std::clamp(static_cast<int>(std::floor(sx0 + (xx + 0.5 - dx0) * fx)) - s.x0, 0, s.w - 1);
+    bool clipped = dst->st.has_clip;
+    for (int yy = ya; yy < yb; ++yy) {
         auto* row = reinterpret_cast<uint32_t*>(p + yy * stride);
-        int syy = static_cast<int>(std::floor(sy0 + (yy + 0.5 - dy0) * fy));
-        for (int xx = std::max(xa, 0); xx < std::min(xb, dst->width); ++xx) {
-            if (!visible(dst, xx, yy)) continue;
-            int sxx = static_cast<int>(std::floor(sx0 + (xx + 0.5 - dx0) * fx));
-            uint32_t sv = s.at(sxx, syy);
+        int syy = std::clamp(static_cast<int>(std::floor(sy0 + (yy + 0.5 - dy0) * fy)) - s.y0, 0, s.h - 1);
+        const uint32_t* srow = s.px.data() + static_cast<size_t>(syy) * s.w;
+        if (rop == SRCCOPY && !transparent && !clipped) {
+            const int* c = col.data() - xa;
+            for (int xx = xa; xx < xb; ++xx) row[xx] = 0xFF000000u | srow[c[xx]];
+            continue;
+        }
+        for (int xx = xa; xx < xb; ++xx) {
+            if (clipped && !visible(dst, xx, yy)) continue;
+            uint32_t sv = srow[col[static_cast<size_t>(xx - xa)]];
             if (transparent) {
                 if (sv != *transparent) row[xx] = 0xFF000000u | sv;
                 continue;
             }
-            uint32_t pv = (b && b->style != BS_NULL) ? (to_pixel(brush_pixel(dst, b, xx, yy)) & 0xFFFFFF) : 0;
-            row[xx] = 0xFF000000u | rop3_apply(rop, pv, sv, row[xx] & 0xFFFFFF);
-        }
-    }
-    if (dst->st.bitmap && dst->st.bitmap->mono) {
-        for (int yy = std::max(ya, 0); yy < std::min(yb, dst->height); ++yy) {
-            auto* row = reinterpret_cast<uint32_t*>(p + yy * stride);
-            for (int xx = std::max(xa, 0); xx < std::min(xb, dst->width); ++xx) {
-                uint32_t v = row[xx];
-                int sum = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
-                row[xx] = sum >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
-            }
+            uint32_t pv = !pattern ? 0 : b->style == BS_SOLID ? solid : (to_pixel(brush_pixel(dst, b, xx, yy)) & 0xFFFFFF);
+            row[xx] = 0xFF000000u | (op ? op(pv, sv, row[xx] & 0xFFFFFF) : rop3_apply(rop, pv, sv, row[xx] & 0xFFFFFF));
         }
     }
     pixels_done(dst);
@@ -783,7 +862,7 @@ HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT f
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
-        std::ifstream f(name, std::ios::binary);
+        std::ifstream f(zrm::map_path(name), std::ios::binary);
         if (!f) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return nullptr;

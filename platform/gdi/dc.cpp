@@ -145,16 +145,59 @@ void begin(Dc* dc) {
     cairo_scale(cr, dc->base_scale, dc->base_scale);
     cairo_translate(cr, dc->off_x, dc->off_y);
     apply_clip(dc, cr);
+    if (dc->bounded) {
+        cairo_rectangle(cr, 0, 0, dc->width, dc->height);
+        cairo_clip(cr);
+    }
     cairo_set_antialias(cr, dc->vector ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 }
 
+// A monochrome bitmap holds black and white only: what was drawn in
+// colour or with grey edges is thresholded.
+void keep_mono(Dc* dc) {
+    if (!dc->st.bitmap || !dc->st.bitmap->mono) return;
+    cairo_surface_t* s = dc->st.bitmap->surface;
+    cairo_surface_flush(s);
+    unsigned char* d = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < dc->st.bitmap->height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(d + y * stride);
+        for (int x = 0; x < dc->st.bitmap->width; ++x) {
+            uint32_t v = row[x];
+            int sum = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
+            row[x] = sum >= 384 ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+}
+
+void touch(Dc* dc, cairo_t* cr, bool stroke) {
+    if (cr != dc->cr) return;  // a mask of a mix mode: the pixel path compares every row
+    double x0, y0, x1, y1;
+    if (stroke) cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+    else cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    int a = static_cast<int>(std::floor(std::min(y0, y1))) - 1, b = static_cast<int>(std::ceil(std::max(y0, y1))) + 1;
+    if (dc->touched_y1 < 0) {
+        dc->touched_y0 = a;
+        dc->touched_y1 = b;
+    } else {
+        dc->touched_y0 = std::min(dc->touched_y0, a);
+        dc->touched_y1 = std::max(dc->touched_y1, b);
+    }
+}
+
 void end(Dc* dc) {
     cairo_restore(dc->cr);
+    keep_mono(dc);
     if (dc->st.bitmap && dc->st.bitmap->bits) {
         cairo_surface_flush(dc->surface);
-        dib_push(dc->st.bitmap);
+        if (dc->touched_y1 >= 0) dib_push(dc->st.bitmap, dc->touched_y0, dc->touched_y1);
+        else dib_push(dc->st.bitmap);
     }
+    dc->touched_y1 = -1;
 }
 
 bool visible(const Dc* dc, int x, int y) {
@@ -167,11 +210,12 @@ unsigned char* pixels(Dc* dc, int& stride) {
     if (dc->st.bitmap && dc->st.bitmap->bits) dib_pull(dc->st.bitmap);
     cairo_surface_flush(dc->surface);
     stride = cairo_image_surface_get_stride(dc->surface);
-    return cairo_image_surface_get_data(dc->surface);
+    return cairo_image_surface_get_data(dc->surface) + dc->off_y * stride + dc->off_x * 4;
 }
 
 void pixels_done(Dc* dc) {
     cairo_surface_mark_dirty(dc->surface);
+    keep_mono(dc);
     if (dc->st.bitmap && dc->st.bitmap->bits) dib_push(dc->st.bitmap);
 }
 
@@ -276,6 +320,7 @@ void fill_device_rect(Dc* dc, const RECT& r, Brush* b) {
     begin(dc);
     if (brush_source(dc, b)) {
         cairo_rectangle(dc->cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        touch(dc, dc->cr, false);
         cairo_fill(dc->cr);
     }
     end(dc);
@@ -291,6 +336,23 @@ HDC create_surface_dc(int width, int height) {
     dc->width = std::max(width, 1);
     dc->height = std::max(height, 1);
     set_target(dc, dc->own_surface);
+    return reinterpret_cast<HDC>(dc);
+}
+
+HDC create_child_dc(HDC parent, int x, int y, int width, int height) {
+    Dc* p = dc_of(parent);
+    if (!p || p->vector || width <= 0 || height <= 0) return nullptr;
+    x = std::clamp(x, 0, p->width);
+    y = std::clamp(y, 0, p->height);
+    Dc* dc = new_dc(DcKind::Surface);
+    dc->off_x = p->off_x + x;
+    dc->off_y = p->off_y + y;
+    dc->width = std::max(1, std::min(width, p->width - x));
+    dc->height = std::max(1, std::min(height, p->height - y));
+    dc->dpi_x = p->dpi_x;
+    dc->dpi_y = p->dpi_y;
+    dc->bounded = true;
+    set_target(dc, p->surface);
     return reinterpret_cast<HDC>(dc);
 }
 
@@ -410,8 +472,9 @@ HDC CreateCompatibleDC(HDC hdc) {
 
 HDC GetDC(HWND hwnd) {
     if (hwnd) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
+        HDC dc = get_window_dc(hwnd);
+        if (!dc) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return dc;
     }
     Dc* dc = new_dc(DcKind::Screen);
     dc->width = kScreenWidth;
@@ -422,7 +485,7 @@ HDC GetDC(HWND hwnd) {
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
     Dc* dc = dc_of(hdc);
-    if (hwnd || !dc || dc->kind != DcKind::Screen) return 0;
+    if (!dc || dc->kind != (hwnd ? DcKind::Surface : DcKind::Screen)) return 0;
     return DeleteDC(hdc);
 }
 

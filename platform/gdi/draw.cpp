@@ -98,6 +98,7 @@ void stroke(Dc* dc, const std::function<void(cairo_t*, double)>& path) {
             cairo_set_line_join(cr, round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
             set_dash(cr, style);
             path(cr, pi.off);
+            touch(dc, cr, true);
             cairo_stroke(cr);
         };
     };
@@ -113,6 +114,7 @@ void fill(Dc* dc, const std::function<void(cairo_t*)>& path) {
     paint(dc, 0, b, [&](cairo_t* cr) {
         cairo_set_fill_rule(cr, rule);
         path(cr);
+        touch(dc, cr, false);
         cairo_fill(cr);
     });
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ struct Bitmap : Object {
     Dib dibinfo;                  // header, colours and, when not a section, no bits
     unsigned char* bits = nullptr;  // DIB section bits (owned)
     size_t bits_size = 0;
+    std::vector<unsigned char> synced_bits;  // the bits as the surface last showed them
+    std::vector<uint32_t> shown;             // the surface as the bits last held it
+    std::unordered_map<uint32_t, unsigned> nearest;  // colour -> palette index
     int selected_dcs = 0;
     ~Bitmap() override {
         if (surface) cairo_surface_destroy(surface);
@@ -125,6 +129,8 @@ struct Dc : Object {
     int technology = DT_RASDISPLAY;
     double base_scale = 1.0;  // device unit in surface units (PDF: 72 / dpi)
     bool vector = false;      // no pixel access (PDF)
+    bool bounded = false;     // a child context: drawing stays in width x height
+    int touched_y0 = 0, touched_y1 = -1;  // rows the current drawing reaches (-1: unknown)
     DcListener* listener = nullptr;
     cairo_surface_t* own_surface = nullptr;  // Screen and Surface contexts
     ~Dc() override;
@@ -199,6 +205,8 @@ inline uint32_t rop3_apply(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
     return r & 0xFFFFFF;
 }
 void end(Dc* dc);
+// Notes the device rows a path about to be filled or stroked can reach.
+void touch(Dc* dc, cairo_t* cr, bool stroke);
 bool visible(const Dc* dc, int dx, int dy);  // device point inside the clip
 
 // Colours.
@@ -209,7 +217,8 @@ unsigned char* pixels(Dc* dc, int& stride);
 void pixels_done(Dc* dc);
 // DIB sections: copy the caller's bits into the surface / the surface into the bits.
 void dib_pull(Bitmap* b);
-void dib_push(Bitmap* b);
+// Rows y0..y1 (device) may have changed; without a range every row is compared.
+void dib_push(Bitmap* b, int y0 = 0, int y1 = -1);
 
 // Brush as a cairo source (device space, brush origin applied); false for a null brush.
 bool brush_source(Dc* dc, Brush* b);
@@ -234,6 +243,9 @@ struct FontInfo {
 const FontInfo& font_info(Dc* dc);
 std::string font_family(const LOGFONTA& lf);
 Font* current_font(Dc* dc);
+
+// ---- windows ----
+HDC get_window_dc(HWND hwnd);  // a context on the window's client-area picture
 
 // ---- bitmaps ----
 Bitmap* new_bitmap(int w, int h, bool mono);

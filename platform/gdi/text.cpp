@@ -149,7 +149,7 @@ const FontInfo& font_info(Dc* dc) {
     if (lf.lfHeight < 0) fi.em = h;
     else if (lf.lfHeight > 0) fi.em = h * ref / (ra + rd);
     else fi.em = 16.0 * dc->dpi_y / 96.0 * ref / (ra + rd);
-    if (fi.em < 1) fi.em = 1;
+    fi.em = std::clamp(fi.em, 1.0, 8192.0);
     pango_font_description_set_absolute_size(fi.desc, fi.em * PANGO_SCALE);
     double avg;
     metrics_of(fi.desc, fi.ascent, fi.descent, avg);
@@ -167,6 +167,18 @@ const FontInfo& font_info(Dc* dc) {
     fi.maxw = layout_width(l) * fi.sx;
     g_object_unref(l);
     return cache.emplace(key, fi).first->second;
+}
+
+std::string resolved_family(HDC hdc) {
+    Dc* dc = dc_of(hdc);
+    if (!dc) return {};
+    PangoFont* font = pango_font_map_load_font(pango_cairo_font_map_get_default(), pango_context(), font_info(dc).desc);
+    if (!font) return {};
+    PangoFontDescription* d = pango_font_describe(font);
+    std::string family = pango_font_description_get_family(d) ? pango_font_description_get_family(d) : "";
+    pango_font_description_free(d);
+    g_object_unref(font);
+    return family;
 }
 
 }  // namespace zrm::gdi
@@ -216,13 +228,15 @@ double draw_run(Dc* dc, double x, double y, const std::string& utf8, const RECT*
     double sx = std::fabs(scale_x(dc));
     double w = 0;
     std::vector<double> offsets;
+    PangoLayout* whole = nullptr;
     if (dx) {
         for (int i = 0; i < count; ++i) {
             offsets.push_back(w);
             w += dx[i] * sx;
         }
-    } else {
-        w = text_width(dc, fi, utf8);
+    } else if (!utf8.empty()) {
+        whole = make_layout(dc, fi, utf8);
+        w = layout_width(whole) * fi.sx;
     }
     double h = fi.ascent + fi.descent;
     UINT align = dc->st.align;
@@ -261,14 +275,13 @@ double draw_run(Dc* dc, double x, double y, const std::string& utf8, const RECT*
             cairo_restore(cr);
             g_object_unref(l);
         }
-    } else if (!utf8.empty()) {
-        PangoLayout* l = make_layout(dc, fi, utf8);
-        double top = fi.ascent - pango_layout_get_baseline(l) / double(PANGO_SCALE);
+    } else if (whole) {
+        double top = fi.ascent - pango_layout_get_baseline(whole) / double(PANGO_SCALE);
         cairo_translate(cr, 0, top);
         cairo_scale(cr, fi.sx, 1);
         cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout(cr, l);
-        g_object_unref(l);
+        pango_cairo_show_layout(cr, whole);
+        g_object_unref(whole);
     }
     end(dc);
     return w;

@@ -1,9 +1,9 @@
 #include "ini_doc.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 
 #include "../paths/fileio.h"
@@ -21,47 +21,49 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool has_line_end(const std::string& line) {
+bool has_line_end(std::string_view line) {
     return !line.empty() && (line.back() == '\n' || line.back() == '\r');
 }
 
-std::string_view without_line_end(const std::string& line) {
+std::string_view without_line_end(std::string_view line) {
     std::string_view s = line;
     if (!s.empty() && s.back() == '\n') s.remove_suffix(1);
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
     return s;
 }
 
-std::string_view line_end_of(const std::string& line) {
-    std::string_view s = line;
-    return s.substr(without_line_end(line).size());
-}
+std::string_view line_end_of(std::string_view line) { return line.substr(without_line_end(line).size()); }
 
 const char kCrlf[] = "\r\n";
 
 }  // namespace
 
-Doc::Doc(std::string_view text) {
+Doc::Doc(std::string owned) {
+    std::string_view text = store_.emplace_back(std::move(owned));
+    // Lines end in LF, CRLF or a lone CR.
     size_t i = 0;
     while (i < text.size()) {
-        size_t j = i;
-        while (j < text.size() && text[j] != '\n' && text[j] != '\r') ++j;
-        if (j < text.size()) {
-            if (text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n') ++j;
-            ++j;
-        }
-        lines_.emplace_back(text.substr(i, j - i));
-        i = j;
+        size_t lf = text.find('\n', i);
+        size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+        size_t cr = text.substr(0, end).find('\r', i);
+        if (cr != std::string_view::npos && cr + 1 < end && !(cr + 2 == end && lf != std::string_view::npos)) end = cr + 1;
+        lines_.push_back(text.substr(i, end - i));
+        i = end;
     }
 }
 
+std::string_view Doc::keep(std::string line) { return store_.emplace_back(std::move(line)); }
+
 std::string Doc::text() const {
     std::string out;
+    size_t n = 0;
+    for (auto l : lines_) n += l.size();
+    out.reserve(n);
     for (const auto& l : lines_) out += l;
     return out;
 }
 
-Doc::Parsed Doc::parse(const std::string& line) {
+Doc::Parsed Doc::parse(std::string_view line) {
     std::string_view s = trim(without_line_end(line));
     if (s.empty()) return {Kind::Blank, {}, {}, s};
     if (s.front() == ';') return {Kind::Comment, {}, {}, s};
@@ -147,15 +149,15 @@ std::vector<std::string> Doc::section_names() const {
 }
 
 void Doc::end_last_line() {
-    if (!lines_.empty() && !has_line_end(lines_.back())) lines_.back() += kCrlf;
+    if (!lines_.empty() && !has_line_end(lines_.back())) lines_.back() = keep(std::string(lines_.back()) + kCrlf);
 }
 
 void Doc::set(std::string_view section, std::string_view key, std::string_view value) {
     auto rs = ranges(section);
     if (rs.empty()) {
         end_last_line();
-        lines_.push_back("[" + std::string(section) + "]" + kCrlf);
-        lines_.push_back(std::string(key) + "=" + std::string(value) + kCrlf);
+        lines_.push_back(keep("[" + std::string(section) + "]" + kCrlf));
+        lines_.push_back(keep(std::string(key) + "=" + std::string(value) + kCrlf));
         return;
     }
     for (auto [b, e] : rs) {
@@ -164,7 +166,7 @@ void Doc::set(std::string_view section, std::string_view key, std::string_view v
             if (p.kind == Kind::Entry && equal_nocase(p.name, key)) {
                 if (p.value == value) return;  // unchanged: the line stays as written
                 std::string_view eol = line_end_of(lines_[i]);
-                lines_[i] = std::string(p.name) + "=" + std::string(value) + std::string(eol.empty() ? kCrlf : eol);
+                lines_[i] = keep(std::string(p.name) + "=" + std::string(value) + std::string(eol.empty() ? kCrlf : eol));
                 return;
             }
         }
@@ -177,7 +179,7 @@ void Doc::set(std::string_view section, std::string_view key, std::string_view v
         if (k == Kind::Entry || k == Kind::Other) at = i + 1;
     }
     if (at == lines_.size()) end_last_line();
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::string(key) + "=" + std::string(value) + kCrlf);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), keep(std::string(key) + "=" + std::string(value) + kCrlf));
 }
 
 void Doc::erase_key(std::string_view section, std::string_view key) {
@@ -203,15 +205,15 @@ void Doc::erase_section(std::string_view section) {
 void Doc::add_section(std::string_view section) {
     if (has_section(section)) return;
     end_last_line();
-    lines_.push_back("[" + std::string(section) + "]" + kCrlf);
+    lines_.push_back(keep("[" + std::string(section) + "]" + kCrlf));
 }
 
 void Doc::replace_section(std::string_view section, const std::vector<std::string>& new_lines) {
     auto rs = ranges(section);
     if (rs.empty()) {
         end_last_line();
-        lines_.push_back("[" + std::string(section) + "]" + kCrlf);
-        for (const auto& l : new_lines) lines_.push_back(l + kCrlf);
+        lines_.push_back(keep("[" + std::string(section) + "]" + kCrlf));
+        for (const auto& l : new_lines) lines_.push_back(keep(l + kCrlf));
         return;
     }
     // Later sections of the same name go; the first keeps its header and the
@@ -227,8 +229,8 @@ void Doc::replace_section(std::string_view section, const std::vector<std::strin
     }
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(b), lines_.begin() + static_cast<std::ptrdiff_t>(last));
     if (b == lines_.size()) end_last_line();
-    std::vector<std::string> add;
-    for (const auto& l : new_lines) add.push_back(l + kCrlf);
+    std::vector<std::string_view> add;
+    for (const auto& l : new_lines) add.push_back(keep(l + kCrlf));
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(b), add.begin(), add.end());
 }
 
@@ -242,10 +244,10 @@ std::string resolve(const char* file_name) {
 
 Doc load(const std::string& path) {
     auto text = fileio::read_file(path);
-    return text ? Doc(*text) : Doc();
+    return text ? Doc(std::move(*text)) : Doc();
 }
 
-DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit) {
+DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit, const std::function<DWORD()>& after) {
     std::string first = resolve(name.c_str());
     std::string lock_name = "." + fileio::base_of(first) + ".lock";
     for (auto& c : lock_name) c = static_cast<char>(fold_case(static_cast<unsigned char>(c)));
@@ -266,6 +268,9 @@ DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit) {
             exists = stat(path.c_str(), &st) == 0;
         }
     }
+    // A file that may not be written stays as it is, though its folder would
+    // allow replacing it.
+    if (exists && ((st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0)) return ERROR_ACCESS_DENIED;
     std::string old;
     if (exists) {
         int err = 0;
@@ -273,12 +278,14 @@ DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit) {
         if (!text) return error_from_errno(err);
         old = std::move(*text);
     }
-    Doc doc(old);
+    Doc doc(old);  // a copy: old is compared with the result
     if (!edit(doc)) return ERROR_SUCCESS;
     std::string now = doc.text();
-    if (now == old && (exists || now.empty())) return ERROR_SUCCESS;
-    int err = fileio::replace_file(path, now, exists ? &st : nullptr);
-    return err ? error_from_errno(err) : ERROR_SUCCESS;
+    if (now != old || (!exists && !now.empty())) {
+        fileio::remove_stale_temps(path);
+        if (int err = fileio::replace_file(path, now, exists ? &st : nullptr)) return error_from_errno(err);
+    }
+    return after ? after() : ERROR_SUCCESS;
 }
 
 }  // namespace zrm::ini

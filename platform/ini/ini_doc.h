@@ -3,6 +3,7 @@
 // registry store.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,7 +17,12 @@ namespace zrm::ini {
 class Doc {
 public:
     Doc() = default;
-    explicit Doc(std::string_view text);
+    explicit Doc(std::string text);
+    // Lines are views into the document's own store, so it moves but does not copy.
+    Doc(Doc&&) = default;
+    Doc& operator=(Doc&&) = default;
+    Doc(const Doc&) = delete;
+    Doc& operator=(const Doc&) = delete;
     std::string text() const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;  // raw, trimmed
@@ -39,13 +45,15 @@ private:
         std::string_view value;  // entry value
         std::string_view body;   // trimmed line
     };
-    static Parsed parse(const std::string& line);
+    static Parsed parse(std::string_view line);
     // [begin, end) line ranges of the bodies of the sections named so, in order;
     // begin-1 is the header.
     std::vector<std::pair<size_t, size_t>> ranges(std::string_view section) const;
     void end_last_line();
+    std::string_view keep(std::string line);
 
-    std::vector<std::string> lines_;  // each with its own line end, as read
+    std::deque<std::string> store_;       // the text as read, then every line made since
+    std::vector<std::string_view> lines_;  // each with its own line end, as read
 };
 
 // Where a profile file name is: bare names in the Windows directory, others by the path rule.
@@ -56,7 +64,10 @@ Doc load(const std::string& path);
 
 // Read-modify-write under the file's lock: edit gets the current document and
 // returns false to leave the file alone. Returns ERROR_SUCCESS or a Windows
-// error code. path is the file name as given to the profile functions.
-DWORD update(const std::string& path, const std::function<bool(Doc&)>& edit);
+// error code. path is the file name as given to the profile functions. after,
+// when given, runs once the file is written, still under the lock, and its
+// answer is the result.
+DWORD update(const std::string& path, const std::function<bool(Doc&)>& edit,
+             const std::function<DWORD()>& after = {});
 
 }  // namespace zrm::ini

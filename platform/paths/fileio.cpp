@@ -1,12 +1,15 @@
 #include "fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 
 namespace zrm::fileio {
 
@@ -98,6 +101,22 @@ int replace_file(const std::string& path, std::string_view content, const struct
         return rc;
     }
     return sync_dir(dir_of(path));
+}
+
+void remove_stale_temps(const std::string& path) {
+    std::string dir = dir_of(path);
+    std::string prefix = "." + base_of(path) + ".tmp";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n.substr(0, prefix.size()) != prefix) continue;
+        long pid = std::strtol(e->d_name + prefix.size(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            unlink((dir + "/" + std::string(n)).c_str());
+        }
+    }
+    closedir(d);
 }
 
 FileLock::FileLock(const std::string& lock_path) {

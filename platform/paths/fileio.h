@@ -22,6 +22,10 @@ std::optional<std::string> read_file(const std::string& path, int* err = nullptr
 int replace_file(const std::string& path, std::string_view content, const struct stat* mode_from = nullptr,
                  bool no_replace = false);
 
+// Removes the temporary files that replace_file left for path in processes
+// that no longer run (a writer killed between writing and renaming).
+void remove_stale_temps(const std::string& path);
+
 std::string dir_of(const std::string& path);
 std::string base_of(const std::string& path);
 

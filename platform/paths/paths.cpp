@@ -135,6 +135,13 @@ std::string map_path(std::string_view win) {
         i = slash + 1;
     }
 
+    // The common case costs one lookup: the path exists as written.
+    if (!names.empty() && !ends_with_exe(names.back())) {
+        std::string whole = out;
+        for (const auto& n : names) whole = join(whole, n);
+        if (exists(whole)) return whole;
+    }
+
     bool searching = true;  // false once a folder is missing: nothing below it exists
     for (size_t k = 0; k < names.size(); ++k) {
         std::string name = names[k];
@@ -273,7 +280,7 @@ DWORD GetFileAttributes(LPCSTR name) {
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (access(p.c_str(), W_OK) != 0 && errno == EACCES) a |= FILE_ATTRIBUTE_READONLY;
+    if ((st.st_mode & 0222) == 0 || (access(p.c_str(), W_OK) != 0 && errno == EACCES)) a |= FILE_ATTRIBUTE_READONLY;
     return a;
 }
 

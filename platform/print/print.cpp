@@ -23,6 +23,7 @@
 
 #include "../gdi/internal.h"
 #include "zrplatform/print.h"
+#include "zrplatform/profile.h"
 #include "zrplatform/session.h"
 
 extern char** environ;
@@ -31,6 +32,7 @@ namespace zrm::print {
 namespace {
 
 std::mutex g_mutex;  // jobs, defaults, policy, open printers
+constexpr size_t kKeptJobs = 100;  // a printer that prints all day must not fill the memory
 std::vector<Job> g_jobs;
 std::map<std::string, DEVMODEA> g_defaults;  // by lower-case printer name
 SettingsPolicy g_policy;
@@ -130,44 +132,70 @@ bool cups_printers(std::vector<Printer>& out, std::string* def) {
     return true;
 }
 
-std::string list_file() {
-    const char* env = std::getenv("ZRM_PRINTERS_INI");
-    if (env && *env) return env;
-    return zrm::program_dir() + "/PRINTERS.INI";
+std::string profile(const char* section, const char* key) {
+    std::vector<char> buf(8192);
+    DWORD n = GetProfileString(section, key, "", buf.data(), static_cast<DWORD>(buf.size()));
+    return std::string(buf.data(), key ? n : n + 1);
 }
 
-// The printer list file: [Devices] name=driver,port and [windows] device=.
-void file_printers(std::vector<Printer>& out, std::string* def) {
-    std::ifstream in(list_file());
-    std::string line, section;
-    while (std::getline(in, line)) {
-        size_t sc = line.find(';');
-        if (sc != std::string::npos) line.erase(sc);
-        line = trim(line);
-        if (line.empty()) continue;
-        if (line.front() == '[') {
-            section = lower(trim(line.substr(1, line.find(']') - 1)));
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
-        if (section == "devices" && !key.empty()) {
-            Printer p;
-            p.name = key;
-            size_t comma = value.find(',');
-            p.driver = trim(value.substr(0, comma));
-            p.port = comma == std::string::npos ? "" : trim(value.substr(comma + 1));
-            if (strncasecmp(p.port.c_str(), "CUPS:", 5) == 0) p.queue = p.port.size() > 5 ? p.port.substr(5) : key;
-            out.push_back(p);
-        } else if (section == "windows" && lower(key) == "device" && def) {
-            *def = trim(value.substr(0, value.find(',')));
-        }
+Printer from_entry(const std::string& name, const std::string& value) {
+    Printer p;
+    p.name = name;
+    size_t comma = value.find(',');
+    p.driver = trim(value.substr(0, comma));
+    p.port = comma == std::string::npos ? "" : trim(value.substr(comma + 1));
+    if (strncasecmp(p.port.c_str(), "CUPS:", 5) == 0) p.queue = p.port.size() > 5 ? p.port.substr(5) : name;
+    return p;
+}
+
+// The configured printers: WIN.INI [Devices] name=driver,port and the
+// default printer of [windows] device=name,driver,port.
+void ini_printers(std::vector<Printer>& out, std::string* def) {
+    std::string keys = profile("Devices", nullptr);
+    for (size_t at = 0; at < keys.size() && keys[at];) {
+        std::string key = keys.c_str() + at;
+        at += key.size() + 1;
+        out.push_back(from_entry(key, profile("Devices", key.c_str())));
+    }
+    if (def) {
+        std::string d = profile("windows", "device");
+        *def = trim(d.substr(0, d.find(',')));
     }
 }
 
+// Where CUPS runs, WIN.INI's printer entries follow its queues; a write
+// happens only when something changed.
+void sync_ini(const std::vector<Printer>& list, const std::string& def) {
+    std::string lines, want_keys;
+    for (const auto& p : list) {
+        lines += p.name + "=" + p.driver + "," + p.port;
+        lines += '\0';
+        want_keys += p.name;
+        want_keys += '\0';
+    }
+    bool same = profile("Devices", nullptr) == want_keys + std::string(1, '\0');
+    for (size_t i = 0; same && i < list.size(); ++i)
+        same = profile("Devices", list[i].name.c_str()) == list[i].driver + "," + list[i].port;
+    if (!same) {
+        lines += '\0';
+        WriteProfileSection("Devices", lines.c_str());
+    }
+    for (const auto& p : list)
+        if (p.name == def) {
+            std::string entry = p.name + "," + p.driver + "," + p.port;
+            if (profile("windows", "device") != entry) WriteProfileString("windows", "device", entry.c_str());
+        }
+}
+
 void load(std::vector<Printer>& list, std::string* def) {
-    if (!cups_printers(list, def)) file_printers(list, def);
+    std::string cups_def;
+    if (cups_printers(list, &cups_def)) {
+        if (cups_def.empty() && !list.empty()) cups_def = list.front().name;
+        sync_ini(list, cups_def);
+        if (def) *def = cups_def;
+    } else {
+        ini_printers(list, def);
+    }
     if (def && !def->empty()) {
         bool known = std::any_of(list.begin(), list.end(), [&](const Printer& p) { return lower(p.name) == lower(*def); });
         if (!known) def->clear();
@@ -319,9 +347,14 @@ struct PrinterDc : zrm::gdi::DcListener {
                                            : said;
             }
         }
+        auto one_line = [](std::string v) {
+            for (char& c : v)
+                if (c == '\n' || c == '\r') c = ' ';
+            return v;
+        };
         std::ostringstream rec;
-        rec << "document: " << job.document << "\n"
-            << "printer: " << job.printer << "\n"
+        rec << "document: " << one_line(job.document) << "\n"
+            << "printer: " << one_line(job.printer) << "\n"
             << "pages: " << job.pages.size() << "\n";
         for (size_t i = 0; i < job.pages.size(); ++i)
             for (const auto& l : job.pages[i]) rec << "page " << (i + 1) << ": " << l << "\n";
@@ -333,6 +366,7 @@ struct PrinterDc : zrm::gdi::DcListener {
         write_text_file(job.record, rec.str());
         std::lock_guard<std::mutex> lock(g_mutex);
         g_jobs.push_back(job);
+        if (g_jobs.size() > kKeptJobs) g_jobs.erase(g_jobs.begin());
     }
 };
 

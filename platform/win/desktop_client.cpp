@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -18,7 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -36,6 +39,8 @@ int g_fd = -1;
 std::string g_session;
 unsigned g_server_pid = 0;
 const uint64_t* g_slots = nullptr;
+std::atomic<const uint64_t*> g_fast_slots{nullptr};
+std::atomic<const char*> g_fast_env[2];
 ino_t g_table_ino = 0;
 bool g_watcher = false;
 
@@ -169,10 +174,25 @@ void map_table() {
     if (m == MAP_FAILED) return;
     // An older mapping stays valid memory; it is simply no longer consulted.
     g_slots = reinterpret_cast<const uint64_t*>(static_cast<const char*>(m) + desk::kTableSlotsOffset);
+    g_fast_slots = nullptr;  // the next lookup takes the new mapping
     g_table_ino = st.st_ino;
 }
 
 void watch();
+
+std::condition_variable g_connected;
+int g_wake = -1;  // rouses the watcher when the connection is closed here
+
+void drop_locked() {
+    if (g_fd < 0) return;
+    if (g_wake >= 0) {
+        uint64_t one = 1;
+        ssize_t k = write(g_wake, &one, sizeof one);
+        (void)k;
+    }
+    close(g_fd);
+    g_fd = -1;
+}
 
 std::string g_env_key;  // the environment the session folder was taken from
 std::map<std::string, uint16_t> g_atoms;
@@ -188,15 +208,15 @@ void follow_session_locked() {
     g_env_key = key;
     std::string s = zrm::session_dir();
     if (s == g_session) return;
-    if (g_fd >= 0) close(g_fd);
-    g_fd = -1;
+    drop_locked();
     g_session = s;
     g_slots = nullptr;
+    g_fast_slots = nullptr;
     g_atoms.clear();
 }
 
-bool connect_locked() {
-    follow_session_locked();
+bool connect_locked(bool follow = true) {
+    if (follow || g_session.empty()) follow_session_locked();
     if (g_fd >= 0) return true;
     for (int attempt = 0; attempt < 5 && g_fd < 0; ++attempt) {
         g_fd = try_connect();
@@ -224,8 +244,10 @@ bool connect_locked() {
     }
     if (!g_watcher) {
         g_watcher = true;
+        g_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         std::thread(watch).detach();
     }
+    g_connected.notify_all();
     return true;
 }
 
@@ -236,22 +258,25 @@ void watch() {
     for (;;) {
         int fd;
         {
-            std::lock_guard<std::mutex> lk(g_mu);
+            // Sleeps while there is no connection: the next request makes one.
+            std::unique_lock<std::mutex> lk(g_mu);
+            g_connected.wait(lk, [] { return g_fd >= 0; });
             fd = g_fd;
         }
-        if (fd < 0) {
-            usleep(100000);
-            std::lock_guard<std::mutex> lk(g_mu);
-            connect_locked();
-            continue;
+        pollfd pf[2] = {{fd, 0, 0}, {g_wake, POLLIN, 0}};
+        if (poll(pf, 2, -1) < 0) continue;
+        if (pf[1].revents & POLLIN) {
+            uint64_t v;
+            ssize_t k = read(g_wake, &v, sizeof v);
+            (void)k;
         }
-        pollfd pf{fd, 0, 0};
-        if (poll(&pf, 1, -1) < 0) continue;
         std::lock_guard<std::mutex> lk(g_mu);
-        if (g_fd == fd && (pf.revents & (POLLHUP | POLLERR))) {
-            close(g_fd);
-            g_fd = -1;
-            connect_locked();
+        if (g_fd == fd && (pf[0].revents & (POLLHUP | POLLERR))) {
+            // The server ended: back to the same session at once, so that the
+            // other programs find our windows again. A changed environment is
+            // followed by the next request, not by this thread.
+            drop_locked();
+            connect_locked(false);
         }
     }
 }
@@ -264,8 +289,7 @@ bool desk_call(const desk::Writer& req, int32_t& status, std::string& body, bool
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (connect ? !connect_locked() : g_fd < 0) return false;
         if (exchange(g_fd, req.buf, status, body)) return true;
-        close(g_fd);
-        g_fd = -1;
+        drop_locked();
     }
     return false;
 }
@@ -277,21 +301,26 @@ bool desk_send(const desk::Writer& req, bool connect) {
     std::string frame(reinterpret_cast<const char*>(&n), 4);
     frame += req.buf;
     if (send_all(g_fd, frame.data(), frame.size())) return true;
-    close(g_fd);
-    g_fd = -1;
+    drop_locked();
     return false;
 }
 
 uint64_t owner_of(uint16_t h) {
-    const uint64_t* slots;
-    {
+    if (h < desk::kFirstHandle || h > desk::kLastHandle) return 0;
+    // The table is read without the lock while the environment is the one it was found for
+    // (setenv gives a changed variable a new string).
+    const uint64_t* slots = g_fast_slots.load(std::memory_order_acquire);
+    if (!slots || std::getenv("ZRM_SESSION_DIR") != g_fast_env[0].load() ||
+        std::getenv("XDG_RUNTIME_DIR") != g_fast_env[1].load()) {
         std::lock_guard<std::mutex> lk(g_mu);
         follow_session_locked();
         if (!g_slots) connect_locked();
         slots = g_slots;
+        g_fast_env[0] = std::getenv("ZRM_SESSION_DIR");
+        g_fast_env[1] = std::getenv("XDG_RUNTIME_DIR");
+        g_fast_slots.store(slots, std::memory_order_release);
     }
-    if (!slots || h < desk::kFirstHandle || h > desk::kLastHandle) return 0;
-    return __atomic_load_n(&slots[h], __ATOMIC_ACQUIRE);
+    return slots ? __atomic_load_n(&slots[h], __ATOMIC_ACQUIRE) : 0;
 }
 
 std::string session() {

@@ -34,6 +34,17 @@ bool desk_info(uint16_t h, desk::WindowInfo& out);
 // The session-wide number of a name (registered messages, class atoms); 0 when unknown.
 uint16_t desk_atom(const std::string& name, bool create);
 
+// ---- painting (the drawing layer, platform/gdi) ----
+
+// Names a window of the calling thread that waits for WM_PAINT within the
+// filter window (null: any; -1: none), or null. `remove` marks it handed out.
+using PaintSource = HWND (*)(HWND filter, bool remove);
+void set_paint_source(PaintSource source);
+// Told when a window of this process is gone (its picture is dropped).
+using WindowGone = void (*)(HWND hwnd);
+void set_window_gone(WindowGone listener);
+void window_gone(HWND hwnd);
+
 // ---- window model (window.cpp) ----
 
 // The live windows of this process, as the server must know them again after a restart.

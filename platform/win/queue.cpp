@@ -428,6 +428,8 @@ void handle_sent(ThreadQueue& q, const std::shared_ptr<Sent>& s) {
                 lp = reinterpret_cast<LPARAM>(s->payload.data());
                 break;
             case desk::MA_GETTEXT:
+                // No window text comes near a megabyte; a larger buffer size is not taken at its word.
+                s->wp = std::min<WPARAM>(s->wp, 1u << 20);
                 text.assign(s->wp + 1, '\0');
                 lp = reinterpret_cast<LPARAM>(text.data());
                 break;
@@ -589,7 +591,7 @@ bool send_to(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT flags, Clock::time_poi
     const void* payload = nullptr;
     if (msg == WM_COPYDATA) {
         auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-        if (!cds || (cds->cbData && !cds->lpData)) {
+        if (!cds || (cds->cbData && !cds->lpData) || cds->cbData > kMaxPayload) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return false;
         }
@@ -718,6 +720,8 @@ bool filter_match(HWND mh, UINT m, HWND h, UINT mn, UINT mx) {
 
 bool is_sent_range(UINT mn, UINT mx, UINT m) { return (mn == 0 && mx == 0) || (m >= mn && m <= mx); }
 
+std::atomic<PaintSource> g_paint_source{nullptr};
+
 // Takes the next message for GetMessage/PeekMessage. `wait` blocks until one comes.
 BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
     ThreadQueue& q = my_queue(true);
@@ -748,6 +752,17 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 if (remove) q.quit = false;
                 return TRUE;
             }
+            // Windows waiting to be painted come after posted messages, before timers.
+            if (PaintSource paint = g_paint_source.load(); paint && is_sent_range(mn, mx, WM_PAINT)) {
+                if (HWND w = paint(h, remove)) {
+                    *out = MSG{};
+                    out->hwnd = w;
+                    out->message = WM_PAINT;
+                    out->time = GetTickCount();
+                    q.msg_time = static_cast<LONG>(out->time);
+                    return TRUE;
+                }
+            }
             Timer* best = nullptr;
             for (auto& t : q.timers) {
                 if (!filter_match(t.hwnd, WM_TIMER, h, mn, mx)) continue;
@@ -775,6 +790,16 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
 }  // namespace
 
 void attach_thread_queue() { my_queue(true); }
+
+void set_paint_source(PaintSource source) { g_paint_source = source; }
+
+namespace {
+std::atomic<WindowGone> g_window_gone{nullptr};
+}
+void set_window_gone(WindowGone listener) { g_window_gone = listener; }
+void window_gone(HWND hwnd) {
+    if (WindowGone f = g_window_gone.load()) f(hwnd);
+}
 
 LRESULT send_internal(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT r = 0;

@@ -278,6 +278,7 @@ void unlink_from_parent(Window& w) {
 
 void finish(const std::shared_ptr<Window>& w) {
     kill_window_timers(hwnd_of(w->h));
+    window_gone(hwnd_of(w->h));
     {
         std::lock_guard<std::mutex> lk(g_mu);
         w->dead = true;

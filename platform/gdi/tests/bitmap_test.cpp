@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -83,6 +85,31 @@ TEST(Bmp, EachDepthReadsAndWritesBackByteIdentical) {
     }
 }
 
+TEST(Bmp, CoreHeaderFilesRoundTrip) {
+    // 12-byte header, three-byte colour entries, 4 bits, 5x3.
+    BITMAPCOREHEADER ch{sizeof(BITMAPCOREHEADER), 5, 3, 1, 4};
+    Bytes body(reinterpret_cast<BYTE*>(&ch), reinterpret_cast<BYTE*>(&ch) + sizeof ch);
+    for (int i = 0; i < 16; ++i) body.insert(body.end(), {static_cast<BYTE>(i * 16), static_cast<BYTE>(i), 0x55});
+    for (int y = 0; y < 3; ++y) body.insert(body.end(), {0x01, 0x23, static_cast<BYTE>(0x40 | y), 0});
+    BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(14 + body.size()), 0, 0, 14 + 12 + 48};
+    Bytes file(reinterpret_cast<BYTE*>(&fh), reinterpret_cast<BYTE*>(&fh) + sizeof fh);
+    file.insert(file.end(), body.begin(), body.end());
+    zrm::gdi::Dib dib;
+    std::string err;
+    ASSERT_TRUE(zrm::gdi::read_bmp(file.data(), file.size(), true, dib, &err)) << err;
+    EXPECT_TRUE(dib.core);
+    EXPECT_EQ(dib.colours.size(), 16u);
+    EXPECT_EQ(dib.colours[2].rgbGreen, 2);
+    EXPECT_EQ(zrm::gdi::write_bmp(dib), file);
+    HBITMAP bm = zrm::gdi::bitmap_from_dib(dib);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, bm);
+    EXPECT_EQ(GetPixel(mem, 4, 2), RGB(0x55, 4, 4 * 16));  // top row, fifth pixel: index 4
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bm);
+}
+
 TEST(Bmp, PixelsComeFromThePalette) {
     // 2x2, 1 bit: top row index 1 (blue), bottom row index 0 (red).
     Bytes file = make_bmp(1, 2, 2, 0, false);
@@ -92,8 +119,13 @@ TEST(Bmp, PixelsComeFromThePalette) {
     std::memcpy(&file[pal + 4], &blue, 4);
     file[pal + 8 + 4] = 0xC0;  // second stored row = top row
     std::string path = temp_file(file);
-    HBITMAP bm = static_cast<HBITMAP>(LoadImage(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-    ASSERT_NE(bm, nullptr);
+    // A Windows-style name of the file: the path rule finds it.
+    std::string win = path;
+    for (char& ch : win)
+        if (ch == '/') ch = '\\';
+    for (size_t i = win.rfind('\\') + 1; i < win.size(); ++i) win[i] = static_cast<char>(std::toupper(win[i]));
+    HBITMAP bm = static_cast<HBITMAP>(LoadImage(nullptr, win.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(bm, nullptr) << win;
     HDC mem = CreateCompatibleDC(nullptr);
     SelectObject(mem, bm);
     EXPECT_EQ(GetPixel(mem, 0, 0), kBlue);
@@ -172,6 +204,16 @@ TEST(Bmp, ResourcesByIdAndInstance) {
     DeleteObject(c);
 }
 
+BITMAPINFO rgb24_info(int w, int h) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    return info;
+}
+
 struct Mem {
     HDC dc;
     HBITMAP bm;
@@ -191,20 +233,25 @@ struct Mem {
     }
 };
 
-// A 2x2 DIB section with two colours, red and blue on the diagonal.
-HBITMAP two_colour(HDC dc, void** bits) {
+// A DIB section with a colour table.
+HBITMAP section(HDC dc, int w, int h, int bit_count, const std::vector<RGBQUAD>& colours, void** bits) {
     struct {
         BITMAPINFOHEADER h;
-        RGBQUAD c[2];
+        RGBQUAD c[256];
     } info{};
     info.h.biSize = sizeof info.h;
-    info.h.biWidth = 2;
-    info.h.biHeight = -2;  // top-down
+    info.h.biWidth = w;
+    info.h.biHeight = h;
     info.h.biPlanes = 1;
-    info.h.biBitCount = 1;
-    info.c[0] = RGBQUAD{0, 0, 255, 0};
-    info.c[1] = RGBQUAD{255, 0, 0, 0};
-    HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, bits, nullptr, 0);
+    info.h.biBitCount = static_cast<WORD>(bit_count);
+    info.h.biClrUsed = static_cast<DWORD>(colours.size());
+    std::copy(colours.begin(), colours.end(), info.c);
+    return CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+// A 2x2 DIB section with two colours, red and blue on the diagonal.
+HBITMAP two_colour(HDC dc, void** bits) {
+    HBITMAP bm = section(dc, 2, -2, 1, {RGBQUAD{0, 0, 255, 0}, RGBQUAD{255, 0, 0, 0}}, bits);  // top-down
     auto* p = static_cast<unsigned char*>(*bits);
     p[0] = 0x40;  // row 0: red, blue
     p[4] = 0x80;  // row 1: blue, red
@@ -252,6 +299,36 @@ TEST(Blit, MonochromeSourceTakesTextAndBackgroundColours) {
     SelectObject(src, old);
     DeleteObject(mono);
     DeleteDC(src);
+    // Text and colours drawn into a monochrome bitmap come out black or white.
+    HDC mdc = CreateCompatibleDC(nullptr);
+    HBITMAP mask = CreateCompatibleBitmap(mdc, 40, 20);  // like its context: monochrome
+    HGDIOBJ mold = SelectObject(mdc, mask);
+    PatBlt(mdc, 0, 0, 40, 20, WHITENESS);
+    SetTextColor(mdc, RGB(90, 90, 90));
+    TextOut(mdc, 2, 2, "Ab", 2);
+    int black = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            COLORREF c = GetPixel(mdc, x, y);
+            EXPECT_TRUE(c == kWhite || c == RGB(0, 0, 0)) << x << "," << y;
+            black += c == RGB(0, 0, 0);
+        }
+    EXPECT_GT(black, 10);
+    SelectObject(mdc, mold);
+    DeleteObject(mask);
+    DeleteDC(mdc);
+}
+
+TEST(Blit, OverlappingCopyScrollsBothWays) {
+    Mem m(4, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 4; ++x) SetPixel(m.dc, x, y, RGB(y * 40, x * 60, 0));
+    BitBlt(m.dc, 0, 2, 4, 4, m.dc, 0, 0, SRCCOPY);  // down by two rows
+    for (int y = 2; y < 6; ++y) EXPECT_EQ(GetPixel(m.dc, 1, y), RGB((y - 2) * 40, 60, 0)) << y;
+    BitBlt(m.dc, 1, 0, 3, 6, m.dc, 0, 0, SRCCOPY);  // right by one column
+    EXPECT_EQ(GetPixel(m.dc, 3, 4), RGB(80, 120, 0));
+    BitBlt(m.dc, 0, 0, 4, 5, m.dc, 0, 1, SRCCOPY);  // up by one row
+    EXPECT_EQ(GetPixel(m.dc, 3, 3), RGB(80, 120, 0));
 }
 
 TEST(Blit, RasterOperationsAndTransparency) {
@@ -292,12 +369,7 @@ TEST(Dib, SectionBitsAndDrawingStayInStep) {
     SetPixel(mem, 1, 1, kBlue);  // GDI draws: the bits follow
     EXPECT_EQ(static_cast<unsigned char*>(bits)[4] & 0x40, 0x40);
     // 24-bit copy of the pixels through GetDIBits.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 2;
-    info.bmiHeader.biHeight = 2;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    BITMAPINFO info = rgb24_info(2, 2);
     unsigned char out[16] = {};
     SelectObject(mem, old);
     EXPECT_EQ(GetDIBits(mem, bm, 0, 2, out, &info, DIB_RGB_COLORS), 2);
@@ -308,6 +380,46 @@ TEST(Dib, SectionBitsAndDrawingStayInStep) {
     EXPECT_EQ(out[11], 0);
     DeleteObject(bm);
     DeleteDC(mem);
+}
+
+TEST(Dib, LinesAndFillsReachTheSectionBits) {
+    HDC mem = CreateCompatibleDC(nullptr);
+    void* pv = nullptr;
+    // Bottom-up: picture row y is stored row 7 - y.
+    HBITMAP bm = section(mem, 8, 8, 8, {RGBQUAD{255, 255, 255, 0}, RGBQUAD{0, 0, 255, 0}, RGBQUAD{255, 0, 0, 0}}, &pv);
+    auto* bits = static_cast<unsigned char*>(pv);
+    HGDIOBJ old = SelectObject(mem, bm);
+    HPEN red = CreatePen(PS_SOLID, 1, kRed);
+    HGDIOBJ op = SelectObject(mem, red);
+    MoveToEx(mem, 0, 5, nullptr);
+    LineTo(mem, 8, 5);
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    RECT r{2, 0, 4, 2};
+    FillRect(mem, &r, blue);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(bits[(7 - 5) * 8 + x], 1) << x;  // red is index 1
+    EXPECT_EQ(bits[7 * 8 + 2], 2);
+    EXPECT_EQ(bits[6 * 8 + 3], 2);
+    EXPECT_EQ(bits[6 * 8 + 4], 0);
+    EXPECT_EQ(bits[(7 - 4) * 8 + 1], 0);
+    SelectObject(mem, op);
+    SelectObject(mem, old);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DeleteObject(bm);
+    DeleteDC(mem);
+}
+
+TEST(Dib, SetDIBitsWritesBottomUpRows) {
+    Mem m(2, 2);
+    BITMAPINFO info = rgb24_info(2, 2);
+    // Stored rows: bottom (red, red), then top (blue, white); 2 bytes of padding each.
+    const unsigned char bits[16] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255};
+    SelectObject(m.dc, m.old);
+    EXPECT_EQ(SetDIBits(m.dc, m.bm, 0, 2, bits, &info, DIB_RGB_COLORS), 2);
+    SelectObject(m.dc, m.bm);
+    EXPECT_EQ(GetPixel(m.dc, 0, 1), kRed);
+    EXPECT_EQ(GetPixel(m.dc, 0, 0), kBlue);
+    EXPECT_EQ(GetPixel(m.dc, 1, 0), kWhite);
 }
 
 TEST(Dib, PalettesAsState) {

@@ -260,6 +260,16 @@ TEST(GdiDraw, EllipseAndPolygonFillInside) {
     SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
 }
 
+TEST(GdiDraw, PieFillsCounterClockwiseFromStartToEnd) {
+    Canvas c(40, 40);
+    SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+    Pie(c.dc, 0, 0, 40, 40, 40, 20, 20, 0);  // east to north: the upper right quarter
+    EXPECT_EQ(c.at(28, 12), kBlack);
+    EXPECT_EQ(c.at(12, 12), kWhite);
+    EXPECT_EQ(c.at(28, 28), kWhite);
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+}
+
 TEST(GdiText, EscapementTwoSeventyRunsDownwards) {
     Canvas c(120, 220);
     HFONT f = CreateFont(-20, 0, 2700, 2700, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
@@ -311,6 +321,33 @@ TEST(GdiText, AlignmentAndOpaqueBackground) {
     DeleteObject(f);
 }
 
+TEST(GdiText, BaselineAndBottomAlignmentPutInkAboveThePoint) {
+    Canvas c(200, 100);
+    HFONT f = CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    SelectObject(c.dc, f);
+    SetBkMode(c.dc, TRANSPARENT);
+    SetTextColor(c.dc, kRed);
+    SIZE ext;
+    GetTextExtentPoint32(c.dc, "HHH", 3, &ext);
+    SetTextAlign(c.dc, TA_BASELINE | TA_CENTER);
+    TextOut(c.dc, 50, 50, "HHH", 3);
+    EXPECT_GT(c.inked(50 - ext.cx / 2, 30, 50 + ext.cx / 2, 50), 50);
+    EXPECT_EQ(c.inked(0, 51, 100, 100), 0);  // capitals sit on the baseline
+    EXPECT_EQ(c.inked(0, 0, 50 - ext.cx / 2 - 2, 100), 0);
+    EXPECT_EQ(c.inked(50 + ext.cx / 2 + 2, 0, 100, 100), 0);
+    // The ink has the text colour.
+    bool red = false;
+    for (int x = 35; x < 65 && !red; ++x)
+        for (int y = 30; y < 50 && !red; ++y) red = c.at(x, y) == kRed;
+    EXPECT_TRUE(red);
+    SetTextAlign(c.dc, TA_BOTTOM | TA_LEFT);
+    TextOut(c.dc, 120, 90, "HHH", 3);
+    EXPECT_GT(c.inked(120, 60, 200, 90), 50);
+    EXPECT_EQ(c.inked(100, 90, 200, 100), 0);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}
+
 TEST(GdiText, ExtTextOutOpaqueAndClipped) {
     Canvas c(100, 40);
     SetBkColor(c.dc, kBlue);
@@ -319,6 +356,15 @@ TEST(GdiText, ExtTextOutOpaqueAndClipped) {
     EXPECT_EQ(c.at(11, 11), kBlue);
     EXPECT_EQ(c.at(29, 29), kBlue);
     EXPECT_EQ(c.inked(30, 0, 100, 40), 0);  // clipped at the rectangle
+    // Character cells from the spacing array.
+    Canvas d(100, 30);
+    SetBkMode(d.dc, TRANSPARENT);
+    const INT dx[3] = {30, 30, 30};
+    ExtTextOut(d.dc, 0, 0, 0, nullptr, "i i", 3, dx);
+    EXPECT_GT(d.inked(0, 0, 30, 30), 0);
+    EXPECT_EQ(d.inked(30, 0, 60, 30), 0);
+    EXPECT_GT(d.inked(60, 0, 90, 30), 0);
+    EXPECT_EQ(d.inked(10, 0, 60, 30), 0);
 }
 
 TEST(GdiText, FontHeightsAndMetrics) {
@@ -337,6 +383,21 @@ TEST(GdiText, FontHeightsAndMetrics) {
     SelectObject(c.dc, cell);
     GetTextMetrics(c.dc, &tm);
     EXPECT_NEAR(tm.tmHeight, 20, 1);
+    // A character width stretches the glyphs across.
+    HFONT narrow = CreateFont(-20, 6, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "MS Sans Serif");
+    HFONT wide = CreateFont(-20, 12, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "MS Sans Serif");
+    SIZE a, b;
+    SelectObject(c.dc, narrow);
+    GetTextMetrics(c.dc, &tm);
+    EXPECT_EQ(tm.tmAveCharWidth, 6);
+    GetTextExtentPoint32(c.dc, "Sample line", 11, &a);
+    SelectObject(c.dc, wide);
+    GetTextExtentPoint32(c.dc, "Sample line", 11, &b);
+    EXPECT_NEAR(b.cx, 2 * a.cx, 2);
+    EXPECT_EQ(a.cy, b.cy);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(narrow);
+    DeleteObject(wide);
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(em);
     DeleteObject(cell);
@@ -371,6 +432,32 @@ TEST(GdiText, FaceMappingPitchAndWeight) {
     RASTERIZER_STATUS rs;
     ASSERT_TRUE(GetRasterizerCaps(&rs, sizeof rs));
     EXPECT_TRUE(rs.wFlags & TT_ENABLED);
+}
+
+TEST(GdiText, WindowsFacesMapToInstalledFonts) {
+    Canvas c(10, 10);
+    struct {
+        const char* face;
+        int pitch;
+        const char* family;
+    } cases[] = {
+        {"MS Sans Serif", 0, "Liberation Sans"},   {"Arial", 0, "Liberation Sans"},
+        {"System", 0, "Liberation Sans"},          {"Times New Roman", 0, "Liberation Serif"},
+        {"Roman", 0, "Liberation Serif"},          {"Courier New", 0, "Liberation Mono"},
+        {"Courier", 0, "Liberation Mono"},         {"", FIXED_PITCH | FF_MODERN, "Liberation Mono"},
+        {"", FF_ROMAN, "Liberation Serif"},        {"", 0, "Liberation Sans"},
+    };
+    for (const auto& t : cases) {
+        HFONT f = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, static_cast<DWORD>(t.pitch), t.face);
+        SelectObject(c.dc, f);
+        EXPECT_EQ(zrm::gdi::resolved_family(c.dc), t.family) << t.face;
+        SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(f);
+    }
+    SelectObject(c.dc, GetStockObject(SYSTEM_FIXED_FONT));
+    EXPECT_EQ(zrm::gdi::resolved_family(c.dc), "DejaVu Sans Mono");
+    SelectObject(c.dc, GetStockObject(ANSI_VAR_FONT));
+    EXPECT_EQ(zrm::gdi::resolved_family(c.dc), "Liberation Sans");
 }
 
 TEST(GdiText, Windows1252BytesReachPango) {
@@ -514,6 +601,85 @@ TEST(GdiDc, DeviceCapsAndSaveRestore) {
     EXPECT_FALSE(RestoreDC(mem, one));  // already popped
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
+}
+
+TEST(GdiDc, ChildContextDrawsInsideItsRectangle) {
+    Canvas parent(100, 100);
+    HDC child = zrm::gdi::create_child_dc(parent.dc, 20, 30, 40, 20);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetDeviceCaps(child, HORZRES), 40);
+    RECT all{-50, -50, 500, 500};
+    FillRect(child, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(parent.inked(0, 0, 100, 100), 40 * 20);
+    EXPECT_EQ(parent.at(20, 30), kBlack);
+    EXPECT_EQ(parent.at(59, 49), kBlack);
+    EXPECT_EQ(parent.at(60, 49), kWhite);
+    SetPixel(child, 0, 0, kRed);  // child coordinates start at its corner
+    EXPECT_EQ(parent.at(20, 30), kRed);
+    EXPECT_EQ(GetPixel(child, 0, 0), kRed);
+    DeleteDC(child);
+}
+
+TEST(GdiDc, PlainControlsShowTheirState) {
+    using zrm::gdi::PlainControl;
+    Canvas c(300, 200);
+    RECT all{0, 0, 300, 200};
+    FillRect(c.dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    auto draw = [&](PlainControl k, RECT r, zrm::gdi::PlainControlState st) { zrm::gdi::draw_plain_control(c.dc, k, r, st); };
+    auto st = [](const char* text, bool checked = false, bool enabled = true) {
+        zrm::gdi::PlainControlState s;
+        s.text = text;
+        s.checked = checked;
+        s.enabled = enabled;
+        return s;
+    };
+    draw(PlainControl::GroupBox, {5, 5, 150, 110}, st("Cabinet"));
+    draw(PlainControl::CheckBox, {15, 25, 140, 41}, st("Defrost", true));
+    draw(PlainControl::CheckBox, {15, 45, 140, 61}, st("Alarm"));
+    draw(PlainControl::RadioButton, {15, 65, 140, 81}, st("Celsius", true));
+    draw(PlainControl::Edit, {15, 85, 140, 105}, st("-18,5"));
+    zrm::gdi::PlainControlState list;
+    list.items = {"Unit 1", "Unit 2", "Unit 3"};
+    list.selected = 1;
+    draw(PlainControl::ListBox, {160, 5, 295, 70}, list);
+    list.selected = 2;
+    draw(PlainControl::ComboBox, {160, 80, 295, 100}, list);
+    zrm::gdi::PlainControlState half;
+    half.pos = 50;
+    draw(PlainControl::Progress, {160, 110, 295, 125}, half);
+    draw(PlainControl::DefaultButton, {60, 160, 135, 183}, st("OK"));
+    draw(PlainControl::Button, {160, 160, 235, 183}, st("Cancel", false, false));
+    auto dark = [&](int l, int t, int r, int b) {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x) n += c.at(x, y) == kBlack;
+        return n;
+    };
+    // The checked box holds a mark, the other one does not.
+    EXPECT_GT(dark(17, 29, 26, 38), 5);
+    EXPECT_EQ(dark(17, 49, 26, 58), 0);
+    // The selected list row and the progress bar's first half are highlighted.
+    TEXTMETRIC tm;
+    SelectObject(c.dc, GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetrics(c.dc, &tm);
+    EXPECT_EQ(c.at(290, 7 + tm.tmHeight + tm.tmHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_NE(c.at(290, 7 + tm.tmHeight / 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(c.at(180, 117), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(c.at(280, 117), GetSysColor(COLOR_BTNFACE));
+    // Texts are there: the edit's value and the buttons' captions.
+    EXPECT_GT(c.inked(18, 88, 60, 102), 0);
+    EXPECT_GT(dark(60, 160, 135, 183), 40);  // OK: frame and caption
+    char tmpl[] = "/tmp/zrm_dialogXXXXXX";
+    int fd = mkstemp(tmpl);
+    close(fd);
+    ASSERT_TRUE(zrm::gdi::write_png(c.dc, tmpl));
+    std::string out;
+    FILE* p = popen(("file -b " + std::string(tmpl)).c_str(), "r");
+    char buf[256] = {};
+    out.assign(buf, fread(buf, 1, sizeof buf - 1, p));
+    pclose(p);
+    EXPECT_NE(out.find("PNG image data, 300 x 200"), std::string::npos) << out;
+    std::remove(tmpl);
 }
 
 TEST(GdiDc, MulDivRoundsAndGuards) {

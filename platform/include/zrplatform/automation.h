@@ -92,7 +92,8 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // Connects to the server of `progid`, starting it when it does not run.
+    // Connects to the server of `progid`, starting it when it does not run
+    // (a time-out of 0 only connects to a running server).
     // S_OK, REGDB_E_CLASSNOTREG (no executable), CO_E_SERVER_EXEC_FAILURE.
     HRESULT Create(const std::string& progid, DWORD start_timeout_ms = 10000);
     bool connected() const;

@@ -40,9 +40,31 @@ HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const struct _devicemod
 #define CreateDC CreateDCA
 #define CreateIC CreateICA
 BOOL DeleteDC(HDC hdc);
-// The screen: GetDC(NULL) / ReleaseDC(NULL, hdc).
+// The screen: GetDC(NULL) / ReleaseDC(NULL, hdc). A window's context draws
+// into the window's client-area picture, which the layer keeps per window.
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
+
+// Painting: InvalidateRect marks part of a client area (NULL: all of it);
+// GetMessage then hands out one WM_PAINT for it, and BeginPaint gives a
+// context clipped to it, erased with the class brush when asked, and
+// validates it. UpdateWindow sends WM_PAINT at once when something is
+// invalid.
+typedef struct tagPAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+} PAINTSTRUCT, *LPPAINTSTRUCT;
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL UpdateWindow(HWND hwnd);
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
 int SaveDC(HDC hdc);
 BOOL RestoreDC(HDC hdc, int saved);
 
@@ -590,7 +612,8 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 #define LR_LOADFROMFILE 0x0010
 #define LR_CREATEDIBSECTION 0x2000
 #define LR_DEFAULTSIZE 0x0040
-// Bitmaps from a file (LR_LOADFROMFILE) or from the bitmap resources a
+// Bitmaps from a file (LR_LOADFROMFILE; a Windows path, mapped by the path
+// rule of paths.h) or from the bitmap resources a
 // program registered (zrm::register_bitmap_resource). A refused file sets
 // ERROR_INVALID_DATA (ERROR_FILE_NOT_FOUND when it is missing).
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags);
@@ -642,10 +665,38 @@ std::string cp1252_to_utf8(const char* text, size_t len);
 // A device context drawing into an image surface of its own of the given
 // size (device units, 96 dpi), as a window's client area gets one.
 HDC create_surface_dc(int width, int height);
+// A context drawing into a rectangle of another's surface (device units of
+// the parent), as a child window paints into its parent's picture. The
+// rectangle is cut to the parent's surface; drawing stays inside it.
+HDC create_child_dc(HDC parent, int x, int y, int width, int height);
+// The font family fontconfig gives for the context's current font.
+std::string resolved_family(HDC hdc);
 // The pixels of a context's drawing surface as a PNG file.
 bool write_png(HDC hdc, const std::string& path);
 // Paints through a callback into a fresh white surface and writes it as a PNG.
 bool render_png(int width, int height, const std::function<void(HDC)>& paint, const std::string& path);
+
+// A window's painting as a PNG file: its WM_PAINT into a fresh picture of
+// its client area, then its visible children on top (standard controls
+// drawn plainly from their class, style, text and state; other windows by
+// their own WM_PAINT). Sent messages: the caller's thread must be allowed
+// to send to the window.
+bool render_window_png(HWND hwnd, const std::string& path);
+
+// Standard controls drawn plainly, for pictures of windows and dialogs:
+// frame, text, check state, list contents, in the classic colours.
+enum class PlainControl { Static, Button, DefaultButton, CheckBox, RadioButton, GroupBox, Edit, ListBox, ComboBox, Progress };
+struct PlainControlState {
+    std::string text;                // Windows-1252
+    bool checked = false;
+    bool enabled = true;
+    std::vector<std::string> items;  // list and combo box contents
+    int selected = -1;               // selected item
+    int top = 0;                     // first visible item of a list
+    int pos = 0, range = 100;        // progress
+    HFONT font = nullptr;            // null: the default GUI font
+};
+void draw_plain_control(HDC hdc, PlainControl kind, const RECT& rect, const PlainControlState& state);
 
 // Parsed BMP (DIB) data. read_bmp accepts a whole file or a bare DIB
 // (header, colour table, bits) and refuses what is not self-consistent,

@@ -6,12 +6,14 @@
 // ("page N: text"). A printer that is a CUPS queue gets the PDF through
 // `lp -d <queue>`.
 //
-// The printers are CUPS's destinations where `lpstat` answers with some;
-// otherwise those of the printer list file (ZRM_PRINTERS_INI, else
-// PRINTERS.INI in the program folder):
+// The printers are CUPS's destinations where `lpstat` answers with some,
+// and then WIN.INI's [Devices] entries and [windows] DEVICE are rewritten to
+// match them (only when they differ). Otherwise the printers are those WIN.INI
+// lists, the Windows way:
 //     [Devices]
 //     Office Laser=winspool,LPT1:
 //     Alarms=CUPS,CUPS:        ; a port starting "CUPS:" hands jobs to lp
+//                              ; (the queue after the colon, else the name)
 //     [windows]
 //     device=Office Laser,winspool,LPT1:   ; the default printer
 #pragma once
@@ -272,7 +274,7 @@ struct Job {
     bool handed_to_lp = false;
     std::string error;  // why lp refused, when it did
 };
-// The jobs this process finished or abandoned, oldest first.
+// The last 100 jobs this process finished or abandoned, oldest first.
 std::vector<Job> jobs();
 
 // Answers DocumentProperties' settings dialog: may change the device mode;

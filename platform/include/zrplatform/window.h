@@ -15,9 +15,6 @@
 // letters of Windows-1252).
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "zrplatform/base.h"
 
 #ifdef __cplusplus

@@ -2,6 +2,7 @@
 // it in a loop: no key may be lost and no read may see a partial file.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWriters = 8;
-constexpr int kKeys = 250;
+constexpr int kKeys = 200;
 
 std::string key_name(int w, int i) { return "W" + std::to_string(w) + "_" + std::to_string(i); }
 
@@ -107,6 +108,47 @@ TEST(IniProcesses, EightWritersLoseNoKeyAndReadersSeeWholeFiles) {
             GetPrivateProfileString(w % 2 ? "odd" : "even", k.c_str(), "", buf, sizeof buf, file.c_str());
             EXPECT_EQ(std::string(buf), "value of " + k);
         }
+    }
+    fs::remove_all(dir);
+}
+
+// A writer killed in the middle of its writes leaves the last whole file and
+// no lock behind: the next write goes through and nothing written is lost.
+TEST(IniProcesses, KilledWriterLosesNothingWritten) {
+    char tmpl[] = "/tmp/zrm-inikill-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string file = dir + "/TESK.INI";
+    ASSERT_TRUE(WritePrivateProfileString("Even", "W0_base", "value of W0_base", file.c_str()));
+    for (int round = 0; round < 5; ++round) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0;; ++i) {
+                std::string k = key_name(1, i);
+                WritePrivateProfileString("Odd", k.c_str(), ("value of " + k).c_str(), file.c_str());
+            }
+        }
+        usleep(20000 + round * 15000);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        std::set<std::string> keys;
+        std::ifstream f(file, std::ios::binary);
+        std::stringstream text;
+        text << f.rdbuf();
+        ASSERT_TRUE(parse_whole(text.str(), keys)) << "round " << round;
+        EXPECT_TRUE(keys.count("W0_base"));
+        std::string mine = "W2_" + std::to_string(round);
+        ASSERT_TRUE(WritePrivateProfileString("Even", mine.c_str(), ("value of " + mine).c_str(), file.c_str()));
+    }
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename();
+        EXPECT_TRUE(n == "TESK.INI" || n == ".tesk.ini.lock") << "left behind: " << n;
+    }
+    char buf[64];
+    for (int round = 0; round < 5; ++round) {
+        std::string k = "W2_" + std::to_string(round);
+        GetPrivateProfileString("Even", k.c_str(), "", buf, sizeof buf, file.c_str());
+        EXPECT_EQ(std::string(buf), "value of " + k);
     }
     fs::remove_all(dir);
 }

@@ -115,6 +115,8 @@ std::vector<Case> cases() {
         {"unmatched quotes kept", Op::Str, "Alpha", "Odd", "", 64, 6, "\"half'\0"s},
         {"first duplicate wins", Op::Str, "Alpha", "DUP", "", 64, 5, "first\0"s},
         {"bytes 0x80-0xFF as they are", Op::Str, "beta", "Sep", "", 64, 6, "a\xA6" "b\xE6\xF8\xE5\0"s},
+        {"';' inside a value is no comment", Op::Str, "Router", "Line1", "", 64, 20, "0\xA6" "9;001:002 -> 003:4\0"s, {},
+         "[Router]\r\nLine1=0\xA6" "9;001:002 -> 003:4\r\n"},
         {"LF file", Op::Str, "s", "k", "", 64, 1, "v\0"s, {}, "[s]\nk=v\n"},
         {"CR-only file", Op::Str, "s", "k2", "", 64, 2, "v2\0"s, {}, "[s]\rk=v\rk2=v2"},
         // value buffer too small
@@ -236,6 +238,12 @@ TEST_F(Ini, RewriteKeepsModeAndLeavesNoTemporaries) {
     fs::permissions(file_, fs::perms(0600));
     EXPECT_TRUE(WritePrivateProfileString("MYSQL", "PortNo", "3306", file_.c_str()));
     EXPECT_EQ(fs::status(file_).permissions(), fs::perms(0600));
+    // A read-only file is not replaced behind its back.
+    fs::permissions(file_, fs::perms(0444));
+    EXPECT_FALSE(WritePrivateProfileString("MYSQL", "PortNo", "3307", file_.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(bytes(), "[MYSQL]\r\nPassword=secret\r\nPortNo=3306\r\n");
+    EXPECT_EQ(GetFileAttributes(file_.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
     for (const auto& e : fs::directory_iterator(root_)) {
         std::string n = e.path().filename();
         EXPECT_TRUE(n == "TESK.INI" || n == ".tesk.ini.lock" || n == "cfg") << n;

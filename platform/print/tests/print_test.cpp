@@ -52,16 +52,17 @@ protected:
         dir = mkdtemp(tmpl);
         fs::create_directories(dir / "bin");
         setenv("ZRM_SPOOL_DIR", (dir / "spool").c_str(), 1);
-        setenv("ZRM_PRINTERS_INI", (dir / "PRINTERS.INI").c_str(), 1);
+        fs::create_directories(dir / "config");
+        setenv("ZRM_CONFIG_DIR", (dir / "config").c_str(), 1);
         old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
         setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
         write_file((dir / "bin" / "lpstat").string(), "#!/bin/sh\necho 'lpstat: scheduler not responding' >&2\nexit 1\n", true);
-        write_file((dir / "PRINTERS.INI").string(),
-                   "[Devices]\n"
-                   "Office Laser=winspool,LPT1:\n"
-                   "Alarm Printer=winspool,LPT2:\n"
-                   "[windows]\n"
-                   "device=Alarm Printer,winspool,LPT2:\n");
+        write_file((dir / "config" / "WIN.INI").string(),
+                   "[windows]\r\n"
+                   "device=Alarm Printer,winspool,LPT2:\r\n"
+                   "[Devices]\r\n"
+                   "Office Laser=winspool,LPT1:\r\n"
+                   "Alarm Printer=winspool,LPT2:\r\n");
     }
     void TearDown() override {
         setenv("PATH", old_path.c_str(), 1);
@@ -206,7 +207,7 @@ TEST_F(Printing, DocumentPropertiesQueryMergeAndPrompt) {
     ASSERT_TRUE(OpenPrinter(const_cast<LPSTR>("Office Laser"), &h, nullptr));
     LONG size = DocumentProperties(nullptr, h, nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(size, static_cast<LONG>(sizeof(DEVMODE)));
-    // The Part grows its kept device mode beyond the driver's size.
+    // Callers keep a device mode larger than the driver asks for.
     std::vector<unsigned char> kept(static_cast<size_t>(size) + 2048), work(static_cast<size_t>(size) + 2048);
     auto* in = reinterpret_cast<DEVMODE*>(kept.data());
     auto* out = reinterpret_cast<DEVMODE*>(work.data());
@@ -290,7 +291,7 @@ TEST_F(Printing, AbortProcedureAndAbortDocDropTheJob) {
     EXPECT_TRUE(zrm::print::jobs().back().aborted);
 }
 
-TEST_F(Printing, PrinterListFromTheListFile) {
+TEST_F(Printing, PrinterListFromWinIni) {
     DWORD needed = 0, count = 0;
     EXPECT_FALSE(EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
@@ -324,6 +325,12 @@ TEST_F(Printing, PrinterListFromTheListFile) {
     HDC lower = CreateDC(nullptr, "office laser", nullptr, nullptr);  // names match without case
     EXPECT_NE(lower, nullptr);
     DeleteDC(lower);
+    // A configured printer on a "CUPS:" port names the queue its jobs go to.
+    WriteProfileString("Devices", "Remote", "CUPS,CUPS:remoteq");
+    auto list = zrm::print::printers();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2].queue, "remoteq");
+    EXPECT_EQ(list[0].queue, "");
 }
 
 TEST_F(Printing, CupsQueuesAndHandingJobsToLp) {
@@ -334,6 +341,19 @@ TEST_F(Printing, CupsQueuesAndHandingJobsToLp) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].name, "Laser1");
     EXPECT_EQ(zrm::print::default_printer(), "AlarmQ");
+    // WIN.INI now lists CUPS's queues in place of the configured printers.
+    char buf[256];
+    GetProfileString("Devices", nullptr, "", buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, 15), std::string("Laser1\0AlarmQ\0\0", 15));
+    GetProfileString("Devices", "AlarmQ", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, "CUPS,CUPS:");
+    GetProfileString("windows", "device", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, "AlarmQ,CUPS,CUPS:");
+    auto stamp = fs::last_write_time(dir / "config" / "WIN.INI");
+    std::string before = slurp((dir / "config" / "WIN.INI").string());
+    zrm::print::printers();  // nothing changed: nothing written
+    EXPECT_EQ(fs::last_write_time(dir / "config" / "WIN.INI"), stamp);
+    EXPECT_EQ(slurp((dir / "config" / "WIN.INI").string()), before);
     HDC dc = CreateDC(nullptr, "AlarmQ", nullptr, nullptr);
     ASSERT_NE(dc, nullptr);
     // The document name reaches lp as one argument, never through a shell.
@@ -364,6 +384,56 @@ TEST_F(Printing, CupsQueuesAndHandingJobsToLp) {
     EXPECT_NE(slurp(j.record).find("status: failed: lp: The printer or class does not exist."), std::string::npos)
         << slurp(j.record);
     DeleteDC(dc);
+}
+
+// Pixels of a printed page, rasterised by pdftoppm at 20 dpi (a PPM file).
+struct Raster {
+    int w = 0, h = 0;
+    std::string rgb;
+    COLORREF at(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * w + x) * 3;
+        return RGB(static_cast<BYTE>(rgb[i]), static_cast<BYTE>(rgb[i + 1]), static_cast<BYTE>(rgb[i + 2]));
+    }
+};
+Raster rasterise(const std::string& pdf, const fs::path& dir) {
+    std::string stem = (dir / "page").string();
+    capture("pdftoppm -r 20 -singlefile '" + pdf + "' '" + stem + "'");
+    std::string ppm = slurp(stem + ".ppm");
+    Raster r;
+    std::istringstream in(ppm);
+    std::string magic;
+    int max = 0;
+    in >> magic >> r.w >> r.h >> max;
+    in.get();
+    r.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
+    return r;
+}
+
+TEST_F(Printing, BitmapsStretchOntoThePage) {
+    HDC dc = CreateDC(nullptr, "Office Laser", nullptr, nullptr);
+    int w = GetDeviceCaps(dc, HORZRES);
+    // A 2x1 DIB, red then blue, stretched over the top half of the page width.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    const unsigned char bits[8] = {0, 0, 255, 255, 0, 0, 0, 0};
+    DOCINFO di{sizeof(DOCINFO), "Picture", nullptr, nullptr, 0};
+    StartDoc(dc, &di);
+    StartPage(dc);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, w, w / 2, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EndPage(dc);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    Raster r = rasterise(zrm::print::jobs().back().pdf, dir);
+    ASSERT_GT(r.w, 100);
+    // A4 at 20 dpi is about 165 x 234; the printable area starts a quarter inch in.
+    EXPECT_EQ(r.at(r.w / 4, 20), RGB(255, 0, 0));
+    EXPECT_EQ(r.at(3 * r.w / 4, 20), RGB(0, 0, 255));
+    EXPECT_EQ(r.at(r.w / 2, r.h - 20), RGB(255, 255, 255));
+    EXPECT_EQ(r.at(1, 1), RGB(255, 255, 255));
 }
 
 TEST_F(Printing, OldStyleEscapes) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "test_msgs.h"
+#include "zrplatform/session.h"
 #include "zrtest/session_fixture.h"
 
 namespace {
@@ -206,6 +207,8 @@ TEST_F(MultiProcess, ReentrantPingPongThousandDeepAndThousandWide) {
     Helper peer("serve", "pinger", "1");
     ASSERT_TRUE(peer.ready());
     HWND w = peer.windows()[0];
+    // Its message loop waiting for the first time marks the process as ready for input.
+    EXPECT_TRUE(pump_until([&] { return std::filesystem::exists(zrm::input_idle_marker(static_cast<unsigned>(peer.pid()))); }));
     EXPECT_EQ(SendMessage(w, kPing, reinterpret_cast<WPARAM>(me_), 1000), 1001);
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(SendMessage(w, kPing, reinterpret_cast<WPARAM>(me_), 1), 2);
 }

@@ -506,6 +506,19 @@ TEST_F(Threads, ReentrantSendsBetweenThreadsDoNotDeadlock) {
     EXPECT_EQ(r, 201);
 }
 
+TEST_F(Threads, AThreadThatEndsTakesItsWindowsAlong) {
+    HWND left = nullptr;
+    std::thread t([&] {
+        left = CreateWindow("ZrmCrossThread", "left behind", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    });
+    t.join();
+    ASSERT_NE(left, nullptr);
+    EXPECT_FALSE(IsWindow(left));
+    EXPECT_EQ(FindWindow(nullptr, "left behind"), nullptr);
+    EXPECT_EQ(SendMessage(left, WM_USER + 1, 0, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
 TEST_F(Threads, SendMessageTimeoutGivesUpOnABusyThread) {
     DWORD_PTR result = 5;
     std::atomic<bool> done{false};

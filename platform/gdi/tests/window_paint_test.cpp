@@ -1,0 +1,208 @@
+// Painting windows: invalid regions, WM_PAINT from the queue, BeginPaint's
+// clip and erase, and a picture of a window with its child controls.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "windows.h"
+#include "zrtest/session_fixture.h"
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+struct PaintLog {
+    int paints = 0;
+    RECT last{};
+    BOOL erase = FALSE;
+    bool paint_red = true;
+};
+thread_local PaintLog* t_log = nullptr;
+
+LRESULT CALLBACK red_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_PAINT && t_log) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        ++t_log->paints;
+        t_log->last = ps.rcPaint;
+        t_log->erase = ps.fErase;
+        if (t_log->paint_red) {
+            HBRUSH b = CreateSolidBrush(kRed);
+            RECT all{0, 0, 1000, 1000};
+            FillRect(dc, &all, b);  // the clip keeps it to the invalid part
+            DeleteObject(b);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT CALLBACK blue_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        HBRUSH b = CreateSolidBrush(kBlue);
+        FillRect(dc, &ps.rcPaint, b);
+        DeleteObject(b);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+class Painting : public zrtest::SessionTest {
+protected:
+    std::vector<const char*> classes_;
+    std::vector<HWND> windows_;
+    void reg(const char* name, WNDPROC proc, HBRUSH background) {
+        WNDCLASSEX wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = proc;
+        wc.hbrBackground = background;
+        wc.lpszClassName = name;
+        if (RegisterClassEx(&wc)) classes_.push_back(name);
+    }
+    void SetUp() override {
+        SessionTest::SetUp();
+        reg("ZrmRed", red_proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+        reg("ZrmBlue", blue_proc, nullptr);
+        // Standard control classes, when the control module has not made them.
+        for (const char* c : {"BUTTON", "STATIC", "EDIT", "LISTBOX"}) reg(c, DefWindowProc, nullptr);
+    }
+    void TearDown() override {
+        t_log = nullptr;
+        for (HWND h : windows_)
+            if (IsWindow(h)) DestroyWindow(h);
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        for (const char* c : classes_) UnregisterClass(c, nullptr);
+        SessionTest::TearDown();
+    }
+    HWND make(const char* cls, const char* text, DWORD style, int x, int y, int w, int h, HWND parent = nullptr) {
+        HWND hw = CreateWindowEx(0, cls, text, style, x, y, w, h, parent, nullptr, nullptr, nullptr);
+        EXPECT_NE(hw, nullptr) << cls;
+        if (!parent) windows_.push_back(hw);
+        return hw;
+    }
+    static COLORREF pixel(HWND hw, int x, int y) {
+        HDC dc = GetDC(hw);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(hw, dc);
+        return c;
+    }
+};
+
+TEST_F(Painting, InvalidRectComesAsOneWmPaintClippedToIt) {
+    PaintLog log;
+    t_log = &log;
+    HWND hw = make("ZrmRed", "w", WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    log = PaintLog{};
+    RECT part{10, 20, 50, 60};
+    ASSERT_TRUE(InvalidateRect(hw, &part, FALSE));
+    RECT upd;
+    EXPECT_TRUE(GetUpdateRect(hw, &upd, FALSE));
+    int paints = 0;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_PAINT) ++paints;
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(log.paints, 1);
+    EXPECT_EQ(log.last.left, 10);
+    EXPECT_EQ(log.last.bottom, 60);
+    EXPECT_FALSE(GetUpdateRect(hw, &upd, FALSE));  // BeginPaint validated it
+    EXPECT_EQ(pixel(hw, 30, 40), kRed);
+    EXPECT_EQ(pixel(hw, 60, 40), kWhite);
+    // A window filter that is not this window sees no WM_PAINT.
+    InvalidateRect(hw, nullptr, FALSE);
+    EXPECT_FALSE(PeekMessage(&m, reinterpret_cast<HWND>(-1), 0, 0, PM_NOREMOVE));
+    ValidateRect(hw, nullptr);
+    EXPECT_FALSE(PeekMessage(&m, hw, WM_PAINT, WM_PAINT, PM_REMOVE));
+    // A window that goes takes its pending paint along.
+    InvalidateRect(hw, nullptr, FALSE);
+    DestroyWindow(hw);
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE));
+    EXPECT_FALSE(GetUpdateRect(hw, &upd, FALSE));
+}
+
+TEST_F(Painting, UpdateWindowPaintsAtOnceAndEraseUsesTheClassBrush) {
+    PaintLog log;
+    log.paint_red = false;
+    t_log = &log;
+    HWND hw = make("ZrmRed", "w", WS_OVERLAPPEDWINDOW, 0, 0, 120, 100);
+    ValidateRect(hw, nullptr);
+    log = PaintLog{};
+    log.paint_red = false;
+    UpdateWindow(hw);
+    EXPECT_EQ(log.paints, 0);  // nothing invalid
+    InvalidateRect(hw, nullptr, TRUE);
+    UpdateWindow(hw);
+    EXPECT_EQ(log.paints, 1);
+    EXPECT_EQ(pixel(hw, 5, 5), GetSysColor(COLOR_BTNFACE));
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, hw, WM_PAINT, WM_PAINT, PM_REMOVE));
+}
+
+TEST_F(Painting, WindowPictureShowsChildControls) {
+    PaintLog log;
+    t_log = &log;
+    HWND top = make("ZrmRed", "Settings", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200);
+    RECT client;
+    GetClientRect(top, &client);
+    HWND ok = make("BUTTON", "OK", WS_CHILD | WS_VISIBLE | 0x01 /* BS_DEFPUSHBUTTON */, 20, 20, 80, 26, top);
+    HWND check = make("BUTTON", "Defrost", WS_CHILD | WS_VISIBLE | 0x03 /* BS_AUTOCHECKBOX */, 20, 60, 120, 20, top);
+    HWND label = make("STATIC", "Temperature", WS_CHILD | WS_VISIBLE, 20, 90, 120, 20, top);
+    HWND blue = make("ZrmBlue", "", WS_CHILD | WS_VISIBLE, 200, 20, 60, 60, top);
+    HWND hidden = make("ZrmBlue", "", WS_CHILD, 200, 100, 60, 60, top);
+    ASSERT_TRUE(ok && check && label && blue && hidden);
+
+    char tmpl[] = "/tmp/zrm_window_XXXXXX";
+    int fd = mkstemp(tmpl);
+    close(fd);
+    std::string path = std::string(tmpl) + ".png";
+    std::rename(tmpl, path.c_str());
+    ASSERT_TRUE(zrm::gdi::render_window_png(top, path));
+    FILE* p = popen(("file -b '" + path + "'").c_str(), "r");
+    char buf[256] = {};
+    std::string out(buf, fread(buf, 1, sizeof buf - 1, p));
+    pclose(p);
+    char size[64];
+    std::snprintf(size, sizeof size, "PNG image data, %d x %d", static_cast<int>(client.right), static_cast<int>(client.bottom));
+    EXPECT_NE(out.find(size), std::string::npos) << out;
+
+    cairo_surface_t* img = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS);
+    auto at = [&](int x, int y) {
+        auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img) + y * cairo_image_surface_get_stride(img));
+        uint32_t v = row[x];
+        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    };
+    auto inked = [&](int l, int t, int r, int b, COLORREF bg) {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x) n += at(x, y) != bg;
+        return n;
+    };
+    EXPECT_EQ(at(150, 150), kRed);                           // the window's own painting
+    EXPECT_EQ(at(230, 50), kBlue);                            // a child painting itself
+    EXPECT_EQ(at(230, 130), kRed);                            // a hidden child is left out
+    EXPECT_EQ(at(25, 25), GetSysColor(COLOR_BTNFACE));        // the button's face
+    EXPECT_GT(inked(40, 24, 80, 42, GetSysColor(COLOR_BTNFACE)), 10);  // its caption
+    EXPECT_EQ(at(24, 70), kWhite);                            // an empty check box
+    EXPECT_GT(inked(40, 90, 140, 110, kRed), 10);             // the static text
+    cairo_surface_destroy(img);
+    std::remove(path.c_str());
+}
+
+}  // namespace

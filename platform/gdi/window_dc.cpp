@@ -1,0 +1,355 @@
+// Windows' client-area pictures, their invalid regions and WM_PAINT, and
+// pictures of whole windows with their child controls.
+#include <strings.h>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+#include "../win/internal.h"
+#include "internal.h"
+
+namespace zrm::gdi {
+namespace {
+
+struct WindowPicture {
+    cairo_surface_t* surface = nullptr;
+    int width = 0, height = 0;
+    cairo_region_t* invalid = cairo_region_create();
+    bool erase = false;
+    bool handed = false;  // its WM_PAINT was given out; the next comes with a new invalidation
+    DWORD thread = 0;
+};
+
+std::mutex g_mutex;
+std::unordered_map<HWND, WindowPicture>& pictures() {
+    static std::unordered_map<HWND, WindowPicture> p;
+    return p;
+}
+
+bool client_size(HWND hwnd, int& w, int& h) {
+    RECT rc;
+    if (!GetClientRect(hwnd, &rc)) return false;
+    w = std::max<LONG>(rc.right - rc.left, 1);
+    h = std::max<LONG>(rc.bottom - rc.top, 1);
+    return true;
+}
+
+// The window's picture at its current size (under g_mutex); a new size keeps
+// what fits of the old picture.
+WindowPicture& picture(HWND hwnd, int w, int h) {
+    WindowPicture& p = pictures()[hwnd];
+    if (!p.surface || p.width != w || p.height != h) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        if (p.surface) {
+            cairo_set_source_surface(cr, p.surface, 0, 0);
+            cairo_paint(cr);
+            cairo_surface_destroy(p.surface);
+        }
+        cairo_destroy(cr);
+        p.surface = s;
+        p.width = w;
+        p.height = h;
+    }
+    return p;
+}
+
+HWND paint_source(HWND filter, bool remove) {
+    if (filter == reinterpret_cast<HWND>(-1)) return nullptr;
+    DWORD me = GetCurrentThreadId();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (auto& [hwnd, p] : pictures()) {
+        if (p.thread != me || p.handed || cairo_region_is_empty(p.invalid)) continue;
+        if (filter && filter != hwnd) continue;
+        if (remove) p.handed = true;
+        return hwnd;
+    }
+    return nullptr;
+}
+
+void forget(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = pictures().find(hwnd);
+    if (it == pictures().end()) return;
+    if (it->second.surface) cairo_surface_destroy(it->second.surface);
+    cairo_region_destroy(it->second.invalid);
+    pictures().erase(it);
+}
+
+void hook_queue() {
+    static std::once_flag hooked;
+    std::call_once(hooked, [] {
+        zrm::win::set_paint_source(paint_source);
+        zrm::win::set_window_gone(forget);
+    });
+}
+
+Dc* window_dc(HWND hwnd) {
+    int w, h;
+    if (!client_size(hwnd, w, h)) return nullptr;
+    hook_queue();
+    Dc* dc = new_dc(DcKind::Surface);
+    dc->width = w;
+    dc->height = h;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        set_target(dc, picture(hwnd, w, h).surface);
+    }
+    return dc;
+}
+
+BOOL invalidate(HWND hwnd, const cairo_region_t* part, BOOL erase) {
+    int w, h;
+    if (!hwnd || !client_size(hwnd, w, h)) return hwnd ? FALSE : TRUE;
+    DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
+    hook_queue();
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        WindowPicture& p = picture(hwnd, w, h);
+        cairo_rectangle_int_t all{0, 0, w, h};
+        cairo_region_t* add = part ? cairo_region_copy(part) : cairo_region_create_rectangle(&all);
+        cairo_region_intersect_rectangle(add, &all);
+        cairo_region_union(p.invalid, add);
+        cairo_region_destroy(add);
+        p.erase = p.erase || erase;
+        p.handed = false;
+        p.thread = thread;
+    }
+    // A thread waiting in GetMessage learns of it through a message it ignores.
+    if (thread != GetCurrentThreadId()) PostMessage(hwnd, WM_NULL, 0, 0);
+    return TRUE;
+}
+
+// ---- standard controls in pictures ----
+
+constexpr UINT kBmGetCheck = 0x00F0;
+constexpr UINT kLbGetCount = 0x018B, kLbGetText = 0x0189, kLbGetTextLen = 0x018A, kLbGetCurSel = 0x0188,
+               kLbGetTopIndex = 0x018E;
+constexpr UINT kCbGetCount = 0x0146, kCbGetLbText = 0x0148, kCbGetLbTextLen = 0x0149, kCbGetCurSel = 0x0147;
+constexpr UINT kPbmGetRange = WM_USER + 7, kPbmGetPos = WM_USER + 8;
+
+std::string window_text(HWND hwnd) {
+    int n = GetWindowTextLength(hwnd);
+    std::string s(static_cast<size_t>(std::max(n, 0)) + 1, '\0');
+    int got = GetWindowText(hwnd, s.data(), static_cast<int>(s.size()));
+    s.resize(static_cast<size_t>(std::max(got, 0)));
+    return s;
+}
+
+std::vector<std::string> items(HWND hwnd, UINT count_msg, UINT len_msg, UINT text_msg) {
+    std::vector<std::string> out;
+    LRESULT n = SendMessage(hwnd, count_msg, 0, 0);
+    for (LRESULT i = 0; i < std::min<LRESULT>(n, 1000); ++i) {
+        LRESULT len = SendMessage(hwnd, len_msg, static_cast<WPARAM>(i), 0);
+        if (len < 0) break;
+        std::string s(static_cast<size_t>(len) + 1, '\0');
+        SendMessage(hwnd, text_msg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+        s.resize(std::strlen(s.c_str()));
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The plain picture of a standard control, or false for other windows.
+bool plain_kind(HWND hwnd, PlainControl& kind, PlainControlState& st) {
+    char cls[64] = {};
+    GetClassName(hwnd, cls, sizeof cls);
+    LONG style = GetWindowLong(hwnd, GWL_STYLE);
+    st.text = window_text(hwnd);
+    st.enabled = IsWindowEnabled(hwnd);
+    st.font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
+    if (strcasecmp(cls, "BUTTON") == 0) {
+        switch (style & 0x0F) {
+            case 0x01: kind = PlainControl::DefaultButton; break;
+            case 0x02: case 0x03: case 0x05: case 0x06: kind = PlainControl::CheckBox; break;
+            case 0x04: case 0x09: kind = PlainControl::RadioButton; break;
+            case 0x07: kind = PlainControl::GroupBox; break;
+            default: kind = PlainControl::Button; break;
+        }
+        st.checked = SendMessage(hwnd, kBmGetCheck, 0, 0) == 1;
+    } else if (strcasecmp(cls, "STATIC") == 0) {
+        kind = PlainControl::Static;
+    } else if (strcasecmp(cls, "EDIT") == 0) {
+        kind = PlainControl::Edit;
+    } else if (strcasecmp(cls, "LISTBOX") == 0) {
+        kind = PlainControl::ListBox;
+        st.items = items(hwnd, kLbGetCount, kLbGetTextLen, kLbGetText);
+        st.selected = static_cast<int>(SendMessage(hwnd, kLbGetCurSel, 0, 0));
+        st.top = static_cast<int>(SendMessage(hwnd, kLbGetTopIndex, 0, 0));
+    } else if (strcasecmp(cls, "COMBOBOX") == 0) {
+        kind = PlainControl::ComboBox;
+        st.items = items(hwnd, kCbGetCount, kCbGetLbTextLen, kCbGetLbText);
+        st.selected = static_cast<int>(SendMessage(hwnd, kCbGetCurSel, 0, 0));
+    } else if (strcasecmp(cls, "msctls_progress32") == 0) {
+        kind = PlainControl::Progress;
+        st.pos = static_cast<int>(SendMessage(hwnd, kPbmGetPos, 0, 0));
+        LRESULT hi = SendMessage(hwnd, kPbmGetRange, FALSE, 0);
+        st.range = hi > 0 ? static_cast<int>(hi) : 100;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Paints a window (and its children) into `target` with its client origin at (x, y).
+void compose(HWND hwnd, HDC target, int x, int y, int depth) {
+    int w, h;
+    if (depth > 32 || !client_size(hwnd, w, h)) return;
+    HDC area = create_child_dc(target, x, y, w, h);
+    if (!area) return;
+    PlainControl kind;
+    PlainControlState st;
+    if (plain_kind(hwnd, kind, st)) {
+        draw_plain_control(area, kind, RECT{0, 0, w, h}, st);
+    } else {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        SendMessage(hwnd, WM_PAINT, 0, 0);
+        RECT left;
+        if (GetUpdateRect(hwnd, &left, FALSE)) {  // not painted: erased, as the default handling does
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+        }
+        HDC own = GetDC(hwnd);
+        BitBlt(area, 0, 0, w, h, own, 0, 0, SRCCOPY);
+        ReleaseDC(hwnd, own);
+    }
+    DeleteDC(area);
+    // Children bottom first: GW_CHILD is the top of the order.
+    std::vector<HWND> kids;
+    for (HWND c = GetWindow(hwnd, GW_CHILD); c && kids.size() < 4096; c = GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        // Its own visibility: the picture shows a hidden parent's children as they would be.
+        if (!(GetWindowLong(*it, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT r;
+        if (!GetWindowRect(*it, &r)) continue;
+        POINT tl{r.left, r.top};
+        MapWindowPoints(nullptr, hwnd, &tl, 1);
+        compose(*it, target, x + tl.x, y + tl.y, depth + 1);
+    }
+}
+
+}  // namespace
+
+HDC get_window_dc(HWND hwnd) { return reinterpret_cast<HDC>(window_dc(hwnd)); }
+
+bool render_window_png(HWND hwnd, const std::string& path) {
+    int w, h;
+    if (!client_size(hwnd, w, h)) return false;
+    HDC out = create_surface_dc(w, h);
+    compose(hwnd, out, 0, 0, 0);
+    bool ok = write_png(out, path);
+    DeleteDC(out);
+    return ok;
+}
+
+}  // namespace zrm::gdi
+
+using namespace zrm::gdi;
+
+extern "C" {
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+    if (!rect) return invalidate(hwnd, nullptr, erase);
+    cairo_rectangle_int_t r{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
+                            std::abs(rect->right - rect->left), std::abs(rect->bottom - rect->top)};
+    cairo_region_t* part = cairo_region_create_rectangle(&r);
+    BOOL ok = invalidate(hwnd, part, erase);
+    cairo_region_destroy(part);
+    return ok;
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+    Region* r = rgn ? get<Region>(rgn, OBJ_REGION) : nullptr;
+    if (rgn && !r) return FALSE;
+    return invalidate(hwnd, r ? r->rgn : nullptr, erase);
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+    if (!hwnd) return TRUE;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = pictures().find(hwnd);
+    if (it == pictures().end()) return IsWindow(hwnd);
+    if (!rect) {
+        cairo_region_destroy(it->second.invalid);
+        it->second.invalid = cairo_region_create();
+        it->second.erase = false;
+        return TRUE;
+    }
+    cairo_rectangle_int_t r{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
+                            std::abs(rect->right - rect->left), std::abs(rect->bottom - rect->top)};
+    cairo_region_subtract_rectangle(it->second.invalid, &r);
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = pictures().find(hwnd);
+    bool any = it != pictures().end() && !cairo_region_is_empty(it->second.invalid);
+    if (rect) {
+        cairo_rectangle_int_t e{0, 0, 0, 0};
+        if (any) cairo_region_get_extents(it->second.invalid, &e);
+        *rect = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
+    }
+    return any;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+    if (!IsWindow(hwnd)) return FALSE;
+    if (GetUpdateRect(hwnd, nullptr, FALSE)) {
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            pictures()[hwnd].handed = true;  // painted now, not again from the queue
+        }
+        SendMessage(hwnd, WM_PAINT, 0, 0);
+    }
+    return TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+    if (!ps) return nullptr;
+    *ps = PAINTSTRUCT{};
+    Dc* dc = window_dc(hwnd);
+    if (!dc) return nullptr;
+    cairo_region_t* clip = nullptr;
+    bool erase = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        WindowPicture& p = pictures()[hwnd];
+        if (!cairo_region_is_empty(p.invalid)) clip = cairo_region_copy(p.invalid);
+        erase = p.erase;
+        cairo_region_destroy(p.invalid);
+        p.invalid = cairo_region_create();
+        p.erase = false;
+        p.handed = false;
+    }
+    HDC hdc = reinterpret_cast<HDC>(dc);
+    cairo_rectangle_int_t e{0, 0, 0, 0};
+    if (clip) {
+        cairo_region_get_extents(clip, &e);
+        dc->st.clip = clip;
+        dc->st.has_clip = true;
+    }
+    ps->hdc = hdc;
+    ps->rcPaint = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
+    if (erase && clip) {
+        // The class brush first (a handler may paint its own background over it).
+        auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtr(hwnd, GCLP_HBRBACKGROUND));
+        if (brush) {
+            RECT all{0, 0, dc->width, dc->height};
+            FillRect(hdc, &all, brush);
+        }
+        ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
+    }
+    return hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
+    if (!ps || !ps->hdc) return FALSE;
+    return DeleteDC(ps->hdc);
+}
+
+}  // extern "C"

@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""Stand-in for system-manager units on loopback.
+
+Serves POST /html/xml.cgi on several addresses at once (one port), answers
+each command document with a unit's reply, and records every request body
+byte for byte as <record-dir>/<address>/<seq>.req.
+
+Control (GET on the address it concerns):
+  /ctl/faults?modes=close,reset,ok   queue fault modes for the next requests
+  /ctl/clear                         empty the queue
+Modes: ok, close (no reply), reset (reset in mid-reply), slow, gzip,
+error:<n> (the unit reports error n), http500, pretty, split (an escaped
+character falls across two chunks), truncated, malformed.
+"""
+import argparse
+import gzip
+import os
+import re
+import socket
+import socketserver
+import struct
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+LOCK = threading.Lock()
+QUEUES = {}
+SEQ = {}
+RECORD_DIR = "."
+
+
+def attrs(tag_text):
+    return dict(re.findall(r'(\w+)\s*=\s*"([^"]*)"', tag_text))
+
+
+def items(body, name):
+    return [attrs(m) for m in re.findall(r'<%s\s([^>]*)/?>' % name, body)]
+
+
+def resp(action, error, inner):
+    return '<resp action="%s" error="%s">%s</resp>' % (action, error, inner)
+
+
+def reply_for(body, error):
+    head = re.search(r'<cmd\s([^>]*?)/?>', body)
+    a = attrs(head.group(1)) if head else {}
+    action = a.get("action", "")
+    e = error
+    if not head:
+        m = re.match(r'<(\w+) (\w+)=', body)
+        return resp("probe", e, "<unit>ok</unit>")
+    if action == "read_val":
+        vals = "".join(
+            '<val nodetype="%s" node="%s" cid="%s" vid="%s" statcode="0" display="%s" name="Case &amp; Temp %d">%s</val>'
+            % (v["nodetype"], v["node"], v["cid"], v["vid"], "-18.5", i, "nan" if v["vid"] == "99" else "-18.5")
+            for i, v in enumerate(items(body, "val")))
+        return resp(action, e, vals)
+    if action == "write_val":
+        return resp(action, e, "<val>accepted</val>")
+    if action == "alarm_summary":
+        return resp(action, e, "<active><unacknowledged>1</unacknowledged><total_active>2</total_active>"
+                    "<ref>101</ref><ref>102</ref></active><acked><total_acked>1</total_acked><ref>90</ref></acked>"
+                    "<cleared><total_cleared>0</total_cleared></cleared><oldest><time>08:00</time><ref>90</ref></oldest>"
+                    "<total>3</total>")
+    if action == "alarm_detail":
+        return resp(action, e, "<ref>%s</ref><deviceName>Case 1 &lt;A&gt;</deviceName><name>High Temp</name>"
+                    "<addr>3-12</addr><epoch>1262304000</epoch><epoch_acked>0</epoch_acked><epoch_cleared>0</epoch_cleared>"
+                    "<active_state>1</active_state><acked_state>0</acked_state><cleared_state>0</cleared_state>"
+                    "<acknowledgement>none</acknowledgement>" % a.get("current", "0"))
+    if action in ("write_alarm_ack", "write_alarm_clear"):
+        word = "acknowledged" if action == "write_alarm_ack" else "cleared"
+        return resp(action, e, '<alarm ref="%s">%s</alarm>' % (a.get("ref", "0"), word))
+    if action == "read_generic_alarms":
+        return resp(action, e, '<count>2</count><alarm alarm_id="7">Sensor Failure</alarm><alarm alarm_id="9">High Limit</alarm>')
+    if action == "read_alarm_relays":
+        return resp(action, e, "<count>1</count><alarm_relay><host>1</host><name>Relay A</name><number>4</number>"
+                    "<relay_output><addr>2:1</addr><nodetype>16</nodetype><node>2</node><mod>1</mod><point>3</point>"
+                    "<value>On</value></relay_output><enable_input><addr>2:2</addr><nodetype>16</nodetype><node>2</node>"
+                    "<mod>2</mod><point>5</point><value>Off</value></enable_input></alarm_relay>")
+    if action == "read_device_alarms":
+        return resp(action, e, '<active><total_active>1</total_active><ref name="Door">31</ref></active>'
+                    '<acked><total_acked>0</total_acked></acked><cleared><total_cleared>1</total_cleared>'
+                    '<ref name="Fan">12</ref></cleared>')
+    if action == "read_devices":
+        return resp(action, e, '<unit_name>Store 12</unit_name><software>E2 4.02</software><total>2</total>'
+                    '<device host="1" filext="0" nodetype="16" addr="12" node="3" mod="0" point="0" multi="0" sect="1">'
+                    '<name>Fish &amp; Chips</name><device_id>D3</device_id><type>CC200</type></device>'
+                    '<device host="1" filext="0" nodetype="16" addr="13" node="4" mod="0" point="0" multi="1" sect="1">'
+                    '<name>Dairy</name><device_id>D4</device_id></device>')
+    if action == "read_parm_info":
+        return resp(action, e, '<parms count="2"><parm dyn_list_name="" tag="SP" unit="F" cid="0" vid="2" '
+                    'name="Case Setpoint" min="-40" max="10" default="-18" group="1" exp="0" rw="RW" meas="temp" '
+                    'setting="1" type="F"/><parm tag="DT" unit="min" cid="0" vid="7" name="Defrost Time" min="0" '
+                    'max="120" default="45" group="2.0" exp="0" rw="R" type="I"/></parms>')
+    if action == "read_menu_groups":
+        return resp(action, e, "<count>2</count><group><number>1</number><text>Setpoints</text></group>"
+                    "<group><number>2</number><text>Defrost</text></group>")
+    if action in ("read_inputs", "read_relays", "read_sensors", "read_var_outs"):
+        return resp(action, e, "<total_count>2</total_count><host>1</host><legacy>0</legacy><name>Input 1</name>"
+                    "<address>1:1:1</address><node>1</node><mod>1</mod><point>1</point><host>1</host><legacy>0</legacy>"
+                    "<name>Input 2</name><address>1:1:2</address><node>1</node><mod>1</mod><point>2</point>")
+    if action in ("read_input", "read_relay", "read_sensor", "read_var_out"):
+        el = {"read_input": "input", "read_relay": "relay", "read_sensor": "sensor", "read_var_out": "output"}[action]
+        req_el = {"read_input": "input", "read_relay": "relay", "read_sensor": "sensor", "read_var_out": "var_output"}[action]
+        out = []
+        for i, p in enumerate(items(body, req_el)):
+            if p.get("point") == "99":
+                out.append('<%s node="%s" mod="%s" point="%s" error="5"/>' % (el, p["node"], p["mod"], p["point"]))
+            else:
+                val = ["On", "Off", "3.5"][i % 3]
+                out.append('<%s node="%s" mod="%s" point="%s">%s</%s>' % (el, p["node"], p["mod"], p["point"], val, el))
+        return resp(action, e, "".join(out))
+    if action == "write_digi_op":
+        rel = "".join('<relay node="%s" mod="%s" point="%s" op_mode="%s" error="0">done</relay>'
+                      % (r["node"], r["mod"], r["point"], r["op_mode"]) for r in items(body, "relay"))
+        inp = "".join('<input node="%s" mod="%s" point="%s" op_mode="%s" error="0">done</input>'
+                      % (r["node"], r["mod"], r["point"], r["op_mode"]) for r in items(body, "input"))
+        return resp(action, e, ("<relays>%s</relays>" % rel if rel else "") + ("<inputs>%s</inputs>" % inp if inp else ""))
+    if action == "read_meters":
+        return resp(action, e, "<meter><name>Main</name><kwh>1234.5</kwh><kw>12.5</kw><pk>20</pk><pk_epoch>0</pk_epoch>"
+                    "<pktm>01:05PM</pktm><pk_reset_epoch>1262304000</pk_reset_epoch><pk_reset_tm>12:30AM</pk_reset_tm>"
+                    "<kwh_reset_epoch>0</kwh_reset_epoch><kwh_reset_tm>09:15AM</kwh_reset_tm></meter>")
+    if action == "read_units":
+        return resp(action, e, "<unit><macAddr>00:D0:EA:08:12:34</macAddr><software>G 5.1</software></unit>")
+    if action == "read_date_time":
+        return resp(action, e, "<year>2010</year><month>3</month><day>7</day><hour>8</hour><minute>5</minute>"
+                    "<second>9</second><timezone>-5</timezone><daylightsavings>1</daylightsavings><epoch>1267949109</epoch>")
+    if action == "start_history_query":
+        return resp(action, e, "<query_id>77</query_id>")
+    if action == "read_query_status":
+        return resp(action, e, "<actual_sample_rate>60</actual_sample_rate>")
+    if action == "abort_query":
+        return resp(action, e, "")
+    if action == "set_inhibit":
+        return resp(action, e, "<operation>Success</operation>")
+    if action == "set_monitor_point":
+        return resp(action, e, "<almhi_limit>5.0</almhi_limit>")
+    if action == "read_monitor_summary":
+        return resp(action, e, '<unit_name>Store 12</unit_name><software>E2 4.02</software><monitor><input>'
+                    '<name>Case 1 Temp</name><type>temp</type><nodetype>16</nodetype><node>1</node><mod>1</mod>'
+                    '<point>1</point></input><input><name>Case 1 Defrost</name><type>digital</type><nodetype>16</nodetype>'
+                    '<node>1</node><mod>2</mod><point>4</point></input></monitor>')
+    if action == "read_monitor_detail":
+        out = []
+        for m in items(body, "monitor"):
+            if m.get("point") == "99":
+                out.append('<monitor nodetype="%s" node="%s" mod="%s" point="%s" error="14"></monitor>'
+                           % (m["nodetype"], m["node"], m["mod"], m["point"]))
+                continue
+            out.append('<monitor nodetype="%s" node="%s" mod="%s" point="%s"><temp_name>Case Temp</temp_name>'
+                       '<temp_value units="F" statcode="0">-10.5</temp_value><temp_alm_state>0</temp_alm_state>'
+                       '<almhi_limit units="F">5.0</almhi_limit><almhi_dur units="min">30</almhi_dur>'
+                       '<almlo_limit units="F">-30.0</almlo_limit><almlo_dur units="min">30</almlo_dur>'
+                       '<inhibit>N/A</inhibit><dig_name>Door</dig_name><dig_value statcode="0">0</dig_value>'
+                       '<def_name>Defrost</def_name><def_value statcode="0">1</def_value>'
+                       '<defrost_delay units="min">45</defrost_delay><clean_name>Clean</clean_name>'
+                       '<clean_value statcode="0">0</clean_value><clean_delay units="min">60</clean_delay></monitor>'
+                       % (m["nodetype"], m["node"], m["mod"], m["point"]))
+        return resp(action, e, "".join(out))
+    if action == "schedule_summary":
+        return resp(action, e, "<sch_count>2</sch_count><schedule><id>1</id><desc>Lights</desc><status>ON</status>"
+                    "</schedule><schedule><id>2</id><desc>Anti-Sweat</desc><status>OFF</status></schedule>")
+    if action == "schedule_detail":
+        return resp(action, e, "<id>%s</id><desc>Lights</desc><usage>lights</usage><stagger>no</stagger>"
+                    "<enable>yes</enable><def_start_time>03/07/10 08:05</def_start_time><def_interval>60</def_interval>"
+                    "<status>ON</status><sch_number>1</sch_number><schedType>1</schedType><sch_detail><type>std</type>"
+                    "<on_time>06:30AM</on_time><off_time>10:05PM</off_time><weekdays>MTWTF</weekdays>"
+                    "<holidays>1</holidays></sch_detail>" % a.get("id", "0"))
+    if action == "read_holidays":
+        return resp(action, e, "<holiday_count>1</holiday_count><holiday><id>1</id><desc>Christmas</desc>"
+                    "<start>24/12</start><end>26/12</end><open>08:00</open><close>12:30PM</close></holiday>")
+    if action in ("write_holiday_sch", "write_schedule_times"):
+        return resp(action, e, "<status>ok</status>")
+    if action == "read_history":
+        return ('<resp action="%s" error="%s" real_sample_rate="%s" actual_sample_rate="%s"><name>Case Temp</name>'
+                '<daylightsavings>1</daylightsavings><total_number>3</total_number><starttime><epoch>1267949100</epoch>'
+                '</starttime><stoptime><year>2010</year><month>3</month><day>7</day><hour>8</hour><minute>8</minute>'
+                '<second>0</second><epoch>1267949280</epoch></stoptime><y>1.5</y><y>--</y><y>2.5</y></resp>'
+                % (action, e, a.get("sample_rate", "60"), a.get("sample_rate", "60")))
+    if action == "read_history_cfg":
+        return resp(action, e, "<total_list>2</total_list><total_points>2</total_points><unit_addr>1</unit_addr>"
+                    "<unit_name>Store 12</unit_name><timezone>-5</timezone><daylightsavings>1</daylightsavings>"
+                    "<current_secs>1267949109</current_secs><history_cfg><devicename>CC200 Case 1</devicename>"
+                    "<name>CC20:Case Temp:1</name><nodetype>16</nodetype><node>1</node><mod>0</mod><point>0</point>"
+                    "<cid>0</cid><vid>2</vid><hist_index>%d</hist_index><pnum>1</pnum></history_cfg><history_cfg>"
+                    "<devicename>CC200 Case 2</devicename><name>Suction</name><nodetype>16</nodetype><node>2</node>"
+                    "<cid>0</cid><vid>3</vid><hist_index>%d</hist_index><pnum>2</pnum></history_cfg>"
+                    % (int(a.get("start_point", "0")) + 1, int(a.get("start_point", "0")) + 2))
+    return resp(action, e, "")
+
+
+def pretty(text):
+    first, _, rest = text.partition(">")
+    return first + ">" + re.sub(r">\s*<", ">\n  <", rest)
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
+
+    def log_message(self, *args):
+        pass
+
+    def addr(self):
+        return self.connection.getsockname()[0]
+
+    def do_GET(self):
+        u = urllib.parse.urlparse(self.path)
+        q = urllib.parse.parse_qs(u.query)
+        with LOCK:
+            if u.path == "/ctl/faults":
+                QUEUES.setdefault(self.addr(), []).extend(q.get("modes", [""])[0].split(","))
+            elif u.path == "/ctl/clear":
+                QUEUES[self.addr()] = []
+        self.send_response(200)
+        self.send_header("Content-Length", "2")
+        self.end_headers()
+        self.wfile.write(b"ok")
+
+    def do_POST(self):
+        n = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(n) if n else b""
+        a = self.addr()
+        with LOCK:
+            seq = SEQ.get(a, 0)
+            SEQ[a] = seq + 1
+            q = QUEUES.setdefault(a, [])
+            mode = q.pop(0) if q else "ok"
+        d = os.path.join(RECORD_DIR, a)
+        os.makedirs(d, exist_ok=True)
+        with open(os.path.join(d, "%04d.req" % seq), "wb") as f:
+            f.write(body)
+        text = body.decode("latin-1")
+        error = "0"
+        if mode.startswith("error:"):
+            error = mode.split(":", 1)[1]
+        reply = reply_for(text, error)
+        if mode == "pretty":
+            reply = pretty(reply)
+        if mode == "truncated":
+            reply = reply[: len(reply) // 2]
+        if mode == "malformed":
+            reply = reply.replace("</resp>", "</rsp>")
+        data = reply.encode("latin-1")
+
+        if mode == "close":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        status = 500 if mode == "http500" else 200
+        self.send_response(status)
+        self.send_header("Content-Type", "text/xml")
+        if mode == "gzip":
+            data = gzip.compress(data)
+            self.send_header("Content-Encoding", "gzip")
+        if mode in ("split", "slow"):
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            if mode == "split":
+                at = data.find(b"&amp;")
+                cut = at + 2 if at >= 0 else len(data) // 2
+                pieces = [data[:cut], data[cut:]]
+            else:
+                step = max(1, len(data) // 4)
+                pieces = [data[i:i + step] for i in range(0, len(data), step)]
+            for p in pieces:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(p), p))
+                self.wfile.flush()
+                time.sleep(0.25)
+            self.wfile.write(b"0\r\n\r\n")
+            return
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if mode == "reset":
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            time.sleep(0.05)
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+            self.close_connection = True
+            return
+        self.wfile.write(data)
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    global RECORD_DIR
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--addresses", default="127.0.0.2")
+    ap.add_argument("--record-dir", required=True)
+    ap.add_argument("--ready-file", required=True)
+    args = ap.parse_args()
+    RECORD_DIR = args.record_dir
+    addrs = args.addresses.split(",")
+    for _ in range(50):
+        servers = []
+        try:
+            first = Server((addrs[0], 0), Handler)
+            servers.append(first)
+            port = first.server_address[1]
+            for a in addrs[1:]:
+                servers.append(Server((a, port), Handler))
+            break
+        except OSError:
+            for s in servers:
+                s.server_close()
+    else:
+        sys.exit("no free port")
+    for s in servers:
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    tmp = args.ready_file + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(str(port))
+    os.rename(tmp, args.ready_file)
+    try:
+        while True:
+            time.sleep(3600)
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
