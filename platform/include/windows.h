@@ -28,6 +28,9 @@
 #if __has_include("zrplatform/sync.h")
 #include "zrplatform/sync.h"
 #endif
+#if __has_include("zrplatform/resource.h")
+#include "zrplatform/resource.h"
+#endif
 #if __has_include("zrplatform/dialog.h")
 #include "zrplatform/dialog.h"
 #endif

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "zrplatform/session.h"
+#include "../win/internal.h"
 
 namespace zrm {
 
@@ -227,7 +228,13 @@ int show_box(zrm::MessageBoxRequest r) {
         SetLastError(ERROR_INVALID_MSGBOX_STYLE);
         return 0;
     }
+    // While the box is open its owner (a window of this process) takes no input, as under a modal box.
+    HWND owner = r.owner && zrm::win::local_window_thread(r.owner) ? GetAncestor(r.owner, GA_ROOT) : nullptr;
+    if (!owner && r.owner && zrm::win::local_window_thread(r.owner)) owner = r.owner;
+    bool disable = owner && IsWindowEnabled(owner);
+    if (disable) EnableWindow(owner, FALSE);
     int answer = g_show.load()(r);
+    if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
     if (!has_button(r.type, answer)) {
         int fallback = message_box_default_button(r.type);
         write_log_line(box_description(r) + " answer=" + message_box_answer_name(fallback) +

@@ -76,6 +76,8 @@ constexpr UINT kMsgSetWindowPos = 0x10003; // lParam: WINDOWPOS*
 LRESULT send_internal(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // Gives the calling thread its queue and its socket, as a thread that owns windows needs.
 void attach_thread_queue();
+// Whether the message being served was sent by another process (its pointers mean nothing here).
+bool serving_remote_send();
 
 // The screen the windows live on (maximized windows fill it).
 constexpr LONG kScreenWidth = 1920;

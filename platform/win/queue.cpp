@@ -835,6 +835,11 @@ bool is_timer_proc(HWND h, UINT_PTR id, TIMERPROC p) {
 void begin_dispatch() { my_queue().serving.push_back(nullptr); }
 void end_dispatch() { my_queue().serving.pop_back(); }
 
+bool serving_remote_send() {
+    auto& s = my_queue().serving;
+    return !s.empty() && s.back() && s.back()->conn;
+}
+
 }  // namespace zrm::win
 
 using namespace zrm::win;

@@ -14,6 +14,12 @@
 #include "internal.h"
 #include "zrplatform/gdi.h"
 
+namespace zrm {
+// Defined by the dialog module when it is built in.
+void window_destroyed(HWND hwnd) __attribute__((weak));
+void register_standard_controls() __attribute__((weak));
+}  // namespace zrm
+
 namespace zrm::win {
 
 namespace {
@@ -304,6 +310,8 @@ void send_ncdestroy(const std::shared_ptr<Window>& w) {
     for (HWND c : children_of(*w))
         if (auto cw = find(c)) send_ncdestroy(cw);
     call(hwnd_of(w->h), WM_NCDESTROY, 0, 0);
+    // Modules that keep state per window (menus, focus, scroll bars) drop it here.
+    if (zrm::window_destroyed) zrm::window_destroyed(hwnd_of(w->h));
     finish(w);
 }
 
@@ -789,6 +797,11 @@ DWORD SetClassLong(HWND hwnd, int index, LONG value) {
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     auto cls = find_class(className);
+    if (!cls && zrm::register_standard_controls) {
+        // The standard controls ("EDIT", "LISTBOX", ...) are registered on first use.
+        zrm::register_standard_controls();
+        cls = find_class(className);
+    }
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;

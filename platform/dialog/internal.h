@@ -1,0 +1,70 @@
+// Internals shared by the resource, menu, dialog and control modules.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zrplatform/dialog.h"
+#include "zrplatform/resource.h"
+
+namespace zrm::dlg {
+
+// Windows-1252 upper case, and comparison without regard to case.
+std::string upper_1252(std::string s);
+int compare_nocase(const std::string& a, const std::string& b);
+
+// The resource table a module handle answers with (its own, else the program's).
+std::shared_ptr<const Resources> table_of(HINSTANCE inst);
+// Whether a resource name (MAKEINTRESOURCE(id), "#id" or a text) names the resource.
+bool name_matches(LPCSTR name, int id, const std::string& text_name);
+
+// A menu's state (menu.cpp).
+bool menu_item_grayed_by_command(HMENU menu, UINT cmd);
+// Where a command lies: the pop-up holding it and its position there (false when missing).
+bool menu_find_command(HMENU menu, UINT cmd, HMENU& holder, int& position);
+
+// ---- controls (controls.cpp) ----
+void register_control_classes();
+// WM_COMMAND with a notification code to the control's parent.
+void notify_parent(HWND ctl, WORD code);
+bool list_box_click(HWND list, int index, WPARAM mods, bool dbl);
+bool combo_choose(HWND combo, int index);
+bool is_combo(HWND h);
+bool is_list_box(HWND h);
+bool is_edit(HWND h);
+
+// A scroll bar's range, page and position (scroll bar controls and window bars).
+struct ScrollState {
+    int min = 0, max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int track = 0;
+    UINT arrows = ESB_ENABLE_BOTH;
+    bool shown = true;
+    void clamp();
+    int set(const SCROLLINFO& si);
+    BOOL get(SCROLLINFO& si) const;
+    void set_pos(int p);
+    void set_range(int lo, int hi);
+};
+
+// The parent of a child window; null for a top-level window (whose
+// GetParent is its owner).
+inline HWND child_parent(HWND h) { return (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr; }
+
+// ---- dialogs (dialog.cpp) ----
+void ensure_classes();
+// The dialog a window belongs to (itself or its nearest dialog ancestor), or null.
+HWND dialog_of(HWND h);
+bool dialog_info(HWND h, int& template_id, std::string& caption, bool& modal);
+std::vector<HWND> open_dialogs();
+HMENU window_menu(HWND h);
+// Key state as a user's keyboard would leave it.
+void set_key(int vk, bool down);
+
+// ---- test driver (driver.cpp) ----
+// Runs the actions waiting for a dialog that has just opened.
+void run_dialog_actions(HWND dlg);
+
+}  // namespace zrm::dlg

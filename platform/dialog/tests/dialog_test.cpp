@@ -1,0 +1,835 @@
+// Dialogs and controls driven as a user drives them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "windows.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrtest/session_fixture.h"
+
+namespace drv = zrm::driver;
+
+namespace {
+
+std::vector<std::string> g_log;
+HBRUSH g_red = nullptr;
+
+std::string note_name(int id, int code) {
+    static const std::pair<int, const char*> edit[] = {{EN_SETFOCUS, "EN_SETFOCUS"}, {EN_KILLFOCUS, "EN_KILLFOCUS"},
+                                                       {EN_CHANGE, "EN_CHANGE"},     {EN_UPDATE, "EN_UPDATE"},
+                                                       {EN_MAXTEXT, "EN_MAXTEXT"},   {EN_ERRSPACE, "EN_ERRSPACE"}};
+    static const char* lists[] = {"LBN_0", "LBN_SELCHANGE", "LBN_DBLCLK", "LBN_SELCANCEL", "LBN_SETFOCUS", "LBN_KILLFOCUS"};
+    static const char* combos[] = {"CBN_0",         "CBN_SELCHANGE", "CBN_DBLCLK",   "CBN_SETFOCUS",
+                                   "CBN_KILLFOCUS", "CBN_EDITCHANGE", "CBN_EDITUPDATE", "CBN_DROPDOWN",
+                                   "CBN_CLOSEUP",   "CBN_SELENDOK",  "CBN_SELENDCANCEL"};
+    std::string p = "cmd " + std::to_string(id) + " ";
+    if ((id >= 101 && id <= 104) || id == ZRM_COMBO_EDIT_ID)
+        for (auto& [c, n] : edit)
+            if (c == code) return p + n;
+    if (id >= 130 && id <= 133) {
+        if (code == static_cast<WORD>(LBN_ERRSPACE)) return p + "LBN_ERRSPACE";
+        if (code >= 0 && code <= 5) return p + lists[code];
+    }
+    if (id >= 140 && id <= 143 && code >= 0 && code <= 10) return p + combos[code];
+    if (code == BN_CLICKED) return p + "BN_CLICKED";
+    return p + std::to_string(code);
+}
+
+// The dialog procedure of every test dialog: logs what reaches it.
+INT_PTR CALLBACK logging_dialog(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            g_log.push_back("init " + std::to_string(lp));
+            return TRUE;
+        case WM_COMMAND:
+            g_log.push_back(note_name(LOWORD(wp), HIWORD(wp)));
+            return TRUE;
+        case WM_MEASUREITEM: {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            g_log.push_back("measure " + std::to_string(mis->CtlID) + " " + std::to_string(static_cast<int>(mis->itemID)));
+            mis->itemHeight = 20;
+            return TRUE;
+        }
+        case WM_DRAWITEM: {
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+            g_log.push_back("draw " + std::to_string(dis->CtlID) + " " + std::to_string(static_cast<int>(dis->itemID)) +
+                            " a" + std::to_string(dis->itemAction) + " s" + std::to_string(dis->itemState) + " d" +
+                            std::to_string(dis->itemData) + (dis->hDC ? "" : " nodc"));
+            return TRUE;
+        }
+        case WM_VSCROLL:
+            g_log.push_back("vscroll " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)) +
+                            (lp ? " ctl" : ""));
+            return TRUE;
+        case WM_CTLCOLORSTATIC:
+            if (GetDlgCtrlID(reinterpret_cast<HWND>(lp)) == 110) {
+                SetTextColor(reinterpret_cast<HDC>(wp), RGB(255, 0, 0));
+                return reinterpret_cast<INT_PTR>(g_red);
+            }
+            return FALSE;
+        case WM_USER + 50:
+            SetWindowLongPtr(h, DWLP_MSGRESULT, 4242);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// Logs the input messages of a control, then hands them to its class.
+WNDPROC g_edit_proc = nullptr, g_button_proc = nullptr;
+LRESULT CALLBACK logging_control(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    const char* name = msg == WM_KEYDOWN       ? "WM_KEYDOWN"
+                       : msg == WM_CHAR        ? "WM_CHAR"
+                       : msg == WM_KEYUP       ? "WM_KEYUP"
+                       : msg == WM_SETFOCUS    ? "WM_SETFOCUS"
+                       : msg == WM_KILLFOCUS   ? "WM_KILLFOCUS"
+                       : msg == WM_LBUTTONDOWN ? "WM_LBUTTONDOWN"
+                       : msg == WM_LBUTTONUP   ? "WM_LBUTTONUP"
+                                               : nullptr;
+    if (name) g_log.push_back(std::to_string(GetDlgCtrlID(h)) + " " + name);
+    char cls[16];
+    GetClassName(h, cls, sizeof cls);
+    return CallWindowProc(std::string(cls) == "EDIT" ? g_edit_proc : g_button_proc, h, msg, wp, lp);
+}
+
+void subclass(HWND c) {
+    auto old = reinterpret_cast<WNDPROC>(SetWindowLongPtr(c, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(logging_control)));
+    char cls[16];
+    GetClassName(c, cls, sizeof cls);
+    (std::string(cls) == "EDIT" ? g_edit_proc : g_button_proc) = old;
+}
+
+constexpr DWORD kDialogStyle = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+
+zrm::Resources test_resources() {
+    zrm::Resources r;
+    r.icons = {105};
+    // One of every control.
+    r.dialogs.push_back({100, "Every control", kDialogStyle, 0, 10, 10, 300, 240, {
+        {101, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 20, 40, 14},
+        {102, "EDIT", "", ES_PASSWORD | WS_TABSTOP, 0, 60, 20, 40, 14},
+        {103, "EDIT", "", ES_NUMBER | WS_TABSTOP, 0, 110, 20, 40, 14},
+        {104, "EDIT", "", ES_MULTILINE | ES_WANTRETURN | WS_TABSTOP, 0, 160, 20, 60, 30},
+        {110, "STATIC", "Label", SS_LEFT | SS_NOTIFY, 0, 10, 40, 40, 8},
+        {111, "STATIC", "#105", SS_ICON, 0, 60, 40, 20, 20},
+        {112, "STATIC", "", SS_BLACKFRAME, 0, 90, 40, 20, 20},
+        {120, "BUTTON", "Check", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 60, 50, 10},
+        {121, "BUTTON", "Three", BS_AUTO3STATE | WS_TABSTOP, 0, 70, 60, 50, 10},
+        {122, "BUTTON", "Group", BS_GROUPBOX, 0, 5, 72, 120, 40},
+        {123, "BUTTON", "A", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 10, 80, 30, 10},
+        {124, "BUTTON", "B", BS_AUTORADIOBUTTON, 0, 10, 90, 30, 10},
+        {125, "BUTTON", "C", BS_AUTORADIOBUTTON, 0, 10, 100, 30, 10},
+        {126, "BUTTON", "", BS_OWNERDRAW | WS_GROUP | WS_TABSTOP, 0, 130, 80, 30, 14},
+        {130, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS | WS_VSCROLL | WS_TABSTOP, 0, 10, 120, 60, 40},
+        {131, "LISTBOX", "", LBS_EXTENDEDSEL | LBS_NOTIFY, 0, 80, 120, 60, 40},
+        {132, "LISTBOX", "", LBS_MULTIPLESEL | LBS_NOTIFY, 0, 150, 120, 60, 40},
+        {133, "LISTBOX", "", LBS_OWNERDRAWFIXED | LBS_NOTIFY, 0, 220, 120, 60, 40},
+        {140, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, 0, 10, 170, 60, 60},
+        {141, "COMBOBOX", "", CBS_DROPDOWN | CBS_SORT | WS_TABSTOP, 0, 80, 170, 60, 60},
+        {142, "COMBOBOX", "", CBS_SIMPLE, 0, 150, 170, 60, 60},
+        {143, "COMBOBOX", "", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 0, 220, 170, 60, 60},
+        {150, "SCROLLBAR", "", SBS_VERT, 0, 285, 10, 10, 100},
+        {151, PROGRESS_CLASS, "", 0, 0, 10, 200, 100, 10},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 180, 220, 50, 14},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 240, 220, 50, 14},
+        {160, "BUTTON", "Hidden", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 220, 50, 14, true},
+        {161, "BUTTON", "Off", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 70, 220, 50, 14},
+    }});
+    r.dialogs.push_back({200, "Name?", kDialogStyle, 0, 0, 0, 120, 60, {
+        {201, "EDIT", "", WS_BORDER | WS_TABSTOP, 0, 10, 10, 100, 14},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 10, 40, 40, 14},
+        {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP, 0, 60, 40, 40, 14},
+    }});
+    r.dialogs.push_back({210, "Broken", kDialogStyle, 0, 0, 0, 50, 50, {{1, "NoSuchControl", "", 0, 0, 0, 0, 1, 1}}});
+    r.menus.push_back({300, {{"&File", 0, 0, {{"&Open...", 10}, {"E&xit", 11, MF_GRAYED}}}, {"&Save", 40}}});
+    r.accelerators.push_back({130, {{FVIRTKEY | FCONTROL, 'S', 40}}});
+    return r;
+}
+
+class Dialogs : public zrtest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        if (!g_red) g_red = CreateSolidBrush(RGB(255, 0, 0));
+        g_log.clear();
+    }
+    void TearDown() override {
+        for (HWND h : made_)
+            if (IsWindow(h)) DestroyWindow(h);
+        drv::pump();
+        SessionTest::TearDown();
+    }
+    HWND open_every_control() {
+        HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(100), nullptr, logging_dialog, 7);
+        if (d) made_.push_back(d);
+        drv::pump();
+        return d;
+    }
+    int focused_id(HWND dlg) {
+        HWND f = GetFocus();
+        while (f && GetParent(f) != dlg) f = GetParent(f);
+        return f ? GetDlgCtrlID(f) : 0;
+    }
+    std::string text(HWND c) {
+        char buf[256];
+        GetWindowText(c, buf, sizeof buf);
+        return buf;
+    }
+    zrm::ResourceRegistration resources_{nullptr, test_resources()};
+    std::vector<HWND> made_;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(Dialogs, TypingGivesKeyCharUpdateChangePerCharacterAndMovesFocus) {
+    HWND d = open_every_control();
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "init 7"), g_log.end());
+    EXPECT_EQ(focused_id(d), 101);  // WM_INITDIALOG returned TRUE: the first tab stop has the focus
+    subclass(GetDlgItem(d, 101));
+    subclass(GetDlgItem(d, 103));
+    g_log.clear();
+    drv::type(GetDlgItem(d, 103), "4x2");  // a number field refuses the letter
+    EXPECT_EQ(g_log, (Log{"101 WM_KILLFOCUS", "cmd 101 EN_KILLFOCUS", "103 WM_SETFOCUS", "cmd 103 EN_SETFOCUS",
+                          "103 WM_KEYDOWN", "103 WM_CHAR", "cmd 103 EN_UPDATE", "cmd 103 EN_CHANGE", "103 WM_KEYUP",
+                          "103 WM_KEYDOWN", "103 WM_CHAR", "103 WM_KEYUP",
+                          "103 WM_KEYDOWN", "103 WM_CHAR", "cmd 103 EN_UPDATE", "cmd 103 EN_CHANGE", "103 WM_KEYUP"}));
+    EXPECT_EQ(text(GetDlgItem(d, 103)), "42");
+    BOOL ok = FALSE;
+    EXPECT_EQ(GetDlgItemInt(d, 103, &ok, FALSE), 42u);
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(Dialogs, EditRules) {
+    HWND d = open_every_control();
+    HWND name = GetDlgItem(d, 101), pass = GetDlgItem(d, 102), multi = GetDlgItem(d, 104);
+
+    // The limit refuses what does not fit and says so.
+    SendMessage(name, EM_LIMITTEXT, 3, 0);
+    g_log.clear();
+    drv::type(name, "abcd");
+    EXPECT_EQ(text(name), "abc");
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "cmd 101 EN_MAXTEXT"), 1);
+    EXPECT_EQ(SendMessage(name, EM_GETLIMITTEXT, 0, 0), 3);
+
+    // Selection and replacement.
+    SendMessage(name, EM_LIMITTEXT, 0, 0);
+    SetWindowText(name, "hello world");
+    SendMessage(name, EM_SETSEL, 6, -1);
+    DWORD s = 0, e = 0;
+    SendMessage(name, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    EXPECT_EQ(s, 6u);
+    EXPECT_EQ(e, 11u);
+    SendMessage(name, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("there"));
+    EXPECT_EQ(text(name), "hello there");
+    EXPECT_EQ(SendMessage(name, EM_GETSEL, 0, 0), MAKELRESULT(11, 11));
+    EXPECT_TRUE(SendMessage(name, EM_GETMODIFY, 0, 0));
+    EXPECT_TRUE(SendMessage(name, EM_UNDO, 0, 0));
+    EXPECT_EQ(text(name), "hello world");
+    SendMessage(name, EM_SETSEL, 0, 5);
+    drv::key(VK_DELETE);
+    EXPECT_EQ(text(name), " world");
+
+    // Read-only refuses typing, not the program's replacement.
+    SendMessage(name, EM_SETREADONLY, TRUE, 0);
+    drv::type(name, "zz");
+    EXPECT_EQ(text(name), " world");
+    SendMessage(name, EM_SETSEL, 0, 0);
+    SendMessage(name, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("new"));
+    EXPECT_EQ(text(name), "new world");
+
+    // The password field shows its character and gives the real text to the program.
+    drv::type(pass, "s3cr");
+    EXPECT_EQ(text(pass), "s3cr");
+    EXPECT_EQ(zrm::control_display_text(pass), "****");
+    EXPECT_EQ(SendMessage(pass, EM_GETPASSWORDCHAR, 0, 0), '*');
+    SendMessage(pass, EM_SETPASSWORDCHAR, 0, 0);
+    EXPECT_EQ(zrm::control_display_text(pass), "s3cr");
+
+    // Lines of a multi-line edit; Enter goes into it (ES_WANTRETURN), not to the default button.
+    drv::focus(multi);
+    g_log.clear();
+    drv::type(multi, "a");
+    drv::key(VK_RETURN);
+    drv::type(multi, "bb\r\nccc");
+    EXPECT_EQ(text(multi), "a\r\nbb\r\nccc");
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "cmd 1 BN_CLICKED"), 0);
+    EXPECT_EQ(SendMessage(multi, EM_GETLINECOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessage(multi, EM_LINEINDEX, 2, 0), 7);
+    EXPECT_EQ(SendMessage(multi, EM_LINEINDEX, 3, 0), -1);
+    EXPECT_EQ(SendMessage(multi, EM_LINELENGTH, 8, 0), 3);
+    EXPECT_EQ(SendMessage(multi, EM_LINEFROMCHAR, 4, 0), 1);
+    char line[8] = {};
+    *reinterpret_cast<WORD*>(line) = sizeof line;
+    EXPECT_EQ(SendMessage(multi, EM_GETLINE, 1, reinterpret_cast<LPARAM>(line)), 2);
+    EXPECT_EQ(std::string(line, 2), "bb");
+    drv::key(VK_BACK);  // the key, translated into its character
+    drv::type(multi, "\b");  // the character alone
+    EXPECT_EQ(text(multi), "a\r\nbb\r\nc");
+
+    // What exceeds the storage is refused whole, with EN_ERRSPACE.
+    size_t old = zrm::set_edit_capacity(10);
+    g_log.clear();
+    SendMessage(name, EM_SETSEL, 0, -1);
+    SendMessage(name, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("0123456789A"));
+    EXPECT_EQ(text(name), "new world");
+    EXPECT_EQ(g_log, (Log{"cmd 101 EN_ERRSPACE"}));
+    zrm::set_edit_capacity(old);
+}
+
+TEST_F(Dialogs, ButtonPressesAndTheirOrder) {
+    HWND d = open_every_control();
+    HWND check = GetDlgItem(d, 120);
+    subclass(check);
+    subclass(GetDlgItem(d, 101));
+    g_log.clear();
+    ASSERT_TRUE(drv::click(check));
+    EXPECT_EQ(g_log, (Log{"120 WM_LBUTTONDOWN", "101 WM_KILLFOCUS", "cmd 101 EN_KILLFOCUS", "120 WM_SETFOCUS",
+                          "120 WM_LBUTTONUP", "cmd 120 BN_CLICKED"}));
+    EXPECT_EQ(IsDlgButtonChecked(d, 120), BST_CHECKED);
+    drv::click(d, 120);
+    EXPECT_EQ(IsDlgButtonChecked(d, 120), BST_UNCHECKED);
+
+    // Three states in turn.
+    UINT seen[3];
+    for (auto& v : seen) {
+        SendDlgItemMessage(d, 121, BM_CLICK, 0, 0);
+        v = IsDlgButtonChecked(d, 121);
+    }
+    EXPECT_EQ(seen[0], BST_CHECKED);
+    EXPECT_EQ(seen[1], BST_INDETERMINATE);
+    EXPECT_EQ(seen[2], BST_UNCHECKED);
+
+    // One radio button of a group.
+    drv::click(d, 124);
+    EXPECT_EQ(IsDlgButtonChecked(d, 124), BST_CHECKED);
+    drv::click(d, 125);
+    EXPECT_EQ(IsDlgButtonChecked(d, 124), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(d, 125), BST_CHECKED);
+    CheckRadioButton(d, 123, 125, 123);
+    EXPECT_EQ(IsDlgButtonChecked(d, 123), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(d, 125), BST_UNCHECKED);
+    CheckDlgButton(d, 121, BST_INDETERMINATE);
+    EXPECT_EQ(IsDlgButtonChecked(d, 121), BST_INDETERMINATE);
+    CheckDlgButton(d, 120, BST_INDETERMINATE);  // a two-state box has no third state
+    EXPECT_EQ(IsDlgButtonChecked(d, 120), BST_CHECKED);
+
+    // A group box takes no click; a disabled button cannot be pressed.
+    g_log.clear();
+    drv::click(d, 122);
+    EXPECT_FALSE(drv::click(d, 161));
+    EXPECT_TRUE(g_log.empty());
+
+    // An owner-drawn button is drawn by the dialog when painted, pressed and focused.
+    drv::paint(GetDlgItem(d, 126));
+    EXPECT_EQ(g_log, (Log{"draw 126 0 a1 s0 d0"}));
+    g_log.clear();
+    drv::click(d, 126);
+    EXPECT_EQ(g_log, (Log{"draw 126 0 a4 s16 d0", "draw 126 0 a2 s17 d0", "draw 126 0 a2 s16 d0", "cmd 126 BN_CLICKED"}));
+}
+
+TEST_F(Dialogs, ListBoxesSortFindAndSelect) {
+    HWND d = open_every_control();
+    HWND l = GetDlgItem(d, 130);
+    for (const char* s : {"pear", "Apple", "banana", "apple pie"}) SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    char buf[32];
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) {
+        SendMessage(l, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+        order.push_back(buf);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Apple", "apple pie", "banana", "pear"}));
+    struct Find {
+        UINT msg;
+        int start;
+        const char* what;
+        LRESULT found;
+    } finds[] = {
+        {LB_FINDSTRING, -1, "ap", 0}, {LB_FINDSTRING, 0, "ap", 1},          {LB_FINDSTRING, 1, "AP", 0},
+        {LB_FINDSTRING, 3, "b", 2},   {LB_FINDSTRINGEXACT, -1, "APPLE", 0}, {LB_FINDSTRINGEXACT, -1, "app", LB_ERR},
+        {LB_FINDSTRING, -1, "x", LB_ERR},
+    };
+    for (auto& f : finds)
+        EXPECT_EQ(SendMessage(l, f.msg, static_cast<WPARAM>(f.start), reinterpret_cast<LPARAM>(f.what)), f.found)
+            << f.what << " after " << f.start;
+
+    // Only the user's choice is notified.
+    g_log.clear();
+    EXPECT_EQ(SendMessage(l, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("ba")), 2);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_TRUE(g_log.empty());
+    ASSERT_TRUE(drv::choose(l, 3));
+    ASSERT_TRUE(drv::choose(l, 3));
+    ASSERT_TRUE(drv::double_click(l, 3));
+    EXPECT_EQ(g_log, (Log{"cmd 101 EN_KILLFOCUS", "cmd 130 LBN_SETFOCUS", "cmd 130 LBN_SELCHANGE", "cmd 130 LBN_DBLCLK"}));
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 3);
+
+    // Item data and deletion keep the selection on its item.
+    SendMessage(l, LB_SETITEMDATA, 3, 0x1234);
+    EXPECT_EQ(SendMessage(l, LB_DELETESTRING, 0, 0), 3);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, 2, 0), 0x1234);
+    EXPECT_EQ(SendMessage(l, LB_GETTEXT, 9, reinterpret_cast<LPARAM>(buf)), LB_ERR);
+    EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 9, reinterpret_cast<LPARAM>("x")), LB_ERR);
+    EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zzz")), 0);  // no sorting on insert
+    EXPECT_EQ(SendMessage(l, LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(l, LB_GETSELCOUNT, 0, 0), LB_ERR);  // single selection
+    int tabs[] = {40, 80};
+    EXPECT_TRUE(SendMessage(l, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(tabs)));
+    EXPECT_FALSE(SendDlgItemMessage(d, 131, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(tabs)));
+    SendMessage(l, LB_SETHORIZONTALEXTENT, 400, 0);
+    EXPECT_EQ(SendMessage(l, LB_GETHORIZONTALEXTENT, 0, 0), 400);
+
+    // The top index stops where the last items fill the list.
+    SendMessage(l, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < 10; ++i) SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
+    int visible = 65 / 13;  // 40 dialog units high, 13-pixel items
+    EXPECT_EQ(SendMessage(l, LB_SETTOPINDEX, 10, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(l, LB_SETTOPINDEX, 8, 0), 0);
+    EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), 10 - visible);
+
+    // A full list refuses with LB_ERRSPACE.
+    size_t old = zrm::set_list_capacity(10);
+    g_log.clear();
+    EXPECT_EQ(SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("more")), LB_ERRSPACE);
+    EXPECT_EQ(g_log, (Log{"cmd 130 LBN_ERRSPACE"}));
+    zrm::set_list_capacity(old);
+}
+
+TEST_F(Dialogs, ListBoxSelectionModes) {
+    HWND d = open_every_control();
+    HWND ext = GetDlgItem(d, 131), mul = GetDlgItem(d, 132);
+    for (HWND l : {ext, mul})
+        for (const char* s : {"a", "b", "c", "d", "e"}) SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    auto selected = [](HWND l) {
+        int items[8];
+        int n = static_cast<int>(SendMessage(l, LB_GETSELITEMS, 8, reinterpret_cast<LPARAM>(items)));
+        return std::vector<int>(items, items + std::max(0, n));
+    };
+    struct Step {
+        HWND list;
+        int index;
+        UINT mods;
+        std::vector<int> after;
+    } steps[] = {
+        {ext, 1, 0, {1}},          {ext, 3, MK_SHIFT, {1, 2, 3}}, {ext, 4, MK_CONTROL, {1, 2, 3, 4}},
+        {ext, 2, MK_CONTROL, {1, 3, 4}}, {ext, 0, 0, {0}},          {mul, 1, 0, {1}},
+        {mul, 3, 0, {1, 3}},       {mul, 1, 0, {3}},
+    };
+    for (auto& s : steps) {
+        ASSERT_TRUE(drv::choose(s.list, s.index, s.mods));
+        EXPECT_EQ(selected(s.list), s.after) << GetDlgCtrlID(s.list) << " item " << s.index << " mods " << s.mods;
+    }
+    EXPECT_EQ(SendMessage(ext, LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendMessage(ext, LB_SETCURSEL, 1, 0), LB_ERR);
+    SendMessage(mul, LB_SETSEL, TRUE, -1);
+    EXPECT_EQ(SendMessage(mul, LB_GETSELCOUNT, 0, 0), 5);
+    SendMessage(mul, LB_SELITEMRANGEEX, 3, 1);  // last before first: deselects
+    EXPECT_EQ(selected(mul), (std::vector<int>{0, 4}));
+}
+
+TEST_F(Dialogs, OwnerDrawnListsAreMeasuredAndDrawn) {
+    g_log.clear();
+    HWND d = open_every_control();
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "measure 133 0"), g_log.end());
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "measure 143 -1"), g_log.end());
+    auto init = std::find(g_log.begin(), g_log.end(), "init 7");
+    EXPECT_LT(std::find(g_log.begin(), g_log.end(), "measure 133 0"), init);  // before WM_INITDIALOG
+    HWND l = GetDlgItem(d, 133);
+    EXPECT_EQ(SendMessage(l, LB_GETITEMHEIGHT, 0, 0), 20);
+    SendMessage(l, LB_ADDSTRING, 0, 7);  // without LBS_HASSTRINGS the "string" is item data
+    SendMessage(l, LB_ADDSTRING, 0, 9);
+    EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, 1, 0), 9);
+    EXPECT_EQ(SendMessage(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), 9), 1);
+    g_log.clear();
+    drv::paint(l);
+    EXPECT_EQ(g_log, (Log{"draw 133 0 a1 s0 d7", "draw 133 1 a1 s0 d9"}));
+    SendMessage(l, LB_SETCURSEL, 1, 0);
+    g_log.clear();
+    drv::paint(l);
+    EXPECT_EQ(g_log[1], "draw 133 1 a1 s1 d9");
+}
+
+TEST_F(Dialogs, ComboBoxes) {
+    HWND d = open_every_control();
+    HWND list = GetDlgItem(d, 140), drop = GetDlgItem(d, 141);
+    for (const char* s : {"one", "two"}) SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    g_log.clear();
+    ASSERT_TRUE(drv::choose(list, 1));
+    EXPECT_EQ(g_log, (Log{"cmd 101 EN_KILLFOCUS", "cmd 140 CBN_SETFOCUS", "cmd 140 CBN_DROPDOWN", "cmd 140 CBN_SELCHANGE",
+                          "cmd 140 CBN_SELENDOK", "cmd 140 CBN_CLOSEUP"}));
+    EXPECT_EQ(text(list), "two");
+    EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 1);
+    g_log.clear();
+    SendMessage(list, CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(text(list), "one");
+    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ(SendMessage(list, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("nope")), CB_ERR);
+    EXPECT_EQ(SendMessage(list, CB_SETEDITSEL, 0, MAKELPARAM(0, 1)), CB_ERR);  // no edit part
+    drv::key(VK_DOWN);
+    EXPECT_EQ(text(list), "two");
+    EXPECT_EQ(g_log.back(), "cmd 140 CBN_SELCHANGE");
+
+    // The edit part of a drop-down combo box.
+    for (const char* s : {"beta", "alpha"}) SendMessage(drop, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    char buf[16];
+    SendMessage(drop, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf));
+    EXPECT_STREQ(buf, "alpha");
+    HWND edit = GetDlgItem(drop, ZRM_COMBO_EDIT_ID);
+    ASSERT_NE(edit, nullptr);
+    g_log.clear();
+    drv::type(drop, "be");
+    EXPECT_EQ(g_log, (Log{"cmd 140 CBN_KILLFOCUS", "cmd 141 CBN_SETFOCUS", "cmd 141 CBN_EDITUPDATE", "cmd 141 CBN_EDITCHANGE",
+                          "cmd 141 CBN_EDITUPDATE", "cmd 141 CBN_EDITCHANGE"}));
+    EXPECT_EQ(SendMessage(drop, CB_GETCURSEL, 0, 0), CB_ERR);
+    drv::type(drop, "ta");
+    EXPECT_EQ(SendMessage(drop, CB_GETCURSEL, 0, 0), 1);  // the text names an item
+    EXPECT_EQ(text(drop), "beta");
+    SendMessage(drop, CB_SETEDITSEL, 0, MAKELPARAM(1, 3));
+    EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELRESULT(1, 3));
+    SendMessage(drop, CB_LIMITTEXT, 5, 0);
+    EXPECT_EQ(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 5);
+    ASSERT_TRUE(drv::choose(drop, "alpha"));
+    EXPECT_EQ(text(edit), "alpha");
+    EXPECT_EQ(SendMessage(drop, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+
+    // A simple combo box never drops down.
+    HWND simple = GetDlgItem(d, 142);
+    SendMessage(simple, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
+    g_log.clear();
+    drv::choose(simple, 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "cmd 142 CBN_DROPDOWN"), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "cmd 142 CBN_SELCHANGE"), 1);
+}
+
+// A main window whose menu command opens a modal dialog from inside its handler.
+struct ModalRun {
+    HWND main = nullptr;
+    INT_PTR result = 0;
+    std::string name;
+    bool init_param_ok = false;
+};
+ModalRun* g_run = nullptr;
+
+INT_PTR CALLBACK name_dialog(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        g_run->init_param_ok = lp == reinterpret_cast<LPARAM>(g_run);
+        SetDlgItemText(h, 201, "?");
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        char buf[64];
+        GetDlgItemText(h, 201, buf, sizeof buf);
+        g_run->name = buf;
+        EndDialog(h, LOWORD(wp) == IDOK ? 77 : IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT CALLBACK main_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMMAND && LOWORD(wp) == 10) {
+        g_run->result = DialogBoxParam(nullptr, MAKEINTRESOURCE(200), h, name_dialog, reinterpret_cast<LPARAM>(g_run));
+        return 0;
+    }
+    if (msg == WM_COMMAND || msg == WM_SYSCOMMAND || msg == WM_INITMENUPOPUP) {
+        g_log.push_back((msg == WM_COMMAND ? "command " : msg == WM_SYSCOMMAND ? "syscommand " : "initmenupopup ") +
+                        std::to_string(msg == WM_INITMENUPOPUP ? 0 : wp));
+        if (msg != WM_INITMENUPOPUP) return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+class ModalDialogs : public Dialogs {
+protected:
+    void SetUp() override {
+        Dialogs::SetUp();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = main_proc;
+        wc.lpszClassName = "ZrmDialogTestMain";
+        UnregisterClass(wc.lpszClassName, nullptr);
+        ASSERT_NE(RegisterClass(&wc), 0);
+        run_.main = CreateWindow("ZrmDialogTestMain", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(run_.main, nullptr);
+        made_.push_back(run_.main);
+        SetMenu(run_.main, LoadMenu(nullptr, MAKEINTRESOURCE(300)));
+        g_run = &run_;
+    }
+    void TearDown() override {
+        g_run = nullptr;
+        Dialogs::TearDown();
+        UnregisterClass("ZrmDialogTestMain", nullptr);
+    }
+    ModalRun run_;
+};
+
+TEST_F(ModalDialogs, OpenedFromAMenuHandlerAndEndedByTheDriver) {
+    bool owner_enabled_inside = true, dialog_found = false;
+    drv::OnDialog act(200, [&](const drv::OpenedDialog& d) {
+        owner_enabled_inside = IsWindowEnabled(run_.main);
+        dialog_found = drv::find_dialog(200) == d.dialog && drv::find_dialog("name?") == d.dialog && d.modal;
+        drv::set_field(d.dialog, 201, "Gaston");
+        drv::click(d.dialog, IDOK);
+    });
+    ASSERT_TRUE(drv::menu_command(run_.main, 10));
+    EXPECT_EQ(act.count(), 1);
+    EXPECT_FALSE(owner_enabled_inside);
+    EXPECT_TRUE(dialog_found);
+    EXPECT_TRUE(run_.init_param_ok);
+    EXPECT_EQ(run_.result, 77);
+    EXPECT_EQ(run_.name, "Gaston");
+    EXPECT_TRUE(IsWindowEnabled(run_.main));
+    EXPECT_EQ(drv::find_dialog(200), nullptr);
+}
+
+TEST_F(ModalDialogs, EscapeCancelsAndMissingTemplatesFail) {
+    drv::OnDialog act("Name?", [&](const drv::OpenedDialog& d) {
+        drv::type(GetDlgItem(d.dialog, 201), "x");
+        drv::key(VK_ESCAPE);
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(200), run_.main, name_dialog, reinterpret_cast<LPARAM>(g_run)),
+              IDCANCEL);
+    EXPECT_EQ(run_.name, "x");  // the field's text was selected when the dialog opened
+    EXPECT_TRUE(IsWindowEnabled(run_.main));
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(999), run_.main, name_dialog, 0), -1);
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(210), run_.main, name_dialog, 0), -1);  // a control cannot be made
+    EXPECT_TRUE(IsWindowEnabled(run_.main));
+    EXPECT_EQ(CreateDialogParam(nullptr, MAKEINTRESOURCE(999), nullptr, name_dialog, 0), nullptr);
+}
+
+TEST_F(ModalDialogs, MessageBoxesOverADialogAnsweredByHandlerAndByDefault) {
+    std::vector<std::string> seen;
+    int unattended = 0;
+    drv::OnDialog act(200, [&](const drv::OpenedDialog& d) {
+        {
+            zrm::ScopedMessageBoxHandler handler([&](const zrm::MessageBoxRequest& r) {
+                seen.push_back(r.text + "|" + r.caption + "|" + (r.owner == d.dialog ? "owner" : "other") + "|" +
+                               (IsWindowEnabled(d.dialog) ? "enabled" : "disabled"));
+                return IDNO;
+            });
+            EXPECT_EQ(MessageBox(d.dialog, "Save changes?", "Question", MB_YESNO | MB_ICONQUESTION), IDNO);
+        }
+        EXPECT_TRUE(IsWindowEnabled(d.dialog));
+        unattended = MessageBox(d.dialog, "Unattended box", "Info", MB_YESNOCANCEL | MB_DEFBUTTON3);
+        drv::click(d.dialog, IDOK);
+    });
+    drv::menu_command(run_.main, 10);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Save changes?|Question|owner|disabled"}));
+    EXPECT_EQ(unattended, IDCANCEL);
+    std::ifstream in(zrm::message_box_log_path());
+    std::string line, last;
+    while (std::getline(in, line))
+        if (line.find("Unattended box") != std::string::npos) last = line;
+    EXPECT_NE(last.find("IDCANCEL"), std::string::npos) << last;
+    EXPECT_EQ(run_.result, 77);
+}
+
+TEST_F(Dialogs, DialogKeyboard) {
+    HWND d = open_every_control();
+    SetDlgItemText(d, 101, "abc");
+    std::vector<int> order;
+    for (int i = 0; i < 13; ++i) {
+        drv::key(VK_TAB);
+        order.push_back(focused_id(d));
+    }
+    EXPECT_EQ(order, (std::vector<int>{102, 103, 104, 120, 121, 123, 126, 130, 140, 141, IDOK, IDCANCEL, 101}));
+    EXPECT_EQ(SendDlgItemMessage(d, 101, EM_GETSEL, 0, 0), MAKELRESULT(0, 3));  // tabbing in selects the text
+    drv::key(VK_TAB, true);
+    EXPECT_EQ(focused_id(d), IDCANCEL);
+
+    // Arrows move through a radio group and check what they reach, wrapping inside the group.
+    SetFocus(GetDlgItem(d, 123));
+    std::vector<int> radios;
+    for (UINT k : {VK_DOWN, VK_DOWN, VK_DOWN, VK_UP}) {
+        drv::key(k);
+        radios.push_back(focused_id(d));
+        EXPECT_EQ(IsDlgButtonChecked(d, focused_id(d)), BST_CHECKED);
+    }
+    EXPECT_EQ(radios, (std::vector<int>{124, 125, 123, 125}));
+
+    // Enter presses the default button, or the push button that has the focus; Esc is IDCANCEL.
+    struct Case {
+        int focus;
+        UINT key;
+        const char* pressed;
+    } cases[] = {{101, VK_RETURN, "cmd 1 BN_CLICKED"},
+                 {120, VK_RETURN, "cmd 1 BN_CLICKED"},
+                 {IDCANCEL, VK_RETURN, "cmd 2 BN_CLICKED"},
+                 {101, VK_ESCAPE, "cmd 2 BN_CLICKED"}};
+    for (auto& c : cases) {
+        SetFocus(GetDlgItem(d, c.focus));
+        g_log.clear();
+        drv::key(c.key);
+        EXPECT_EQ(g_log, (Log{c.pressed})) << c.focus;
+    }
+    EXPECT_EQ(SendMessage(d, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+    SendMessage(d, DM_SETDEFID, IDCANCEL, 0);
+    EXPECT_EQ(GetWindowLong(GetDlgItem(d, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+    EXPECT_EQ(GetWindowLong(GetDlgItem(d, IDCANCEL), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    SetFocus(GetDlgItem(d, 101));
+    g_log.clear();
+    drv::key(VK_RETURN);
+    EXPECT_EQ(g_log, (Log{"cmd 2 BN_CLICKED"}));
+
+    // A message outside the dialog is not its business.
+    MSG m{nullptr, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_FALSE(IsDialogMessage(d, &m));
+}
+
+TEST_F(Dialogs, ColoursAreAskedOfTheParent) {
+    HWND d = open_every_control();
+    SendDlgItemMessage(d, 102, EM_SETREADONLY, TRUE, 0);
+    drv::paint(d);
+    struct Case {
+        int id;
+        UINT msg;
+    } cases[] = {{110, WM_CTLCOLORSTATIC}, {101, WM_CTLCOLOREDIT},   {102, WM_CTLCOLORSTATIC},
+                 {120, WM_CTLCOLORSTATIC}, {IDOK, WM_CTLCOLORBTN},   {130, WM_CTLCOLORLISTBOX},
+                 {150, WM_CTLCOLORSCROLLBAR}, {112, WM_CTLCOLORSTATIC}};
+    for (auto& c : cases) EXPECT_EQ(zrm::control_colours(GetDlgItem(d, c.id)).message, c.msg) << c.id;
+    auto label = zrm::control_colours(GetDlgItem(d, 110));
+    EXPECT_EQ(label.brush, g_red);
+    EXPECT_EQ(label.text, RGB(255, 0, 0));
+    EXPECT_EQ(zrm::control_colours(GetDlgItem(d, 101)).brush, GetSysColorBrush(COLOR_WINDOW));  // the dialog's default
+    EXPECT_EQ(zrm::control_colours(GetDlgItem(d, IDOK)).brush, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+TEST_F(Dialogs, DialogItemsUnitsAndResults) {
+    HWND d = open_every_control();
+    RECT r{10, 20, 50, 34};
+    ASSERT_TRUE(MapDialogRect(d, &r));
+    EXPECT_EQ(r.left, 15);
+    EXPECT_EQ(r.top, 32);
+    EXPECT_EQ(r.right, 75);
+    EXPECT_EQ(r.bottom, 55);
+    RECT c{};
+    GetClientRect(GetDlgItem(d, 103), &c);  // the edit at 110,20 40x14 dialog units, no border
+    EXPECT_EQ(c.right, 60);
+    EXPECT_EQ(c.bottom, 22);
+    EXPECT_FALSE(MapDialogRect(GetDlgItem(d, 101), &r));
+    EXPECT_EQ(GetDlgItem(d, 999), nullptr);
+    EXPECT_EQ(GetDlgCtrlID(GetDlgItem(d, 130)), 130);
+    EXPECT_EQ(zrm::icon_resource_id(reinterpret_cast<HICON>(SendDlgItemMessage(d, 111, STM_GETICON, 0, 0))), 105);
+    EXPECT_EQ(SendMessage(d, WM_USER + 50, 0, 0), 4242);  // DWL_MSGRESULT
+
+    struct IntCase {
+        const char* text;
+        BOOL is_signed;
+        BOOL ok;
+        UINT value;
+    } ints[] = {
+        {"42", FALSE, TRUE, 42},       {" -7 ", TRUE, TRUE, static_cast<UINT>(-7)}, {"-7", FALSE, FALSE, 0},
+        {"12a", FALSE, FALSE, 0},      {"", FALSE, FALSE, 0},                      {"4294967295", FALSE, TRUE, 4294967295u},
+        {"4294967296", FALSE, FALSE, 0}, {"2147483648", TRUE, FALSE, 0},          {"-2147483648", TRUE, TRUE, 0x80000000u},
+    };
+    for (auto& t : ints) {
+        SetDlgItemText(d, 101, t.text);
+        BOOL ok = 7;
+        EXPECT_EQ(GetDlgItemInt(d, 101, &ok, t.is_signed), t.value) << t.text;
+        EXPECT_EQ(ok, t.ok) << t.text;
+    }
+    SetDlgItemInt(d, 101, static_cast<UINT>(-5), TRUE);
+    EXPECT_EQ(text(GetDlgItem(d, 101)), "-5");
+    SetDlgItemInt(d, 101, static_cast<UINT>(-5), FALSE);
+    EXPECT_EQ(text(GetDlgItem(d, 101)), "4294967291");
+}
+
+TEST_F(Dialogs, ScrollBarsAndProgress) {
+    HWND d = open_every_control();
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 95, 0};
+    EXPECT_EQ(SetScrollInfo(d, SB_VERT, &si, TRUE), 91);  // the page must fit below the maximum
+    EXPECT_EQ(SetScrollPos(d, SB_VERT, -5, TRUE), 91);
+    EXPECT_EQ(GetScrollPos(d, SB_VERT), 0);
+    SetScrollRange(d, SB_HORZ, 10, 20, FALSE);
+    int lo, hi;
+    ASSERT_TRUE(GetScrollRange(d, SB_HORZ, &lo, &hi));
+    EXPECT_EQ(lo, 10);
+    EXPECT_EQ(hi, 20);
+    EXPECT_EQ(GetScrollPos(d, SB_HORZ), 10);
+
+    HWND bar = GetDlgItem(d, 150);
+    SetScrollRange(bar, SB_CTL, 0, 50, TRUE);
+    EXPECT_EQ(SetScrollPos(bar, SB_CTL, 70, TRUE), 0);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 50);
+    g_log.clear();
+    drv::scroll(bar, SB_CTL, SB_THUMBTRACK, 30);
+    drv::scroll(bar, SB_CTL, SB_LINEDOWN);
+    EXPECT_EQ(g_log, (Log{"vscroll 5 30 ctl", "vscroll 4 30 ctl", "vscroll 8 0 ctl", "vscroll 1 0 ctl", "vscroll 8 0 ctl"}));
+
+    HWND p = GetDlgItem(d, 151);
+    SendMessage(p, PBM_SETRANGE32, 0, 50);
+    EXPECT_EQ(SendMessage(p, PBM_SETSTEP, 20, 0), 10);
+    std::vector<LRESULT> steps;
+    for (int i = 0; i < 3; ++i) {
+        SendMessage(p, PBM_STEPIT, 0, 0);
+        steps.push_back(SendMessage(p, PBM_GETPOS, 0, 0));
+    }
+    EXPECT_EQ(steps, (std::vector<LRESULT>{20, 40, 10}));  // past the end it starts over
+    EXPECT_EQ(SendMessage(p, PBM_SETPOS, 99, 0), 10);
+    EXPECT_EQ(SendMessage(p, PBM_GETPOS, 0, 0), 50);
+    EXPECT_EQ(SendMessage(p, PBM_DELTAPOS, static_cast<WPARAM>(-80), 0), 50);
+    EXPECT_EQ(SendMessage(p, PBM_GETPOS, 0, 0), 0);
+    PBRANGE range;
+    EXPECT_EQ(SendMessage(p, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range)), 50);
+    EXPECT_EQ(range.iLow, 0);
+}
+
+UINT choose_item(HMENU, HWND, UINT, void* ctx) { return *static_cast<UINT*>(ctx); }
+
+TEST_F(ModalDialogs, WindowMenusPopupsAndAccelerators) {
+    HWND w = run_.main;
+    HMENU bar = GetMenu(w);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(drv::menu_command(w, 11));  // grayed
+    EXPECT_FALSE(drv::menu_command(w, 99));
+    g_log.clear();
+    EXPECT_TRUE(drv::menu_command(w, 40));
+    EXPECT_EQ(g_log, (Log{"command 40"}));
+
+    // The system menu, edited as the programs do.
+    HMENU sys = GetSystemMenu(w, FALSE);
+    EXPECT_EQ(GetMenuItemCount(sys), 7);
+    EXPECT_EQ(GetSystemMenu(w, FALSE), sys);
+    EnableMenuItem(sys, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    EXPECT_FALSE(drv::system_command(w, SC_CLOSE));
+    AppendMenu(sys, MF_STRING, 64, "&About");
+    g_log.clear();
+    EXPECT_TRUE(drv::system_command(w, 64));
+    EXPECT_EQ(g_log, (Log{"initmenupopup 0", "syscommand 64"}));
+    EXPECT_EQ(GetSystemMenu(w, TRUE), nullptr);
+    EXPECT_EQ(GetMenuItemCount(GetSystemMenu(w, FALSE)), 7);
+
+    // Pop-up menus choose through the policy; a grayed item cannot be chosen.
+    HMENU pop = GetSubMenu(bar, 0);
+    UINT pick = 10;
+    auto old = zrm::set_popup_menu_handler({choose_item, &pick});
+    g_log.clear();
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 0, 0, 0, w, nullptr), 10);
+    EXPECT_EQ(g_log, (Log{"initmenupopup 0"}));
+    pick = 11;
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, 0, w, nullptr), 0);
+    pick = 40;  // not in this pop-up
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 0, 0, 0, w, nullptr), 0);
+    zrm::set_popup_menu_handler(old);
+
+    // Accelerators send WM_COMMAND with 1 in the high word, unless the menu item is grayed.
+    HACCEL acc = LoadAccelerators(nullptr, MAKEINTRESOURCE(130));
+    MSG m{w, WM_KEYDOWN, 'S', 0, 0, {}};
+    EXPECT_EQ(TranslateAccelerator(w, acc, &m), 0);  // Ctrl is up
+    drv::hold_key(VK_CONTROL, true);
+    g_log.clear();
+    EXPECT_EQ(TranslateAccelerator(w, acc, &m), 1);
+    EXPECT_EQ(g_log, (Log{"command " + std::to_string(MAKEWPARAM(40, 1))}));
+    EnableMenuItem(bar, 40, MF_GRAYED);
+    g_log.clear();
+    EXPECT_EQ(TranslateAccelerator(w, acc, &m), 1);
+    EXPECT_TRUE(g_log.empty());
+    drv::hold_key(VK_CONTROL, false);
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
+}
+
+}  // namespace
