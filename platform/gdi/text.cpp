@@ -30,6 +30,13 @@ void put_utf8(std::string& out, unsigned cp) {
 }
 }  // namespace
 
+char unicode_to_cp1252(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == c) return static_cast<char>(0x80 + i);
+    return '?';
+}
+
 std::string cp1252_to_utf8(const char* text, size_t len) {
     std::string out;
     out.reserve(len + len / 4);

@@ -8,6 +8,7 @@
 
 #include "../win/internal.h"
 #include "internal.h"
+#include "zrplatform/presentation.h"
 
 namespace zrm::gdi {
 namespace {
@@ -118,6 +119,7 @@ BOOL invalidate(HWND hwnd, const cairo_region_t* part, BOOL erase) {
         p.handed = false;
         p.thread = thread;
     }
+    if (Presentation* shown = active_presentation()) shown->window_invalidated(hwnd);
     // A thread waiting in GetMessage learns of it through a message it ignores.
     if (thread != GetCurrentThreadId()) PostMessage(hwnd, WM_NULL, 0, 0);
     return TRUE;
@@ -244,6 +246,30 @@ bool render_window_png(HWND hwnd, const std::string& path) {
     bool ok = write_png(out, path);
     DeleteDC(out);
     return ok;
+}
+
+bool render_window_pixels(HWND hwnd, int& width, int& height, std::vector<uint32_t>& pixels) {
+    if (!client_size(hwnd, width, height)) return false;
+    HDC out = create_surface_dc(width, height);
+    if (!out) return false;
+    compose(hwnd, out, 0, 0, 0);
+    pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFFFFFFu);
+    {
+        Dc* dc = dc_of(out);
+        cairo_surface_t* s = dc ? dc->surface : nullptr;
+        if (s && cairo_image_surface_get_format(s) == CAIRO_FORMAT_RGB24) {
+            cairo_surface_flush(s);
+            const unsigned char* data = cairo_image_surface_get_data(s);
+            int stride = cairo_image_surface_get_stride(s);
+            int sw = std::min(width, cairo_image_surface_get_width(s)), sh = std::min(height, cairo_image_surface_get_height(s));
+            for (int y = 0; y < sh; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+                for (int x = 0; x < sw; ++x) pixels[static_cast<size_t>(y) * width + x] = row[x] | 0xFF000000u;
+            }
+        }
+    }
+    DeleteDC(out);
+    return true;
 }
 
 }  // namespace zrm::gdi

@@ -1,6 +1,7 @@
 // Message boxes without a screen: the presenter seam, the handler a test
 // installs, and the log of unattended boxes.
 #include "zrplatform/msgbox.h"
+#include "zrplatform/presentation.h"
 
 #include <fcntl.h>
 #include <time.h>
@@ -223,6 +224,7 @@ namespace {
 
 int show_box(zrm::MessageBoxRequest r) {
     using namespace zrm;
+    presentation();  // a chosen desktop presentation takes over the boxes once it runs
     if (message_box_buttons(r.type).empty()) {
         write_log_line(box_description(r) + " answer=0 (no such button set; box not shown)");
         SetLastError(ERROR_INVALID_MSGBOX_STYLE);

@@ -32,6 +32,7 @@
 #include <map>
 
 #include "internal.h"
+#include "zrplatform/presentation.h"
 #include "zrplatform/session.h"
 
 namespace zrm::win {
@@ -721,6 +722,8 @@ bool filter_match(HWND mh, UINT m, HWND h, UINT mn, UINT mx) {
 bool is_sent_range(UINT mn, UINT mx, UINT m) { return (mn == 0 && mx == 0) || (m >= mn && m <= mx); }
 
 std::atomic<PaintSource> g_paint_source{nullptr};
+// A presentation's wait for the GUI thread (screen events served meanwhile).
+thread_local zrm::QueueWait t_queue_wait = nullptr;
 
 // Takes the next message for GetMessage/PeekMessage. `wait` blocks until one comes.
 BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
@@ -783,7 +786,12 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
         }
         if (!wait) return FALSE;
         if (!idle.exchange(true)) zrm::input_idle_reached();
-        pump(q, timeout);
+        if (zrm::QueueWait w = t_queue_wait; w && timeout != 0) {
+            w(q.ep, timeout);
+            pump(q, 0);
+        } else {
+            pump(q, timeout);
+        }
     }
 }
 
@@ -842,6 +850,17 @@ bool serving_remote_send() {
 
 }  // namespace zrm::win
 
+namespace zrm {
+void set_thread_queue_wait(QueueWait wait) { win::t_queue_wait = wait; }
+int thread_queue_fd() { return win::my_queue(true).ep; }
+void serve_sent_messages() {
+    win::ThreadQueue& q = win::my_queue(true);
+    win::pump(q, 0);
+    while (win::serve_one(q)) {
+    }
+}
+}  // namespace zrm
+
 using namespace zrm::win;
 using zrm::win::Clock;
 
@@ -879,6 +898,7 @@ DWORD GetMessagePos(void) { return 0; }
 
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    if (msg->lParam & ZRM_KEY_TRANSLATED) return FALSE;  // its characters are posted already
     WPARAM vk = msg->wParam;
     WPARAM ch = 0;
     if ((vk >= '0' && vk <= '9') || vk == ' ' || vk == 0x0D || vk == 0x08 || vk == 0x09 || vk == 0x1B) ch = vk;

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "internal.h"
+#include "zrplatform/presentation.h"
 #include "zrplatform/gdi.h"
 
 namespace zrm {
@@ -177,6 +178,16 @@ void set_style(Window& w, DWORD style) {
     if (changed) server_update(w, desk::UPD_STYLE);
 }
 
+// Tells the presentation (when one runs) about a change to a window.
+// Changes to a child window show as a repaint of it.
+void tell(const Window& w, void (zrm::Presentation::*top_change)(HWND), bool may_load = false) {
+    zrm::Presentation* p = may_load ? zrm::presentation() : zrm::active_presentation();
+    if (!p) return;
+    HWND h = hwnd_of(w.h);
+    if (w.style & WS_CHILD) p->window_invalidated(h);
+    else (p->*top_change)(h);
+}
+
 void set_text(Window& w, const char* t) {
     bool changed;
     {
@@ -186,6 +197,7 @@ void set_text(Window& w, const char* t) {
         if (changed) w.server_title = w.text;
     }
     if (changed) server_update(w, desk::UPD_TITLE);
+    tell(w, &zrm::Presentation::window_text_changed);
 }
 
 LRESULT call(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -278,6 +290,7 @@ void unlink_from_parent(Window& w) {
 }
 
 void finish(const std::shared_ptr<Window>& w) {
+    if (zrm::Presentation* p = zrm::active_presentation()) p->window_destroyed(hwnd_of(w->h));
     kill_window_timers(hwnd_of(w->h));
     window_gone(hwnd_of(w->h));
     {
@@ -468,6 +481,9 @@ BOOL show_local(const std::shared_ptr<Window>& w, int cmd) {
         send_move(*w);
         send_size(*w);
     }
+    if (visible && !was) tell(*w, &zrm::Presentation::window_shown, true);
+    else if (!visible && was) tell(*w, &zrm::Presentation::window_hidden);
+    else if (resized) tell(*w, &zrm::Presentation::window_moved);
     if (visible && !w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE) t_active = h;
     return was ? TRUE : FALSE;
 }
@@ -503,6 +519,7 @@ BOOL set_pos_local(const std::shared_ptr<Window>& w, HWND after, int x, int y, i
     if (wp.flags & SWP_SHOWWINDOW) show_local(w, SW_SHOWNA);
     if (wp.flags & SWP_HIDEWINDOW) show_local(w, SW_HIDE);
     call(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    if ((wp.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) tell(*w, &zrm::Presentation::window_moved);
     return TRUE;
 }
 

@@ -661,6 +661,8 @@ namespace gdi {
 
 // Windows-1252 bytes to UTF-8 (for pango and for the print record).
 std::string cp1252_to_utf8(const char* text, size_t len);
+// One Unicode character in Windows-1252 ('?' for what it lacks).
+char unicode_to_cp1252(char32_t c);
 
 // A device context drawing into an image surface of its own of the given
 // size (device units, 96 dpi), as a window's client area gets one.
@@ -682,6 +684,8 @@ bool render_png(int width, int height, const std::function<void(HDC)>& paint, co
 // their own WM_PAINT). Sent messages: the caller's thread must be allowed
 // to send to the window.
 bool render_window_png(HWND hwnd, const std::string& path);
+// The same picture as 0xAARRGGBB pixels, row by row (width * height of them).
+bool render_window_pixels(HWND hwnd, int& width, int& height, std::vector<uint32_t>& pixels);
 
 // Standard controls drawn plainly, for pictures of windows and dialogs:
 // frame, text, check state, list contents, in the classic colours.

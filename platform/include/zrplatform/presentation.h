@@ -1,0 +1,74 @@
+// What shows the window model: nothing (headless, the default) or a screen.
+//
+// The window model stays the truth. A presentation is told what changes in
+// it (top-level windows shown, hidden, moved, retitled, destroyed, repainted)
+// and may take over the wait of one GUI thread, so that thread's message loop
+// serves both the model's queue and the screen's events. Message boxes reach
+// it through the message-box presenter (msgbox.h).
+//
+// The desktop presentation lives in its own library (libzrqtdesktop.so, beside
+// libzrplatform.so), loaded only when chosen, so headless programs never need
+// a display. It is chosen by env ZRM_PRESENTATION=desktop|headless, else by
+// the setting [Presentation] Mode= of TESK.INI; either way only when there is
+// a display (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set).
+#pragma once
+
+#include <string>
+
+#include "zrplatform/base.h"
+
+namespace zrm {
+
+class Presentation {
+public:
+    virtual ~Presentation() = default;
+    // A top-level window of the model changed. Called on the thread that
+    // changed it; a presentation must not send messages from here.
+    virtual void window_shown(HWND) {}
+    virtual void window_hidden(HWND) {}
+    virtual void window_moved(HWND) {}
+    virtual void window_text_changed(HWND) {}
+    virtual void window_destroyed(HWND) {}
+    // Some window (top-level or child) needs painting again.
+    virtual void window_invalidated(HWND) {}
+    // A PNG of a top-level window as the screen shows it; false without one.
+    virtual bool screenshot(HWND, const std::string&) { return false; }
+};
+
+enum class PresentationKind { Headless, Desktop };
+
+// The presentation configuration and the environment ask for (headless
+// whenever there is no display).
+PresentationKind chosen_presentation();
+
+// The active presentation, loading the chosen one on first use from the
+// calling thread (which becomes the desktop's GUI thread). Null when headless,
+// or when the desktop library cannot be loaded (reported once on stderr).
+Presentation* presentation();
+// The active presentation if one is running (never loads one).
+Presentation* active_presentation();
+// Installs a presentation (null: headless) and returns the one it replaces.
+Presentation* set_presentation(Presentation* p);
+
+// A screenshot through the active presentation; false when headless.
+bool screenshot_png(HWND top_level, const std::string& path);
+
+// ---- for presentations: the GUI thread's message wait ----
+
+// Replaces the calling thread's sleep in GetMessage/WaitMessage: called with
+// the queue's descriptor (readable when something arrives) and the longest
+// wait in milliseconds (-1: no limit). It returns when the descriptor is
+// readable or the time is up; the queue then reads what came. Null: epoll only.
+using QueueWait = void (*)(int queue_fd, int timeout_ms);
+void set_thread_queue_wait(QueueWait wait);
+// The calling thread's queue descriptor (created on first use).
+int thread_queue_fd();
+// Serves the messages sent to the calling thread that are waiting (a screen's
+// own modal loop, a message box's, keeps other threads and processes answered).
+void serve_sent_messages();
+
+}  // namespace zrm
+
+// A key message a presentation posts together with its characters (WM_CHAR
+// already follows it): TranslateMessage leaves it alone.
+#define ZRM_KEY_TRANSLATED ((LPARAM)1 << 25)

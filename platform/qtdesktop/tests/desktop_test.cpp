@@ -1,0 +1,284 @@
+// The windows of the model on a real (virtual) X screen: Xvfb, driven by
+// xdotool with real input events.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qtdesktop.h"
+#include "windows.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrplatform/gdi.h"
+#include "zrplatform/presentation.h"
+#include "zrtest/session_fixture.h"
+
+namespace {
+
+// Runs a shell command; its standard output.
+std::string run(const std::string& cmd, int* status = nullptr) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int rc = pclose(p);
+    if (status) *status = rc;
+    return out;
+}
+
+// A private X server on a display number it picks itself.
+class Xvfb {
+public:
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string num;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') num += c;
+        close(fds[0]);
+        if (num.empty()) return false;
+        display_ = ":" + num;
+        return true;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+Xvfb* g_x = nullptr;
+zrtest::ScopedSession* g_session = nullptr;
+
+class Desktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        g_x = new Xvfb;
+        ASSERT_TRUE(g_x->start()) << "Xvfb did not start";
+        setenv("DISPLAY", g_x->display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("ZRM_PRESENTATION", "desktop", 1);
+        g_session = new zrtest::ScopedSession;
+    }
+    static void TearDownTestSuite() {
+        delete g_session;
+        delete g_x;
+    }
+    // xdotool against the private display.
+    static std::string xdo(const std::string& args) {
+        int rc = 0;
+        std::string out = run("DISPLAY=" + g_x->display() + " xdotool " + args + " 2>&1", &rc);
+        EXPECT_EQ(rc, 0) << "xdotool " << args << ": " << out;
+        return out;
+    }
+    static POINT centre(HWND h) {
+        RECT r{};
+        GetWindowRect(h, &r);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    static void click_at(POINT p) {
+        xdo("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    }
+};
+
+// ---- a dialog typed into and clicked through ----
+
+constexpr int kEdit = 10, kCheck = 11, kList = 12;
+std::vector<std::pair<int, int>>* g_notes = nullptr;
+
+INT_PTR CALLBACK recording_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        HWND list = GetDlgItem(dlg, kList);
+        for (const char* s : {"Compressor 1", "Compressor 2", "Condenser"})
+            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        return TRUE;
+    }
+    if (msg == WM_COMMAND) {
+        g_notes->emplace_back(LOWORD(wp), HIWORD(wp));
+        if (LOWORD(wp) == IDOK && HIWORD(wp) == BN_CLICKED) {
+            char text[64] = {};
+            GetDlgItemText(dlg, kEdit, text, sizeof text);
+            bool checked = IsDlgButtonChecked(dlg, kCheck) == BST_CHECKED;
+            int sel = static_cast<int>(SendDlgItemMessage(dlg, kList, LB_GETCURSEL, 0, 0));
+            EndDialog(dlg, (std::string(text) == "Cold Room" ? 1 : 0) + (checked ? 2 : 0) + (sel == 1 ? 4 : 0));
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+DLGTEMPLATE point_dialog(const char* caption) {
+    return DLGTEMPLATE(1, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 40, 40, 180, 110,
+                       {{kEdit, "EDIT", "", WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 10, 10, 120, 14},
+                        {kCheck, "BUTTON", "Alarm active", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 30, 100, 12},
+                        {kList, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 10, 46, 120, 36},
+                        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 130, 88, 44, 16}});
+}
+
+TEST_F(Desktop, DialogTypedAndClickedOnScreenNotifiesAsTheDriver) {
+    std::vector<std::pair<int, int>> headless, screen;
+
+    // The test driver's run.
+    g_notes = &headless;
+    DLGTEMPLATE t = point_dialog("Point settings");
+    INT_PTR driven;
+    {
+        zrm::driver::OnDialog act(1, [](const zrm::driver::OpenedDialog& d) {
+            zrm::driver::type(GetDlgItem(d.dialog, kEdit), "Cold Room");
+            zrm::driver::click(d.dialog, kCheck);
+            zrm::driver::choose(GetDlgItem(d.dialog, kList), 1);
+            zrm::driver::click(d.dialog, IDOK);
+        });
+        driven = DialogBoxIndirectParam(nullptr, &t, nullptr, recording_dialog, 0);
+    }
+    EXPECT_EQ(driven, 7);
+
+    // The same through the screen: real clicks and key presses.
+    g_notes = &screen;
+    std::atomic<HWND> dialog{nullptr};
+    std::thread user([&] {
+        xdo("search --sync --onlyvisible --name \"Point settings\" windowfocus --sync");
+        HWND d = nullptr;
+        for (int i = 0; i < 200 && !(d = dialog.load()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!d) return;
+        click_at(centre(GetDlgItem(d, kEdit)));
+        xdo("type --delay 20 \"Cold Room\"");
+        click_at(centre(GetDlgItem(d, kCheck)));
+        RECT lr{};
+        GetWindowRect(GetDlgItem(d, kList), &lr);
+        int item = static_cast<int>(SendMessage(GetDlgItem(d, kList), LB_GETITEMHEIGHT, 0, 0));
+        click_at(POINT{lr.left + 20, lr.top + 2 + item + item / 2});
+        click_at(centre(GetDlgItem(d, IDOK)));
+    });
+    INT_PTR shown;
+    {
+        zrm::driver::OnDialog seen(1, [&](const zrm::driver::OpenedDialog& d) { dialog = d.dialog; });
+        shown = DialogBoxIndirectParam(nullptr, &t, nullptr, recording_dialog, 0);
+    }
+    user.join();
+    EXPECT_EQ(shown, 7);
+    EXPECT_EQ(screen, headless);
+}
+
+// ---- the screen shows what the GDI paints ----
+
+TEST_F(Desktop, ScreenshotShowsControlsWhereTheHeadlessPictureHasThem) {
+    g_notes = nullptr;
+    DLGTEMPLATE t = point_dialog("Pictured");
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, [](HWND dlg, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+        if (msg == WM_INITDIALOG) SetDlgItemText(dlg, kEdit, "K\xfchlraum 3");  // Windows-1252
+        return msg == WM_INITDIALOG;
+    }, 0);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    std::string dir = g_session->root();
+    ASSERT_TRUE(zrm::gdi::render_window_png(d, dir + "/headless.png"));
+    ASSERT_TRUE(zrm::screenshot_png(d, dir + "/screen.png"));
+    // The title on the screen is UTF-8.
+    xdo("search --onlyvisible --name \"^Pictured$\"");
+
+    QImage a(QString::fromStdString(dir + "/headless.png")), b(QString::fromStdString(dir + "/screen.png"));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    a = a.convertToFormat(QImage::Format_RGB32);
+    b = b.convertToFormat(QImage::Format_RGB32);
+    for (int id : {kEdit, kCheck, kList, IDOK}) {
+        RECT r{};
+        HWND c = GetDlgItem(d, id);
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+        int same = 0, all = 0, inked = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x, ++all) {
+                same += a.pixel(x, y) == b.pixel(x, y);
+                inked += qGray(b.pixel(x, y)) < 128;
+            }
+        EXPECT_GT(inked, 0) << "control " << id << " not on the screen";
+        EXPECT_GE(same * 100, all * 99) << "control " << id << " differs from the headless picture";
+    }
+    DestroyWindow(d);
+}
+
+// ---- message boxes on the screen; the program stays answerable ----
+
+constexpr UINT kAsk = WM_USER + 51, kTold = WM_USER + 52;
+std::atomic<int> g_told{0};
+std::atomic<bool> g_box_open{false};
+std::atomic<int> g_asked_while_open{0};
+
+LRESULT CALLBACK target_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kAsk) {
+        if (g_box_open) ++g_asked_while_open;
+        return static_cast<LRESULT>(wp * 6);
+    }
+    if (msg == kTold) {
+        if (g_box_open) ++g_told;
+        return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, MessageBoxAnsweredByClickWhileOtherProgramsSendAndBroadcast) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = target_proc;
+    wc.lpszClassName = "DesktopTarget";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND main = CreateWindowEx(0, "DesktopTarget", "Plant overview", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300,
+                               nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    ShowWindow(main, SW_SHOW);
+
+    std::string peer_out;
+    std::thread user;
+    zrm::qtdesktop::set_box_listener([&](const std::string& caption, const std::vector<zrm::qtdesktop::BoxButton>& b) {
+        EXPECT_EQ(caption, "K\xfchlraum");
+        RECT no{};
+        for (auto& x : b)
+            if (x.id == IDNO) no = x.screen;
+        user = std::thread([&, no] {
+            xdo("search --sync --onlyvisible --name \"^K\xc3\xbchlraum$\"");  // UTF-8 on the screen
+            peer_out = run(std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer \"Plant overview\" " + std::to_string(kAsk) +
+                           " " + std::to_string(kTold));
+            click_at(POINT{(no.left + no.right) / 2, (no.top + no.bottom) / 2});
+        });
+    });
+    g_box_open = true;
+    int answer = MessageBox(main, "Acknowledge the alarm?", "K\xfchlraum", MB_YESNO | MB_ICONQUESTION);
+    g_box_open = false;
+    if (user.joinable()) user.join();
+    zrm::qtdesktop::set_box_listener(nullptr);
+
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_EQ(peer_out, "answer=42 reached=1\n");
+    EXPECT_EQ(g_asked_while_open.load(), 1);
+    EXPECT_EQ(g_told.load(), 1);
+    DestroyWindow(main);
+}
+
+}  // namespace
