@@ -31,6 +31,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -479,12 +482,29 @@ void set_box_listener(BoxListener listener) {
 
 }  // namespace zrm::qtdesktop
 
+namespace {
+// Qt ends the program when its X display cannot be opened: try it first.
+bool x_display_answers() {
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return true;  // another platform: its own affair
+    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY")) return true;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    bool ok = c && !xcb_connection_has_error(c);
+    if (c) xcb_disconnect(c);
+    return ok;
+}
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) zrm::Presentation* zrqtdesktop_start() {
     static zrm::qtdesktop::Desktop* desktop = nullptr;
     if (!desktop) {
-        if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY") &&
-            !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             return nullptr;
+        if (!x_display_answers()) {
+            std::fprintf(stderr, "zrm: the X display \"%s\" does not answer\n", qgetenv("DISPLAY").constData());
+            return nullptr;
+        }
         desktop = new zrm::qtdesktop::Desktop();
     }
     return desktop;

@@ -96,6 +96,20 @@ protected:
         EXPECT_EQ(rc, 0) << "xdotool " << args << ": " << out;
         return out;
     }
+    // Waits until a window of that title is on the screen, then runs the
+    // rest of the command on it. xdotool fails while other windows of the
+    // display are going away, so it is asked again.
+    static bool on_screen(const std::string& title, const std::string& then = "") {
+        for (int i = 0; i < 100; ++i) {
+            int rc = 0;
+            run("DISPLAY=" + g_x->display() + " xdotool search --onlyvisible --name \"" + title +
+                                  "\" " + then + " 2>&1", &rc);
+            if (rc == 0) return true;  // 1 while nothing matches
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        ADD_FAILURE() << "no window \"" << title << "\" on the screen";
+        return false;
+    }
     static POINT centre(HWND h) {
         RECT r{};
         GetWindowRect(h, &r);
@@ -162,7 +176,7 @@ TEST_F(Desktop, DialogTypedAndClickedOnScreenNotifiesAsTheDriver) {
     g_notes = &screen;
     std::atomic<HWND> dialog{nullptr};
     std::thread user([&] {
-        xdo("search --sync --onlyvisible --name \"Point settings\" windowfocus --sync");
+        on_screen("^Point settings$", "windowfocus --sync");
         HWND d = nullptr;
         for (int i = 0; i < 200 && !(d = dialog.load()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!d) return;
@@ -200,7 +214,7 @@ TEST_F(Desktop, ScreenshotShowsControlsWhereTheHeadlessPictureHasThem) {
     ASSERT_TRUE(zrm::gdi::render_window_png(d, dir + "/headless.png"));
     ASSERT_TRUE(zrm::screenshot_png(d, dir + "/screen.png"));
     // The title on the screen is UTF-8.
-    xdo("search --onlyvisible --name \"^Pictured$\"");
+    EXPECT_TRUE(on_screen("^Pictured$"));
 
     QImage a(QString::fromStdString(dir + "/headless.png")), b(QString::fromStdString(dir + "/screen.png"));
     ASSERT_FALSE(a.isNull());
@@ -229,30 +243,77 @@ TEST_F(Desktop, ScreenshotShowsControlsWhereTheHeadlessPictureHasThem) {
 
 constexpr UINT kAsk = WM_USER + 51, kTold = WM_USER + 52;
 std::atomic<int> g_told{0};
-std::atomic<bool> g_box_open{false};
+std::atomic<bool> g_modal_open{false};
 std::atomic<int> g_asked_while_open{0};
 
 LRESULT CALLBACK target_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kAsk) {
-        if (g_box_open) ++g_asked_while_open;
+        if (g_modal_open) ++g_asked_while_open;
         return static_cast<LRESULT>(wp * 6);
     }
     if (msg == kTold) {
-        if (g_box_open) ++g_told;
+        if (g_modal_open) ++g_told;
         return 0;
     }
     return DefWindowProc(h, msg, wp, lp);
 }
 
-TEST_F(Desktop, MessageBoxAnsweredByClickWhileOtherProgramsSendAndBroadcast) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = target_proc;
-    wc.lpszClassName = "DesktopTarget";
-    ASSERT_NE(RegisterClass(&wc), 0);
+HWND plant_window() {
+    static bool registered = [] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = target_proc;
+        wc.lpszClassName = "DesktopTarget";
+        return RegisterClass(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
     HWND main = CreateWindowEx(0, "DesktopTarget", "Plant overview", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300,
                                nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main, nullptr);
     ShowWindow(main, SW_SHOW);
+    g_asked_while_open = 0;
+    g_told = 0;
+    return main;
+}
+
+std::string ask_from_other_program() {
+    return run(std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer \"Plant overview\" " + std::to_string(kAsk) + " " +
+               std::to_string(kTold));
+}
+
+TEST_F(Desktop, OpenDialogStaysAnswerableToOtherPrograms) {
+    HWND main = plant_window();
+    g_notes = nullptr;
+    DLGTEMPLATE t(2, "Set point", WS_POPUP | WS_CAPTION, 0, 60, 60, 120, 50,
+                  {{IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 40, 20, 40, 14}});
+    std::atomic<HWND> dialog{nullptr};
+    std::string peer_out;
+    std::thread user([&] {
+        on_screen("^Set point$");
+        peer_out = ask_from_other_program();
+        for (int i = 0; i < 200 && !dialog.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (HWND d = dialog.load()) click_at(centre(GetDlgItem(d, IDOK)));
+    });
+    g_modal_open = true;
+    INT_PTR r;
+    {
+        zrm::driver::OnDialog seen(2, [&](const zrm::driver::OpenedDialog& d) { dialog = d.dialog; });
+        r = DialogBoxIndirectParam(nullptr, &t, main, [](HWND dlg, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+            if (msg == WM_COMMAND && LOWORD(wp) == IDOK) EndDialog(dlg, 5);
+            return msg == WM_INITDIALOG || msg == WM_COMMAND;
+        }, 0);
+    }
+    g_modal_open = false;
+    user.join();
+    EXPECT_EQ(r, 5);
+    // The owner (disabled under the dialog) answered; the broadcast reached it and the dialog.
+    EXPECT_EQ(peer_out, "answer=42 reached=2\n");
+    EXPECT_EQ(g_asked_while_open.load(), 1);
+    EXPECT_EQ(g_told.load(), 1);
+    DestroyWindow(main);
+}
+
+TEST_F(Desktop, MessageBoxAnsweredByClickWhileOtherProgramsSendAndBroadcast) {
+    HWND main = plant_window();
 
     std::string peer_out;
     std::thread user;
@@ -262,15 +323,14 @@ TEST_F(Desktop, MessageBoxAnsweredByClickWhileOtherProgramsSendAndBroadcast) {
         for (auto& x : b)
             if (x.id == IDNO) no = x.screen;
         user = std::thread([&, no] {
-            xdo("search --sync --onlyvisible --name \"^K\xc3\xbchlraum$\"");  // UTF-8 on the screen
-            peer_out = run(std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer \"Plant overview\" " + std::to_string(kAsk) +
-                           " " + std::to_string(kTold));
+            on_screen("^K\xc3\xbchlraum$");  // UTF-8 on the screen
+            peer_out = ask_from_other_program();
             click_at(POINT{(no.left + no.right) / 2, (no.top + no.bottom) / 2});
         });
     });
-    g_box_open = true;
+    g_modal_open = true;
     int answer = MessageBox(main, "Acknowledge the alarm?", "K\xfchlraum", MB_YESNO | MB_ICONQUESTION);
-    g_box_open = false;
+    g_modal_open = false;
     if (user.joinable()) user.join();
     zrm::qtdesktop::set_box_listener(nullptr);
 
