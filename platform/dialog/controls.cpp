@@ -42,7 +42,8 @@ int ctl_id(HWND h) { return GetDlgCtrlID(h); }
 void paint(HWND h, UINT ctlcolor, const std::function<void(HDC, const RECT&)>& draw) {
     RECT rc{};
     GetClientRect(h, &rc);
-    HDC dc = zrm::gdi::create_surface_dc(std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom));
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(h, &ps);  // the control's own picture; validates what was invalid
     if (!dc) return;
     HWND parent = GetParent(h);
     HBRUSH br = nullptr;
@@ -54,7 +55,7 @@ void paint(HWND h, UINT ctlcolor, const std::function<void(HDC, const RECT&)>& d
     }
     if (br) FillRect(dc, &rc, br);
     draw(dc, rc);
-    DeleteDC(dc);
+    EndPaint(h, &ps);
 }
 
 void draw_text(HDC dc, const std::string& t) {
@@ -65,11 +66,11 @@ void draw_text(HDC dc, const std::string& t) {
 void draw_item(HWND h, UINT type, UINT item, UINT action, UINT st, RECT rc, ULONG_PTR data) {
     HWND parent = GetParent(h);
     if (!parent) return;
-    HDC dc = zrm::gdi::create_surface_dc(std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom));
+    HDC dc = GetDC(h);
     if (!IsWindowEnabled(h)) st |= ODS_DISABLED;
     DRAWITEMSTRUCT dis{type, static_cast<UINT>(ctl_id(h)), item, action, st, h, dc, rc, data};
     SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(ctl_id(h)), reinterpret_cast<LPARAM>(&dis));
-    if (dc) DeleteDC(dc);
+    if (dc) ReleaseDC(h, dc);
 }
 
 LRESULT common(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -832,10 +833,8 @@ void list_draw(const ListRules& r, const List& l, int index, UINT action, bool f
     if (!r.owner_drawn || index < 0 || static_cast<size_t>(index) >= l.items.size()) return;
     const Item& it = l.items[static_cast<size_t>(index)];
     bool sel = r.multi || r.extended ? it.selected : index == l.cur;
-    RECT rc = item_rect(r.h, l, index);
-    RECT local{0, 0, rc.right - rc.left, rc.bottom - rc.top};
     draw_item(r.h, r.ctl_type, static_cast<UINT>(index), action,
-              (sel ? ODS_SELECTED : 0) | (focus && index == l.caret ? ODS_FOCUS : 0), local, it.data);
+              (sel ? ODS_SELECTED : 0) | (focus && index == l.caret ? ODS_FOCUS : 0), item_rect(r.h, l, index), it.data);
 }
 
 // Selection in a single-selection list; true when it changed.
