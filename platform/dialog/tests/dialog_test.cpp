@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -599,6 +600,38 @@ TEST_F(ModalDialogs, EscapeCancelsAndMissingTemplatesFail) {
     EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(210), run_.main, name_dialog, 0), -1);  // a control cannot be made
     EXPECT_TRUE(IsWindowEnabled(run_.main));
     EXPECT_EQ(CreateDialogParam(nullptr, MAKEINTRESOURCE(999), nullptr, name_dialog, 0), nullptr);
+}
+
+INT_PTR CALLBACK ends_at_once(HWND h, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) EndDialog(h, 5);
+    return msg == WM_INITDIALOG;
+}
+
+TEST_F(ModalDialogs, TheLoopEndsOnEndDialogInInitQuitAndDestruction) {
+    int acted = 0;
+    drv::OnDialog act(200, [&](const drv::OpenedDialog&) { ++acted; });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(200), run_.main, ends_at_once, 0), 5);
+    EXPECT_EQ(acted, 0);  // it ended before it opened
+    EXPECT_TRUE(IsWindowEnabled(run_.main));
+
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> action;
+    } cases[] = {
+        {"destroyed", [](HWND d) { DestroyWindow(d); }},
+        {"quit", [](HWND) { PostQuitMessage(3); }},
+    };
+    for (auto& c : cases) {
+        drv::OnDialog end("Name?", [&](const drv::OpenedDialog& d) { c.action(d.dialog); });
+        EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(200), run_.main, name_dialog, reinterpret_cast<LPARAM>(g_run)), 0)
+            << c.what;
+        EXPECT_TRUE(IsWindowEnabled(run_.main)) << c.what;
+        EXPECT_EQ(drv::find_dialog(200), nullptr) << c.what;
+        EXPECT_EQ(end.count(), 1) << c.what;
+    }
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // the loop passed the quit on
+    EXPECT_EQ(m.wParam, 3u);
 }
 
 TEST_F(ModalDialogs, MessageBoxesOverADialogAnsweredByHandlerAndByDefault) {
