@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "../win/internal.h"
 #include "internal.h"
@@ -30,7 +31,14 @@ struct Control {
     bool redraw = true;
 };
 
-Control* control(HWND h) { return reinterpret_cast<Control*>(GetWindowLongPtr(h, 0)); }
+// The states of the live controls: a window of another class may hold anything in its extra bytes.
+std::set<const Control*> g_controls;
+
+Control* control(HWND h) {
+    auto* c = reinterpret_cast<Control*>(GetWindowLongPtr(h, 0));
+    std::lock_guard<std::mutex> lk(g_mu);
+    return c && g_controls.count(c) ? c : nullptr;
+}
 template <class T>
 T* state(HWND h) {
     return dynamic_cast<T*>(control(h));
@@ -85,10 +93,13 @@ LRESULT common(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (c) c->redraw = wp != 0;
             return 0;
         case WM_NCDESTROY: {
-            delete c;
             SetWindowLongPtr(h, 0, 0);
-            std::lock_guard<std::mutex> lk(g_mu);
-            g_colours.erase(h);
+            {
+                std::lock_guard<std::mutex> lk(g_mu);
+                g_colours.erase(h);
+                g_controls.erase(c);
+            }
+            delete c;
             return DefWindowProc(h, msg, wp, lp);
         }
         default:
@@ -143,7 +154,13 @@ bool refused_from_other_process(UINT msg, WPARAM wp, LPARAM lp) {
 
 template <class T>
 void attach(HWND h) {
-    if (!control(h)) SetWindowLongPtr(h, 0, reinterpret_cast<LONG_PTR>(static_cast<Control*>(new T)));
+    if (control(h)) return;
+    Control* c = new T;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        g_controls.insert(c);
+    }
+    SetWindowLongPtr(h, 0, reinterpret_cast<LONG_PTR>(c));
 }
 
 // ======================= edit =======================

@@ -708,6 +708,10 @@ TEST_F(Dialogs, DialogKeyboard) {
     drv::key(VK_RETURN);
     EXPECT_EQ(g_log, (Log{"cmd 2 BN_CLICKED"}));
 
+    // The driver's list and text calls take only controls.
+    EXPECT_FALSE(drv::choose(d, 0));
+    EXPECT_EQ(zrm::control_display_text(d), "Every control");
+
     // A message outside the dialog is not its business.
     MSG m{nullptr, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_FALSE(IsDialogMessage(d, &m));
