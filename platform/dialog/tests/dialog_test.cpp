@@ -454,6 +454,30 @@ TEST_F(Dialogs, OwnerDrawnListsAreMeasuredAndDrawn) {
     EXPECT_EQ(g_log[1], "draw 133 1 a1 s1 d9");
 }
 
+// Sorted owner-drawn items without strings are ordered by the parent's WM_COMPAREITEM.
+INT_PTR CALLBACK comparing_dialog(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMPAREITEM) {
+        auto* c = reinterpret_cast<COMPAREITEMSTRUCT*>(lp);
+        g_log.push_back("compare " + std::to_string(c->itemData1) + " " + std::to_string(c->itemData2));
+        return c->itemData1 < c->itemData2 ? -1 : c->itemData1 > c->itemData2 ? 1 : 0;
+    }
+    return logging_dialog(h, msg, wp, lp);
+}
+
+TEST_F(Dialogs, SortedOwnerDrawnItemsAskTheParent) {
+    DLGTEMPLATE t(5, "Sorted", WS_POPUP, 0, 0, 0, 80, 60,
+                  {{10, "LISTBOX", "", LBS_OWNERDRAWFIXED | LBS_SORT, 0, 0, 0, 80, 60}});
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, comparing_dialog, 0);
+    ASSERT_NE(d, nullptr);
+    made_.push_back(d);
+    HWND l = GetDlgItem(d, 10);
+    for (LPARAM v : {30, 10, 20}) SendMessage(l, LB_ADDSTRING, 0, v);
+    std::vector<LRESULT> order;
+    for (int i = 0; i < 3; ++i) order.push_back(SendMessage(l, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    EXPECT_EQ(order, (std::vector<LRESULT>{10, 20, 30}));
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "compare 30 10"), g_log.end());
+}
+
 TEST_F(Dialogs, ComboBoxes) {
     HWND d = open_every_control();
     HWND list = GetDlgItem(d, 140), drop = GetDlgItem(d, 141);
