@@ -12,6 +12,7 @@
 #include <map>
 
 #include "internal.h"
+#include "zrplatform/gdi.h"
 
 namespace zrm {
 // Defined by the dialog module when it is built in.
@@ -1395,7 +1396,12 @@ BOOL has_style(HWND hwnd, DWORD bit) {
 }  // namespace
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
-    if (auto w = mine(hwnd)) return show_local(w, cmd);
+    if (auto w = mine(hwnd)) {
+        BOOL was_visible = show_local(w, cmd);
+        // A window that comes into view paints itself.
+        if (!was_visible && cmd != SW_HIDE) InvalidateRect(hwnd, nullptr, TRUE);
+        return was_visible;
+    }
     return forward(hwnd, kMsgShowWindow, static_cast<WPARAM>(cmd), 0);
 }
 
