@@ -53,7 +53,8 @@ void paint(HWND h, UINT ctlcolor, const std::function<void(HDC, const RECT&)>& d
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(h, &ps);  // the control's own picture; validates what was invalid
     if (!dc) return;
-    HWND parent = GetParent(h);
+    // A dialog asks itself (WM_CTLCOLORDLG), a control its parent.
+    HWND parent = ctlcolor == WM_CTLCOLORDLG ? h : GetParent(h);
     HBRUSH br = nullptr;
     if (ctlcolor && parent)
         br = reinterpret_cast<HBRUSH>(SendMessage(parent, ctlcolor, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
@@ -1689,6 +1690,15 @@ bool combo_choose(HWND h, int index) {
     notify_parent(h, CBN_SELENDOK);
     combo_drop(h, *c, false);
     return true;
+}
+
+void paint_dialog(HWND dlg) {
+    paint(dlg, WM_CTLCOLORDLG, [](HDC, const RECT&) {});
+}
+
+void forget_colours(HWND h) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    g_colours.erase(h);
 }
 
 bool is_combo(HWND h) { return state<Combo>(h) != nullptr; }

@@ -146,7 +146,11 @@ LRESULT default_dialog(HWND h, UINT msg, WPARAM wp, LPARAM lp, const std::shared
         }
         case WM_ERASEBKGND:
             return TRUE;
+        case WM_PAINT:
+            paint_dialog(h);
+            return 0;
         case WM_NCDESTROY: {
+            forget_colours(h);
             std::shared_ptr<DialogState> gone;
             {
                 std::lock_guard<std::mutex> lk(g_mu);

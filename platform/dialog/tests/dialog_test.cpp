@@ -757,6 +757,9 @@ TEST_F(Dialogs, ColoursAreAskedOfTheParent) {
     EXPECT_EQ(label.text, RGB(255, 0, 0));
     EXPECT_EQ(zrm::control_colours(GetDlgItem(d, 101)).brush, GetSysColorBrush(COLOR_WINDOW));  // the dialog's default
     EXPECT_EQ(zrm::control_colours(GetDlgItem(d, IDOK)).brush, GetSysColorBrush(COLOR_BTNFACE));
+    auto own = zrm::control_colours(d);  // the dialog asks itself for its background
+    EXPECT_EQ(own.message, static_cast<UINT>(WM_CTLCOLORDLG));
+    EXPECT_EQ(own.brush, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 TEST_F(Dialogs, DialogItemsUnitsAndResults) {
