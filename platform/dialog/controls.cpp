@@ -1189,7 +1189,8 @@ struct Combo : Control {
     List list;
     HWND edit = nullptr;
     bool dropped = false;
-    std::string field;  // the selection field of a drop-down list
+    bool showing = false;  // the edit part is being given the selection's text
+    std::string field;     // the selection field of a drop-down list
 };
 
 DWORD combo_type(HWND h) { return style_of(h) & 3; }
@@ -1232,8 +1233,11 @@ std::string combo_selected_text(const Combo& c) {
 void combo_show_selection(HWND h, Combo& c) {
     std::string t = combo_selected_text(c);
     if (c.edit) {
+        // Not an edit by the user: no CBN_EDITCHANGE for it.
+        c.showing = true;
         SendMessage(c.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
         SendMessage(c.edit, EM_SETSEL, 0, -1);
+        c.showing = false;
     } else {
         c.field = t;
         ListRules r = combo_rules(h);
@@ -1358,6 +1362,7 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             // Notifications of the edit part become the combo box's own.
             if (reinterpret_cast<HWND>(lp) == c->edit && c->edit) {
+                if (c->showing && (HIWORD(wp) == EN_CHANGE || HIWORD(wp) == EN_UPDATE)) return 0;
                 switch (HIWORD(wp)) {
                     case EN_CHANGE: {
                         char buf[4096];

@@ -517,8 +517,10 @@ TEST_F(Dialogs, ComboBoxes) {
     EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELRESULT(1, 3));
     SendMessage(drop, CB_LIMITTEXT, 5, 0);
     EXPECT_EQ(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 5);
+    g_log.clear();
     ASSERT_TRUE(drv::choose(drop, "alpha"));
     EXPECT_EQ(text(edit), "alpha");
+    EXPECT_EQ(g_log, (Log{"cmd 141 CBN_DROPDOWN", "cmd 141 CBN_SELCHANGE", "cmd 141 CBN_SELENDOK", "cmd 141 CBN_CLOSEUP"}));
     EXPECT_EQ(SendMessage(drop, CB_GETDROPPEDSTATE, 0, 0), FALSE);
 
     // A simple combo box never drops down.
