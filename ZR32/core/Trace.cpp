@@ -148,10 +148,10 @@ const char* ModuleName() {
 
 }  // namespace zr32
 
-extern "C" void ZRTrace(const char* format, ...) {
-    using namespace zr32;
-    if (get(g_active.load(std::memory_order_relaxed)->on) == 0) return;
+namespace zr32 {
+namespace {
 
+__attribute__((noinline)) void trace_line(const char* format, va_list ap) {
     // The record: module name, NUL, text, NUL.
     char record[kTraceRecordMax];
     const char* name = ModuleName();
@@ -160,10 +160,7 @@ extern "C" void ZRTrace(const char* format, ...) {
     record[nameLen] = '\0';
     char* text = record + nameLen + 1;
     size_t room = sizeof record - (nameLen + 1);
-    va_list ap;
-    va_start(ap, format);
     int n = std::vsnprintf(text, room, format, ap);
-    va_end(ap);
     if (n < 0 || static_cast<size_t>(n) >= room) {  // a text that does not fit arrives empty
         text[0] = '\0';
         n = 0;
@@ -194,6 +191,18 @@ extern "C" void ZRTrace(const char* format, ...) {
     cds.lpData = record;
     SendMessage(viewer, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindow()), reinterpret_cast<LPARAM>(&cds));
     if (get(o->debugOutput)) debug_output(record, nameLen);
+}
+
+}  // namespace
+}  // namespace zr32
+
+extern "C" void ZRTrace(const char* format, ...) {
+    using namespace zr32;
+    if (get(g_active.load(std::memory_order_relaxed)->on) == 0) return;
+    va_list ap;
+    va_start(ap, format);
+    trace_line(format, ap);
+    va_end(ap);
 }
 
 extern "C" int ZRTraceSetOptions(int on, int level, int debugOutput) {

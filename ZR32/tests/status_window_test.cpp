@@ -1,5 +1,8 @@
 // The library's hidden status window.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -13,6 +16,27 @@ std::string title(HWND w) {
     char buf[256] = {};
     GetWindowText(w, buf, sizeof buf);
     return buf;
+}
+
+// Runs first, before this process registers the class.
+TEST(StatusWindow, AClassThatCannotBeRegisteredAnswersZeroWithoutABox) {
+    // A child whose session folder cannot exist reaches no desktop server.
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("ZRM_SESSION_DIR", "/dev/null/none", 1);
+        int boxes = 0;
+        zrm::set_message_box_handler([&](const zrm::MessageBoxRequest&) {
+            ++boxes;
+            return IDOK;
+        });
+        int rc = InitZR32First(nullptr);
+        _exit(rc == 0 && boxes == 0 && zr32::StatusWindow() == nullptr ? 0 : 10 + rc);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
 }
 
 class StatusWindowTest : public zrtest::SessionTest {};

@@ -106,6 +106,7 @@ protected:
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&fa, 2, (out + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -119,6 +120,13 @@ protected:
         std::vector<std::string> lines;
         for (std::string l; std::getline(f, l);) lines.push_back(l);
         return lines;
+    }
+    // What the last program run wrote to stderr.
+    std::string last_stderr() {
+        std::ifstream f(session().root() + "/out.err");
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
     }
     std::vector<std::string> viewer_log() {
         std::ifstream f(session().session_dir() + "/viewer.log");
@@ -166,6 +174,19 @@ TEST_F(TraceTest, RecordReachesTheViewerWindow) {
     EXPECT_EQ(log[2], "0 6 50524f470000");
     PostMessage(FindWindow(zr32::kTraceViewerClass, nullptr), WM_CLOSE, 0, 0);
     EXPECT_EQ(viewer.wait(), 0);
+}
+
+TEST_F(TraceTest, DebugOutputGoesToStderrBesidesTheViewer) {
+    Child viewer({kPeer, "viewer"});
+    ASSERT_NE(wait_for_viewer(), nullptr);
+    std::string prog = program("PROG");
+    options_in_ini("1,0,0");
+    run({prog, "trace", "5"});
+    EXPECT_EQ(last_stderr(), "");
+    options_in_ini("1,0,1");
+    run({prog, "trace", "6"});
+    EXPECT_EQ(last_stderr(), "PROG: x=6\n");
+    EXPECT_EQ(viewer_log().size(), 2u);
 }
 
 TEST_F(TraceTest, NoViewerSwitchesTracingOffEverywhere) {
