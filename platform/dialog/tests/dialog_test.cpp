@@ -743,6 +743,31 @@ TEST_F(Dialogs, DialogKeyboard) {
     EXPECT_FALSE(IsDialogMessage(d, &m));
 }
 
+TEST_F(Dialogs, TabWalksIntoAChildDialog) {
+    DLGTEMPLATE outer(6, "Outer", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 100,
+                      {{3, "EDIT", "", WS_TABSTOP, 0, 5, 5, 50, 12}, {IDOK, "BUTTON", "OK", WS_TABSTOP, 0, 5, 80, 40, 14}});
+    DLGTEMPLATE inner(7, "", DS_CONTROL | WS_CHILD | WS_VISIBLE, 0, 0, 20, 200, 50,
+                      {{50, "EDIT", "", WS_TABSTOP, 0, 5, 5, 50, 12},
+                       {51, "BUTTON", "x", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 5, 20, 50, 10},
+                       {52, "BUTTON", "y", BS_AUTORADIOBUTTON, 0, 5, 30, 50, 10}});
+    HWND o = CreateDialogIndirectParam(nullptr, &outer, nullptr, logging_dialog, 0);
+    ASSERT_NE(o, nullptr);
+    made_.push_back(o);
+    HWND i = CreateDialogIndirectParam(nullptr, &inner, o, logging_dialog, 0);
+    ASSERT_NE(i, nullptr);
+    SetFocus(GetDlgItem(o, 3));
+    std::vector<int> order;  // the child dialog comes after the controls made before it
+    for (int k = 0; k < 4; ++k) {
+        drv::key(VK_TAB);
+        order.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    EXPECT_EQ(order, (std::vector<int>{IDOK, 50, 51, 3}));
+    SetFocus(GetDlgItem(i, 51));
+    drv::key(VK_DOWN);  // the group of the child dialog
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 52);
+    EXPECT_EQ(IsDlgButtonChecked(i, 52), BST_CHECKED);
+}
+
 TEST_F(Dialogs, ColoursAreAskedOfTheParent) {
     HWND d = open_every_control();
     SendDlgItemMessage(d, 102, EM_SETREADONLY, TRUE, 0);
