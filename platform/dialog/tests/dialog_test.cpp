@@ -249,6 +249,12 @@ TEST_F(Dialogs, EditRules) {
     SendMessage(pass, EM_SETPASSWORDCHAR, 0, 0);
     EXPECT_EQ(zrm::control_display_text(pass), "s3cr");
 
+    // Upper case as typed, in the suite's code page.
+    HWND upper = CreateWindowEx(0, "EDIT", "", WS_CHILD | ES_UPPERCASE, 0, 0, 50, 12, d,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(105)), nullptr, nullptr);
+    drv::type(upper, "a\xe9!");
+    EXPECT_EQ(text(upper), "A\xc9!");
+
     // Lines of a multi-line edit; Enter goes into it (ES_WANTRETURN), not to the default button.
     drv::focus(multi);
     g_log.clear();
@@ -316,6 +322,11 @@ TEST_F(Dialogs, ButtonPressesAndTheirOrder) {
     EXPECT_EQ(IsDlgButtonChecked(d, 121), BST_INDETERMINATE);
     CheckDlgButton(d, 120, BST_INDETERMINATE);  // a two-state box has no third state
     EXPECT_EQ(IsDlgButtonChecked(d, 120), BST_CHECKED);
+
+    // A static with SS_NOTIFY tells of clicks.
+    g_log.clear();
+    drv::click(d, 110);
+    EXPECT_EQ(g_log, (Log{"cmd 110 BN_CLICKED"}));  // STN_CLICKED is 0 as BN_CLICKED
 
     // A group box takes no click; a disabled button cannot be pressed.
     g_log.clear();
