@@ -249,6 +249,12 @@ TEST_F(Dialogs, EditRules) {
     SendMessage(pass, EM_SETPASSWORDCHAR, 0, 0);
     EXPECT_EQ(zrm::control_display_text(pass), "s3cr");
 
+    // Upper case as typed, in the suite's code page.
+    HWND upper = CreateWindowEx(0, "EDIT", "", WS_CHILD | ES_UPPERCASE, 0, 0, 50, 12, d,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(105)), nullptr, nullptr);
+    drv::type(upper, "a\xe9!");
+    EXPECT_EQ(text(upper), "A\xc9!");
+
     // Lines of a multi-line edit; Enter goes into it (ES_WANTRETURN), not to the default button.
     drv::focus(multi);
     g_log.clear();
@@ -316,6 +322,11 @@ TEST_F(Dialogs, ButtonPressesAndTheirOrder) {
     EXPECT_EQ(IsDlgButtonChecked(d, 121), BST_INDETERMINATE);
     CheckDlgButton(d, 120, BST_INDETERMINATE);  // a two-state box has no third state
     EXPECT_EQ(IsDlgButtonChecked(d, 120), BST_CHECKED);
+
+    // A static with SS_NOTIFY tells of clicks.
+    g_log.clear();
+    drv::click(d, 110);
+    EXPECT_EQ(g_log, (Log{"cmd 110 BN_CLICKED"}));  // STN_CLICKED is 0 as BN_CLICKED
 
     // A group box takes no click; a disabled button cannot be pressed.
     g_log.clear();
@@ -741,6 +752,31 @@ TEST_F(Dialogs, DialogKeyboard) {
     // A message outside the dialog is not its business.
     MSG m{nullptr, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_FALSE(IsDialogMessage(d, &m));
+}
+
+TEST_F(Dialogs, TabWalksIntoAChildDialog) {
+    DLGTEMPLATE outer(6, "Outer", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 100,
+                      {{3, "EDIT", "", WS_TABSTOP, 0, 5, 5, 50, 12}, {IDOK, "BUTTON", "OK", WS_TABSTOP, 0, 5, 80, 40, 14}});
+    DLGTEMPLATE inner(7, "", DS_CONTROL | WS_CHILD | WS_VISIBLE, 0, 0, 20, 200, 50,
+                      {{50, "EDIT", "", WS_TABSTOP, 0, 5, 5, 50, 12},
+                       {51, "BUTTON", "x", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 5, 20, 50, 10},
+                       {52, "BUTTON", "y", BS_AUTORADIOBUTTON, 0, 5, 30, 50, 10}});
+    HWND o = CreateDialogIndirectParam(nullptr, &outer, nullptr, logging_dialog, 0);
+    ASSERT_NE(o, nullptr);
+    made_.push_back(o);
+    HWND i = CreateDialogIndirectParam(nullptr, &inner, o, logging_dialog, 0);
+    ASSERT_NE(i, nullptr);
+    SetFocus(GetDlgItem(o, 3));
+    std::vector<int> order;  // the child dialog comes after the controls made before it
+    for (int k = 0; k < 4; ++k) {
+        drv::key(VK_TAB);
+        order.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    EXPECT_EQ(order, (std::vector<int>{IDOK, 50, 51, 3}));
+    SetFocus(GetDlgItem(i, 51));
+    drv::key(VK_DOWN);  // the group of the child dialog
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 52);
+    EXPECT_EQ(IsDlgButtonChecked(i, 52), BST_CHECKED);
 }
 
 TEST_F(Dialogs, ColoursAreAskedOfTheParent) {
