@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "ServiceMessage.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -37,8 +39,8 @@ int InitZR32First(HINSTANCE instance);
 
 namespace zr32 {
 
-// dwData of a trace record: the letters z, r, t, m in memory order.
-constexpr ULONG_PTR kTraceCopyDataCode = 0x6D74727Au;
+// dwData of a trace record.
+constexpr ULONG_PTR kTraceCopyDataCode = CD_ZRTRACE;
 constexpr size_t kTraceRecordMax = 1024;
 constexpr const char* kTraceViewerClass = "ZRTrace Main Window";
 
