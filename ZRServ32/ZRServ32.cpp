@@ -25,6 +25,39 @@ std::string CMainFrame::AllocatedHandlesText() const {
     return text;
 }
 
+HWND CMainFrame::Create() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.lpszClassName = "ZRServ32 Frame";
+    RegisterClass(&wc);
+    HMENU analyze = CreatePopupMenu();
+    AppendMenu(analyze, MF_STRING, ID_ANALYZE_ALLOCATED, "Allocated memory handles");
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(analyze), "Analyze");
+    HWND hwnd = CreateWindowEx(0, "ZRServ32 Frame", "ZRServ32", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400,
+                               300, nullptr, bar, nullptr, this);
+    if (!hwnd) return nullptr;
+    SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+LRESULT CALLBACK CMainFrame::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* frame = reinterpret_cast<CMainFrame*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == ID_ANALYZE_ALLOCATED && frame) {
+            MessageBox(hwnd, frame->AllocatedHandlesText().c_str(), "ZRServ32", MB_OK);
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 short CZRServ32Doc::GlobalAddStruct(Variant& data) {
     if (!is_byte_array_by_ref(data)) throw TypeMismatch{};
     return static_cast<short>(m_frame.Store().Add(data.bytes.data(), data.bytes.size()));
@@ -86,10 +119,24 @@ int CZRServ32App::Run(int argc, char** argv) {
         // Single instance: another server already serves this session.
         return 0;
     }
-    // Started for clients, the server ends with the last of them (and its
-    // store with it); in debug mode it keeps serving.
-    server.Run(!debug);
-    return 0;
+    if (!debug) {
+        // Started for clients, the server ends with the last of them (and its
+        // store with it).
+        server.Run(true);
+        return 0;
+    }
+    // Debug mode: the main window is shown and the server keeps serving
+    // until the window is closed.
+    if (!frame.Create()) return 1;
+    for (;;) {
+        server.Poll(10);
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) return 0;
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
 }
 
 int main(int argc, char** argv) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "GlobalStructStore.h"
 #include "zrplatform/automation.h"
 
@@ -35,8 +37,11 @@ public:
     GlobalStructStore& Store() { return m_store; }
     // "Allocated memory handles" of the Analyze menu.
     std::string AllocatedHandlesText() const;
+    // The main window with its menu (debug mode); null when it cannot be made.
+    HWND Create();
 
 private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     GlobalStructStore m_store;
 };
 

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "ServerLink.h"
+#include "Trace.h"
 #include "ZR32.h"
-
-extern "C" int TeskWinExec(char* commandLine, int showState);
 
 namespace zr32 {
 

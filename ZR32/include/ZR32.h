@@ -5,6 +5,7 @@
 
 #include "DbTypes.h"
 #include "ServerModes.h"
+#include "Trace.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -15,9 +16,6 @@ extern "C" {
 char* GetINIFullPath(const char* fileName);
 // GetINIFullPath("TESK.INI").
 char* TeskIniFile(void);
-
-// Writes a formatted line to the debug trace.
-void ZRTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 #ifdef __cplusplus
 }

@@ -9,6 +9,9 @@
 #include <fstream>
 
 #include "zrplatform/automation.h"
+#include <windows.h>
+
+constexpr WPARAM ID_ANALYZE_ALLOCATED_CMD = 32771;
 
 using namespace zrm::automation;
 namespace fs = std::filesystem;
@@ -104,4 +107,35 @@ TEST_F(ZRServ32Server, StartedByHandItRegistersAndEnds) {
     std::string all((std::istreambuf_iterator<char>(reg)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("ZRServ32.Document=" + exe), std::string::npos);
     EXPECT_NE(all.find("ZRServer32.data.1=" + exe), std::string::npos);
+}
+
+TEST_F(ZRServ32Server, DebugModeShowsItsWindowAndCountsTheHandles) {
+    std::string exe = std::string(ZRM_TEST_BIN_DIR) + "/ZRServ32";
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl(exe.c_str(), exe.c_str(), "DEBUG", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    HWND frame = nullptr;
+    for (int k = 0; k < 500 && !(frame = FindWindow("ZRServ32 Frame", nullptr)); ++k) Sleep(10);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(IsWindowVisible(frame));
+    {
+        Client c;
+        ASSERT_EQ(c.Create("ZRServ32.Document"), S_OK);
+        for (int k = 0; k < 3; ++k) call(c, 1, {Variant::Bytes({1, 2}, true)});
+        call(c, 4, {Variant::I2(2)});
+    }
+    // The Analyze menu's command: an unattended run logs the box.
+    SendMessage(frame, WM_COMMAND, ID_ANALYZE_ALLOCATED_CMD, 0);
+    std::ifstream log(dir_ + "/messagebox.log");
+    std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("Allocated memory handles: 2"), std::string::npos) << all;
+    // It keeps serving with no client left, until its window is closed.
+    Client again;
+    EXPECT_EQ(again.Create("ZRServ32.Document", 0), S_OK);
+    PostMessage(frame, WM_CLOSE, 0, 0);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
 }

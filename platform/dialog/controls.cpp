@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "../win/internal.h"
 #include "internal.h"
@@ -30,7 +31,14 @@ struct Control {
     bool redraw = true;
 };
 
-Control* control(HWND h) { return reinterpret_cast<Control*>(GetWindowLongPtr(h, 0)); }
+// The states of the live controls: a window of another class may hold anything in its extra bytes.
+std::set<const Control*> g_controls;
+
+Control* control(HWND h) {
+    auto* c = reinterpret_cast<Control*>(GetWindowLongPtr(h, 0));
+    std::lock_guard<std::mutex> lk(g_mu);
+    return c && g_controls.count(c) ? c : nullptr;
+}
 template <class T>
 T* state(HWND h) {
     return dynamic_cast<T*>(control(h));
@@ -42,9 +50,11 @@ int ctl_id(HWND h) { return GetDlgCtrlID(h); }
 void paint(HWND h, UINT ctlcolor, const std::function<void(HDC, const RECT&)>& draw) {
     RECT rc{};
     GetClientRect(h, &rc);
-    HDC dc = zrm::gdi::create_surface_dc(std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom));
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(h, &ps);  // the control's own picture; validates what was invalid
     if (!dc) return;
-    HWND parent = GetParent(h);
+    // A dialog asks itself (WM_CTLCOLORDLG), a control its parent.
+    HWND parent = ctlcolor == WM_CTLCOLORDLG ? h : GetParent(h);
     HBRUSH br = nullptr;
     if (ctlcolor && parent)
         br = reinterpret_cast<HBRUSH>(SendMessage(parent, ctlcolor, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
@@ -54,7 +64,7 @@ void paint(HWND h, UINT ctlcolor, const std::function<void(HDC, const RECT&)>& d
     }
     if (br) FillRect(dc, &rc, br);
     draw(dc, rc);
-    DeleteDC(dc);
+    EndPaint(h, &ps);
 }
 
 void draw_text(HDC dc, const std::string& t) {
@@ -65,11 +75,11 @@ void draw_text(HDC dc, const std::string& t) {
 void draw_item(HWND h, UINT type, UINT item, UINT action, UINT st, RECT rc, ULONG_PTR data) {
     HWND parent = GetParent(h);
     if (!parent) return;
-    HDC dc = zrm::gdi::create_surface_dc(std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom));
+    HDC dc = GetDC(h);
     if (!IsWindowEnabled(h)) st |= ODS_DISABLED;
     DRAWITEMSTRUCT dis{type, static_cast<UINT>(ctl_id(h)), item, action, st, h, dc, rc, data};
     SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(ctl_id(h)), reinterpret_cast<LPARAM>(&dis));
-    if (dc) DeleteDC(dc);
+    if (dc) ReleaseDC(h, dc);
 }
 
 LRESULT common(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -84,10 +94,13 @@ LRESULT common(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (c) c->redraw = wp != 0;
             return 0;
         case WM_NCDESTROY: {
-            delete c;
             SetWindowLongPtr(h, 0, 0);
-            std::lock_guard<std::mutex> lk(g_mu);
-            g_colours.erase(h);
+            {
+                std::lock_guard<std::mutex> lk(g_mu);
+                g_colours.erase(h);
+                g_controls.erase(c);
+            }
+            delete c;
             return DefWindowProc(h, msg, wp, lp);
         }
         default:
@@ -142,7 +155,13 @@ bool refused_from_other_process(UINT msg, WPARAM wp, LPARAM lp) {
 
 template <class T>
 void attach(HWND h) {
-    if (!control(h)) SetWindowLongPtr(h, 0, reinterpret_cast<LONG_PTR>(static_cast<Control*>(new T)));
+    if (control(h)) return;
+    Control* c = new T;
+    {
+        std::lock_guard<std::mutex> lk(g_mu);
+        g_controls.insert(c);
+    }
+    SetWindowLongPtr(h, 0, reinterpret_cast<LONG_PTR>(c));
 }
 
 // ======================= edit =======================
@@ -832,10 +851,8 @@ void list_draw(const ListRules& r, const List& l, int index, UINT action, bool f
     if (!r.owner_drawn || index < 0 || static_cast<size_t>(index) >= l.items.size()) return;
     const Item& it = l.items[static_cast<size_t>(index)];
     bool sel = r.multi || r.extended ? it.selected : index == l.cur;
-    RECT rc = item_rect(r.h, l, index);
-    RECT local{0, 0, rc.right - rc.left, rc.bottom - rc.top};
     draw_item(r.h, r.ctl_type, static_cast<UINT>(index), action,
-              (sel ? ODS_SELECTED : 0) | (focus && index == l.caret ? ODS_FOCUS : 0), local, it.data);
+              (sel ? ODS_SELECTED : 0) | (focus && index == l.caret ? ODS_FOCUS : 0), item_rect(r.h, l, index), it.data);
 }
 
 // Selection in a single-selection list; true when it changed.
@@ -1172,7 +1189,8 @@ struct Combo : Control {
     List list;
     HWND edit = nullptr;
     bool dropped = false;
-    std::string field;  // the selection field of a drop-down list
+    bool showing = false;  // the edit part is being given the selection's text
+    std::string field;     // the selection field of a drop-down list
 };
 
 DWORD combo_type(HWND h) { return style_of(h) & 3; }
@@ -1215,8 +1233,11 @@ std::string combo_selected_text(const Combo& c) {
 void combo_show_selection(HWND h, Combo& c) {
     std::string t = combo_selected_text(c);
     if (c.edit) {
+        // Not an edit by the user: no CBN_EDITCHANGE for it.
+        c.showing = true;
         SendMessage(c.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
         SendMessage(c.edit, EM_SETSEL, 0, -1);
+        c.showing = false;
     } else {
         c.field = t;
         ListRules r = combo_rules(h);
@@ -1341,6 +1362,7 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             // Notifications of the edit part become the combo box's own.
             if (reinterpret_cast<HWND>(lp) == c->edit && c->edit) {
+                if (c->showing && (HIWORD(wp) == EN_CHANGE || HIWORD(wp) == EN_UPDATE)) return 0;
                 switch (HIWORD(wp)) {
                     case EN_CHANGE: {
                         char buf[4096];
@@ -1673,6 +1695,15 @@ bool combo_choose(HWND h, int index) {
     notify_parent(h, CBN_SELENDOK);
     combo_drop(h, *c, false);
     return true;
+}
+
+void paint_dialog(HWND dlg) {
+    paint(dlg, WM_CTLCOLORDLG, [](HDC, const RECT&) {});
+}
+
+void forget_colours(HWND h) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    g_colours.erase(h);
 }
 
 bool is_combo(HWND h) { return state<Combo>(h) != nullptr; }

@@ -64,10 +64,31 @@ std::vector<HWND> children(HWND parent) {
     return v;
 }
 
-// The direct child of `dlg` that holds `h` (h itself, or an ancestor of it).
+bool control_parent(HWND h) { return (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0; }
+
+// The items of a dialog in order: its children, with the controls of a
+// child that is a control parent (a child dialog) in its place.
+std::vector<HWND> dialog_items(HWND dlg) {
+    std::vector<HWND> out;
+    for (HWND c : children(dlg)) {
+        if (control_parent(c) && (style_of(c) & WS_VISIBLE) && !(style_of(c) & WS_DISABLED)) {
+            auto inner = dialog_items(c);
+            out.insert(out.end(), inner.begin(), inner.end());
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// The item of `dlg` that holds `h` (h itself, or an ancestor of it).
 HWND top_child(HWND dlg, HWND h) {
-    while (h && child_parent(h) != dlg) h = child_parent(h);
-    return h;
+    while (h) {
+        HWND p = child_parent(h);
+        if (p == dlg || (p && control_parent(p) && !control_parent(h) && IsChild(dlg, p))) return h;
+        h = p;
+    }
+    return nullptr;
 }
 
 LRESULT dlg_code(HWND h, const MSG* m) {
@@ -146,7 +167,11 @@ LRESULT default_dialog(HWND h, UINT msg, WPARAM wp, LPARAM lp, const std::shared
         }
         case WM_ERASEBKGND:
             return TRUE;
+        case WM_PAINT:
+            paint_dialog(h);
+            return 0;
         case WM_NCDESTROY: {
+            forget_colours(h);
             std::shared_ptr<DialogState> gone;
             {
                 std::lock_guard<std::mutex> lk(g_mu);
@@ -192,6 +217,7 @@ HWND create_dialog(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC
     HMENU menu = (!child && t.menu) ? LoadMenu(inst, MAKEINTRESOURCE(t.menu)) : nullptr;
     RECT rc{0, 0, px(t.cx), py(t.cy)};
     AdjustWindowRectEx(&rc, style, menu != nullptr, static_cast<DWORD>(t.exstyle));
+
     int w = rc.right - rc.left, hgt = rc.bottom - rc.top;
     int x = px(t.x), y = py(t.y);
     if (style & DS_CENTER) {
@@ -206,7 +232,9 @@ HWND create_dialog(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC
         y += o.y;
     }
     const char* cls = t.window_class.empty() ? kDialogClass : t.window_class.c_str();
-    HWND h = CreateWindowEx(static_cast<DWORD>(t.exstyle), cls, t.caption.c_str(), style & ~static_cast<DWORD>(WS_VISIBLE),
+    // A child dialog's controls take part in its parent dialog's keyboard handling.
+    DWORD exstyle = static_cast<DWORD>(t.exstyle) | ((style & DS_CONTROL) ? WS_EX_CONTROLPARENT : 0);
+    HWND h = CreateWindowEx(exstyle, cls, t.caption.c_str(), style & ~static_cast<DWORD>(WS_VISIBLE),
                             x, y, w, hgt, parent, nullptr, inst, nullptr);
     if (!h) {
         if (menu) DestroyMenu(menu);
@@ -583,7 +611,7 @@ LRESULT SendDlgItemMessageA(HWND dlg, int id, UINT msg, WPARAM wParam, LPARAM lP
 }
 
 HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
-    std::vector<HWND> all = children(dlg);
+    std::vector<HWND> all = dialog_items(dlg);
     if (previous) std::reverse(all.begin(), all.end());
     auto ok = [](HWND c) { return (style_of(c) & WS_TABSTOP) && takes_input(c); };
     ctl = ctl ? top_child(dlg, ctl) : nullptr;
@@ -602,8 +630,10 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
 }
 
 HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
-    std::vector<HWND> all = children(dlg);
     ctl = ctl ? top_child(dlg, ctl) : nullptr;
+    // A group lies among the children of one window.
+    HWND holder = ctl ? child_parent(ctl) : dlg;
+    std::vector<HWND> all = children(holder ? holder : dlg);
     auto at = std::find(all.begin(), all.end(), ctl);
     if (at == all.end()) return all.empty() ? nullptr : all.front();
     // The group: from the last WS_GROUP at or before the control to before the next WS_GROUP.

@@ -71,10 +71,11 @@ void run_dialog_actions(HWND dlg) {
     driver::DialogAction action;
     {
         std::lock_guard<std::mutex> lk(g_mu);
-        for (auto& w : g_waiting)
-            if ((w.template_id && w.template_id == id) || (!w.template_id && compare_nocase(w.caption, caption) == 0)) {
-                action = w.action;
-                ++w.count;
+        // The newest match acts, so an inner scope overrides an outer one.
+        for (auto w = g_waiting.rbegin(); w != g_waiting.rend(); ++w)
+            if ((w->template_id && w->template_id == id) || (!w->template_id && compare_nocase(w->caption, caption) == 0)) {
+                action = w->action;
+                ++w->count;
                 break;
             }
     }

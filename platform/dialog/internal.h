@@ -31,6 +31,9 @@ void notify_parent(HWND ctl, WORD code);
 bool list_box_click(HWND list, int index, WPARAM mods, bool dbl);
 bool combo_choose(HWND combo, int index);
 bool is_combo(HWND h);
+// A dialog's background: the brush it gives itself for WM_CTLCOLORDLG.
+void paint_dialog(HWND dlg);
+void forget_colours(HWND h);
 bool is_list_box(HWND h);
 bool is_edit(HWND h);
 

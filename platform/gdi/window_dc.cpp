@@ -176,6 +176,9 @@ bool plain_kind(HWND hwnd, PlainControl& kind, PlainControlState& st) {
         kind = PlainControl::Static;
     } else if (strcasecmp(cls, "EDIT") == 0) {
         kind = PlainControl::Edit;
+        // A password field shows its password character, never the password.
+        if (auto pc = static_cast<char>(SendMessage(hwnd, 0x00D2 /* EM_GETPASSWORDCHAR */, 0, 0)))
+            st.text.assign(st.text.size(), pc);
     } else if (strcasecmp(cls, "LISTBOX") == 0) {
         kind = PlainControl::ListBox;
         st.items = items(hwnd, kLbGetCount, kLbGetTextLen, kLbGetText);

@@ -230,7 +230,8 @@ std::unique_ptr<Segment> open_segment(const char* name, Kind kind, uint64_t size
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
-        if (alone && ftruncate(fd, off_t(total)) != 0) {
+        // Taken over as a new object: its contents start zeroed, as a new one's do.
+        if (alone && (ftruncate(fd, 0) != 0 || ftruncate(fd, off_t(total)) != 0)) {
             close(fd);
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;

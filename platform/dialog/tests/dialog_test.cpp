@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,12 @@ TEST_F(Dialogs, EditRules) {
     SendMessage(pass, EM_SETPASSWORDCHAR, 0, 0);
     EXPECT_EQ(zrm::control_display_text(pass), "s3cr");
 
+    // Upper case as typed, in the suite's code page.
+    HWND upper = CreateWindowEx(0, "EDIT", "", WS_CHILD | ES_UPPERCASE, 0, 0, 50, 12, d,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(105)), nullptr, nullptr);
+    drv::type(upper, "a\xe9!");
+    EXPECT_EQ(text(upper), "A\xc9!");
+
     // Lines of a multi-line edit; Enter goes into it (ES_WANTRETURN), not to the default button.
     drv::focus(multi);
     g_log.clear();
@@ -315,6 +322,11 @@ TEST_F(Dialogs, ButtonPressesAndTheirOrder) {
     EXPECT_EQ(IsDlgButtonChecked(d, 121), BST_INDETERMINATE);
     CheckDlgButton(d, 120, BST_INDETERMINATE);  // a two-state box has no third state
     EXPECT_EQ(IsDlgButtonChecked(d, 120), BST_CHECKED);
+
+    // A static with SS_NOTIFY tells of clicks.
+    g_log.clear();
+    drv::click(d, 110);
+    EXPECT_EQ(g_log, (Log{"cmd 110 BN_CLICKED"}));  // STN_CLICKED is 0 as BN_CLICKED
 
     // A group box takes no click; a disabled button cannot be pressed.
     g_log.clear();
@@ -453,6 +465,30 @@ TEST_F(Dialogs, OwnerDrawnListsAreMeasuredAndDrawn) {
     EXPECT_EQ(g_log[1], "draw 133 1 a1 s1 d9");
 }
 
+// Sorted owner-drawn items without strings are ordered by the parent's WM_COMPAREITEM.
+INT_PTR CALLBACK comparing_dialog(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMPAREITEM) {
+        auto* c = reinterpret_cast<COMPAREITEMSTRUCT*>(lp);
+        g_log.push_back("compare " + std::to_string(c->itemData1) + " " + std::to_string(c->itemData2));
+        return c->itemData1 < c->itemData2 ? -1 : c->itemData1 > c->itemData2 ? 1 : 0;
+    }
+    return logging_dialog(h, msg, wp, lp);
+}
+
+TEST_F(Dialogs, SortedOwnerDrawnItemsAskTheParent) {
+    DLGTEMPLATE t(5, "Sorted", WS_POPUP, 0, 0, 0, 80, 60,
+                  {{10, "LISTBOX", "", LBS_OWNERDRAWFIXED | LBS_SORT, 0, 0, 0, 80, 60}});
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, comparing_dialog, 0);
+    ASSERT_NE(d, nullptr);
+    made_.push_back(d);
+    HWND l = GetDlgItem(d, 10);
+    for (LPARAM v : {30, 10, 20}) SendMessage(l, LB_ADDSTRING, 0, v);
+    std::vector<LRESULT> order;
+    for (int i = 0; i < 3; ++i) order.push_back(SendMessage(l, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    EXPECT_EQ(order, (std::vector<LRESULT>{10, 20, 30}));
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "compare 30 10"), g_log.end());
+}
+
 TEST_F(Dialogs, ComboBoxes) {
     HWND d = open_every_control();
     HWND list = GetDlgItem(d, 140), drop = GetDlgItem(d, 141);
@@ -492,8 +528,10 @@ TEST_F(Dialogs, ComboBoxes) {
     EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELRESULT(1, 3));
     SendMessage(drop, CB_LIMITTEXT, 5, 0);
     EXPECT_EQ(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 5);
+    g_log.clear();
     ASSERT_TRUE(drv::choose(drop, "alpha"));
     EXPECT_EQ(text(edit), "alpha");
+    EXPECT_EQ(g_log, (Log{"cmd 141 CBN_DROPDOWN", "cmd 141 CBN_SELCHANGE", "cmd 141 CBN_SELENDOK", "cmd 141 CBN_CLOSEUP"}));
     EXPECT_EQ(SendMessage(drop, CB_GETDROPPEDSTATE, 0, 0), FALSE);
 
     // A simple combo box never drops down.
@@ -601,6 +639,38 @@ TEST_F(ModalDialogs, EscapeCancelsAndMissingTemplatesFail) {
     EXPECT_EQ(CreateDialogParam(nullptr, MAKEINTRESOURCE(999), nullptr, name_dialog, 0), nullptr);
 }
 
+INT_PTR CALLBACK ends_at_once(HWND h, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) EndDialog(h, 5);
+    return msg == WM_INITDIALOG;
+}
+
+TEST_F(ModalDialogs, TheLoopEndsOnEndDialogInInitQuitAndDestruction) {
+    int acted = 0;
+    drv::OnDialog act(200, [&](const drv::OpenedDialog&) { ++acted; });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(200), run_.main, ends_at_once, 0), 5);
+    EXPECT_EQ(acted, 0);  // it ended before it opened
+    EXPECT_TRUE(IsWindowEnabled(run_.main));
+
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> action;
+    } cases[] = {
+        {"destroyed", [](HWND d) { DestroyWindow(d); }},
+        {"quit", [](HWND) { PostQuitMessage(3); }},
+    };
+    for (auto& c : cases) {
+        drv::OnDialog end("Name?", [&](const drv::OpenedDialog& d) { c.action(d.dialog); });
+        EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(200), run_.main, name_dialog, reinterpret_cast<LPARAM>(g_run)), 0)
+            << c.what;
+        EXPECT_TRUE(IsWindowEnabled(run_.main)) << c.what;
+        EXPECT_EQ(drv::find_dialog(200), nullptr) << c.what;
+        EXPECT_EQ(end.count(), 1) << c.what;
+    }
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // the loop passed the quit on
+    EXPECT_EQ(m.wParam, 3u);
+}
+
 TEST_F(ModalDialogs, MessageBoxesOverADialogAnsweredByHandlerAndByDefault) {
     std::vector<std::string> seen;
     int unattended = 0;
@@ -675,9 +745,38 @@ TEST_F(Dialogs, DialogKeyboard) {
     drv::key(VK_RETURN);
     EXPECT_EQ(g_log, (Log{"cmd 2 BN_CLICKED"}));
 
+    // The driver's list and text calls take only controls.
+    EXPECT_FALSE(drv::choose(d, 0));
+    EXPECT_EQ(zrm::control_display_text(d), "Every control");
+
     // A message outside the dialog is not its business.
     MSG m{nullptr, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_FALSE(IsDialogMessage(d, &m));
+}
+
+TEST_F(Dialogs, TabWalksIntoAChildDialog) {
+    DLGTEMPLATE outer(6, "Outer", WS_POPUP | WS_VISIBLE, 0, 0, 0, 200, 100,
+                      {{3, "EDIT", "", WS_TABSTOP, 0, 5, 5, 50, 12}, {IDOK, "BUTTON", "OK", WS_TABSTOP, 0, 5, 80, 40, 14}});
+    DLGTEMPLATE inner(7, "", DS_CONTROL | WS_CHILD | WS_VISIBLE, 0, 0, 20, 200, 50,
+                      {{50, "EDIT", "", WS_TABSTOP, 0, 5, 5, 50, 12},
+                       {51, "BUTTON", "x", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 5, 20, 50, 10},
+                       {52, "BUTTON", "y", BS_AUTORADIOBUTTON, 0, 5, 30, 50, 10}});
+    HWND o = CreateDialogIndirectParam(nullptr, &outer, nullptr, logging_dialog, 0);
+    ASSERT_NE(o, nullptr);
+    made_.push_back(o);
+    HWND i = CreateDialogIndirectParam(nullptr, &inner, o, logging_dialog, 0);
+    ASSERT_NE(i, nullptr);
+    SetFocus(GetDlgItem(o, 3));
+    std::vector<int> order;  // the child dialog comes after the controls made before it
+    for (int k = 0; k < 4; ++k) {
+        drv::key(VK_TAB);
+        order.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    EXPECT_EQ(order, (std::vector<int>{IDOK, 50, 51, 3}));
+    SetFocus(GetDlgItem(i, 51));
+    drv::key(VK_DOWN);  // the group of the child dialog
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 52);
+    EXPECT_EQ(IsDlgButtonChecked(i, 52), BST_CHECKED);
 }
 
 TEST_F(Dialogs, ColoursAreAskedOfTheParent) {
@@ -696,6 +795,9 @@ TEST_F(Dialogs, ColoursAreAskedOfTheParent) {
     EXPECT_EQ(label.text, RGB(255, 0, 0));
     EXPECT_EQ(zrm::control_colours(GetDlgItem(d, 101)).brush, GetSysColorBrush(COLOR_WINDOW));  // the dialog's default
     EXPECT_EQ(zrm::control_colours(GetDlgItem(d, IDOK)).brush, GetSysColorBrush(COLOR_BTNFACE));
+    auto own = zrm::control_colours(d);  // the dialog asks itself for its background
+    EXPECT_EQ(own.message, static_cast<UINT>(WM_CTLCOLORDLG));
+    EXPECT_EQ(own.brush, GetSysColorBrush(COLOR_BTNFACE));
 }
 
 TEST_F(Dialogs, DialogItemsUnitsAndResults) {

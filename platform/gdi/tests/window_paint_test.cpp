@@ -74,8 +74,7 @@ protected:
         SessionTest::SetUp();
         reg("ZrmRed", red_proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
         reg("ZrmBlue", blue_proc, nullptr);
-        // Standard control classes, when the control module has not made them.
-        for (const char* c : {"BUTTON", "STATIC", "EDIT", "LISTBOX"}) reg(c, DefWindowProc, nullptr);
+        zrm::register_standard_controls();
     }
     void TearDown() override {
         t_log = nullptr;
@@ -222,3 +221,31 @@ TEST_F(Painting, WindowPictureShowsChildControls) {
 }
 
 }  // namespace
+
+namespace {
+INT_PTR CALLBACK plain_dialog(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+}  // namespace
+
+TEST_F(Painting, PictureOfADialogFromItsTemplate) {
+    zrm::DialogTemplate t(100, "Alarm routing", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0,
+                          0, 200, 110,
+                          {{101, "STATIC", "Destination:", WS_VISIBLE, 0, 8, 10, 60, 10},
+                           {102, "EDIT", "alarm@plant", WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 70, 8, 120, 14},
+                           {103, "BUTTON", "Send mail", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 8, 30, 80, 12},
+                           {104, "LISTBOX", "", WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 0, 8, 46, 120, 40},
+                           {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 88, 50, 14}});
+    HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, plain_dialog, 0);
+    ASSERT_NE(dlg, nullptr);
+    windows_.push_back(dlg);
+    for (const char* s : {"Cold room 1", "Display case 4"})
+        SendDlgItemMessage(dlg, 104, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    CheckDlgButton(dlg, 103, BST_CHECKED);
+
+    std::string path = session().root() + "/dialog.png";
+    ASSERT_TRUE(zrm::gdi::render_window_png(dlg, path));
+    FILE* p = popen(("file -b '" + path + "'").c_str(), "r");
+    char buf[256] = {};
+    std::string out(buf, fread(buf, 1, sizeof buf - 1, p));
+    pclose(p);
+    EXPECT_EQ(out.rfind("PNG image data", 0), 0u) << out;
+}

@@ -34,8 +34,8 @@ struct OpenedDialog {
 using DialogAction = std::function<void(const OpenedDialog&)>;
 
 // Acts on every dialog that opens while the object lives and matches it
-// (by template id, or by caption compared without case). The first live
-// match in order of creation acts.
+// (by template id, or by caption compared without case). When several
+// match, the newest acts.
 class OnDialog {
 public:
     OnDialog(int template_id, DialogAction action);

@@ -30,6 +30,11 @@
 // program's file name (`file_name`, e.g. "ZRCB.EXE"; compared without case).
 //
 // Dialog coordinates are dialog units of the template's font (MapDialogRect).
+// Item styles are taken as written, with WS_CHILD and WS_VISIBLE added: write
+// what a resource script's statement implies (WS_TABSTOP for edits and push
+// buttons, LBS_NOTIFY | WS_BORDER for list boxes, WS_GROUP where a group
+// starts). An in-memory template for the ...Indirect calls is the same
+// zrm::DialogTemplate (DLGTEMPLATE names it).
 // Narrow texts are Windows-1252 bytes, as everywhere in the suite.
 #pragma once
 

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -321,6 +323,28 @@ TEST_F(Sync, ObjectLeftByACrashedProcessStartsAfresh) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
     CloseHandle(e);
+}
+
+TEST_F(Sync, MappingLeftByAnEndedProcessStartsZeroed) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {  // ends without closing its handle
+        HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, "Left");
+        char* v = m ? static_cast<char*>(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+        if (v) std::strcpy(v, "stale");
+        _exit(v ? 0 : 1);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, "Left");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    const char* v = static_cast<const char*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::string(v, 64), std::string(64, '\0'));
+    UnmapViewOfFile(v);
+    CloseHandle(m);
 }
 
 TEST_F(Sync, FileMappingSharedByTwoProcesses) {
