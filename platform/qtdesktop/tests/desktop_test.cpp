@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "paint_bar.h"
 #include "qtdesktop.h"
 #include "windows.h"
 #include "zrplatform/dialog_driver.h"
@@ -237,6 +238,60 @@ TEST_F(Desktop, ScreenshotShowsControlsWhereTheHeadlessPictureHasThem) {
         EXPECT_GE(same * 100, all * 99) << "control " << id << " differs from the headless picture";
     }
     DestroyWindow(d);
+}
+
+// ---- a window that paints itself, and the mouse in it ----
+
+std::atomic<LPARAM> g_clicked_at{-1};
+
+LRESULT CALLBACK gauge_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_PAINT:
+            paint_bar(h, RGB(200, 0, 0), RECT{10, 10, 60, 40}, "7.5 \xb0" "C");  // Windows-1252 degree sign
+            return 0;
+        case WM_LBUTTONUP:
+            g_clicked_at = lp;
+            return 0;
+        default:
+            return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+TEST_F(Desktop, PaintingWindowShowsItsDrawingAndGetsClicksInClientCoordinates) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = gauge_proc;
+    wc.lpszClassName = "DesktopGauge";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND g = CreateWindowEx(0, "DesktopGauge", "Gauge", WS_OVERLAPPED | WS_CAPTION, 300, 200, 160, 120, nullptr,
+                            nullptr, nullptr, nullptr);
+    ASSERT_NE(g, nullptr);
+    ShowWindow(g, SW_SHOW);
+    std::string dir = g_session->root();
+    ASSERT_TRUE(zrm::screenshot_png(g, dir + "/gauge.png"));
+    ASSERT_TRUE(zrm::gdi::render_window_png(g, dir + "/gauge_headless.png"));
+    QImage shot(QString::fromStdString(dir + "/gauge.png")), model(QString::fromStdString(dir + "/gauge_headless.png"));
+    ASSERT_EQ(shot.size(), model.size());
+    EXPECT_EQ(shot.pixelColor(30, 25), QColor(200, 0, 0));
+    EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32), model.convertToFormat(QImage::Format_RGB32));
+
+    g_clicked_at = -1;
+    std::thread user([&] {
+        on_screen("^Gauge$");
+        POINT p{33, 21};
+        ClientToScreen(g, &p);
+        click_at(p);
+    });
+    MSG m;
+    UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
+    while (g_clicked_at == -1 && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        DispatchMessage(&m);
+    }
+    KillTimer(nullptr, bound);
+    user.join();
+    EXPECT_EQ(g_clicked_at.load(), MAKELPARAM(33, 21));
+    DestroyWindow(g);
 }
 
 // ---- message boxes on the screen; the program stays answerable ----
