@@ -155,6 +155,17 @@ std::vector<std::string> items(HWND hwnd, UINT count_msg, UINT len_msg, UINT tex
     return out;
 }
 
+// A standard control whose owner draws it (WM_DRAWITEM).
+bool owner_drawn(HWND hwnd) {
+    char cls[64] = {};
+    GetClassName(hwnd, cls, sizeof cls);
+    LONG style = GetWindowLong(hwnd, GWL_STYLE);
+    if (strcasecmp(cls, "BUTTON") == 0) return (style & 0x0F) == 0x0B;                  // BS_OWNERDRAW
+    if (strcasecmp(cls, "STATIC") == 0) return (style & 0x1F) == 0x0D;                  // SS_OWNERDRAW
+    if (strcasecmp(cls, "LISTBOX") == 0 || strcasecmp(cls, "COMBOBOX") == 0) return (style & 0x30) != 0;  // fixed, variable
+    return false;
+}
+
 // The plain picture of a standard control, or false for other windows.
 bool plain_kind(HWND hwnd, PlainControl& kind, PlainControlState& st) {
     char cls[64] = {};
@@ -207,7 +218,19 @@ void compose(HWND hwnd, HDC target, int x, int y, int depth) {
     if (!area) return;
     PlainControl kind;
     PlainControlState st;
-    if (plain_kind(hwnd, kind, st)) {
+    if (owner_drawn(hwnd)) {
+        // Its background first, then what its owner draws for it (WM_DRAWITEM
+        // through the control's WM_PAINT), which leaves the area invalid.
+        InvalidateRect(hwnd, nullptr, TRUE);
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        SendMessage(hwnd, WM_PAINT, 0, 0);
+        ValidateRect(hwnd, nullptr);
+        HDC own = GetDC(hwnd);
+        BitBlt(area, 0, 0, w, h, own, 0, 0, SRCCOPY);
+        ReleaseDC(hwnd, own);
+    } else if (plain_kind(hwnd, kind, st)) {
         draw_plain_control(area, kind, RECT{0, 0, w, h}, st);
     } else {
         InvalidateRect(hwnd, nullptr, TRUE);

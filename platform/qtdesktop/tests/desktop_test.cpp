@@ -242,6 +242,34 @@ TEST_F(Desktop, ScreenshotShowsControlsWhereTheHeadlessPictureHasThem) {
     DestroyWindow(d);
 }
 
+TEST_F(Desktop, OwnerDrawnButtonShowsItsOwnersDrawing) {
+    constexpr int kSwatch = 20;
+    DLGTEMPLATE t(3, "Swatch", WS_POPUP | WS_CAPTION, 0, 80, 80, 100, 50,
+                  {{kSwatch, "BUTTON", "", BS_OWNERDRAW | WS_TABSTOP, 0, 10, 10, 60, 20}});
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, [](HWND, UINT msg, WPARAM, LPARAM lp) -> INT_PTR {
+        if (msg == WM_DRAWITEM) {
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+            HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+            FillRect(dis->hDC, &dis->rcItem, green);
+            DeleteObject(green);
+            return TRUE;
+        }
+        return msg == WM_INITDIALOG;
+    }, 0);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    std::string shot = g_session->root() + "/swatch.png", model = g_session->root() + "/swatch_headless.png";
+    ASSERT_TRUE(zrm::screenshot_png(d, shot));
+    ASSERT_TRUE(zrm::gdi::render_window_png(d, model));
+    RECT r{};
+    GetWindowRect(GetDlgItem(d, kSwatch), &r);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    EXPECT_EQ(QImage(QString::fromStdString(model)).pixelColor(x, y), QColor(0, 160, 0));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).pixelColor(x, y), QColor(0, 160, 0));
+    DestroyWindow(d);
+}
+
 // ---- a window that paints itself, and the mouse in it ----
 
 std::atomic<LPARAM> g_clicked_at{-1};
