@@ -353,19 +353,24 @@ std::vector<HWND> level_of(HWND parent) {
     return out;
 }
 
+// The table entry of one of this process's windows (under g_mu).
+void fill_info(const Window& w, desk::WindowInfo& out, const std::string& title) {
+    out.pid = static_cast<uint32_t>(getpid());
+    out.tid = w.tid;
+    out.parent = hnum(w.parent);
+    out.owner = hnum(w.owner);
+    out.style = w.style;
+    out.exstyle = w.exstyle;
+    out.flags = w.message_only ? desk::WF_MESSAGE_ONLY : 0;
+    out.cls = w.cls ? w.cls->name : "";
+    out.title = title;
+}
+
 bool info_of(HWND h, desk::WindowInfo& out) {
     if (auto w = find(h)) {
         std::lock_guard<std::mutex> lk(g_mu);
         out.handle = w->h;
-        out.pid = static_cast<uint32_t>(getpid());
-        out.tid = w->tid;
-        out.parent = hnum(w->parent);
-        out.owner = hnum(w->owner);
-        out.style = w->style;
-        out.exstyle = w->exstyle;
-        out.flags = w->message_only ? desk::WF_MESSAGE_ONLY : 0;
-        out.cls = w->cls ? w->cls->name : "";
-        out.title = w->text;
+        fill_info(*w, out, w->text);
         return true;
     }
     return is_window_number(h) && desk_info(hnum(h), out);
@@ -566,15 +571,7 @@ std::vector<desk::WindowInfo> local_windows_snapshot() {
         if (w->dead) continue;
         desk::WindowInfo i;
         i.handle = n;
-        i.pid = static_cast<uint32_t>(getpid());
-        i.tid = w->tid;
-        i.parent = hnum(w->parent);
-        i.owner = hnum(w->owner);
-        i.style = w->style;
-        i.exstyle = w->exstyle;
-        i.flags = w->message_only ? desk::WF_MESSAGE_ONLY : 0;
-        i.cls = w->cls ? w->cls->name : "";
-        i.title = w->server_title;
+        fill_info(*w, i, w->server_title);
         out.push_back(std::move(i));
     }
     // Parents before their children, top-level windows bottom first (each adoption lands on top).
