@@ -152,7 +152,6 @@ public:
         picture_ = std::move(image);
         update();
     }
-    const QImage& picture() const { return picture_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -260,9 +259,9 @@ public:
         QApplication::setQuitOnLastWindowClosed(false);
         notifier_ = std::make_unique<QSocketNotifier>(zrm::thread_queue_fd(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { queue_readable(); });
+        instance_ = this;
         zrm::set_thread_queue_wait(&Desktop::wait_hook);
         zrm::set_message_box_presenter({&Desktop::box_hook, nullptr});
-        instance_ = this;
     }
 
     // ---- the model's changes ----
