@@ -324,6 +324,41 @@ TEST_F(Desktop, PaintingWindowShowsItsDrawingAndGetsClicksInClientCoordinates) {
     DestroyWindow(g);
 }
 
+// ---- accelerators: the modifiers as they were when the key came ----
+
+std::atomic<int> g_command{0};
+
+LRESULT CALLBACK command_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMMAND) g_command = LOWORD(wp);
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, ControlKeyOnTheScreenTriggersTheAccelerator) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = command_proc;
+    wc.lpszClassName = "DesktopAccel";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND w = CreateWindowEx(0, "DesktopAccel", "Accelerated", WS_OVERLAPPED | WS_CAPTION, 200, 300, 200, 100, nullptr,
+                            nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    ShowWindow(w, SW_SHOW);
+    ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'S', 101}, {FVIRTKEY, 'S', 102}};
+    HACCEL acc = CreateAcceleratorTable(keys, 2);
+    g_command = 0;
+    std::thread user([&] { on_screen("^Accelerated$", "windowfocus --sync key ctrl+s"); });
+    MSG m;
+    UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
+    while (g_command == 0 && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        if (!TranslateAccelerator(w, acc, &m)) DispatchMessage(&m);
+    }
+    KillTimer(nullptr, bound);
+    user.join();
+    EXPECT_EQ(g_command.load(), 101);
+    DestroyAcceleratorTable(acc);
+    DestroyWindow(w);
+}
+
 // ---- message boxes on the screen; the program stays answerable ----
 
 constexpr UINT kAsk = WM_USER + 51, kTold = WM_USER + 52;
