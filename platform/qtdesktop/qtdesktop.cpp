@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -169,6 +170,17 @@ protected:
         if (pressed_) pt = relative(pressed_, e);
         if (!enabled_chain(target)) return;
         post_input(target, WM_MOUSEMOVE, buttons(e), MAKELPARAM(pt.x, pt.y));
+    }
+    // Moved on the screen (by the user, through the window manager): the model follows.
+    void moveEvent(QMoveEvent* e) override {
+        if (!e->spontaneous() || !isVisible()) return;
+        POINT origin{0, 0};
+        ClientToScreen(hwnd_, &origin);
+        QPoint at = mapToGlobal(QPoint(0, 0));
+        RECT r{};
+        if ((at.x() == origin.x && at.y() == origin.y) || !GetWindowRect(hwnd_, &r)) return;
+        SetWindowPos(hwnd_, nullptr, r.left + at.x() - origin.x, r.top + at.y() - origin.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     void keyPressEvent(QKeyEvent* e) override { key(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }

@@ -321,6 +321,23 @@ TEST_F(Desktop, PaintingWindowShowsItsDrawingAndGetsClicksInClientCoordinates) {
     KillTimer(nullptr, bound);
     user.join();
     EXPECT_EQ(g_clicked_at.load(), MAKELPARAM(33, 21));
+
+    // Moved on the screen, the model's window follows: its client area is where the screen shows it.
+    std::thread mover([&] { on_screen("^Gauge$", "windowmove --sync 500 400"); });
+    POINT origin{0, 0};
+    UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);  // the loop looks again at each tick
+    for (int ticks = 0; ticks < 250 && GetMessage(&m, nullptr, 0, 0);) {
+        origin = POINT{0, 0};
+        ClientToScreen(g, &origin);
+        if (origin.x == 500 && origin.y == 400) break;
+        if (m.message == WM_TIMER && m.wParam == tick) ++ticks;
+        DispatchMessage(&m);
+    }
+    bound = tick;
+    KillTimer(nullptr, bound);
+    mover.join();
+    EXPECT_EQ(origin.x, 500);
+    EXPECT_EQ(origin.y, 400);
     DestroyWindow(g);
 }
 
