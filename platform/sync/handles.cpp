@@ -111,13 +111,21 @@ DWORD wait_objects(const std::vector<Ptr>& objs, bool all, DWORD ms) {
     int64_t deadline = deadline_after(ms);
     WaitScope scope(objs);
     std::vector<std::pair<uint32_t*, uint32_t>> words;
+    std::vector<size_t> first(objs.size());  // each object's first entry in words
     for (;;) {
         words.clear();
-        for (auto& o : objs) o->watch(words);
+        for (size_t i = 0; i < objs.size(); ++i) {
+            first[i] = words.size();
+            objs[i]->watch(words);
+        }
+        bool again = false;  // an object may be taken now: no sleep
         if (!all) {
             for (size_t i = 0; i < objs.size(); ++i) {
                 Take t = objs[i]->try_take(scope.cookies[i]);
-                if (t == Take::No) continue;
+                if (t == Take::No) {
+                    if (!objs[i]->rewatch(&words[first[i]])) again = true;
+                    continue;
+                }
                 for (size_t j = i + 1; j < objs.size(); ++j) objs[j]->pass_wake();
                 return t == Take::Yes ? WAIT_OBJECT_0 + DWORD(i) : WAIT_ABANDONED_0 + DWORD(i);
             }
@@ -131,9 +139,11 @@ DWORD wait_objects(const std::vector<Ptr>& objs, bool all, DWORD ms) {
             }
             if (taken == objs.size())
                 return abandoned < 0 ? WAIT_OBJECT_0 : WAIT_ABANDONED_0 + DWORD(abandoned);
+            if (!objs[taken]->rewatch(&words[first[taken]])) again = true;
             while (taken > 0) objs[--taken]->untake();
         }
-        if (!sleep_on(words, deadline)) {
+        bool timed_out = again ? deadline >= 0 && now_ns() >= deadline : !sleep_on(words, deadline);
+        if (timed_out) {
             for (auto& o : objs) o->pass_wake();
             return WAIT_TIMEOUT;
         }

@@ -37,6 +37,11 @@ public:
     // Takes the object when it is signalled (consumes it for auto-reset events,
     // semaphores and mutexes).
     virtual Take try_take(uint32_t /*cookie*/) { return Take::No; }
+    // Called right after try_take failed, with the words this object appended
+    // in watch. An object whose words are its state itself (a mutex) puts the
+    // values of that moment there. Returns false when the object may be
+    // taken now, so the caller tries again instead of sleeping.
+    virtual bool rewatch(std::pair<uint32_t*, uint32_t>* /*words*/) { return true; }
     // Gives back what try_take took (a wait for all objects that did not
     // complete).
     virtual void untake() {}

@@ -293,18 +293,33 @@ public:
 
     uint32_t* word() { return reinterpret_cast<uint32_t*>(&st->own.__data.__lock); }
 
-    void watch(std::vector<std::pair<uint32_t*, uint32_t>>& words) override {
+    // The lock word; an owned word gets the waiters bit, so the unlock or the
+    // owner's death wakes the sleepers.
+    uint32_t arm() {
         uint32_t* w = word();
         uint32_t v = __atomic_load_n(w, __ATOMIC_ACQUIRE);
-        // An owned word gets the waiters bit, so the unlock or the owner's
-        // death wakes the sleepers.
         while ((v & FUTEX_TID_MASK) && !(v & FUTEX_WAITERS)) {
             if (__atomic_compare_exchange_n(w, &v, v | FUTEX_WAITERS, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
                 v |= FUTEX_WAITERS;
                 break;
             }
         }
-        words.emplace_back(w, v);
+        return v;
+    }
+
+    void watch(std::vector<std::pair<uint32_t*, uint32_t>>& words) override { words.emplace_back(word(), arm()); }
+
+    // The value seen before a failed take may be the free word: the mutex was
+    // free, then taken by another thread, and that thread's release (and its
+    // wake-up) may come before this thread sleeps. The free word is back by
+    // then and a sleep on it would last past the last release. So the value
+    // to sleep on is read again after the failed take, when it shows an
+    // owner, whose release changes it; a free word means try again.
+    bool rewatch(std::pair<uint32_t*, uint32_t>* words) override {
+        uint32_t v = arm();
+        if (!(v & FUTEX_TID_MASK)) return false;  // free, or its owner died
+        words->second = v;
+        return true;
     }
 
     void begin_wait(uint32_t&) override { __atomic_add_fetch(&st->sleepers, 1, __ATOMIC_SEQ_CST); }
@@ -356,7 +371,10 @@ public:
         st->count = 0;
         pthread_mutex_unlock(&st->own);
         // A waiter counts itself before it looks at the lock, so one that
-        // is not counted yet finds the mutex free.
+        // is not counted yet finds the mutex free. The fence keeps the load
+        // of the count after the release of the lock (the unlock itself only
+        // orders what comes before it).
+        __atomic_thread_fence(__ATOMIC_SEQ_CST);
         if (__atomic_load_n(&st->sleepers, __ATOMIC_SEQ_CST) > 0) wake_all(word());
     }
 

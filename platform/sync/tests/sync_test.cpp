@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -164,6 +165,28 @@ TEST_F(Sync, NoWakeUpIsLostUnderContention) {
     EXPECT_EQ(finish(peer), 0u);
     UnmapViewOfFile(const_cast<long*>(counter));
     for (HANDLE h : {m, map, ping, pong}) CloseHandle(h);
+}
+
+TEST_F(Sync, MutexFreedDuringAFailedTakeWakesTheWaiter) {
+    // Rounds in which three threads take the mutex once each: a thread that
+    // lost the race for it is still woken by the round's last release.
+    HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+    const int threads = 3, rounds = 20000;
+    std::barrier start(threads);
+    std::atomic<bool> failed{false};
+    auto take_once_per_round = [&] {
+        for (int r = 0; r < rounds && !failed; ++r) {
+            start.arrive_and_wait();
+            if (WaitForSingleObject(m, 5000) != WAIT_OBJECT_0) failed = true;
+            else ReleaseMutex(m);
+        }
+        start.arrive_and_drop();
+    };
+    std::vector<std::thread> pool;
+    for (int i = 0; i < threads; ++i) pool.emplace_back(take_once_per_round);
+    for (auto& t : pool) t.join();
+    EXPECT_FALSE(failed);
+    CloseHandle(m);
 }
 
 TEST_F(Sync, MutexOwnedByAThreadThatEndedIsAbandoned) {
