@@ -88,7 +88,7 @@ secure_file_priv=$dir/files
 tmpdir=$dir/tmp
 max_connections=1000
 innodb_buffer_pool_size=128M
-innodb_log_file_size=48M
+innodb_log_file_size=16M
 innodb_flush_log_at_trx_commit=2
 innodb_lock_wait_timeout=10
 CNF
@@ -127,16 +127,30 @@ start() {
         --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 || {
         cat "$dir/install.log" >&2; exit 1; }
     fi
-    setsid "$(find_bin mariadbd mysqld)" --defaults-file="$cnf" --user="$me" </dev/null >>"$dir/mysqld.out" 2>&1 &
-    local i
-    for i in $(seq 1 120); do
-      if admin -e 'SELECT 1' >/dev/null 2>&1; then break; fi
-      if [ "$i" -eq 120 ]; then
-        echo "db.sh: server did not come up; see $dir/mysqld.err" >&2
-        tail -20 "$dir/mysqld.err" >&2 || true
-        exit 1
+    # The port can be taken between the check and the server's bind: then
+    # the server ends at once and another free port is tried.
+    local tries=0 up=0 pid i
+    while [ "$up" -eq 0 ]; do
+      setsid "$(find_bin mariadbd mysqld)" --defaults-file="$cnf" --user="$me" </dev/null >>"$dir/mysqld.out" 2>&1 &
+      pid=$!
+      for i in $(seq 1 360); do
+        if admin -e 'SELECT 1' >/dev/null 2>&1; then up=1; break; fi
+        if ! kill -0 "$pid" 2>/dev/null; then break; fi
+        sleep 0.5
+      done
+      if [ "$up" -eq 1 ]; then break; fi
+      tries=$((tries + 1))
+      if ! kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 5 ] && grep -q -i 'address already in use' "$dir/mysqld.err" 2>/dev/null; then
+        port=$(free_port)
+        echo "$port" >"$dir/port"
+        write_cnf
+        : >"$dir/mysqld.err"
+        continue
       fi
-      sleep 0.5
+      echo "db.sh: server did not come up; see $dir/mysqld.err" >&2
+      tail -20 "$dir/mysqld.err" >&2 || true
+      kill "$pid" 2>/dev/null || true
+      exit 1
     done
     if [ "$first" -eq 1 ] || [ ! -f "$dir/password" ]; then
       local pw

@@ -29,7 +29,10 @@ public:
     bool Run(const char* cmd) {
         std::string line = std::string("bash '") + ZRM_TOP_SOURCE_DIR + "/scripts/db.sh' " + cmd + " '" + dir_ +
                            "' >>'" + dir_ + "/script.log' 2>&1";
-        return std::system(line.c_str()) == 0;
+        if (std::system(line.c_str()) == 0) return true;
+        // The folder goes with the test: show what the script said.
+        std::system(("cat '" + dir_ + "/script.log' '" + dir_ + "/mysqld.err' >&2").c_str());
+        return false;
     }
     const std::string& dir() const { return dir_; }
 
