@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <mutex>
@@ -140,7 +141,16 @@ DWORD wait_objects(const std::vector<Ptr>& objs, bool all, DWORD ms) {
             if (taken == objs.size())
                 return abandoned < 0 ? WAIT_OBJECT_0 : WAIT_ABANDONED_0 + DWORD(abandoned);
             if (!objs[taken]->rewatch(&words[first[taken]])) again = true;
-            while (taken > 0) objs[--taken]->untake();
+            // Giving back changes the objects given back; their words are read
+            // again, or that change alone would end every sleep at once.
+            std::vector<std::pair<uint32_t*, uint32_t>> now;
+            while (taken > 0) {
+                const Ptr& o = objs[--taken];
+                o->untake();
+                now.clear();
+                o->watch(now);
+                std::copy(now.begin(), now.end(), words.begin() + ptrdiff_t(first[taken]));
+            }
         }
         bool timed_out = again ? deadline >= 0 && now_ns() >= deadline : !sleep_on(words, deadline);
         if (timed_out) {

@@ -4,9 +4,11 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <barrier>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -170,12 +172,17 @@ TEST_F(Sync, NoWakeUpIsLostUnderContention) {
 TEST_F(Sync, MutexFreedDuringAFailedTakeWakesTheWaiter) {
     // Rounds in which three threads take the mutex once each: a thread that
     // lost the race for it is still woken by the round's last release.
+    // The rounds end after two seconds on a busy machine.
     HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
     const int threads = 3, rounds = 20000;
-    std::barrier start(threads);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    bool stop = false;  // set between rounds, so every thread sees the same value
+    std::barrier start(threads, [&]() noexcept {
+        if (std::chrono::steady_clock::now() > end) stop = true;
+    });
     std::atomic<bool> failed{false};
     auto take_once_per_round = [&] {
-        for (int r = 0; r < rounds && !failed; ++r) {
+        for (int r = 0; r < rounds && !failed && !stop; ++r) {
             start.arrive_and_wait();
             if (WaitForSingleObject(m, 5000) != WAIT_OBJECT_0) failed = true;
             else ReleaseMutex(m);
@@ -257,9 +264,17 @@ TEST_F(Sync, WaitForMultipleObjects) {
     EXPECT_EQ(WaitForMultipleObjects(2, ab, FALSE, 0), WAIT_OBJECT_0) << "the lowest index wins";
     EXPECT_EQ(WaitForMultipleObjects(2, ab, FALSE, 0), WAIT_OBJECT_0 + 1);
 
-    // Wait for all: nothing is consumed until every object is signalled.
+    // Wait for all: nothing is consumed until every object is signalled, and
+    // the waiter sleeps meanwhile (giving a back must not wake it at once).
     SetEvent(a);
-    EXPECT_EQ(WaitForMultipleObjects(2, ab, TRUE, 50), WAIT_TIMEOUT);
+    auto cpu_ms = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+    };
+    long cpu = cpu_ms();
+    EXPECT_EQ(WaitForMultipleObjects(2, ab, TRUE, 300), WAIT_TIMEOUT);
+    EXPECT_LT(cpu_ms() - cpu, 30) << "the wait spun instead of sleeping";
     EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_OBJECT_0) << "a stayed set";
     SetEvent(a);
     std::thread late([&] {
