@@ -119,6 +119,8 @@ TEST_F(ZRServ32Server, DebugModeShowsItsWindowAndCountsTheHandles) {
     HWND frame = nullptr;
     for (int k = 0; k < 500 && !(frame = FindWindow("ZRServ32 Frame", nullptr)); ++k) Sleep(10);
     ASSERT_NE(frame, nullptr);
+    // Found as soon as it exists; shown right after.
+    for (int k = 0; k < 500 && !IsWindowVisible(frame); ++k) Sleep(10);
     EXPECT_TRUE(IsWindowVisible(frame));
     {
         Client c;
