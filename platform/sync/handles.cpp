@@ -112,7 +112,7 @@ DWORD wait_objects(const std::vector<Ptr>& objs, bool all, DWORD ms) {
     int64_t deadline = deadline_after(ms);
     WaitScope scope(objs);
     std::vector<std::pair<uint32_t*, uint32_t>> words;
-    std::vector<size_t> first(objs.size());  // each object's first entry in words
+    size_t first[MAXIMUM_WAIT_OBJECTS];  // each object's first entry in words
     for (;;) {
         words.clear();
         for (size_t i = 0; i < objs.size(); ++i) {
