@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMenuBar>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -437,7 +439,7 @@ void loop_until_command() {
 TEST_F(Desktop, MenuBarItemClickedOnTheScreenPostsItsCommand) {
     HWND w = menu_window("Menus");
     HMENU bar = CreateMenu();
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file_menu()), "&File");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file_menu()), "&K\xfchlung");  // Windows-1252
     SetMenu(w, bar);
     ShowWindow(w, SW_SHOW);
 
@@ -447,12 +449,17 @@ TEST_F(Desktop, MenuBarItemClickedOnTheScreenPostsItsCommand) {
     ASSERT_TRUE(zrm::gdi::render_window_png(w, dir + "/menus_headless.png"));
     QImage shot(QString::fromStdString(dir + "/menus.png")), model(QString::fromStdString(dir + "/menus_headless.png"));
     EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32), model.convertToFormat(QImage::Format_RGB32));
+    QStringList titles;
+    for (QWidget* x : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QMenuBar*>(x))
+            for (QAction* a : b->actions()) titles << a->text();
+    EXPECT_EQ(titles, QStringList{QString::fromUtf8("&K\xc3\xbchlung")});
 
     std::thread user([&] {
         if (!on_screen("^Menus$")) return;
         POINT origin{0, 0};
         ClientToScreen(w, &origin);
-        click_at(POINT{origin.x + 12, origin.y - 6});  // "File" on the bar
+        click_at(POINT{origin.x + 12, origin.y - 6});  // the pop-up's title on the bar
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         click_at(POINT{origin.x + 30, origin.y + 12});  // its first item, just below the bar
     });
