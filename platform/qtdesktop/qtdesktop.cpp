@@ -386,9 +386,9 @@ private:
             if (!a->data().isValid()) return;
             UINT id = a->data().toUInt();
             HMENU m = GetMenu(hwnd_);
-            // Chosen on the screen, still enabled in the model: the command goes to the window.
+            // Chosen on the screen, still there and enabled in the model (an item gone reads
+            // as all bits set): the command goes to the window.
             if (!m || !enabled_chain(hwnd_) || !item_enabled(GetMenuState(m, id, MF_BYCOMMAND))) return;
-            if (GetMenuState(m, id, MF_BYCOMMAND) == static_cast<UINT>(-1)) return;
             post_input(hwnd_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         });
         bar_->show();
