@@ -36,6 +36,7 @@ struct DialogState {
 std::mutex g_mu;
 std::map<HWND, std::shared_ptr<DialogState>> g_dialogs;
 std::map<HWND, HMENU> g_window_menus;
+thread_local POINT t_popup_at{0, 0};  // where this thread's TrackPopupMenu was asked to show its menu
 std::map<HWND, HMENU> g_system_menus;
 std::map<std::pair<HWND, int>, ScrollState> g_scroll;
 PopupMenuPolicy g_popup;
@@ -393,6 +394,8 @@ using namespace zrm::dlg;
 namespace zrm {
 
 void register_standard_controls() { ensure_classes(); }
+
+POINT popup_menu_point() { return t_popup_at; }
 
 PopupMenuPolicy set_popup_menu_handler(PopupMenuPolicy policy) {
     std::lock_guard<std::mutex> lk(g_mu);
@@ -757,11 +760,12 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     return g_system_menus.emplace(hwnd, m).first->second;
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const RECT*) {
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
     if (!IsMenu(menu)) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
     }
+    t_popup_at = POINT{x, y};
     if (!(flags & TPM_NONOTIFY) && owner) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     zrm::PopupMenuPolicy p;
     {

@@ -20,6 +20,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QMoveEvent>
@@ -35,6 +37,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +50,7 @@
 #include "zrplatform/gdi.h"
 #include "zrplatform/msgbox.h"
 #include "zrplatform/presentation.h"
+#include "zrplatform/resource.h"
 
 namespace zrm::qtdesktop {
 namespace {
@@ -141,6 +145,75 @@ void post_input(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (g_waiting) g_waiting->quit();
 }
 
+// ---- menus ----
+
+bool item_enabled(UINT state) { return !(state & (MF_GRAYED | MF_DISABLED)); }
+
+QString menu_item_text(HMENU m, int pos) {
+    char buf[256] = {};
+    GetMenuString(m, static_cast<UINT>(pos), buf, sizeof buf, MF_BYPOSITION);
+    return to_screen(buf);  // '&' marks the mnemonic on both sides; '\t' the shortcut's text
+}
+
+void fill_menu(QMenu* q, HMENU model, HWND owner, bool notify);
+
+// A pop-up of the model: filled afresh each time it opens, after its owner
+// had WM_INITMENUPOPUP to bring the items up to date.
+QMenu* popup_of(QWidget* parent, HMENU model, const QString& title, HWND owner, bool notify, int pos,
+                std::function<void()> before = {}) {
+    auto* q = new QMenu(title, parent);
+    QObject::connect(q, &QMenu::aboutToShow, q, [=] {
+        if (before) before();
+        if (!IsMenu(model)) {
+            q->clear();
+            return;
+        }
+        if (notify && IsWindow(owner))
+            SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(model), MAKELPARAM(pos, FALSE));
+        fill_menu(q, model, owner, notify);
+    });
+    return q;
+}
+
+void fill_menu(QMenu* q, HMENU model, HWND owner, bool notify) {
+    q->clear();
+    for (QMenu* old : q->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
+    int n = GetMenuItemCount(model);
+    for (int i = 0; i < n; ++i) {
+        UINT state = GetMenuState(model, static_cast<UINT>(i), MF_BYPOSITION);
+        if (HMENU sub = GetSubMenu(model, i)) {
+            QMenu* s = popup_of(q, sub, menu_item_text(model, i), owner, notify, i);
+            s->setEnabled(item_enabled(state));
+            q->addMenu(s);
+        } else if (state & MF_SEPARATOR) {
+            q->addSeparator();
+        } else {
+            QAction* a = q->addAction(menu_item_text(model, i));
+            a->setEnabled(item_enabled(state));
+            a->setCheckable((state & MF_CHECKED) != 0);
+            a->setChecked((state & MF_CHECKED) != 0);
+            a->setData(static_cast<uint>(GetMenuItemID(model, i)));
+        }
+    }
+}
+
+// What the menu bar shows of a menu: rebuilt only when this changes.
+struct BarItem {
+    QString text;
+    UINT state;
+    HMENU sub;
+    UINT id;
+    bool operator==(const BarItem&) const = default;
+};
+std::vector<BarItem> bar_items(HMENU m) {
+    std::vector<BarItem> v;
+    int n = m ? GetMenuItemCount(m) : 0;
+    for (int i = 0; i < n; ++i)
+        v.push_back({menu_item_text(m, i), GetMenuState(m, static_cast<UINT>(i), MF_BYPOSITION), GetSubMenu(m, i),
+                     GetMenuItemID(m, i)});
+    return v;
+}
+
 class ModelWindow : public QWidget {
 public:
     explicit ModelWindow(HWND hwnd) : hwnd_(hwnd) {
@@ -149,6 +222,29 @@ public:
         setMouseTracking(true);
     }
     HWND hwnd() const { return hwnd_; }
+    // Height of the menu bar above the client area (0 without a menu).
+    int top() const { return top_; }
+    // Shows the window's menu as a menu bar; returns true when its height changed.
+    bool set_menu(HMENU menu, int width) {
+        std::vector<BarItem> items = bar_items(menu);
+        int was = top_;
+        if (!menu) {
+            if (bar_) bar_->deleteLater();
+            bar_ = nullptr;
+            shown_menu_ = nullptr;
+            top_ = 0;
+            return was != 0;
+        }
+        // An open menu is left alone; it is rebuilt once it closes.
+        if (!bar_ || shown_menu_ != menu || items != shown_items_) {
+            if (!bar_ || !QApplication::activePopupWidget()) build_bar(menu, items);
+        }
+        int h = bar_->heightForWidth(width);
+        if (h <= 0) h = bar_->sizeHint().height();
+        bar_->setGeometry(0, 0, width, h);
+        top_ = h;
+        return was != top_;
+    }
     void set_picture(QImage image) {
         picture_ = std::move(image);
         update();
@@ -158,14 +254,14 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        p.drawImage(0, 0, picture_);
+        p.drawImage(0, top_, picture_);
     }
     bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the dialog
     void mousePressEvent(QMouseEvent* e) override { mouse(e, true, false); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, true, true); }
     void mouseReleaseEvent(QMouseEvent* e) override { mouse(e, false, false); }
     void mouseMoveEvent(QMouseEvent* e) override {
-        POINT pt{static_cast<LONG>(e->position().x()), static_cast<LONG>(e->position().y())};
+        POINT pt = at(e);
         HWND target = pressed_ ? pressed_ : window_at(hwnd_, pt);
         if (pressed_) pt = relative(pressed_, e);
         if (!enabled_chain(target)) return;
@@ -176,7 +272,7 @@ protected:
         if (!e->spontaneous() || !isVisible()) return;
         POINT origin{0, 0};
         ClientToScreen(hwnd_, &origin);
-        QPoint at = mapToGlobal(QPoint(0, 0));
+        QPoint at = mapToGlobal(QPoint(0, top_));
         RECT r{};
         if ((at.x() == origin.x && at.y() == origin.y) || !GetWindowRect(hwnd_, &r)) return;
         SetWindowPos(hwnd_, nullptr, r.left + at.x() - origin.x, r.top + at.y() - origin.y, 0, 0,
@@ -200,8 +296,12 @@ private:
         if (e->modifiers() & Qt::ControlModifier) w |= MK_CONTROL;
         return w;
     }
+    // The mouse in client coordinates of the model's window.
+    POINT at(const QMouseEvent* e) const {
+        return POINT{static_cast<LONG>(e->position().x()), static_cast<LONG>(e->position().y()) - top_};
+    }
     POINT relative(HWND target, const QMouseEvent* e) const {
-        POINT pt{static_cast<LONG>(e->position().x()), static_cast<LONG>(e->position().y())};
+        POINT pt = at(e);
         ClientToScreen(hwnd_, &pt);
         ScreenToClient(target, &pt);
         return pt;
@@ -219,7 +319,7 @@ private:
             default: return;
         }
         hold_modifiers(e->modifiers());
-        POINT pt{static_cast<LONG>(e->position().x()), static_cast<LONG>(e->position().y())};
+        POINT pt = at(e);
         HWND target;
         if (down && !pressed_) {
             target = window_at(hwnd_, pt);
@@ -253,9 +353,55 @@ private:
         for (char c : chars) post_input(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(c), 1);
     }
 
+    void build_bar(HMENU menu, const std::vector<BarItem>& items) {
+        if (bar_) bar_->deleteLater();
+        bar_ = new QMenuBar(this);
+        shown_menu_ = menu;
+        shown_items_ = items;
+        HWND h = hwnd_;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const BarItem& it = items[i];
+            int pos = static_cast<int>(i);
+            if (it.sub) {
+                // The bar taken into use: WM_INITMENU once, before the first pop-up.
+                QMenu* q = popup_of(bar_, it.sub, it.text, h, true, pos, [this, menu] {
+                    if (!bar_open_ && IsWindow(hwnd_) && IsMenu(menu))
+                        SendMessage(hwnd_, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+                    bar_open_ = true;
+                });
+                QObject::connect(q, &QMenu::aboutToHide, bar_, [this] {
+                    QTimer::singleShot(0, this, [this] {
+                        if (!QApplication::activePopupWidget()) bar_open_ = false;
+                    });
+                });
+                q->setEnabled(item_enabled(it.state));
+                bar_->addMenu(q);
+            } else if (!(it.state & MF_SEPARATOR)) {
+                QAction* a = bar_->addAction(it.text);
+                a->setEnabled(item_enabled(it.state));
+                a->setData(static_cast<uint>(it.id));
+            }
+        }
+        QObject::connect(bar_, &QMenuBar::triggered, this, [this](QAction* a) {
+            if (!a->data().isValid()) return;
+            UINT id = a->data().toUInt();
+            HMENU m = GetMenu(hwnd_);
+            // Chosen on the screen, still there and enabled in the model (an item gone reads
+            // as all bits set): the command goes to the window.
+            if (!m || !enabled_chain(hwnd_) || !item_enabled(GetMenuState(m, id, MF_BYCOMMAND))) return;
+            post_input(hwnd_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        });
+        bar_->show();
+    }
+
     HWND hwnd_;
     HWND pressed_ = nullptr;
     QImage picture_;
+    QMenuBar* bar_ = nullptr;
+    HMENU shown_menu_ = nullptr;
+    std::vector<BarItem> shown_items_;
+    bool bar_open_ = false;
+    int top_ = 0;
 };
 
 BoxListener g_box_listener;
@@ -274,6 +420,7 @@ public:
         instance_ = this;
         zrm::set_thread_queue_wait(&Desktop::wait_hook);
         zrm::set_message_box_presenter({&Desktop::box_hook, nullptr});
+        headless_popup_ = zrm::set_popup_menu_handler({&Desktop::popup_hook, nullptr});
     }
 
     // ---- the model's changes ----
@@ -300,10 +447,10 @@ public:
         QPixmap shot;
         if (QGuiApplication::platformName() != "offscreen") {
             QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-            QPoint at = w->mapToGlobal(QPoint(0, 0));
-            if (screen) shot = screen->grabWindow(0, at.x(), at.y(), w->width(), w->height());
+            QPoint at = w->mapToGlobal(QPoint(0, w->top()));
+            if (screen) shot = screen->grabWindow(0, at.x(), at.y(), w->width(), w->height() - w->top());
         }
-        if (shot.isNull()) shot = w->grab();
+        if (shot.isNull()) shot = w->grab(QRect(0, w->top(), w->width(), w->height() - w->top()));
         return shot.save(QString::fromStdString(path), "PNG");
     }
 
@@ -355,7 +502,9 @@ private:
         w.setWindowTitle(to_screen(window_text(h)));
         bool top = (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
         if (top != ((w.windowFlags() & Qt::WindowStaysOnTopHint) != 0)) w.setWindowFlag(Qt::WindowStaysOnTopHint, top);
-        QRect want(origin.x, origin.y, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+        int width = std::max<LONG>(1, client.right);
+        w.set_menu(GetMenu(h), width);
+        QRect want(origin.x, origin.y - w.top(), width, std::max<LONG>(1, client.bottom) + w.top());
         if (w.geometry() != want) {
             w.setFixedSize(want.size());
             w.move(want.topLeft());
@@ -402,6 +551,22 @@ private:
         // Already readable: the notifier fires at once and ends the loop.
         loop.exec();
         g_waiting = outer;
+    }
+
+    // TrackPopupMenu on the GUI thread: a Qt menu where the program asked for it.
+    static UINT popup_hook(HMENU menu, HWND owner, UINT flags, void*) {
+        Desktop* d = instance_;
+        if (!d || GetCurrentThreadId() != d->gui_thread_) {
+            auto& p = d ? d->headless_popup_ : none_;
+            return p.handler ? p.handler(menu, owner, flags, p.context) : 0;
+        }
+        d->sync();
+        QMenu q;
+        fill_menu(&q, menu, owner, !(flags & TPM_NONOTIFY));
+        POINT at = zrm::popup_menu_point();
+        QAction* chosen = q.exec(QPoint(at.x, at.y));
+        d->sync();
+        return chosen && chosen->data().isValid() ? chosen->data().toUInt() : 0;
     }
 
     static int box_hook(const zrm::MessageBoxRequest& r) {
@@ -474,6 +639,8 @@ private:
     }
 
     static inline Desktop* instance_ = nullptr;
+    static inline zrm::PopupMenuPolicy none_{};
+    zrm::PopupMenuPolicy headless_popup_;
     DWORD gui_thread_;
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -389,6 +389,8 @@ struct PopupMenuPolicy {
     void* context = nullptr;
 };
 PopupMenuPolicy set_popup_menu_handler(PopupMenuPolicy policy);
+// The screen point the calling thread's TrackPopupMenu was given (for a handler that shows the menu).
+POINT popup_menu_point();
 
 // The command of an accelerator table that a key matches (0 for none).
 // `virt` is true for WM_KEYDOWN/WM_SYSKEYDOWN, false for WM_CHAR; mods are FSHIFT|FCONTROL|FALT.

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMenuBar>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -373,6 +375,116 @@ TEST_F(Desktop, ControlKeyOnTheScreenTriggersTheAccelerator) {
     user.join();
     EXPECT_EQ(g_command.load(), 101);
     DestroyAcceleratorTable(acc);
+    DestroyWindow(w);
+}
+
+// ---- menus on the screen ----
+
+constexpr UINT kOpen = 201, kExit = 202;
+std::vector<std::string> g_menu_log;
+
+LRESULT CALLBACK menu_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_INITMENU: g_menu_log.push_back("initmenu"); return 0;
+        case WM_INITMENUPOPUP:
+            // "Open" is grayed until the program is asked: the screen must show the state after the ask.
+            g_menu_log.push_back("initmenupopup " + std::to_string(LOWORD(lp)));
+            EnableMenuItem(reinterpret_cast<HMENU>(wp), kOpen, MF_BYCOMMAND | MF_ENABLED);
+            return 0;
+        case WM_COMMAND: g_menu_log.push_back("command " + std::to_string(LOWORD(wp))); return 0;
+        default: return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+HMENU file_menu() {
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING | MF_GRAYED, kOpen, "&Open...\tCtrl+O");
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING, kExit, "E&xit");
+    return file;
+}
+
+HWND menu_window(const char* title) {
+    static bool registered = [] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = menu_proc;
+        wc.lpszClassName = "DesktopMenus";
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        return RegisterClass(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    HWND w = CreateWindowEx(0, "DesktopMenus", title, WS_OVERLAPPEDWINDOW, 240, 260, 260, 160, nullptr, nullptr,
+                            nullptr, nullptr);
+    EXPECT_NE(w, nullptr);
+    g_menu_log.clear();
+    return w;
+}
+
+// Runs the GUI thread's loop until the window logs a command (or ten seconds pass).
+void loop_until_command() {
+    MSG m;
+    UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
+    auto commanded = [] {
+        for (auto& e : g_menu_log)
+            if (e.rfind("command", 0) == 0) return true;
+        return false;
+    };
+    while (!commanded() && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        DispatchMessage(&m);
+    }
+    KillTimer(nullptr, bound);
+}
+
+TEST_F(Desktop, MenuBarItemClickedOnTheScreenPostsItsCommand) {
+    HWND w = menu_window("Menus");
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file_menu()), "&K\xfchlung");  // Windows-1252
+    SetMenu(w, bar);
+    ShowWindow(w, SW_SHOW);
+
+    // The bar sits above the client area: the client still shows what the GDI paints, where the model has it.
+    std::string dir = g_session->root();
+    ASSERT_TRUE(zrm::screenshot_png(w, dir + "/menus.png"));
+    ASSERT_TRUE(zrm::gdi::render_window_png(w, dir + "/menus_headless.png"));
+    QImage shot(QString::fromStdString(dir + "/menus.png")), model(QString::fromStdString(dir + "/menus_headless.png"));
+    EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32), model.convertToFormat(QImage::Format_RGB32));
+    QStringList titles;
+    for (QWidget* x : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QMenuBar*>(x))
+            for (QAction* a : b->actions()) titles << a->text();
+    EXPECT_EQ(titles, QStringList{QString::fromUtf8("&K\xc3\xbchlung")});
+
+    std::thread user([&] {
+        if (!on_screen("^Menus$")) return;
+        POINT origin{0, 0};
+        ClientToScreen(w, &origin);
+        click_at(POINT{origin.x + 12, origin.y - 6});  // the pop-up's title on the bar
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        click_at(POINT{origin.x + 30, origin.y + 12});  // its first item, just below the bar
+    });
+    loop_until_command();
+    user.join();
+    EXPECT_EQ(g_menu_log, (std::vector<std::string>{"initmenu", "initmenupopup 0", "command 201"}));
+    DestroyWindow(w);
+}
+
+TEST_F(Desktop, PopupMenuTrackedOnTheScreenReturnsTheClickedItem) {
+    HWND w = menu_window("Context");
+    ShowWindow(w, SW_SHOW);
+    HMENU pop = file_menu();
+    POINT at{40, 30};
+    ClientToScreen(w, &at);
+    std::thread user([&] {
+        if (!on_screen("^Context$")) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        click_at(POINT{at.x + 30, at.y + 10});  // the first item, right under the point asked for
+    });
+    BOOL chosen = TrackPopupMenu(pop, TPM_RETURNCMD | TPM_LEFTALIGN, at.x, at.y, 0, w, nullptr);
+    user.join();
+    EXPECT_EQ(chosen, static_cast<BOOL>(kOpen));
+    EXPECT_EQ(g_menu_log, (std::vector<std::string>{"initmenupopup 0"}));
+    DestroyMenu(pop);
     DestroyWindow(w);
 }
 
