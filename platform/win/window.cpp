@@ -505,6 +505,7 @@ BOOL set_pos_local(const std::shared_ptr<Window>& w, HWND after, int x, int y, i
     HWND h = hwnd_of(w->h);
     WINDOWPOS wp{h, after, x, y, cx, cy, flags};
     if (!(flags & SWP_NOSENDCHANGING)) call(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+    bool resized = false;
     {
         std::lock_guard<std::mutex> lk(g_mu);
         RECT& r = w->rc;
@@ -516,6 +517,7 @@ BOOL set_pos_local(const std::shared_ptr<Window>& w, HWND after, int x, int y, i
             r.bottom += dy;
         }
         if (!(wp.flags & SWP_NOSIZE)) {
+            resized = r.right - r.left != std::max(0, wp.cx) || r.bottom - r.top != std::max(0, wp.cy);
             r.right = r.left + std::max(0, wp.cx);
             r.bottom = r.top + std::max(0, wp.cy);
         }
@@ -524,6 +526,8 @@ BOOL set_pos_local(const std::shared_ptr<Window>& w, HWND after, int x, int y, i
     if (wp.flags & SWP_SHOWWINDOW) show_local(w, SW_SHOWNA);
     if (wp.flags & SWP_HIDEWINDOW) show_local(w, SW_HIDE);
     call(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    // A window that changed its size paints itself again.
+    if (resized && !(wp.flags & SWP_NOREDRAW)) InvalidateRect(h, nullptr, TRUE);
     if ((wp.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) tell(*w, &zrm::Presentation::window_moved);
     return TRUE;
 }

@@ -135,7 +135,7 @@ TEST_F(Painting, InvalidRectComesAsOneWmPaintClippedToIt) {
     EXPECT_FALSE(GetUpdateRect(hw, &upd, FALSE));
 }
 
-TEST_F(Painting, AWindowComingIntoViewPaintsItself) {
+TEST_F(Painting, AWindowComingIntoViewOrResizedPaintsItself) {
     PaintLog log;
     t_log = &log;
     HWND hw = make("ZrmRed", "w", WS_OVERLAPPEDWINDOW, 0, 0, 120, 80);
@@ -145,10 +145,15 @@ TEST_F(Painting, AWindowComingIntoViewPaintsItself) {
     ShowWindow(hw, SW_SHOW);
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
     EXPECT_EQ(log.paints, 1);
-    // Shown again while visible: nothing to paint.
+    // Shown again while visible, or moved: nothing to paint.
     ShowWindow(hw, SW_SHOW);
+    MoveWindow(hw, 10, 10, 120, 80, TRUE);
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
     EXPECT_EQ(log.paints, 1);
+    // A new size: painted again.
+    MoveWindow(hw, 10, 10, 160, 90, TRUE);
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    EXPECT_EQ(log.paints, 2);
 }
 
 TEST_F(Painting, UpdateWindowPaintsAtOnceAndEraseUsesTheClassBrush) {
