@@ -1,0 +1,38 @@
+// The model's menus on the screen: pop-ups filled from the model each time
+// they open, and what a menu bar shows of a menu.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "windows.h"
+
+class QMenu;
+class QWidget;
+
+namespace zrm::qtdesktop {
+
+bool item_enabled(UINT state);
+QString menu_item_text(HMENU m, int pos);
+
+// Fills a Qt menu with the model menu's items (pop-ups open through popup_of).
+void fill_menu(QMenu* q, HMENU model, HWND owner, bool notify);
+
+// A pop-up of the model: filled afresh each time it opens, after its owner
+// had WM_INITMENUPOPUP to bring the items up to date.
+QMenu* popup_of(QWidget* parent, HMENU model, const QString& title, HWND owner, bool notify, int pos,
+                std::function<void()> before = {});
+
+// What the menu bar shows of a menu: rebuilt only when this changes.
+struct BarItem {
+    QString text;
+    UINT state;
+    HMENU sub;
+    UINT id;
+    bool operator==(const BarItem&) const = default;
+};
+std::vector<BarItem> bar_items(HMENU m);
+
+}  // namespace zrm::qtdesktop

@@ -1,0 +1,216 @@
+// A top-level window of the model on the screen: a Qt window of the size of
+// its client area (and its menu bar above it), showing the window's painting
+// and turning the screen's mouse and keys into the model's messages.
+#pragma once
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include <vector>
+
+#include "common.h"
+#include "menus.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrplatform/presentation.h"
+
+namespace zrm::qtdesktop {
+
+class ModelWindow : public QWidget {
+public:
+    explicit ModelWindow(HWND hwnd) : hwnd_(hwnd) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+    }
+    HWND hwnd() const { return hwnd_; }
+    // Height of the menu bar above the client area (0 without a menu).
+    int top() const { return top_; }
+    // Shows the window's menu as a menu bar; returns true when its height changed.
+    bool set_menu(HMENU menu, int width) {
+        std::vector<BarItem> items = bar_items(menu);
+        int was = top_;
+        if (!menu) {
+            if (bar_) bar_->deleteLater();
+            bar_ = nullptr;
+            shown_menu_ = nullptr;
+            top_ = 0;
+            return was != 0;
+        }
+        // An open menu is left alone; it is rebuilt once it closes.
+        if (!bar_ || shown_menu_ != menu || items != shown_items_) {
+            if (!bar_ || !QApplication::activePopupWidget()) build_bar(menu, items);
+        }
+        int h = bar_->heightForWidth(width);
+        if (h <= 0) h = bar_->sizeHint().height();
+        bar_->setGeometry(0, 0, width, h);
+        top_ = h;
+        return was != top_;
+    }
+    void set_picture(QImage image) {
+        picture_ = std::move(image);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.drawImage(0, top_, picture_);
+    }
+    bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the dialog
+    void mousePressEvent(QMouseEvent* e) override { mouse(e, true, false); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, true, true); }
+    void mouseReleaseEvent(QMouseEvent* e) override { mouse(e, false, false); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        POINT pt = at(e);
+        HWND target = pressed_ ? pressed_ : window_at(hwnd_, pt);
+        if (pressed_) pt = relative(pressed_, e);
+        if (!enabled_chain(target)) return;
+        post_input(target, WM_MOUSEMOVE, buttons(e), MAKELPARAM(pt.x, pt.y));
+    }
+    // Moved on the screen (by the user, through the window manager): the model follows.
+    void moveEvent(QMoveEvent* e) override {
+        if (!e->spontaneous() || !isVisible()) return;
+        POINT origin{0, 0};
+        ClientToScreen(hwnd_, &origin);
+        QPoint at = mapToGlobal(QPoint(0, top_));
+        RECT r{};
+        if ((at.x() == origin.x && at.y() == origin.y) || !GetWindowRect(hwnd_, &r)) return;
+        SetWindowPos(hwnd_, nullptr, r.left + at.x() - origin.x, r.top + at.y() - origin.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    void keyPressEvent(QKeyEvent* e) override { key(e, true); }
+    void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
+    void closeEvent(QCloseEvent* e) override {
+        // The model decides: the close box is its system command.
+        e->ignore();
+        if (enabled_chain(hwnd_)) post_input(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+
+private:
+    static WPARAM buttons(const QMouseEvent* e) {
+        WPARAM w = 0;
+        if (e->buttons() & Qt::LeftButton) w |= MK_LBUTTON;
+        if (e->buttons() & Qt::RightButton) w |= MK_RBUTTON;
+        if (e->buttons() & Qt::MiddleButton) w |= 0x0010;  // MK_MBUTTON
+        if (e->modifiers() & Qt::ShiftModifier) w |= MK_SHIFT;
+        if (e->modifiers() & Qt::ControlModifier) w |= MK_CONTROL;
+        return w;
+    }
+    // The mouse in client coordinates of the model's window.
+    POINT at(const QMouseEvent* e) const {
+        return POINT{static_cast<LONG>(e->position().x()), static_cast<LONG>(e->position().y()) - top_};
+    }
+    POINT relative(HWND target, const QMouseEvent* e) const {
+        POINT pt = at(e);
+        ClientToScreen(hwnd_, &pt);
+        ScreenToClient(target, &pt);
+        return pt;
+    }
+    void hold_modifiers(Qt::KeyboardModifiers m) {
+        zrm::driver::hold_key(VK_SHIFT, (m & Qt::ShiftModifier) != 0);
+        zrm::driver::hold_key(VK_CONTROL, (m & Qt::ControlModifier) != 0);
+    }
+    void mouse(QMouseEvent* e, bool down, bool dbl) {
+        UINT msg;
+        switch (e->button()) {
+            case Qt::LeftButton: msg = down ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP; break;
+            case Qt::RightButton: msg = down ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP; break;
+            case Qt::MiddleButton: msg = down ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP; break;
+            default: return;
+        }
+        hold_modifiers(e->modifiers());
+        POINT pt = at(e);
+        HWND target;
+        if (down && !pressed_) {
+            target = window_at(hwnd_, pt);
+            if (!enabled_chain(target)) return;
+            pressed_ = target;  // the release goes where the press went
+        } else {
+            target = pressed_ ? pressed_ : window_at(hwnd_, pt);
+            if (pressed_) pt = relative(pressed_, e);
+            if (!down && e->buttons() == Qt::NoButton) pressed_ = nullptr;
+            if (!IsWindow(target) || !enabled_chain(target)) return;
+        }
+        post_input(target, msg, buttons(e), MAKELPARAM(pt.x, pt.y));
+    }
+    void key(QKeyEvent* e, bool down) {
+        if (!enabled_chain(hwnd_)) return;
+        hold_modifiers(e->modifiers());
+        UINT vk = vk_of(e);
+        HWND target = GetFocus();
+        if (!target || GetAncestor(target, GA_ROOT) != hwnd_) target = hwnd_;
+        bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+        std::string chars = down ? to_model(e->text()) : std::string();
+        if (!chars.empty() && (static_cast<unsigned char>(chars[0]) < 0x20 && !key_is_command(vk))) chars.clear();
+        if (vk == VK_DELETE) chars.clear();
+        if (vk) {
+            LPARAM lp = down ? (e->isAutoRepeat() ? 0x40000001 : 1) : static_cast<LPARAM>(0xC0000001u);
+            if (!chars.empty()) lp |= ZRM_KEY_TRANSLATED;
+            UINT m = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+            if (vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU) zrm::driver::hold_key(static_cast<int>(vk), down);
+            post_input(target, m, vk, lp);
+        }
+        for (char c : chars) post_input(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(c), 1);
+    }
+
+    void build_bar(HMENU menu, const std::vector<BarItem>& items) {
+        if (bar_) bar_->deleteLater();
+        bar_ = new QMenuBar(this);
+        shown_menu_ = menu;
+        shown_items_ = items;
+        HWND h = hwnd_;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const BarItem& it = items[i];
+            int pos = static_cast<int>(i);
+            if (it.sub) {
+                // The bar taken into use: WM_INITMENU once, before the first pop-up.
+                QMenu* q = popup_of(bar_, it.sub, it.text, h, true, pos, [this, menu] {
+                    if (!bar_open_ && IsWindow(hwnd_) && IsMenu(menu))
+                        SendMessage(hwnd_, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+                    bar_open_ = true;
+                });
+                QObject::connect(q, &QMenu::aboutToHide, bar_, [this] {
+                    QTimer::singleShot(0, this, [this] {
+                        if (!QApplication::activePopupWidget()) bar_open_ = false;
+                    });
+                });
+                q->setEnabled(item_enabled(it.state));
+                bar_->addMenu(q);
+            } else if (!(it.state & MF_SEPARATOR)) {
+                QAction* a = bar_->addAction(it.text);
+                a->setEnabled(item_enabled(it.state));
+                a->setData(static_cast<uint>(it.id));
+            }
+        }
+        QObject::connect(bar_, &QMenuBar::triggered, this, [this](QAction* a) {
+            if (!a->data().isValid()) return;
+            UINT id = a->data().toUInt();
+            HMENU m = GetMenu(hwnd_);
+            // Chosen on the screen, still there and enabled in the model (an item gone reads
+            // as all bits set): the command goes to the window.
+            if (!m || !enabled_chain(hwnd_) || !item_enabled(GetMenuState(m, id, MF_BYCOMMAND))) return;
+            post_input(hwnd_, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        });
+        bar_->show();
+    }
+
+    HWND hwnd_;
+    HWND pressed_ = nullptr;
+    QImage picture_;
+    QMenuBar* bar_ = nullptr;
+    HMENU shown_menu_ = nullptr;
+    std::vector<BarItem> shown_items_;
+    bool bar_open_ = false;
+    int top_ = 0;
+};
+
+}  // namespace zrm::qtdesktop
