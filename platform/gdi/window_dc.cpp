@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -210,8 +211,9 @@ bool plain_kind(HWND hwnd, PlainControl& kind, PlainControlState& st) {
     return true;
 }
 
-// Paints a window (and its children) into `target` with its client origin at (x, y).
-void compose(HWND hwnd, HDC target, int x, int y, int depth) {
+// Paints a window (and its children) into `target` with its client origin at
+// (x, y), leaving out the children `skip` names (and what lies in them).
+void compose(HWND hwnd, HDC target, int x, int y, int depth, const std::function<bool(HWND)>* skip) {
     int w, h;
     if (depth > 32 || !client_size(hwnd, w, h)) return;
     HDC area = create_child_dc(target, x, y, w, h);
@@ -252,11 +254,12 @@ void compose(HWND hwnd, HDC target, int x, int y, int depth) {
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         // Its own visibility: the picture shows a hidden parent's children as they would be.
         if (!(GetWindowLong(*it, GWL_STYLE) & WS_VISIBLE)) continue;
+        if (skip && *skip && (*skip)(*it)) continue;
         RECT r;
         if (!GetWindowRect(*it, &r)) continue;
         POINT tl{r.left, r.top};
         MapWindowPoints(nullptr, hwnd, &tl, 1);
-        compose(*it, target, x + tl.x, y + tl.y, depth + 1);
+        compose(*it, target, x + tl.x, y + tl.y, depth + 1, skip);
     }
 }
 
@@ -268,17 +271,22 @@ bool render_window_png(HWND hwnd, const std::string& path) {
     int w, h;
     if (!client_size(hwnd, w, h)) return false;
     HDC out = create_surface_dc(w, h);
-    compose(hwnd, out, 0, 0, 0);
+    compose(hwnd, out, 0, 0, 0, nullptr);
     bool ok = write_png(out, path);
     DeleteDC(out);
     return ok;
 }
 
 bool render_window_pixels(HWND hwnd, int& width, int& height, std::vector<uint32_t>& pixels) {
+    return render_window_pixels(hwnd, width, height, pixels, {});
+}
+
+bool render_window_pixels(HWND hwnd, int& width, int& height, std::vector<uint32_t>& pixels,
+                          const std::function<bool(HWND)>& skip) {
     if (!client_size(hwnd, width, height)) return false;
     HDC out = create_surface_dc(width, height);
     if (!out) return false;
-    compose(hwnd, out, 0, 0, 0);
+    compose(hwnd, out, 0, 0, 0, &skip);
     pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFFFFFFu);
     {
         Dc* dc = dc_of(out);

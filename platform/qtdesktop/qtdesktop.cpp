@@ -53,6 +53,7 @@
 #include "zrplatform/resource.h"
 
 #include "common.h"
+#include "controls.h"
 #include "menus.h"
 #include "window.h"
 
@@ -107,6 +108,11 @@ public:
         }
         if (shot.isNull()) shot = w->grab(QRect(0, w->top(), w->width(), w->height() - w->top()));
         return shot.save(QString::fromStdString(path), "PNG");
+    }
+
+    QWidget* native(HWND control) {
+        auto it = windows_.find(GetAncestor(control, GA_ROOT));
+        return it == windows_.end() ? nullptr : it->second->natives().widget(control);
     }
 
     // Brings the Qt windows in step with the model: one for each visible
@@ -164,12 +170,15 @@ private:
             w.setFixedSize(want.size());
             w.move(want.topLeft());
         }
+        // The standard controls are widgets of their own; the picture shows the rest.
+        std::vector<ControlState> controls = gather_controls(h);
         int pw = 0, ph = 0;
         std::vector<uint32_t> px;
-        if (zrm::gdi::render_window_pixels(h, pw, ph, px) && pw > 0 && ph > 0) {
+        if (zrm::gdi::render_window_pixels(h, pw, ph, px, shown_natively) && pw > 0 && ph > 0) {
             QImage img(reinterpret_cast<const uchar*>(px.data()), pw, ph, pw * 4, QImage::Format_ARGB32);
             w.set_picture(img.copy());
         }
+        w.natives().apply(controls, w.top());
         if (!w.isVisible()) {
             w.show();
             w.raise();
@@ -294,6 +303,11 @@ private:
     }
 
     static inline Desktop* instance_ = nullptr;
+
+public:
+    static Desktop* instance() { return instance_; }
+
+private:
     static inline zrm::PopupMenuPolicy none_{};
     zrm::PopupMenuPolicy headless_popup_;
     DWORD gui_thread_;
@@ -307,6 +321,11 @@ private:
 };
 
 }  // namespace
+
+QWidget* native_widget(HWND control) {
+    Desktop* d = Desktop::instance();
+    return d ? d->native(control) : nullptr;
+}
 
 void set_box_listener(BoxListener listener) {
     std::lock_guard<std::mutex> lk(g_box_mu);

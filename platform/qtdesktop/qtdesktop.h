@@ -7,6 +7,8 @@
 
 #include "zrplatform/base.h"
 
+class QWidget;
+
 namespace zrm::qtdesktop {
 
 // A button of a message box on the screen: its answer and where it lies.
@@ -18,5 +20,9 @@ struct BoxButton {
 // its caption (Windows-1252) and its buttons. Null: nobody is told.
 using BoxListener = std::function<void(const std::string& caption, const std::vector<BoxButton>& buttons)>;
 void set_box_listener(BoxListener listener);
+
+// The Qt widget showing a standard control of a window on the screen (GUI
+// thread; null when the control is not shown as a widget).
+QWidget* native_widget(HWND control);
 
 }  // namespace zrm::qtdesktop

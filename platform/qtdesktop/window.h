@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common.h"
+#include "controls.h"
 #include "menus.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/presentation.h"
@@ -54,6 +55,8 @@ public:
         top_ = h;
         return was != top_;
     }
+    // The standard controls shown as Qt widgets over the picture.
+    NativeControls& natives() { return natives_; }
     void set_picture(QImage image) {
         picture_ = std::move(image);
         update();
@@ -211,6 +214,7 @@ private:
     std::vector<BarItem> shown_items_;
     bool bar_open_ = false;
     int top_ = 0;
+    NativeControls natives_{this};
 };
 
 }  // namespace zrm::qtdesktop

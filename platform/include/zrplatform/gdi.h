@@ -686,6 +686,12 @@ bool render_png(int width, int height, const std::function<void(HDC)>& paint, co
 bool render_window_png(HWND hwnd, const std::string& path);
 // The same picture as 0xAARRGGBB pixels, row by row (width * height of them).
 bool render_window_pixels(HWND hwnd, int& width, int& height, std::vector<uint32_t>& pixels);
+// The same leaving out the children `skip` names, with everything in them
+// (what a screen shows by other means).
+bool render_window_pixels(HWND hwnd, int& width, int& height, std::vector<uint32_t>& pixels,
+                          const std::function<bool(HWND)>& skip);
+// The installed font family the GDI draws a logical font with.
+std::string font_family(const LOGFONTA& lf);
 
 // Standard controls drawn plainly, for pictures of windows and dialogs:
 // frame, text, check state, list contents, in the classic colours.

@@ -117,7 +117,10 @@ TEST_F(Desktop, ScreenshotShowsControlsWhereTheHeadlessPictureHasThem) {
     g_notes = nullptr;
     DLGTEMPLATE t = point_dialog("Pictured");
     HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, [](HWND dlg, UINT msg, WPARAM, LPARAM) -> INT_PTR {
-        if (msg == WM_INITDIALOG) SetDlgItemText(dlg, kEdit, "K\xfchlraum 3");  // Windows-1252
+        if (msg == WM_INITDIALOG) {
+            SetDlgItemText(dlg, kEdit, "K\xfchlraum 3");  // Windows-1252
+            SendDlgItemMessage(dlg, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Condenser"));
+        }
         return msg == WM_INITDIALOG;
     }, 0);
     ASSERT_NE(d, nullptr);
@@ -134,20 +137,36 @@ TEST_F(Desktop, ScreenshotShowsControlsWhereTheHeadlessPictureHasThem) {
     ASSERT_EQ(a.size(), b.size());
     a = a.convertToFormat(QImage::Format_RGB32);
     b = b.convertToFormat(QImage::Format_RGB32);
+    std::vector<RECT> rects;
     for (int id : {kEdit, kCheck, kList, IDOK}) {
         RECT r{};
         HWND c = GetDlgItem(d, id);
         GetWindowRect(c, &r);
         MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
-        int same = 0, all = 0, inked = 0;
+        rects.push_back(r);
+        // The widget showing the control lies where the model has the control.
+        QWidget* w = zrm::qtdesktop::native_widget(c);
+        ASSERT_NE(w, nullptr) << "control " << id << " has no widget";
+        QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+        EXPECT_EQ(QRect(at, w->size()), QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)) << "control " << id;
+        int inked_a = 0, inked_b = 0;
         for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x, ++all) {
-                same += a.pixel(x, y) == b.pixel(x, y);
-                inked += qGray(b.pixel(x, y)) < 128;
+            for (int x = r.left; x < r.right; ++x) {
+                inked_a += qGray(a.pixel(x, y)) < 128;
+                inked_b += qGray(b.pixel(x, y)) < 128;
             }
-        EXPECT_GT(inked, 0) << "control " << id << " not on the screen";
-        EXPECT_GE(same * 100, all * 99) << "control " << id << " differs from the headless picture";
+        EXPECT_GT(inked_a, 0) << "control " << id << " not in the headless picture";
+        EXPECT_GT(inked_b, 0) << "control " << id << " not on the screen";
     }
+    // Around the controls the screen is the headless picture.
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            bool inside = false;
+            for (const RECT& r : rects) inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            differ += !inside && a.pixel(x, y) != b.pixel(x, y);
+        }
+    EXPECT_EQ(differ, 0);
     DestroyWindow(d);
 }
 

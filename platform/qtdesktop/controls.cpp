@@ -1,0 +1,1091 @@
+// The standard controls as native Qt widgets, kept in step with the model.
+#include "controls.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <set>
+
+#include "common.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrplatform/gdi.h"
+
+namespace zrm::qtdesktop {
+
+// ======================= the model's side =======================
+
+namespace {
+
+DWORD style_of(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+
+bool class_is(HWND h, const char* name) {
+    char cls[64] = {};
+    GetClassName(h, cls, sizeof cls);
+    return strcasecmp(cls, name) == 0;
+}
+
+bool kind_of(HWND h, NativeKind& kind) {
+    DWORD st = style_of(h);
+    if (class_is(h, "BUTTON")) {
+        switch (st & BS_TYPEMASK) {
+            case BS_OWNERDRAW: return false;
+            case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: kind = NativeKind::CheckBox; break;
+            case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: kind = NativeKind::RadioButton; break;
+            case BS_GROUPBOX: kind = NativeKind::GroupBox; break;
+            default: kind = NativeKind::PushButton; break;
+        }
+        return true;
+    }
+    if (class_is(h, "STATIC")) {
+        switch (st & SS_TYPEMASK) {
+            case SS_LEFT: case SS_CENTER: case SS_RIGHT: case SS_SIMPLE: case SS_LEFTNOWORDWRAP: kind = NativeKind::Label; return true;
+            default: return false;  // pictures, frames, owner drawing
+        }
+    }
+    if (class_is(h, "EDIT")) {
+        kind = (st & ES_MULTILINE) ? NativeKind::MultiEdit : NativeKind::Edit;
+        return true;
+    }
+    if (class_is(h, "LISTBOX")) {
+        kind = NativeKind::List;
+        return !(st & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE));
+    }
+    if (class_is(h, "COMBOBOX")) {
+        kind = NativeKind::Combo;
+        return !(st & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
+    }
+    if (class_is(h, "SCROLLBAR")) {
+        kind = NativeKind::ScrollBar;
+        return !(st & 0x18);  // not a size box or size grip
+    }
+    if (class_is(h, PROGRESS_CLASS)) {
+        kind = NativeKind::Progress;
+        return true;
+    }
+    return false;
+}
+
+std::string item_text(HWND h, UINT len_msg, UINT text_msg, int i) {
+    LRESULT len = SendMessage(h, len_msg, static_cast<WPARAM>(i), 0);
+    if (len < 0) return {};
+    std::string s(static_cast<size_t>(len) + 1, '\0');
+    SendMessage(h, text_msg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(std::strlen(s.c_str()));
+    return s;
+}
+
+// Em heights of logical fonts, measured once each through the GDI.
+FontDescription describe_font(HWND h, HDC dc) {
+    auto font = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0));
+    if (!font || GetObjectType(font) != OBJ_FONT) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONTA lf{};
+    if (!GetObject(font, sizeof lf, &lf)) return {};
+    static std::map<std::string, int> em_of;
+    std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+    auto it = em_of.find(key);
+    if (it == em_of.end()) {
+        int em = 0;
+        if (dc) {
+            HGDIOBJ old = SelectObject(dc, font);
+            TEXTMETRICA tm{};
+            if (GetTextMetrics(dc, &tm)) em = std::max<LONG>(1, tm.tmHeight - tm.tmInternalLeading);
+            SelectObject(dc, old);
+        }
+        it = em_of.emplace(key, em).first;
+    }
+    FontDescription d;
+    d.face = zrm::gdi::font_family(lf);
+    d.pixels = it->second;
+    d.weight = lf.lfWeight > 0 ? static_cast<int>(lf.lfWeight) : FW_NORMAL;
+    d.italic = lf.lfItalic != 0;
+    d.underline = lf.lfUnderline != 0;
+    return d;
+}
+
+// The colours the parent gives at the control's painting, where they are not
+// the standard ones.
+void ask_colours(HWND h, ControlState& s) {
+    SendMessage(h, WM_PAINT, 0, 0);
+    ControlColours c = control_colours(h);
+    if (!c.message) return;
+    if (c.text != GetSysColor(COLOR_WINDOWTEXT)) {
+        s.has_text_colour = true;
+        s.text_colour = c.text;
+    }
+    LOGBRUSH lb{};
+    if (c.brush && GetObject(c.brush, sizeof lb, &lb) && lb.lbStyle != BS_NULL) {
+        bool window = c.message == WM_CTLCOLOREDIT || c.message == WM_CTLCOLORLISTBOX;
+        if (lb.lbColor != GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE)) {
+            s.has_back_colour = true;
+            s.back_colour = lb.lbColor;
+        }
+    }
+}
+
+ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
+    ControlState s;
+    s.hwnd = h;
+    s.kind = kind;
+    GetWindowRect(h, &s.rect);
+    MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&s.rect), 2);
+    s.style = style_of(h);
+    s.id = GetDlgCtrlID(h);
+    s.enabled = IsWindowEnabled(h);
+    s.font = describe_font(h, dc);
+    HWND f = GetFocus();
+    s.focused = f && (f == h || IsChild(h, f));
+    switch (kind) {
+        case NativeKind::Edit:
+        case NativeKind::MultiEdit: {
+            s.text = control_display_text(h);
+            DWORD a = 0, b = 0;
+            SendMessage(h, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+            s.sel_start = static_cast<int>(a);
+            s.sel_end = static_cast<int>(b);
+            s.read_only = (s.style & ES_READONLY) != 0;
+            break;
+        }
+        case NativeKind::List: {
+            int n = static_cast<int>(SendMessage(h, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i) s.items.push_back(item_text(h, LB_GETTEXTLEN, LB_GETTEXT, i));
+            if (s.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) {
+                for (int i = 0; i < n; ++i)
+                    if (SendMessage(h, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) s.selected.push_back(i);
+            } else if (int cur = static_cast<int>(SendMessage(h, LB_GETCURSEL, 0, 0)); cur >= 0) {
+                s.selected.push_back(cur);
+            }
+            s.caret_item = static_cast<int>(SendMessage(h, LB_GETCARETINDEX, 0, 0));
+            s.top = static_cast<int>(SendMessage(h, LB_GETTOPINDEX, 0, 0));
+            s.item_height = static_cast<int>(SendMessage(h, LB_GETITEMHEIGHT, 0, 0));
+            break;
+        }
+        case NativeKind::Combo: {
+            int n = static_cast<int>(SendMessage(h, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i) s.items.push_back(item_text(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
+            if (int cur = static_cast<int>(SendMessage(h, CB_GETCURSEL, 0, 0)); cur >= 0) s.selected.push_back(cur);
+            s.dropped = SendMessage(h, CB_GETDROPPEDSTATE, 0, 0) != 0;
+            s.text = control_display_text(h);
+            DWORD a = 0, b = 0;
+            if (SendMessage(h, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b)) != CB_ERR) {
+                s.sel_start = static_cast<int>(a);
+                s.sel_end = static_cast<int>(b);
+            }
+            break;
+        }
+        case NativeKind::CheckBox:
+        case NativeKind::RadioButton:
+            s.check = static_cast<int>(SendMessage(h, BM_GETCHECK, 0, 0));
+            s.text = control_display_text(h);
+            break;
+        case NativeKind::PushButton:
+            s.default_button = (s.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+            s.text = control_display_text(h);
+            break;
+        case NativeKind::ScrollBar: {
+            SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+            SendMessage(h, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&si));
+            s.min = si.nMin;
+            s.max = si.nMax;
+            s.page = static_cast<int>(si.nPage);
+            s.pos = si.nPos;
+            break;
+        }
+        case NativeKind::Progress: {
+            PBRANGE r{0, 100};
+            SendMessage(h, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&r));
+            s.min = r.iLow;
+            s.max = r.iHigh;
+            s.pos = static_cast<int>(SendMessage(h, PBM_GETPOS, 0, 0));
+            break;
+        }
+        default:
+            s.text = control_display_text(h);
+            break;
+    }
+    if (kind != NativeKind::Progress) ask_colours(h, s);
+    return s;
+}
+
+void gather_under(HWND top, HWND parent, HDC dc, std::vector<ControlState>& out, int depth) {
+    if (depth > 32) return;
+    std::vector<HWND> kids;
+    for (HWND c = GetWindow(parent, GW_CHILD); c && kids.size() < 4096; c = GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
+    // Bottom first, as the picture is painted: GW_CHILD is the top of the order.
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        if (!(style_of(*it) & WS_VISIBLE)) continue;
+        NativeKind kind;
+        if (kind_of(*it, kind)) {
+            out.push_back(describe(*it, top, kind, dc));
+            out.back().z = static_cast<int>(out.size());
+        } else {
+            gather_under(top, *it, dc, out, depth + 1);
+        }
+    }
+}
+
+}  // namespace
+
+bool shown_natively(HWND child) {
+    NativeKind kind;
+    return (style_of(child) & WS_CHILD) && kind_of(child, kind);
+}
+
+std::vector<ControlState> gather_controls(HWND top) {
+    std::vector<ControlState> out;
+    HDC dc = zrm::gdi::create_surface_dc(1, 1);
+    gather_under(top, top, dc, out, 0);
+    if (dc) DeleteDC(dc);
+    return out;
+}
+
+// ======================= the screen's side =======================
+
+namespace {
+
+// The model's Windows-1252 text on the screen, with the model's position of
+// each character (multi-line texts break lines with "\r\n" in the model).
+struct Shown {
+    QString text;
+    std::vector<int> at;  // model position of each character, and of the end
+    int to_screen(int model) const {
+        auto it = std::lower_bound(at.begin(), at.end(), model);
+        return static_cast<int>(it - at.begin());
+    }
+    int to_model(int screen) const { return at[static_cast<size_t>(std::clamp<int>(screen, 0, static_cast<int>(at.size()) - 1))]; }
+};
+
+QChar screen_char(unsigned char b) {
+    static const std::vector<QChar> table = [] {
+        std::vector<QChar> t(256);
+        for (int i = 0; i < 256; ++i) {
+            QString s = zrm::qtdesktop::to_screen(std::string(1, static_cast<char>(i)));
+            t[static_cast<size_t>(i)] = s.isEmpty() ? QChar(0xFFFD) : s[0];
+        }
+        return t;
+    }();
+    return table[b];
+}
+
+Shown shown_text(const std::string& model, bool multiline) {
+    Shown s;
+    for (size_t i = 0; i < model.size(); ++i) {
+        s.at.push_back(static_cast<int>(i));
+        if (multiline && model[i] == '\r' && i + 1 < model.size() && model[i + 1] == '\n') {
+            s.text += QChar('\n');
+            ++i;
+        } else {
+            s.text += screen_char(static_cast<unsigned char>(model[i]));
+        }
+    }
+    s.at.push_back(static_cast<int>(model.size()));
+    return s;
+}
+
+// A control's text without its '&' prefixes ("&&" is one '&').
+QString without_prefixes(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') out += '&', ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return to_screen(out);
+}
+
+// The same for widgets that read '&' as their own shortcut: none is made, as
+// the model's dialog handles its mnemonics.
+QString button_text(const std::string& text) { return without_prefixes(text).replace('&', "&&"); }
+
+QFont font_of(const FontDescription& d) {
+    QFont f;
+    if (!d.face.empty()) f.setFamily(QString::fromStdString(d.face));
+    if (d.pixels > 0) f.setPixelSize(d.pixels);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(d.weight, 1, 1000)));
+    f.setItalic(d.italic);
+    f.setUnderline(d.underline);
+    return f;
+}
+
+QColor colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+UINT mouse_mods(Qt::KeyboardModifiers m) {
+    UINT k = 0;
+    if (m & Qt::ShiftModifier) k |= MK_SHIFT;
+    if (m & Qt::ControlModifier) k |= MK_CONTROL;
+    return k;
+}
+
+// The user's actions reach the model; the screen is brought in step at once.
+void changed() {
+    if (g_waiting) g_waiting->quit();
+}
+
+class CheckBox : public QCheckBox {
+protected:
+    void nextCheckState() override {}  // the model decides
+};
+class RadioButton : public QRadioButton {
+protected:
+    void nextCheckState() override {}
+};
+
+// Edits place caret and selection with the mouse themselves; `placed` tells the model.
+class LineEdit : public QLineEdit {
+public:
+    std::function<void()> placed;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { after(e, [&] { QLineEdit::mousePressEvent(e); }); }
+    void mouseReleaseEvent(QMouseEvent* e) override { after(e, [&] { QLineEdit::mouseReleaseEvent(e); }); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { after(e, [&] { QLineEdit::mouseDoubleClickEvent(e); }); }
+    void contextMenuEvent(QContextMenuEvent*) override {}
+
+private:
+    void after(QMouseEvent* e, const std::function<void()>& base) {
+        base();
+        if (e->button() == Qt::LeftButton && placed) placed();
+    }
+};
+
+class PlainEdit : public QPlainTextEdit {
+public:
+    std::function<void()> placed;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        QPlainTextEdit::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton && placed) placed();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QPlainTextEdit::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && placed) placed();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        QPlainTextEdit::mouseDoubleClickEvent(e);
+        if (e->button() == Qt::LeftButton && placed) placed();
+    }
+    void contextMenuEvent(QContextMenuEvent*) override {}
+};
+
+// A combo box whose drop-down opens and closes through the model.
+class Combo : public QComboBox {
+public:
+    std::function<void()> opening, closed;
+    bool quiet = false;  // opened or closed by the model itself
+    void showPopup() override {
+        if (!quiet && opening) opening();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (!quiet && closed) closed();
+    }
+    bool popup_open() const { return view() && view()->isVisible(); }
+};
+
+// List items as high as the model has them.
+class ItemHeight : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int height = 0;
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        QSize s = QStyledItemDelegate::sizeHint(o, i);
+        if (height > 0) s.setHeight(height);
+        return s;
+    }
+};
+
+// What the user selected in a line edit, in the model's positions.
+void selection_of(const QLineEdit* e, const Shown& t, int& anchor, int& caret) {
+    caret = anchor = t.to_model(e->cursorPosition());
+    if (e->hasSelectedText()) {
+        int a = t.to_model(e->selectionStart()), b = t.to_model(e->selectionEnd());
+        anchor = caret == a ? b : a;
+    }
+}
+
+void show_selection(QLineEdit* e, const Shown& t, const ControlState& s) {
+    int a = t.to_screen(s.sel_start), b = t.to_screen(s.sel_end);
+    if (a == b) e->setCursorPosition(b);
+    else e->setSelection(a, b - a);
+}
+
+}  // namespace
+
+struct NativeControls::Native {
+    HWND hwnd = nullptr;
+    NativeKind kind = NativeKind::Label;
+    QPointer<QWidget> w;
+    ControlState shown;  // what was pushed last
+    bool chosen = false;       // a combo box item was chosen while its list was open
+    bool scrolled = false;     // a scroll bar acted during this press
+    bool applying = false;
+    Shown text;                // an edit's text as shown
+    ItemHeight* delegate = nullptr;
+};
+
+NativeControls::NativeControls(QWidget* host) : host_(host) {}
+
+NativeControls::~NativeControls() {
+    for (auto& [h, n] : natives_)
+        if (n->w) delete n->w.data();
+}
+
+QWidget* NativeControls::widget(HWND control) const {
+    auto it = natives_.find(control);
+    return it == natives_.end() ? nullptr : it->second->w.data();
+}
+
+void NativeControls::apply(const std::vector<ControlState>& controls, int top_offset) {
+    bool moved = top_offset != top_;
+    top_ = top_offset;
+    std::vector<HWND> order;
+    std::set<HWND> seen;
+    HWND focus = nullptr;
+    for (const ControlState& s : controls) {
+        auto it = natives_.find(s.hwnd);
+        bool fresh = false;
+        if (it != natives_.end() && (it->second->kind != s.kind || !it->second->w)) {
+            if (it->second->w) it->second->w->deleteLater();
+            natives_.erase(it);
+            it = natives_.end();
+        }
+        if (it == natives_.end()) {
+            auto n = std::make_unique<Native>();
+            n->hwnd = s.hwnd;
+            n->kind = s.kind;
+            create(*n, s);
+            it = natives_.emplace(s.hwnd, std::move(n)).first;
+            fresh = true;
+        }
+        update(*it->second, s, fresh || moved);
+        if (fresh) it->second->w->show();
+        order.push_back(s.hwnd);
+        seen.insert(s.hwnd);
+        if (s.focused) focus = s.hwnd;
+    }
+    for (auto it = natives_.begin(); it != natives_.end();) {
+        if (seen.count(it->first)) {
+            ++it;
+            continue;
+        }
+        if (it->second->w) {
+            it->second->w->hide();
+            it->second->w->deleteLater();
+        }
+        it = natives_.erase(it);
+    }
+    if (order != order_) {
+        for (HWND h : order) natives_[h]->w->raise();
+        for (HWND h : order)
+            if (natives_[h]->kind == NativeKind::GroupBox) natives_[h]->w->lower();
+        order_ = order;
+    }
+    // Qt's focus follows the model's (not while a pop-up of the screen is open).
+    if (!QApplication::activePopupWidget()) {
+        QWidget* want = focus ? natives_[focus]->w.data() : host_;
+        QWidget* real = want;
+        while (real && real->focusProxy()) real = real->focusProxy();
+        if (real && (focus != focus_ || host_->window()->focusWidget() != real)) want->setFocus(Qt::OtherFocusReason);
+    }
+    focus_ = focus;
+}
+
+void NativeControls::create(Native& n, const ControlState& s) {
+    HWND h = n.hwnd;
+    QWidget* w = nullptr;
+    // A line edit placing caret and selection with the mouse.
+    auto hook = [this, h](LineEdit* e) {
+        e->placed = [this, h, e] {
+            auto it = natives_.find(h);
+            if (it == natives_.end()) return;
+            int anchor, caret;
+            selection_of(e, it->second->text, anchor, caret);
+            placed(*it->second, h, anchor, caret);
+        };
+    };
+    switch (s.kind) {
+        case NativeKind::Label: {
+            auto* l = new QLabel(host_);
+            l->setTextFormat(Qt::PlainText);
+            w = l;
+            break;
+        }
+        case NativeKind::PushButton: {
+            auto* b = new QPushButton(host_);
+            b->setAutoDefault(false);
+            w = b;
+            break;
+        }
+        case NativeKind::CheckBox: {
+            auto* b = new CheckBox;
+            b->setParent(host_);
+            DWORD t = s.style & BS_TYPEMASK;
+            b->setTristate(t == BS_3STATE || t == BS_AUTO3STATE);
+            w = b;
+            break;
+        }
+        case NativeKind::RadioButton: {
+            auto* b = new RadioButton;
+            b->setParent(host_);
+            b->setAutoExclusive(false);
+            w = b;
+            break;
+        }
+        case NativeKind::GroupBox:
+            w = new QGroupBox(host_);
+            break;
+        case NativeKind::Edit: {
+            auto* e = new LineEdit;
+            e->setParent(host_);
+            hook(e);
+            w = e;
+            break;
+        }
+        case NativeKind::MultiEdit: {
+            auto* e = new PlainEdit;
+            e->setParent(host_);
+            e->placed = [this, h, e] {
+                auto it = natives_.find(h);
+                if (it == natives_.end()) return;
+                QTextCursor c = e->textCursor();
+                const Shown& t = it->second->text;
+                placed(*it->second, h, t.to_model(c.anchor()), t.to_model(c.position()));
+            };
+            e->viewport()->installEventFilter(this);
+            e->viewport()->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+            w = e;
+            break;
+        }
+        case NativeKind::List: {
+            auto* l = new QListWidget(host_);
+            l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+            l->setSelectionMode((s.style & LBS_NOSEL) ? QAbstractItemView::NoSelection : QAbstractItemView::ExtendedSelection);
+            l->setVerticalScrollBarPolicy((s.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            n.delegate = new ItemHeight(l);
+            l->setItemDelegate(n.delegate);
+            l->viewport()->installEventFilter(this);
+            l->viewport()->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+            // Scrolled on the screen: the model's first visible item follows.
+            QObject::connect(l->verticalScrollBar(), &QScrollBar::valueChanged, l, [this, h](int v) {
+                auto it = natives_.find(h);
+                if (it == natives_.end() || it->second->applying) return;
+                it->second->shown.top = v;
+                run_on_owner(h, [h, v] { SendMessage(h, LB_SETTOPINDEX, static_cast<WPARAM>(v), 0); });
+                changed();
+            });
+            w = l;
+            break;
+        }
+        case NativeKind::Combo: {
+            auto* c = new Combo;
+            c->setParent(host_);
+            if ((s.style & 3) != CBS_DROPDOWNLIST) {
+                auto* e = new LineEdit;
+                c->setLineEdit(e);
+                e->setFocusPolicy(Qt::NoFocus);
+                e->setAttribute(Qt::WA_InputMethodEnabled, false);
+                e->installEventFilter(this);
+                e->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+                hook(e);
+            }
+            // Opened on the screen: CBN_DROPDOWN first, and the list as the program has it then.
+            c->opening = [this, h] {
+                run_on_owner(h, [h] {
+                    HWND f = GetFocus();
+                    if (f != h && !IsChild(h, f)) SetFocus(h);
+                    SendMessage(h, CB_SHOWDROPDOWN, TRUE, 0);
+                });
+                auto it = natives_.find(h);
+                if (it == natives_.end()) return;
+                it->second->chosen = false;
+                it->second->shown.dropped = true;
+                refresh_combo(*it->second);
+            };
+            // Closed: by a choice (activated follows at once) or without one.
+            c->closed = [this, h, c] {
+                QTimer::singleShot(0, c, [this, h] {
+                    auto it = natives_.find(h);
+                    if (it == natives_.end()) return;
+                    bool chosen = it->second->chosen;
+                    it->second->chosen = false;
+                    it->second->shown.dropped = false;
+                    if (chosen) return;
+                    run_on_owner(h, [h] {
+                        if (!SendMessage(h, CB_GETDROPPEDSTATE, 0, 0)) return;
+                        if (HWND parent = GetParent(h))
+                            SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(h), CBN_SELENDCANCEL),
+                                        reinterpret_cast<LPARAM>(h));
+                        SendMessage(h, CB_SHOWDROPDOWN, FALSE, 0);
+                    });
+                    changed();
+                });
+            };
+            QObject::connect(c, &QComboBox::activated, c, [this, h](int index) {
+                auto it = natives_.find(h);
+                if (it == natives_.end()) return;
+                it->second->chosen = true;
+                it->second->shown.selected = {INT_MIN};  // the model's choice comes back
+                it->second->shown.dropped = false;
+                run_on_owner(h, [h, index] { zrm::driver::choose(h, index); });
+                changed();
+            });
+            w = c;
+            break;
+        }
+        case NativeKind::ScrollBar: {
+            auto* b = new QScrollBar((s.style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, host_);
+            auto send = [h](int code, int pos) {
+                run_on_owner(h, [h, code, pos] {
+                    HWND owner = GetParent(h);
+                    if (!owner) return;
+                    UINT msg = (GetWindowLong(h, GWL_STYLE) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+                    SendMessage(owner, msg, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(h));
+                });
+                changed();
+            };
+            QObject::connect(b, &QScrollBar::actionTriggered, b, [this, h, b, send](int action) {
+                auto it = natives_.find(h);
+                if (it == natives_.end() || it->second->applying) return;
+                int code = -1;
+                switch (action) {
+                    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+                    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+                    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+                    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+                    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+                    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+                    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+                    default: return;
+                }
+                it->second->scrolled = true;
+                it->second->shown.pos = INT_MIN;  // the position shown is the model's
+                send(code, code == SB_THUMBTRACK ? b->sliderPosition() : 0);
+            });
+            QObject::connect(b, &QScrollBar::sliderReleased, b, [this, h, b, send] {
+                auto it = natives_.find(h);
+                if (it == natives_.end()) return;
+                it->second->scrolled = false;
+                it->second->shown.pos = INT_MIN;
+                send(SB_THUMBPOSITION, b->sliderPosition());
+                send(SB_ENDSCROLL, 0);
+            });
+            w = b;
+            break;
+        }
+        case NativeKind::Progress: {
+            auto* p = new QProgressBar(host_);
+            p->setTextVisible(false);
+            p->setOrientation((s.style & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
+            w = p;
+            break;
+        }
+    }
+    n.w = w;
+    w->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+    w->setFocusPolicy(Qt::NoFocus);  // the model moves the focus
+    w->setAttribute(Qt::WA_InputMethodEnabled, false);
+    w->setContextMenuPolicy(Qt::PreventContextMenu);
+    if (s.kind == NativeKind::Label || s.kind == NativeKind::GroupBox || s.kind == NativeKind::Progress)
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);  // the window's own mouse handling finds the control
+    w->installEventFilter(this);
+}
+
+void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
+    QWidget* w = n.w;
+    if (!w) return;
+    const ControlState old = n.shown;
+    auto differs = [&](auto ControlState::*m) { return fresh || !(old.*m == s.*m); };
+    QSignalBlocker block(w);
+    n.applying = true;
+
+    if (differs(&ControlState::rect) || fresh) {
+        int width = std::max<LONG>(1, s.rect.right - s.rect.left), height = std::max<LONG>(1, s.rect.bottom - s.rect.top);
+        // A drop-down combo box's rectangle holds its open list: the field is as high as it needs.
+        if (s.kind == NativeKind::Combo && (s.style & 3) != CBS_SIMPLE)
+            height = std::min(height, std::max(w->sizeHint().height(), 1));
+        w->setGeometry(s.rect.left, s.rect.top + top_, width, height);
+    }
+    if (differs(&ControlState::enabled)) w->setEnabled(s.enabled);
+    if (differs(&ControlState::font)) w->setFont(font_of(s.font));
+    if (differs(&ControlState::has_text_colour) || differs(&ControlState::text_colour) ||
+        differs(&ControlState::has_back_colour) || differs(&ControlState::back_colour)) {
+        QPalette p;
+        bool field = s.kind == NativeKind::Edit || s.kind == NativeKind::MultiEdit || s.kind == NativeKind::List ||
+                     s.kind == NativeKind::Combo;
+        if (s.has_text_colour) {
+            p.setColor(field ? QPalette::Text : QPalette::WindowText, colour(s.text_colour));
+            p.setColor(QPalette::ButtonText, colour(s.text_colour));
+        }
+        if (s.has_back_colour) {
+            p.setColor(field ? QPalette::Base : QPalette::Window, colour(s.back_colour));
+            p.setColor(QPalette::Button, colour(s.back_colour));
+        }
+        w->setPalette(p);
+        w->setAutoFillBackground(s.has_back_colour && !field);
+    }
+
+    switch (s.kind) {
+        case NativeKind::Label: {
+            auto* l = static_cast<QLabel*>(w);
+            if (differs(&ControlState::text) || differs(&ControlState::style))
+                l->setText((s.style & SS_NOPREFIX) ? to_screen(s.text) : without_prefixes(s.text));
+            if (differs(&ControlState::style)) {
+                DWORD type = s.style & SS_TYPEMASK;
+                Qt::Alignment a = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+                l->setAlignment(a | ((s.style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
+                l->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
+                l->setFrameStyle((s.style & SS_SUNKEN) ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+            }
+            break;
+        }
+        case NativeKind::PushButton: {
+            auto* b = static_cast<QPushButton*>(w);
+            if (differs(&ControlState::text)) b->setText(button_text(s.text));
+            if (differs(&ControlState::default_button)) b->setDefault(s.default_button);
+            break;
+        }
+        case NativeKind::CheckBox: {
+            auto* b = static_cast<QCheckBox*>(w);
+            if (differs(&ControlState::text)) b->setText(button_text(s.text));
+            if (differs(&ControlState::style)) b->setLayoutDirection((s.style & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
+            if (differs(&ControlState::check))
+                b->setCheckState(s.check == BST_CHECKED ? Qt::Checked : s.check == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                                                                      : Qt::Unchecked);
+            break;
+        }
+        case NativeKind::RadioButton: {
+            auto* b = static_cast<QRadioButton*>(w);
+            if (differs(&ControlState::text)) b->setText(button_text(s.text));
+            if (differs(&ControlState::style)) b->setLayoutDirection((s.style & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
+            if (differs(&ControlState::check)) b->setChecked(s.check == BST_CHECKED);
+            break;
+        }
+        case NativeKind::GroupBox:
+            if (differs(&ControlState::text)) static_cast<QGroupBox*>(w)->setTitle(button_text(s.text));
+            break;
+        case NativeKind::Edit: {
+            auto* e = static_cast<QLineEdit*>(w);
+            bool text = differs(&ControlState::text);
+            if (text) {
+                n.text = shown_text(s.text, false);
+                e->setText(n.text.text);
+            }
+            if (differs(&ControlState::read_only)) e->setReadOnly(s.read_only);
+            if (differs(&ControlState::style))
+                e->setAlignment((s.style & ES_RIGHT) ? Qt::AlignRight : (s.style & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
+            if (text || differs(&ControlState::sel_start) || differs(&ControlState::sel_end)) show_selection(e, n.text, s);
+            break;
+        }
+        case NativeKind::MultiEdit: {
+            auto* e = static_cast<QPlainTextEdit*>(w);
+            bool text = differs(&ControlState::text);
+            if (text) {
+                n.text = shown_text(s.text, true);
+                int v = e->verticalScrollBar()->value(), hv = e->horizontalScrollBar()->value();
+                e->setPlainText(n.text.text);
+                e->verticalScrollBar()->setValue(v);
+                e->horizontalScrollBar()->setValue(hv);
+            }
+            if (differs(&ControlState::read_only)) e->setReadOnly(s.read_only);
+            if (differs(&ControlState::style)) {
+                bool wrap = !(s.style & (WS_HSCROLL | ES_AUTOHSCROLL));
+                e->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+                e->setVerticalScrollBarPolicy((s.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+                e->setHorizontalScrollBarPolicy((s.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            }
+            if (text || differs(&ControlState::sel_start) || differs(&ControlState::sel_end)) {
+                QTextCursor c = e->textCursor();
+                c.setPosition(n.text.to_screen(s.sel_start));
+                c.setPosition(n.text.to_screen(s.sel_end), QTextCursor::KeepAnchor);
+                e->setTextCursor(c);
+            }
+            break;
+        }
+        case NativeKind::List: {
+            auto* l = static_cast<QListWidget*>(w);
+            if (differs(&ControlState::item_height) && n.delegate) {
+                n.delegate->height = s.item_height;
+                l->doItemsLayout();
+            }
+            bool items = differs(&ControlState::items);
+            if (items) {
+                l->clear();
+                for (const std::string& t : s.items) l->addItem(to_screen(t));
+            }
+            if (items || differs(&ControlState::selected) || differs(&ControlState::caret_item)) {
+                QItemSelectionModel* m = l->selectionModel();
+                QSignalBlocker mb(m);
+                m->clearSelection();
+                for (int i : s.selected)
+                    if (i >= 0 && i < l->count()) m->select(l->model()->index(i, 0), QItemSelectionModel::Select);
+                if (s.caret_item >= 0 && s.caret_item < l->count())
+                    m->setCurrentIndex(l->model()->index(s.caret_item, 0), QItemSelectionModel::NoUpdate);
+                l->viewport()->update();
+            }
+            if (items || differs(&ControlState::top)) l->verticalScrollBar()->setValue(s.top);
+            break;
+        }
+        case NativeKind::Combo: {
+            auto* c = static_cast<Combo*>(w);
+            bool open = c->popup_open();
+            bool items = differs(&ControlState::items);
+            if (items && !open) {
+                c->clear();
+                for (const std::string& t : s.items) c->addItem(to_screen(t));
+            }
+            if ((items || differs(&ControlState::selected)) && !open)
+                c->setCurrentIndex(s.selected.empty() ? -1 : s.selected.front());
+            if (QLineEdit* e = c->lineEdit()) {
+                bool text = items || differs(&ControlState::text) || differs(&ControlState::selected);
+                if (text) {
+                    n.text = shown_text(s.text, false);
+                    e->setText(n.text.text);
+                }
+                if (text || differs(&ControlState::sel_start) || differs(&ControlState::sel_end)) show_selection(e, n.text, s);
+            }
+            // The program opened or closed the list (CB_SHOWDROPDOWN, F4, the focus leaving).
+            if (!fresh && s.dropped != old.dropped && s.dropped != open) {
+                c->quiet = true;
+                if (s.dropped) c->showPopup();
+                else c->hidePopup();
+                c->quiet = false;
+            }
+            break;
+        }
+        case NativeKind::ScrollBar: {
+            auto* b = static_cast<QScrollBar*>(w);
+            if (differs(&ControlState::min) || differs(&ControlState::max) || differs(&ControlState::page)) {
+                int top = s.page > 0 ? std::max(s.min, s.max - s.page + 1) : s.max;
+                b->setRange(s.min, top);
+                b->setPageStep(std::max(1, s.page));
+                b->setSingleStep(1);
+            }
+            if (!b->isSliderDown() && (differs(&ControlState::pos) || b->value() != s.pos)) b->setValue(s.pos);
+            break;
+        }
+        case NativeKind::Progress: {
+            auto* p = static_cast<QProgressBar*>(w);
+            if (differs(&ControlState::min) || differs(&ControlState::max)) p->setRange(s.min, std::max(s.min, s.max));
+            if (differs(&ControlState::pos)) p->setValue(s.pos);
+            break;
+        }
+    }
+    n.applying = false;
+    ControlState keep = s;
+    // A drag of the scroll box keeps its own position until it ends.
+    if (s.kind == NativeKind::ScrollBar && static_cast<QScrollBar*>(w)->isSliderDown()) keep.pos = old.pos;
+    if (s.kind == NativeKind::Combo && static_cast<Combo*>(w)->popup_open()) {
+        keep.items = old.items;
+        keep.selected = old.selected;
+    }
+    n.shown = keep;
+}
+
+// The user placed the caret or a selection in an edit (or a combo box's edit
+// part): the model's edit gets the focus as a click gives it, and the selection.
+void NativeControls::placed(Native& n, HWND h, int anchor, int caret) {
+    n.shown.sel_start = std::min(anchor, caret);
+    n.shown.sel_end = std::max(anchor, caret);
+    run_on_owner(h, [h, anchor, caret] {
+        HWND edit = class_is(h, "COMBOBOX") ? GetDlgItem(h, ZRM_COMBO_EDIT_ID) : h;
+        if (!edit) return;
+        zrm::driver::focus(edit);
+        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(anchor), static_cast<LPARAM>(caret));
+    });
+    changed();
+}
+
+void NativeControls::refresh_combo(Native& n) {
+    HWND h = n.hwnd;
+    ControlState s;
+    bool ok = false;
+    run_on_owner(h, [&] {
+        NativeKind kind;
+        if (!IsWindow(h) || !kind_of(h, kind) || kind != NativeKind::Combo) return;
+        s = describe(h, GetAncestor(h, GA_ROOT), kind, nullptr);
+        ok = true;
+    });
+    if (!ok) return;
+    s.z = n.shown.z;
+    s.font = n.shown.font;
+    s.dropped = n.shown.dropped;
+    update(n, s, false);
+}
+
+void NativeControls::forward_mouse(QWidget* from, QEvent* event) {
+    auto* m = static_cast<QMouseEvent*>(event);
+    QPointF at = from->mapTo(host_, m->position());
+    QMouseEvent copy(m->type(), at, m->scenePosition(), m->globalPosition(), m->button(), m->buttons(), m->modifiers());
+    QCoreApplication::sendEvent(host_, &copy);
+}
+
+// Paste, copy and cut keys on an edit. The key itself has gone to the model
+// (accelerators and subclassed controls see it); the model's edit keeps no
+// clipboard, so the screen's clipboard is read or written here and the
+// model's edit is changed through its own messages (EN_UPDATE and EN_CHANGE
+// as for a paste).
+void NativeControls::clipboard_key(HWND control, QEvent* event) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    bool paste = k->matches(QKeySequence::Paste), copy = k->matches(QKeySequence::Copy), cut = k->matches(QKeySequence::Cut);
+    if (!paste && !copy && !cut) return;
+    QClipboard* board = QGuiApplication::clipboard();
+    std::string in = paste && board ? to_model(board->text()) : std::string();
+    std::string out;
+    bool took = false;
+    run_on_owner(control, [&] {
+        HWND f = GetFocus();
+        if (!f || !class_is(f, "EDIT")) return;
+        DWORD st = style_of(f);
+        if (paste) {
+            if (st & ES_READONLY) return;
+            std::string text;
+            if (st & ES_MULTILINE) {
+                // Line breaks as the model's edit keeps them.
+                for (size_t i = 0; i < in.size(); ++i) {
+                    if (in[i] == '\n' && (i == 0 || in[i - 1] != '\r')) text += '\r';
+                    text += in[i];
+                    if (in[i] == '\r' && (i + 1 >= in.size() || in[i + 1] != '\n')) text += '\n';
+                }
+            } else {
+                text = in.substr(0, in.find_first_of("\r\n"));  // a single line takes the first line
+            }
+            SendMessage(f, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+            return;
+        }
+        if (SendMessage(f, EM_GETPASSWORDCHAR, 0, 0)) return;  // a password is never copied
+        DWORD a = 0, b = 0;
+        SendMessage(f, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        if (a >= b) return;
+        std::string all(static_cast<size_t>(GetWindowTextLength(f)) + 1, '\0');
+        all.resize(static_cast<size_t>(std::max(0, GetWindowText(f, all.data(), static_cast<int>(all.size())))));
+        if (b > all.size()) return;
+        out = all.substr(a, b - a);
+        took = true;
+        if (cut && !(st & ES_READONLY)) SendMessage(f, WM_CLEAR, 0, 0);
+    });
+    if (took && board) {
+        std::string plain;
+        for (size_t i = 0; i < out.size(); ++i)
+            if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')) plain += out[i];
+        board->setText(to_screen(plain));
+    }
+    changed();
+}
+
+bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    auto h = reinterpret_cast<HWND>(w->property("zrm_hwnd").value<quintptr>());
+    auto it = natives_.find(h);
+    if (it == natives_.end()) return false;
+    NativeKind kind = it->second->kind;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // Keys never act on the widget: they are the window's, as the model's focus has them.
+            QCoreApplication::sendEvent(host_, event);
+            bool edit = kind == NativeKind::Edit || kind == NativeKind::MultiEdit || kind == NativeKind::Combo;
+            if (edit && event->type() == QEvent::KeyPress) clipboard_key(h, event);
+            return true;
+        }
+        case QEvent::ShortcutOverride:
+            return true;  // as for the window itself: the widget claims no key
+        case QEvent::Wheel:
+            return kind == NativeKind::Combo || kind == NativeKind::ScrollBar;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(event);
+            bool left = event->type() == QEvent::MouseMove ? (m->buttons() & Qt::LeftButton) != 0 : m->button() == Qt::LeftButton;
+            if (!left) {
+                // Other buttons are the model's own mouse messages.
+                if (event->type() != QEvent::MouseMove || m->buttons() != Qt::NoButton) forward_mouse(w, event);
+                return true;
+            }
+            switch (kind) {
+                case NativeKind::PushButton:
+                case NativeKind::CheckBox:
+                case NativeKind::RadioButton:
+                    // The button's own mouse messages; the widget only shows the pressed look.
+                    forward_mouse(w, event);
+                    return false;
+                case NativeKind::List: {
+                    auto* list = static_cast<QListWidget*>(it->second->w.data());
+                    if (!list || watched != list->viewport()) return false;
+                    int row = list->indexAt(m->position().toPoint()).row();
+                    UINT mods = mouse_mods(m->modifiers());
+                    if (event->type() == QEvent::MouseButtonPress) {
+                        it->second->shown.selected = {INT_MIN};  // the model's selection comes back
+                        run_on_owner(h, [h, row, mods] {
+                            if (row >= 0) zrm::driver::choose(h, row, mods);
+                            else zrm::driver::focus(h);
+                        });
+                        changed();
+                    } else if (event->type() == QEvent::MouseButtonDblClick && row >= 0) {
+                        // The second press of a double click, the first having chosen the item.
+                        run_on_owner(h, [h, row, mods] {
+                            RECT r{};
+                            if (SendMessage(h, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)) == LB_ERR)
+                                return;
+                            LPARAM pt = MAKELPARAM(2, r.top + 1);
+                            SendMessage(h, WM_LBUTTONDBLCLK, MK_LBUTTON | mods, pt);
+                            SendMessage(h, WM_LBUTTONUP, mods, pt);
+                        });
+                        changed();
+                    }
+                    return true;
+                }
+                case NativeKind::ScrollBar:
+                    if (event->type() == QEvent::MouseButtonRelease) {
+                        auto* b = static_cast<QScrollBar*>(it->second->w.data());
+                        if (b && !b->isSliderDown() && it->second->scrolled) {
+                            it->second->scrolled = false;
+                            run_on_owner(h, [h] {
+                                HWND owner = GetParent(h);
+                                UINT msg = (GetWindowLong(h, GWL_STYLE) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+                                if (owner) SendMessage(owner, msg, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(h));
+                            });
+                            changed();
+                        }
+                    }
+                    return false;
+                default:
+                    return false;
+            }
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace zrm::qtdesktop
