@@ -155,9 +155,12 @@ private:
         std::string chars = down ? to_model(e->text()) : std::string();
         if (!chars.empty() && (static_cast<unsigned char>(chars[0]) < 0x20 && !key_is_command(vk))) chars.clear();
         if (vk == VK_DELETE) chars.clear();
+        // With Ctrl a letter gives its control character (Ctrl+A 0x01), other keys none.
+        bool ctrl = (e->modifiers() & Qt::ControlModifier) && !alt && !key_is_command(vk);
+        if (ctrl) chars = down && vk >= 'A' && vk <= 'Z' ? std::string(1, static_cast<char>(vk - 'A' + 1)) : std::string();
         if (vk) {
             LPARAM lp = down ? (e->isAutoRepeat() ? 0x40000001 : 1) : static_cast<LPARAM>(0xC0000001u);
-            if (!chars.empty()) lp |= ZRM_KEY_TRANSLATED;
+            if (!chars.empty() || ctrl) lp |= ZRM_KEY_TRANSLATED;
             UINT m = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
             if (vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU) zrm::driver::hold_key(static_cast<int>(vk), down);
             post_input(target, m, vk, lp);

@@ -1,0 +1,277 @@
+// The standard controls as Qt widgets on a real (virtual) X screen: the
+// program's changes reach them, and a user's real clicks and keys on them
+// reach the program as the model's own messages and notifications.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qtdesktop.h"
+#include "windows.h"
+#include "xvfb.h"
+#include "zrplatform/dialog_driver.h"
+
+namespace {
+
+using zrtest::Desktop;
+
+std::vector<std::pair<int, int>> g_notes;  // WM_COMMAND id, code
+std::vector<int> g_scrolls;                // WM_VSCROLL codes
+
+// Runs the GUI thread's loop until `done` holds (looked at every 20 ms), at most `ms`.
+bool loop_until(HWND dlg, const std::function<bool()>& done, UINT ms = 10000) {
+    MSG m;
+    UINT_PTR bound = SetTimer(nullptr, 0, ms, nullptr), tick = SetTimer(nullptr, 0, 20, nullptr);
+    bool ok = false;
+    while (!(ok = done()) && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        if (!IsDialogMessage(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+    KillTimer(nullptr, bound);
+    KillTimer(nullptr, tick);
+    return ok;
+}
+
+template <class W>
+W* widget_of(HWND dlg, int id) {
+    return dynamic_cast<W*>(zrm::qtdesktop::native_widget(GetDlgItem(dlg, id)));
+}
+
+HWND open_dialog(const DLGTEMPLATE& t, DLGPROC proc) {
+    g_notes.clear();
+    g_scrolls.clear();
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, proc, 0);
+    EXPECT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    return d;
+}
+
+INT_PTR CALLBACK recording(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_INITDIALOG: return TRUE;
+        case WM_COMMAND:
+            g_notes.emplace_back(LOWORD(wp), HIWORD(wp));
+            // A list filled when it opens.
+            if (HIWORD(wp) == CBN_DROPDOWN &&
+                SendMessage(reinterpret_cast<HWND>(lp), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>("Added on drop")) == CB_ERR)
+                SendMessage(reinterpret_cast<HWND>(lp), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Added on drop"));
+            return TRUE;
+        case WM_VSCROLL: {
+            g_scrolls.push_back(LOWORD(wp));
+            auto bar = reinterpret_cast<HWND>(lp);
+            if (LOWORD(wp) == SB_LINEDOWN) SetScrollPos(bar, SB_CTL, GetScrollPos(bar, SB_CTL) + 1, TRUE);
+            return TRUE;
+        }
+        default: return FALSE;
+    }
+}
+
+// A screen point of a control, `dy` pixels below its top (the middle for -1).
+POINT point_in(HWND control, int dy = -1) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    return POINT{(r.left + r.right) / 2, dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy};
+}
+
+// ---- the program's changes reach the screen ----
+
+constexpr int kName = 10, kRaw = 11, kEdit = 12, kCheck = 13, kList = 14, kApply = 15;
+
+TEST_F(Desktop, ProgramChangesReachTheWidgets) {
+    DLGTEMPLATE t(20, "Changes", WS_POPUP | WS_CAPTION, 0, 40, 40, 200, 120,
+                  {{kName, "STATIC", "&Name:", SS_LEFT, 0, 6, 6, 40, 10},
+                   {kRaw, "STATIC", "A&B", SS_LEFT | SS_NOPREFIX, 0, 50, 6, 40, 10},
+                   {kEdit, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 20, 120, 14},
+                   {kCheck, "BUTTON", "Defrost", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 6, 38, 100, 12},
+                   {kList, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 0, 6, 54, 120, 40},
+                   {kApply, "BUTTON", "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 98, 50, 14}});
+    HWND d = open_dialog(t, recording);
+    ASSERT_TRUE(loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit) != nullptr; }));
+    // '&' marks a mnemonic, unless the static says otherwise.
+    EXPECT_EQ(widget_of<QLabel>(d, kName)->text(), "Name:");
+    EXPECT_EQ(widget_of<QLabel>(d, kRaw)->text(), "A&B");
+    EXPECT_EQ(widget_of<QPushButton>(d, kApply)->text(), "Apply");
+
+    SetDlgItemText(d, kEdit, "K\xfchlraum");  // Windows-1252
+    CheckDlgButton(d, kCheck, BST_CHECKED);
+    for (const char* s : {"Evaporator", "Condenser"}) SendDlgItemMessage(d, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendDlgItemMessage(d, kList, LB_SETCURSEL, 1, 0);
+    EnableWindow(GetDlgItem(d, kApply), FALSE);
+    ShowWindow(GetDlgItem(d, kName), SW_HIDE);
+    loop_until(d, [&] {
+        auto* list = widget_of<QListWidget>(d, kList);
+        return list && list->count() == 2 && !zrm::qtdesktop::native_widget(GetDlgItem(d, kName));
+    });
+    EXPECT_EQ(widget_of<QLineEdit>(d, kEdit)->text(), QString::fromUtf8("K\xc3\xbchlraum"));
+    EXPECT_TRUE(widget_of<QCheckBox>(d, kCheck)->isChecked());
+    auto* list = widget_of<QListWidget>(d, kList);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "Condenser");
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->row(list->selectedItems().front()), 1);
+    EXPECT_FALSE(widget_of<QPushButton>(d, kApply)->isEnabled());
+    EXPECT_EQ(zrm::qtdesktop::native_widget(GetDlgItem(d, kName)), nullptr);
+    DestroyWindow(d);
+}
+
+// ---- a combo box chosen with real clicks ----
+
+constexpr int kCombo = 30;
+
+TEST_F(Desktop, ComboOpenedAndChosenWithClicksNotifiesAsTheDriver) {
+    DLGTEMPLATE t(21, "Combo", WS_POPUP | WS_CAPTION, 0, 60, 60, 160, 100,
+                  {{kCombo, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 10, 10, 120, 70}});
+    HWND d = open_dialog(t, recording);
+    HWND combo = GetDlgItem(d, kCombo);
+    for (const char* s : {"R404A", "R134a", "CO2"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(loop_until(d, [&] { return widget_of<QComboBox>(d, kCombo) != nullptr; }));
+    ASSERT_TRUE(on_screen("^Combo$", "windowfocus --sync"));
+    POINT field = point_in(combo, 8);
+    g_notes.clear();
+    auto popup_open = [&] {
+        auto* c = widget_of<QComboBox>(d, kCombo);
+        return c && c->view()->isVisible();
+    };
+
+    // Opened and closed without a choice.
+    std::thread first([&] { click_at(field); });
+    EXPECT_TRUE(loop_until(d, popup_open));
+    first.join();
+    std::thread escape([&] { xdo("key Escape"); });
+    EXPECT_TRUE(loop_until(d, [&] { return !popup_open() && !SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0); }));
+    escape.join();
+
+    // Opened again and the item the program added on opening clicked.
+    std::atomic<long> item_x{-1}, item_y{-1};
+    std::thread second([&] {
+        click_at(POINT{field.x + 5, field.y});  // (a move: xdotool waits for one)
+        for (int i = 0; i < 500 && item_y.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (item_y.load() >= 0) click_at(POINT{static_cast<LONG>(item_x.load()), static_cast<LONG>(item_y.load())});
+    });
+    EXPECT_TRUE(loop_until(d, popup_open));
+    auto* c = widget_of<QComboBox>(d, kCombo);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->count(), 4);
+    QAbstractItemView* v = c->view();
+    QPoint at = v->viewport()->mapToGlobal(v->visualRect(v->model()->index(3, 0)).center());
+    item_x = at.x();
+    item_y = at.y();
+    EXPECT_TRUE(loop_until(d, [&] { return SendMessage(combo, CB_GETCURSEL, 0, 0) == 3 && !popup_open(); }));
+    second.join();
+    loop_until(d, [&] { return c->currentText() == "Added on drop"; });
+    EXPECT_EQ(c->currentText(), "Added on drop");
+
+    std::vector<std::pair<int, int>> want{{kCombo, CBN_DROPDOWN},  {kCombo, CBN_SELENDCANCEL}, {kCombo, CBN_CLOSEUP},
+                                          {kCombo, CBN_DROPDOWN},  {kCombo, CBN_SELCHANGE},    {kCombo, CBN_SELENDOK},
+                                          {kCombo, CBN_CLOSEUP}};
+    EXPECT_EQ(g_notes, want);
+    DestroyWindow(d);
+}
+
+// ---- buttons: the model decides their state ----
+
+TEST_F(Desktop, PlainCheckBoxStaysUncheckedWhenTheProgramLeavesIt) {
+    DLGTEMPLATE t(22, "Plain check", WS_POPUP | WS_CAPTION, 0, 80, 80, 140, 50,
+                  {{kCheck, "BUTTON", "Compressor on", BS_CHECKBOX | WS_TABSTOP, 0, 10, 10, 100, 14}});
+    HWND d = open_dialog(t, recording);
+    ASSERT_TRUE(loop_until(d, [&] { return widget_of<QCheckBox>(d, kCheck) != nullptr; }));
+    ASSERT_TRUE(on_screen("^Plain check$", "windowfocus --sync"));
+    POINT p = point_in(GetDlgItem(d, kCheck));
+    std::thread user([&] { click_at(POINT{p.x - 40, p.y}); });
+    EXPECT_TRUE(loop_until(d, [&] { return !g_notes.empty(); }));
+    user.join();
+    loop_until(d, [] { return false; }, 300);  // what else the click brings
+    EXPECT_EQ(g_notes, (std::vector<std::pair<int, int>>{{kCheck, BN_CLICKED}}));
+    EXPECT_EQ(IsDlgButtonChecked(d, kCheck), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_FALSE(widget_of<QCheckBox>(d, kCheck)->isChecked());
+    DestroyWindow(d);
+}
+
+// ---- typing: through the model's edit, seen by its subclass ----
+
+WNDPROC g_edit_proc = nullptr;
+std::string g_chars;
+
+LRESULT CALLBACK counting_edit(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CHAR) g_chars += static_cast<char>(wp);
+    return CallWindowProc(g_edit_proc, h, msg, wp, lp);
+}
+
+TEST_F(Desktop, TypedTextReachesASubclassedEditAndPasteGoesThroughTheModel) {
+    DLGTEMPLATE t(23, "Typing", WS_POPUP | WS_CAPTION, 0, 100, 100, 160, 50,
+                  {{kEdit, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 10, 10, 130, 14}});
+    HWND d = open_dialog(t, recording);
+    HWND edit = GetDlgItem(d, kEdit);
+    g_chars.clear();
+    g_edit_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting_edit)));
+    ASSERT_TRUE(loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit) != nullptr; }));
+    ASSERT_TRUE(on_screen("^Typing$", "windowfocus --sync"));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("raum \xc3\xa9t\xc3\xa9"));
+    POINT p = point_in(edit);
+    std::thread user([&] {
+        click_at(p);
+        xdo("type --delay 30 \"K\xc3\xbchl\"");  // UTF-8 on the screen
+        xdo("key ctrl+v");
+    });
+    std::string want = "K\xfchlraum \xe9t\xe9";  // Windows-1252 in the model
+    EXPECT_TRUE(loop_until(d, [&] {
+        char buf[64] = {};
+        GetWindowText(edit, buf, sizeof buf);
+        return buf == want;
+    }));
+    user.join();
+    loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit)->text() == QString::fromUtf8("K\xc3\xbchlraum \xc3\xa9t\xc3\xa9"); });
+    EXPECT_EQ(g_chars, "K\xfchl\x16");  // typed characters through the subclass, and Ctrl+V's own
+    EXPECT_EQ(widget_of<QLineEdit>(d, kEdit)->text(), QString::fromUtf8("K\xc3\xbchlraum \xc3\xa9t\xc3\xa9"));
+    // The paste changed the text once, as Windows notifies it.
+    int changes = 0;
+    for (auto& [id, code] : g_notes) changes += id == kEdit && code == EN_CHANGE;
+    EXPECT_EQ(changes, 5);
+    DestroyWindow(d);
+}
+
+// ---- a scroll bar clicked ----
+
+constexpr int kBar = 40;
+
+TEST_F(Desktop, ScrollBarArrowClickedScrollsThroughTheOwner) {
+    DLGTEMPLATE t(24, "Scrolling", WS_POPUP | WS_CAPTION, 0, 120, 120, 80, 90,
+                  {{kBar, "SCROLLBAR", "", SBS_VERT, 0, 30, 5, 12, 70}});
+    HWND d = open_dialog(t, recording);
+    HWND bar = GetDlgItem(d, kBar);
+    SetScrollRange(bar, SB_CTL, 0, 10, TRUE);
+    ASSERT_TRUE(loop_until(d, [&] { return widget_of<QScrollBar>(d, kBar) != nullptr; }));
+    ASSERT_TRUE(on_screen("^Scrolling$", "windowfocus --sync"));
+    RECT r{};
+    GetWindowRect(bar, &r);
+    std::thread user([&] { click_at(POINT{(r.left + r.right) / 2, r.bottom - 4}); });
+    EXPECT_TRUE(loop_until(d, [&] { return g_scrolls.size() >= 2; }));
+    user.join();
+    EXPECT_EQ(g_scrolls, (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 1);
+    loop_until(d, [&] { return widget_of<QScrollBar>(d, kBar)->value() == 1; });
+    EXPECT_EQ(widget_of<QScrollBar>(d, kBar)->value(), 1);
+    DestroyWindow(d);
+}
+
+}  // namespace
