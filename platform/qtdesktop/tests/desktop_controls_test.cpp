@@ -133,6 +133,57 @@ TEST_F(Desktop, ProgramChangesReachTheWidgets) {
     DestroyWindow(d);
 }
 
+// ---- colours the program gives, a list scrolled on the screen ----
+
+constexpr int kWarning = 50, kValue = 51, kPoints = 52;
+HBRUSH g_yellow = nullptr;
+
+INT_PTR CALLBACK colouring(HWND, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_INITDIALOG: return TRUE;
+        case WM_CTLCOLORSTATIC:
+            if (GetDlgCtrlID(reinterpret_cast<HWND>(lp)) != kWarning) return FALSE;
+            SetTextColor(reinterpret_cast<HDC>(wp), RGB(200, 0, 0));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+        case WM_CTLCOLOREDIT:
+            return reinterpret_cast<INT_PTR>(g_yellow);
+        default: return FALSE;
+    }
+}
+
+TEST_F(Desktop, ColoursAndScrollingStayInStepWithTheModel) {
+    g_yellow = CreateSolidBrush(RGB(255, 255, 0));
+    DLGTEMPLATE t(25, "Colours", WS_POPUP | WS_CAPTION, 0, 140, 140, 160, 110,
+                  {{kWarning, "STATIC", "Alarm", SS_LEFT, 0, 6, 6, 60, 10},
+                   {kValue, "EDIT", "4.5", WS_BORDER | ES_AUTOHSCROLL, 0, 6, 20, 60, 14},
+                   {kPoints, "LISTBOX", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 6, 40, 100, 50}});
+    HWND d = open_dialog(t, colouring);
+    HWND list = GetDlgItem(d, kPoints);
+    for (int i = 0; i < 40; ++i) {
+        std::string s = "Point " + std::to_string(i);
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    }
+    ASSERT_TRUE(loop_until(d, [&] {
+        auto* l = widget_of<QListWidget>(d, kPoints);
+        return l && l->count() == 40;
+    }));
+    EXPECT_EQ(widget_of<QLabel>(d, kWarning)->palette().color(QPalette::WindowText), QColor(200, 0, 0));
+    EXPECT_EQ(widget_of<QLineEdit>(d, kValue)->palette().color(QPalette::Base), QColor(255, 255, 0));
+
+    // The program scrolls: the screen follows. The user scrolls: the model follows.
+    SendMessage(list, LB_SETTOPINDEX, 10, 0);
+    auto* l = widget_of<QListWidget>(d, kPoints);
+    EXPECT_TRUE(loop_until(d, [&] { return l->verticalScrollBar()->value() == 10; }));
+    ASSERT_TRUE(on_screen("^Colours$", "windowfocus --sync"));
+    POINT p = point_in(list);
+    std::thread user([&] { xdo("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 5"); });
+    EXPECT_TRUE(loop_until(d, [&] { return SendMessage(list, LB_GETTOPINDEX, 0, 0) > 10; }));
+    user.join();
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), l->verticalScrollBar()->value());
+    DestroyWindow(d);
+    DeleteObject(g_yellow);
+}
+
 // ---- a combo box chosen with real clicks ----
 
 constexpr int kCombo = 30;
