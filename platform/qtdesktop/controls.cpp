@@ -29,6 +29,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <set>
 
 #include "common.h"
@@ -105,22 +106,31 @@ FontDescription describe_font(HWND h, HDC dc) {
     if (!font || GetObjectType(font) != OBJ_FONT) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     LOGFONTA lf{};
     if (!GetObject(font, sizeof lf, &lf)) return {};
+    static std::mutex mu;
     static std::map<std::string, int> em_of;
     std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
-    auto it = em_of.find(key);
-    if (it == em_of.end()) {
-        int em = 0;
-        if (dc) {
-            HGDIOBJ old = SelectObject(dc, font);
+    int em = 0;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        auto it = em_of.find(key);
+        if (it != em_of.end()) em = it->second;
+    }
+    if (!em) {
+        HDC own = dc ? nullptr : zrm::gdi::create_surface_dc(1, 1);
+        HDC use = dc ? dc : own;
+        if (use) {
+            HGDIOBJ old = SelectObject(use, font);
             TEXTMETRICA tm{};
-            if (GetTextMetrics(dc, &tm)) em = std::max<LONG>(1, tm.tmHeight - tm.tmInternalLeading);
-            SelectObject(dc, old);
+            if (GetTextMetrics(use, &tm)) em = std::max<LONG>(1, tm.tmHeight - tm.tmInternalLeading);
+            SelectObject(use, old);
         }
-        it = em_of.emplace(key, em).first;
+        if (own) DeleteDC(own);
+        std::lock_guard<std::mutex> lk(mu);
+        if (em) em_of.emplace(key, em);
     }
     FontDescription d;
     d.face = zrm::gdi::font_family(lf);
-    d.pixels = it->second;
+    d.pixels = em;
     d.weight = lf.lfWeight > 0 ? static_cast<int>(lf.lfWeight) : FW_NORMAL;
     d.italic = lf.lfItalic != 0;
     d.underline = lf.lfUnderline != 0;
@@ -437,6 +447,18 @@ void show_selection(QLineEdit* e, const Shown& t, const ControlState& s) {
     else e->setSelection(a, b - a);
 }
 
+// The style bits a widget is made for: a change of them makes a new widget.
+DWORD built_from(NativeKind kind) {
+    switch (kind) {
+        case NativeKind::CheckBox: return BS_TYPEMASK;
+        case NativeKind::Combo: return 3;
+        case NativeKind::List: return LBS_NOSEL | WS_VSCROLL;
+        case NativeKind::ScrollBar: return SBS_VERT;
+        case NativeKind::Progress: return PBS_VERTICAL;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 struct NativeControls::Native {
@@ -472,7 +494,8 @@ void NativeControls::apply(const std::vector<ControlState>& controls, int top_of
     for (const ControlState& s : controls) {
         auto it = natives_.find(s.hwnd);
         bool fresh = false;
-        if (it != natives_.end() && (it->second->kind != s.kind || !it->second->w)) {
+        if (it != natives_.end() &&
+            (it->second->kind != s.kind || !it->second->w || ((it->second->shown.style ^ s.style) & built_from(s.kind)))) {
             if (it->second->w) it->second->w->deleteLater();
             natives_.erase(it);
             it = natives_.end();
@@ -505,7 +528,7 @@ void NativeControls::apply(const std::vector<ControlState>& controls, int top_of
     if (order != order_) {
         for (HWND h : order) natives_[h]->w->raise();
         for (HWND h : order)
-            if (natives_[h]->kind == NativeKind::GroupBox) natives_[h]->w->lower();
+            if (natives_[h]->kind == NativeKind::GroupBox) natives_[h]->w->lower();  // under what it holds
         order_ = order;
     }
     // Qt's focus follows the model's (not while a pop-up of the screen is open).

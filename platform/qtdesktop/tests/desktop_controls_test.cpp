@@ -94,7 +94,7 @@ POINT point_in(HWND control, int dy = -1) {
 
 // ---- the program's changes reach the screen ----
 
-constexpr int kName = 10, kRaw = 11, kEdit = 12, kCheck = 13, kList = 14, kApply = 15;
+constexpr int kName = 10, kRaw = 11, kEdit = 12, kCheck = 13, kList = 14, kApply = 15, kPassword = 16;
 
 TEST_F(Desktop, ProgramChangesReachTheWidgets) {
     DLGTEMPLATE t(20, "Changes", WS_POPUP | WS_CAPTION, 0, 40, 40, 200, 120,
@@ -103,7 +103,8 @@ TEST_F(Desktop, ProgramChangesReachTheWidgets) {
                    {kEdit, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 20, 120, 14},
                    {kCheck, "BUTTON", "Defrost", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 6, 38, 100, 12},
                    {kList, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 0, 6, 54, 120, 40},
-                   {kApply, "BUTTON", "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 98, 50, 14}});
+                   {kApply, "BUTTON", "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 98, 50, 14},
+                   {kPassword, "EDIT", "", WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 0, 140, 20, 50, 14}});
     HWND d = open_dialog(t, recording);
     ASSERT_TRUE(loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit) != nullptr; }));
     // '&' marks a mnemonic, unless the static says otherwise.
@@ -112,6 +113,7 @@ TEST_F(Desktop, ProgramChangesReachTheWidgets) {
     EXPECT_EQ(widget_of<QPushButton>(d, kApply)->text(), "Apply");
 
     SetDlgItemText(d, kEdit, "K\xfchlraum");  // Windows-1252
+    SetDlgItemText(d, kPassword, "secret");
     CheckDlgButton(d, kCheck, BST_CHECKED);
     for (const char* s : {"Evaporator", "Condenser"}) SendDlgItemMessage(d, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     SendDlgItemMessage(d, kList, LB_SETCURSEL, 1, 0);
@@ -122,6 +124,7 @@ TEST_F(Desktop, ProgramChangesReachTheWidgets) {
         return list && list->count() == 2 && !zrm::qtdesktop::native_widget(GetDlgItem(d, kName));
     });
     EXPECT_EQ(widget_of<QLineEdit>(d, kEdit)->text(), QString::fromUtf8("K\xc3\xbchlraum"));
+    EXPECT_EQ(widget_of<QLineEdit>(d, kPassword)->text(), "******");  // never the password itself
     EXPECT_TRUE(widget_of<QCheckBox>(d, kCheck)->isChecked());
     auto* list = widget_of<QListWidget>(d, kList);
     ASSERT_EQ(list->count(), 2);
@@ -278,6 +281,10 @@ TEST_F(Desktop, TypedTextReachesASubclassedEditAndPasteGoesThroughTheModel) {
     ASSERT_TRUE(loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit) != nullptr; }));
     ASSERT_TRUE(on_screen("^Typing$", "windowfocus --sync"));
     QGuiApplication::clipboard()->setText(QString::fromUtf8("raum \xc3\xa9t\xc3\xa9"));
+    // A keyboard that has the letter: xdotool would lend a key to it for a moment, and a
+    // busy program may read that key after it was given back.
+    zrtest::run("DISPLAY=" + zrtest::g_x->display() + " setxkbmap de");
+    loop_until(d, [] { return false; }, 200);
     POINT p = point_in(edit);
     std::thread user([&] {
         click_at(p);
@@ -298,6 +305,7 @@ TEST_F(Desktop, TypedTextReachesASubclassedEditAndPasteGoesThroughTheModel) {
     int changes = 0;
     for (auto& [id, code] : g_notes) changes += id == kEdit && code == EN_CHANGE;
     EXPECT_EQ(changes, 5);
+    zrtest::run("DISPLAY=" + zrtest::g_x->display() + " setxkbmap us");
     DestroyWindow(d);
 }
 
