@@ -116,6 +116,44 @@ void press(HWND dlg, int id) {
     SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(ctl));
 }
 
+// A key that is the mnemonic of a control's label, searched from the control
+// after the focus round the dialog: a push button is pressed, a check box or
+// radio button clicked, a static text or group box passes the focus to the
+// control after it. False when no enabled, visible control has it.
+bool mnemonic(HWND dlg, WPARAM ch) {
+    if (ch <= ' ' || ch > 0xFF) return false;
+    std::vector<HWND> all = dialog_items(dlg);
+    if (all.empty()) return false;
+    HWND cur = top_child(dlg, GetFocus());
+    auto at = std::find(all.begin(), all.end(), cur);
+    size_t start = at == all.end() ? all.size() - 1 : static_cast<size_t>(at - all.begin());
+    for (size_t k = 1; k <= all.size(); ++k) {
+        HWND c = all[(start + k) % all.size()];
+        if (!takes_input(c)) continue;
+        LRESULT code = dlg_code(c, nullptr);
+        if (!(code & (DLGC_BUTTON | DLGC_STATIC))) continue;
+        char cls[16] = {};
+        GetClassName(c, cls, sizeof cls);
+        DWORD st = style_of(c);
+        if (compare_nocase(cls, "STATIC") == 0 &&
+            ((st & SS_NOPREFIX) || (st & SS_TYPEMASK) == SS_ICON || (st & SS_TYPEMASK) == SS_BITMAP))
+            continue;
+        char text[256] = {};
+        GetWindowText(c, text, sizeof text);
+        if (!zrm::has_mnemonic(text, static_cast<int>(ch))) continue;
+        if (code & DLGC_STATIC) {
+            HWND next = GetNextDlgTabItem(dlg, c, FALSE);
+            if (next && next != c) focus_control(next);
+        } else if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+            press(dlg, GetDlgCtrlID(c));
+        } else {
+            SendMessage(c, BM_CLICK, 0, 0);  // takes the focus, as a click does
+        }
+        return true;
+    }
+    return false;
+}
+
 int default_id(HWND dlg) {
     LRESULT r = SendMessage(dlg, DM_GETDEFID, 0, 0);
     return HIWORD(r) == DC_HASDEFID ? LOWORD(r) : IDOK;
@@ -525,10 +563,15 @@ BOOL IsDialogMessageA(HWND dlg, LPMSG msg) {
         }
     } else if (msg->message == WM_CHAR) {
         WPARAM ch = msg->wParam;
+        LRESULT code = dlg_code(msg->hwnd, msg);
         if (ch == '\t' || ch == '\r' || ch == 0x1B) {
-            LRESULT code = dlg_code(msg->hwnd, msg);
             if (!(code & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS | (ch == '\t' ? DLGC_WANTTAB : 0)))) return TRUE;
+        } else if (!(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE)) && mnemonic(dlg, ch)) {
+            return TRUE;  // a control that takes no characters: the key is a label's mnemonic
         }
+    } else if (msg->message == WM_SYSCHAR) {
+        // Alt with a label's mnemonic; any other goes on to the window's menu (DefWindowProc).
+        if (mnemonic(dlg, msg->wParam)) return TRUE;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);

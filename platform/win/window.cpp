@@ -990,8 +990,22 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
                 case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
                 case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+                case SC_KEYMENU:
+                    // The top-level window's menu whose mnemonic the key is (' ': its system menu).
+                    if (zrm::Presentation* p = zrm::active_presentation())
+                        p->menu_key(GetAncestor(hwnd, GA_ROOT), static_cast<int>(lParam & 0xFF));
+                    break;
                 default: break;
             }
+            return 0;
+        case WM_SYSKEYDOWN:
+            if (wParam == 0x73 /* VK_F4 */) PostMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        case WM_SYSCHAR:
+            // Alt with a key nobody took: the top-level window's menu it names (Alt+Tab and
+            // Alt+Esc are the desktop's).
+            if (wParam != '\t' && wParam != 0x1B && wParam >= 0x20)
+                SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
             return 0;
         case WM_WINDOWPOSCHANGED: {
             auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);

@@ -31,6 +31,11 @@ public:
     virtual void window_destroyed(HWND) {}
     // Some window (top-level or child) needs painting again.
     virtual void window_invalidated(HWND) {}
+    // A menu asked for by a key (Alt+key that the program left to DefWindowProc):
+    // the pop-up of `top`'s menu bar whose mnemonic is `ch` (Windows-1252), or
+    // with ' ' its system menu; nothing when no item has it. Called on the
+    // window's thread; the menu's choice arrives later as a posted message.
+    virtual void menu_key(HWND /*top*/, int /*ch*/) {}
     // A PNG of a top-level window as the screen shows it; false without one.
     virtual bool screenshot(HWND, const std::string&) { return false; }
 };
