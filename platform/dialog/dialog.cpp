@@ -12,6 +12,7 @@
 
 #include "internal.h"
 #include "zrplatform/gdi.h"
+#include "zrplatform/presentation.h"
 
 namespace zrm::dlg {
 
@@ -760,6 +761,12 @@ int TranslateAcceleratorA(HWND hwnd, HACCEL accel, LPMSG msg) {
     if (GetKeyState(VK_MENU) < 0 || msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR) mods |= FALT;
     WORD cmd = zrm::accelerator_command(accel, virt, static_cast<WORD>(msg->wParam), mods);
     if (!cmd) return 0;
+    if (virt && (msg->lParam & ZRM_KEY_TRANSLATED)) {
+        // The screen posted the key's character with it: a key that was a command types nothing.
+        UINT chr_msg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+        MSG c;
+        PeekMessage(&c, msg->hwnd, chr_msg, chr_msg, PM_REMOVE);
+    }
     HMENU menu = GetMenu(hwnd);
     if (menu && menu_item_grayed_by_command(menu, cmd)) return 1;  // a grayed command is swallowed
     SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(cmd, 1), 0);

@@ -85,6 +85,14 @@ public:
     void window_text_changed(HWND h) override { note(h); }
     void window_destroyed(HWND h) override { note(h); }
     void window_invalidated(HWND) override {}  // every shown window is painted at idle time
+    void menu_key(HWND top, int ch) override {
+        auto open = [this, top, ch] {
+            auto it = windows_.find(top);
+            if (it != windows_.end() && it->second->isVisible() && enabled_chain(top)) it->second->menu_key(ch);
+        };
+        if (GetCurrentThreadId() == gui_thread_) open();
+        else QMetaObject::invokeMethod(QCoreApplication::instance(), open, Qt::QueuedConnection);
+    }
 
     bool screenshot(HWND h, const std::string& path) override {
         if (GetCurrentThreadId() != gui_thread_) return false;

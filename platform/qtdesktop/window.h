@@ -58,8 +58,32 @@ public:
         picture_ = std::move(image);
         update();
     }
+    // The menu a key asks for: the bar's item of that mnemonic, ' ' the system menu.
+    void menu_key(int ch) {
+        if (ch == ' ') {
+            if (GetWindowLong(hwnd_, GWL_STYLE) & WS_SYSMENU) system_menu()->popup(mapToGlobal(QPoint(0, 0)));
+            return;
+        }
+        int pos = bar_ ? mnemonic_position(shown_items_, ch) : -1;
+        QAction* a = pos >= 0 && pos < static_cast<int>(bar_actions_.size()) ? bar_actions_[pos] : nullptr;
+        if (!a || !a->isEnabled()) return;
+        if (a->menu()) bar_->setActiveAction(a);
+        else a->trigger();
+    }
 
 protected:
+    bool event(QEvent* e) override {
+        // Alt combinations are the program's first (dialog mnemonics, accelerators); the
+        // menu bar opens only when the program leaves the key to DefWindowProc.
+        if (e->type() == QEvent::ShortcutOverride) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->modifiers() & Qt::AltModifier) && k->key() != Qt::Key_Alt) {
+                e->accept();
+                return true;
+            }
+        }
+        return QWidget::event(e);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
@@ -118,6 +142,11 @@ private:
     void hold_modifiers(Qt::KeyboardModifiers m) {
         zrm::driver::hold_key(VK_SHIFT, (m & Qt::ShiftModifier) != 0);
         zrm::driver::hold_key(VK_CONTROL, (m & Qt::ControlModifier) != 0);
+        zrm::driver::hold_key(VK_MENU, (m & Qt::AltModifier) != 0);
+    }
+    QMenu* system_menu() {
+        if (!sys_menu_) sys_menu_ = system_menu_of(this, hwnd_);
+        return sys_menu_;
     }
     void mouse(QMouseEvent* e, bool down, bool dbl) {
         UINT msg;
@@ -167,6 +196,9 @@ private:
         bar_ = new QMenuBar(this);
         shown_menu_ = menu;
         shown_items_ = items;
+        bar_actions_.assign(items.size(), nullptr);
+        if (GetWindowLong(hwnd_, GWL_STYLE) & WS_SYSMENU)
+            bar_->setCornerWidget(system_menu_button(bar_, system_menu()), Qt::TopLeftCorner);
         HWND h = hwnd_;
         for (size_t i = 0; i < items.size(); ++i) {
             const BarItem& it = items[i];
@@ -184,11 +216,12 @@ private:
                     });
                 });
                 q->setEnabled(item_enabled(it.state));
-                bar_->addMenu(q);
+                bar_actions_[i] = bar_->addMenu(q);
             } else if (!(it.state & MF_SEPARATOR)) {
                 QAction* a = bar_->addAction(it.text);
                 a->setEnabled(item_enabled(it.state));
                 a->setData(static_cast<uint>(it.id));
+                bar_actions_[i] = a;
             }
         }
         QObject::connect(bar_, &QMenuBar::triggered, this, [this](QAction* a) {
@@ -209,6 +242,8 @@ private:
     QMenuBar* bar_ = nullptr;
     HMENU shown_menu_ = nullptr;
     std::vector<BarItem> shown_items_;
+    std::vector<QAction*> bar_actions_;  // what the bar shows of each item (null: a separator)
+    QMenu* sys_menu_ = nullptr;
     bool bar_open_ = false;
     int top_ = 0;
 };

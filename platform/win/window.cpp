@@ -14,6 +14,7 @@
 #include "internal.h"
 #include "zrplatform/presentation.h"
 #include "zrplatform/gdi.h"
+#include "zrplatform/resource.h"
 
 namespace zrm {
 // Defined by the dialog module when it is built in.
@@ -900,6 +901,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
             if (p != g_wins.end()) p->second->children.push_back(h);
         }
     }
+    if (!child && menu && IsMenu(menu)) SetMenu(h, menu);  // a top-level window's menu bar
     CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
                     className, exStyle};
     if (!call(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {

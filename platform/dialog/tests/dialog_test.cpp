@@ -906,6 +906,13 @@ TEST_F(ModalDialogs, WindowMenusPopupsAndAccelerators) {
     EXPECT_EQ(GetSystemMenu(w, TRUE), nullptr);
     EXPECT_EQ(GetMenuItemCount(GetSystemMenu(w, FALSE)), 7);
 
+    // A top-level window created with a menu has it as its bar.
+    HMENU given = CreateMenu();
+    HWND top = CreateWindow("ZrmDialogTestMain", "Given", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, given, nullptr,
+                            nullptr);
+    EXPECT_EQ(GetMenu(top), given);
+    DestroyWindow(top);
+
     // Pop-up menus choose through the policy; a grayed item cannot be chosen.
     HMENU pop = GetSubMenu(bar, 0);
     UINT pick = 10;
