@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QScreen>
 #include <QToolButton>
 #include <atomic>
@@ -249,30 +248,42 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
     HWND w = menu_window("DesktopOwnerMenus", drawing_proc, "Pictures", bar);
     g_draws.clear();
 
-    // The pixel at the middle of an item of the open pop-up, as the screen shows it.
-    auto shown = [](UINT id) -> QColor {
+    // Where an item of the open pop-up lies on the screen, and its pixel there.
+    auto spot = [](UINT id) -> QPoint {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu || !menu->isVisible()) return {};
         for (QAction* a : menu->actions())
-            if (a->data().toUInt() == id) {
-                QPoint c = menu->mapToGlobal(menu->actionGeometry(a).topLeft() + QPoint(20, 10));
-                QPixmap px = QGuiApplication::primaryScreen()->grabWindow(0, c.x(), c.y(), 1, 1);
-                return px.toImage().pixelColor(0, 0);
-            }
+            if (a->data().toUInt() == id) return menu->mapToGlobal(menu->actionGeometry(a).topLeft() + QPoint(20, 10));
         return {};
     };
+    auto shown = [&](UINT id) -> QColor {
+        QPoint c = spot(id);
+        if (c.isNull()) return {};
+        return QGuiApplication::primaryScreen()->grabWindow(0, c.x(), c.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    // The user opens the pop-up twice: chooses the owner-drawn item by the keyboard, then the bitmap by the mouse.
     std::atomic<int> stage{0};
-    QColor green, picture, grayed, highlighted;
+    std::atomic<int> at_x{0}, at_y{0};
+    auto wait_stage = [&](int n) {
+        for (int i = 0; i < 500 && stage < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
     std::thread user([&] {
         if (!on_screen("^Pictures$", "windowfocus --sync")) return;
         xdo("key alt+c");
-        for (int i = 0; i < 500 && stage < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        wait_stage(1);
         xdo("key Down");
-        for (int i = 0; i < 500 && stage < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        wait_stage(2);
         xdo("key Return");
+        wait_stage(3);
+        xdo("key alt+c");
+        wait_stage(4);
+        xdo("mousemove --sync " + std::to_string(at_x) + " " + std::to_string(at_y));
+        wait_stage(5);
+        xdo("click 1");
     });
+    QColor green, picture, grayed, highlighted, inverted;
     int seen = 0;
-    loop_until([] { return logged("command 301"); },
+    loop_until([] { return logged("command 302"); },
                [&] {
                    if (stage == 0 && shown(kGreen) == QColor(0, 160, 0) && ++seen > 2) {
                        green = shown(kGreen);
@@ -282,6 +293,16 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
                    } else if (stage == 1 && shown(kGreen) == QColor(0, 0, 200)) {
                        highlighted = shown(kGreen);
                        stage = 2;
+                   } else if (stage == 2 && logged("command 301")) {
+                       stage = 3;
+                   } else if (stage == 3 && shown(kPicture) == QColor(220, 0, 0)) {
+                       QPoint c = spot(kPicture);
+                       at_x = c.x();
+                       at_y = c.y();
+                       stage = 4;
+                   } else if (stage == 4 && shown(kPicture) != QColor(220, 0, 0)) {
+                       inverted = shown(kPicture);
+                       stage = 5;
                    }
                });
     user.join();
@@ -289,11 +310,15 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
     EXPECT_EQ(picture, QColor(220, 0, 0));
     EXPECT_EQ(grayed, QColor(0, 160, 0));
     EXPECT_EQ(highlighted, QColor(0, 0, 200));
-    EXPECT_EQ(g_log, (std::vector<std::string>{"keymenu c", "initmenu", "initmenupopup 0", "command 301"}));
+    EXPECT_EQ(inverted, QColor(35, 255, 255));  // a bitmap under the mouse shows inverted
+    EXPECT_EQ(g_log, (std::vector<std::string>{"keymenu c", "initmenu", "initmenupopup 0", "command 301", "keymenu c",
+                                               "initmenu", "initmenupopup 0", "command 302"}));
     const std::string drawn = "a" + std::to_string(ODA_DRAWENTIRE) + " s";
-    EXPECT_EQ(g_draws, (std::vector<std::string>{
-                           "measure 301 7", "draw 301 " + drawn + "0 90x24", "draw 301 " + drawn + "1 90x24",
-                           "measure 303 8", "draw 303 " + drawn + std::to_string(ODS_GRAYED) + " 90x24"}));
+    std::vector<std::string> once = {"measure 301 7", "draw 301 " + drawn + "0 90x24", "draw 301 " + drawn + "1 90x24",
+                                     "measure 303 8", "draw 303 " + drawn + std::to_string(ODS_GRAYED) + " 90x24"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(g_draws, twice);  // measured and drawn afresh each time the pop-up opens
     DestroyWindow(w);
     DeleteObject(red);
 }
