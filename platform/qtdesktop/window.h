@@ -31,6 +31,12 @@ public:
         setMouseTracking(true);
     }
     HWND hwnd() const { return hwnd_; }
+    // The focus of the window's thread as last seen (null: outside this window).
+    void set_focus(HWND f) { focus_ = f; }
+    HWND model_focus() const {
+        if (GetWindowThreadProcessId(hwnd_, nullptr) == GetCurrentThreadId()) return GetFocus();
+        return focus_ && IsWindow(focus_) ? focus_ : nullptr;
+    }
     // Height of the menu bar above the client area (0 without a menu).
     int top() const { return top_; }
     // Shows the window's menu as a menu bar; returns true when its height changed.
@@ -146,7 +152,7 @@ private:
         if (!enabled_chain(hwnd_)) return;
         hold_modifiers(e->modifiers());
         UINT vk = vk_of(e);
-        HWND target = GetFocus();
+        HWND target = model_focus();
         if (!target || GetAncestor(target, GA_ROOT) != hwnd_) target = hwnd_;
         bool alt = (e->modifiers() & Qt::AltModifier) != 0;
         std::string chars = down ? to_model(e->text()) : std::string();
@@ -205,6 +211,7 @@ private:
 
     HWND hwnd_;
     HWND pressed_ = nullptr;
+    HWND focus_ = nullptr;
     QImage picture_;
     QMenuBar* bar_ = nullptr;
     HMENU shown_menu_ = nullptr;

@@ -13,6 +13,7 @@
 // a display (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "zrplatform/base.h"
@@ -63,6 +64,11 @@ using QueueWait = void (*)(int queue_fd, int timeout_ms);
 void set_thread_queue_wait(QueueWait wait);
 // The calling thread's queue descriptor (created on first use).
 int thread_queue_fd();
+// Runs `fn` on the thread of this process that owns the window, as a message
+// sent to it is served there (at once on that thread itself); the caller
+// waits, serving what is sent to it meanwhile. False for a window of another
+// process or one that is gone.
+bool run_on_window_thread(HWND hwnd, const std::function<void()>& fn);
 // Serves the messages sent to the calling thread that are waiting (a screen's
 // own modal loop, a message box's, keeps other threads and processes answered).
 void serve_sent_messages();
