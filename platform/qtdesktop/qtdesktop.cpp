@@ -185,7 +185,10 @@ public:
 private:
     // What a top-level window shows, taken on the thread that owns it.
     struct Scene {
-        bool present = false;  // visible and not minimised
+        bool present = false;  // visible
+        bool iconic = false;
+        bool resizable = false;  // a sizing border: the user may change its size
+        HWND owner = nullptr;
         std::string title;
         RECT client{};
         POINT origin{};
@@ -205,8 +208,12 @@ private:
     static Scene gather(HWND h) {
         Scene sc;
         t_gathering = true;
-        if (IsWindow(h) && !(GetWindowLong(h, GWL_STYLE) & WS_CHILD) && IsWindowVisible(h) && !IsIconic(h)) {
+        LONG style = IsWindow(h) ? GetWindowLong(h, GWL_STYLE) : 0;
+        if (IsWindow(h) && !(style & WS_CHILD) && IsWindowVisible(h)) {
             sc.present = true;
+            sc.iconic = IsIconic(h);
+            sc.resizable = (style & WS_THICKFRAME) != 0;
+            sc.owner = GetWindow(h, GW_OWNER);
             sc.title = window_text(h);
             GetClientRect(h, &sc.client);
             ClientToScreen(h, &sc.origin);
@@ -280,7 +287,6 @@ private:
     }
 
     void place(ModelWindow& w, const Scene& sc) {
-        HWND h = w.hwnd();
         w.set_focus(sc.focus);
         w.setWindowTitle(to_screen(sc.title));
         if (sc.topmost != ((w.windowFlags() & Qt::WindowStaysOnTopHint) != 0))
@@ -288,17 +294,36 @@ private:
         int width = std::max<LONG>(1, sc.client.right);
         w.set_menu(sc.menu, width);
         QRect want(sc.origin.x, sc.origin.y - w.top(), width, std::max<LONG>(1, sc.client.bottom) + w.top());
-        if (w.geometry() != want) {
-            w.setFixedSize(want.size());
+        w.set_resizable(sc.resizable);
+        if (!sc.iconic && w.geometry() != want) {
+            if (sc.resizable) {
+                w.setMinimumSize(1, 1);
+                w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                w.resize(want.size());
+            } else {
+                w.setFixedSize(want.size());
+            }
             w.move(want.topLeft());
         }
         if (!sc.picture.isNull()) w.set_picture(sc.picture);
+        // An owned window (a dialog over its owner) stays above its owner.
+        QWindow* above = nullptr;
+        if (auto it = windows_.find(sc.owner); sc.owner && it != windows_.end()) {
+            it->second->winId();
+            above = it->second->windowHandle();
+        }
+        w.winId();
+        if (w.windowHandle() && w.windowHandle()->transientParent() != above) w.windowHandle()->setTransientParent(above);
+        if (sc.iconic) {
+            if (!w.isMinimized()) w.showMinimized();
+            return;
+        }
+        if (w.isMinimized()) w.showNormal();
         if (!w.isVisible()) {
             w.show();
             w.raise();
             if (sc.enabled) w.activateWindow();
         }
-        (void)h;
     }
 
     // The queue's descriptor is readable: inside GetMessage's wait that ends

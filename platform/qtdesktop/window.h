@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,6 +34,8 @@ public:
     HWND hwnd() const { return hwnd_; }
     // The focus of the window's thread as last seen (null: outside this window).
     void set_focus(HWND f) { focus_ = f; }
+    // A window with a sizing border: a size the user gives it on the screen goes to the model.
+    void set_resizable(bool r) { resizable_ = r; }
     HWND model_focus() const {
         if (GetWindowThreadProcessId(hwnd_, nullptr) == GetCurrentThreadId()) return GetFocus();
         return focus_ && IsWindow(focus_) ? focus_ : nullptr;
@@ -92,6 +95,25 @@ protected:
         if ((at.x() == origin.x && at.y() == origin.y) || !GetWindowRect(hwnd_, &r)) return;
         SetWindowPos(hwnd_, nullptr, r.left + at.x() - origin.x, r.top + at.y() - origin.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Resized on the screen (a window with a sizing border): the model's client area follows.
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (!e->spontaneous() || !resizable_ || !isVisible() || isMinimized()) return;
+        RECT client{}, outer{};
+        if (!GetClientRect(hwnd_, &client) || !GetWindowRect(hwnd_, &outer)) return;
+        int cw = width(), ch = height() - top_;
+        if (cw == client.right && ch == client.bottom) return;
+        int fw = (outer.right - outer.left) - client.right, fh = (outer.bottom - outer.top) - client.bottom;
+        SetWindowPos(hwnd_, nullptr, 0, 0, cw + fw, std::max(1, ch) + fh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Minimised or restored on the screen: the model's system command.
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (e->type() != QEvent::WindowStateChange || !IsWindow(hwnd_)) return;
+        bool iconic = IsIconic(hwnd_);
+        if (isMinimized() && !iconic) post_input(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        else if (!isMinimized() && iconic && isVisible()) post_input(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
     void keyPressEvent(QKeyEvent* e) override { key(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
@@ -212,6 +234,7 @@ private:
     HWND hwnd_;
     HWND pressed_ = nullptr;
     HWND focus_ = nullptr;
+    bool resizable_ = false;
     QImage picture_;
     QMenuBar* bar_ = nullptr;
     HMENU shown_menu_ = nullptr;

@@ -1,8 +1,10 @@
-// Windows and message boxes of threads other than the GUI thread on a real
-// (virtual) X screen.
+// Top-level windows on a real (virtual) X screen: those of threads other
+// than the GUI thread, their message boxes, owned windows and sizes.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -140,6 +142,59 @@ TEST_F(Desktop, MessageBoxOfAWorkerThreadIsOnTheScreenAndAnsweredByClick) {
     if (user.joinable()) user.join();
     zrm::qtdesktop::set_box_listener(nullptr);
     EXPECT_EQ(answer.load(), IDNO);
+}
+
+// ---- owned windows and sizes ----
+
+QWindow* shown_as(const char* title) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->title() == QString::fromUtf8(title) && w->isVisible()) return w;
+    return nullptr;
+}
+
+std::atomic<LPARAM> g_sized{-1};
+
+LRESULT CALLBACK frame_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SIZE) g_sized = lp;
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, OwnedWindowStaysAboveItsOwnerAndASizingBorderTakesTheUsersSize) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = frame_proc;
+    wc.lpszClassName = "DesktopFrame";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND frame = CreateWindowEx(0, "DesktopFrame", "Overview", WS_OVERLAPPEDWINDOW, 100, 120, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+    HWND owned = CreateWindowEx(0, "DesktopFrame", "Owned", WS_POPUP | WS_CAPTION, 150, 150, 120, 80, frame, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(frame && owned);
+    ShowWindow(frame, SW_SHOW);
+    ShowWindow(owned, SW_SHOW);
+    std::string dir = g_session->root();
+    ASSERT_TRUE(zrm::screenshot_png(owned, dir + "/owned.png"));
+    QWindow *a = shown_as("Overview"), *b = shown_as("Owned");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->transientParent(), a);
+
+    // The user drags the frame to another size: the model's client area follows, with WM_SIZE.
+    g_sized = -1;
+    std::thread user([] { Desktop::on_screen("^Overview$", "windowsize --sync 340 230"); });
+    MSG m;
+    UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
+    for (int ticks = 0; ticks < 250 && g_sized.load() != MAKELPARAM(340, 230) && GetMessage(&m, nullptr, 0, 0);) {
+        DispatchMessage(&m);
+        if (m.message == WM_TIMER) ++ticks;
+    }
+    KillTimer(nullptr, tick);
+    user.join();
+    RECT client{};
+    GetClientRect(frame, &client);
+    EXPECT_EQ(client.right, 340);
+    EXPECT_EQ(client.bottom, 230);
+    EXPECT_EQ(g_sized.load(), MAKELPARAM(340, 230));
+    DestroyWindow(owned);
+    DestroyWindow(frame);
 }
 
 }  // namespace
