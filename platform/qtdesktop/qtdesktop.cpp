@@ -88,6 +88,15 @@ public:
     void window_moved(HWND h) override { note(h); }
     void window_text_changed(HWND h) override { note(h); }
     void window_destroyed(HWND h) override { note(h); }
+    void window_raised(HWND h) override {
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            std::erase(raise_, h);
+            raise_.push_back(h);
+        }
+        note(h);
+        if (GetCurrentThreadId() != gui_thread_) wake_gui();
+    }
     // The GUI thread paints its windows each time it runs out of messages;
     // other threads' windows are looked at when they change.
     void window_invalidated(HWND h) override {
@@ -131,11 +140,13 @@ public:
         if (syncing_) return;
         syncing_ = true;
         std::set<HWND> noted;
+        std::vector<HWND> raise;
         std::map<HWND, Scene> handed;
         {
             std::lock_guard<std::mutex> lk(mu_);
             noted.swap(noted_);
             handed.swap(handed_);
+            raise.swap(raise_);
         }
         std::set<HWND> todo = noted;
         for (auto& [h, w] : windows_) todo.insert(h);
@@ -179,6 +190,15 @@ public:
             if (it == windows_.end()) it = windows_.emplace(h, std::make_unique<ModelWindow>(h)).first;
             place(*it->second, sc);
         }
+        // Brought to the front in the order the programs did it; the last one is active.
+        ModelWindow* front = nullptr;
+        for (HWND h : raise) {
+            auto it = windows_.find(h);
+            if (it == windows_.end() || !it->second->isVisible() || it->second->isMinimized()) continue;
+            it->second->raise();
+            front = it->second.get();
+        }
+        if (front && !front->isActiveWindow()) front->activateWindow();
         syncing_ = false;
     }
 
@@ -486,6 +506,7 @@ private:
     std::map<HWND, std::unique_ptr<ModelWindow>> windows_;
     std::mutex mu_;
     std::set<HWND> noted_;           // windows to look at again
+    std::vector<HWND> raise_;        // windows programs brought to the front, the last one last
     std::map<HWND, Scene> handed_;   // what other threads' windows show now
     std::set<DWORD> watched_;        // threads that hand in their windows (GUI thread only)
     bool serving_ = false;

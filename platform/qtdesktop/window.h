@@ -107,10 +107,21 @@ protected:
         int fw = (outer.right - outer.left) - client.right, fh = (outer.bottom - outer.top) - client.bottom;
         SetWindowPos(hwnd_, nullptr, 0, 0, cw + fw, std::max(1, ch) + fh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    // Minimised or restored on the screen: the model's system command.
+    // Activated on the screen; minimised or restored there: the model follows.
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
-        if (e->type() != QEvent::WindowStateChange || !IsWindow(hwnd_)) return;
+        if (!IsWindow(hwnd_)) return;
+        if (e->type() == QEvent::ActivationChange) {
+            // Made the active window on the screen (a click, the window manager): so in the model.
+            if (isActiveWindow() && enabled_chain(hwnd_)) {
+                HWND h = hwnd_;
+                run_on_owner(h, [h] {
+                    if (GetActiveWindow() != h) SetActiveWindow(h);
+                });
+            }
+            return;
+        }
+        if (e->type() != QEvent::WindowStateChange) return;
         bool iconic = IsIconic(hwnd_);
         if (isMinimized() && !iconic) post_input(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         else if (!isMinimized() && iconic && isVisible()) post_input(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);

@@ -30,6 +30,9 @@ public:
     virtual void window_moved(HWND) {}
     virtual void window_text_changed(HWND) {}
     virtual void window_destroyed(HWND) {}
+    // A program brought a top-level window to the front (SetForegroundWindow,
+    // BringWindowToTop, SetActiveWindow).
+    virtual void window_raised(HWND) {}
     // Some window (top-level or child) needs painting again.
     virtual void window_invalidated(HWND) {}
     // A PNG of a top-level window as the screen shows it; false without one.

@@ -7,6 +7,9 @@
 #include <QWindow>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -40,13 +43,23 @@ LRESULT CALLBACK worker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-// Runs the GUI thread's loop until `done` (or ten seconds pass).
-void loop_until(const std::atomic<bool>& done) {
+// Runs the GUI thread's loop until `done` says so (or three seconds of ticks pass).
+void pump_until(const std::function<bool()>& done) {
     MSG m;
     UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done && std::chrono::steady_clock::now() < end && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+    for (int ticks = 0; ticks < 150 && !done() && GetMessage(&m, nullptr, 0, 0);) {
+        DispatchMessage(&m);
+        if (m.message == WM_TIMER) ++ticks;
+    }
     KillTimer(nullptr, tick);
+}
+
+bool register_class(const char* name, WNDPROC proc, HBRUSH background = nullptr) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    wc.hbrBackground = background;
+    return RegisterClass(&wc) != 0;
 }
 
 // The GUI thread is the one that shows the first window.
@@ -62,11 +75,7 @@ HWND gui_window() {
 
 TEST_F(Desktop, WindowOfAWorkerThreadShowsItsPaintingAndTakesClicks) {
     ASSERT_NE(gui_window(), nullptr);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = worker_proc;
-    wc.lpszClassName = "WorkerGauge";
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    ASSERT_NE(RegisterClass(&wc), 0);
+    ASSERT_TRUE(register_class("WorkerGauge", worker_proc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
 
     std::atomic<HWND> made{nullptr};
     std::atomic<bool> done{false};
@@ -100,7 +109,7 @@ TEST_F(Desktop, WindowOfAWorkerThreadShowsItsPaintingAndTakesClicks) {
         ClientToScreen(w, &p);
         Desktop::click_at(p);
     });
-    loop_until(done);
+    pump_until([&] { return done.load(); });
     user.join();
     worker.join();
     EXPECT_EQ(g_clicked_at.load(), MAKELPARAM(25, 17));
@@ -109,12 +118,7 @@ TEST_F(Desktop, WindowOfAWorkerThreadShowsItsPaintingAndTakesClicks) {
     auto visible = [] {
         return zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool search --onlyvisible --name '^Worker gauge$'");
     };
-    for (int i = 0; i < 100 && !visible().empty(); ++i) {
-        MSG m;
-        UINT_PTR t = SetTimer(nullptr, 0, 30, nullptr);
-        while (GetMessage(&m, nullptr, 0, 0) && m.message != WM_TIMER) DispatchMessage(&m);
-        KillTimer(nullptr, t);
-    }
+    pump_until([&] { return visible().empty(); });
     EXPECT_EQ(visible(), "");
 }
 
@@ -137,7 +141,7 @@ TEST_F(Desktop, MessageBoxOfAWorkerThreadIsOnTheScreenAndAnsweredByClick) {
         answer = MessageBox(nullptr, "Defrost now?", "Alarm", MB_YESNO);
         done = true;
     });
-    loop_until(done);
+    pump_until([&] { return done.load(); });
     worker.join();
     if (user.joinable()) user.join();
     zrm::qtdesktop::set_box_listener(nullptr);
@@ -160,10 +164,7 @@ LRESULT CALLBACK frame_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 TEST_F(Desktop, OwnedWindowStaysAboveItsOwnerAndASizingBorderTakesTheUsersSize) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = frame_proc;
-    wc.lpszClassName = "DesktopFrame";
-    ASSERT_NE(RegisterClass(&wc), 0);
+    ASSERT_TRUE(register_class("DesktopFrame", frame_proc));
     HWND frame = CreateWindowEx(0, "DesktopFrame", "Overview", WS_OVERLAPPEDWINDOW, 100, 120, 300, 200, nullptr,
                                 nullptr, nullptr, nullptr);
     HWND owned = CreateWindowEx(0, "DesktopFrame", "Owned", WS_POPUP | WS_CAPTION, 150, 150, 120, 80, frame, nullptr,
@@ -180,13 +181,7 @@ TEST_F(Desktop, OwnedWindowStaysAboveItsOwnerAndASizingBorderTakesTheUsersSize) 
     // The user drags the frame to another size: the model's client area follows, with WM_SIZE.
     g_sized = -1;
     std::thread user([] { Desktop::on_screen("^Overview$", "windowsize --sync 340 230"); });
-    MSG m;
-    UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
-    for (int ticks = 0; ticks < 250 && g_sized.load() != MAKELPARAM(340, 230) && GetMessage(&m, nullptr, 0, 0);) {
-        DispatchMessage(&m);
-        if (m.message == WM_TIMER) ++ticks;
-    }
-    KillTimer(nullptr, tick);
+    pump_until([] { return g_sized.load() == MAKELPARAM(340, 230); });
     user.join();
     RECT client{};
     GetClientRect(frame, &client);
@@ -195,6 +190,44 @@ TEST_F(Desktop, OwnedWindowStaysAboveItsOwnerAndASizingBorderTakesTheUsersSize) 
     EXPECT_EQ(g_sized.load(), MAKELPARAM(340, 230));
     DestroyWindow(owned);
     DestroyWindow(frame);
+}
+
+// ---- activation both ways ----
+
+std::vector<std::pair<HWND, WPARAM>> g_activations;
+
+LRESULT CALLBACK activation_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ACTIVATE) g_activations.emplace_back(h, wp);
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, WindowBroughtToTheFrontByTheProgramOrTheUserIsActiveOnBothSides) {
+    ASSERT_TRUE(register_class("DesktopActivation", activation_proc));
+    HWND alarms = CreateWindowEx(0, "DesktopActivation", "Alarm list", WS_OVERLAPPED | WS_CAPTION, 60, 500, 200, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HWND plant = CreateWindowEx(0, "DesktopActivation", "Plant view", WS_OVERLAPPED | WS_CAPTION, 300, 500, 200, 100,
+                                nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(alarms, SW_SHOW);
+    ShowWindow(plant, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(plant, g_session->root() + "/plant.png"));
+    auto focused = [] {
+        return zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname 2>/dev/null");
+    };
+
+    // The program brings the alarm list to the front: it has the screen's keyboard focus.
+    SetForegroundWindow(alarms);
+    pump_until([&] { return focused() == "Alarm list\n"; });
+    EXPECT_EQ(focused(), "Alarm list\n");
+
+    // The user gives the plant view the focus: the model makes it the active window.
+    g_activations.clear();
+    std::thread user([] { Desktop::on_screen("^Plant view$", "windowfocus --sync"); });
+    pump_until([&] { return GetActiveWindow() == plant; });
+    user.join();
+    EXPECT_EQ(GetActiveWindow(), plant);
+    EXPECT_EQ(g_activations, (std::vector<std::pair<HWND, WPARAM>>{{alarms, WA_INACTIVE}, {plant, WA_ACTIVE}}));
+    DestroyWindow(plant);
+    DestroyWindow(alarms);
 }
 
 }  // namespace
