@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -167,6 +168,15 @@ private:
             default: return;
         }
         hold_modifiers(e->modifiers());
+        // A click into a window disabled under its modal dialog brings that dialog forward.
+        if (down && !enabled_chain(hwnd_)) {
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (w != windowHandle() && w->transientParent() == windowHandle() && w->isVisible()) {
+                    w->raise();
+                    w->requestActivate();
+                }
+            return;
+        }
         POINT pt = at(e);
         HWND target;
         if (down && !pressed_) {

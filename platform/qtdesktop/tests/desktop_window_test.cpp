@@ -17,6 +17,7 @@
 #include "qtdesktop.h"
 #include "windows.h"
 #include "xvfb.h"
+#include "zrplatform/dialog_driver.h"
 #include "zrplatform/gdi.h"
 #include "zrplatform/presentation.h"
 
@@ -228,6 +229,57 @@ TEST_F(Desktop, WindowBroughtToTheFrontByTheProgramOrTheUserIsActiveOnBothSides)
     EXPECT_EQ(g_activations, (std::vector<std::pair<HWND, WPARAM>>{{alarms, WA_INACTIVE}, {plant, WA_ACTIVE}}));
     DestroyWindow(plant);
     DestroyWindow(alarms);
+}
+
+// ---- a modal dialog over its disabled owner ----
+
+std::atomic<int> g_owner_clicks{0};
+
+LRESULT CALLBACK owner_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_LBUTTONDOWN) ++g_owner_clicks;
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, ClickIntoTheDisabledOwnerBringsItsModalDialogForward) {
+    ASSERT_TRUE(register_class("DesktopOwner", owner_proc));
+    HWND main = CreateWindowEx(0, "DesktopOwner", "Cold rooms", WS_OVERLAPPED | WS_CAPTION, 600, 100, 300, 200,
+                               nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(main, SW_SHOW);
+    DLGTEMPLATE t(4, "Defrost", WS_POPUP | WS_CAPTION, 0, 20, 20, 100, 50,
+                  {{IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 30, 20, 40, 14}});
+    std::atomic<HWND> dialog{nullptr};
+    std::string focus_after;
+    std::thread user([&] {
+        if (!Desktop::on_screen("^Defrost$")) return;
+        Desktop::on_screen("^Cold rooms$", "windowfocus --sync");
+        POINT p{250, 150};
+        ClientToScreen(main, &p);
+        Desktop::click_at(p);
+        for (int i = 0; i < 100; ++i) {
+            focus_after = zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname");
+            if (focus_after == "Defrost\n") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (int i = 0; i < 200 && !dialog.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (HWND d = dialog.load()) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(d, IDOK), &r);
+            Desktop::click_at(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        }
+    });
+    INT_PTR r;
+    {
+        zrm::driver::OnDialog seen(4, [&](const zrm::driver::OpenedDialog& d) { dialog = d.dialog; });
+        r = DialogBoxIndirectParam(nullptr, &t, main, [](HWND dlg, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+            if (msg == WM_COMMAND && LOWORD(wp) == IDOK) EndDialog(dlg, 3);
+            return msg == WM_INITDIALOG || msg == WM_COMMAND;
+        }, 0);
+    }
+    user.join();
+    EXPECT_EQ(r, 3);
+    EXPECT_EQ(focus_after, "Defrost\n");
+    EXPECT_EQ(g_owner_clicks.load(), 0);
+    DestroyWindow(main);
 }
 
 }  // namespace
