@@ -103,8 +103,20 @@ public:
         if (GetCurrentThreadId() != gui_thread_) note(h);
     }
 
-    bool screenshot(HWND h, const std::string& path) override {
-        if (GetCurrentThreadId() != gui_thread_) return false;
+    bool screenshot(HWND window, const std::string& path) override {
+        if (GetCurrentThreadId() != gui_thread_ || !IsWindow(window)) return false;
+        // A child window: its client area, cut from its top-level window as the screen shows it.
+        HWND h = window;
+        QRect part;
+        if (GetWindowLong(window, GWL_STYLE) & WS_CHILD) {
+            h = GetAncestor(window, GA_ROOT);
+            RECT c{};
+            GetClientRect(window, &c);
+            POINT o{0, 0};
+            ClientToScreen(window, &o);
+            ScreenToClient(h, &o);
+            part = QRect(o.x, o.y, c.right, c.bottom);
+        }
         sync();
         // A window of another thread is on the screen once that thread has shown it.
         QElapsedTimer waited;
@@ -122,13 +134,15 @@ public:
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         w->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (part.isNull()) part = QRect(0, 0, w->width(), w->height() - w->top());
+        part.translate(0, w->top());
         QPixmap shot;
         if (QGuiApplication::platformName() != "offscreen") {
             QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-            QPoint at = w->mapToGlobal(QPoint(0, w->top()));
-            if (screen) shot = screen->grabWindow(0, at.x(), at.y(), w->width(), w->height() - w->top());
+            QPoint at = w->mapToGlobal(part.topLeft());
+            if (screen) shot = screen->grabWindow(0, at.x(), at.y(), part.width(), part.height());
         }
-        if (shot.isNull()) shot = w->grab(QRect(0, w->top(), w->width(), w->height() - w->top()));
+        if (shot.isNull()) shot = w->grab(part);
         return shot.save(QString::fromStdString(path), "PNG");
     }
 

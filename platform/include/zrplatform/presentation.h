@@ -35,7 +35,8 @@ public:
     virtual void window_raised(HWND) {}
     // Some window (top-level or child) needs painting again.
     virtual void window_invalidated(HWND) {}
-    // A PNG of a top-level window as the screen shows it; false without one.
+    // A PNG of a window as the screen shows it (a child window: its client
+    // area); false without a screen.
     virtual bool screenshot(HWND, const std::string&) { return false; }
 };
 
@@ -55,7 +56,7 @@ Presentation* active_presentation();
 Presentation* set_presentation(Presentation* p);
 
 // A screenshot through the active presentation; false when headless.
-bool screenshot_png(HWND top_level, const std::string& path);
+bool screenshot_png(HWND window, const std::string& path);
 
 // ---- for presentations: the GUI thread's message wait ----
 

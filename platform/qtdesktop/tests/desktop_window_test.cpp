@@ -282,4 +282,32 @@ TEST_F(Desktop, ClickIntoTheDisabledOwnerBringsItsModalDialogForward) {
     DestroyWindow(main);
 }
 
+// ---- a child window's screenshot ----
+
+LRESULT CALLBACK swatch_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        paint_bar(h, RGB(0, 150, 70), RECT{4, 4, 40, 20}, "2");
+        return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, ScreenshotOfAChildWindowIsItsClientAreaAsTheHeadlessPicture) {
+    ASSERT_TRUE(register_class("DesktopSwatch", swatch_proc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+    HWND panel = CreateWindowEx(0, "STATIC", "Panel", WS_OVERLAPPED | WS_CAPTION, 700, 400, 220, 160, nullptr,
+                                nullptr, nullptr, nullptr);
+    HWND swatch = CreateWindowEx(0, "DesktopSwatch", "", WS_CHILD | WS_VISIBLE, 30, 25, 90, 60, panel, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_TRUE(panel && swatch);
+    ShowWindow(panel, SW_SHOW);
+    std::string dir = g_session->root();
+    ASSERT_TRUE(zrm::screenshot_png(swatch, dir + "/swatch.png"));
+    ASSERT_TRUE(zrm::gdi::render_window_png(swatch, dir + "/swatch_headless.png"));
+    QImage shot(QString::fromStdString(dir + "/swatch.png")), model(QString::fromStdString(dir + "/swatch_headless.png"));
+    EXPECT_EQ(shot.size(), QSize(90, 60));
+    EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32), model.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(0, 150, 70));
+    DestroyWindow(panel);
+}
+
 }  // namespace
