@@ -11,8 +11,10 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -31,6 +33,14 @@ public:
         setMouseTracking(true);
     }
     HWND hwnd() const { return hwnd_; }
+    // The focus of the window's thread as last seen (null: outside this window).
+    void set_focus(HWND f) { focus_ = f; }
+    // A window with a sizing border: a size the user gives it on the screen goes to the model.
+    void set_resizable(bool r) { resizable_ = r; }
+    HWND model_focus() const {
+        if (GetWindowThreadProcessId(hwnd_, nullptr) == GetCurrentThreadId()) return GetFocus();
+        return focus_ && IsWindow(focus_) ? focus_ : nullptr;
+    }
     // Height of the menu bar above the client area (0 without a menu).
     int top() const { return top_; }
     // Shows the window's menu as a menu bar; returns true when its height changed.
@@ -111,6 +121,36 @@ protected:
         SetWindowPos(hwnd_, nullptr, r.left + at.x() - origin.x, r.top + at.y() - origin.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    // Resized on the screen (a window with a sizing border): the model's client area follows.
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (!e->spontaneous() || !resizable_ || !isVisible() || isMinimized()) return;
+        RECT client{}, outer{};
+        if (!GetClientRect(hwnd_, &client) || !GetWindowRect(hwnd_, &outer)) return;
+        int cw = width(), ch = height() - top_;
+        if (cw == client.right && ch == client.bottom) return;
+        int fw = (outer.right - outer.left) - client.right, fh = (outer.bottom - outer.top) - client.bottom;
+        SetWindowPos(hwnd_, nullptr, 0, 0, cw + fw, std::max(1, ch) + fh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Activated on the screen; minimised or restored there: the model follows.
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (!IsWindow(hwnd_)) return;
+        if (e->type() == QEvent::ActivationChange) {
+            // Made the active window on the screen (a click, the window manager): so in the model.
+            if (isActiveWindow() && enabled_chain(hwnd_)) {
+                HWND h = hwnd_;
+                run_on_owner(h, [h] {
+                    if (GetActiveWindow() != h) SetActiveWindow(h);
+                });
+            }
+            return;
+        }
+        if (e->type() != QEvent::WindowStateChange) return;
+        bool iconic = IsIconic(hwnd_);
+        if (isMinimized() && !iconic) post_input(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        else if (!isMinimized() && iconic && isVisible()) post_input(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
     void keyPressEvent(QKeyEvent* e) override { key(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
     void closeEvent(QCloseEvent* e) override {
@@ -157,6 +197,15 @@ private:
             default: return;
         }
         hold_modifiers(e->modifiers());
+        // A click into a window disabled under its modal dialog brings that dialog forward.
+        if (down && !enabled_chain(hwnd_)) {
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (w != windowHandle() && w->transientParent() == windowHandle() && w->isVisible()) {
+                    w->raise();
+                    w->requestActivate();
+                }
+            return;
+        }
         POINT pt = at(e);
         HWND target;
         if (down && !pressed_) {
@@ -175,7 +224,7 @@ private:
         if (!enabled_chain(hwnd_)) return;
         hold_modifiers(e->modifiers());
         UINT vk = vk_of(e);
-        HWND target = GetFocus();
+        HWND target = model_focus();
         if (!target || GetAncestor(target, GA_ROOT) != hwnd_) target = hwnd_;
         bool alt = (e->modifiers() & Qt::AltModifier) != 0;
         std::string chars = down ? to_model(e->text()) : std::string();
@@ -238,6 +287,8 @@ private:
 
     HWND hwnd_;
     HWND pressed_ = nullptr;
+    HWND focus_ = nullptr;
+    bool resizable_ = false;
     QImage picture_;
     QMenuBar* bar_ = nullptr;
     HMENU shown_menu_ = nullptr;

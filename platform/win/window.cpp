@@ -1583,6 +1583,12 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
     return TRUE;
 }
 
+// A top-level window of this process brought to the front: the screen shows it so.
+static void raised(HWND hwnd) {
+    if (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) return;
+    if (zrm::Presentation* p = zrm::active_presentation()) p->window_raised(hwnd);
+}
+
 BOOL SetForegroundWindow(HWND hwnd) {
     if (!is_window_number(hwnd)) return FALSE;
     desk::Writer req;
@@ -1592,6 +1598,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
     std::string body;
     if (!desk_call(req, st, body) || st != desk::ST_OK) return FALSE;
     if (mine(hwnd)) t_active = hwnd;
+    raised(hwnd);
     return TRUE;
 }
 
@@ -1609,6 +1616,7 @@ HWND GetForegroundWindow(void) {
 BOOL BringWindowToTop(HWND hwnd) {
     if (auto w = find(hwnd)) {
         zorder(*w, HWND_TOP);
+        raised(hwnd);
         return TRUE;
     }
     if (!IsWindow(hwnd)) {
@@ -1629,6 +1637,7 @@ HWND SetActiveWindow(HWND hwnd) {
     if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
     t_active = hwnd;
     SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    raised(hwnd);
     return old;
 }
 
