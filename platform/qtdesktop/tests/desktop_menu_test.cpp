@@ -323,4 +323,48 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
     DeleteObject(red);
 }
 
+// ---- a window of a worker thread: its menu opens on the GUI thread ----
+
+std::atomic<UINT> g_worker_command{0};
+std::atomic<int> g_worker_keymenu{0};
+
+LRESULT CALLBACK worker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITMENUPOPUP) ++g_popups;
+    if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_KEYMENU) g_worker_keymenu = static_cast<int>(lp);
+    if (msg == WM_COMMAND) {
+        g_worker_command = LOWORD(wp);
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, AltKeyOpensTheMenuOfAWorkerThreadsWindow) {
+    ASSERT_NE(zrm::presentation(), nullptr);  // this thread is the GUI thread, the worker is not
+    g_popups = 0;
+    g_worker_command = 0;
+    g_worker_keymenu = 0;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        HMENU bar = CreateMenu();
+        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kQuit, "&Quit"}})), "&File");
+        HWND w = zrtest::test_window("DesktopWorkerMenus", worker_proc, "Worker menus", RECT{420, 200, 680, 360}, bar);
+        ShowWindow(w, SW_SHOW);
+        zrtest::message_loop();
+        DestroyWindow(w);
+        done = true;
+    });
+    std::thread user([] {
+        if (!on_screen("^Worker menus$", "windowfocus --sync")) return;
+        xdo("key alt+f");
+        wait_for_popups(1);
+        xdo("key q");
+    });
+    loop_until([&] { return done.load(); });
+    user.join();
+    worker.join();
+    EXPECT_EQ(g_worker_keymenu.load(), 'f');  // the program had the key first
+    EXPECT_EQ(g_worker_command.load(), kQuit);
+}
+
 }  // namespace

@@ -85,12 +85,7 @@ TEST_F(Desktop, WindowOfAWorkerThreadShowsItsPaintingAndTakesClicks) {
                                 nullptr, nullptr, nullptr, nullptr);
         ShowWindow(w, SW_SHOW);
         made = w;
-        MSG m;
-        UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
-        while (GetMessage(&m, nullptr, 0, 0)) {
-            if (m.message == WM_TIMER && m.wParam == bound) break;
-            DispatchMessage(&m);
-        }
+        zrtest::message_loop();
         DestroyWindow(w);
         done = true;
     });

@@ -83,6 +83,17 @@ inline HWND test_window(const char* cls, WNDPROC proc, const char* title, RECT a
     return w;
 }
 
+// The calling thread's message loop, until WM_QUIT (or ten seconds pass).
+inline void message_loop() {
+    MSG m;
+    UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
+    while (GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        DispatchMessage(&m);
+    }
+    KillTimer(nullptr, bound);
+}
+
 inline Xvfb* g_x = nullptr;
 inline zrtest::ScopedSession* g_session = nullptr;
 
