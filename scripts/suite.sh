@@ -10,6 +10,10 @@ db=${ZRM_DB_DIR:-$top/var/db}
 bash "$top/scripts/db.sh" start "$db" --ini-dir "$bin"
 echo "suite: database ZRM_MIGRATION on the private server in $db"
 echo "suite: stop it with: bash scripts/db.sh stop $db"
+# With a display, the programs show their windows on it unless told otherwise.
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${ZRM_PRESENTATION:-}" ]; then
+  export ZRM_PRESENTATION=desktop
+fi
 started=0
 for launcher in ZRLH32 Frontdesk; do
   if [ -x "$bin/$launcher" ]; then

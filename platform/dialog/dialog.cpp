@@ -12,6 +12,7 @@
 
 #include "internal.h"
 #include "zrplatform/gdi.h"
+#include "zrplatform/presentation.h"
 
 namespace zrm::dlg {
 
@@ -114,6 +115,44 @@ void press(HWND dlg, int id) {
         return;
     }
     SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(ctl));
+}
+
+// A key that is the mnemonic of a control's label, searched from the control
+// after the focus round the dialog: a push button is pressed, a check box or
+// radio button clicked, a static text or group box passes the focus to the
+// control after it. False when no enabled, visible control has it.
+bool mnemonic(HWND dlg, WPARAM ch) {
+    if (ch <= ' ' || ch > 0xFF) return false;
+    std::vector<HWND> all = dialog_items(dlg);
+    if (all.empty()) return false;
+    HWND cur = top_child(dlg, GetFocus());
+    auto at = std::find(all.begin(), all.end(), cur);
+    size_t start = at == all.end() ? all.size() - 1 : static_cast<size_t>(at - all.begin());
+    for (size_t k = 1; k <= all.size(); ++k) {
+        HWND c = all[(start + k) % all.size()];
+        if (!takes_input(c)) continue;
+        LRESULT code = dlg_code(c, nullptr);
+        if (!(code & (DLGC_BUTTON | DLGC_STATIC))) continue;
+        char cls[16] = {};
+        GetClassName(c, cls, sizeof cls);
+        DWORD st = style_of(c);
+        if (compare_nocase(cls, "STATIC") == 0 &&
+            ((st & SS_NOPREFIX) || (st & SS_TYPEMASK) == SS_ICON || (st & SS_TYPEMASK) == SS_BITMAP))
+            continue;
+        char text[256] = {};
+        GetWindowText(c, text, sizeof text);
+        if (!zrm::has_mnemonic(text, static_cast<int>(ch))) continue;
+        if (code & DLGC_STATIC) {
+            HWND next = GetNextDlgTabItem(dlg, c, FALSE);
+            if (next && next != c) focus_control(next);
+        } else if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+            press(dlg, GetDlgCtrlID(c));
+        } else {
+            SendMessage(c, BM_CLICK, 0, 0);  // takes the focus, as a click does
+        }
+        return true;
+    }
+    return false;
 }
 
 int default_id(HWND dlg) {
@@ -525,10 +564,15 @@ BOOL IsDialogMessageA(HWND dlg, LPMSG msg) {
         }
     } else if (msg->message == WM_CHAR) {
         WPARAM ch = msg->wParam;
+        LRESULT code = dlg_code(msg->hwnd, msg);
         if (ch == '\t' || ch == '\r' || ch == 0x1B) {
-            LRESULT code = dlg_code(msg->hwnd, msg);
             if (!(code & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS | (ch == '\t' ? DLGC_WANTTAB : 0)))) return TRUE;
+        } else if (!(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE)) && mnemonic(dlg, ch)) {
+            return TRUE;  // a control that takes no characters: the key is a label's mnemonic
         }
+    } else if (msg->message == WM_SYSCHAR) {
+        // Alt with a label's mnemonic; any other goes on to the window's menu (DefWindowProc).
+        if (mnemonic(dlg, msg->wParam)) return TRUE;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);
@@ -717,6 +761,12 @@ int TranslateAcceleratorA(HWND hwnd, HACCEL accel, LPMSG msg) {
     if (GetKeyState(VK_MENU) < 0 || msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR) mods |= FALT;
     WORD cmd = zrm::accelerator_command(accel, virt, static_cast<WORD>(msg->wParam), mods);
     if (!cmd) return 0;
+    if (virt && (msg->lParam & ZRM_KEY_TRANSLATED)) {
+        // The screen posted the key's character with it: a key that was a command types nothing.
+        UINT chr_msg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+        MSG c;
+        PeekMessage(&c, msg->hwnd, chr_msg, chr_msg, PM_REMOVE);
+    }
     HMENU menu = GetMenu(hwnd);
     if (menu && menu_item_grayed_by_command(menu, cmd)) return 1;  // a grayed command is swallowed
     SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(cmd, 1), 0);

@@ -1,5 +1,6 @@
 // Menus and accelerator tables as state.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -17,7 +18,8 @@ struct MenuItem {
     UINT flags = 0;  // MF_* state and type bits, MF_POPUP for a pop-up
     UINT id = 0;
     std::string text;
-    ULONG_PTR data = 0;  // bitmap handle or owner-draw data
+    ULONG_PTR data = 0;  // an owner-drawn item's value
+    HBITMAP bitmap = nullptr;  // what a bitmap item shows
     Menu* sub = nullptr;
 };
 
@@ -102,7 +104,9 @@ bool make_item(UINT flags, UINT_PTR item, LPCSTR text, MenuItem& out) {
     }
     if (flags & MF_SEPARATOR) {
         out.id = 0;
-    } else if (flags & (MF_BITMAP | MF_OWNERDRAW)) {
+    } else if (flags & MF_BITMAP) {
+        out.bitmap = reinterpret_cast<HBITMAP>(const_cast<char*>(text));
+    } else if (flags & MF_OWNERDRAW) {
         out.data = reinterpret_cast<ULONG_PTR>(text);
     } else if (text) {
         out.text = text;
@@ -173,6 +177,18 @@ HMENU create_menu_from(const std::vector<MenuItemTemplate>& items, bool popup) {
     std::lock_guard<std::recursive_mutex> lk(g_mu);
     build(reinterpret_cast<Menu*>(h), items);
     return h;
+}
+
+bool has_mnemonic(const std::string& text, int ch) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;  // "&&" is an ampersand
+            continue;
+        }
+        return upper_1252(text.substr(i + 1, 1)) == upper_1252(std::string(1, static_cast<char>(ch)));
+    }
+    return false;
 }
 
 WORD accelerator_command(HACCEL accel, bool virt, WORD key, BYTE mods) {
@@ -355,6 +371,37 @@ int GetMenuStringA(HMENU menu, UINT item, LPSTR buf, int size, UINT flags) {
     std::memcpy(buf, it->text.data(), n);
     buf[n] = '\0';
     return static_cast<int>(n);
+}
+
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info) {
+    if (!info || info->cbSize < offsetof(MENUITEMINFOA, hbmpItem)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::lock_guard<std::recursive_mutex> lk(g_mu);
+    MenuItem* it = find_item(menu, item, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
+    if (!it) return FALSE;
+    UINT mask = info->fMask;
+    if (mask & (MIIM_TYPE | MIIM_FTYPE)) info->fType = it->flags & kTypeBits & ~static_cast<UINT>(MF_POPUP);
+    if (mask & MIIM_STATE) info->fState = it->flags & kStateBits;
+    if (mask & MIIM_ID) info->wID = it->id;
+    if (mask & MIIM_SUBMENU) info->hSubMenu = reinterpret_cast<HMENU>(it->sub);
+    if (mask & MIIM_CHECKMARKS) info->hbmpChecked = info->hbmpUnchecked = nullptr;
+    if (mask & MIIM_DATA) info->dwItemData = it->data;
+    if ((mask & MIIM_BITMAP) && info->cbSize >= sizeof(MENUITEMINFOA)) info->hbmpItem = it->bitmap;
+    if ((mask & MIIM_TYPE) && (it->flags & MF_BITMAP)) {
+        info->dwTypeData = reinterpret_cast<LPSTR>(it->bitmap);
+    } else if ((mask & MIIM_STRING) || ((mask & MIIM_TYPE) && !(it->flags & (MF_OWNERDRAW | MF_SEPARATOR)))) {
+        if (!info->dwTypeData || info->cch == 0) {
+            info->cch = static_cast<UINT>(it->text.size());
+        } else {
+            size_t n = std::min(it->text.size(), static_cast<size_t>(info->cch - 1));
+            std::memcpy(info->dwTypeData, it->text.data(), n);
+            info->dwTypeData[n] = '\0';
+            info->cch = static_cast<UINT>(n);
+        }
+    }
+    return TRUE;
 }
 
 HACCEL CreateAcceleratorTableA(LPACCEL entries, int count) {

@@ -87,9 +87,9 @@ Presentation* set_presentation(Presentation* p) {
     return g_presentation.exchange(p);
 }
 
-bool screenshot_png(HWND top_level, const std::string& path) {
+bool screenshot_png(HWND window, const std::string& path) {
     Presentation* p = g_presentation.load(std::memory_order_acquire);
-    return p && p->screenshot(top_level, path);
+    return p && p->screenshot(window, path);
 }
 
 }  // namespace zrm

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include "zrplatform/gdi.h"
+#include "zrplatform/presentation.h"
 
 namespace zrm::qtdesktop {
 
@@ -95,11 +96,7 @@ void post_input(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void run_on_owner(HWND h, const std::function<void()>& fn) {
-    if (!IsWindow(h) || GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId()) {
-        fn();
-        return;
-    }
-    fn();  // other threads' windows: see the desktop's thread handling
+    if (IsWindow(h)) zrm::run_on_window_thread(h, fn);
 }
 
 }  // namespace zrm::qtdesktop

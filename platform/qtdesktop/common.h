@@ -37,6 +37,7 @@ void post_input(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
 // Runs `fn` on the thread that owns the window (at once when that is the
 // calling thread), as a message sent to it would run; returns when it has run.
+// Nothing runs for a window that is gone.
 void run_on_owner(HWND h, const std::function<void()>& fn);
 
 }  // namespace zrm::qtdesktop

@@ -34,5 +34,14 @@ struct BarItem {
     bool operator==(const BarItem&) const = default;
 };
 std::vector<BarItem> bar_items(HMENU m);
+// The position of the bar item whose mnemonic is `ch` (Windows-1252); -1 for none.
+int mnemonic_position(const std::vector<BarItem>& items, int ch);
+
+// A window's system menu on the screen, filled from the model each time it
+// opens (after WM_INITMENU and WM_INITMENUPOPUP with TRUE in the high word);
+// a choice is posted as WM_SYSCOMMAND while the item is there and enabled.
+QMenu* system_menu_of(QWidget* parent, HWND owner);
+// The small button at a menu bar's left corner that opens that menu.
+QWidget* system_menu_button(QWidget* parent, QMenu* menu);
 
 }  // namespace zrm::qtdesktop

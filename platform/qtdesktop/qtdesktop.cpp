@@ -34,8 +34,12 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -76,7 +80,7 @@ public:
         instance_ = this;
         zrm::set_thread_queue_wait(&Desktop::wait_hook);
         zrm::set_message_box_presenter({&Desktop::box_hook, nullptr});
-        headless_popup_ = zrm::set_popup_menu_handler({&Desktop::popup_hook, nullptr});
+        zrm::set_popup_menu_handler({&Desktop::popup_hook, nullptr});
     }
 
     // ---- the model's changes ----
@@ -85,28 +89,69 @@ public:
     void window_moved(HWND h) override { note(h); }
     void window_text_changed(HWND h) override { note(h); }
     void window_destroyed(HWND h) override { note(h); }
-    void window_invalidated(HWND) override {}  // every shown window is painted at idle time
+    void window_raised(HWND h) override {
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            std::erase(raise_, h);
+            raise_.push_back(h);
+        }
+        note(h);
+        if (GetCurrentThreadId() != gui_thread_) wake_gui();
+    }
+    // The GUI thread paints its windows each time it runs out of messages;
+    // other threads' windows are looked at when they change.
+    void window_invalidated(HWND h) override {
+        if (GetCurrentThreadId() != gui_thread_) note(h);
+    }
+    void menu_key(HWND top, int ch) override {
+        auto open = [this, top, ch] {
+            auto it = windows_.find(top);
+            if (it != windows_.end() && it->second->isVisible() && enabled_chain(top)) it->second->menu_key(ch);
+        };
+        if (GetCurrentThreadId() == gui_thread_) open();
+        else QMetaObject::invokeMethod(qApp, open, Qt::QueuedConnection);
+    }
 
-    bool screenshot(HWND h, const std::string& path) override {
-        if (GetCurrentThreadId() != gui_thread_) return false;
+    bool screenshot(HWND window, const std::string& path) override {
+        if (GetCurrentThreadId() != gui_thread_ || !IsWindow(window)) return false;
+        // A child window: its client area, cut from its top-level window as the screen shows it.
+        HWND h = window;
+        QRect part;
+        if (GetWindowLong(window, GWL_STYLE) & WS_CHILD) {
+            h = GetAncestor(window, GA_ROOT);
+            RECT c{};
+            GetClientRect(window, &c);
+            POINT o{0, 0};
+            ClientToScreen(window, &o);
+            ScreenToClient(h, &o);
+            part = QRect(o.x, o.y, c.right, c.bottom);
+        }
         sync();
+        // A window of another thread is on the screen once that thread has shown it.
+        QElapsedTimer waited;
+        waited.start();
         auto it = windows_.find(h);
+        while ((it == windows_.end() || !it->second->isVisible()) && waited.elapsed() < 3000 && IsWindow(h)) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            sync();
+            it = windows_.find(h);
+        }
         if (it == windows_.end() || !it->second->isVisible()) return false;
         ModelWindow* w = it->second.get();
         // A window just shown is on the screen once the display exposes it.
-        QElapsedTimer waited;
-        waited.start();
         while (!(w->windowHandle() && w->windowHandle()->isExposed()) && waited.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         w->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (part.isNull()) part = QRect(0, 0, w->width(), w->height() - w->top());
+        part.translate(0, w->top());
         QPixmap shot;
         if (QGuiApplication::platformName() != "offscreen") {
             QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-            QPoint at = w->mapToGlobal(QPoint(0, w->top()));
-            if (screen) shot = screen->grabWindow(0, at.x(), at.y(), w->width(), w->height() - w->top());
+            QPoint at = w->mapToGlobal(part.topLeft());
+            if (screen) shot = screen->grabWindow(0, at.x(), at.y(), part.width(), part.height());
         }
-        if (shot.isNull()) shot = w->grab(QRect(0, w->top(), w->width(), w->height() - w->top()));
+        if (shot.isNull()) shot = w->grab(part);
         return shot.save(QString::fromStdString(path), "PNG");
     }
 
@@ -116,73 +161,219 @@ public:
     }
 
     // Brings the Qt windows in step with the model: one for each visible
-    // top-level window of the GUI thread, at its client area, showing its painting.
+    // top-level window of this process, at its client area, showing its
+    // painting. The GUI thread's own windows are looked at each time; those of
+    // other threads as their threads hand in what they show.
     void sync() {
         if (syncing_) return;
         syncing_ = true;
-        std::set<HWND> todo;
+        std::set<HWND> noted;
+        std::vector<HWND> raise;
+        std::map<HWND, Scene> handed;
         {
             std::lock_guard<std::mutex> lk(mu_);
-            todo.swap(noted_);
+            noted.swap(noted_);
+            handed.swap(handed_);
+            raise.swap(raise_);
         }
+        std::set<HWND> todo = noted;
         for (auto& [h, w] : windows_) todo.insert(h);
+        for (auto& [h, sc] : handed) todo.insert(h);
         for (HWND h : todo) {
-            bool ours = IsWindow(h) && GetWindowThreadProcessId(h, nullptr) == gui_thread_ &&
-                        !(GetWindowLong(h, GWL_STYLE) & WS_CHILD);
+            DWORD pid = 0;
+            DWORD owner = IsWindow(h) ? GetWindowThreadProcessId(h, &pid) : 0;
+            Scene sc;
+            bool have = false;
+            if (owner && pid == static_cast<DWORD>(getpid())) {
+                if (owner == gui_thread_) {
+                    sc = gather(h);
+                    have = true;
+                } else if (auto it = handed.find(h); it != handed.end()) {
+                    sc = std::move(it->second);
+                    have = true;
+                } else if (!watched_.count(owner) || noted.count(h)) {
+                    // A thread showing its first window (from now on it hands in
+                    // what its windows show whenever it runs out of messages), or
+                    // a window changed from another thread: asked at once.
+                    have = zrm::run_on_window_thread(h, [&] {
+                        watch_this_thread();
+                        t_windows->insert(h);
+                        sc = gather(h);
+                    });
+                    if (have) watched_.insert(owner);
+                } else {
+                    continue;  // nothing new from its thread
+                }
+            }
             auto it = windows_.find(h);
-            if (!ours || !IsWindowVisible(h) || IsIconic(h)) {
-                if (it != windows_.end()) {
-                    if (!ours) {
-                        it->second->hide();
-                        it->second.release()->deleteLater();
-                        windows_.erase(it);
-                    } else {
-                        it->second->hide();
-                    }
+            if (!have || !sc.present) {
+                if (it == windows_.end()) continue;
+                it->second->hide();
+                if (!have || !IsWindow(h)) {
+                    it->second.release()->deleteLater();
+                    windows_.erase(it);
                 }
                 continue;
             }
             if (it == windows_.end()) it = windows_.emplace(h, std::make_unique<ModelWindow>(h)).first;
-            place(*it->second);
+            place(*it->second, sc);
         }
+        // Brought to the front in the order the programs did it; the last one is active.
+        ModelWindow* front = nullptr;
+        for (HWND h : raise) {
+            auto it = windows_.find(h);
+            if (it == windows_.end() || !it->second->isVisible() || it->second->isMinimized()) continue;
+            it->second->raise();
+            front = it->second.get();
+        }
+        if (front && !front->isActiveWindow()) front->activateWindow();
         syncing_ = false;
     }
 
 private:
-    void note(HWND h) {
-        std::lock_guard<std::mutex> lk(mu_);
-        noted_.insert(h);
+    // What a top-level window shows, taken on the thread that owns it.
+    struct Scene {
+        bool present = false;  // visible
+        bool iconic = false;
+        bool resizable = false;  // a sizing border: the user may change its size
+        HWND owner = nullptr;
+        std::string title;
+        RECT client{};
+        POINT origin{};
+        bool topmost = false;
+        bool enabled = true;
+        HMENU menu = nullptr;
+        HWND focus = nullptr;  // the owner thread's focus, when it lies in this window
+        QImage picture;        // without the standard controls, which are widgets of their own
+        std::vector<ControlState> controls;
+    };
+
+    // Set while a thread paints its windows for the screen: the invalidation
+    // that painting causes is not a change to look at again.
+    static inline thread_local bool t_gathering = false;
+    static inline thread_local bool t_watched = false;
+    static inline thread_local std::set<HWND>* t_windows = nullptr;  // this thread's windows on the screen
+
+    static Scene gather(HWND h) {
+        Scene sc;
+        t_gathering = true;
+        LONG style = IsWindow(h) ? GetWindowLong(h, GWL_STYLE) : 0;
+        if (IsWindow(h) && !(style & WS_CHILD) && IsWindowVisible(h)) {
+            sc.present = true;
+            sc.iconic = IsIconic(h);
+            sc.resizable = (style & WS_THICKFRAME) != 0;
+            sc.owner = GetWindow(h, GW_OWNER);
+            sc.title = window_text(h);
+            GetClientRect(h, &sc.client);
+            ClientToScreen(h, &sc.origin);
+            sc.topmost = (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+            sc.enabled = IsWindowEnabled(h);
+            sc.menu = GetMenu(h);
+            HWND f = GetFocus();
+            if (f && (f == h || GetAncestor(f, GA_ROOT) == h)) sc.focus = f;
+            sc.controls = gather_controls(h);
+            int pw = 0, ph = 0;
+            std::vector<uint32_t> px;
+            if (zrm::gdi::render_window_pixels(h, pw, ph, px, shown_natively) && pw > 0 && ph > 0)
+                sc.picture = QImage(reinterpret_cast<const uchar*>(px.data()), pw, ph, pw * 4, QImage::Format_ARGB32).copy();
+        }
+        t_gathering = false;
+        return sc;
     }
 
-    void place(ModelWindow& w) {
-        HWND h = w.hwnd();
-        RECT client{};
-        GetClientRect(h, &client);
-        POINT origin{0, 0};
-        ClientToScreen(h, &origin);
-        w.setWindowTitle(to_screen(window_text(h)));
-        bool top = (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-        if (top != ((w.windowFlags() & Qt::WindowStaysOnTopHint) != 0)) w.setWindowFlag(Qt::WindowStaysOnTopHint, top);
-        int width = std::max<LONG>(1, client.right);
-        w.set_menu(GetMenu(h), width);
-        QRect want(origin.x, origin.y - w.top(), width, std::max<LONG>(1, client.bottom) + w.top());
-        if (w.geometry() != want) {
-            w.setFixedSize(want.size());
+    // Runs on a thread other than the GUI thread that shows windows.
+    static void watch_this_thread() {
+        if (t_watched) return;
+        t_watched = true;
+        static thread_local std::set<HWND> windows;
+        t_windows = &windows;
+        zrm::set_thread_queue_wait(&Desktop::other_thread_wait);
+    }
+
+    // The wait of a thread with windows on the screen: what they show now
+    // goes to the GUI thread, then the thread sleeps as it would.
+    static void other_thread_wait(int queue_fd, int timeout_ms) {
+        Desktop* d = instance_;
+        if (d && t_windows) {
+            std::map<HWND, Scene> scenes;
+            for (auto it = t_windows->begin(); it != t_windows->end();) {
+                Scene sc = gather(*it);
+                bool keep = sc.present;
+                scenes.emplace(*it, std::move(sc));
+                it = keep ? std::next(it) : t_windows->erase(it);
+            }
+            if (!scenes.empty()) {
+                {
+                    std::lock_guard<std::mutex> lk(d->mu_);
+                    for (auto& [h, sc] : scenes) d->handed_[h] = std::move(sc);
+                }
+                d->wake_gui();
+            }
+        }
+        pollfd p{queue_fd, POLLIN, 0};
+        poll(&p, 1, timeout_ms);
+    }
+
+    void note(HWND h) {
+        if (t_gathering) return;
+        HWND root = h;
+        if (IsWindow(h) && (GetWindowLong(h, GWL_STYLE) & WS_CHILD)) root = GetAncestor(h, GA_ROOT);
+        if (!root) return;
+        DWORD me = GetCurrentThreadId();
+        if (me != gui_thread_ && t_watched && IsWindow(root) && GetWindowThreadProcessId(root, nullptr) == me) {
+            t_windows->insert(root);  // handed in when this thread next runs out of messages
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lk(mu_);
+            noted_.insert(root);
+        }
+        if (me != gui_thread_) wake_gui();
+    }
+
+    // Has the GUI thread look again (at once while it waits, else when it next does).
+    void wake_gui() {
+        QMetaObject::invokeMethod(qApp, [this] { sync(); }, Qt::QueuedConnection);
+    }
+
+    void place(ModelWindow& w, const Scene& sc) {
+        w.set_focus(sc.focus);
+        w.setWindowTitle(to_screen(sc.title));
+        if (sc.topmost != ((w.windowFlags() & Qt::WindowStaysOnTopHint) != 0))
+            w.setWindowFlag(Qt::WindowStaysOnTopHint, sc.topmost);
+        int width = std::max<LONG>(1, sc.client.right);
+        w.set_menu(sc.menu, width);
+        QRect want(sc.origin.x, sc.origin.y - w.top(), width, std::max<LONG>(1, sc.client.bottom) + w.top());
+        w.set_resizable(sc.resizable);
+        if (!sc.iconic && w.geometry() != want) {
+            if (sc.resizable) {
+                w.setMinimumSize(1, 1);
+                w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                w.resize(want.size());
+            } else {
+                w.setFixedSize(want.size());
+            }
             w.move(want.topLeft());
         }
-        // The standard controls are widgets of their own; the picture shows the rest.
-        std::vector<ControlState> controls = gather_controls(h);
-        int pw = 0, ph = 0;
-        std::vector<uint32_t> px;
-        if (zrm::gdi::render_window_pixels(h, pw, ph, px, shown_natively) && pw > 0 && ph > 0) {
-            QImage img(reinterpret_cast<const uchar*>(px.data()), pw, ph, pw * 4, QImage::Format_ARGB32);
-            w.set_picture(img.copy());
+        if (!sc.picture.isNull()) w.set_picture(sc.picture);
+        w.natives().apply(sc.controls, w.top());
+        // An owned window (a dialog over its owner) stays above its owner.
+        QWindow* above = nullptr;
+        if (auto it = windows_.find(sc.owner); sc.owner && it != windows_.end()) {
+            it->second->winId();
+            above = it->second->windowHandle();
         }
-        w.natives().apply(controls, w.top());
+        w.winId();
+        if (w.windowHandle() && w.windowHandle()->transientParent() != above) w.windowHandle()->setTransientParent(above);
+        if (sc.iconic) {
+            if (!w.isMinimized()) w.showMinimized();
+            return;
+        }
+        if (w.isMinimized()) w.showNormal();
         if (!w.isVisible()) {
             w.show();
             w.raise();
-            if (IsWindowEnabled(h)) w.activateWindow();
+            if (sc.enabled) w.activateWindow();
         }
     }
 
@@ -218,24 +409,61 @@ private:
     }
 
     // TrackPopupMenu on the GUI thread: a Qt menu where the program asked for it.
+    // Runs `fn` on the GUI thread and waits for it; meanwhile the calling
+    // thread serves what is sent to it (the GUI thread asks its windows).
+    template <class Fn>
+    static auto on_gui_thread(Fn fn) -> decltype(fn()) {
+        using R = decltype(fn());
+        struct Call {
+            std::atomic<bool> done{false};
+            R result{};
+            int fd = -1;
+        };
+        auto call = std::make_shared<Call>();
+        call->fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        QMetaObject::invokeMethod(qApp, [call, fn] {
+            call->result = fn();
+            call->done = true;
+            uint64_t one = 1;
+            if (write(call->fd, &one, sizeof one) < 0) {
+            }
+        }, Qt::QueuedConnection);
+        int queue = zrm::thread_queue_fd();
+        while (!call->done) {
+            pollfd p[2] = {{queue, POLLIN, 0}, {call->fd, POLLIN, 0}};
+            poll(p, 2, -1);
+            zrm::serve_sent_messages();
+        }
+        uint64_t n;
+        while (read(call->fd, &n, sizeof n) > 0) {
+        }
+        close(call->fd);
+        return call->result;
+    }
+
+    // TrackPopupMenu: a Qt menu where the program asked for it.
     static UINT popup_hook(HMENU menu, HWND owner, UINT flags, void*) {
         Desktop* d = instance_;
-        if (!d || GetCurrentThreadId() != d->gui_thread_) {
-            auto& p = d ? d->headless_popup_ : none_;
-            return p.handler ? p.handler(menu, owner, flags, p.context) : 0;
-        }
-        d->sync();
+        if (!d) return 0;
+        POINT at = zrm::popup_menu_point();
+        if (GetCurrentThreadId() != d->gui_thread_)
+            return on_gui_thread([d, menu, owner, flags, at] { return d->track_popup(menu, owner, flags, at); });
+        return d->track_popup(menu, owner, flags, at);
+    }
+
+    UINT track_popup(HMENU menu, HWND owner, UINT flags, POINT at) {
+        sync();
         QMenu q;
         fill_menu(&q, menu, owner, !(flags & TPM_NONOTIFY));
-        POINT at = zrm::popup_menu_point();
         QAction* chosen = q.exec(QPoint(at.x, at.y));
-        d->sync();
+        sync();
         return chosen && chosen->data().isValid() ? chosen->data().toUInt() : 0;
     }
 
     static int box_hook(const zrm::MessageBoxRequest& r) {
         Desktop* d = instance_;
-        if (!d || GetCurrentThreadId() != d->gui_thread_) return zrm::headless_message_box_presenter().show(r);
+        if (!d) return zrm::headless_message_box_presenter().show(r);
+        if (GetCurrentThreadId() != d->gui_thread_) return on_gui_thread([d, r] { return d->show_box(r); });
         return d->show_box(r);
     }
 
@@ -308,14 +536,15 @@ public:
     static Desktop* instance() { return instance_; }
 
 private:
-    static inline zrm::PopupMenuPolicy none_{};
-    zrm::PopupMenuPolicy headless_popup_;
     DWORD gui_thread_;
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::map<HWND, std::unique_ptr<ModelWindow>> windows_;
     std::mutex mu_;
-    std::set<HWND> noted_;
+    std::set<HWND> noted_;           // windows to look at again
+    std::vector<HWND> raise_;        // windows programs brought to the front, the last one last
+    std::map<HWND, Scene> handed_;   // what other threads' windows show now
+    std::set<DWORD> watched_;        // threads that hand in their windows (GUI thread only)
     bool serving_ = false;
     bool syncing_ = false;
 };

@@ -11,8 +11,10 @@
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -32,6 +34,14 @@ public:
         setMouseTracking(true);
     }
     HWND hwnd() const { return hwnd_; }
+    // The focus of the window's thread as last seen (null: outside this window).
+    void set_focus(HWND f) { focus_ = f; }
+    // A window with a sizing border: a size the user gives it on the screen goes to the model.
+    void set_resizable(bool r) { resizable_ = r; }
+    HWND model_focus() const {
+        if (GetWindowThreadProcessId(hwnd_, nullptr) == GetCurrentThreadId()) return GetFocus();
+        return focus_ && IsWindow(focus_) ? focus_ : nullptr;
+    }
     // Height of the menu bar above the client area (0 without a menu).
     int top() const { return top_; }
     // Shows the window's menu as a menu bar; returns true when its height changed.
@@ -61,8 +71,32 @@ public:
         picture_ = std::move(image);
         update();
     }
+    // The menu a key asks for: the bar's item of that mnemonic, ' ' the system menu.
+    void menu_key(int ch) {
+        if (ch == ' ') {
+            if (GetWindowLong(hwnd_, GWL_STYLE) & WS_SYSMENU) system_menu()->popup(mapToGlobal(QPoint(0, 0)));
+            return;
+        }
+        int pos = bar_ ? mnemonic_position(shown_items_, ch) : -1;
+        QAction* a = pos >= 0 && pos < static_cast<int>(bar_actions_.size()) ? bar_actions_[pos] : nullptr;
+        if (!a || !a->isEnabled()) return;
+        if (a->menu()) bar_->setActiveAction(a);
+        else a->trigger();
+    }
 
 protected:
+    bool event(QEvent* e) override {
+        // Alt combinations are the program's first (dialog mnemonics, accelerators); the
+        // menu bar opens only when the program leaves the key to DefWindowProc.
+        if (e->type() == QEvent::ShortcutOverride) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->modifiers() & Qt::AltModifier) && k->key() != Qt::Key_Alt) {
+                e->accept();
+                return true;
+            }
+        }
+        return QWidget::event(e);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
@@ -89,6 +123,36 @@ protected:
         if ((at.x() == origin.x && at.y() == origin.y) || !GetWindowRect(hwnd_, &r)) return;
         SetWindowPos(hwnd_, nullptr, r.left + at.x() - origin.x, r.top + at.y() - origin.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Resized on the screen (a window with a sizing border): the model's client area follows.
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (!e->spontaneous() || !resizable_ || !isVisible() || isMinimized()) return;
+        RECT client{}, outer{};
+        if (!GetClientRect(hwnd_, &client) || !GetWindowRect(hwnd_, &outer)) return;
+        int cw = width(), ch = height() - top_;
+        if (cw == client.right && ch == client.bottom) return;
+        int fw = (outer.right - outer.left) - client.right, fh = (outer.bottom - outer.top) - client.bottom;
+        SetWindowPos(hwnd_, nullptr, 0, 0, cw + fw, std::max(1, ch) + fh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // Activated on the screen; minimised or restored there: the model follows.
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (!IsWindow(hwnd_)) return;
+        if (e->type() == QEvent::ActivationChange) {
+            // Made the active window on the screen (a click, the window manager): so in the model.
+            if (isActiveWindow() && enabled_chain(hwnd_)) {
+                HWND h = hwnd_;
+                run_on_owner(h, [h] {
+                    if (GetActiveWindow() != h) SetActiveWindow(h);
+                });
+            }
+            return;
+        }
+        if (e->type() != QEvent::WindowStateChange) return;
+        bool iconic = IsIconic(hwnd_);
+        if (isMinimized() && !iconic) post_input(hwnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        else if (!isMinimized() && iconic && isVisible()) post_input(hwnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
     }
     void keyPressEvent(QKeyEvent* e) override { key(e, true); }
     void keyReleaseEvent(QKeyEvent* e) override { key(e, false); }
@@ -121,6 +185,11 @@ private:
     void hold_modifiers(Qt::KeyboardModifiers m) {
         zrm::driver::hold_key(VK_SHIFT, (m & Qt::ShiftModifier) != 0);
         zrm::driver::hold_key(VK_CONTROL, (m & Qt::ControlModifier) != 0);
+        zrm::driver::hold_key(VK_MENU, (m & Qt::AltModifier) != 0);
+    }
+    QMenu* system_menu() {
+        if (!sys_menu_) sys_menu_ = system_menu_of(this, hwnd_);
+        return sys_menu_;
     }
     void mouse(QMouseEvent* e, bool down, bool dbl) {
         UINT msg;
@@ -131,6 +200,15 @@ private:
             default: return;
         }
         hold_modifiers(e->modifiers());
+        // A click into a window disabled under its modal dialog brings that dialog forward.
+        if (down && !enabled_chain(hwnd_)) {
+            for (QWindow* w : QGuiApplication::topLevelWindows())
+                if (w != windowHandle() && w->transientParent() == windowHandle() && w->isVisible()) {
+                    w->raise();
+                    w->requestActivate();
+                }
+            return;
+        }
         POINT pt = at(e);
         HWND target;
         if (down && !pressed_) {
@@ -149,7 +227,7 @@ private:
         if (!enabled_chain(hwnd_)) return;
         hold_modifiers(e->modifiers());
         UINT vk = vk_of(e);
-        HWND target = GetFocus();
+        HWND target = model_focus();
         if (!target || GetAncestor(target, GA_ROOT) != hwnd_) target = hwnd_;
         bool alt = (e->modifiers() & Qt::AltModifier) != 0;
         std::string chars = down ? to_model(e->text()) : std::string();
@@ -173,6 +251,9 @@ private:
         bar_ = new QMenuBar(this);
         shown_menu_ = menu;
         shown_items_ = items;
+        bar_actions_.assign(items.size(), nullptr);
+        if (GetWindowLong(hwnd_, GWL_STYLE) & WS_SYSMENU)
+            bar_->setCornerWidget(system_menu_button(bar_, system_menu()), Qt::TopLeftCorner);
         HWND h = hwnd_;
         for (size_t i = 0; i < items.size(); ++i) {
             const BarItem& it = items[i];
@@ -190,11 +271,12 @@ private:
                     });
                 });
                 q->setEnabled(item_enabled(it.state));
-                bar_->addMenu(q);
+                bar_actions_[i] = bar_->addMenu(q);
             } else if (!(it.state & MF_SEPARATOR)) {
                 QAction* a = bar_->addAction(it.text);
                 a->setEnabled(item_enabled(it.state));
                 a->setData(static_cast<uint>(it.id));
+                bar_actions_[i] = a;
             }
         }
         QObject::connect(bar_, &QMenuBar::triggered, this, [this](QAction* a) {
@@ -211,10 +293,14 @@ private:
 
     HWND hwnd_;
     HWND pressed_ = nullptr;
+    HWND focus_ = nullptr;
+    bool resizable_ = false;
     QImage picture_;
     QMenuBar* bar_ = nullptr;
     HMENU shown_menu_ = nullptr;
     std::vector<BarItem> shown_items_;
+    std::vector<QAction*> bar_actions_;  // what the bar shows of each item (null: a separator)
+    QMenu* sys_menu_ = nullptr;
     bool bar_open_ = false;
     int top_ = 0;
     NativeControls natives_{this};

@@ -180,7 +180,9 @@ void map_table() {
 
 void watch();
 
-std::condition_variable g_connected;
+// Never destroyed: the watcher thread may still wait on it while the process exits
+// (destroying a condition variable with a waiter blocks the exit for good).
+std::condition_variable& g_connected = *new std::condition_variable;
 int g_wake = -1;  // rouses the watcher when the connection is closed here
 
 void drop_locked() {

@@ -58,6 +58,8 @@ struct Sent {
     LPARAM lp = 0;
     bool notify = false;
     bool replied = false;
+    // Work run on the window's thread in place of a message (same process only).
+    const std::function<void()>* call = nullptr;
     // From a thread of this process.
     std::shared_ptr<ThreadQueue> from;
     std::atomic<int> state{0};  // 0 waiting, 1 answered, 2 not delivered
@@ -447,7 +449,12 @@ void handle_sent(ThreadQueue& q, const std::shared_ptr<Sent>& s) {
         }
         reply_remote(q, *s, ok, r);
     } else {
-        ok = deliver(s->hwnd, s->msg, s->wp, s->lp, r);
+        if (s->call) {
+            ok = IsWindow(s->hwnd);
+            if (ok) (*s->call)();
+        } else {
+            ok = deliver(s->hwnd, s->msg, s->wp, s->lp, r);
+        }
         complete_local(*s, ok, r);
     }
     q.serving.pop_back();
@@ -521,14 +528,22 @@ bool string_param(UINT msg) { return msg == WM_SETTEXT || msg == WM_WININICHANGE
 
 // Sends one message to one window. False (last error set) when it was not delivered.
 bool send_to(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT flags, Clock::time_point deadline, LRESULT& result,
-             bool notify) {
+             bool notify, const std::function<void()>* call = nullptr) {
     result = 0;
     if (!is_window_number(h)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
     DWORD owner = local_window_thread(h);
+    if (call && !owner) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
     if (owner == GetCurrentThreadId()) {
+        if (call) {
+            (*call)();
+            return true;
+        }
         if (!deliver(h, msg, wp, lp, result)) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
@@ -544,6 +559,7 @@ bool send_to(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT flags, Clock::time_poi
         s->wp = wp;
         s->lp = lp;
         s->notify = notify;
+        s->call = call;
         ThreadQueue& q = my_queue();
         if (!notify) s->from = t_holder.q;
         bool queued = false;
@@ -851,6 +867,10 @@ bool serving_remote_send() {
 }  // namespace zrm::win
 
 namespace zrm {
+bool run_on_window_thread(HWND hwnd, const std::function<void()>& fn) {
+    LRESULT r = 0;
+    return win::send_to(hwnd, 0, 0, 0, SMTO_NORMAL, win::Clock::time_point::max(), r, false, &fn);
+}
 void set_thread_queue_wait(QueueWait wait) { win::t_queue_wait = wait; }
 int thread_queue_fd() { return win::my_queue(true).ep; }
 void serve_sent_messages() {

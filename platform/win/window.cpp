@@ -14,6 +14,7 @@
 #include "internal.h"
 #include "zrplatform/presentation.h"
 #include "zrplatform/gdi.h"
+#include "zrplatform/resource.h"
 
 namespace zrm {
 // Defined by the dialog module when it is built in.
@@ -900,6 +901,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
             if (p != g_wins.end()) p->second->children.push_back(h);
         }
     }
+    if (!child && menu && IsMenu(menu)) SetMenu(h, menu);  // a top-level window's menu bar
     CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
                     className, exStyle};
     if (!call(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -990,8 +992,22 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
                 case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); break;
                 case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+                case SC_KEYMENU:
+                    // The top-level window's menu whose mnemonic the key is (' ': its system menu).
+                    if (zrm::Presentation* p = zrm::active_presentation())
+                        p->menu_key(GetAncestor(hwnd, GA_ROOT), static_cast<int>(lParam & 0xFF));
+                    break;
                 default: break;
             }
+            return 0;
+        case WM_SYSKEYDOWN:
+            if (wParam == 0x73 /* VK_F4 */) PostMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        case WM_SYSCHAR:
+            // Alt with a key nobody took: the top-level window's menu it names (Alt+Tab and
+            // Alt+Esc are the desktop's).
+            if (wParam != '\t' && wParam != 0x1B && wParam >= 0x20)
+                SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
             return 0;
         case WM_WINDOWPOSCHANGED: {
             auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
@@ -1567,6 +1583,12 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
     return TRUE;
 }
 
+// A top-level window of this process brought to the front: the screen shows it so.
+static void raised(HWND hwnd) {
+    if (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) return;
+    if (zrm::Presentation* p = zrm::active_presentation()) p->window_raised(hwnd);
+}
+
 BOOL SetForegroundWindow(HWND hwnd) {
     if (!is_window_number(hwnd)) return FALSE;
     desk::Writer req;
@@ -1576,6 +1598,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
     std::string body;
     if (!desk_call(req, st, body) || st != desk::ST_OK) return FALSE;
     if (mine(hwnd)) t_active = hwnd;
+    raised(hwnd);
     return TRUE;
 }
 
@@ -1593,6 +1616,7 @@ HWND GetForegroundWindow(void) {
 BOOL BringWindowToTop(HWND hwnd) {
     if (auto w = find(hwnd)) {
         zorder(*w, HWND_TOP);
+        raised(hwnd);
         return TRUE;
     }
     if (!IsWindow(hwnd)) {
@@ -1613,6 +1637,7 @@ HWND SetActiveWindow(HWND hwnd) {
     if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
     t_active = hwnd;
     SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    raised(hwnd);
     return old;
 }
 

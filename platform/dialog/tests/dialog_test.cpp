@@ -8,6 +8,7 @@
 
 #include "windows.h"
 #include "zrplatform/dialog_driver.h"
+#include "zrplatform/presentation.h"
 #include "zrtest/session_fixture.h"
 
 namespace drv = zrm::driver;
@@ -905,6 +906,13 @@ TEST_F(ModalDialogs, WindowMenusPopupsAndAccelerators) {
     EXPECT_EQ(GetSystemMenu(w, TRUE), nullptr);
     EXPECT_EQ(GetMenuItemCount(GetSystemMenu(w, FALSE)), 7);
 
+    // A top-level window created with a menu has it as its bar.
+    HMENU given = CreateMenu();
+    HWND top = CreateWindow("ZrmDialogTestMain", "Given", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, given, nullptr,
+                            nullptr);
+    EXPECT_EQ(GetMenu(top), given);
+    DestroyWindow(top);
+
     // Pop-up menus choose through the policy; a grayed item cannot be chosen.
     HMENU pop = GetSubMenu(bar, 0);
     UINT pick = 10;
@@ -932,6 +940,144 @@ TEST_F(ModalDialogs, WindowMenusPopupsAndAccelerators) {
     EXPECT_TRUE(g_log.empty());
     drv::hold_key(VK_CONTROL, false);
     EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
+}
+
+// ---- Alt keys: dialog mnemonics first, then the window's menu ----
+
+// Records the menus DefWindowProc asks the screen to open.
+struct KeyMenus : zrm::Presentation {
+    std::vector<std::pair<HWND, int>> asked;
+    void menu_key(HWND top, int ch) override { asked.emplace_back(top, ch); }
+};
+
+INT_PTR CALLBACK sysmenu_logging_dialog(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SYSCOMMAND) g_log.push_back("syscommand " + std::to_string(wp) + " " + std::to_string(lp));
+    return logging_dialog(h, msg, wp, lp);
+}
+
+TEST_F(Dialogs, AltKeysPressLabelledControlsElseOpenTheMenu) {
+    DLGTEMPLATE t(8, "Mnemonics", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 0, 200, 100,
+                  {{110, "STATIC", "&Name", SS_LEFT, 0, 5, 5, 40, 8},
+                   {101, "EDIT", "", WS_TABSTOP | WS_BORDER, 0, 50, 5, 80, 12},
+                   {120, "BUTTON", "&Check", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 5, 20, 60, 10},
+                   {121, "BUTTON", "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 0, 5, 35, 40, 14},
+                   {122, "BUTTON", "Save && &Go", BS_PUSHBUTTON | WS_TABSTOP, 0, 50, 35, 40, 14},
+                   {123, "BUTTON", "&Off", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 95, 35, 40, 14},
+                   {112, "STATIC", "&Plain", SS_LEFT | SS_NOPREFIX, 0, 5, 60, 40, 8},
+                   {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 80, 40, 14}});
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, sysmenu_logging_dialog, 0);
+    ASSERT_NE(d, nullptr);
+    made_.push_back(d);
+    drv::pump();
+    KeyMenus screen;
+    zrm::Presentation* was = zrm::set_presentation(&screen);
+    auto alt = [&](char ch, UINT msg = WM_SYSCHAR) {
+        g_log.clear();
+        HWND to = GetFocus() ? GetFocus() : d;
+        MSG m{to, msg, static_cast<WPARAM>(static_cast<unsigned char>(ch)), 0x20000001, 0, {}};
+        EXPECT_TRUE(IsDialogMessage(d, &m));
+        drv::pump();
+    };
+
+    SetFocus(GetDlgItem(d, IDOK));
+    alt('a');  // a push button: pressed where the focus is
+    EXPECT_EQ(g_log, (Log{"cmd 121 BN_CLICKED"}));
+    EXPECT_EQ(focused_id(d), IDOK);
+    alt('G');  // case does not matter; "&&" is an ampersand
+    EXPECT_EQ(g_log, (Log{"cmd 122 BN_CLICKED"}));
+    alt('c');  // a check box: clicked, and it has the focus
+    EXPECT_EQ(g_log, (Log{"cmd 120 BN_CLICKED"}));
+    EXPECT_EQ(IsDlgButtonChecked(d, 120), BST_CHECKED);
+    EXPECT_EQ(focused_id(d), 120);
+    alt('n');  // a label: the focus goes to the field after it
+    EXPECT_EQ(focused_id(d), 101);
+    EXPECT_TRUE(screen.asked.empty());
+
+    // A disabled control, a label without prefixes, a key nobody has: the window's menu is asked for.
+    for (char ch : {'o', 'p', 'z', ' '}) {
+        alt(ch);
+        EXPECT_EQ(g_log, (Log{"syscommand " + std::to_string(SC_KEYMENU) + " " + std::to_string(ch)})) << ch;
+    }
+    EXPECT_EQ(screen.asked,
+              (std::vector<std::pair<HWND, int>>{{d, 'o'}, {d, 'p'}, {d, 'z'}, {d, ' '}}));
+
+    // Without Alt the mnemonic counts only where the focus takes no characters.
+    SetDlgItemText(d, 101, "");
+    SetFocus(GetDlgItem(d, 101));
+    alt('a', WM_CHAR);
+    EXPECT_EQ(text(GetDlgItem(d, 101)), "a");
+    SetFocus(GetDlgItem(d, IDOK));
+    alt('a', WM_CHAR);
+    EXPECT_EQ(g_log, (Log{"cmd 121 BN_CLICKED"}));
+
+    // Alt+F4 closes the top-level window, from wherever the focus is; Alt+Tab is the desktop's.
+    SetFocus(GetDlgItem(d, 101));
+    alt('\t');
+    EXPECT_TRUE(g_log.empty());
+    g_log.clear();
+    MSG f4{GetDlgItem(d, 101), WM_SYSKEYDOWN, VK_F4, 0x20000001, 0, {}};
+    IsDialogMessage(d, &f4);
+    drv::pump();
+    EXPECT_EQ(g_log, (Log{"syscommand " + std::to_string(SC_CLOSE) + " 0", "cmd 2 BN_CLICKED"}));
+    EXPECT_EQ(screen.asked.size(), 4u);
+    zrm::set_presentation(was);
+}
+
+TEST_F(Dialogs, MenuItemInfoOfTextBitmapAndOwnerDrawnItems) {
+    HMENU m = CreatePopupMenu();
+    HMENU sub = CreatePopupMenu();
+    HBITMAP bmp = CreateBitmap(8, 8, 1, 32, nullptr);
+    ASSERT_TRUE(AppendMenu(m, MF_STRING | MF_CHECKED, 31, "&Trend"));
+    ASSERT_TRUE(AppendMenu(m, MF_BITMAP | MF_GRAYED, 32, reinterpret_cast<LPCSTR>(bmp)));
+    ASSERT_TRUE(AppendMenu(m, MF_OWNERDRAW, 33, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(0xC0FFEE))));
+    ASSERT_TRUE(AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "&More"));
+    ASSERT_TRUE(AppendMenu(m, MF_SEPARATOR, 0, nullptr));
+
+    auto info = [&](UINT item, BOOL by_pos, UINT mask, char* buf = nullptr, UINT cch = 0) {
+        MENUITEMINFO mi{};
+        mi.cbSize = sizeof mi;
+        mi.fMask = mask;
+        mi.dwTypeData = buf;
+        mi.cch = cch;
+        EXPECT_TRUE(GetMenuItemInfo(m, item, by_pos, &mi)) << item;
+        return mi;
+    };
+    constexpr UINT kAll = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA | MIIM_BITMAP;
+    MENUITEMINFO t = info(31, FALSE, kAll);
+    EXPECT_EQ(t.fType, MFT_STRING);
+    EXPECT_EQ(t.fState, MFS_CHECKED);
+    EXPECT_EQ(t.wID, 31u);
+    char buf[4];
+    t = info(0, TRUE, MIIM_STRING, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), "&Tr");  // cut to the buffer
+    EXPECT_EQ(t.cch, 3u);
+    EXPECT_EQ(info(0, TRUE, MIIM_STRING).cch, 6u);  // no buffer: the length
+
+    MENUITEMINFO b = info(32, FALSE, kAll | MIIM_TYPE);
+    EXPECT_EQ(b.fType, MFT_BITMAP);
+    EXPECT_EQ(b.fState, MFS_GRAYED & MF_GRAYED);
+    EXPECT_EQ(b.hbmpItem, bmp);
+    EXPECT_EQ(b.dwTypeData, reinterpret_cast<LPSTR>(bmp));
+    EXPECT_EQ(b.dwItemData, 0u);
+
+    MENUITEMINFO o = info(2, TRUE, kAll);
+    EXPECT_EQ(o.fType, MFT_OWNERDRAW);
+    EXPECT_EQ(o.dwItemData, 0xC0FFEEu);
+    EXPECT_EQ(o.hbmpItem, nullptr);
+    EXPECT_EQ(info(3, TRUE, kAll).hSubMenu, sub);
+    EXPECT_EQ(info(4, TRUE, kAll).fType, MFT_SEPARATOR);
+    EXPECT_EQ(GetMenuState(m, 33, MF_BYCOMMAND) & MF_OWNERDRAW, MF_OWNERDRAW);
+
+    MENUITEMINFO bad{};
+    bad.cbSize = 8;
+    bad.fMask = MIIM_ID;
+    EXPECT_FALSE(GetMenuItemInfo(m, 31, FALSE, &bad));
+    bad.cbSize = sizeof bad;
+    EXPECT_FALSE(GetMenuItemInfo(m, 99, FALSE, &bad));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MENU_ITEM_NOT_FOUND));
+    EXPECT_FALSE(GetMenuItemInfo(nullptr, 31, FALSE, &bad));
+    DestroyMenu(m);
+    DeleteObject(bmp);
 }
 
 }  // namespace

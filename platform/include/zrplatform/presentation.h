@@ -13,6 +13,7 @@
 // a display (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM set).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "zrplatform/base.h"
@@ -29,9 +30,18 @@ public:
     virtual void window_moved(HWND) {}
     virtual void window_text_changed(HWND) {}
     virtual void window_destroyed(HWND) {}
+    // A program brought a top-level window to the front (SetForegroundWindow,
+    // BringWindowToTop, SetActiveWindow).
+    virtual void window_raised(HWND) {}
     // Some window (top-level or child) needs painting again.
     virtual void window_invalidated(HWND) {}
-    // A PNG of a top-level window as the screen shows it; false without one.
+    // A menu asked for by a key (Alt+key that the program left to DefWindowProc):
+    // the pop-up of `top`'s menu bar whose mnemonic is `ch` (Windows-1252), or
+    // with ' ' its system menu; nothing when no item has it. Called on the
+    // window's thread; the menu's choice arrives later as a posted message.
+    virtual void menu_key(HWND /*top*/, int /*ch*/) {}
+    // A PNG of a window as the screen shows it (a child window: its client
+    // area); false without a screen.
     virtual bool screenshot(HWND, const std::string&) { return false; }
 };
 
@@ -51,7 +61,7 @@ Presentation* active_presentation();
 Presentation* set_presentation(Presentation* p);
 
 // A screenshot through the active presentation; false when headless.
-bool screenshot_png(HWND top_level, const std::string& path);
+bool screenshot_png(HWND window, const std::string& path);
 
 // ---- for presentations: the GUI thread's message wait ----
 
@@ -63,6 +73,11 @@ using QueueWait = void (*)(int queue_fd, int timeout_ms);
 void set_thread_queue_wait(QueueWait wait);
 // The calling thread's queue descriptor (created on first use).
 int thread_queue_fd();
+// Runs `fn` on the thread of this process that owns the window, as a message
+// sent to it is served there (at once on that thread itself); the caller
+// waits, serving what is sent to it meanwhile. False for a window of another
+// process or one that is gone.
+bool run_on_window_thread(HWND hwnd, const std::function<void()>& fn);
 // Serves the messages sent to the calling thread that are waiting (a screen's
 // own modal loop, a message box's, keeps other threads and processes answered).
 void serve_sent_messages();

@@ -92,6 +92,26 @@
 #define MFS_ENABLED MF_ENABLED
 #define MFS_UNCHECKED MF_UNCHECKED
 
+// GetMenuItemInfo
+#define MIIM_STATE 0x00000001u
+#define MIIM_ID 0x00000002u
+#define MIIM_SUBMENU 0x00000004u
+#define MIIM_CHECKMARKS 0x00000008u
+#define MIIM_TYPE 0x00000010u
+#define MIIM_DATA 0x00000020u
+#define MIIM_STRING 0x00000040u
+#define MIIM_BITMAP 0x00000080u
+#define MIIM_FTYPE 0x00000100u
+#define MFT_STRING MF_STRING
+#define MFT_BITMAP MF_BITMAP
+#define MFT_MENUBARBREAK MF_MENUBARBREAK
+#define MFT_MENUBREAK MF_MENUBREAK
+#define MFT_OWNERDRAW MF_OWNERDRAW
+#define MFT_SEPARATOR MF_SEPARATOR
+#define MFT_RIGHTJUSTIFY MF_RIGHTJUSTIFY
+#define MFS_HILITE MF_HILITE
+#define MFS_DEFAULT MF_DEFAULT
+
 // TrackPopupMenu
 #define TPM_LEFTBUTTON 0x0000u
 #define TPM_RIGHTBUTTON 0x0002u
@@ -121,6 +141,23 @@ typedef struct tagACCEL {
     WORD key;
     WORD cmd;
 } ACCEL, *LPACCEL;
+
+typedef struct tagMENUITEMINFOA {
+    UINT cbSize;
+    UINT fMask;
+    UINT fType;          // MFT_*
+    UINT fState;         // MFS_*
+    UINT wID;
+    HMENU hSubMenu;
+    HBITMAP hbmpChecked;
+    HBITMAP hbmpUnchecked;
+    ULONG_PTR dwItemData;  // an owner-drawn item's value (the item given to AppendMenu)
+    LPSTR dwTypeData;      // MIIM_STRING/MIIM_TYPE: the text's buffer; an MFT_BITMAP item's bitmap
+    UINT cch;
+    HBITMAP hbmpItem;      // an MFT_BITMAP item's bitmap
+} MENUITEMINFOA, *LPMENUITEMINFOA;
+typedef MENUITEMINFOA MENUITEMINFO;
+typedef LPMENUITEMINFOA LPMENUITEMINFO;
 
 // ---- stock icons and cursors ----
 #define IDI_APPLICATION MAKEINTRESOURCE(32512)
@@ -223,6 +260,11 @@ int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
 int GetMenuStringA(HMENU menu, UINT item, LPSTR buf, int size, UINT flags);
 #define GetMenuString GetMenuStringA
+// What fMask asks for of an item (by command, or by position with byPosition
+// TRUE). With MIIM_STRING/MIIM_TYPE a null dwTypeData gives the text's length in
+// cch; else up to cch - 1 bytes are copied and cch becomes the number copied.
+BOOL GetMenuItemInfoA(HMENU menu, UINT item, BOOL byPosition, LPMENUITEMINFOA info);
+#define GetMenuItemInfo GetMenuItemInfoA
 
 // Windows and menus (the menu bar, the system menu, pop-up tracking).
 BOOL SetMenu(HWND hwnd, HMENU menu);
@@ -391,6 +433,10 @@ struct PopupMenuPolicy {
 PopupMenuPolicy set_popup_menu_handler(PopupMenuPolicy policy);
 // The screen point the calling thread's TrackPopupMenu was given (for a handler that shows the menu).
 POINT popup_menu_point();
+
+// Whether `ch` is the mnemonic of a menu item's or a control's text (the
+// character after a single '&'), without regard to case (Windows-1252).
+bool has_mnemonic(const std::string& text, int ch);
 
 // The command of an accelerator table that a key matches (0 for none).
 // `virt` is true for WM_KEYDOWN/WM_SYSKEYDOWN, false for WM_CHAR; mods are FSHIFT|FCONTROL|FALT.

@@ -353,6 +353,7 @@ typedef void(CALLBACK* SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define SC_MINIMIZE 0xF020
 #define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
+#define SC_KEYMENU 0xF100  // a menu opened by a key: lParam is its character (' ' the system menu)
 #define SC_RESTORE 0xF120
 
 // WM_ACTIVATE

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,6 +332,97 @@ TEST_F(Desktop, ScrollBarArrowClickedScrollsThroughTheOwner) {
     loop_until(d, [&] { return widget_of<QScrollBar>(d, kBar)->value() == 1; });
     EXPECT_EQ(widget_of<QScrollBar>(d, kBar)->value(), 1);
     DestroyWindow(d);
+}
+
+// ---- a dialog of a worker thread: the user's actions run on that thread ----
+
+std::mutex g_worker_mu;
+std::vector<std::pair<int, int>> g_worker_notes;
+std::atomic<DWORD> g_noted_on{0};
+
+INT_PTR CALLBACK worker_dialog(HWND, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg != WM_COMMAND) return FALSE;
+    std::lock_guard<std::mutex> lk(g_worker_mu);
+    g_worker_notes.emplace_back(LOWORD(wp), HIWORD(wp));
+    g_noted_on = GetCurrentThreadId();
+    return TRUE;
+}
+
+TEST_F(Desktop, WorkerThreadsDialogTakesClicksAndKeysOnItsOwnThread) {
+    // The GUI thread is the one that showed the first window.
+    DLGTEMPLATE g(26, "GUI thread", WS_POPUP | WS_CAPTION, 0, 10, 10, 60, 30, {});
+    HWND gui = open_dialog(g, recording);
+    ASSERT_TRUE(loop_until(gui, [] { return true; }));
+    {
+        std::lock_guard<std::mutex> lk(g_worker_mu);
+        g_worker_notes.clear();
+    }
+    std::atomic<HWND> made{nullptr};
+    std::atomic<DWORD> worker_id{0};
+    std::thread worker([&] {
+        DLGTEMPLATE t(27, "Worker points", WS_POPUP | WS_CAPTION, 0, 160, 60, 150, 90,
+                      {{kEdit, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 10, 10, 120, 14},
+                       {kList, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 10, 30, 120, 50}});
+        HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, worker_dialog, 0);
+        for (const char* s : {"Suction", "Discharge", "Oil"})
+            SendDlgItemMessage(d, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        ShowWindow(d, SW_SHOW);
+        worker_id = GetCurrentThreadId();
+        made = d;
+        MSG m;
+        UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
+        while (GetMessage(&m, nullptr, 0, 0)) {
+            if (m.message == WM_TIMER && m.wParam == bound) break;
+            if (!IsDialogMessage(d, &m)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+        }
+        KillTimer(nullptr, bound);
+        DestroyWindow(d);
+    });
+    ASSERT_TRUE(loop_until(gui, [&] { return made.load() && widget_of<QListWidget>(made.load(), kList); }));
+    HWND d = made.load();
+    auto* list = widget_of<QListWidget>(d, kList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    QRect item = list->visualItemRect(list->item(1));
+    QPoint at = list->viewport()->mapToGlobal(item.center());
+    POINT edit = point_in(GetDlgItem(d, kEdit));
+    ASSERT_TRUE(on_screen("^Worker points$", "windowfocus --sync"));
+    std::thread user([&] {
+        click_at(POINT{at.x(), at.y()});
+        click_at(edit);
+        xdo("type --delay 30 ab");
+    });
+    auto text = [&] {
+        char buf[16] = {};
+        GetDlgItemText(d, kEdit, buf, sizeof buf);
+        return std::string(buf);
+    };
+    EXPECT_TRUE(loop_until(gui, [&] { return text() == "ab"; }));
+    user.join();
+    EXPECT_TRUE(loop_until(gui, [&] {
+        auto* e = widget_of<QLineEdit>(d, kEdit);
+        auto* l = widget_of<QListWidget>(d, kList);
+        return e && e->text() == "ab" && l && l->selectedItems().size() == 1 && l->row(l->selectedItems().front()) == 1;
+    }));
+    EXPECT_EQ(SendMessage(GetDlgItem(d, kList), LB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(g_noted_on.load(), worker_id.load());
+    std::vector<std::pair<int, int>> notes;
+    {
+        std::lock_guard<std::mutex> lk(g_worker_mu);
+        notes = g_worker_notes;
+    }
+    std::vector<std::pair<int, int>> want{{kEdit, EN_SETFOCUS},  {kEdit, EN_KILLFOCUS}, {kList, LBN_SETFOCUS},
+                                          {kList, LBN_SELCHANGE}, {kList, LBN_KILLFOCUS}, {kEdit, EN_SETFOCUS},
+                                          {kEdit, EN_UPDATE},    {kEdit, EN_CHANGE},    {kEdit, EN_UPDATE},
+                                          {kEdit, EN_CHANGE}};
+    EXPECT_EQ(notes, want);
+    PostThreadMessage(worker_id.load(), WM_QUIT, 0, 0);
+    worker.join();
+    DestroyWindow(gui);
 }
 
 }  // namespace

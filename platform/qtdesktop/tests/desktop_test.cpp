@@ -331,17 +331,7 @@ HMENU file_menu() {
 }
 
 HWND menu_window(const char* title) {
-    static bool registered = [] {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = menu_proc;
-        wc.lpszClassName = "DesktopMenus";
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        return RegisterClass(&wc) != 0;
-    }();
-    EXPECT_TRUE(registered);
-    HWND w = CreateWindowEx(0, "DesktopMenus", title, WS_OVERLAPPEDWINDOW, 240, 260, 260, 160, nullptr, nullptr,
-                            nullptr, nullptr);
-    EXPECT_NE(w, nullptr);
+    HWND w = zrtest::test_window("DesktopMenus", menu_proc, title, RECT{240, 260, 500, 420});
     g_menu_log.clear();
     return w;
 }
@@ -376,16 +366,20 @@ TEST_F(Desktop, MenuBarItemClickedOnTheScreenPostsItsCommand) {
     QImage shot(QString::fromStdString(dir + "/menus.png")), model(QString::fromStdString(dir + "/menus_headless.png"));
     EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32), model.convertToFormat(QImage::Format_RGB32));
     QStringList titles;
+    QPoint title;  // where the bar shows the pop-up's title (after the system menu's button)
     for (QWidget* x : QApplication::allWidgets())
         if (auto* b = qobject_cast<QMenuBar*>(x))
-            for (QAction* a : b->actions()) titles << a->text();
+            for (QAction* a : b->actions()) {
+                titles << a->text();
+                title = b->mapToGlobal(b->actionGeometry(a).center());
+            }
     EXPECT_EQ(titles, QStringList{QString::fromUtf8("&K\xc3\xbchlung")});
 
     std::thread user([&] {
         if (!on_screen("^Menus$")) return;
         POINT origin{0, 0};
         ClientToScreen(w, &origin);
-        click_at(POINT{origin.x + 12, origin.y - 6});  // the pop-up's title on the bar
+        click_at(POINT{title.x(), title.y()});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         click_at(POINT{origin.x + 30, origin.y + 12});  // its first item, just below the bar
     });

@@ -68,6 +68,32 @@ private:
     std::string display_;
 };
 
+// An overlapped top-level window (hidden) of a class registered on its first use.
+inline HWND test_window(const char* cls, WNDPROC proc, const char* title, RECT at, HMENU menu = nullptr) {
+    WNDCLASS wc{};
+    if (!GetClassInfo(nullptr, cls, &wc)) {
+        wc.lpfnWndProc = proc;
+        wc.lpszClassName = cls;
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        EXPECT_NE(RegisterClass(&wc), 0) << cls;
+    }
+    HWND w = CreateWindowEx(0, cls, title, WS_OVERLAPPEDWINDOW, at.left, at.top, at.right - at.left,
+                            at.bottom - at.top, nullptr, menu, nullptr, nullptr);
+    EXPECT_NE(w, nullptr) << title;
+    return w;
+}
+
+// The calling thread's message loop, until WM_QUIT (or ten seconds pass).
+inline void message_loop() {
+    MSG m;
+    UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
+    while (GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        DispatchMessage(&m);
+    }
+    KillTimer(nullptr, bound);
+}
+
 inline Xvfb* g_x = nullptr;
 inline zrtest::ScopedSession* g_session = nullptr;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "windows.h"
+#include "zrplatform/presentation.h"
 #include "zrtest/session_fixture.h"
 
 namespace {
@@ -504,6 +505,43 @@ TEST_F(Threads, ReentrantSendsBetweenThreadsDoNotDeadlock) {
     pump_until(done);
     t.join();
     EXPECT_EQ(r, 201);
+}
+
+TEST_F(Threads, WorkRunsOnTheThreadThatOwnsTheWindow) {
+    // At once on the window's own thread.
+    DWORD ran_on = 0;
+    EXPECT_TRUE(zrm::run_on_window_thread(main_, [&] { ran_on = GetCurrentThreadId(); }));
+    EXPECT_EQ(ran_on, GetCurrentThreadId());
+
+    // On the owner's thread, which may send back to the waiting caller meanwhile.
+    std::atomic<bool> done{false};
+    DWORD caller = GetCurrentThreadId(), owner = 0;
+    LRESULT back = 0;
+    bool ok = false;
+    std::thread t([&] {
+        HWND other = CreateWindow("ZrmCrossThread", "other", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        owner = GetCurrentThreadId();
+        std::atomic<bool> asked{false};
+        std::thread asker([&] {
+            ok = zrm::run_on_window_thread(other, [&] {
+                ran_on = GetCurrentThreadId();
+                back = SendMessage(main_, WM_USER + 1, 0, 0);
+            });
+            asked = true;
+        });
+        pump_until(asked);
+        asker.join();
+        DestroyWindow(other);
+        // A window that is gone runs nothing.
+        EXPECT_FALSE(zrm::run_on_window_thread(other, [&] { ran_on = 0; }));
+        done = true;
+    });
+    pump_until(done);
+    t.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ran_on, owner);
+    EXPECT_NE(owner, caller);
+    EXPECT_EQ(back, 99);
 }
 
 TEST_F(Threads, AThreadThatEndsTakesItsWindowsAlong) {

@@ -1,0 +1,370 @@
+// Menus on a real (virtual) X screen, driven by the keyboard and the mouse
+// through xdotool: Alt keys reach the program before the menu bar, the system
+// menu with the items a program adds, bitmap and owner-drawn items.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolButton>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "windows.h"
+#include "xvfb.h"
+#include "zrplatform/presentation.h"
+
+namespace {
+
+using zrtest::Desktop;
+
+std::vector<std::string> g_log;
+std::atomic<int> g_popups{0};  // WM_INITMENUPOPUP seen (read by the user's thread)
+
+// What reaches a window or dialog of these tests about menus and commands.
+bool log_menu_message(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_INITMENU: g_log.push_back("initmenu"); return true;
+        case WM_INITMENUPOPUP:
+            g_log.push_back("initmenupopup " + std::to_string(LOWORD(lp)) + (HIWORD(lp) ? " system" : ""));
+            ++g_popups;
+            return true;
+        case WM_COMMAND: g_log.push_back("command " + std::to_string(LOWORD(wp))); return true;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_KEYMENU) g_log.push_back("keymenu " + std::string(1, static_cast<char>(lp)));
+            else g_log.push_back("syscommand " + std::to_string(wp));
+            return false;  // the default handling follows
+        default: return false;
+    }
+}
+
+bool logged(const std::string& entry) {
+    for (auto& e : g_log)
+        if (e == entry) return true;
+    return false;
+}
+
+// Runs the GUI thread's loop until `done` (or ten seconds pass); `tick` runs
+// every few milliseconds meanwhile, on this thread.
+void loop_until(const std::function<bool()>& done, const std::function<void()>& tick = {}) {
+    MSG m;
+    UINT_PTR beat = SetTimer(nullptr, 0, 25, nullptr);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == beat) {
+            if (tick) tick();
+            continue;
+        }
+        DispatchMessage(&m);
+    }
+    KillTimer(nullptr, beat);
+}
+
+void wait_for_popups(int n) {
+    for (int i = 0; i < 300 && g_popups < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // on the screen, holding the keyboard
+}
+
+HMENU popup_with(std::initializer_list<std::pair<UINT, const char*>> items) {
+    HMENU m = CreatePopupMenu();
+    for (auto& [id, text] : items) AppendMenu(m, MF_STRING, id, text);
+    return m;
+}
+
+// ---- a dialog with a menu bar: its controls' mnemonics come first ----
+
+constexpr int kFire = 30;
+constexpr UINT kQuit = 401, kRefresh = 402;
+
+INT_PTR CALLBACK bar_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        HMENU bar = CreateMenu();
+        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kQuit, "&Quit"}})), "&File");
+        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kRefresh, "&Refresh"}})), "&View");
+        SetMenu(dlg, bar);
+        return TRUE;
+    }
+    bool handled = log_menu_message(msg, wp, lp);
+    if (msg == WM_COMMAND && LOWORD(wp) == kRefresh) EndDialog(dlg, 1);
+    return handled;
+}
+
+TEST_F(Desktop, AltKeysGoToTheDialogsControlsBeforeTheMenuBar) {
+    g_log.clear();
+    g_popups = 0;
+    DLGTEMPLATE t(1, "Mnemonics", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 40, 40, 160, 60,
+                  {{kFire, "BUTTON", "&Fire", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 50, 14},
+                   {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 100, 40, 50, 14}});
+    std::thread user([] {
+        if (!on_screen("^Mnemonics$", "windowfocus --sync")) return;
+        xdo("key alt+f");  // the button's, though the bar has a "&File" too
+        xdo("key alt+v");
+        wait_for_popups(1);
+        xdo("key r");  // "&Refresh" in the open pop-up
+    });
+    INT_PTR r = DialogBoxIndirectParam(nullptr, &t, nullptr, bar_dialog, 0);
+    user.join();
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"command 30", "keymenu v", "initmenu", "initmenupopup 1",
+                                               "command 402"}));
+}
+
+// ---- the system menu: Alt+Space and the button at the bar's corner ----
+
+constexpr UINT kAbout = 64, kLocked = 65, kAccel = 66;
+
+LRESULT CALLBACK plain_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (log_menu_message(msg, wp, lp)) return 0;
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// A window with a menu bar, shown, with the logs cleared.
+HWND menu_window(const char* cls, WNDPROC proc, const char* title, HMENU bar) {
+    HWND w = zrtest::test_window(cls, proc, title, RECT{260, 240, 540, 420}, bar);
+    ShowWindow(w, SW_SHOW);
+    g_log.clear();
+    g_popups = 0;
+    return w;
+}
+
+TEST_F(Desktop, SystemMenuOpensByAltSpaceAndByItsButtonAndPostsTheAddedItems) {
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kQuit, "&Quit"}})), "&File");
+    HWND w = menu_window("DesktopMenuTest", plain_proc, "System", bar);
+    HMENU sys = GetSystemMenu(w, FALSE);
+    AppendMenu(sys, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(sys, MF_STRING | MF_GRAYED, kLocked, "&Locked");
+    AppendMenu(sys, MF_STRING, kAbout, "&About...");
+    ACCEL keys[] = {{FVIRTKEY | FALT, 'K', kAccel}};
+    HACCEL acc = CreateAcceleratorTable(keys, 1);
+    ASSERT_TRUE(zrm::screenshot_png(w, zrtest::g_session->root() + "/system.png"));  // on the screen
+
+    // The button sits at the bar's left corner.
+    QPoint button;
+    for (QWidget* x : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QMenuBar*>(x))
+            if (auto* c = qobject_cast<QToolButton*>(b->cornerWidget(Qt::TopLeftCorner)); c && c->isVisible())
+                button = c->mapToGlobal(c->rect().center());
+    ASSERT_FALSE(button.isNull());
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+
+    std::thread user([&] {
+        if (!on_screen("^System$", "windowfocus --sync")) return;
+        xdo("key alt+k");  // an Alt accelerator reaches the program
+        xdo("key alt+l");  // the grayed item's mnemonic does nothing
+        xdo("key alt+space");
+        wait_for_popups(1);
+        xdo("key l");  // grayed: nothing
+        xdo("key a");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        click_at(POINT{button.x(), button.y()});
+        wait_for_popups(2);
+        xdo("key a");
+    });
+    QPoint opened_at;
+    MSG m;
+    UINT_PTR beat = SetTimer(nullptr, 0, 25, nullptr);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int abouts = 0;
+    while (abouts < 2 && std::chrono::steady_clock::now() < until && GetMessage(&m, nullptr, 0, 0)) {
+        if (QWidget* p = QApplication::activePopupWidget(); p && opened_at.isNull()) opened_at = p->pos();
+        if (m.message == WM_TIMER && m.wParam == beat) continue;
+        if (TranslateAccelerator(w, acc, &m)) continue;
+        DispatchMessage(&m);
+        abouts = 0;
+        for (auto& e : g_log) abouts += e == "syscommand 64";
+    }
+    KillTimer(nullptr, beat);
+    user.join();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"command 66", "keymenu l", "keymenu  ", "initmenu",
+                                               "initmenupopup 0 system", "syscommand 64", "initmenu",
+                                               "initmenupopup 0 system", "syscommand 64"}));
+    // Alt+Space opened it at the window's top-left corner (the bar's, above the client area).
+    EXPECT_EQ(opened_at.x(), origin.x);
+    EXPECT_LT(opened_at.y(), origin.y);
+    EXPECT_GT(opened_at.y(), origin.y - 60);
+    DestroyAcceleratorTable(acc);
+    DestroyWindow(w);
+}
+
+// ---- bitmap and owner-drawn items ----
+
+constexpr UINT kGreen = 301, kPicture = 302, kGrayed = 303;
+std::vector<std::string> g_draws;
+
+LRESULT CALLBACK drawing_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_MEASUREITEM) {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+        if (mis->CtlType == ODT_MENU) {
+            mis->itemWidth = 90;
+            mis->itemHeight = 24;
+            g_draws.push_back("measure " + std::to_string(mis->itemID) + " " + std::to_string(mis->itemData));
+            return TRUE;
+        }
+    }
+    if (msg == WM_DRAWITEM) {
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        if (dis->CtlType == ODT_MENU) {
+            g_draws.push_back("draw " + std::to_string(dis->itemID) + " a" + std::to_string(dis->itemAction) + " s" +
+                              std::to_string(dis->itemState) + " " + std::to_string(dis->rcItem.right) + "x" +
+                              std::to_string(dis->rcItem.bottom));
+            HBRUSH b = CreateSolidBrush((dis->itemState & ODS_SELECTED) ? RGB(0, 0, 200) : RGB(0, 160, 0));
+            FillRect(dis->hDC, &dis->rcItem, b);
+            DeleteObject(b);
+            return TRUE;
+        }
+    }
+    return plain_proc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
+    // A red bitmap.
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP red = CreateCompatibleBitmap(screen, 40, 16);
+    HGDIOBJ old = SelectObject(mem, red);
+    RECT all{0, 0, 40, 16};
+    HBRUSH rb = CreateSolidBrush(RGB(220, 0, 0));
+    FillRect(mem, &all, rb);
+    DeleteObject(rb);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+
+    HMENU colours = CreatePopupMenu();
+    AppendMenu(colours, MF_OWNERDRAW, kGreen, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(7)));
+    AppendMenu(colours, MF_BITMAP, kPicture, reinterpret_cast<LPCSTR>(red));
+    AppendMenu(colours, MF_OWNERDRAW | MF_GRAYED, kGrayed, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(8)));
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(colours), "&Colours");
+    HWND w = menu_window("DesktopOwnerMenus", drawing_proc, "Pictures", bar);
+    g_draws.clear();
+
+    // Where an item of the open pop-up lies on the screen, and its pixel there.
+    auto spot = [](UINT id) -> QPoint {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) return {};
+        for (QAction* a : menu->actions())
+            if (a->data().toUInt() == id) return menu->mapToGlobal(menu->actionGeometry(a).topLeft() + QPoint(20, 10));
+        return {};
+    };
+    auto shown = [&](UINT id) -> QColor {
+        QPoint c = spot(id);
+        if (c.isNull()) return {};
+        return QGuiApplication::primaryScreen()->grabWindow(0, c.x(), c.y(), 1, 1).toImage().pixelColor(0, 0);
+    };
+    // The user opens the pop-up twice: chooses the owner-drawn item by the keyboard, then the bitmap by the mouse.
+    std::atomic<int> stage{0};
+    std::atomic<int> at_x{0}, at_y{0};
+    auto wait_stage = [&](int n) {
+        for (int i = 0; i < 500 && stage < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    std::thread user([&] {
+        if (!on_screen("^Pictures$", "windowfocus --sync")) return;
+        xdo("key alt+c");
+        wait_stage(1);
+        xdo("key Down");
+        wait_stage(2);
+        xdo("key Return");
+        wait_stage(3);
+        xdo("key alt+c");
+        wait_stage(4);
+        xdo("mousemove --sync " + std::to_string(at_x) + " " + std::to_string(at_y));
+        wait_stage(5);
+        xdo("click 1");
+    });
+    QColor green, picture, grayed, highlighted, inverted;
+    int seen = 0;
+    loop_until([] { return logged("command 302"); },
+               [&] {
+                   if (stage == 0 && shown(kGreen) == QColor(0, 160, 0) && ++seen > 2) {
+                       green = shown(kGreen);
+                       picture = shown(kPicture);
+                       grayed = shown(kGrayed);
+                       stage = 1;
+                   } else if (stage == 1 && shown(kGreen) == QColor(0, 0, 200)) {
+                       highlighted = shown(kGreen);
+                       stage = 2;
+                   } else if (stage == 2 && logged("command 301")) {
+                       stage = 3;
+                   } else if (stage == 3 && shown(kPicture) == QColor(220, 0, 0)) {
+                       QPoint c = spot(kPicture);
+                       at_x = c.x();
+                       at_y = c.y();
+                       stage = 4;
+                   } else if (stage == 4 && shown(kPicture) != QColor(220, 0, 0)) {
+                       inverted = shown(kPicture);
+                       stage = 5;
+                   }
+               });
+    user.join();
+    EXPECT_EQ(green, QColor(0, 160, 0));
+    EXPECT_EQ(picture, QColor(220, 0, 0));
+    EXPECT_EQ(grayed, QColor(0, 160, 0));
+    EXPECT_EQ(highlighted, QColor(0, 0, 200));
+    EXPECT_EQ(inverted, QColor(35, 255, 255));  // a bitmap under the mouse shows inverted
+    EXPECT_EQ(g_log, (std::vector<std::string>{"keymenu c", "initmenu", "initmenupopup 0", "command 301", "keymenu c",
+                                               "initmenu", "initmenupopup 0", "command 302"}));
+    const std::string drawn = "a" + std::to_string(ODA_DRAWENTIRE) + " s";
+    std::vector<std::string> once = {"measure 301 7", "draw 301 " + drawn + "0 90x24", "draw 301 " + drawn + "1 90x24",
+                                     "measure 303 8", "draw 303 " + drawn + std::to_string(ODS_GRAYED) + " 90x24"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(g_draws, twice);  // measured and drawn afresh each time the pop-up opens
+    DestroyWindow(w);
+    DeleteObject(red);
+}
+
+// ---- a window of a worker thread: its menu opens on the GUI thread ----
+
+std::atomic<UINT> g_worker_command{0};
+std::atomic<int> g_worker_keymenu{0};
+
+LRESULT CALLBACK worker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITMENUPOPUP) ++g_popups;
+    if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_KEYMENU) g_worker_keymenu = static_cast<int>(lp);
+    if (msg == WM_COMMAND) {
+        g_worker_command = LOWORD(wp);
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, AltKeyOpensTheMenuOfAWorkerThreadsWindow) {
+    ASSERT_NE(zrm::presentation(), nullptr);  // this thread is the GUI thread, the worker is not
+    g_popups = 0;
+    g_worker_command = 0;
+    g_worker_keymenu = 0;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        HMENU bar = CreateMenu();
+        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kQuit, "&Quit"}})), "&File");
+        HWND w = zrtest::test_window("DesktopWorkerMenus", worker_proc, "Worker menus", RECT{420, 200, 680, 360}, bar);
+        ShowWindow(w, SW_SHOW);
+        zrtest::message_loop();
+        DestroyWindow(w);
+        done = true;
+    });
+    std::thread user([] {
+        if (!on_screen("^Worker menus$", "windowfocus --sync")) return;
+        xdo("key alt+f");
+        wait_for_popups(1);
+        xdo("key q");
+    });
+    loop_until([&] { return done.load(); });
+    user.join();
+    worker.join();
+    EXPECT_EQ(g_worker_keymenu.load(), 'f');  // the program had the key first
+    EXPECT_EQ(g_worker_command.load(), kQuit);
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// Top-level windows on a real (virtual) X screen: those of threads other
+// than the GUI thread, their message boxes, owned windows and sizes.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QWindow>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
+#include <string>
+#include <thread>
+
+#include "paint_bar.h"
+#include "qtdesktop.h"
+#include "windows.h"
+#include "xvfb.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrplatform/gdi.h"
+#include "zrplatform/presentation.h"
+
+namespace {
+
+using zrtest::Desktop;
+using zrtest::g_session;
+
+std::atomic<LPARAM> g_clicked_at{-1};
+std::atomic<int> g_paints{0};
+
+LRESULT CALLBACK worker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_PAINT:
+            ++g_paints;
+            paint_bar(h, RGB(0, 0, 190), RECT{10, 10, 70, 40});
+            return 0;
+        case WM_LBUTTONUP:
+            g_clicked_at = lp;
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
+// Runs the GUI thread's loop until `done` says so (or three seconds of ticks pass).
+void pump_until(const std::function<bool()>& done) {
+    MSG m;
+    UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
+    for (int ticks = 0; ticks < 150 && !done() && GetMessage(&m, nullptr, 0, 0);) {
+        DispatchMessage(&m);
+        if (m.message == WM_TIMER) ++ticks;
+    }
+    KillTimer(nullptr, tick);
+}
+
+bool register_class(const char* name, WNDPROC proc, HBRUSH background = nullptr) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    wc.hbrBackground = background;
+    return RegisterClass(&wc) != 0;
+}
+
+// The GUI thread is the one that shows the first window.
+HWND gui_window() {
+    static HWND main = [] {
+        HWND w = CreateWindowEx(0, "STATIC", "GUI thread", WS_OVERLAPPED | WS_CAPTION, 20, 20, 120, 60, nullptr,
+                                nullptr, nullptr, nullptr);
+        ShowWindow(w, SW_SHOW);
+        return w;
+    }();
+    return main;
+}
+
+TEST_F(Desktop, WindowOfAWorkerThreadShowsItsPaintingAndTakesClicks) {
+    ASSERT_NE(gui_window(), nullptr);
+    ASSERT_TRUE(register_class("WorkerGauge", worker_proc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+
+    std::atomic<HWND> made{nullptr};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        HWND w = CreateWindowEx(0, "WorkerGauge", "Worker gauge", WS_OVERLAPPED | WS_CAPTION, 400, 300, 160, 120,
+                                nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(w, SW_SHOW);
+        made = w;
+        zrtest::message_loop();
+        DestroyWindow(w);
+        done = true;
+    });
+    for (int i = 0; i < 500 && !made.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    HWND w = made.load();
+    ASSERT_NE(w, nullptr);
+
+    // Its painting is on the screen, drawn by its own thread.
+    std::string shot = g_session->root() + "/worker.png";
+    ASSERT_TRUE(zrm::screenshot_png(w, shot));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).pixelColor(40, 25), QColor(0, 0, 190));
+    EXPECT_GT(g_paints.load(), 0);
+
+    std::thread user([&] {
+        if (!Desktop::on_screen("^Worker gauge$")) return;
+        POINT p{25, 17};
+        ClientToScreen(w, &p);
+        Desktop::click_at(p);
+    });
+    pump_until([&] { return done.load(); });
+    user.join();
+    worker.join();
+    EXPECT_EQ(g_clicked_at.load(), MAKELPARAM(25, 17));
+
+    // Destroyed at its thread's end, it leaves the screen.
+    auto visible = [] {
+        return zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool search --onlyvisible --name '^Worker gauge$'");
+    };
+    pump_until([&] { return visible().empty(); });
+    EXPECT_EQ(visible(), "");
+}
+
+TEST_F(Desktop, MessageBoxOfAWorkerThreadIsOnTheScreenAndAnsweredByClick) {
+    ASSERT_NE(gui_window(), nullptr);
+    std::thread user;
+    zrm::qtdesktop::set_box_listener([&](const std::string& caption, const std::vector<zrm::qtdesktop::BoxButton>& b) {
+        EXPECT_EQ(caption, "Alarm");
+        RECT no{};
+        for (auto& x : b)
+            if (x.id == IDNO) no = x.screen;
+        user = std::thread([no] {
+            Desktop::on_screen("^Alarm$");
+            Desktop::click_at(POINT{(no.left + no.right) / 2, (no.top + no.bottom) / 2});
+        });
+    });
+    std::atomic<int> answer{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        answer = MessageBox(nullptr, "Defrost now?", "Alarm", MB_YESNO);
+        done = true;
+    });
+    pump_until([&] { return done.load(); });
+    worker.join();
+    if (user.joinable()) user.join();
+    zrm::qtdesktop::set_box_listener(nullptr);
+    EXPECT_EQ(answer.load(), IDNO);
+}
+
+// ---- owned windows and sizes ----
+
+QWindow* shown_as(const char* title) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->title() == QString::fromUtf8(title) && w->isVisible()) return w;
+    return nullptr;
+}
+
+std::atomic<LPARAM> g_sized{-1};
+
+LRESULT CALLBACK frame_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_SIZE) g_sized = lp;
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, OwnedWindowStaysAboveItsOwnerAndASizingBorderTakesTheUsersSize) {
+    ASSERT_TRUE(register_class("DesktopFrame", frame_proc));
+    HWND frame = CreateWindowEx(0, "DesktopFrame", "Overview", WS_OVERLAPPEDWINDOW, 100, 120, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+    HWND owned = CreateWindowEx(0, "DesktopFrame", "Owned", WS_POPUP | WS_CAPTION, 150, 150, 120, 80, frame, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(frame && owned);
+    ShowWindow(frame, SW_SHOW);
+    ShowWindow(owned, SW_SHOW);
+    std::string dir = g_session->root();
+    ASSERT_TRUE(zrm::screenshot_png(owned, dir + "/owned.png"));
+    QWindow *a = shown_as("Overview"), *b = shown_as("Owned");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->transientParent(), a);
+
+    // The user drags the frame to another size: the model's client area follows, with WM_SIZE.
+    g_sized = -1;
+    std::thread user([] { Desktop::on_screen("^Overview$", "windowsize --sync 340 230"); });
+    pump_until([] { return g_sized.load() == MAKELPARAM(340, 230); });
+    user.join();
+    RECT client{};
+    GetClientRect(frame, &client);
+    EXPECT_EQ(client.right, 340);
+    EXPECT_EQ(client.bottom, 230);
+    EXPECT_EQ(g_sized.load(), MAKELPARAM(340, 230));
+    DestroyWindow(owned);
+    DestroyWindow(frame);
+}
+
+// ---- activation both ways ----
+
+std::vector<std::pair<HWND, WPARAM>> g_activations;
+
+LRESULT CALLBACK activation_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ACTIVATE) g_activations.emplace_back(h, wp);
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, WindowBroughtToTheFrontByTheProgramOrTheUserIsActiveOnBothSides) {
+    ASSERT_TRUE(register_class("DesktopActivation", activation_proc));
+    HWND alarms = CreateWindowEx(0, "DesktopActivation", "Alarm list", WS_OVERLAPPED | WS_CAPTION, 60, 500, 200, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HWND plant = CreateWindowEx(0, "DesktopActivation", "Plant view", WS_OVERLAPPED | WS_CAPTION, 300, 500, 200, 100,
+                                nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(alarms, SW_SHOW);
+    ShowWindow(plant, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(plant, g_session->root() + "/plant.png"));
+    auto focused = [] {
+        return zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname 2>/dev/null");
+    };
+
+    // The program brings the alarm list to the front: it has the screen's keyboard focus.
+    SetForegroundWindow(alarms);
+    pump_until([&] { return focused() == "Alarm list\n"; });
+    EXPECT_EQ(focused(), "Alarm list\n");
+
+    // The user gives the plant view the focus: the model makes it the active window.
+    g_activations.clear();
+    std::thread user([] { Desktop::on_screen("^Plant view$", "windowfocus --sync"); });
+    pump_until([&] { return GetActiveWindow() == plant; });
+    user.join();
+    EXPECT_EQ(GetActiveWindow(), plant);
+    EXPECT_EQ(g_activations, (std::vector<std::pair<HWND, WPARAM>>{{alarms, WA_INACTIVE}, {plant, WA_ACTIVE}}));
+    DestroyWindow(plant);
+    DestroyWindow(alarms);
+}
+
+// ---- a modal dialog over its disabled owner ----
+
+std::atomic<int> g_owner_clicks{0};
+
+LRESULT CALLBACK owner_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_LBUTTONDOWN) ++g_owner_clicks;
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, ClickIntoTheDisabledOwnerBringsItsModalDialogForward) {
+    ASSERT_TRUE(register_class("DesktopOwner", owner_proc));
+    HWND main = CreateWindowEx(0, "DesktopOwner", "Cold rooms", WS_OVERLAPPED | WS_CAPTION, 600, 100, 300, 200,
+                               nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(main, SW_SHOW);
+    DLGTEMPLATE t(4, "Defrost", WS_POPUP | WS_CAPTION, 0, 20, 20, 100, 50,
+                  {{IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 30, 20, 40, 14}});
+    std::atomic<HWND> dialog{nullptr};
+    std::string focus_after;
+    std::thread user([&] {
+        if (!Desktop::on_screen("^Defrost$")) return;
+        Desktop::on_screen("^Cold rooms$", "windowfocus --sync");
+        POINT p{250, 150};
+        ClientToScreen(main, &p);
+        Desktop::click_at(p);
+        for (int i = 0; i < 100; ++i) {
+            focus_after = zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname");
+            if (focus_after == "Defrost\n") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (int i = 0; i < 200 && !dialog.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (HWND d = dialog.load()) {
+            RECT r{};
+            GetWindowRect(GetDlgItem(d, IDOK), &r);
+            Desktop::click_at(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        }
+    });
+    INT_PTR r;
+    {
+        zrm::driver::OnDialog seen(4, [&](const zrm::driver::OpenedDialog& d) { dialog = d.dialog; });
+        r = DialogBoxIndirectParam(nullptr, &t, main, [](HWND dlg, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+            if (msg == WM_COMMAND && LOWORD(wp) == IDOK) EndDialog(dlg, 3);
+            return msg == WM_INITDIALOG || msg == WM_COMMAND;
+        }, 0);
+    }
+    user.join();
+    EXPECT_EQ(r, 3);
+    EXPECT_EQ(focus_after, "Defrost\n");
+    EXPECT_EQ(g_owner_clicks.load(), 0);
+    DestroyWindow(main);
+}
+
+// ---- a child window's screenshot ----
+
+LRESULT CALLBACK swatch_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        paint_bar(h, RGB(0, 150, 70), RECT{4, 4, 40, 20}, "2");
+        return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, ScreenshotOfAChildWindowIsItsClientAreaAsTheHeadlessPicture) {
+    ASSERT_TRUE(register_class("DesktopSwatch", swatch_proc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+    HWND panel = CreateWindowEx(0, "STATIC", "Panel", WS_OVERLAPPED | WS_CAPTION, 700, 400, 220, 160, nullptr,
+                                nullptr, nullptr, nullptr);
+    HWND swatch = CreateWindowEx(0, "DesktopSwatch", "", WS_CHILD | WS_VISIBLE, 30, 25, 90, 60, panel, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_TRUE(panel && swatch);
+    ShowWindow(panel, SW_SHOW);
+    std::string dir = g_session->root();
+    ASSERT_TRUE(zrm::screenshot_png(swatch, dir + "/swatch.png"));
+    ASSERT_TRUE(zrm::gdi::render_window_png(swatch, dir + "/swatch_headless.png"));
+    QImage shot(QString::fromStdString(dir + "/swatch.png")), model(QString::fromStdString(dir + "/swatch_headless.png"));
+    EXPECT_EQ(shot.size(), QSize(90, 60));
+    EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32), model.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor(0, 150, 70));
+    DestroyWindow(panel);
+}
+
+}  // namespace
