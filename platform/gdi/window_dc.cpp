@@ -185,6 +185,9 @@ bool plain_kind(HWND hwnd, PlainControl& kind, PlainControlState& st) {
         }
         st.checked = SendMessage(hwnd, kBmGetCheck, 0, 0) == 1;
     } else if (strcasecmp(cls, "STATIC") == 0) {
+        // Text statics; pictures (rectangles, frames, icons, bitmaps) paint themselves.
+        LONG type = style & 0x1F;
+        if (!(type <= 0x02 || type == 0x0B || type == 0x0C)) return false;  // SS_LEFT..SS_RIGHT, SS_SIMPLE, SS_LEFTNOWORDWRAP
         kind = PlainControl::Static;
     } else if (strcasecmp(cls, "EDIT") == 0) {
         kind = PlainControl::Edit;

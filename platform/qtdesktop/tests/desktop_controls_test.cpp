@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,8 @@
 #include "windows.h"
 #include "xvfb.h"
 #include "zrplatform/dialog_driver.h"
+#include "zrplatform/gdi.h"
+#include "zrplatform/presentation.h"
 
 namespace {
 
@@ -95,7 +98,7 @@ POINT point_in(HWND control, int dy = -1) {
 
 // ---- the program's changes reach the screen ----
 
-constexpr int kName = 10, kRaw = 11, kEdit = 12, kCheck = 13, kList = 14, kApply = 15, kPassword = 16;
+constexpr int kName = 10, kRaw = 11, kEdit = 12, kCheck = 13, kList = 14, kApply = 15, kPassword = 16, kSwatch = 17;
 
 TEST_F(Desktop, ProgramChangesReachTheWidgets) {
     DLGTEMPLATE t(20, "Changes", WS_POPUP | WS_CAPTION, 0, 40, 40, 200, 120,
@@ -105,13 +108,23 @@ TEST_F(Desktop, ProgramChangesReachTheWidgets) {
                    {kCheck, "BUTTON", "Defrost", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 6, 38, 100, 12},
                    {kList, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 0, 6, 54, 120, 40},
                    {kApply, "BUTTON", "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 98, 50, 14},
-                   {kPassword, "EDIT", "", WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 0, 140, 20, 50, 14}});
+                   {kPassword, "EDIT", "", WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 0, 140, 20, 50, 14},
+                   {kSwatch, "STATIC", "", SS_BLACKRECT, 0, 140, 44, 30, 20}});
     HWND d = open_dialog(t, recording);
     ASSERT_TRUE(loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit) != nullptr; }));
     // '&' marks a mnemonic, unless the static says otherwise.
     EXPECT_EQ(widget_of<QLabel>(d, kName)->text(), "Name:");
     EXPECT_EQ(widget_of<QLabel>(d, kRaw)->text(), "A&B");
     EXPECT_EQ(widget_of<QPushButton>(d, kApply)->text(), "Apply");
+    // A picture static is no widget: the picture under the widgets has it, as the headless one.
+    EXPECT_EQ(zrm::qtdesktop::native_widget(GetDlgItem(d, kSwatch)), nullptr);
+    std::string shot = zrtest::g_session->root() + "/changes.png", model = zrtest::g_session->root() + "/changes_headless.png";
+    ASSERT_TRUE(zrm::screenshot_png(d, shot));
+    ASSERT_TRUE(zrm::gdi::render_window_png(d, model));
+    POINT c = point_in(GetDlgItem(d, kSwatch));
+    ScreenToClient(d, &c);
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).pixelColor(c.x, c.y), QColor(0, 0, 0));
+    EXPECT_EQ(QImage(QString::fromStdString(model)).pixelColor(c.x, c.y), QColor(0, 0, 0));
 
     SetDlgItemText(d, kEdit, "K\xfchlraum");  // Windows-1252
     SetDlgItemText(d, kPassword, "secret");
