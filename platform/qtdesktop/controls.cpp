@@ -672,6 +672,9 @@ void NativeControls::create(Native& n, const ControlState& s) {
                     changed();
                 });
             };
+            // The open list's own keys move its highlight; the arrows move the model's selection with it.
+            c->view()->installEventFilter(this);
+            c->view()->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
             QObject::connect(c, &QComboBox::activated, c, [this, h](int index) {
                 auto it = natives_.find(h);
                 if (it == natives_.end()) return;
@@ -1031,6 +1034,18 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
     auto it = natives_.find(h);
     if (it == natives_.end()) return false;
     NativeKind kind = it->second->kind;
+    if (kind == NativeKind::Combo && w->window() != host_->window()) {
+        // The open list of a combo box takes its own keys and the mouse (Enter and Escape
+        // end it); an arrow also moves the model's selection, as in its dropped list.
+        if (event->type() != QEvent::KeyPress) return false;
+        int k = static_cast<QKeyEvent*>(event)->key();
+        UINT vk = k == Qt::Key_Up ? VK_UP : k == Qt::Key_Down ? VK_DOWN : k == Qt::Key_Home ? VK_HOME : k == Qt::Key_End ? VK_END : 0;
+        if (vk) {
+            run_on_owner(h, [h, vk] { SendMessage(h, WM_KEYDOWN, vk, 1); });
+            changed();
+        }
+        return false;
+    }
     switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {

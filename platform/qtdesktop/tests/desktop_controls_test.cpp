@@ -249,9 +249,21 @@ TEST_F(Desktop, ComboOpenedAndChosenWithClicksNotifiesAsTheDriver) {
     loop_until(d, [&] { return c->currentText() == "Added on drop"; });
     EXPECT_EQ(c->currentText(), "Added on drop");
 
+    // Opened once more, an arrow moves the selection and Enter takes it.
+    std::thread third([&] { click_at(field); });
+    EXPECT_TRUE(loop_until(d, popup_open));
+    third.join();
+    std::thread keys([&] { xdo("key --delay 100 Up Return"); });
+    EXPECT_TRUE(loop_until(d, [&] { return !popup_open() && !SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0); }));
+    keys.join();
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
+    loop_until(d, [&] { return c->currentIndex() == 2; });
+    EXPECT_EQ(c->currentText(), "CO2");
+
     std::vector<std::pair<int, int>> want{{kCombo, CBN_DROPDOWN},  {kCombo, CBN_SELENDCANCEL}, {kCombo, CBN_CLOSEUP},
                                           {kCombo, CBN_DROPDOWN},  {kCombo, CBN_SELCHANGE},    {kCombo, CBN_SELENDOK},
-                                          {kCombo, CBN_CLOSEUP}};
+                                          {kCombo, CBN_CLOSEUP},   {kCombo, CBN_DROPDOWN},     {kCombo, CBN_SELCHANGE},
+                                          {kCombo, CBN_SELENDOK},  {kCombo, CBN_CLOSEUP}};
     EXPECT_EQ(g_notes, want);
     DestroyWindow(d);
 }
