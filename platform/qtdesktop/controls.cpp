@@ -491,12 +491,16 @@ void NativeControls::apply(const std::vector<ControlState>& controls, int top_of
     std::vector<HWND> order;
     std::set<HWND> seen;
     HWND focus = nullptr;
+    bool restack = false;
     for (const ControlState& s : controls) {
         auto it = natives_.find(s.hwnd);
         bool fresh = false;
         if (it != natives_.end() &&
             (it->second->kind != s.kind || !it->second->w || ((it->second->shown.style ^ s.style) & built_from(s.kind)))) {
-            if (it->second->w) it->second->w->deleteLater();
+            if (it->second->w) {
+                it->second->w->hide();
+                it->second->w->deleteLater();
+            }
             natives_.erase(it);
             it = natives_.end();
         }
@@ -509,7 +513,10 @@ void NativeControls::apply(const std::vector<ControlState>& controls, int top_of
             fresh = true;
         }
         update(*it->second, s, fresh || moved);
-        if (fresh) it->second->w->show();
+        if (fresh) {
+            it->second->w->show();
+            restack = true;
+        }
         order.push_back(s.hwnd);
         seen.insert(s.hwnd);
         if (s.focused) focus = s.hwnd;
@@ -525,7 +532,7 @@ void NativeControls::apply(const std::vector<ControlState>& controls, int top_of
         }
         it = natives_.erase(it);
     }
-    if (order != order_) {
+    if (restack || order != order_) {
         for (HWND h : order) natives_[h]->w->raise();
         for (HWND h : order)
             if (natives_[h]->kind == NativeKind::GroupBox) natives_[h]->w->lower();  // under what it holds
