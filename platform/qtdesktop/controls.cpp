@@ -1071,6 +1071,12 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(event);
+            if (!enabled_chain(h)) {
+                // In a window disabled under its modal dialog: the window's own handling (which
+                // brings the dialog forward), never the control's.
+                forward_mouse(w, event);
+                return true;
+            }
             bool left = event->type() == QEvent::MouseMove ? (m->buttons() & Qt::LeftButton) != 0 : m->button() == Qt::LeftButton;
             if (!left) {
                 // Other buttons are the model's own mouse messages.

@@ -359,6 +359,45 @@ TEST_F(Desktop, ScrollBarArrowClickedScrollsThroughTheOwner) {
     DestroyWindow(d);
 }
 
+// ---- the controls of a window disabled under its modal dialog take no input ----
+
+TEST_F(Desktop, ControlsOfTheOwnerOfAModalDialogTakeNoClicks) {
+    DLGTEMPLATE o(28, "Owner", WS_POPUP | WS_CAPTION, 0, 20, 150, 150, 80,
+                  {{kCombo, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 10, 10, 120, 60}});
+    HWND owner = open_dialog(o, recording);
+    HWND combo = GetDlgItem(owner, kCombo);
+    for (const char* s : {"Rack A", "Rack B"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    ASSERT_TRUE(loop_until(owner, [&] { return widget_of<QComboBox>(owner, kCombo) != nullptr; }));
+    POINT field = point_in(combo, 8);
+    g_notes.clear();
+
+    DLGTEMPLATE t(29, "Modal", WS_POPUP | WS_CAPTION, 0, 200, 60, 80, 40,
+                  {{IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 20, 12, 40, 14}});
+    std::atomic<HWND> modal{nullptr};
+    std::thread user([&] {
+        if (!on_screen("^Modal$")) return;
+        for (int i = 0; i < 200 && !modal.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        click_at(field);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xdo("key Escape");  // closes a list that opened after all (the dialog ignores it)
+        if (HWND m = modal.load()) click_at(point_in(GetDlgItem(m, IDOK)));
+    });
+    INT_PTR r;
+    {
+        zrm::driver::OnDialog seen(29, [&](const zrm::driver::OpenedDialog& od) { modal = od.dialog; });
+        r = DialogBoxIndirectParam(nullptr, &t, owner, [](HWND dlg, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+            if (msg == WM_COMMAND && LOWORD(wp) == IDOK) EndDialog(dlg, 9);
+            return msg == WM_INITDIALOG || msg == WM_COMMAND;
+        }, 0);
+    }
+    user.join();
+    EXPECT_EQ(r, 9);
+    auto* c = widget_of<QComboBox>(owner, kCombo);
+    EXPECT_FALSE(c && c->view()->isVisible());
+    for (auto& [id, code] : g_notes) EXPECT_NE(code, CBN_DROPDOWN) << "the disabled owner's combo box was opened";
+    DestroyWindow(owner);
+}
+
 // ---- a dialog of a worker thread: the user's actions run on that thread ----
 
 std::mutex g_worker_mu;
