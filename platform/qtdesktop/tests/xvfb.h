@@ -3,12 +3,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,40 +35,78 @@ inline std::string run(const std::string& cmd, int* status = nullptr) {
     return out;
 }
 
-// A private X server on a display number it picks itself.
+// A private X server. Its display number is taken under a lock the test
+// processes share, so servers starting side by side never contend for one;
+// the server is asked to answer before a test uses it, and runs with
+// -noreset: otherwise it resets when that first client leaves, and a
+// program connecting meanwhile finds no display.
 class Xvfb {
 public:
     bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives a test that crashed
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
+        for (int n = 20; n < 120; ++n) {
+            std::string lock = "/tmp/zrm-xvfb-" + std::to_string(n) + ".lock";
+            int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                close(fd);
+                continue;
+            }
+            lock_fd_ = fd;
+            display_ = ":" + std::to_string(n);
+            if (launch() && ready()) return true;
+            stop();
         }
-        close(fds[1]);
-        std::string num;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') num += c;
-        close(fds[0]);
-        if (num.empty()) return false;
-        display_ = ":" + num;
-        return true;
+        return false;
     }
-    ~Xvfb() {
+    ~Xvfb() { stop(); }
+    const std::string& display() const { return display_; }
+
+private:
+    bool answers() const {
+        int rc = -1;
+        run("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1", &rc);
+        return rc == 0;
+    }
+    // Up to ten seconds for the server to answer; false when it ended (the number is in use).
+    bool ready() {
+        for (int i = 0; i < 200; ++i) {
+            int status;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            if (answers()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
+        if (lock_fd_ >= 0) close(lock_fd_);
+        lock_fd_ = -1;
     }
-    const std::string& display() const { return display_; }
+    bool launch() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives a test that crashed
+            int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execlp("Xvfb", "Xvfb", display_.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid_ > 0;
+    }
 
-private:
     pid_t pid_ = -1;
+    int lock_fd_ = -1;
     std::string display_;
 };
 
@@ -113,6 +155,27 @@ protected:
         delete g_session;
         delete g_x;
     }
+    // A test whose user never acts (input lost on the screen) would wait in
+    // its dialog for ever: after a minute the run ends as a failure.
+    void SetUp() override {
+        watchdog_ = std::thread([this] {
+            std::unique_lock<std::mutex> lk(watch_mu_);
+            if (!watch_cv_.wait_for(lk, std::chrono::seconds(60), [this] { return finished_; })) {
+                const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+                std::fprintf(stderr, "%s.%s: no end after a minute\n", info ? info->test_suite_name() : "?",
+                             info ? info->name() : "?");
+                std::_Exit(1);
+            }
+        });
+    }
+    void TearDown() override {
+        {
+            std::lock_guard<std::mutex> lk(watch_mu_);
+            finished_ = true;
+        }
+        watch_cv_.notify_all();
+        watchdog_.join();
+    }
     // xdotool against the private display.
     static std::string xdo(const std::string& args) {
         int rc = 0;
@@ -142,6 +205,12 @@ protected:
     static void click_at(POINT p) {
         xdo("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
     }
+
+private:
+    std::thread watchdog_;
+    std::mutex watch_mu_;
+    std::condition_variable watch_cv_;
+    bool finished_ = false;
 };
 
 }  // namespace zrtest
