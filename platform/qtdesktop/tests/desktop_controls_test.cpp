@@ -37,23 +37,6 @@ using zrtest::Desktop;
 std::vector<std::pair<int, int>> g_notes;  // WM_COMMAND id, code
 std::vector<int> g_scrolls;                // WM_VSCROLL codes
 
-// Runs the GUI thread's loop until `done` holds (looked at every 20 ms), at most `ms`.
-bool loop_until(HWND dlg, const std::function<bool()>& done, UINT ms = 10000) {
-    MSG m;
-    UINT_PTR bound = SetTimer(nullptr, 0, ms, nullptr), tick = SetTimer(nullptr, 0, 20, nullptr);
-    bool ok = false;
-    while (!(ok = done()) && GetMessage(&m, nullptr, 0, 0)) {
-        if (m.message == WM_TIMER && m.wParam == bound) break;
-        if (!IsDialogMessage(dlg, &m)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
-    KillTimer(nullptr, bound);
-    KillTimer(nullptr, tick);
-    return ok;
-}
-
 template <class W>
 W* widget_of(HWND dlg, int id) {
     return dynamic_cast<W*>(zrm::qtdesktop::native_widget(GetDlgItem(dlg, id)));
@@ -111,7 +94,7 @@ TEST_F(Desktop, ProgramChangesReachTheWidgets) {
                    {kPassword, "EDIT", "", WS_BORDER | ES_PASSWORD | ES_AUTOHSCROLL, 0, 140, 20, 50, 14},
                    {kSwatch, "STATIC", "", SS_BLACKRECT, 0, 140, 44, 30, 20}});
     HWND d = open_dialog(t, recording);
-    ASSERT_TRUE(loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit) != nullptr; }));
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit) != nullptr; }));
     // '&' marks a mnemonic, unless the static says otherwise.
     EXPECT_EQ(widget_of<QLabel>(d, kName)->text(), "Name:");
     EXPECT_EQ(widget_of<QLabel>(d, kRaw)->text(), "A&B");
@@ -133,7 +116,7 @@ TEST_F(Desktop, ProgramChangesReachTheWidgets) {
     SendDlgItemMessage(d, kList, LB_SETCURSEL, 1, 0);
     EnableWindow(GetDlgItem(d, kApply), FALSE);
     ShowWindow(GetDlgItem(d, kName), SW_HIDE);
-    loop_until(d, [&] {
+    zrtest::loop_until(d, [&] {
         auto* list = widget_of<QListWidget>(d, kList);
         return list && list->count() == 2 && !zrm::qtdesktop::native_widget(GetDlgItem(d, kName));
     });
@@ -180,7 +163,7 @@ TEST_F(Desktop, ColoursAndScrollingStayInStepWithTheModel) {
         std::string s = "Point " + std::to_string(i);
         SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
     }
-    ASSERT_TRUE(loop_until(d, [&] {
+    ASSERT_TRUE(zrtest::loop_until(d, [&] {
         auto* l = widget_of<QListWidget>(d, kPoints);
         return l && l->count() == 40;
     }));
@@ -190,11 +173,11 @@ TEST_F(Desktop, ColoursAndScrollingStayInStepWithTheModel) {
     // The program scrolls: the screen follows. The user scrolls: the model follows.
     SendMessage(list, LB_SETTOPINDEX, 10, 0);
     auto* l = widget_of<QListWidget>(d, kPoints);
-    EXPECT_TRUE(loop_until(d, [&] { return l->verticalScrollBar()->value() == 10; }));
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return l->verticalScrollBar()->value() == 10; }));
     ASSERT_TRUE(on_screen("^Colours$", "windowfocus --sync"));
     POINT p = point_in(list);
     std::thread user([&] { xdo("mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 5"); });
-    EXPECT_TRUE(loop_until(d, [&] { return SendMessage(list, LB_GETTOPINDEX, 0, 0) > 10; }));
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return SendMessage(list, LB_GETTOPINDEX, 0, 0) > 10; }));
     user.join();
     EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), l->verticalScrollBar()->value());
     DestroyWindow(d);
@@ -212,7 +195,7 @@ TEST_F(Desktop, ComboOpenedAndChosenWithClicksNotifiesAsTheDriver) {
     HWND combo = GetDlgItem(d, kCombo);
     for (const char* s : {"R404A", "R134a", "CO2"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     SendMessage(combo, CB_SETCURSEL, 0, 0);
-    ASSERT_TRUE(loop_until(d, [&] { return widget_of<QComboBox>(d, kCombo) != nullptr; }));
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return widget_of<QComboBox>(d, kCombo) != nullptr; }));
     ASSERT_TRUE(on_screen("^Combo$", "windowfocus --sync"));
     POINT field = point_in(combo, 8);
     g_notes.clear();
@@ -223,10 +206,10 @@ TEST_F(Desktop, ComboOpenedAndChosenWithClicksNotifiesAsTheDriver) {
 
     // Opened and closed without a choice.
     std::thread first([&] { click_at(field); });
-    EXPECT_TRUE(loop_until(d, popup_open));
+    EXPECT_TRUE(zrtest::loop_until(d, popup_open));
     first.join();
     std::thread escape([&] { xdo("key Escape"); });
-    EXPECT_TRUE(loop_until(d, [&] { return !popup_open() && !SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0); }));
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return !popup_open() && !SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0); }));
     escape.join();
 
     // Opened again and the item the program added on opening clicked.
@@ -236,7 +219,7 @@ TEST_F(Desktop, ComboOpenedAndChosenWithClicksNotifiesAsTheDriver) {
         for (int i = 0; i < 500 && item_y.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (item_y.load() >= 0) click_at(POINT{static_cast<LONG>(item_x.load()), static_cast<LONG>(item_y.load())});
     });
-    EXPECT_TRUE(loop_until(d, popup_open));
+    EXPECT_TRUE(zrtest::loop_until(d, popup_open));
     auto* c = widget_of<QComboBox>(d, kCombo);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->count(), 4);
@@ -244,20 +227,20 @@ TEST_F(Desktop, ComboOpenedAndChosenWithClicksNotifiesAsTheDriver) {
     QPoint at = v->viewport()->mapToGlobal(v->visualRect(v->model()->index(3, 0)).center());
     item_x = at.x();
     item_y = at.y();
-    EXPECT_TRUE(loop_until(d, [&] { return SendMessage(combo, CB_GETCURSEL, 0, 0) == 3 && !popup_open(); }));
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return SendMessage(combo, CB_GETCURSEL, 0, 0) == 3 && !popup_open(); }));
     second.join();
-    loop_until(d, [&] { return c->currentText() == "Added on drop"; });
+    zrtest::loop_until(d, [&] { return c->currentText() == "Added on drop"; });
     EXPECT_EQ(c->currentText(), "Added on drop");
 
     // Opened once more, an arrow moves the selection and Enter takes it.
     std::thread third([&] { click_at(field); });
-    EXPECT_TRUE(loop_until(d, popup_open));
+    EXPECT_TRUE(zrtest::loop_until(d, popup_open));
     third.join();
     std::thread keys([&] { xdo("key --delay 100 Up Return"); });
-    EXPECT_TRUE(loop_until(d, [&] { return !popup_open() && !SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0); }));
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return !popup_open() && !SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0); }));
     keys.join();
     EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 2);
-    loop_until(d, [&] { return c->currentIndex() == 2; });
+    zrtest::loop_until(d, [&] { return c->currentIndex() == 2; });
     EXPECT_EQ(c->currentText(), "CO2");
 
     std::vector<std::pair<int, int>> want{{kCombo, CBN_DROPDOWN},  {kCombo, CBN_SELENDCANCEL}, {kCombo, CBN_CLOSEUP},
@@ -274,13 +257,13 @@ TEST_F(Desktop, PlainCheckBoxStaysUncheckedWhenTheProgramLeavesIt) {
     DLGTEMPLATE t(22, "Plain check", WS_POPUP | WS_CAPTION, 0, 80, 80, 140, 50,
                   {{kCheck, "BUTTON", "Compressor on", BS_CHECKBOX | WS_TABSTOP, 0, 10, 10, 100, 14}});
     HWND d = open_dialog(t, recording);
-    ASSERT_TRUE(loop_until(d, [&] { return widget_of<QCheckBox>(d, kCheck) != nullptr; }));
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return widget_of<QCheckBox>(d, kCheck) != nullptr; }));
     ASSERT_TRUE(on_screen("^Plain check$", "windowfocus --sync"));
     POINT p = point_in(GetDlgItem(d, kCheck));
     std::thread user([&] { click_at(POINT{p.x - 40, p.y}); });
-    EXPECT_TRUE(loop_until(d, [&] { return !g_notes.empty(); }));
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return !g_notes.empty(); }));
     user.join();
-    loop_until(d, [] { return false; }, 300);  // what else the click brings
+    zrtest::loop_until(d, [] { return false; }, 300);  // what else the click brings
     EXPECT_EQ(g_notes, (std::vector<std::pair<int, int>>{{kCheck, BN_CLICKED}}));
     EXPECT_EQ(IsDlgButtonChecked(d, kCheck), static_cast<UINT>(BST_UNCHECKED));
     EXPECT_FALSE(widget_of<QCheckBox>(d, kCheck)->isChecked());
@@ -304,13 +287,13 @@ TEST_F(Desktop, TypedTextReachesASubclassedEditAndPasteGoesThroughTheModel) {
     HWND edit = GetDlgItem(d, kEdit);
     g_chars.clear();
     g_edit_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(counting_edit)));
-    ASSERT_TRUE(loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit) != nullptr; }));
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit) != nullptr; }));
     ASSERT_TRUE(on_screen("^Typing$", "windowfocus --sync"));
     QGuiApplication::clipboard()->setText(QString::fromUtf8("raum \xc3\xa9t\xc3\xa9"));
     // A keyboard that has the letter: xdotool would lend a key to it for a moment, and a
     // busy program may read that key after it was given back.
     zrtest::run("DISPLAY=" + zrtest::g_x->display() + " setxkbmap de");
-    loop_until(d, [] { return false; }, 200);
+    zrtest::loop_until(d, [] { return false; }, 200);
     POINT p = point_in(edit);
     std::thread user([&] {
         click_at(p);
@@ -318,13 +301,13 @@ TEST_F(Desktop, TypedTextReachesASubclassedEditAndPasteGoesThroughTheModel) {
         xdo("key ctrl+v");
     });
     std::string want = "K\xfchlraum \xe9t\xe9";  // Windows-1252 in the model
-    EXPECT_TRUE(loop_until(d, [&] {
+    EXPECT_TRUE(zrtest::loop_until(d, [&] {
         char buf[64] = {};
         GetWindowText(edit, buf, sizeof buf);
         return buf == want;
     }));
     user.join();
-    loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit)->text() == QString::fromUtf8("K\xc3\xbchlraum \xc3\xa9t\xc3\xa9"); });
+    zrtest::loop_until(d, [&] { return widget_of<QLineEdit>(d, kEdit)->text() == QString::fromUtf8("K\xc3\xbchlraum \xc3\xa9t\xc3\xa9"); });
     EXPECT_EQ(g_chars, "K\xfchl\x16");  // typed characters through the subclass, and Ctrl+V's own
     EXPECT_EQ(widget_of<QLineEdit>(d, kEdit)->text(), QString::fromUtf8("K\xc3\xbchlraum \xc3\xa9t\xc3\xa9"));
     // The paste changed the text once, as Windows notifies it.
@@ -345,16 +328,16 @@ TEST_F(Desktop, ScrollBarArrowClickedScrollsThroughTheOwner) {
     HWND d = open_dialog(t, recording);
     HWND bar = GetDlgItem(d, kBar);
     SetScrollRange(bar, SB_CTL, 0, 10, TRUE);
-    ASSERT_TRUE(loop_until(d, [&] { return widget_of<QScrollBar>(d, kBar) != nullptr; }));
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return widget_of<QScrollBar>(d, kBar) != nullptr; }));
     ASSERT_TRUE(on_screen("^Scrolling$", "windowfocus --sync"));
     RECT r{};
     GetWindowRect(bar, &r);
     std::thread user([&] { click_at(POINT{(r.left + r.right) / 2, r.bottom - 4}); });
-    EXPECT_TRUE(loop_until(d, [&] { return g_scrolls.size() >= 2; }));
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return g_scrolls.size() >= 2; }));
     user.join();
     EXPECT_EQ(g_scrolls, (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL}));
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 1);
-    loop_until(d, [&] { return widget_of<QScrollBar>(d, kBar)->value() == 1; });
+    zrtest::loop_until(d, [&] { return widget_of<QScrollBar>(d, kBar)->value() == 1; });
     EXPECT_EQ(widget_of<QScrollBar>(d, kBar)->value(), 1);
     DestroyWindow(d);
 }
@@ -367,7 +350,7 @@ TEST_F(Desktop, ControlsOfTheOwnerOfAModalDialogTakeNoClicks) {
     HWND owner = open_dialog(o, recording);
     HWND combo = GetDlgItem(owner, kCombo);
     for (const char* s : {"Rack A", "Rack B"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-    ASSERT_TRUE(loop_until(owner, [&] { return widget_of<QComboBox>(owner, kCombo) != nullptr; }));
+    ASSERT_TRUE(zrtest::loop_until(owner, [&] { return widget_of<QComboBox>(owner, kCombo) != nullptr; }));
     POINT field = point_in(combo, 8);
     g_notes.clear();
 
@@ -417,7 +400,7 @@ TEST_F(Desktop, WorkerThreadsDialogTakesClicksAndKeysOnItsOwnThread) {
     // The GUI thread is the one that showed the first window.
     DLGTEMPLATE g(26, "GUI thread", WS_POPUP | WS_CAPTION, 0, 10, 10, 60, 30, {});
     HWND gui = open_dialog(g, recording);
-    ASSERT_TRUE(loop_until(gui, [] { return true; }));
+    ASSERT_TRUE(zrtest::loop_until(gui, [] { return true; }));
     {
         std::lock_guard<std::mutex> lk(g_worker_mu);
         g_worker_notes.clear();
@@ -446,7 +429,7 @@ TEST_F(Desktop, WorkerThreadsDialogTakesClicksAndKeysOnItsOwnThread) {
         KillTimer(nullptr, bound);
         DestroyWindow(d);
     });
-    ASSERT_TRUE(loop_until(gui, [&] { return made.load() && widget_of<QListWidget>(made.load(), kList); }));
+    ASSERT_TRUE(zrtest::loop_until(gui, [&] { return made.load() && widget_of<QListWidget>(made.load(), kList); }));
     HWND d = made.load();
     auto* list = widget_of<QListWidget>(d, kList);
     ASSERT_NE(list, nullptr);
@@ -465,9 +448,9 @@ TEST_F(Desktop, WorkerThreadsDialogTakesClicksAndKeysOnItsOwnThread) {
         GetDlgItemText(d, kEdit, buf, sizeof buf);
         return std::string(buf);
     };
-    EXPECT_TRUE(loop_until(gui, [&] { return text() == "ab"; }));
+    EXPECT_TRUE(zrtest::loop_until(gui, [&] { return text() == "ab"; }));
     user.join();
-    EXPECT_TRUE(loop_until(gui, [&] {
+    EXPECT_TRUE(zrtest::loop_until(gui, [&] {
         auto* e = widget_of<QLineEdit>(d, kEdit);
         auto* l = widget_of<QListWidget>(d, kList);
         return e && e->text() == "ab" && l && l->selectedItems().size() == 1 && l->row(l->selectedItems().front()) == 1;

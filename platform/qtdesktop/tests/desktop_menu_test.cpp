@@ -51,22 +51,6 @@ bool logged(const std::string& entry) {
     return false;
 }
 
-// Runs the GUI thread's loop until `done` (or ten seconds pass); `tick` runs
-// every few milliseconds meanwhile, on this thread.
-void loop_until(const std::function<bool()>& done, const std::function<void()>& tick = {}) {
-    MSG m;
-    UINT_PTR beat = SetTimer(nullptr, 0, 25, nullptr);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < until && GetMessage(&m, nullptr, 0, 0)) {
-        if (m.message == WM_TIMER && m.wParam == beat) {
-            if (tick) tick();
-            continue;
-        }
-        DispatchMessage(&m);
-    }
-    KillTimer(nullptr, beat);
-}
-
 void wait_for_popups(int n) {
     for (int i = 0; i < 300 && g_popups < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // on the screen, holding the keyboard
@@ -283,7 +267,7 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
     });
     QColor green, picture, grayed, highlighted, inverted;
     int seen = 0;
-    loop_until([] { return logged("command 302"); },
+    zrtest::loop_until(nullptr, [] { return logged("command 302"); }, 10000,
                [&] {
                    if (stage == 0 && shown(kGreen) == QColor(0, 160, 0) && ++seen > 2) {
                        green = shown(kGreen);
@@ -360,7 +344,7 @@ TEST_F(Desktop, AltKeyOpensTheMenuOfAWorkerThreadsWindow) {
         wait_for_popups(1);
         xdo("key q");
     });
-    loop_until([&] { return done.load(); });
+    zrtest::loop_until(nullptr, [&] { return done.load(); });
     user.join();
     worker.join();
     EXPECT_EQ(g_worker_keymenu.load(), 'f');  // the program had the key first

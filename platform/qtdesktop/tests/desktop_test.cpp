@@ -338,18 +338,11 @@ HWND menu_window(const char* title) {
 
 // Runs the GUI thread's loop until the window logs a command (or ten seconds pass).
 void loop_until_command() {
-    MSG m;
-    UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
-    auto commanded = [] {
+    zrtest::loop_until(nullptr, [] {
         for (auto& e : g_menu_log)
             if (e.rfind("command", 0) == 0) return true;
         return false;
-    };
-    while (!commanded() && GetMessage(&m, nullptr, 0, 0)) {
-        if (m.message == WM_TIMER && m.wParam == bound) break;
-        DispatchMessage(&m);
-    }
-    KillTimer(nullptr, bound);
+    });
 }
 
 TEST_F(Desktop, MenuBarItemClickedOnTheScreenPostsItsCommand) {

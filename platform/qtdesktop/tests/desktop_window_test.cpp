@@ -44,17 +44,6 @@ LRESULT CALLBACK worker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-// Runs the GUI thread's loop until `done` says so (or three seconds of ticks pass).
-void pump_until(const std::function<bool()>& done) {
-    MSG m;
-    UINT_PTR tick = SetTimer(nullptr, 0, 20, nullptr);
-    for (int ticks = 0; ticks < 150 && !done() && GetMessage(&m, nullptr, 0, 0);) {
-        DispatchMessage(&m);
-        if (m.message == WM_TIMER) ++ticks;
-    }
-    KillTimer(nullptr, tick);
-}
-
 bool register_class(const char* name, WNDPROC proc, HBRUSH background = nullptr) {
     WNDCLASS wc{};
     wc.lpfnWndProc = proc;
@@ -105,7 +94,7 @@ TEST_F(Desktop, WindowOfAWorkerThreadShowsItsPaintingAndTakesClicks) {
         ClientToScreen(w, &p);
         Desktop::click_at(p);
     });
-    pump_until([&] { return done.load(); });
+    zrtest::loop_until(nullptr, [&] { return done.load(); });
     user.join();
     worker.join();
     EXPECT_EQ(g_clicked_at.load(), MAKELPARAM(25, 17));
@@ -114,7 +103,7 @@ TEST_F(Desktop, WindowOfAWorkerThreadShowsItsPaintingAndTakesClicks) {
     auto visible = [] {
         return zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool search --onlyvisible --name '^Worker gauge$'");
     };
-    pump_until([&] { return visible().empty(); });
+    zrtest::loop_until(nullptr, [&] { return visible().empty(); });
     EXPECT_EQ(visible(), "");
 }
 
@@ -137,7 +126,7 @@ TEST_F(Desktop, MessageBoxOfAWorkerThreadIsOnTheScreenAndAnsweredByClick) {
         answer = MessageBox(nullptr, "Defrost now?", "Alarm", MB_YESNO);
         done = true;
     });
-    pump_until([&] { return done.load(); });
+    zrtest::loop_until(nullptr, [&] { return done.load(); });
     worker.join();
     if (user.joinable()) user.join();
     zrm::qtdesktop::set_box_listener(nullptr);
@@ -177,7 +166,7 @@ TEST_F(Desktop, OwnedWindowStaysAboveItsOwnerAndASizingBorderTakesTheUsersSize) 
     // The user drags the frame to another size: the model's client area follows, with WM_SIZE.
     g_sized = -1;
     std::thread user([] { Desktop::on_screen("^Overview$", "windowsize --sync 340 230"); });
-    pump_until([] { return g_sized.load() == MAKELPARAM(340, 230); });
+    zrtest::loop_until(nullptr, [] { return g_sized.load() == MAKELPARAM(340, 230); });
     user.join();
     RECT client{};
     GetClientRect(frame, &client);
@@ -212,13 +201,13 @@ TEST_F(Desktop, WindowBroughtToTheFrontByTheProgramOrTheUserIsActiveOnBothSides)
 
     // The program brings the alarm list to the front: it has the screen's keyboard focus.
     SetForegroundWindow(alarms);
-    pump_until([&] { return focused() == "Alarm list\n"; });
+    zrtest::loop_until(nullptr, [&] { return focused() == "Alarm list\n"; });
     EXPECT_EQ(focused(), "Alarm list\n");
 
     // The user gives the plant view the focus: the model makes it the active window.
     g_activations.clear();
     std::thread user([] { Desktop::on_screen("^Plant view$", "windowfocus --sync"); });
-    pump_until([&] { return GetActiveWindow() == plant; });
+    zrtest::loop_until(nullptr, [&] { return GetActiveWindow() == plant; });
     user.join();
     EXPECT_EQ(GetActiveWindow(), plant);
     EXPECT_EQ(g_activations, (std::vector<std::pair<HWND, WPARAM>>{{alarms, WA_INACTIVE}, {plant, WA_ACTIVE}}));

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -134,6 +135,32 @@ inline void message_loop() {
         DispatchMessage(&m);
     }
     KillTimer(nullptr, bound);
+}
+
+// Runs the calling thread's message loop until `done` holds, looked at every
+// 20 ms, for `ms` at the most; with a dialog, messages go through its keyboard
+// handling first. `tick` runs at each look. Whether `done` held.
+inline bool loop_until(HWND dlg, const std::function<bool()>& done, UINT ms = 10000,
+                       const std::function<void()>& tick = {}) {
+    MSG m;
+    UINT_PTR bound = SetTimer(nullptr, 0, ms, nullptr), beat = SetTimer(nullptr, 0, 20, nullptr);
+    bool ok = false;
+    while (!(ok = done()) && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        if (m.message == WM_TIMER && m.wParam == beat) {
+            if (tick) tick();
+            continue;
+        }
+        if (!dlg) {
+            DispatchMessage(&m);
+        } else if (!IsDialogMessage(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+    KillTimer(nullptr, bound);
+    KillTimer(nullptr, beat);
+    return ok;
 }
 
 inline Xvfb* g_x = nullptr;
