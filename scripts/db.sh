@@ -9,9 +9,11 @@
 #
 # At first start it creates DIR/data, the database ZRM_MIGRATION and the
 # account "zrm" (generated password), and writes DIR/DATABASE.INI (mode 0600);
-# with --ini-dir it writes a copy of DATABASE.INI there too.
+# with --ini-dir it writes a copy of DATABASE.INI there too. Every start
+# applies the suite's schema (ZR32/schema) to ZRM_MIGRATION.
 # Administration goes over the socket with the invoking user's own account.
 set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
 
 cmd=${1:-}
 dir=${2:-}
@@ -104,6 +106,17 @@ write_ini() {
   mv -f "$tmp" "$target"
 }
 
+# The suite's schema: every file of ZR32/schema in name order. Its statements
+# only create what is missing, so this runs at every start.
+apply_schema() {
+  local f schema=$top/ZR32/schema
+  admin -e 'CREATE DATABASE IF NOT EXISTS ZRM_MIGRATION CHARACTER SET latin1'
+  for f in "$schema"/*.sql; do
+    [ -e "$f" ] || continue
+    admin --default-character-set=latin1 ZRM_MIGRATION <"$f" || { echo "db.sh: schema file $f failed" >&2; exit 1; }
+  done
+}
+
 start() {
   if running; then
     port=$(cat "$dir/port")
@@ -171,6 +184,7 @@ SQL
     fi
     echo "db: started on 127.0.0.1:$port (socket $sock, data $dir/data)"
   fi
+  apply_schema
   write_ini "$dir/DATABASE.INI" "$(cat "$dir/password")"
   if [ -n "$ini_dir" ]; then
     mkdir -p "$ini_dir"

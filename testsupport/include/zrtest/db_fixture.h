@@ -75,6 +75,8 @@ protected:
 
     static void set_up_suite(const char* built_in_default);
 
+    static void apply_suite_schema();
+
 private:
     struct State {
         DbServer server;
@@ -83,6 +85,22 @@ private:
     };
     static State& state();
 };
+
+// A DbTest whose database holds the suite's schema (every file of the
+// schema folder, in name order) before the first test of the suite runs.
+class SchemaTest : public DbTest {
+public:
+    static void SetUpTestSuite() {
+        set_up_suite(ZRM_TEST_DEFAULT_DB_INI);
+        apply_suite_schema();
+    }
+};
+
+// The schema statements of the suite, in the order they are applied.
+std::vector<std::string> schema_statements();
+// Applies the suite's schema to the database the client is connected to;
+// false with the client's error when a statement fails.
+bool apply_schema(DbClient& client, std::string* failed_statement = nullptr);
 
 // The database name for a suite: zrmtest_<suite>_<pid>_<random>, lower case,
 // at most 64 characters.
