@@ -70,6 +70,9 @@ constexpr const char kResetFamily3[] =
 
 short FirstFailure(short first, short next) { return first != 0 ? first : next; }
 
+// A statement of 500 tuples is traced by its beginning.
+void TraceStatement(const std::string& sql) { ZRTrace("\n Query is %.900s\n", sql.c_str()); }
+
 }  // namespace
 
 const Layout& CMySQLZR2LOGCL::RowLayout() { return kLayout; }
@@ -174,6 +177,7 @@ short CMySQLZR2LOGCL::InsertGroups(const char* table, const ZR2LOGCL& r) {
     // Rows left behind by a unit that was removed before are overwritten.
     const std::string sql = "INSERT INTO " + SideTable(table) + " VALUES " + GroupTuples(r) +
                             " ON DUPLICATE KEY UPDATE lTimeToCollect = VALUES(lTimeToCollect)";
+    TraceStatement(sql);
     return static_cast<short>(ExecuteInsert(table, sql.c_str()));
 }
 
@@ -195,9 +199,12 @@ short CMySQLZR2LOGCL::UpdateGroups(const char* table, const ZR2LOGCL* r) {
     if (!r) return 1;
     const std::string side = SideTable(table);
     const std::string work = WorkTable(table);
-    short rc = static_cast<short>(ExecuteInsert(table, CreateWork(table).c_str()));
+    const std::string create = CreateWork(table);
+    TraceStatement(create);
+    short rc = static_cast<short>(ExecuteInsert(table, create.c_str()));
     if (rc != 0) return rc;
     const std::string fill = "INSERT INTO " + work + " VALUES " + GroupTuples(*r);
+    TraceStatement(fill);
     rc = static_cast<short>(ExecuteInsert(table, fill.c_str()));
     if (rc == 0) {
         const std::string join = "UPDATE " + side + ", " + work + " SET " + side + ".lTimeToCollect = " + work +

@@ -22,14 +22,18 @@ using Rows = std::vector<std::vector<std::string>>;
 
 class Zr2LogTest : public zrtest::SchemaTest {
 protected:
-    // The tables a test starts empty with.
+    // The tables a test opens and starts empty with.
     virtual std::vector<const char*> Tables() const = 0;
+    // Side tables a test starts empty with.
+    virtual std::vector<const char*> SideTables() const { return {}; }
     // Closes the tables of the test class until their objects are gone.
     virtual void CloseAll() = 0;
 
     void SetUp() override {
         SchemaTest::SetUp();
-        for (const char* t : Tables()) ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
+        std::vector<const char*> cleared = Tables();
+        for (const char* t : SideTables()) cleared.push_back(t);
+        for (const char* t : cleared) ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
         zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
                                           std::string(ZRM_TEST_BIN_DIR) + "/ZRServ32");
         std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n";
