@@ -63,7 +63,28 @@ BOOL result(DWORD err) {
     return err == ERROR_SUCCESS;
 }
 
+// A value as the read functions give it: unquoted, or the default.
+std::string value_or_default(const Doc& doc, LPCSTR app, LPCSTR key, LPCSTR def) {
+    auto v = doc.value(app, key);
+    return v ? unquote(*v) : trim_trailing_blanks(def);
+}
+
 }  // namespace
+
+namespace zrm {
+
+DWORD UpdatePrivateProfileString(const char* section, const char* key, const char* def, const char* file,
+                                 const std::function<std::optional<std::string>(const std::string&)>& edit) {
+    if (!section || !key) return ERROR_INVALID_PARAMETER;
+    return zrm::ini::update(file ? file : "WIN.INI", [&](Doc& doc) {
+        std::optional<std::string> now = edit(value_or_default(doc, section, key, def));
+        if (!now) return false;
+        doc.set(section, key, *now);
+        return true;
+    });
+}
+
+}  // namespace zrm
 
 extern "C" {
 

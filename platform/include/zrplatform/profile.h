@@ -64,3 +64,23 @@ BOOL WriteProfileSection(LPCSTR lpAppName, LPCSTR lpString);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zrm {
+
+// Read-modify-write of one profile value under the lock that every writer of
+// the file takes, in every process: `edit` gets the value as
+// GetPrivateProfileString reads it (the default when the key is missing),
+// whole, and answers the new value, or nothing to leave the file as it is.
+// While `edit` runs no other writer can change the file, so a caller may do
+// work that must happen once (and only then record it). `edit` must not
+// write the same file itself. Answers ERROR_SUCCESS or a Windows error code.
+DWORD UpdatePrivateProfileString(const char* section, const char* key, const char* def, const char* file,
+                                 const std::function<std::optional<std::string>(const std::string& current)>& edit);
+
+}  // namespace zrm
+#endif

@@ -1,0 +1,33 @@
+-- Second-generation log definitions: a head row per unit and log
+-- (byRecType 0) and a row of point data per logged point.
+CREATE TABLE IF NOT EXISTS `ZR2LOGDF` (
+  `byRecType` tinyint unsigned NOT NULL default '0',
+  `uVirAddr` int unsigned NOT NULL default '0',
+  `wSMDid` smallint unsigned NOT NULL default '0',
+  `wLogGrp` smallint unsigned NOT NULL default '0',
+  `wLogProb` smallint unsigned NOT NULL default '0',
+  `wGrpCid` smallint unsigned NOT NULL default '0',
+  `wCid` smallint unsigned NOT NULL default '0',
+  `wVid` smallint unsigned NOT NULL default '0',
+  `byLogType` tinyint unsigned NOT NULL default '0',
+  `UniqueId` int NOT NULL default '0',
+  `u_StmDat_wLogDid` smallint unsigned NOT NULL default '0',
+  `u_StmDat_lTimeToCollect` int NOT NULL default '0',
+  `u_StmDat_szSiteName` varchar(33) NOT NULL default '',
+  `u_StmDat_szDeviceName` varchar(17) NOT NULL default '',
+  `u_StmDat_szLogGrpName` varchar(33) NOT NULL default '',
+  `u_StmDat_szZRCId` varchar(14) NOT NULL default '',
+  `u_StmDat_iUSType` smallint NOT NULL default '0',
+  `u_StmDat_lLogInterval` int NOT NULL default '0',
+  `u_StmDat_wLogPeriod` smallint unsigned NOT NULL default '0',
+  `u_StmDat_lDiskPeriod` int NOT NULL default '0',
+  `u_StmDat_bFoodSafety` int NOT NULL default '0',
+  `u_StmDat_fReserved` tinyint unsigned NOT NULL default '0',
+  `u_StmDat_fStarted` tinyint unsigned NOT NULL default '0',
+  `u_StmDat_lCheckSum` int NOT NULL default '0',
+  `byTBD` varbinary(60) NOT NULL default '',
+  `byReserved` varbinary(27) NOT NULL default '',
+  PRIMARY KEY (`uVirAddr`,`byLogType`,`wLogGrp`,`wLogProb`,`byRecType`),
+  KEY `index1` (`uVirAddr`,`wLogGrp`,`wLogProb`,`byRecType`),
+  KEY `index2` (`uVirAddr`,`byRecType`)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;

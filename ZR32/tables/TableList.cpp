@@ -1,0 +1,146 @@
+#include "TableList.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <tuple>
+
+#include "ZR32.h"
+#include "zrplatform/profile.h"
+
+namespace zrtab {
+
+namespace {
+
+constexpr const char kSection[] = "TableInfo";
+constexpr const char kDefault[] = "0";
+
+// The whole value, however long the list has grown.
+std::string ReadValue(const std::string& path, const std::string& key) {
+    std::string buf(4096, '\0');
+    for (;;) {
+        DWORD n = GetPrivateProfileString(kSection, key.c_str(), kDefault, buf.data(),
+                                          static_cast<DWORD>(buf.size()), path.c_str());
+        if (n + 1 < buf.size()) return buf.substr(0, n);
+        buf.assign(buf.size() * 2, '\0');
+    }
+}
+
+// What identifies one version of a file: it is replaced by rename on every
+// write, so a new version has a new inode.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    int64_t mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size,
+                     static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// The list last read per file and key, so that a class that checks its
+// table on every insert reads the file only when it changed.
+struct CachedList {
+    FileStamp stamp;
+    std::string text;
+};
+std::mutex g_cacheMutex;
+std::map<std::pair<std::string, std::string>, CachedList> g_cache;
+
+std::string CurrentText(const std::string& path, const std::string& key) {
+    std::optional<FileStamp> stamp = StampOf(path);
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    auto id = std::make_pair(path, key);
+    if (stamp) {
+        if (auto it = g_cache.find(id); it != g_cache.end() && it->second.stamp == *stamp) return it->second.text;
+    }
+    std::string text = ReadValue(path, key);
+    // Stamped before the read: a write in between only makes the next call read again.
+    if (stamp) {
+        g_cache[id] = CachedList{*stamp, text};
+    } else {
+        g_cache.erase(id);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string TableList::IniPath() { return GetINIFullPath("DATABASE.INI"); }
+
+std::vector<std::string> TableList::Parse(std::string_view text) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view item = text.substr(start, end - start);
+        // The default the list was first read with sticks to the first name.
+        if (start == 0 && !item.empty() && item.front() == '0') item.remove_prefix(1);
+        if (!item.empty()) names.emplace_back(item);
+        start = end + 1;
+    }
+    return names;
+}
+
+bool TableList::Lists(std::string_view text, std::string_view table) {
+    if (table.empty()) return false;
+    for (const std::string& n : Parse(text)) {
+        if (n.size() == table.size() && strncasecmp(n.data(), table.data(), n.size()) == 0) return true;
+    }
+    return false;
+}
+
+std::string TableList::Text() const { return CurrentText(IniPath(), m_key); }
+
+std::vector<std::string> TableList::Names() const { return Parse(Text()); }
+
+bool TableList::Contains(std::string_view table) const { return Lists(Text(), table); }
+
+short TableList::Ensure(std::string_view table, const std::function<short()>& create) const {
+    const std::string path = IniPath();
+    if (Lists(CurrentText(path, m_key), table)) return 0;
+    std::optional<short> status;
+    DWORD rc = zrm::UpdatePrivateProfileString(
+        kSection, m_key.c_str(), kDefault, path.c_str(),
+        [&](const std::string& current) -> std::optional<std::string> {
+            // Another program may have made and listed it meanwhile.
+            if (Lists(current, table)) {
+                status = 0;
+                return std::nullopt;
+            }
+            status = create();
+            if (*status != 0) return std::nullopt;
+            return current + std::string(table) + ",";
+        });
+    if (!status) {
+        // No lock on the list: the table is made all the same, and listed later.
+        ZRTrace("\n Table list %s of %s could not be locked (%u)\n", m_key.c_str(), path.c_str(),
+                static_cast<unsigned>(rc));
+        return create();
+    }
+    if (rc != ERROR_SUCCESS) {
+        ZRTrace("\n Table list %s of %s could not be written (%u)\n", m_key.c_str(), path.c_str(),
+                static_cast<unsigned>(rc));
+    }
+    return *status;
+}
+
+bool IsPlainTableName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace zrtab
