@@ -51,8 +51,10 @@ int return_for_error(unsigned e) {
     case ER_DBACCESS_DENIED_ERROR:
         return kAuthFailed;
     default:
-        // Numbers below 2000 come from the server; the rest is the library's own.
-        return e < CR_MIN_ERROR ? kErrorCode : kInternalError;
+        // The library's own numbers are 2000-2999; every other number comes
+        // from the server (MariaDB's reach above 3000, a failed CHECK
+        // constraint is 4025).
+        return e >= CR_MIN_ERROR && e <= CR_MAX_ERROR ? kInternalError : kErrorCode;
     }
 }
 

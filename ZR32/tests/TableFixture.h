@@ -92,9 +92,11 @@ private:
     bool tesk_ini_written_ = false;
 };
 
-// Copies a text into a field without its terminator limit (the test fills
-// fields up to their last byte when it means to).
-inline void Put(char* field, const char* text, size_t width) { std::strncpy(field, text, width - 1); }
+// Copies at most width - 1 bytes of a text into a zeroed field.
+inline void Put(char* field, const char* text, size_t width) {
+    std::memset(field, 0, width);
+    std::memcpy(field, text, strnlen(text, width - 1));
+}
 
 // A caller's buffer filled with a marker, so that bytes left untouched show.
 template <size_t N>
