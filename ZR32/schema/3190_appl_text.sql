@@ -9,7 +9,7 @@ CREATE TABLE IF NOT EXISTS ZRTAPPL (
   KEY szApplNavn (szApplNavn)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1;
 
-create table if not exists tesktext_English(
+CREATE TABLE IF NOT EXISTS tesktext_English (
   `szTaskName` char(9) default NULL,
   `iTextType` smallint(6) NOT NULL default '0',
   `iIndex` int(11) default '0',

@@ -1,6 +1,8 @@
 // A database made the way the README sets one up (scripts/db.sh start on a
 // fresh folder) holds the tables of the schema files, ready for the table
 // classes.
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +42,23 @@ std::set<std::string> SchemaTables() {
     return names;
 }
 
+// A free loopback port outside the range the script searches, so that this
+// server never takes the port of another test's server while that one restarts.
+int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+        port = ntohs(a.sin_port);
+    }
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
 class FreshDatabase : public zrtest::SessionTest {
 protected:
     void SetUp() override {
@@ -56,8 +75,9 @@ protected:
         }
         SessionTest::TearDown();
     }
-    bool Run(const char* cmd) {
-        const std::string line = "bash '" + kTop + "/scripts/db.sh' " + cmd + " '" + dir_ + "' >>'" + dir_ +
+    bool Run(const char* cmd, int port = 0) {
+        const std::string line = "bash '" + kTop + "/scripts/db.sh' " + cmd + " '" + dir_ + "'" +
+                                 (port ? " --port " + std::to_string(port) : std::string()) + " >>'" + dir_ +
                                  "/script.log' 2>&1";
         if (std::system(line.c_str()) == 0) return true;
         std::system(("cat '" + dir_ + "/script.log' >&2").c_str());
@@ -67,7 +87,9 @@ protected:
 };
 
 TEST_F(FreshDatabase, HoldsEveryTableOfTheSchema) {
-    ASSERT_TRUE(Run("start"));
+    const int port = FreePort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(Run("start", port));
     zrtest::DbServer server = zrtest::read_database_ini(dir_ + "/DATABASE.INI");
     EXPECT_EQ(server.database, "ZRM_MIGRATION");
     zrtest::DbClient client;
@@ -92,7 +114,7 @@ TEST_F(FreshDatabase, HoldsEveryTableOfTheSchema) {
               "InnoDB");
     // A second start keeps the rows and creates nothing twice.
     ASSERT_TRUE(Run("stop"));
-    ASSERT_TRUE(Run("start"));
+    ASSERT_TRUE(Run("start", port));
     zrtest::DbClient again;
     ASSERT_TRUE(again.connect(zrtest::read_database_ini(dir_ + "/DATABASE.INI"))) << again.error();
     EXPECT_EQ(again.rows("SELECT COUNT(*) FROM BRUGER_iFktAuttb").at(0).at(0), "2");
