@@ -51,8 +51,10 @@ int return_for_error(unsigned e) {
     case ER_DBACCESS_DENIED_ERROR:
         return kAuthFailed;
     default:
-        // Numbers below 2000 come from the server; the rest is the library's own.
-        return e < CR_MIN_ERROR ? kErrorCode : kInternalError;
+        // The library's own numbers are 2000-2999; every other number comes
+        // from the server (MariaDB's reach above 3000, a failed CHECK
+        // constraint is 4025).
+        return e >= CR_MIN_ERROR && e <= CR_MAX_ERROR ? kInternalError : kErrorCode;
     }
 }
 
@@ -150,10 +152,12 @@ int Connection::connect() {
     mysql_optionsv(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &secs);
     mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, "latin1");
     mysql_optionsv(mysql_, MYSQL_INIT_COMMAND, "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
-    // No option file may change what this connection is.
+    // No option file may change what this connection is. With found rows
+    // the affected-row count of an UPDATE is the number of rows it matched,
+    // whether or not their values changed.
     const char* db = params_.database.empty() ? nullptr : params_.database.c_str();
     if (!mysql_real_connect(mysql_, params_.host.c_str(), params_.user.c_str(), params_.password.c_str(), db,
-                            params_.port, nullptr, 0)) {
+                            params_.port, nullptr, CLIENT_FOUND_ROWS)) {
         fail_from_handle();
         int rc = return_for_error(error_code_);
         drop();

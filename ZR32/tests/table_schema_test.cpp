@@ -1,0 +1,123 @@
+// A database made the way the README sets one up (scripts/db.sh start on a
+// fresh folder) holds the tables of the schema files, ready for the table
+// classes.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "zrtest/db_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTop = std::string(ZRM_TEST_SOURCE_DIR) + "/../..";
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The tables every schema file creates, in lower case.
+std::set<std::string> SchemaTables() {
+    std::set<std::string> names;
+    const std::regex create(R"(create\s+table\s+if\s+not\s+exists\s+`?(\w+)`?)", std::regex::icase);
+    for (const auto& e : fs::directory_iterator(kTop + "/ZR32/schema")) {
+        if (e.path().extension() != ".sql") continue;
+        std::ifstream in(e.path());
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (std::sregex_iterator it(text.begin(), text.end(), create), end; it != end; ++it) {
+            names.insert(Lower((*it)[1]));
+        }
+    }
+    return names;
+}
+
+// A free loopback port outside the range the script searches, so that this
+// server never takes the port of another test's server while that one restarts.
+int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+        port = ntohs(a.sin_port);
+    }
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
+class FreshDatabase : public zrtest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        char tmpl[] = "/tmp/zrmdb-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        if (!dir_.empty()) {
+            Run("stop");
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+        }
+        SessionTest::TearDown();
+    }
+    bool Run(const char* cmd, int port = 0) {
+        const std::string line = "bash '" + kTop + "/scripts/db.sh' " + cmd + " '" + dir_ + "'" +
+                                 (port ? " --port " + std::to_string(port) : std::string()) + " >>'" + dir_ +
+                                 "/script.log' 2>&1";
+        if (std::system(line.c_str()) == 0) return true;
+        std::system(("cat '" + dir_ + "/script.log' >&2").c_str());
+        return false;
+    }
+    std::string dir_;
+};
+
+TEST_F(FreshDatabase, HoldsEveryTableOfTheSchema) {
+    const int port = FreePort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(Run("start", port));
+    zrtest::DbServer server = zrtest::read_database_ini(dir_ + "/DATABASE.INI");
+    EXPECT_EQ(server.database, "ZRM_MIGRATION");
+    zrtest::DbClient client;
+    ASSERT_TRUE(client.connect(server)) << client.error();
+    std::set<std::string> present;
+    for (const auto& row : client.rows("SELECT TABLE_NAME, ENGINE FROM information_schema.TABLES WHERE "
+                                       "TABLE_SCHEMA = 'zrm_migration'")) {
+        present.insert(Lower(row.at(0)));
+    }
+    // The unit, running-program, text, user, text-version and scan tables.
+    const std::set<std::string> needed = {
+        "zrascan", "zrascannext", "netcnf", "vnetcnf", "vnetcnf2", "zrtappl", "tesktext_english", "bruger",
+        "bruger_ifktauttb", "zrtbrug", "zrtbrug_ifktauttb", "tesktext_langversion"};
+    for (const std::string& t : needed) EXPECT_TRUE(present.count(t)) << t;
+    for (const std::string& t : SchemaTables()) EXPECT_TRUE(present.count(t)) << t;
+    // The tables take rows as the suite's account.
+    EXPECT_TRUE(client.exec("INSERT INTO BRUGER_iFktAuttb VALUES ('ab', 0, 1), ('AB', 0, 1)")) << client.error();
+    EXPECT_EQ(client.rows("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'zrm_migration' AND "
+                          "TABLE_NAME = 'netcnf'")
+                  .at(0)
+                  .at(0),
+              "InnoDB");
+    // A second start keeps the rows and creates nothing twice.
+    ASSERT_TRUE(Run("stop"));
+    ASSERT_TRUE(Run("start", port));
+    zrtest::DbClient again;
+    ASSERT_TRUE(again.connect(zrtest::read_database_ini(dir_ + "/DATABASE.INI"))) << again.error();
+    EXPECT_EQ(again.rows("SELECT COUNT(*) FROM BRUGER_iFktAuttb").at(0).at(0), "2");
+}
+
+}  // namespace

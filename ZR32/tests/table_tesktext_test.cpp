@@ -1,0 +1,237 @@
+// The language text tables TESKTEXT_<language>, the language file that names
+// them, and the text-table version table, against the real server.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LANGVERSION.h"
+#include "TESKTEXT.h"
+#include "TableFixture.h"
+
+namespace {
+
+using zrtest::Marked;
+using zrtest::Put;
+using zrtest::RowTexts;
+
+TESKTEXT Text(const char* task, int16_t type, uint16_t index, uint16_t sub, const char* text) {
+    TESKTEXT r{};
+    Put(r.szTaskName, task, sizeof r.szTaskName);
+    r.iTextType = type;
+    r.iIndex = index;
+    r.iSubIndex = sub;
+    Put(r.szText, text, sizeof r.szText);
+    r.iLength = static_cast<int16_t>(std::strlen(text));
+    return r;
+}
+
+TESKTEXT_KEY KeyOf(const char* task, int16_t type, uint16_t index, uint16_t sub) {
+    TESKTEXT_KEY k{};
+    Put(k.szTaskName, task, sizeof k.szTaskName);
+    k.iTextType = type;
+    k.iIndex = index;
+    k.iSubIndex = sub;
+    return k;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TextTables : public zrtest::TableTest {
+protected:
+    void SetUp() override {
+        TableTest::SetUp();
+        // The installation folder is a drive path of TESK.INI.
+        drives_ = session().root() + "/drives";
+        std::filesystem::create_directories(drives_ + "/c/zrm");
+        setenv("ZRM_DRIVE_ROOT", drives_.c_str(), 1);
+        WriteTeskIni("[Install]\r\nDefaultDir=C:\\ZRM\\\r\n");
+        ASSERT_TRUE(db().exec("DELETE FROM tesktext_English"));
+        ASSERT_TRUE(db().exec("DELETE FROM TESKTEXT_LANGVERSION"));
+        StartRecordInterface();
+    }
+    void TearDown() override {
+        TableTest::TearDown();
+        unsetenv("ZRM_DRIVE_ROOT");
+    }
+    void FillEnglish() {
+        for (TESKTEXT t : {Text("ALARM", 1, 100, 0, "Alarms"), Text("ALARM", 1, 100, 7, "Acknowledge"),
+                           Text("ALARM", 1, 100, 3, "Close"), Text("ALARM", 1, 101, 0, "Other dialog"),
+                           Text("ALARM", 3, 5, 0, "A string"), Text("FRONT", 1, 100, 0, "Front")}) {
+            ASSERT_EQ(DbInsertC("TESKTEXT", 0, &t, sizeof t), 0);
+        }
+    }
+    std::string drives_;
+};
+
+TEST_F(TextTables, LanguageFileIsWrittenAndReadInTheInstallationFolder) {
+    EXPECT_EQ(CMySQLTESKTEXT::LanguageFilePath(), drives_ + "/c/zrm/CurrentLanguage.dat");
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("English"));
+    EXPECT_EQ(ReadFile(drives_ + "/c/zrm/CurrentLanguage.dat"), "English");  // the name alone
+    EXPECT_EQ(CMySQLTESKTEXT::ReadLanguageFile(), "English");
+    // Only names of letters and digits are written; the file stays as it was.
+    EXPECT_FALSE(CMySQLTESKTEXT::WriteLanguageFile("English; DROP TABLE BRUGER"));
+    EXPECT_FALSE(CMySQLTESKTEXT::WriteLanguageFile(""));
+    EXPECT_FALSE(CMySQLTESKTEXT::WriteLanguageFile(std::string(50, 'a')));
+    EXPECT_EQ(CMySQLTESKTEXT::ReadLanguageFile(), "English");
+
+    Open("TESKTEXT");
+    FillEnglish();
+    EXPECT_EQ(CMySQLTESKTEXT::Existing()->Language(), "English");
+    TESKTEXT_KEY k = KeyOf("ALARM", 3, 5, 0);
+    TESKTEXT r{};
+    ASSERT_EQ(DbGetC("TESKTEXT", 0, &k, 15, &r, sizeof r, 5, 0), 0);
+    EXPECT_STREQ(r.szText, "A string");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM tesktext_English"), "6");
+
+    // The language is fixed for the life of the instance; after the last
+    // close the next instance reads the file again.
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("Dansk"));
+    ASSERT_EQ(DbGetC("TESKTEXT", 0, &k, 15, &r, sizeof r, 5, 0), 0);
+    Close("TESKTEXT");
+    ASSERT_TRUE(db().exec("CREATE TABLE IF NOT EXISTS tesktext_Dansk LIKE tesktext_English"));
+    ASSERT_TRUE(db().exec("DELETE FROM tesktext_Dansk"));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_Dansk VALUES ('ALARM', 3, 5, 0, 'En tekst', 8)"));
+    Open("TESKTEXT");
+    EXPECT_EQ(CMySQLTESKTEXT::Existing()->Language(), "Dansk");
+    ASSERT_EQ(DbGetC("TESKTEXT", 0, &k, 15, &r, sizeof r, 5, 0), 0);
+    EXPECT_STREQ(r.szText, "En tekst");
+}
+
+TEST_F(TextTables, ALanguageThatIsNoNameNamesNoTable) {
+    // A missing file: the name ends in the underscore, a table that is not there.
+    Open("TESKTEXT");
+    EXPECT_EQ(CMySQLTESKTEXT::Existing()->Language(), "");
+    TESKTEXT_KEY k = KeyOf("ALARM", 3, 5, 0);
+    TESKTEXT r{};
+    EXPECT_EQ(DbGetC("TESKTEXT", 0, &k, 15, &r, sizeof r, 5, 0), 9);
+    EXPECT_TRUE(Traced("FROM TESKTEXT_ "));
+    Close("TESKTEXT");
+    // A file written by hand with more than a name: nothing runs.
+    std::ofstream(drives_ + "/c/zrm/CurrentLanguage.dat") << "English WHERE 1=0 UNION SELECT * FROM BRUGER";
+    trace_.clear();
+    Open("TESKTEXT");
+    EXPECT_EQ(DbGetC("TESKTEXT", 0, &k, 15, &r, sizeof r, 5, 0), 1);
+    TESKTEXT t = Text("X", 3, 1, 0, "x");
+    EXPECT_EQ(DbInsertC("TESKTEXT", 0, &t, sizeof t), 1);
+    EXPECT_EQ(DbUpdateC("TESKTEXT", 0, &t, sizeof t), 1);
+    EXPECT_FALSE(Traced("UNION"));
+    EXPECT_TRUE(Traced("names no language"));
+}
+
+TEST_F(TextTables, DialogTextsInSubIndexOrder) {
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("English"));
+    Open("TESKTEXT");
+    FillEnglish();
+    // A relative get that no get came before answers 9.
+    TESKTEXT r{};
+    EXPECT_EQ(DbRelGetC("TESKTEXT", 0, &r, sizeof r, 6, 0), 9);
+    // DbOp 9 on (task, 1, 100, 0): the title of the dialog, then its controls.
+    TESKTEXT_KEY k = KeyOf("ALARM", 1, 100, 0);
+    std::vector<std::string> got;
+    for (short st = DbGetC("TESKTEXT", 0, &k, 15, &r, sizeof r, 9, 0); st == 0;
+         st = DbRelGetC("TESKTEXT", 0, &r, sizeof r, 6, 0)) {
+        got.push_back(std::string(r.szTaskName) + "/" + std::to_string(r.iTextType) + "/" +
+                      std::to_string(r.iIndex) + "/" + std::to_string(r.iSubIndex) + " " + r.szText);
+    }
+    // Each key column is at least the key's: the rows of dialog 101 and of
+    // the strings (kind 3, index 5) are not all rows after the key.
+    EXPECT_EQ(got, (std::vector<std::string>{"ALARM/1/100/0 Alarms", "ALARM/1/100/3 Close",
+                                             "ALARM/1/100/7 Acknowledge", "ALARM/1/101/0 Other dialog",
+                                             "FRONT/1/100/0 Front"}));
+    TESKTEXT_KEY absent = KeyOf("NOSUCH", 3, 1, 0);
+    Marked<sizeof(TESKTEXT)> rec;
+    EXPECT_EQ(DbGetC("TESKTEXT", 0, &absent, 15, rec.bytes, sizeof(TESKTEXT), 5, 0), 9);
+    EXPECT_EQ(rec.bytes[0], 0xEE);
+}
+
+TEST_F(TextTables, Writes) {
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("English"));
+    Open("TESKTEXT");
+    FillEnglish();
+    TESKTEXT u = Text("ALARM", 3, 5, 0, "Changed");
+    ASSERT_EQ(DbUpdateC("TESKTEXT", 0, &u, sizeof u), 0);
+    EXPECT_EQ(Value("SELECT szText FROM tesktext_English WHERE iTextType = 3"), "Changed");
+    TESKTEXT none = Text("ALARM", 3, 6, 0, "x");
+    EXPECT_EQ(DbUpdateC("TESKTEXT", 0, &none, sizeof none), 9);
+    // Another key number would rewrite every row: refused.
+    EXPECT_EQ(DbUpdateC("TESKTEXT", 1, &u, sizeof u), 1);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM tesktext_English WHERE szText = 'Changed'"), "1");
+    EXPECT_EQ(DbInsertC("TESKTEXT", 0, nullptr, 0), 1);
+    // Delete does nothing.
+    TESKTEXT_KEY k = KeyOf("ALARM", 3, 5, 0);
+    ASSERT_EQ(DbGetC("TESKTEXT", 0, &k, 15, &u, sizeof u, 5, 0), 0);
+    EXPECT_EQ(DbDeleteC("TESKTEXT", 0), 0);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM tesktext_English"), "6");
+    // A text as long as its field, ending in a backslash, with apostrophes and bytes above 0x7F.
+    TESKTEXT in{};
+    std::memcpy(in.szTaskName, "'\\\x80\xFF\"%_\\", 8);
+    in.iTextType = -1;
+    in.iIndex = 65535;
+    in.iSubIndex = 65535;
+    for (int i = 0; i < 254; ++i) in.szText[i] = "'\\\xE6\xF8\xE5\x80\xFFx"[i % 8];
+    in.szText[253] = '\\';
+    in.iLength = -32768;
+    ASSERT_EQ(DbInsertC("TESKTEXT", 0, &in, sizeof in), 0);
+    TESKTEXT out{};
+    TESKTEXT_KEY ik{};
+    std::memcpy(&ik, &in, sizeof ik);
+    ASSERT_EQ(DbGetC("TESKTEXT", 0, &ik, 15, &out, sizeof out, 5, 0), 0);
+    EXPECT_EQ(std::memcmp(&in, &out, sizeof in), 0);
+}
+
+// ---- TESKTEXT_LANGVERSION ----
+
+TEST_F(TextTables, LanguageVersions) {
+    Open("TESKTEXT_LANGVERSION");
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_LangVersion VALUES ('English','1.02'), ('Dansk','2.123456'), "
+                          "('O''Brien','x\\\\')"));
+    struct Case {
+        const char* name;
+        short op, len, status;
+        const char* version;  // nullptr: the record is untouched
+    };
+    const Case cases[] = {
+        {"English", 5, 30, 0, "1.02"},
+        {"Dansk", 5, 30, 0, "2.12"},  // a longer stored text comes back cut to 4
+        {"O'Brien", 5, 30, 0, "x\\"},
+        {"German", 5, 30, 9, nullptr},
+        {"German", 5, 0, 4, nullptr},  // existence test
+        {"English", 5, 0, 0, nullptr},
+        {"F", 9, 30, 0, "x\\"},  // ">=" reads descending: the largest name first
+        {"F", 11, 30, 0, "2.12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.op << " " << c.len);
+        char key[30] = {};
+        Put(key, c.name, sizeof key);
+        Marked<sizeof(TESKTEXT_LANGVERSION)> rec;
+        ASSERT_EQ(DbGetC("TESKTEXT_LANGVERSION", 0, key, 30, rec.bytes, c.len, c.op, 0), c.status);
+        if (c.version) {
+            EXPECT_STREQ(rec.As<TESKTEXT_LANGVERSION>().szLangVersion, c.version);
+        } else {
+            EXPECT_EQ(rec.bytes[0], 0xEE);
+        }
+    }
+    TESKTEXT_LANGVERSION v{};
+    Put(v.szLangName, "English", sizeof v.szLangName);
+    Put(v.szLangVersion, "1.03", sizeof v.szLangVersion);
+    ASSERT_EQ(DbUpdateC("TESKTEXT_LANGVERSION", 0, &v, sizeof v), 0);
+    EXPECT_EQ(Value("SELECT szLangVersion FROM TESKTEXT_LANGVERSION WHERE szLangName = 'English'"), "1.03");
+    // Another key number would set every version: refused.
+    EXPECT_EQ(DbUpdateC("TESKTEXT_LANGVERSION", 1, &v, sizeof v), 1);
+    Put(v.szLangName, "German", sizeof v.szLangName);
+    EXPECT_EQ(DbUpdateC("TESKTEXT_LANGVERSION", 0, &v, sizeof v), 9);
+    // Insert does not create a row.
+    EXPECT_EQ(DbInsertC("TESKTEXT_LANGVERSION", 0, &v, sizeof v), 0);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM TESKTEXT_LANGVERSION"), "3");
+}
+
+}  // namespace
