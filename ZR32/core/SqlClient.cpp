@@ -150,10 +150,12 @@ int Connection::connect() {
     mysql_optionsv(mysql_, MYSQL_OPT_WRITE_TIMEOUT, &secs);
     mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, "latin1");
     mysql_optionsv(mysql_, MYSQL_INIT_COMMAND, "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
-    // No option file may change what this connection is.
+    // No option file may change what this connection is. With found rows
+    // the affected-row count of an UPDATE is the number of rows it matched,
+    // whether or not their values changed.
     const char* db = params_.database.empty() ? nullptr : params_.database.c_str();
     if (!mysql_real_connect(mysql_, params_.host.c_str(), params_.user.c_str(), params_.password.c_str(), db,
-                            params_.port, nullptr, 0)) {
+                            params_.port, nullptr, CLIENT_FOUND_ROWS)) {
         fail_from_handle();
         int rc = return_for_error(error_code_);
         drop();

@@ -97,12 +97,18 @@ public:
     // rows are kept and the return number of the failure otherwise; key type
     // 13 answers the row count (low 16 bits), 0 after a failure (GetStatus
     // then holds the failure); key type 15 answers 0 or 1.
-    int ExecuteSelect(const char* table, const char* statement, int keyType);
+    //
+    // Every runner takes an optional `traced` text: when given, the trace
+    // shows it in place of the statement (a statement that carries a
+    // password is traced with the password masked).
+    int ExecuteSelect(const char* table, const char* statement, int keyType, const char* traced = nullptr);
     // A side-table SELECT on connection 1: 0 done, 1 failed.
     int ExecuteChildSelect(const char* table, const char* statement);
-    int ExecuteInsert(const char* table, const char* statement);
-    int ExecuteUpdate(const char* table, const char* statement);
-    int ExecuteDelete(const char* table, const char* statement);
+    int ExecuteInsert(const char* table, const char* statement, const char* traced = nullptr);
+    // An UPDATE that matched no row (its affected-row count with found rows
+    // is 0) answers 9.
+    int ExecuteUpdate(const char* table, const char* statement, const char* traced = nullptr);
+    int ExecuteDelete(const char* table, const char* statement, const char* traced = nullptr);
 
     // ---- row fetchers ----
     DbRow FetchFirstRow(int keyType);

@@ -51,8 +51,11 @@ struct ColumnHooks {
 enum ColumnFlag : uint8_t {
     kNoFlags = 0,
     // Apostrophes become back-quotes on the way in and back-quotes become
-    // apostrophes on the way out, so that stored rows keep back-quotes.
+    // apostrophes on the way out, so that stored rows keep back-quotes
+    // (narrow and wide texts).
     kBackQuotes = 1,
+    // A password: statements as traced show a mask in place of its value.
+    kSecret = 2,
 };
 
 struct Column {
@@ -69,10 +72,10 @@ struct Column {
 constexpr Column TextCol(const char* name, uint16_t offset, uint16_t width, uint8_t flags = kNoFlags) {
     return {name, offset, width, Kind::Text, 0, 0, flags};
 }
-constexpr Column WideCol(const char* name, uint16_t offset, uint16_t chars) {
-    return {name, offset, static_cast<uint16_t>(chars * 2), Kind::WideText};
+constexpr Column WideCol(const char* name, uint16_t offset, uint16_t chars, uint8_t flags = kNoFlags) {
+    return {name, offset, static_cast<uint16_t>(chars * 2), Kind::WideText, 0, 0, flags};
 }
-constexpr Column NumCol(const char* name, uint16_t offset, Kind kind) {
+constexpr Column NumCol(const char* name, uint16_t offset, Kind kind, uint8_t flags = kNoFlags) {
     uint16_t w = 1;
     switch (kind) {
     case Kind::Int16: case Kind::UInt16: w = 2; break;
@@ -80,7 +83,7 @@ constexpr Column NumCol(const char* name, uint16_t offset, Kind kind) {
     case Kind::Int64: case Kind::Time64: case Kind::Double: w = 8; break;
     default: break;
     }
-    return {name, offset, w, kind};
+    return {name, offset, w, kind, 0, 0, flags};
 }
 constexpr Column BitsCol(const char* name, uint16_t offset, uint8_t shift, uint8_t count) {
     return {name, offset, 1, Kind::Bits, shift, count};
@@ -89,8 +92,9 @@ constexpr Column BytesCol(const char* name, uint16_t offset, uint16_t width) {
     return {name, offset, width, Kind::Bytes};
 }
 constexpr Column DateTimeCol(const char* name, uint16_t offset) { return {name, offset, 20, Kind::DateTime}; }
-constexpr Column CustomCol(const char* name, uint16_t offset, uint16_t width, const ColumnHooks* hooks) {
-    return {name, offset, width, Kind::Custom, 0, 0, kNoFlags, hooks};
+constexpr Column CustomCol(const char* name, uint16_t offset, uint16_t width, const ColumnHooks* hooks,
+                           uint8_t flags = kNoFlags) {
+    return {name, offset, width, Kind::Custom, 0, 0, flags, hooks};
 }
 
 // The fields of a key number, as indexes into the columns. A key buffer
@@ -124,10 +128,17 @@ std::string ColumnLiteral(const Column& c, const void* record);
 // numbers checked to be numbers, 0 when not).
 std::string RowLiteral(const Column& c, const char* text, unsigned long len);
 
-// "v1,v2,..." of every column, in column order.
-std::string ValueList(const Layout& layout, const void* record);
-// "c1 = v1, c2 = v2, ..." of every column.
-std::string SetList(const Layout& layout, const void* record);
+// The mask that traced statements show in place of a secret column's value.
+inline constexpr const char kSecretMask[] = "'*****'";
+
+// "v1,v2,..." of every column, in column order. `forTrace`: the text for
+// the trace, with the values of secret columns masked.
+std::string ValueList(const Layout& layout, const void* record, bool forTrace = false);
+// "c1 = v1, c2 = v2, ..." of every column, or of the columns listed by
+// index (in the order listed).
+std::string SetList(const Layout& layout, const void* record, bool forTrace = false);
+std::string SetListOf(const Layout& layout, std::span<const uint8_t> columns, const void* record,
+                      bool forTrace = false);
 // "c1 <cmp> v1 <joiner> c2 <cmp> v2 ..." of the key's fields; empty for an unknown key.
 std::string KeyCondition(const Layout& layout, int keyNo, From from, const void* source, const char* cmp,
                          const char* joiner = "AND");

@@ -2,6 +2,8 @@
 // class's column description, and the steps that run them.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "MySQLDataBase.h"
@@ -34,6 +36,12 @@ int OwnCursorMode(int op);
 // 58 and 60. Without a key buffer neither condition is written.
 std::string NeighbourSelect(const Layout& layout, const char* name, int keyNo, const void* key, int op);
 
+// Runs a SELECT and keeps its rows under the key number (the trace shows
+// `traced` when given). False when the server cannot be reached; a statement
+// the server rejects keeps no rows and answers true.
+bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo,
+               const char* traced = nullptr);
+
 // Copies the row last fetched into the caller's record (nothing without a
 // record or with a length of 0).
 void CopyRow(CMySQLDataBase& db, const Layout& layout, DbRow row, void* record, int recordLen);
@@ -45,16 +53,25 @@ void CopyKey(CMySQLDataBase& db, const Layout& layout, int keyNo, DbRow row, voi
 // and runs nothing.
 short InsertRecord(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name,
                    const void* record);
-// "UPDATE <name> SET <every column> WHERE <key condition from the record>".
-// A null record, or a key number without a condition, answers 1 and runs nothing.
+// "UPDATE <name> SET <every column, or the columns listed> WHERE <key
+// condition from the record>". A null record, or a key number without a
+// condition, answers 1 and runs nothing.
 short UpdateRecord(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name, int keyNo,
-                   const void* record);
+                   const void* record, std::span<const uint8_t> setColumns = {});
 // Deletes the first row kept under the key number: "DELETE FROM <name> WHERE
 // <the fields of `condKey` equal to that row's columns>". No kept row, or no
 // condition, answers 1 and runs nothing. The kept result is rewound, so a
 // following next reads its second row.
 short DeleteFirstKept(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name, int keyNo,
                       const Key* condKey);
+
+// The SQL tail of an Ex request (empty without a request).
+std::string SqlTail(const DbExRequest* request);
+// "DELETE FROM <table> <tail>": the caller's tail (a WHERE clause) run as given.
+short DeleteByTail(CMySQLDataBase& db, const char* table, const DbExRequest* request);
+// Traces the outcome of an update as the table classes do: `done` on 0,
+// "Error in sql server connection!" on 1. Answers the status.
+short TraceUpdateStatus(short status, const char* done = "InsertQuerry performed succefully!");
 
 // Restores `target` from the backup table `<source>_BAK`. The backup is
 // copied into a new table first and swapped in only when the copy worked,

@@ -101,7 +101,7 @@ struct Outcome {
     int rc = kOk;                    // Return number
     std::unique_ptr<Result> result;  // rows of a statement that returns rows, when buffered
     uint64_t insert_id = 0;
-    uint64_t affected_rows = 0;
+    uint64_t affected_rows = 0;      // for an UPDATE: the rows it matched (found rows)
     std::string info;                // the server's information text ("Rows matched: ...")
 };
 

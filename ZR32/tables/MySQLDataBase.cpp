@@ -1,5 +1,8 @@
 #include "MySQLDataBase.h"
 
+#include <strings.h>
+
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -17,6 +20,14 @@ constexpr unsigned kIconInformation = 0x40;
 constexpr unsigned kIconWarning = 0x30;
 
 const char kRepairedText[] = "ZRM database had crashed and has been repaired now.";
+// Whether a statement is an UPDATE (its first word, any case). Other
+// statements run as updates have no matched rows that could mean "no row".
+bool IsUpdateStatement(const char* statement) {
+    const char* p = statement ? statement : "";
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    return strncasecmp(p, "UPDATE", 6) == 0 && !std::isalnum(static_cast<unsigned char>(p[6])) && p[6] != '_';
+}
+
 const char kNotRepairedText[] =
     "Unable to recover the data from database!\n\nYou need to restart ZRM by activating the icon in the "
     "TESK-FRIO\xAE group. ";
@@ -96,7 +107,7 @@ int CMySQLDataBase::StartSqlServer(int connection) {
     return m_status;
 }
 
-int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int keyType) {
+int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int keyType, const char* traced) {
     const int slot = SlotOf(keyType);
     if (slot < 0 && keyType != kKeyTypeRun && keyType != kKeyTypeTest) return m_status;
     if (slot >= 0) FreeSlot(slot);
@@ -106,7 +117,7 @@ int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int 
 
     zrsql::Outcome out = m_con[0]->query(statement ? statement : "", slot >= 0);
     if (out.rc != zrsql::kOk) {
-        ZRTrace("\nError in executing select query: %s\n", statement);
+        ZRTrace("\nError in executing select query: %s\n", traced ? traced : statement);
         HandleQueryError(table, *m_con[0]);
         m_status = out.rc;  // after the check, which runs statements of its own
         if (keyType == kKeyTypeTest) return 1;
@@ -142,12 +153,13 @@ int CMySQLDataBase::ExecuteChildSelect(const char* table, const char* statement)
     return 0;
 }
 
-int CMySQLDataBase::ExecuteInsert(const char* table, const char* statement) {
+int CMySQLDataBase::ExecuteInsert(const char* table, const char* statement, const char* traced) {
     m_lastResult.reset();
+    if (!traced) traced = statement;
     if (int rc = StartSqlServer(0); rc != 0) return rc;
     zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true);
     if (out.rc != zrsql::kOk) {
-        ZRTrace("\n\n Insert Query Failed %s\n\n", statement);
+        ZRTrace("\n\n Insert Query Failed %s\n\n", traced);
         HandleQueryError(table, *m_con[0]);
         return out.rc;
     }
@@ -156,36 +168,41 @@ int CMySQLDataBase::ExecuteInsert(const char* table, const char* statement) {
     return 0;
 }
 
-int CMySQLDataBase::ExecuteUpdate(const char* table, const char* statement) {
+int CMySQLDataBase::ExecuteUpdate(const char* table, const char* statement, const char* traced) {
     m_lastResult.reset();
+    if (!traced) traced = statement;
     if (int rc = StartSqlServer(0); rc != 0) return rc;
     zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true);
     if (out.rc != zrsql::kOk) {
-        ZRTrace("\n\n Update Query Failed %s\n\n", statement);
+        ZRTrace("\n\n Update Query Failed %s\n\n", traced);
         HandleQueryError(table, *m_con[0]);
         return out.rc;
     }
     m_lastResult = std::move(out.result);
-    ZRTrace("\n\n Update Query \n: %s\n\n", statement);
-    if (out.info.find("Rows matched: 0") != std::string::npos) {
-        ZRTrace("\n\n Update Query Failed %s\n\n", statement);
+    ZRTrace("\n\n Update Query \n: %s\n\n", traced);
+    // The connection counts found rows, so an UPDATE that matched a row
+    // reports it even when no value changed. The server's information text
+    // is not sent for every UPDATE and does not decide.
+    if (IsUpdateStatement(statement) && out.affected_rows == 0) {
+        ZRTrace("\n\n Update Query Failed %s\n\n", traced);
         return DbStatusNoFurtherRow;
     }
     ZRTrace("\n\n Update Query Succeded\n\n");
     return 0;
 }
 
-int CMySQLDataBase::ExecuteDelete(const char* table, const char* statement) {
+int CMySQLDataBase::ExecuteDelete(const char* table, const char* statement, const char* traced) {
     m_lastResult.reset();
+    if (!traced) traced = statement;
     if (StartSqlServer(0) != 0) return 1;
     zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true);
     if (out.rc != zrsql::kOk) {
-        ZRTrace("\n\n Delete Query Failed %s\n\n", statement);
+        ZRTrace("\n\n Delete Query Failed %s\n\n", traced);
         HandleQueryError(table, *m_con[0]);
         return out.rc;
     }
     m_lastResult = std::move(out.result);
-    ZRTrace("\n\n Delete Query\n: %s\n\n", statement);
+    ZRTrace("\n\n Delete Query\n: %s\n\n", traced);
     ZRTrace("\n\n Delete Query Succeded\n\n");
     return 0;
 }

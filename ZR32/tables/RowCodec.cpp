@@ -81,6 +81,7 @@ std::string Literal(const Column& c, const void* fieldPtr) {
         for (size_t i = 0; i + 1 < chars; ++i) {
             char16_t u = Load<char16_t>(f + 2 * i);
             if (!u) break;
+            if (u == u'\'' && (c.flags & kBackQuotes)) u = u'`';
             s += static_cast<char>(zr32::WideToAnsi(u));
         }
         return Quoted(s);
@@ -128,24 +129,40 @@ std::string RowLiteral(const Column& c, const char* text, unsigned long len) {
     return ok ? s : "0";
 }
 
-std::string ValueList(const Layout& layout, const void* record) {
-    const auto* r = static_cast<const uint8_t*>(record);
+namespace {
+
+std::string ValueOf(const Column& c, const void* record, bool forTrace) {
+    return forTrace && (c.flags & kSecret) ? std::string(kSecretMask) : ColumnLiteral(c, record);
+}
+
+void AppendSet(std::string& out, const Column& c, const void* record, bool forTrace) {
+    if (!out.empty()) out += ", ";
+    out += c.name;
+    out += " = ";
+    out += ValueOf(c, record, forTrace);
+}
+
+}  // namespace
+
+std::string ValueList(const Layout& layout, const void* record, bool forTrace) {
     std::string out;
     for (const Column& c : layout.columns) {
         if (!out.empty()) out += ',';
-        out += ColumnLiteral(c, r);
+        out += ValueOf(c, record, forTrace);
     }
     return out;
 }
 
-std::string SetList(const Layout& layout, const void* record) {
-    const auto* r = static_cast<const uint8_t*>(record);
+std::string SetList(const Layout& layout, const void* record, bool forTrace) {
     std::string out;
-    for (const Column& c : layout.columns) {
-        if (!out.empty()) out += ", ";
-        out += c.name;
-        out += " = ";
-        out += ColumnLiteral(c, r);
+    for (const Column& c : layout.columns) AppendSet(out, c, record, forTrace);
+    return out;
+}
+
+std::string SetListOf(const Layout& layout, std::span<const uint8_t> columns, const void* record, bool forTrace) {
+    std::string out;
+    for (uint8_t i : columns) {
+        if (i < layout.columns.size()) AppendSet(out, layout.columns[i], record, forTrace);
     }
     return out;
 }
@@ -211,7 +228,9 @@ void DecodeField(const Column& c, const char* text, unsigned long len, uint8_t* 
         std::memset(f, 0, c.width);
         const size_t chars = c.width / 2u;
         for (size_t i = 0; i < len && i + 1 < chars; ++i) {
-            Store<char16_t>(f + 2 * i, zr32::AnsiToWide(static_cast<uint8_t>(text[i])));
+            char16_t u = zr32::AnsiToWide(static_cast<uint8_t>(text[i]));
+            if (u == u'`' && (c.flags & kBackQuotes)) u = u'\'';
+            Store<char16_t>(f + 2 * i, u);
         }
         return;
     }

@@ -66,19 +66,31 @@ void CopyKey(CMySQLDataBase& db, const Layout& layout, int keyNo, DbRow row, voi
 short InsertRecord(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name,
                    const void* record) {
     if (!record) return 1;
-    std::string sql = std::string("INSERT INTO ") + name + " VALUES (" + ValueList(layout, record) + ")";
-    return static_cast<short>(db.ExecuteInsert(table, sql.c_str()));
+    const std::string head = std::string("INSERT INTO ") + name + " VALUES (";
+    const std::string sql = head + ValueList(layout, record) + ")";
+    const std::string traced = head + ValueList(layout, record, true) + ")";
+    return static_cast<short>(db.ExecuteInsert(table, sql.c_str(), traced.c_str()));
+}
+
+bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, const char* traced) {
+    const int rc = db.ExecuteSelect(table, sql.c_str(), keyNo, traced);
+    return rc == 0 || rc == zrsql::kErrorCode;
 }
 
 short UpdateRecord(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name, int keyNo,
-                   const void* record) {
+                   const void* record, std::span<const uint8_t> setColumns) {
     if (!record) return 1;
     // Without a condition the statement would rewrite every row.
     std::string cond = KeyCondition(layout, keyNo, From::Record, record, "=", "AND");
     if (cond.empty()) return 1;
-    std::string sql = std::string("UPDATE ") + name + " SET " + SetList(layout, record) + " WHERE " + cond;
-    ZRTrace("\n Query is %s\n", sql.c_str());
-    return static_cast<short>(db.ExecuteUpdate(table, sql.c_str()));
+    auto set = [&](bool forTrace) {
+        return setColumns.empty() ? SetList(layout, record, forTrace) : SetListOf(layout, setColumns, record, forTrace);
+    };
+    const std::string head = std::string("UPDATE ") + name + " SET ";
+    const std::string sql = head + set(false) + " WHERE " + cond;
+    const std::string traced = head + set(true) + " WHERE " + cond;
+    ZRTrace("\n Query is %s\n", traced.c_str());
+    return static_cast<short>(db.ExecuteUpdate(table, sql.c_str(), traced.c_str()));
 }
 
 short DeleteFirstKept(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name, int keyNo,
@@ -90,6 +102,23 @@ short DeleteFirstKept(CMySQLDataBase& db, const Layout& layout, const char* tabl
     std::string sql = std::string("DELETE FROM ") + name + " WHERE " + cond;
     ZRTrace("\n Query is %s\n", sql.c_str());
     return static_cast<short>(db.ExecuteDelete(table, sql.c_str()));
+}
+
+std::string SqlTail(const DbExRequest* request) {
+    if (!request) return std::string();
+    return std::string(request->szSqlTail, strnlen(request->szSqlTail, sizeof request->szSqlTail));
+}
+
+short DeleteByTail(CMySQLDataBase& db, const char* table, const DbExRequest* request) {
+    std::string sql = std::string("DELETE FROM ") + table + " " + SqlTail(request);
+    ZRTrace("\n Query is %s\n", sql.c_str());
+    return static_cast<short>(db.ExecuteDelete(table, sql.c_str()));
+}
+
+short TraceUpdateStatus(short status, const char* done) {
+    if (status == 0) ZRTrace("%s", done);
+    if (status == 1) ZRTrace("Error in sql server connection!");
+    return status;
 }
 
 short RestoreFromBackup(CMySQLDataBase& db, const char* source, const char* target) {

@@ -56,13 +56,16 @@ constexpr OrderRule kNextOrder{"DESC", "ASC", "ASC", "DESC", nullptr};
 constexpr const char kNextInsertName[] = "ZRASCANNEXT";
 constexpr const char kNextWriteName[] = "zrascannext";
 
+// The columns an update sets, in the order it sets them: the domain and
+// subnet address are not among them.
+constexpr uint8_t kNextUpdateColumns[] = {8, 0, 1, 2, 3, 4, 5, 6, 7, 11};
+
 // Runs a SELECT kept under the key number and takes its first row. A
 // statement that cannot reach the server answers false; one the server
 // rejects keeps no rows, so `row` is then null.
 bool SelectFirst(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, DbRow& row) {
     ZRTrace("\n Select Query is %s\n", sql.c_str());
-    int rc = db.ExecuteSelect(table, sql.c_str(), keyNo);
-    if (rc != 0 && rc != zrsql::kErrorCode) {
+    if (!RunSelect(db, table, sql, keyNo)) {
         ZRTrace("Error in sql server connection!");
         return false;
     }
@@ -81,10 +84,7 @@ short CMySQLZRASCAN::Insert(const char* table, void* record) {
 }
 
 short CMySQLZRASCAN::Update(const char* table, short keyNo, void* record) {
-    short rc = UpdateRecord(*this, kScanLayout, table, "ZRASCAN", keyNo, record);
-    if (rc == 0) ZRTrace("InsertQuerry performed succefully!");
-    if (rc == 1) ZRTrace("Error in sql server connection!");
-    return rc;
+    return TraceUpdateStatus(UpdateRecord(*this, kScanLayout, table, "ZRASCAN", keyNo, record));
 }
 
 short CMySQLZRASCAN::Delete(const char* table, short keyNo, short) {
@@ -133,10 +133,8 @@ short CMySQLZRASCANEX::Insert(const char* table, void* record) {
 }
 
 short CMySQLZRASCANEX::Update(const char* table, short keyNo, void* record) {
-    short rc = UpdateRecord(*this, kNextLayout, table, kNextWriteName, keyNo, record);
-    if (rc == 0) ZRTrace("Delete Querry performed succefully!");
-    if (rc == 1) ZRTrace("Error in sql server connection!");
-    return rc;
+    return TraceUpdateStatus(UpdateRecord(*this, kNextLayout, table, kNextWriteName, keyNo, record, kNextUpdateColumns),
+                             "Delete Querry performed succefully!");
 }
 
 short CMySQLZRASCANEX::Delete(const char* table, short keyNo, short) {
@@ -197,11 +195,7 @@ short CMySQLZRASCANEX::UpdateEx(const char* table, short keyNo, void* record, Db
 
 short CMySQLZRASCANEX::DeleteEx(const char* table, short keyNo, short ignored, DbExRequest* request) {
     if (!request || request->iSqlMode != 1) return Delete(table, keyNo, ignored);
-    // The caller's tail (a WHERE clause) is run as given.
-    std::string sql = std::string("DELETE FROM ") + table + " " +
-                      std::string(request->szSqlTail, strnlen(request->szSqlTail, sizeof request->szSqlTail));
-    ZRTrace("\n Query is %s\n", sql.c_str());
-    return static_cast<short>(ExecuteDelete(table, sql.c_str()));
+    return DeleteByTail(*this, table, request);
 }
 
 short CMySQLZRASCANEX::GetEx(const char* table, short keyNo, void* key, void* record, short recordLen, short op,

@@ -18,19 +18,6 @@
 
 namespace {
 
-constexpr const char* kCreateScan =
-    "CREATE TABLE ZRASCAN (szZRASysAdr VARCHAR(7) NOT NULL, lTimeToScan INT NOT NULL, "
-    "byScanRetryCnt TINYINT UNSIGNED NOT NULL, fAlarmTrn TINYINT UNSIGNED NOT NULL, "
-    "fReserved TINYINT UNSIGNED NOT NULL, byReserved TINYINT UNSIGNED NOT NULL, PRIMARY KEY (szZRASysAdr)) "
-    "ENGINE=MyISAM";
-constexpr const char* kCreateNext =
-    "CREATE TABLE ZRASCANNEXT (szZRASysAdr VARCHAR(7) NOT NULL, lTimeToScan INT NOT NULL, "
-    "byScanRetryCnt TINYINT UNSIGNED NOT NULL, byCbRetryCnt TINYINT UNSIGNED NOT NULL, "
-    "fAlarmTrn TINYINT UNSIGNED NOT NULL, fCbAlarmTrn TINYINT UNSIGNED NOT NULL, "
-    "fReserved TINYINT UNSIGNED NOT NULL, tScanTimeTrn INT NOT NULL, tScanTimeRcv INT NOT NULL, "
-    "szDomainAdr VARCHAR(7) NOT NULL, szSubNetAdr VARCHAR(7) NOT NULL, byReserved VARBINARY(41) NOT NULL, "
-    "PRIMARY KEY (szDomainAdr, szSubNetAdr, szZRASysAdr)) ENGINE=MyISAM";
-
 constexpr int kCallerLen = 106;
 
 // Copies at most 7 characters of a text into a zeroed 8-byte field.
@@ -72,12 +59,12 @@ struct Key8 {
 
 struct GetCase;
 
-class ScanTables : public zrtest::DbTest {
+class ScanTables : public zrtest::SchemaTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        for (const char* sql : {"DROP TABLE IF EXISTS ZRASCAN", "DROP TABLE IF EXISTS ZRASCANNEXT", kCreateScan,
-                                kCreateNext}) {
+        // The suite's schema holds both tables; each test starts with them empty.
+        for (const char* sql : {"DELETE FROM ZRASCAN", "DELETE FROM ZRASCANNEXT"}) {
             ASSERT_TRUE(db().exec(sql)) << db().error();
         }
         // The record interface in server mode 0, as a program starts it.
@@ -316,6 +303,9 @@ TEST_F(ScanTables, ScanWrites) {
     EXPECT_EQ(DbUpdateC("ZRASCAN", 4, &r, sizeof r), 1);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRASCAN WHERE lTimeToScan=1").at(0).at(0), "0");
     EXPECT_EQ(DbUpdateC("ZRASCAN", 0, nullptr, 0), 1);
+    // An update that changes no value still found its row.
+    r = ScanRow("001:009", 777);
+    EXPECT_EQ(DbUpdateC("ZRASCAN", 0, &r, sizeof r), 0);
 
     // Delete after a get-equal removes the row read.
     ZRASCAN got{};
@@ -334,6 +324,22 @@ TEST_F(ScanTables, ScanWrites) {
     EXPECT_STREQ(got.szZRASysAdr, "001:004");
     // Nothing kept under a key number: no statement.
     EXPECT_EQ(DbDeleteC("ZRASCAN", 3), 1);
+}
+
+// The update of a table with no rows, under its indexed keys: the server
+// sends no "Rows matched" text for it, and the update must still say that
+// no row was there.
+TEST_F(ScanTables, UpdateOfAnEmptyTableAnswers9) {
+    ASSERT_EQ(Rows("SELECT ENGINE FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                   "TABLE_NAME = 'zrascan'")
+                  .at(0)
+                  .at(0),
+              "MyISAM");
+    ZRASCAN r = ScanRow("001:001", 100);
+    for (short keyNo : {0, 1}) EXPECT_EQ(DbUpdateC("ZRASCAN", keyNo, &r, sizeof r), 9) << keyNo;
+    ZRASCANNEXT n = NextRow("001:001", 100, "D1", "S1");
+    for (short keyNo : {0, 1, 2}) EXPECT_EQ(DbUpdateC("ZRASCANNEXT", keyNo, &n, sizeof n), 9) << keyNo;
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRASCAN").at(0).at(0), "0");
 }
 
 TEST_F(ScanTables, ScanRoundTripAtLimits) {
@@ -482,6 +488,12 @@ TEST_F(ScanTables, NextWrites) {
     EXPECT_EQ(Rows("SELECT lTimeToScan, tScanTimeRcv FROM ZRASCANNEXT WHERE szZRASysAdr='001:002'"),
               (std::vector<std::vector<std::string>>{{"42", "99"}}));
     ASSERT_EQ(DbUpdateC("ZRASCANNEXT", 1, &r, sizeof r), 0);
+    // The update sets the schedule's columns, not the domain and subnet of the row it finds.
+    ZRASCANNEXT moved = NextRow("001:002", 42, "DX", "SX");
+    moved.byReserved[0] = 7;
+    ASSERT_EQ(DbUpdateC("ZRASCANNEXT", 0, &moved, sizeof moved), 0);
+    EXPECT_EQ(Rows("SELECT szDomainAdr, szSubNetAdr, ASCII(byReserved) FROM ZRASCANNEXT WHERE szZRASysAdr='001:002'"),
+              (std::vector<std::vector<std::string>>{{"D1", "S1", "7"}}));
     r = NextRow("009:009", 1, "D9", "S9");
     EXPECT_EQ(DbUpdateC("ZRASCANNEXT", 0, &r, sizeof r), 9);
     EXPECT_EQ(DbUpdateC("ZRASCANNEXT", 3, &r, sizeof r), 1);
