@@ -9,20 +9,14 @@
 
 #include "CodePage.h"
 #include "ZR32.h"
+#include "ZRTAPPL.h"
+#include "ZRTBRUG.h"
 #include "zrplatform/paths.h"
 #include "zrplatform/tz.h"
 
 namespace {
 
-#pragma pack(push, 1)
-struct ApplRow {
-    char szApplNavn[9];
-    uint16_t hWnd;
-    int16_t iApplType;
-    char szApplTitel[100];
-};
-#pragma pack(pop)
-static_assert(sizeof(ApplRow) == 113);
+using ApplRow = ZRTAPPL;
 
 constexpr const char kApplTable[] = "ZRTAPPL";
 
@@ -131,13 +125,11 @@ extern "C" void GetTimeStamp(char* dest) {
 extern "C" short AutoFunktionsAutCheck(short functionNo) {
     // One right per function number 0 to 89; any other number has none.
     if (functionNo < 0 || functionNo > 89) return 1;
-    uint8_t user[256] = {};
-    const short rc = DbRelGet("ZRTBRUG", 0, user, sizeof user, DbOpGetFirst, 0, 0);
+    ZRTBRUG user{};
+    const short rc = DbRelGet("ZRTBRUG", 0, &user, sizeof user, DbOpGetFirst, 0, 0);
     if (rc == 9) return 3;
     if (rc != 0) return 2;
-    int16_t right = 0;
-    std::memcpy(&right, user + 50 + 2 * functionNo, sizeof right);
-    return right == 1 ? 0 : 1;
+    return user.iFktAutTb[functionNo] == 1 ? 0 : 1;
 }
 
 // ---- strings and file names ----

@@ -7,27 +7,16 @@
 #include <cctype>
 #include <cstring>
 
+#include "TESKTEXT.h"
 #include "ZR32.h"
 
 namespace {
 
-#pragma pack(push, 1)
-struct TextKey {
-    char szTaskName[9];
-    int16_t iTextType;
-    uint16_t iIndex;
-    uint16_t iSubIndex;
-};
-struct TextRow {
-    TextKey key;
-    char szText[255];
-    int16_t iLength;
-};
-#pragma pack(pop)
-static_assert(sizeof(TextKey) == 15 && sizeof(TextRow) == 272);
+using TextKey = TESKTEXT_KEY;
+using TextRow = TESKTEXT;
 
 constexpr const char kTextTable[] = "TESKTEXT";
-constexpr int16_t kDialogText = 1, kMenuText = 2, kStringText = 3;
+constexpr int16_t kDialogText = TeskTextDialog, kMenuText = TeskTextMenu, kStringText = TeskTextString;
 
 // The library's own resources: its task name and its messages.
 const int kLibraryModule = 0;
@@ -80,8 +69,8 @@ short WalkRows(const std::string& task, int16_t kind, int index, Fn fn) {
     TextKey key = MakeKey(task, kind, index);
     TextRow row{};
     short rc = DbGet(kTextTable, 0, &key, sizeof key, &row, sizeof row, DbOpGetGreaterOrEqual, 0, 0);
-    while (rc == 0 && std::strncmp(row.key.szTaskName, key.szTaskName, sizeof key.szTaskName) == 0 &&
-           row.key.iIndex == key.iIndex && row.key.iTextType == kind) {
+    while (rc == 0 && std::strncmp(row.szTaskName, key.szTaskName, sizeof key.szTaskName) == 0 &&
+           row.iIndex == key.iIndex && row.iTextType == kind) {
         row.szText[sizeof row.szText - 1] = 0;
         fn(row);
         rc = DbRelGet(kTextTable, 0, &row, sizeof row, DbOpGetNext, 0, 0);
@@ -153,10 +142,10 @@ short ZRGetStringTxt(UINT id, std::string& text) { return ZRGetStringTxt(std::st
 
 short ZRShowDlgTxtTaskName(const char* task, int dialogId, HWND dialog) {
     return WalkRows(TaskOrThread(task), kDialogText, dialogId, [&](const TextRow& row) {
-        if (row.key.iSubIndex == 0) {
+        if (row.iSubIndex == 0) {
             SetWindowText(dialog, row.szText);
         } else {
-            SetDlgItemText(dialog, row.key.iSubIndex, row.szText);
+            SetDlgItemText(dialog, row.iSubIndex, row.szText);
         }
     });
 }
@@ -167,7 +156,7 @@ short ZRShowMenuTxt(int menuNumber, HWND window) {
     const short rc = WalkRows(ZRTaskNameOfThread(), kMenuText, menuNumber, [&](const TextRow& row) {
         HMENU bar = GetMenu(window);
         if (!bar) return;
-        const int q = row.key.iSubIndex / 50, r = row.key.iSubIndex % 50;
+        const int q = row.iSubIndex / 50, r = row.iSubIndex % 50;
         if (r != 0) {
             HMENU popup = GetSubMenu(bar, q);
             if (!popup) return;
@@ -189,8 +178,8 @@ short ZRGetMenuItemTxt(int menuNumber, HMENU menu) {
     const int count = popup ? GetMenuItemCount(popup) : 0;
     return WalkRows(ZRTaskNameOfThread(), kMenuText, menuNumber, [&](const TextRow& row) {
         for (int i = 0; i < count; ++i) {
-            if (GetMenuItemID(popup, i) == row.key.iSubIndex) {
-                ModifyMenu(popup, static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, row.key.iSubIndex, row.szText);
+            if (GetMenuItemID(popup, i) == row.iSubIndex) {
+                ModifyMenu(popup, static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, row.iSubIndex, row.szText);
                 break;
             }
         }
