@@ -5,6 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "zrplatform/paths.h"
 
 #include "ZR32.h"
 
@@ -23,6 +30,39 @@ std::string read_text(const char* section, const char* key, const char* def, con
 }  // namespace
 
 void DbSettings::LoadFrom(const char* file) {
+    // Every table object reads the settings when it is made; a file that has
+    // not changed since the last read is not parsed again.
+    struct Seen {
+        dev_t dev;
+        ino_t ino;
+        off_t size;
+        struct timespec mtime;
+        DbSettings settings;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Seen> seen;
+    struct stat st {};
+    const std::string key = file ? file : "";
+    const std::string linuxPath = zrm::map_path(key);
+    const bool known = ::stat(linuxPath.c_str(), &st) == 0;
+    if (known) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = seen.find(key);
+        if (it != seen.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+            it->second.size == st.st_size && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+            it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+            *this = it->second.settings;
+            return;
+        }
+    }
+    ReadFrom(file);
+    if (known) {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen[key] = Seen{st.st_dev, st.st_ino, st.st_size, st.st_mtim, *this};
+    }
+}
+
+void DbSettings::ReadFrom(const char* file) {
     strDbType = read_text("Database", "DbType", "MYSQL", file);
     strHost = read_text("Database", "Host", "127.0.0.1", file);
     const char* sec = strDbType.c_str();

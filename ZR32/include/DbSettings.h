@@ -18,8 +18,11 @@ struct DbSettings {
 
     // Reads DATABASE.INI beside the program (GetINIFullPath).
     void Load();
-    // Reads the given file.
+    // Reads the given file (again only when it has changed since the last read).
     void LoadFrom(const char* iniPath);
 
     zrsql::ConnectParams ConnectParams() const;
+
+private:
+    void ReadFrom(const char* iniPath);
 };

@@ -171,7 +171,9 @@ private:
 
     int32_t m_status = 0;
     int32_t m_openCount = 0;
-    std::unique_ptr<zrsql::Connection> m_con[2];
+    // Shared with every table object of the process on the same server and
+    // account (the process's connection cache).
+    std::shared_ptr<zrsql::Connection> m_con[2];
     std::unique_ptr<zrsql::Result> m_lastResult;
     std::unique_ptr<zrsql::Result> m_kept[kKeyTypeCount];
     std::unique_ptr<zrsql::Result> m_childResult;

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "../core/CodePage.h"
 #include "ZR32.h"
@@ -29,6 +32,25 @@ const char kNotRepairedText[] =
     "Unable to recover the data from database!\n\nYou need to restart ZRM by activating the icon in the "
     "TESK-FRIO\xAE group. ";
 
+// One connection per server, account and slot for all table objects of the
+// process, so that opening a table again does not log on again. The table
+// operations run under the dispatcher's lock, one at a time; every result
+// is read whole before the next statement, so objects can share.
+std::shared_ptr<zrsql::Connection> CachedConnection(const zrsql::ConnectParams& p, int slot) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<zrsql::Connection>> cache;
+    std::string key = p.host;
+    for (const std::string* part : {&p.user, &p.password, &p.database}) {
+        key += '\0';
+        key += *part;
+    }
+    key += '\0' + std::to_string(p.port) + '/' + std::to_string(p.timeout_ms) + '/' + std::to_string(slot);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& con = cache[key];
+    if (!con) con = std::make_shared<zrsql::Connection>(p);
+    return con;
+}
+
 }  // namespace
 
 std::string CMySQLDataBase::QuoteIdentifier(const char* name) {
@@ -48,15 +70,10 @@ CMySQLDataBase::~CMySQLDataBase() {
     m_childResult.reset();
     m_childRowCount = 0;
     m_currentResult = nullptr;
-    if (m_con[1]) {
-        m_con[1]->quit();
-        m_con[1].reset();
-    }
     m_lastResult.reset();
-    if (m_con[0]) {
-        m_con[0]->quit();
-        m_con[0].reset();
-    }
+    // The connections stay in the cache for the next table object.
+    m_con[1].reset();
+    m_con[0].reset();
 }
 
 int CMySQLDataBase::SlotOf(int keyType) {
@@ -77,7 +94,7 @@ void CMySQLDataBase::FreeSlot(int slot) {
 int CMySQLDataBase::StartSqlServer(int connection) {
     if (connection != 0 && connection != 1) return m_status;
     auto& con = m_con[connection];
-    if (!con) con = std::make_unique<zrsql::Connection>(m_settings.ConnectParams());
+    if (!con) con = CachedConnection(m_settings.ConnectParams(), connection);
     const bool was = con->connected();
     int rc = con->connect();
     if (rc != zrsql::kOk) {

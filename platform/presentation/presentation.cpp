@@ -87,9 +87,9 @@ Presentation* set_presentation(Presentation* p) {
     return g_presentation.exchange(p);
 }
 
-bool screenshot_png(HWND window, const std::string& path) {
+bool screenshot_png(HWND window, const std::string& path, bool menu_bar) {
     Presentation* p = g_presentation.load(std::memory_order_acquire);
-    return p && p->screenshot(window, path);
+    return p && p->screenshot(window, path, menu_bar);
 }
 
 }  // namespace zrm

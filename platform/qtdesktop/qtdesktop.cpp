@@ -112,7 +112,7 @@ public:
         else QMetaObject::invokeMethod(qApp, open, Qt::QueuedConnection);
     }
 
-    bool screenshot(HWND window, const std::string& path) override {
+    bool screenshot(HWND window, const std::string& path, bool menu_bar) override {
         if (GetCurrentThreadId() != gui_thread_ || !IsWindow(window)) return false;
         // A child window: its client area, cut from its top-level window as the screen shows it.
         HWND h = window;
@@ -144,7 +144,11 @@ public:
         w->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (part.isNull()) part = QRect(0, 0, w->width(), w->height() - w->top());
-        part.translate(0, w->top());
+        if (menu_bar && !(GetWindowLong(window, GWL_STYLE) & WS_CHILD)) {
+            part.setHeight(part.height() + w->top());
+        } else {
+            part.translate(0, w->top());
+        }
         QPixmap shot;
         if (QGuiApplication::platformName() != "offscreen") {
             QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();

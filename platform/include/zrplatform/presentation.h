@@ -42,7 +42,8 @@ public:
     virtual void menu_key(HWND /*top*/, int /*ch*/) {}
     // A PNG of a window as the screen shows it (a child window: its client
     // area); false without a screen.
-    virtual bool screenshot(HWND, const std::string&) { return false; }
+    // A top-level window's client area, or with `menu_bar` its menu bar and client area.
+    virtual bool screenshot(HWND, const std::string&, bool /*menu_bar*/ = false) { return false; }
 };
 
 enum class PresentationKind { Headless, Desktop };
@@ -61,7 +62,7 @@ Presentation* active_presentation();
 Presentation* set_presentation(Presentation* p);
 
 // A screenshot through the active presentation; false when headless.
-bool screenshot_png(HWND window, const std::string& path);
+bool screenshot_png(HWND window, const std::string& path, bool menu_bar = false);
 
 // ---- for presentations: the GUI thread's message wait ----
 
