@@ -12,6 +12,7 @@
 
 #include "CommandLine.h"
 #include "MySQLDataBase.h"
+#include "TabTextFormat.h"
 #include "ZR32.h"
 #include "ZR32Internal.h"
 
@@ -27,25 +28,6 @@ bool PlainName(std::string_view s) {
         if (!std::isalnum(c) && c != '_' && c != '$') return false;
     }
     return true;
-}
-
-// One field of the tab-separated export form: NULL as \N; the escape
-// character, the field and line terminators and NUL escaped by '\'.
-void AppendField(std::string& out, const char* text, unsigned long len) {
-    if (!text) {
-        out += "\\N";
-        return;
-    }
-    for (unsigned long i = 0; i < len; ++i) {
-        const char c = text[i];
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\\t"; break;
-        case '\n': out += "\\\n"; break;
-        case '\0': out += "\\0"; break;
-        default: out += c;
-        }
-    }
 }
 
 }  // namespace
@@ -241,7 +223,7 @@ short CMySQLDirect::ExportTable(std::string table, std::string filePath) {
         const unsigned long* len = GetRowLengths();
         for (int32_t c = 0; c < columns; ++c) {
             if (c) out += '\t';
-            AppendField(out, row[c], len ? len[c] : 0);
+            zrsql::AppendTabTextField(out, row[c], len ? len[c] : 0);
         }
         out += '\n';
         if (out.size() >= (1u << 16)) {
