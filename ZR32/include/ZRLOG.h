@@ -117,6 +117,7 @@ public:
 
 private:
     short GetFrom(const char* table, short keyNo, void* key, void* record, short recordLen, const std::string& sql);
+    void CopyLog(DbRow row, void* record, short recordLen);
     short Finish(DbRow row, short keyNo, void* key, void* record, short recordLen);
     short CreateSplitTable(const char* table, const std::string& split);
 

@@ -37,7 +37,7 @@ static_assert(std::size(kGroups) == std::size(kColumns));
 constexpr Key kKeys[] = {{{1}, 1}};  // the time stamp
 const Layout kLayout{kColumns, sizeof(EVENTLOG), kKeys};
 
-uint8_t NoVariant(const uint8_t*) { return 0; }
+uint32_t NoVariant(const uint8_t*) { return 0; }
 
 const char* Text(const char* s) { return s ? s : ""; }
 

@@ -53,14 +53,14 @@ unsigned CurrentColumnCount(const CMySQLDataBase& db) {
 
 namespace {
 
-bool Belongs(std::span<const uint8_t> group, size_t i, uint8_t active) {
+bool Belongs(std::span<const uint8_t> group, size_t i, uint32_t active) {
     const uint8_t g = i < group.size() ? group[i] : 0;
-    return g == 0 || g == active;
+    return g == 0 || ((active >> g) & 1u);
 }
 
-std::string EmptyValue(const Column& c) {
+std::string EmptyValue(const Column& c, const char* emptyText) {
     switch (c.kind) {
-    case Kind::Text: case Kind::WideText: case Kind::Bytes: case Kind::Custom: return "''";
+    case Kind::Text: case Kind::WideText: case Kind::Bytes: case Kind::Custom: return emptyText;
     case Kind::DateTime: return "'0000-00-00 00:00:00'";
     default: return "0";
     }
@@ -68,18 +68,18 @@ std::string EmptyValue(const Column& c) {
 
 }  // namespace
 
-std::string VariantValueList(const Layout& layout, std::span<const uint8_t> group, uint8_t active,
-                             const void* record) {
+std::string VariantValueList(const Layout& layout, std::span<const uint8_t> group, uint32_t active,
+                             const void* record, const char* emptyText) {
     std::string out;
     for (size_t i = 0; i < layout.columns.size(); ++i) {
         if (i) out += ',';
         const Column& c = layout.columns[i];
-        out += Belongs(group, i, active) ? ColumnLiteral(c, record) : EmptyValue(c);
+        out += Belongs(group, i, active) ? ColumnLiteral(c, record) : EmptyValue(c, emptyText);
     }
     return out;
 }
 
-std::string VariantSetList(const Layout& layout, std::span<const uint8_t> group, uint8_t active,
+std::string VariantSetList(const Layout& layout, std::span<const uint8_t> group, uint32_t active,
                            const void* record) {
     std::string out;
     for (size_t i = 0; i < layout.columns.size(); ++i) {
@@ -92,7 +92,7 @@ std::string VariantSetList(const Layout& layout, std::span<const uint8_t> group,
     return out;
 }
 
-void VariantRowToRecord(const Layout& layout, std::span<const uint8_t> group, uint8_t (*variantOf)(const uint8_t*),
+void VariantRowToRecord(const Layout& layout, std::span<const uint8_t> group, uint32_t (*variantOf)(const uint8_t*),
                         DbRow row, const unsigned long* lengths, unsigned columnCount, uint8_t* record) {
     if (!row) return;
     auto decode = [&](size_t i) {
@@ -109,9 +109,9 @@ void VariantRowToRecord(const Layout& layout, std::span<const uint8_t> group, ui
     for (size_t i = 0; i < n; ++i) {
         if (i >= group.size() || group[i] == 0) decode(i);
     }
-    const uint8_t active = variantOf(record);
+    const uint32_t active = variantOf(record);
     for (size_t i = 0; i < n && active; ++i) {
-        if (i < group.size() && group[i] == active) decode(i);
+        if (i < group.size() && group[i] != 0 && ((active >> group[i]) & 1u)) decode(i);
     }
 }
 

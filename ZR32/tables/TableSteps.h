@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -33,17 +34,24 @@ std::string SqlTail(const DbExRequest* request);
 // The column count of the result the last fetch read from.
 unsigned CurrentColumnCount(const CMySQLDataBase& db);
 
-// Columns of a record with variants: `group[i]` names the variant column i
-// belongs to (0: every row). Columns of other variants are written as their
-// empty value ('' or 0), left out of a SET list and not read back.
-std::string VariantValueList(const Layout& layout, std::span<const uint8_t> group, uint8_t active,
-                             const void* record);
-std::string VariantSetList(const Layout& layout, std::span<const uint8_t> group, uint8_t active,
+// Columns of a record with variants: `group[i]` names the group of fields
+// column i belongs to (0: every row); a row uses the groups of its variant,
+// a mask with bit g for group g (Groups(...)). Columns of unused groups are
+// written as their empty value (`emptyText` or 0), left out of a SET list
+// and not read back.
+constexpr uint32_t Groups(std::initializer_list<uint8_t> groups) {
+    uint32_t m = 0;
+    for (uint8_t g : groups) m |= 1u << g;
+    return m;
+}
+std::string VariantValueList(const Layout& layout, std::span<const uint8_t> group, uint32_t active,
+                             const void* record, const char* emptyText = "''");
+std::string VariantSetList(const Layout& layout, std::span<const uint8_t> group, uint32_t active,
                            const void* record);
 // Reads the columns of the row that belong to every row into `record` (the
-// whole record), then asks `variantOf` which variant the record is, and
-// reads that variant's columns.
-void VariantRowToRecord(const Layout& layout, std::span<const uint8_t> group, uint8_t (*variantOf)(const uint8_t*),
+// whole record), then asks `variantOf` which groups the record uses, and
+// reads those groups' columns.
+void VariantRowToRecord(const Layout& layout, std::span<const uint8_t> group, uint32_t (*variantOf)(const uint8_t*),
                         DbRow row, const unsigned long* lengths, unsigned columnCount, uint8_t* record);
 
 // Copies a kept row into the caller's record of `recordLen` bytes through a
@@ -51,6 +59,22 @@ void VariantRowToRecord(const Layout& layout, std::span<const uint8_t> group, ui
 // past its end; `decode` fills the work copy.
 template <class Decode>
 void CopyThroughWork(void* record, int recordLen, size_t recordSize, Decode decode);
+
+// The end of a get of the log classes: the row goes into the record when a
+// record and a length above 0 are given (status 0, else 1); with a key
+// buffer the key is copied and `copyKey`'s status is the answer; with
+// neither a record nor a length the answer is 0 (a row is there).
+template <class CopyRecord, class CopyKey>
+short FinishGet(void* key, void* record, int recordLen, CopyRecord copyRecord, CopyKey copyKey) {
+    short status = 1;
+    if (record && recordLen > 0) {
+        copyRecord();
+        status = 0;
+    }
+    if (key) return copyKey();
+    if (!record && recordLen <= 0) return 0;
+    return status;
+}
 
 // A byte array column that copies at most the bytes the column holds and
 // leaves the rest of the array as it was.

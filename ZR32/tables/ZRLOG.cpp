@@ -71,10 +71,15 @@ constexpr const char kColumnsDdl[] =
     "PRIMARY KEY (szZRASysAdr, byLogType, wLogNo, szZRCSysAdr, iBlockType, iBlockNo, iParNo, lStartTime, byRecType)"
     ") ENGINE=MyISAM DEFAULT CHARSET=latin1";
 
-uint8_t VariantOf(const uint8_t* record) {
+uint32_t VariantOf(const uint8_t* record) {
     const auto* r = reinterpret_cast<const ZRLOG*>(record);
-    if (r->lStartTime == 0) return r->byRecType == 0 ? kHead : r->byRecType == 1 ? kParameter : kNone;
-    return r->byRecType == 1 && r->lStartTime > 0 ? kData : kNone;
+    uint8_t v = kNone;
+    if (r->lStartTime == 0) {
+        v = r->byRecType == 0 ? kHead : r->byRecType == 1 ? kParameter : kNone;
+    } else if (r->byRecType == 1 && r->lStartTime > 0) {
+        v = kData;
+    }
+    return v == kNone ? 0u : Groups({v});
 }
 
 bool IsZrlog(const char* table) { return table && strcasecmp(table, "ZRLOG") == 0; }
@@ -162,20 +167,19 @@ short CMySQLZRLOG::Delete(const char* table, short keyNo, short) {
     return DeleteFirstKept(*this, kLayout, table, Q(table).c_str(), keyNo, kLayout.KeyOf(keyNo));
 }
 
+void CMySQLZRLOG::CopyLog(DbRow row, void* record, short recordLen) {
+    CopyThroughWork(record, recordLen, sizeof(ZRLOG), [&](uint8_t* work) {
+        VariantRowToRecord(kLayout, kGroups, &VariantOf, row, GetRowLengths(), CurrentColumnCount(*this), work);
+    });
+}
+
 short CMySQLZRLOG::Finish(DbRow row, short keyNo, void* key, void* record, short recordLen) {
-    short status = 1;
-    if (record && recordLen > 0) {
-        CopyThroughWork(record, recordLen, sizeof(ZRLOG), [&](uint8_t* work) {
-            VariantRowToRecord(kLayout, kGroups, &VariantOf, row, GetRowLengths(), CurrentColumnCount(*this), work);
+    return FinishGet(
+        key, record, recordLen, [&] { CopyLog(row, record, recordLen); },
+        [&] {
+            CopyKey(*this, kLayout, keyNo, row, key);
+            return static_cast<short>(0);
         });
-        status = 0;
-    }
-    if (key) {
-        CopyKey(*this, kLayout, keyNo, row, key);
-        return 0;
-    }
-    if (!record && recordLen <= 0) return 0;  // whether a row is there
-    return status;
 }
 
 short CMySQLZRLOG::GetFrom(const char* table, short keyNo, void* key, void* record, short recordLen,
@@ -224,9 +228,7 @@ short CMySQLZRLOG::RelGet(const char* table, short keyNo, void* record, short re
     if (mode != -1) m_ownCursorMode = mode;
     DbRow row = FetchNextRow(keyNo);
     if (!row) return 9;
-    CopyThroughWork(record, recordLen, sizeof(ZRLOG), [&](uint8_t* work) {
-        VariantRowToRecord(kLayout, kGroups, &VariantOf, row, GetRowLengths(), CurrentColumnCount(*this), work);
-    });
+    CopyLog(row, record, recordLen);
     return 0;
 }
 

@@ -52,8 +52,9 @@ protected:
     zr32::TraceSink old_sink_;
 };
 
-// Copies a text into a fixed field (the field is zeroed first by the caller).
+// Puts a text into a fixed field, the rest of the field zeroed.
 template <size_t N>
 void Put(char (&field)[N], const char* text) {
+    std::memset(field, 0, N);
     std::memcpy(field, text, strnlen(text, N - 1));
 }
