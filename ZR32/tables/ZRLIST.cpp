@@ -21,7 +21,10 @@ std::string AutoPrintLiteral(const Column& c, const uint8_t* record) {
 }
 // Only the low 8 bits of the column come back.
 void AutoPrintDecode(const Column& c, const char* text, unsigned long len, uint8_t* record) {
-    DecodeField(NumCol(c.name, 0, Kind::UInt8), text, len, record + c.offset);
+    uint8_t low = 0;
+    DecodeField(NumCol(c.name, 0, Kind::UInt8), text, len, &low);
+    const int32_t v = low;
+    std::memcpy(record + c.offset, &v, 4);
 }
 const ColumnHooks kAutoPrint{&AutoPrintLiteral, &AutoPrintDecode};
 // The main table's seventh column: written as 0, never read.
