@@ -6,17 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <string>
 
-#include "ZR32.h"
+#include "TableBench.h"
 #include "ZRLOG.h"
-#include "zrplatform/automation.h"
-#include "zrtest/db_fixture.h"
 
 namespace {
 
@@ -42,27 +37,9 @@ ZRLOG RowOf(int i) {
     return r;
 }
 
-// A private database with the suite's schema and a program folder whose DATABASE.INI names it.
-struct BenchDb {
-    BenchDb() {
-        std::string ini = zrtest::test_database_ini(ZRM_BENCH_DB_INI);
-        server = zrtest::read_database_ini(ini);
-        server.database = zrtest::unique_database_name("bench_zrlog");
-        if (!admin.connect(server, false) ||
-            !admin.exec("CREATE DATABASE `" + server.database + "` CHARACTER SET latin1") ||
-            !admin.exec("USE `" + server.database + "`") || !zrtest::apply_schema(admin)) {
-            std::fprintf(stderr, "bench database: %s\n", admin.error().c_str());
-            std::exit(1);
-        }
-        zrtest::write_database_ini(session.program_dir() + "/DATABASE.INI", server);
-        std::ofstream(session.program_dir() + "/TESK.INI") << "[Systeminfo]\r\nZRServerMode=0\r\n";
-        zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
-                                          std::string(ZRM_BENCH_BIN_DIR) + "/ZRServ32");
-        if (ZRServerInitC() != 0) {
-            std::fprintf(stderr, "the record interface did not start\n");
-            std::exit(1);
-        }
-        // The split table is made (and listed) by the first row, before anything is timed.
+// The suite's schema, and the split table made (and listed) by a first row before anything is timed.
+struct BenchDb : zrbench::TableBenchDb {
+    BenchDb() : TableBenchDb("bench_zrlog", [](zrtest::DbClient& c) { return zrtest::apply_schema(c); }) {
         DbOpenC("ZRLOG", 0);
         ZRLOG r = RowOf(-1);
         if (DbInsertC("ZRLOG", 0, &r, sizeof r) != 0) {
@@ -71,42 +48,11 @@ struct BenchDb {
         }
         DbCloseC("ZRLOG");
     }
-    ~BenchDb() {
-        ZRServerUnInitC();
-        admin.exec("DROP DATABASE `" + server.database + "`");
-    }
     void Empty() { admin.exec("TRUNCATE TABLE ZRLOG_001"); }
-
-    zrtest::ScopedSession session;
-    zrtest::DbServer server;
-    zrtest::DbClient admin;
 };
 
 BenchDb* g_db = nullptr;
-std::map<std::string, double> g_best;  // fastest pass of each benchmark, seconds
-
-struct Pass {
-    explicit Pass(const char* name) : name(name), start(std::chrono::steady_clock::now()) {}
-    ~Pass() {
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        auto [it, fresh] = g_best.emplace(name, s);
-        if (!fresh && s < it->second) it->second = s;
-    }
-    std::string name;
-    std::chrono::steady_clock::time_point start;
-};
-
-MYSQL* PlainConnect() {
-    MYSQL* m = mysql_init(nullptr);
-    mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
-    const zrtest::DbServer& s = g_db->server;
-    if (!mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(), s.port,
-                            nullptr, 0)) {
-        std::fprintf(stderr, "connect: %s\n", mysql_error(m));
-        std::exit(1);
-    }
-    return m;
-}
+using zrbench::Pass;
 
 void BM_StoreZR32(benchmark::State& state) {
     DbOpenC("ZRLOG", 0);
@@ -126,7 +72,7 @@ void BM_StoreZR32(benchmark::State& state) {
 
 // The statement the table class writes for a data row, built by hand.
 void BM_StorePlain(benchmark::State& state) {
-    MYSQL* m = PlainConnect();
+    MYSQL* m = zrbench::PlainConnect(g_db->server);
     char adr[17], zrc[17], samples[2 * sizeof(ZRLOG_LOGDAT::flDataTab) + 1], sql[1400];
     for (auto _ : state) {
         state.PauseTiming();
@@ -164,9 +110,9 @@ int main(int argc, char** argv) {
     g_db = &db;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    auto zr = g_best.find("zr32");
-    auto plain = g_best.find("plain");
-    if (zr != g_best.end() && plain != g_best.end()) {
+    auto zr = zrbench::Best().find("zr32");
+    auto plain = zrbench::Best().find("plain");
+    if (zr != zrbench::Best().end() && plain != zrbench::Best().end()) {
         std::printf("samples stored  zr32 %10.0f /s  plain %10.0f /s  ratio %.2f\n", kRows * kSamples / zr->second,
                     kRows * kSamples / plain->second, zr->second / plain->second);
     }

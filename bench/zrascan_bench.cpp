@@ -5,17 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <string>
 
-#include "ZR32.h"
+#include "TableBench.h"
 #include "ZRASCAN.h"
-#include "zrplatform/automation.h"
-#include "zrtest/db_fixture.h"
 
 namespace {
 
@@ -39,31 +34,9 @@ ZRASCAN RowOf(int i) {
     return r;
 }
 
-// A private database and a program folder whose DATABASE.INI names it.
-struct BenchDb {
-    BenchDb() {
-        std::string ini = zrtest::test_database_ini(ZRM_BENCH_DB_INI);
-        server = zrtest::read_database_ini(ini);
-        server.database = zrtest::unique_database_name("bench_zrascan");
-        if (!admin.connect(server, false) ||
-            !admin.exec("CREATE DATABASE `" + server.database + "` CHARACTER SET latin1") ||
-            !admin.exec("USE `" + server.database + "`") || !admin.exec(kCreate)) {
-            std::fprintf(stderr, "bench database: %s\n", admin.error().c_str());
-            std::exit(1);
-        }
-        zrtest::write_database_ini(session.program_dir() + "/DATABASE.INI", server);
-        std::ofstream(session.program_dir() + "/TESK.INI") << "[Systeminfo]\r\nZRServerMode=0\r\n";
-        zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
-                                          std::string(ZRM_BENCH_BIN_DIR) + "/ZRServ32");
-        if (ZRServerInitC() != 0) {
-            std::fprintf(stderr, "the record interface did not start\n");
-            std::exit(1);
-        }
-    }
-    ~BenchDb() {
-        ZRServerUnInitC();
-        admin.exec("DROP DATABASE `" + server.database + "`");
-    }
+// A private database with the table, and the record interface on it.
+struct BenchDb : zrbench::TableBenchDb {
+    BenchDb() : TableBenchDb("bench_zrascan", [](zrtest::DbClient& c) { return c.exec(kCreate); }) {}
     void Empty() { admin.exec("TRUNCATE TABLE ZRASCAN"); }
     // The rows the reads walk, when the inserts did not run before them.
     void Fill() {
@@ -82,39 +55,10 @@ struct BenchDb {
             admin.exec(sql);
         }
     }
-
-    zrtest::ScopedSession session;
-    zrtest::DbServer server;
-    zrtest::DbClient admin;
 };
 
 BenchDb* g_db = nullptr;
-std::map<std::string, double> g_best;  // fastest pass of each benchmark, seconds
-
-struct Pass {
-    explicit Pass(const char* name) : name(name), start(std::chrono::steady_clock::now()) {}
-    ~Pass() {
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        auto [it, fresh] = g_best.emplace(name, s);
-        if (!fresh && s < it->second) it->second = s;
-    }
-    std::string name;
-    std::chrono::steady_clock::time_point start;
-};
-
-// ---- the plain connector ----
-
-MYSQL* PlainConnect() {
-    MYSQL* m = mysql_init(nullptr);
-    mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
-    const zrtest::DbServer& s = g_db->server;
-    if (!mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(), s.port,
-                            nullptr, 0)) {
-        std::fprintf(stderr, "connect: %s\n", mysql_error(m));
-        std::exit(1);
-    }
-    return m;
-}
+using zrbench::Pass;
 
 void BM_InsertZR32(benchmark::State& state) {
     DbOpenC("ZRASCAN", 0);
@@ -133,7 +77,7 @@ void BM_InsertZR32(benchmark::State& state) {
 }
 
 void BM_InsertPlain(benchmark::State& state) {
-    MYSQL* m = PlainConnect();
+    MYSQL* m = zrbench::PlainConnect(g_db->server);
     char sql[256], adr[2 * sizeof(ZRASCAN::szZRASysAdr) + 1];
     for (auto _ : state) {
         state.PauseTiming();
@@ -173,7 +117,7 @@ void BM_ReadZR32(benchmark::State& state) {
 
 void BM_ReadPlain(benchmark::State& state) {
     g_db->Fill();
-    MYSQL* m = PlainConnect();
+    MYSQL* m = zrbench::PlainConnect(g_db->server);
     const char sql[] = "SELECT * FROM ZRASCAN  ORDER BY szZRASysAdr ASC";
     for (auto _ : state) {
         Pass p("read plain");
@@ -214,9 +158,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* what : {"insert", "read"}) {
-        auto zr = g_best.find(std::string(what) + " zr32");
-        auto plain = g_best.find(std::string(what) + " plain");
-        if (zr == g_best.end() || plain == g_best.end()) continue;
+        auto zr = zrbench::Best().find(std::string(what) + " zr32");
+        auto plain = zrbench::Best().find(std::string(what) + " plain");
+        if (zr == zrbench::Best().end() || plain == zrbench::Best().end()) continue;
         std::printf("%-6s  zr32 %9.0f rows/s  plain %9.0f rows/s  ratio %.2f\n", what, kRows / zr->second,
                     kRows / plain->second, zr->second / plain->second);
     }
