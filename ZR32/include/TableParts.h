@@ -43,6 +43,9 @@ struct RowView {
 
 // "name = <literal of the row's column i>"; "" when the row has no column i.
 std::string RowEquals(const Column& c, const RowView& v, int i);
+// "a = v AND b = v ..." of layout columns (by index) from the texts of a
+// kept row whose columns are the layout's; "" when the row lacks one.
+std::string RowCondition(const Layout& layout, std::span<const uint8_t> columns, const RowView& v);
 // Decodes column i of the row into the field of `part` in `buffer`; a
 // column the row lacks leaves the field as it was.
 void DecodeInto(const Column& part, const RowView& v, int i, void* buffer);

@@ -59,6 +59,16 @@ std::string RowEquals(const Column& c, const RowView& v, int i) {
     return std::string(c.name) + " = " + RowLiteral(c, v.Text(i), v.Length(i));
 }
 
+std::string RowCondition(const Layout& layout, std::span<const uint8_t> columns, const RowView& v) {
+    std::string cond;
+    for (uint8_t idx : columns) {
+        std::string eq = RowEquals(layout.columns[idx], v, idx);
+        if (eq.empty()) return std::string();
+        cond += cond.empty() ? eq : " AND " + eq;
+    }
+    return cond;
+}
+
 void DecodeInto(const Column& part, const RowView& v, int i, void* buffer) {
     if (!v.Has(i) || !buffer) return;
     DecodeField(part, v.Text(i), v.Length(i), static_cast<uint8_t*>(buffer) + part.offset);

@@ -316,13 +316,8 @@ short Delete(CMySQLDataBase& db, const char* table, short keyNo) {
     if (ColumnsOf(keyNo).empty()) return 1;
     DbRow row = db.FetchFirstRow(keyNo);
     if (!row) return 1;
-    RowView v(db, row);
-    std::string cond;
-    for (uint8_t idx : ColumnsOf(keyNo)) {
-        std::string eq = RowEquals(kColumns[idx], v, idx);
-        if (eq.empty()) return 1;
-        cond += cond.empty() ? eq : " AND " + eq;
-    }
+    const std::string cond = RowCondition(kLayout, ColumnsOf(keyNo), RowView(db, row));
+    if (cond.empty()) return 1;
     std::string sql = std::string("DELETE FROM ") + table + " WHERE " + cond;
     ZRTrace("\n Query is %s\n", sql.c_str());
     return static_cast<short>(db.ExecuteDelete(table, sql.c_str()));
