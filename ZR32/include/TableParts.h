@@ -11,6 +11,7 @@
 
 #include "MySQLDataBase.h"
 #include "RowCodec.h"
+#include "RowTable.h"
 
 namespace zrtab {
 
@@ -50,9 +51,6 @@ std::string RowCondition(const Layout& layout, std::span<const uint8_t> columns,
 // column the row lacks leaves the field as it was.
 void DecodeInto(const Column& part, const RowView& v, int i, void* buffer);
 
-// Runs a SELECT whose rows are kept under the key number. False when the
-// server cannot be reached; a statement the server refuses keeps no rows.
-bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo);
 
 // " ORDER BY a <dir>, b <dir> ..." of the columns.
 std::string OrderByColumns(std::span<const char* const> columns, const char* dir, const char* separator = ", ");

@@ -74,11 +74,6 @@ void DecodeInto(const Column& part, const RowView& v, int i, void* buffer) {
     DecodeField(part, v.Text(i), v.Length(i), static_cast<uint8_t*>(buffer) + part.offset);
 }
 
-bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo) {
-    const int rc = db.ExecuteSelect(table, sql.c_str(), keyNo);
-    return rc == 0 || rc == zrsql::kErrorCode;
-}
-
 std::string OrderByColumns(std::span<const char* const> columns, const char* dir, const char* separator) {
     std::string out;
     for (const char* c : columns) {
