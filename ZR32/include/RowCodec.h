@@ -96,7 +96,7 @@ constexpr Column CustomCol(const char* name, uint16_t offset, uint16_t width, co
 // The fields of a key number, as indexes into the columns. A key buffer
 // holds them one after the other at their record widths.
 struct Key {
-    uint8_t columns[4];
+    uint8_t columns[8];
     uint8_t count;
 };
 
