@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <strings.h>
 #include <vector>
 
@@ -752,15 +753,50 @@ private:
 std::mutex gInitLock;
 XmlTransform* gInstance = nullptr;
 
+// One reader per thread, kept between parses (creating a reader costs more
+// than parsing a short document). All of them go before the XML library is
+// terminated; a thread's own goes when the thread ends.
+std::mutex gReaderLock;
+struct ThreadReader;
+std::set<ThreadReader*> gThreadReaders;
+
+struct ThreadReader {
+    SAX2XMLReader* reader = nullptr;
+    ThreadReader() {
+        std::lock_guard<std::mutex> g(gReaderLock);
+        gThreadReaders.insert(this);
+    }
+    ~ThreadReader() {
+        std::lock_guard<std::mutex> g(gReaderLock);
+        Drop();
+        gThreadReaders.erase(this);
+    }
+    void Drop() {
+        delete reader;
+        reader = nullptr;
+    }
+};
+thread_local ThreadReader tReader;
+
+SAX2XMLReader* ReaderOfThread() {
+    ThreadReader& mine = tReader;  // constructed (and registered) before the lock is taken
+    std::lock_guard<std::mutex> g(gReaderLock);
+    if (!mine.reader) {
+        std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
+        reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+        reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+        reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        mine.reader = reader.release();
+    }
+    return mine.reader;
+}
+
 // Parses a file, or a document in memory; false when the XML library could
 // not read it whole.
 bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::string* text) {
     XmlTransform::Instance();
     try {
-        std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
-        reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
-        reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
-        reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        SAX2XMLReader* reader = ReaderOfThread();
         reader->setContentHandler(&h);
         reader->setErrorHandler(&h);  // fatal errors end the parse with an exception
         if (path) {
@@ -769,8 +805,13 @@ bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::strin
             MemBufInputSource source(reinterpret_cast<const XMLByte*>(text->data()), text->size(), "pushed alarm");
             reader->parse(source);
         }
+        reader->setContentHandler(nullptr);
+        reader->setErrorHandler(nullptr);
         return true;
     } catch (...) {
+        // A reader that failed is not used again.
+        std::lock_guard<std::mutex> g(gReaderLock);
+        tReader.Drop();
         return false;
     }
 }
@@ -854,6 +895,10 @@ void XmlTransform::Release() {
     if (gInstance) {
         delete gInstance;
         gInstance = nullptr;
+        {
+            std::lock_guard<std::mutex> r(gReaderLock);
+            for (ThreadReader* t : gThreadReaders) t->Drop();
+        }
         XMLPlatformUtils::Terminate();
     }
 }
