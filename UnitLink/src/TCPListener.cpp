@@ -199,7 +199,7 @@ bool TCPListener::LocalAddress(uint32_t& address) {
     }
     // The first address of the host name, searched again while it is the
     // loopback address, once a second, until a stop request.
-    for (;;) {
+    for (bool told = false;; told = true) {
         char name[256] = {};
         std::string text;
         uint32_t found = 0;
@@ -219,6 +219,9 @@ bool TCPListener::LocalAddress(uint32_t& address) {
             address = found;
             return true;
         }
+        if (!told)
+            Trace("TCP Listener : the host name gives no address but 127.0.0.1; waiting (AlarmListenAddress "
+                  "in [UnitLink] of TESK.INI names the address to listen on)");
         if (WaitReadable(-1, WakeFd(), 1000) < 0 || StopRequested()) return false;
     }
 }

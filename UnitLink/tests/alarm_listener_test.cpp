@@ -451,6 +451,17 @@ TEST_F(AlarmListenerTest, AListenerThatCannotBindEnds) {
     link_.ShutDown();  // before the state callback goes
 }
 
+TEST_F(AlarmListenerTest, WithoutAnAddressSettingTheHostNameDecidesAndAStopEndsTheSearch) {
+    WriteIni("");
+    link_.alarmAgent.SetTracer(&tracer_);
+    link_.StartNewListener(port_);
+    std::this_thread::sleep_for(200ms);
+    auto before = std::chrono::steady_clock::now();
+    link_.ShutDown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2500ms);
+    EXPECT_TRUE(tracer_.Has("Enter TCPListener::Run()"));
+}
+
 TEST_F(AlarmListenerTest, DestroyingTheObjectStopsItsListeners) {
     {
         UnitLink other;
