@@ -310,7 +310,8 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 HDITEMA it{};
                 it.mask = HDI_WIDTH;
                 it.cxy = std::max(0, hd->track_start_w + x - hd->track_start_x);
-                if (!header_notify(h, HDN_ENDTRACKA, i, 0, &it) && state<Header>(h) == hd) header_set(h, *hd, i, it);
+                if (!header_notify(h, HDN_ENDTRACKA, i, 0, &it) && state<Header>(h) == hd && it.cxy != hd->items[static_cast<size_t>(i)].width)
+                    header_set(h, *hd, i, it);
                 return 0;
             }
             if (hd->pressed >= 0) {

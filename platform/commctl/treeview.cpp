@@ -49,6 +49,7 @@ struct Tree : State {
     // mouse
     Node* pressed = nullptr;
     bool right_press = false;
+    bool dragged = false;  // a drag began with this press: no click at its release
     POINT press_at{0, 0};
     bool press_was_caret = false;
     UINT press_flags = 0;
@@ -507,7 +508,9 @@ void end_edit(HWND h, bool cancel) {
 HIMAGELIST make_checks() {
     HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1);
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bm = CreateCompatibleBitmap(dc, 48, 16);
+    HDC screen = GetDC(nullptr);  // a memory context's own bitmap is monochrome
+        HBITMAP bm = CreateCompatibleBitmap(screen, 48, 16);
+        ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, bm);
     RECT all{0, 0, 48, 16};
     HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
@@ -650,6 +653,7 @@ void press(HWND h, Tree& t, LPARAM lp, bool right) {
     UINT flags = 0;
     Node* n = hit(h, t, pt, flags);
     t.pressed = nullptr;
+    t.dragged = false;
     t.right_press = right;
     t.press_at = pt;
     t.press_flags = flags;
@@ -675,11 +679,13 @@ void move(HWND h, Tree& t, WPARAM keys, LPARAM lp) {
     if (std::abs(pt.x - t.press_at.x) <= kDragDistance && std::abs(pt.y - t.press_at.y) <= kDragDistance) return;
     Node* n = std::exchange(t.pressed, nullptr);
     if (style_of(h) & TVS_DISABLEDRAGDROP) return;
+    t.dragged = true;
     tree_notify(h, t.right_press ? TVN_BEGINRDRAGA : TVN_BEGINDRAGA, 0, nullptr, n, t.press_at);
 }
 
 void release_press(HWND h, Tree& t, bool right) {
     Node* n = std::exchange(t.pressed, nullptr);
+    if (std::exchange(t.dragged, false)) return;
     if (right) {
         if (!notify_code(h, NM_RCLICK) && IsWindow(h)) DefWindowProc(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), -1);
         return;
