@@ -222,7 +222,7 @@ LRESULT CALLBACK picker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         p->st.wMilliseconds = 0;
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lp);
         (void)cs;
-        adopt(h, p);
+        adopt(h, p, lp);
         return TRUE;
     }
     Picker* pp = state<Picker>(h);
