@@ -5,16 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <string>
 
-#include "ZR32.h"
+#include "TableBench.h"
 #include "ZRASCAN.h"
-#include "bench_db.h"
 
 namespace {
 
@@ -38,38 +34,37 @@ ZRASCAN RowOf(int i) {
     return r;
 }
 
-zrbench::BenchDb* g_db = nullptr;
-using zrbench::Pass;
-
-void Empty() { g_db->admin.exec("TRUNCATE TABLE ZRASCAN"); }
-// The rows the reads walk, when the inserts did not run before them.
-void Fill() {
-    zrtest::DbClient& admin = g_db->admin;
-    auto n = admin.rows("SELECT COUNT(*) FROM ZRASCAN");
-    if (!n.empty() && n[0][0] == std::to_string(kRows)) return;
-    Empty();
-    for (int i = 0; i < kRows;) {
-        std::string sql = "INSERT INTO ZRASCAN VALUES ";
-        for (int j = 0; j < 1000 && i < kRows; ++j, ++i) {
-            ZRASCAN r = RowOf(i);
-            char v[96];
-            std::snprintf(v, sizeof v, "%s('%s',%d,%d,%d,%d,%d)", j ? "," : "", r.szZRASysAdr, r.lTimeToScan,
-                          r.byScanRetryCnt, r.fAlarmTrn, r.fReserved, r.byReserved);
-            sql += v;
+// A private database with the table, and the record interface on it.
+struct BenchDb : zrbench::TableBenchDb {
+    BenchDb() : TableBenchDb("bench_zrascan", [](zrtest::DbClient& c) { return c.exec(kCreate); }) {}
+    void Empty() { admin.exec("TRUNCATE TABLE ZRASCAN"); }
+    // The rows the reads walk, when the inserts did not run before them.
+    void Fill() {
+        auto n = admin.rows("SELECT COUNT(*) FROM ZRASCAN");
+        if (!n.empty() && n[0][0] == std::to_string(kRows)) return;
+        Empty();
+        for (int i = 0; i < kRows;) {
+            std::string sql = "INSERT INTO ZRASCAN VALUES ";
+            for (int j = 0; j < 1000 && i < kRows; ++j, ++i) {
+                ZRASCAN r = RowOf(i);
+                char v[96];
+                std::snprintf(v, sizeof v, "%s('%s',%d,%d,%d,%d,%d)", j ? "," : "", r.szZRASysAdr, r.lTimeToScan,
+                              r.byScanRetryCnt, r.fAlarmTrn, r.fReserved, r.byReserved);
+                sql += v;
+            }
+            admin.exec(sql);
         }
-        admin.exec(sql);
     }
-}
+};
 
-// ---- the plain connector ----
-
-MYSQL* PlainConnect() { return g_db->PlainConnect(); }
+BenchDb* g_db = nullptr;
+using zrbench::Pass;
 
 void BM_InsertZR32(benchmark::State& state) {
     DbOpenC("ZRASCAN", 0);
     for (auto _ : state) {
         state.PauseTiming();
-        Empty();
+        g_db->Empty();
         state.ResumeTiming();
         Pass p("insert zr32");
         for (int i = 0; i < kRows; ++i) {
@@ -82,11 +77,11 @@ void BM_InsertZR32(benchmark::State& state) {
 }
 
 void BM_InsertPlain(benchmark::State& state) {
-    MYSQL* m = PlainConnect();
+    MYSQL* m = zrbench::PlainConnect(g_db->server);
     char sql[256], adr[2 * sizeof(ZRASCAN::szZRASysAdr) + 1];
     for (auto _ : state) {
         state.PauseTiming();
-        Empty();
+        g_db->Empty();
         state.ResumeTiming();
         Pass p("insert plain");
         for (int i = 0; i < kRows; ++i) {
@@ -102,7 +97,7 @@ void BM_InsertPlain(benchmark::State& state) {
 }
 
 void BM_ReadZR32(benchmark::State& state) {
-    Fill();
+    g_db->Fill();
     DbOpenC("ZRASCAN", 0);
     unsigned char rec[106];
     for (auto _ : state) {
@@ -121,8 +116,8 @@ void BM_ReadZR32(benchmark::State& state) {
 }
 
 void BM_ReadPlain(benchmark::State& state) {
-    Fill();
-    MYSQL* m = PlainConnect();
+    g_db->Fill();
+    MYSQL* m = zrbench::PlainConnect(g_db->server);
     const char sql[] = "SELECT * FROM ZRASCAN  ORDER BY szZRASysAdr ASC";
     for (auto _ : state) {
         Pass p("read plain");
@@ -158,8 +153,7 @@ BENCHMARK(BM_ReadPlain)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    zrbench::BenchDb db("bench_zrascan", ZRM_BENCH_DB_INI, ZRM_BENCH_BIN_DIR,
-                        [](zrtest::DbClient& admin) { return admin.exec(kCreate); });
+    BenchDb db;
     g_db = &db;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -125,6 +125,14 @@ public:
     zrsql::Result* GetCurrentResult() const { return m_currentResult; }
     void SetCurrentResult(zrsql::Result* result) { m_currentResult = result; }
     void SeekRow();
+    // A bookmark of the current result that survives no change of it: the
+    // key-type slot the result is kept in and the generation of the SELECT
+    // that filled the slot (0: no current kept result).
+    uint32_t GetCurrentResultToken() const;
+    // Makes the result of a bookmark current again. False, and nothing
+    // changed, when that result is no longer kept (freed, replaced by a newer
+    // SELECT, or kept by an instance that has since been destroyed).
+    bool SetCurrentResultToken(uint32_t token);
 
     // ---- rules on DbOp ----
     static void DbComparatorForOp(char* out, int op);
@@ -185,6 +193,9 @@ private:
     DbSettings m_settings;
     uint8_t m_suppressFetchStatus = 0;
     uint64_t m_rowOffset = 0;
+    // Generation of the result kept in each slot (0: none); process-wide
+    // numbering, so that no two results of any instance share one.
+    uint32_t m_slotGeneration[kKeyTypeCount] = {};
 };
 
 // What every table class shares: one process-wide instance, made on first

@@ -60,8 +60,8 @@ enum ColumnFlag : uint8_t {
 
 struct Column {
     const char* name;
-    uint16_t offset;
-    uint16_t width;  // bytes of the field in the record (1 for Bits)
+    uint32_t offset;
+    uint32_t width;  // bytes of the field in the record (1 for Bits)
     Kind kind;
     uint8_t bitShift = 0;
     uint8_t bitCount = 0;
@@ -69,13 +69,13 @@ struct Column {
     const ColumnHooks* hooks = nullptr;  // Kind::Custom
 };
 
-constexpr Column TextCol(const char* name, uint16_t offset, uint16_t width, uint8_t flags = kNoFlags) {
+constexpr Column TextCol(const char* name, uint32_t offset, uint16_t width, uint8_t flags = kNoFlags) {
     return {name, offset, width, Kind::Text, 0, 0, flags};
 }
-constexpr Column WideCol(const char* name, uint16_t offset, uint16_t chars, uint8_t flags = kNoFlags) {
+constexpr Column WideCol(const char* name, uint32_t offset, uint16_t chars, uint8_t flags = kNoFlags) {
     return {name, offset, static_cast<uint16_t>(chars * 2), Kind::WideText, 0, 0, flags};
 }
-constexpr Column NumCol(const char* name, uint16_t offset, Kind kind, uint8_t flags = kNoFlags) {
+constexpr Column NumCol(const char* name, uint32_t offset, Kind kind, uint8_t flags = kNoFlags) {
     uint16_t w = 1;
     switch (kind) {
     case Kind::Int16: case Kind::UInt16: w = 2; break;
@@ -85,14 +85,14 @@ constexpr Column NumCol(const char* name, uint16_t offset, Kind kind, uint8_t fl
     }
     return {name, offset, w, kind, 0, 0, flags};
 }
-constexpr Column BitsCol(const char* name, uint16_t offset, uint8_t shift, uint8_t count) {
+constexpr Column BitsCol(const char* name, uint32_t offset, uint8_t shift, uint8_t count) {
     return {name, offset, 1, Kind::Bits, shift, count};
 }
-constexpr Column BytesCol(const char* name, uint16_t offset, uint16_t width) {
+constexpr Column BytesCol(const char* name, uint32_t offset, uint16_t width) {
     return {name, offset, width, Kind::Bytes};
 }
-constexpr Column DateTimeCol(const char* name, uint16_t offset) { return {name, offset, 20, Kind::DateTime}; }
-constexpr Column CustomCol(const char* name, uint16_t offset, uint16_t width, const ColumnHooks* hooks,
+constexpr Column DateTimeCol(const char* name, uint32_t offset) { return {name, offset, 20, Kind::DateTime}; }
+constexpr Column CustomCol(const char* name, uint32_t offset, uint16_t width, const ColumnHooks* hooks,
                            uint8_t flags = kNoFlags) {
     return {name, offset, width, Kind::Custom, 0, 0, flags, hooks};
 }
@@ -100,7 +100,7 @@ constexpr Column CustomCol(const char* name, uint16_t offset, uint16_t width, co
 // The fields of a key number, as indexes into the columns. A key buffer
 // holds them one after the other at their record widths.
 struct Key {
-    uint8_t columns[4];
+    uint8_t columns[12];
     uint8_t count;
 };
 

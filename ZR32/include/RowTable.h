@@ -61,9 +61,9 @@ short UpdateRecord(CMySQLDataBase& db, const Layout& layout, const char* table, 
 // Deletes the first row kept under the key number: "DELETE FROM <name> WHERE
 // <the fields of `condKey` equal to that row's columns>". No kept row, or no
 // condition, answers 1 and runs nothing. The kept result is rewound, so a
-// following next reads its second row.
+// following next reads its second row. `tail` (" LIMIT 1") ends the statement.
 short DeleteFirstKept(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name, int keyNo,
-                      const Key* condKey);
+                      const Key* condKey, const char* tail = nullptr);
 
 // The SQL tail of an Ex request (empty without a request).
 std::string SqlTail(const DbExRequest* request);

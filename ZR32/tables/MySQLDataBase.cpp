@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,19 @@ namespace {
 // MB_ICONINFORMATION / MB_ICONWARNING, also without the message-box header.
 constexpr unsigned kIconInformation = 0x40;
 constexpr unsigned kIconWarning = 0x30;
+
+// Generations of kept results, counted for the whole process; 0 is never used.
+std::atomic<uint32_t> g_resultGeneration{0};
+constexpr uint32_t kTokenSlotBits = 3;  // kKeyTypeCount slots
+constexpr uint32_t kGenerationMask = (1u << (32 - kTokenSlotBits)) - 1u;
+static_assert(CMySQLDataBase::kKeyTypeCount <= (1 << kTokenSlotBits));
+
+uint32_t NextResultGeneration() {
+    for (;;) {
+        uint32_t g = (g_resultGeneration.fetch_add(1, std::memory_order_relaxed) + 1u) & kGenerationMask;
+        if (g) return g;
+    }
+}
 
 const char kRepairedText[] = "ZRM database had crashed and has been repaired now.";
 // Whether a statement is an UPDATE (its first word, any case). Other
@@ -87,6 +101,7 @@ void CMySQLDataBase::FreeSlot(int slot) {
     if (m_kept[slot] && m_currentResult == m_kept[slot].get()) m_currentResult = nullptr;
     m_kept[slot].reset();
     m_rowCount[slot] = 0;
+    m_slotGeneration[slot] = 0;
 }
 
 // ---- statement runners ----
@@ -127,6 +142,7 @@ int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int 
     if (slot >= 0) {
         m_rowCount[slot] = out.result ? static_cast<int32_t>(out.result->row_count()) : 0;
         m_kept[slot] = std::move(out.result);
+        m_slotGeneration[slot] = m_kept[slot] ? NextResultGeneration() : 0;
         if (countRows) return static_cast<uint16_t>(m_rowCount[slot]);
     }
     return m_status;
@@ -334,6 +350,25 @@ uint64_t CMySQLDataBase::GetRowCount(int keyType) const {
 
 void CMySQLDataBase::SeekRow() {
     if (m_currentResult) m_currentResult->seek(m_rowOffset);
+}
+
+uint32_t CMySQLDataBase::GetCurrentResultToken() const {
+    if (!m_currentResult) return 0;
+    for (int s = 0; s < kKeyTypeCount; ++s) {
+        if (m_kept[s].get() == m_currentResult && m_slotGeneration[s]) {
+            return (m_slotGeneration[s] << kTokenSlotBits) | static_cast<uint32_t>(s);
+        }
+    }
+    return 0;
+}
+
+bool CMySQLDataBase::SetCurrentResultToken(uint32_t token) {
+    const uint32_t slot = token & ((1u << kTokenSlotBits) - 1u);
+    const uint32_t generation = token >> kTokenSlotBits;
+    if (!generation || slot >= static_cast<uint32_t>(kKeyTypeCount)) return false;
+    if (!m_kept[slot] || m_slotGeneration[slot] != generation) return false;
+    m_currentResult = m_kept[slot].get();
+    return true;
 }
 
 // ---- rules on DbOp ----

@@ -94,12 +94,13 @@ short UpdateRecord(CMySQLDataBase& db, const Layout& layout, const char* table, 
 }
 
 short DeleteFirstKept(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name, int keyNo,
-                      const Key* condKey) {
+                      const Key* condKey, const char* tail) {
     DbRow row = db.FetchFirstRow(keyNo);
     if (!row) return 1;
     std::string cond = RowKeyCondition(layout, condKey, row, db.GetRowLengths(), ColumnCount(db), "AND");
     if (cond.empty()) return 1;
     std::string sql = std::string("DELETE FROM ") + name + " WHERE " + cond;
+    if (tail) sql += tail;
     ZRTrace("\n Query is %s\n", sql.c_str());
     return static_cast<short>(db.ExecuteDelete(table, sql.c_str()));
 }

@@ -209,10 +209,7 @@ bool SelectFirst(CMySQLDataBase& db, const char* table, const std::string& sql, 
     return true;
 }
 
-std::string TailOf(const DbExRequest* request) {
-    if (!request) return std::string();
-    return std::string(request->szSqlTail, strnlen(request->szSqlTail, sizeof request->szSqlTail));
-}
+std::string TailOf(const DbExRequest* request) { return zrtab::SqlTail(request); }
 
 bool IsUnitNumber(const std::string& text) {
     if (text.empty() || text.size() > 10) return false;

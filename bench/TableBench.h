@@ -1,7 +1,7 @@
-// What the database benchmarks share: a private database on the test server
-// with a program folder whose DATABASE.INI names it and the record
-// interface started, the best time of each measured pass, and a plain
-// Connector/C connection to the same database.
+// What the table benchmarks share: a private database on the test server
+// with the record interface started on it in server mode 0, a plain
+// Connector/C connection to the same database, and the fastest pass of
+// each measured road.
 #pragma once
 
 #include <mysql.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -19,46 +20,31 @@
 
 namespace zrbench {
 
-class BenchDb {
-public:
-    // `setup` runs on the new database before the record interface starts
-    // (create tables, fill rows); false ends the program.
-    template <class Setup>
-    BenchDb(const char* name, const char* iniDefault, const char* binDir, Setup setup) {
-        server = zrtest::read_database_ini(zrtest::test_database_ini(iniDefault));
+// A database zrmtest_<name>_..., its tables made by `prepare`, and a
+// program folder whose DATABASE.INI names it. Ends the process when any of
+// it cannot be had.
+struct TableBenchDb {
+    TableBenchDb(const char* name, const std::function<bool(zrtest::DbClient&)>& prepare) {
+        server = zrtest::read_database_ini(zrtest::test_database_ini(ZRM_BENCH_DB_INI));
         server.database = zrtest::unique_database_name(name);
         if (!admin.connect(server, false) ||
             !admin.exec("CREATE DATABASE `" + server.database + "` CHARACTER SET latin1") ||
-            !admin.exec("USE `" + server.database + "`") || !setup(admin)) {
+            !admin.exec("USE `" + server.database + "`") || !prepare(admin)) {
             std::fprintf(stderr, "bench database: %s\n", admin.error().c_str());
             std::exit(1);
         }
         zrtest::write_database_ini(session.program_dir() + "/DATABASE.INI", server);
         std::ofstream(session.program_dir() + "/TESK.INI") << "[Systeminfo]\r\nZRServerMode=0\r\n";
         zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
-                                          std::string(binDir) + "/ZRServ32");
+                                          std::string(ZRM_BENCH_BIN_DIR) + "/ZRServ32");
         if (ZRServerInitC() != 0) {
             std::fprintf(stderr, "the record interface did not start\n");
             std::exit(1);
         }
     }
-    ~BenchDb() {
+    ~TableBenchDb() {
         ZRServerUnInitC();
         admin.exec("DROP DATABASE `" + server.database + "`");
-    }
-    BenchDb(const BenchDb&) = delete;
-    BenchDb& operator=(const BenchDb&) = delete;
-
-    // A plain connection to the benchmark's database.
-    MYSQL* PlainConnect() const {
-        MYSQL* m = mysql_init(nullptr);
-        mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
-        if (!mysql_real_connect(m, server.host.c_str(), server.user.c_str(), server.password.c_str(),
-                                server.database.c_str(), server.port, nullptr, 0)) {
-            std::fprintf(stderr, "connect: %s\n", mysql_error(m));
-            std::exit(1);
-        }
-        return m;
     }
 
     zrtest::ScopedSession session;
@@ -66,12 +52,24 @@ public:
     zrtest::DbClient admin;
 };
 
-// The fastest pass of each named measurement, in seconds.
+inline MYSQL* PlainConnect(const zrtest::DbServer& s) {
+    MYSQL* m = mysql_init(nullptr);
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
+    if (!mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(), s.port,
+                            nullptr, 0)) {
+        std::fprintf(stderr, "connect: %s\n", mysql_error(m));
+        std::exit(1);
+    }
+    return m;
+}
+
+// The fastest pass of each benchmark, in seconds.
 inline std::map<std::string, double>& Best() {
     static std::map<std::string, double> best;
     return best;
 }
 
+// Times one pass under a name.
 struct Pass {
     explicit Pass(const char* name) : name(name), start(std::chrono::steady_clock::now()) {}
     ~Pass() {

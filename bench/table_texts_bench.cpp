@@ -15,14 +15,14 @@
 #include "TESKTEXT.h"
 #include "ZR32.h"
 #include "ZRTexts.h"
-#include "bench_db.h"
+#include "TableBench.h"
 
 namespace {
 
 constexpr int kLookups = 2000;
 constexpr int kTexts = 500;
 
-zrbench::BenchDb* g_db = nullptr;
+zrbench::TableBenchDb* g_db = nullptr;
 using zrbench::Pass;
 
 bool FillTexts(zrtest::DbClient& admin) {
@@ -36,7 +36,7 @@ bool FillTexts(zrtest::DbClient& admin) {
     return admin.exec(sql);
 }
 
-MYSQL* PlainConnect() { return g_db->PlainConnect(); }
+MYSQL* PlainConnect() { return zrbench::PlainConnect(g_db->server); }
 
 void BM_LookupZR32(benchmark::State& state) {
     char buf[255];
@@ -128,7 +128,7 @@ BENCHMARK(BM_LookupPlainPrepared)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    zrbench::BenchDb db("bench_texts", ZRM_BENCH_DB_INI, ZRM_BENCH_BIN_DIR, FillTexts);
+    zrbench::TableBenchDb db("bench_texts", FillTexts);
     std::ofstream(db.session.program_dir() + "/CurrentLanguage.dat") << "English";
     g_db = &db;
     benchmark::RunSpecifiedBenchmarks();

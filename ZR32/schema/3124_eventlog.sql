@@ -1,0 +1,30 @@
+-- The event journal and the texts of the event types. Events of one time
+-- stamp live side by side, so the journal has no unique key.
+CREATE TABLE IF NOT EXISTS EVENTLOG (
+  byEventType TINYINT UNSIGNED NOT NULL,
+  dtTidStemp DATETIME NOT NULL,
+  szEventTxt VARCHAR(300) NOT NULL,
+  szBrugInit VARCHAR(8) NOT NULL,
+  byReserved_0 TINYINT UNSIGNED NOT NULL,
+  byReserved_1 TINYINT UNSIGNED NOT NULL,
+  byReserved_2 TINYINT UNSIGNED NOT NULL,
+  byReserved_3 TINYINT UNSIGNED NOT NULL,
+  byReserved_4 TINYINT UNSIGNED NOT NULL,
+  byReserved_5 TINYINT UNSIGNED NOT NULL,
+  byReserved_6 TINYINT UNSIGNED NOT NULL,
+  byReserved_7 TINYINT UNSIGNED NOT NULL,
+  byReserved_8 TINYINT UNSIGNED NOT NULL,
+  KEY dtTidStemp (dtTidStemp)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
+
+CREATE TABLE IF NOT EXISTS EVENTTYP (
+  byEventType TINYINT UNSIGNED NOT NULL,
+  szEventTypeTxt VARCHAR(49) NOT NULL,
+  byReserved_1 TINYINT UNSIGNED NOT NULL,
+  byReserved_2 TINYINT UNSIGNED NOT NULL,
+  byReserved_3 TINYINT UNSIGNED NOT NULL,
+  byReserved_4 TINYINT UNSIGNED NOT NULL,
+  byReserved_5 TINYINT UNSIGNED NOT NULL,
+  byReserved_6 TINYINT UNSIGNED NOT NULL,
+  PRIMARY KEY (byEventType)
+) ENGINE=InnoDB DEFAULT CHARSET=latin1;
