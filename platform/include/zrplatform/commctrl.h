@@ -11,10 +11,12 @@
 // (Windows-1252); the wide message forms are named but not served.
 #pragma once
 
+#include <cstring>
+
 #include "zrplatform/base.h"
+#include "zrplatform/window.h"
 #include "zrplatform/dialog.h"
 #include "zrplatform/gdi.h"
-#include "zrplatform/window.h"
 
 // ---- class names ----
 #define WC_LISTVIEWA "SysListView32"
@@ -121,6 +123,11 @@ typedef struct tagNMCUSTOMDRAWINFO {
     UINT uItemState;
     LPARAM lItemlParam;
 } NMCUSTOMDRAW, *LPNMCUSTOMDRAW;
+
+// Owner-drawing types of the common controls (dialog.h has the standard ones).
+#define ODT_HEADER 100
+#define ODT_TAB 101
+#define ODT_LISTVIEW 102
 
 // ---- colours ----
 #define CLR_NONE 0xFFFFFFFFu
@@ -318,6 +325,11 @@ typedef struct _HD_HITTESTINFO {
     UINT flags;
     int iItem;
 } HDHITTESTINFO, *LPHDHITTESTINFO;
+
+typedef struct _HD_LAYOUT {
+    RECT* prc;
+    WINDOWPOS* pwpos;
+} HDLAYOUT, *LPHDLAYOUT;
 
 typedef struct tagNMHEADERA {
     NMHDR hdr;
@@ -1059,12 +1071,16 @@ typedef struct tagNMDATETIMECHANGE {
 #define Header_GetImageList(h) (HIMAGELIST)SendMessage((h), HDM_GETIMAGELIST, 0, 0)
 #define Header_GetItemRect(h, i, prc) (BOOL)SendMessage((h), HDM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(prc))
 
+// TVM_GETITEMRECT takes the item in the rectangle's first bytes.
+inline void zrm_tree_item_into_rect(RECT* r, HTREEITEM item) {
+    if (r) std::memcpy(r, &item, sizeof item);
+}
 #define TreeView_InsertItem(h, lpis) (HTREEITEM)SendMessage((h), TVM_INSERTITEM, 0, (LPARAM)(LPTVINSERTSTRUCT)(lpis))
 #define TreeView_DeleteItem(h, hitem) (BOOL)SendMessage((h), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem))
 #define TreeView_DeleteAllItems(h) (BOOL)SendMessage((h), TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT)
 #define TreeView_Expand(h, hitem, code) (BOOL)SendMessage((h), TVM_EXPAND, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
 #define TreeView_GetItemRect(h, hitem, prc, textonly) \
-    (*(HTREEITEM*)(prc) = (hitem), (BOOL)SendMessage((h), TVM_GETITEMRECT, (WPARAM)(textonly), (LPARAM)(RECT*)(prc)))
+    (zrm_tree_item_into_rect((RECT*)(prc), (hitem)), (BOOL)SendMessage((h), TVM_GETITEMRECT, (WPARAM)(textonly), (LPARAM)(RECT*)(prc)))
 #define TreeView_GetCount(h) (UINT)SendMessage((h), TVM_GETCOUNT, 0, 0)
 #define TreeView_GetIndent(h) (UINT)SendMessage((h), TVM_GETINDENT, 0, 0)
 #define TreeView_SetIndent(h, indent) (BOOL)SendMessage((h), TVM_SETINDENT, (WPARAM)(indent), 0)
