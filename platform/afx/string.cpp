@@ -99,9 +99,9 @@ std::string format_v(const char* fmt, va_list args) {
                 if (size == 1) v = va_arg(ap, long long);
                 else v = va_arg(ap, int);
                 bool is_signed = conv == 'd' || conv == 'i';
-                if (size == -1) v = is_signed ? static_cast<short>(v) : static_cast<unsigned short>(v);
-                else if (size == -2) v = is_signed ? static_cast<signed char>(v) : static_cast<unsigned char>(v);
-                else if (size == 0) v = is_signed ? static_cast<int>(v) : static_cast<unsigned>(v);
+                if (size == -1) v = is_signed ? static_cast<long long>(static_cast<short>(v)) : static_cast<long long>(static_cast<unsigned short>(v));
+                else if (size == -2) v = is_signed ? static_cast<long long>(static_cast<signed char>(v)) : static_cast<long long>(static_cast<unsigned char>(v));
+                else if (size == 0) v = is_signed ? static_cast<long long>(static_cast<int>(v)) : static_cast<long long>(static_cast<unsigned>(v));
                 spec += "ll";
                 spec += conv;
                 std::snprintf(buf, sizeof buf, spec.c_str(), v);

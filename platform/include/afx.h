@@ -86,8 +86,8 @@ public:
     // becomes -1 and the result empty when none is left.
     CString Tokenize(const char* delimiters, int& start) const;
 
-    void Format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-    void AppendFormat(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    void Format(const char* fmt, ...);
+    void AppendFormat(const char* fmt, ...);
     void FormatV(const char* fmt, va_list args);
     // The string of the current resource module's table (AfxGetResourceHandle).
     BOOL LoadString(UINT id);
@@ -123,7 +123,7 @@ inline bool operator>=(const CString& a, const CString& b) { return a.Compare(b)
 namespace zrm::afx {
 // printf with the Windows run-time's meaning of the formats (see CString).
 std::string format_v(const char* fmt, va_list args);
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...);
 }  // namespace zrm::afx
 
 // A place in a list the library keeps (views of a document, documents of a
