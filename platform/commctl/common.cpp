@@ -12,7 +12,8 @@ namespace zrm::cc {
 namespace {
 
 std::mutex g_mu;
-std::set<const State*> g_live;
+// The live states of this thread's controls: a control's messages are served on its owner's thread.
+thread_local std::set<const State*> g_live;
 
 // The label editor: the control it edits for and how it ends.
 struct LabelEdit {
@@ -74,37 +75,36 @@ LRESULT CALLBACK label_edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void adopt(HWND h, State* s) {
-    {
-        std::lock_guard<std::mutex> lk(g_mu);
-        g_live.insert(s);
+void adopt(HWND h, State* s, LPARAM create_struct) {
+    g_live.insert(s);
+    if (auto* cs = reinterpret_cast<const CREATESTRUCT*>(create_struct); cs && (cs->style & WS_CHILD)) {
+        s->notify_to = cs->hwndParent;
+        s->id = reinterpret_cast<UINT_PTR>(cs->hMenu);
     }
     SetWindowLongPtr(h, 0, reinterpret_cast<LONG_PTR>(s));
 }
 
+bool alive(const State* s) { return s && g_live.count(s); }
+
 void release(HWND h) {
     State* s = state_of(h);
     SetWindowLongPtr(h, 0, 0);
-    {
-        std::lock_guard<std::mutex> lk(g_mu);
-        g_live.erase(s);
-    }
+    g_live.erase(s);
     delete s;
 }
 
 State* state_of(HWND h) {
     auto* s = reinterpret_cast<State*>(GetWindowLongPtr(h, 0));
-    std::lock_guard<std::mutex> lk(g_mu);
     return s && g_live.count(s) ? s : nullptr;
 }
 
 LRESULT notify(HWND h, NMHDR& hdr, UINT code) {
+    State* s = state_of(h);
     hdr.hwndFrom = h;
-    hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(h));
+    hdr.idFrom = s ? s->id : 0;
     hdr.code = code;
-    HWND parent = (style_of(h) & WS_CHILD) ? GetParent(h) : nullptr;
-    if (!parent) return 0;
-    return SendMessage(parent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+    if (!s || !s->notify_to) return 0;
+    return SendMessage(s->notify_to, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
 }
 
 LRESULT notify_code(HWND h, UINT code) {

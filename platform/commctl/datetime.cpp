@@ -222,7 +222,7 @@ LRESULT CALLBACK picker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         p->st.wMilliseconds = 0;
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lp);
         (void)cs;
-        adopt(h, p);
+        adopt(h, p, lp);
         return TRUE;
     }
     Picker* pp = state<Picker>(h);
@@ -335,7 +335,9 @@ LRESULT CALLBACK picker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                     int by = (wp == VK_UP || wp == VK_PRIOR) ? 1 : -1;
                     if (wp == VK_PRIOR || wp == VK_NEXT) by *= 5;
                     p.typed.clear();
-                    user_sets(h, p, stepped(p.st, f[static_cast<size_t>(p.field)].letter, by));
+                    // A step that would leave the range is not taken.
+                    SYSTEMTIME next = stepped(p.st, f[static_cast<size_t>(p.field)].letter, by);
+                    if (in_range(p, next)) user_sets(h, p, next);
                     break;
                 }
                 default: break;

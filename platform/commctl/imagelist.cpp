@@ -212,7 +212,9 @@ int ImageList_ReplaceIcon(HIMAGELIST himl, int i, HICON icon) {
     std::vector<uint32_t> on[2];
     for (int k = 0; k < 2; ++k) {
         HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP bm = CreateCompatibleBitmap(dc, cx, cy);
+        HDC screen = GetDC(nullptr);  // a memory context's own bitmap is monochrome
+        HBITMAP bm = CreateCompatibleBitmap(screen, cx, cy);
+        ReleaseDC(nullptr, screen);
         HGDIOBJ old = SelectObject(dc, bm);
         RECT r{0, 0, cx, cy};
         FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(k ? WHITE_BRUSH : BLACK_BRUSH)));

@@ -18,8 +18,15 @@ struct State {
     virtual ~State() = default;
     HFONT font = nullptr;
     bool redraw = true;
+    // Notifications go to the parent the control was created under, with its id.
+    HWND notify_to = nullptr;
+    UINT_PTR id = 0;
 };
-void adopt(HWND h, State* s);   // at WM_NCCREATE
+// At WM_NCCREATE: the state behind the window, the parent and id from the creation record.
+void adopt(HWND h, State* s, LPARAM create_struct);
+// Whether a state still lives (its window may have been destroyed by a handler
+// of a notification it sent). The owner thread's controls only.
+bool alive(const State* s);
 void release(HWND h);           // at WM_NCDESTROY
 State* state_of(HWND h);
 template <class T>

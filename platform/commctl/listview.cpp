@@ -106,7 +106,7 @@ BOOL header_set(HWND h, Header& hd, int index, const HDITEMA& in) {
         std::erase(hd.order, index);
         hd.order.insert(hd.order.begin() + in.iOrder, index);
     }
-    if (state<Header>(h) != &hd) return TRUE;
+    if (!alive(&hd)) return TRUE;
     header_notify(h, HDN_ITEMCHANGEDA, index, 0, &copy);
     InvalidateRect(h, nullptr, TRUE);
     HWND parent = GetParent(h);
@@ -179,7 +179,7 @@ void header_paint(HWND h, Header& hd) {
 
 LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
-        adopt(h, new Header);
+        adopt(h, new Header, lp);
         return TRUE;
     }
     Header* hd = state<Header>(h);
@@ -310,7 +310,8 @@ LRESULT CALLBACK header_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 HDITEMA it{};
                 it.mask = HDI_WIDTH;
                 it.cxy = std::max(0, hd->track_start_w + x - hd->track_start_x);
-                if (!header_notify(h, HDN_ENDTRACKA, i, 0, &it) && state<Header>(h) == hd) header_set(h, *hd, i, it);
+                if (!header_notify(h, HDN_ENDTRACKA, i, 0, &it) && alive(hd) && it.cxy != hd->items[static_cast<size_t>(i)].width)
+                    header_set(h, *hd, i, it);
                 return 0;
             }
             if (hd->pressed >= 0) {
@@ -378,6 +379,7 @@ struct ListView : State {
     int mark = -1;
     int selected = 0;
     int measured_height = 0;   // owner-drawn fixed: the owner's row height
+    int client_h = 0;          // the client area's height, as last sized (rows are at least a pixel high)
     bool has_focus = false;
     // mouse
     bool pressed = false, dragged = false;
@@ -473,7 +475,7 @@ void row_parts(HWND h, const ListView& l, int i, RECT& state_r, RECT& icon_r, RE
 }
 
 void invalidate_row(HWND h, ListView& l, int i) {
-    if (!l.redraw || i < l.top || i > l.top + per_page(h, l) + 1) return;
+    if (!l.redraw || i < l.top || i - l.top > l.client_h || i > l.top + per_page(h, l) + 1) return;
     RECT r = row_rect(h, l, i);
     RECT c{};
     GetClientRect(h, &c);
@@ -571,18 +573,18 @@ bool set_state_one(HWND h, ListView& l, int i, UINT st, UINT mask) {
     if ((now & LVIS_SELECTED) && !(old & LVIS_SELECTED) && (style_of(h) & LVS_SINGLESEL) && l.selected > 0) {
         for (size_t k = 0; k < l.rows.size() && l.selected > 0; ++k)
             if (static_cast<int>(k) != i && (l.rows[k].state & LVIS_SELECTED)) set_state_one(h, l, static_cast<int>(k), 0, LVIS_SELECTED);
-        if (state<ListView>(h) != &l || !valid(l, i)) return false;
+        if (!alive(&l) || !valid(l, i)) return false;
     }
     if ((now & LVIS_FOCUSED) && !(old & LVIS_FOCUSED) && valid(l, l.focus) && l.focus != i) {
         set_state_one(h, l, l.focus, 0, LVIS_FOCUSED);
-        if (state<ListView>(h) != &l || !valid(l, i)) return false;
+        if (!alive(&l) || !valid(l, i)) return false;
     }
     old = l.rows[static_cast<size_t>(i)].state;
     now = (old & ~mask) | (st & mask);
     if (now == old) return true;
     LPARAM param = l.rows[static_cast<size_t>(i)].param;
     if (item_notify(h, LVN_ITEMCHANGING, i, 0, now, old, LVIF_STATE, param)) return false;
-    if (state<ListView>(h) != &l || !valid(l, i)) return false;
+    if (!alive(&l) || !valid(l, i)) return false;
     old = l.rows[static_cast<size_t>(i)].state;
     now = (old & ~mask) | (st & mask);
     l.rows[static_cast<size_t>(i)].state = now;
@@ -597,7 +599,7 @@ bool set_state_one(HWND h, ListView& l, int i, UINT st, UINT mask) {
 bool set_state(HWND h, ListView& l, int i, UINT st, UINT mask) {
     if (i != -1) return set_state_one(h, l, i, st, mask);
     for (size_t k = 0; k < l.rows.size(); ++k) {
-        if (state<ListView>(h) != &l) return false;
+        if (!alive(&l)) return false;
         if (k < l.rows.size()) set_state_one(h, l, static_cast<int>(k), st, mask);
     }
     return true;
@@ -607,7 +609,7 @@ void deselect_all_but(HWND h, ListView& l, int keep) {
     for (size_t k = 0; k < l.rows.size() && l.selected > (valid(l, keep) && (l.rows[static_cast<size_t>(keep)].state & LVIS_SELECTED) ? 1 : 0); ++k) {
         if (static_cast<int>(k) == keep || !(l.rows[k].state & LVIS_SELECTED)) continue;
         set_state_one(h, l, static_cast<int>(k), 0, LVIS_SELECTED);
-        if (state<ListView>(h) != &l) return;
+        if (!alive(&l)) return;
     }
 }
 
@@ -707,14 +709,14 @@ LRESULT insert_item(HWND h, ListView& l, const LVITEMA& it) {
     adjust_after_insert(l, i);
     invalidate_row(h, l, i);
     item_notify(h, LVN_INSERTITEM, i, 0, 0, 0, 0, 0);
-    if (wanted && state<ListView>(h) == &l) set_state_one(h, l, i, wanted, wanted);
+    if (wanted && alive(&l)) set_state_one(h, l, i, wanted, wanted);
     return i;
 }
 
 bool delete_item(HWND h, ListView& l, int i) {
     if (!valid(l, i)) return false;
     item_notify(h, LVN_DELETEITEM, i, 0, 0, 0, 0, l.rows[static_cast<size_t>(i)].param);
-    if (state<ListView>(h) != &l || !valid(l, i)) return false;
+    if (!alive(&l) || !valid(l, i)) return false;
     if (l.rows[static_cast<size_t>(i)].state & LVIS_SELECTED) --l.selected;
     l.rows.erase(l.rows.begin() + i);
     if (l.focus == i) l.focus = -1;
@@ -728,11 +730,11 @@ bool delete_item(HWND h, ListView& l, int i) {
 
 void delete_all(HWND h, ListView& l) {
     bool quiet = item_notify(h, LVN_DELETEALLITEMS, -1, 0, 0, 0, 0, 0) != 0;
-    if (state<ListView>(h) != &l) return;
+    if (!alive(&l)) return;
     if (!quiet) {
         for (size_t k = 0; k < l.rows.size(); ++k) {
             item_notify(h, LVN_DELETEITEM, static_cast<int>(k), 0, 0, 0, 0, l.rows[k].param);
-            if (state<ListView>(h) != &l) return;
+            if (!alive(&l)) return;
         }
     }
     l.rows.clear();
@@ -793,7 +795,7 @@ BOOL set_item(HWND h, ListView& l, const LVITEMA& it) {
     if (changed) {
         Row& r = l.rows[static_cast<size_t>(i)];
         if (item_notify(h, LVN_ITEMCHANGING, i, 0, r.state, r.state, changed, r.param)) return FALSE;
-        if (state<ListView>(h) != &l || !valid(l, i)) return FALSE;
+        if (!alive(&l) || !valid(l, i)) return FALSE;
         Row& w = l.rows[static_cast<size_t>(i)];
         if (it.mask & LVIF_TEXT) {
             w.callback = it.pszText == LPSTR_TEXTCALLBACKA;
@@ -804,7 +806,7 @@ BOOL set_item(HWND h, ListView& l, const LVITEMA& it) {
         if (it.mask & LVIF_INDENT) w.indent = it.iIndent;
         invalidate_row(h, l, i);
         item_notify(h, LVN_ITEMCHANGED, i, 0, w.state, w.state, changed, w.param);
-        if (state<ListView>(h) != &l) return FALSE;
+        if (!alive(&l)) return FALSE;
     }
     if (it.mask & LVIF_STATE) set_state_one(h, l, i, it.state, it.stateMask);
     return TRUE;
@@ -857,7 +859,7 @@ void sort_rows(HWND h, ListView& l, PFNLVCOMPARE cmp, LPARAM arg, bool by_index)
         LPARAM y = by_index ? b : l.rows[static_cast<size_t>(b)].param;
         return cmp(x, y, arg) < 0;
     });
-    if (state<ListView>(h) != &l || order.size() != l.rows.size()) return;
+    if (!alive(&l) || order.size() != l.rows.size()) return;
     std::vector<Row> sorted;
     sorted.reserve(l.rows.size());
     int focus = -1, mark = -1;
@@ -932,7 +934,7 @@ void paint_row(HWND h, ListView& l, HDC dc, int i, bool custom) {
         cd.clrText = text;
         cd.clrTextBk = text_bk == CLR_NONE ? bk_colour(l) : text_bk;
         want = notify(h, cd.nmcd.hdr, NM_CUSTOMDRAW);
-        if (state<ListView>(h) != &l || !valid(l, i)) return;
+        if (!alive(&l) || !valid(l, i)) return;
         if (want & CDRF_SKIPDEFAULT) return;
         text = cd.clrText;
         if (cd.clrTextBk != bk_colour(l) || shows_sel) text_bk = cd.clrTextBk;
@@ -963,7 +965,7 @@ void paint_row(HWND h, ListView& l, HDC dc, int i, bool custom) {
     }
     if (l.images[LVSIL_SMALL]) {
         int img = cell_image(h, l, i);
-        if (state<ListView>(h) != &l || !valid(l, i)) return;
+        if (!alive(&l) || !valid(l, i)) return;
         UINT style = ILD_TRANSPARENT | (st & LVIS_OVERLAYMASK);
         COLORREF fg = CLR_NONE;
         if (st & LVIS_CUT) {
@@ -997,13 +999,13 @@ void paint_row(HWND h, ListView& l, HDC dc, int i, bool custom) {
             sc.iSubItem = sub;
             sc.clrText = text;
             LRESULT sw = notify(h, sc.nmcd.hdr, NM_CUSTOMDRAW);
-            if (state<ListView>(h) != &l || !valid(l, i)) return;
+            if (!alive(&l) || !valid(l, i)) return;
             if (sw & CDRF_SKIPDEFAULT) continue;
             ct = sc.clrText;
         }
         SetTextColor(dc, ct);
         paint_cell_text(dc, cell_text(h, l, i, sub), cell, fmt);
-        if (state<ListView>(h) != &l || !valid(l, i)) return;
+        if (!alive(&l) || !valid(l, i)) return;
     }
     if (l.ex_style & LVS_EX_GRIDLINES) {
         RECT line{b.left, b.bottom - 1, b.right, b.bottom};
@@ -1044,7 +1046,7 @@ void paint(HWND h, ListView& l) {
         cd.nmcd.hdc = dc;
         cd.nmcd.rc = c;
         want = notify(h, cd.nmcd.hdr, NM_CUSTOMDRAW);
-        if (state<ListView>(h) != &l) return;
+        if (!alive(&l)) return;
     }
     for (int i = first; i <= last && valid(l, i); ++i) {
         if (owner) {
@@ -1061,10 +1063,10 @@ void paint(HWND h, ListView& l) {
             dis.rcItem = row_rect(h, l, i);
             dis.itemData = static_cast<ULONG_PTR>(r.param);
             if (parent) SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&dis));
-            if (state<ListView>(h) != &l) return;
+            if (!alive(&l)) return;
         } else {
             paint_row(h, l, dc, i, (want & CDRF_NOTIFYITEMDRAW) != 0);
-            if (state<ListView>(h) != &l) return;
+            if (!alive(&l)) return;
         }
     }
     if (!owner && (want & CDRF_NOTIFYPOSTPAINT)) {
@@ -1081,7 +1083,7 @@ void end_edit(HWND h, bool cancel);
 
 HWND edit_label(HWND h, ListView& l, int i) {
     if (l.edit) end_edit(h, true);
-    if (!valid(l, i) || state<ListView>(h) != &l) return nullptr;
+    if (!valid(l, i) || !alive(&l)) return nullptr;
     if (GetFocus() != h) SetFocus(h);
     std::string text = cell_text(h, l, i, 0);
     if (!valid(l, i)) return nullptr;
@@ -1092,7 +1094,7 @@ HWND edit_label(HWND h, ListView& l, int i) {
     di.item.state = l.rows[static_cast<size_t>(i)].state;
     di.item.pszText = text.data();
     di.item.cchTextMax = static_cast<int>(text.size()) + 1;
-    if (notify(h, di.hdr, LVN_BEGINLABELEDITA) || state<ListView>(h) != &l || !valid(l, i)) return nullptr;
+    if (notify(h, di.hdr, LVN_BEGINLABELEDITA) || !alive(&l) || !valid(l, i)) return nullptr;
     RECT sr, ir, lr;
     ensure_visible(h, l, i);
     row_parts(h, l, i, sr, ir, lr);
@@ -1143,13 +1145,13 @@ void click_select(HWND h, ListView& l, int i, WPARAM mods) {
             int ki = static_cast<int>(k);
             bool in = ki >= a && ki <= b;
             if (in != ((l.rows[k].state & LVIS_SELECTED) != 0)) set_state_one(h, l, ki, in ? LVIS_SELECTED : 0, LVIS_SELECTED);
-            if (state<ListView>(h) != &l) return;
+            if (!alive(&l)) return;
         }
         set_state_one(h, l, i, LVIS_FOCUSED, LVIS_FOCUSED);
         return;
     }
     deselect_all_but(h, l, i);
-    if (state<ListView>(h) != &l || !valid(l, i)) return;
+    if (!alive(&l) || !valid(l, i)) return;
     set_state_one(h, l, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     l.mark = i;
 }
@@ -1163,7 +1165,7 @@ void toggle_check(HWND h, ListView& l, int i) {
 void button_down(HWND h, ListView& l, LPARAM lp, WPARAM mods, bool right) {
     if (l.edit) end_edit(h, false);
     if (GetFocus() != h) SetFocus(h);
-    if (state<ListView>(h) != &l) return;
+    if (!alive(&l)) return;
     POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
     UINT flags = 0;
     int i = hit_test(h, l, pt, flags, nullptr);
@@ -1220,7 +1222,7 @@ void key_down_msg(HWND h, ListView& l, WPARAM vk) {
     kd.wVKey = static_cast<WORD>(vk);
     kd.flags = 0;
     notify(h, kd.hdr, LVN_KEYDOWN);
-    if (state<ListView>(h) != &l) return;
+    if (!alive(&l)) return;
     int n = static_cast<int>(l.rows.size());
     if (!n) return;
     int cur = valid(l, l.focus) ? l.focus : -1;
@@ -1242,7 +1244,7 @@ void key_down_msg(HWND h, ListView& l, WPARAM vk) {
             return;
         case VK_RETURN:
             notify_code(h, NM_RETURN);
-            if (state<ListView>(h) == &l && valid(l, l.focus)) activate_notify(h, LVN_ITEMACTIVATE, l.focus, 0, POINT{0, 0});
+            if (alive(&l) && valid(l, l.focus)) activate_notify(h, LVN_ITEMACTIVATE, l.focus, 0, POINT{0, 0});
             return;
         case VK_F2:
             if ((style_of(h) & LVS_EDITLABELS) && valid(l, cur)) edit_label(h, l, cur);
@@ -1254,7 +1256,7 @@ void key_down_msg(HWND h, ListView& l, WPARAM vk) {
     bool ctrl = key_down(VK_CONTROL), shift = key_down(VK_SHIFT);
     if (ctrl && !(style_of(h) & LVS_SINGLESEL)) set_state_one(h, l, to, LVIS_FOCUSED, LVIS_FOCUSED);
     else click_select(h, l, to, shift ? MK_SHIFT : 0);
-    if (state<ListView>(h) == &l) ensure_visible(h, l, to);
+    if (alive(&l)) ensure_visible(h, l, to);
 }
 
 // Header notifications come to the list: a click is the list's column click,
@@ -1274,7 +1276,7 @@ LRESULT from_header(HWND h, ListView& l, NMHDR* hdr) {
     }
     HWND parent = GetParent(h);
     LRESULT r = parent ? SendMessage(parent, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr)) : 0;
-    if (hdr->code == HDN_DIVIDERDBLCLICKA && state<ListView>(h) == &l && nm->iItem >= 0 && nm->iItem < column_count(l))
+    if (hdr->code == HDN_DIVIDERDBLCLICKA && alive(&l) && nm->iItem >= 0 && nm->iItem < column_count(l))
         SendMessage(h, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nm->iItem), MAKELPARAM(LVSCW_AUTOSIZE, 0));
     return r;
 }
@@ -1294,7 +1296,7 @@ bool pointer_message(UINT msg) {
 
 LRESULT CALLBACK list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
-        adopt(h, new ListView);
+        adopt(h, new ListView, lp);
         return TRUE;
     }
     ListView* lv = state<ListView>(h);
@@ -1306,6 +1308,7 @@ LRESULT CALLBACK list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             DWORD hs = WS_CHILD | HDS_HORZ | ((style_of(h) & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
             RECT c{};
             GetClientRect(h, &c);
+            l.client_h = c.bottom;
             l.header = CreateWindowEx(0, WC_HEADERA, "", hs, 0, 0, c.right, header_height(h, l.font), h, nullptr, nullptr, nullptr);
             sync_header(h, l);
             if (style_of(h) & LVS_OWNERDRAWFIXED) {
@@ -1315,13 +1318,13 @@ LRESULT CALLBACK list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 mi.itemHeight = static_cast<UINT>(row_height(h, l));
                 HWND parent = GetParent(h);
                 if (parent) SendMessage(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
-                if (state<ListView>(h) == &l) l.measured_height = static_cast<int>(mi.itemHeight);
+                if (alive(&l)) l.measured_height = static_cast<int>(mi.itemHeight);
             }
             return 0;
         }
         case WM_DESTROY:
             if (l.edit) end_edit(h, true);
-            if (state<ListView>(h) == &l) delete_all(h, l);
+            if (alive(&l)) delete_all(h, l);
             return 0;
         case WM_NCDESTROY:
             release(h);
@@ -1339,10 +1342,14 @@ LRESULT CALLBACK list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (l.redraw) InvalidateRect(h, nullptr, TRUE);
             return 0;
         case WM_SIZE:
-        case WM_STYLECHANGED:
+        case WM_STYLECHANGED: {
+            RECT c{};
+            GetClientRect(h, &c);
+            l.client_h = c.bottom;
             sync_header(h, l);
             invalidate_all(h, l);
             return 0;
+        }
         case WM_PAINT:
             paint(h, l);
             return 0;
@@ -1353,12 +1360,12 @@ LRESULT CALLBACK list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SETFOCUS:
             l.has_focus = true;
             notify_code(h, NM_SETFOCUS);
-            if (state<ListView>(h) == &l) invalidate_all(h, l);
+            if (alive(&l)) invalidate_all(h, l);
             return 0;
         case WM_KILLFOCUS:
             l.has_focus = false;
             notify_code(h, NM_KILLFOCUS);
-            if (state<ListView>(h) == &l) invalidate_all(h, l);
+            if (alive(&l)) invalidate_all(h, l);
             return 0;
         case WM_LBUTTONDOWN:
             button_down(h, l, lp, wp, false);
@@ -1382,7 +1389,7 @@ LRESULT CALLBACK list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_LBUTTONDBLCLK: {
             button_down(h, l, lp, wp, false);
-            if (state<ListView>(h) != &l) return 0;
+            if (!alive(&l)) return 0;
             l.pressed = false;
             l.edit_on_release = false;
             POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
@@ -1390,7 +1397,7 @@ LRESULT CALLBACK list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int sub = 0;
             int i = hit_test(h, l, pt, flags, &sub);
             activate_notify(h, NM_DBLCLK, i, sub, pt);
-            if (state<ListView>(h) == &l && valid(l, i)) activate_notify(h, LVN_ITEMACTIVATE, i, sub, pt);
+            if (alive(&l) && valid(l, i)) activate_notify(h, LVN_ITEMACTIVATE, i, sub, pt);
             return 0;
         }
         case WM_KEYDOWN:
@@ -1613,7 +1620,7 @@ LRESULT CALLBACK list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 hi.cxy = 50;
             }
             LRESULT at = SendMessage(l.header, HDM_INSERTITEMA, static_cast<WPARAM>(col), reinterpret_cast<LPARAM>(&hi));
-            if (at < 0 || state<ListView>(h) != &l) return -1;
+            if (at < 0 || !alive(&l)) return -1;
             l.col_sub.insert(l.col_sub.begin() + at, (c->mask & LVCF_SUBITEM) ? c->iSubItem : static_cast<int>(at));
             invalidate_all(h, l);
             return at;
@@ -1638,7 +1645,7 @@ LRESULT CALLBACK list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int cx = static_cast<short>(LOWORD(lp));
             if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
                 cx = autosize_width(h, l, col, cx == LVSCW_AUTOSIZE_USEHEADER);
-                if (state<ListView>(h) != &l) return FALSE;
+                if (!alive(&l)) return FALSE;
                 if (static_cast<short>(LOWORD(lp)) == LVSCW_AUTOSIZE_USEHEADER && col == column_count(l) - 1) {
                     RECT c{};
                     GetClientRect(h, &c);

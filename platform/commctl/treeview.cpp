@@ -49,6 +49,7 @@ struct Tree : State {
     // mouse
     Node* pressed = nullptr;
     bool right_press = false;
+    bool dragged = false;  // a drag began with this press: no click at its release
     POINT press_at{0, 0};
     bool press_was_caret = false;
     UINT press_flags = 0;
@@ -237,7 +238,7 @@ bool select_caret(HWND h, Tree& t, Node* n, UINT cause) {
     }
     Node* old = t.caret;
     if (tree_notify(h, TVN_SELCHANGINGA, cause, old, n)) return false;
-    if (state<Tree>(h) != &t) return false;
+    if (!alive(&t)) return false;
     if (n && !alive(t, handle(n))) return false;
     if (old && !alive(t, handle(old))) old = nullptr;
     if (old) old->state &= ~static_cast<UINT>(TVIS_SELECTED);
@@ -262,10 +263,10 @@ bool expand(HWND h, Tree& t, Node* n, UINT code, bool by_user) {
     bool tell = by_user || !(n->state & TVIS_EXPANDEDONCE) || !want_open;
     if (!by_user && !want_open) tell = false;
     if (want_open && !has_children(h, t, n)) return false;
-    if (state<Tree>(h) != &t || !alive(t, handle(n))) return false;
+    if (!alive(&t) || !alive(t, handle(n))) return false;
     if (tell) {
         if (tree_notify(h, TVN_ITEMEXPANDINGA, action, nullptr, n)) return false;
-        if (state<Tree>(h) != &t || !alive(t, handle(n))) return false;
+        if (!alive(&t) || !alive(t, handle(n))) return false;
     }
     if (want_open) n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
     else n->state &= ~static_cast<UINT>(TVIS_EXPANDED);
@@ -278,7 +279,7 @@ bool expand(HWND h, Tree& t, Node* n, UINT code, bool by_user) {
                 break;
             }
     }
-    if (state<Tree>(h) != &t || !alive(t, handle(n))) return false;
+    if (!alive(&t) || !alive(t, handle(n))) return false;
     t.top = std::clamp(t.top, 0, std::max(0, shown_count(t) - 1));
     invalidate(h, t);
     if (tell) tree_notify(h, TVN_ITEMEXPANDEDA, action, nullptr, n);
@@ -290,7 +291,7 @@ void ensure_visible(HWND h, Tree& t, Node* n) {
     for (Node* p = n->parent; p && p->parent; p = p->parent) up.push_back(p);
     for (auto it = up.rbegin(); it != up.rend(); ++it) {
         if (!expanded(*it)) expand(h, t, *it, TVE_EXPAND, false);
-        if (state<Tree>(h) != &t || !alive(t, handle(n))) return;
+        if (!alive(&t) || !alive(t, handle(n))) return;
     }
     int i = shown_index(t, n), page = page_rows(h, t), old = t.top;
     if (i < 0) return;
@@ -329,10 +330,10 @@ void link_after(Node* parent, Node* after, Node* n) {
 void delete_subtree(HWND h, Tree& t, Node* n) {
     while (n->first) {
         delete_subtree(h, t, n->first);
-        if (state<Tree>(h) != &t) return;
+        if (!alive(&t)) return;
     }
     tree_notify(h, TVN_DELETEITEMA, 0, n, nullptr);
-    if (state<Tree>(h) != &t) return;
+    if (!alive(&t)) return;
     if (t.caret == n) t.caret = nullptr;
     if (t.drop == n) t.drop = nullptr;
     if (t.pressed == n) t.pressed = nullptr;
@@ -410,7 +411,7 @@ void sort_children(HWND h, Tree& t, Node* parent, bool recurse, PFNTVCOMPARE cmp
         std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return zrm::dlg::compare_nocase(a.first, b.first) < 0; });
         for (size_t i = 0; i < kids.size(); ++i) kids[i] = keyed[i].second;
     }
-    if (state<Tree>(h) != &t) return;
+    if (!alive(&t)) return;
     for (Node* k : kids)
         if (!alive(t, handle(k)) || k->parent != parent) return;  // changed under the comparison: left as it is
     parent->first = parent->last = nullptr;
@@ -458,7 +459,7 @@ void end_edit(HWND h, bool cancel);
 
 HWND edit_label(HWND h, Tree& t, Node* n) {
     if (t.edit) end_edit(h, true);
-    if (!n || state<Tree>(h) != &t || !alive(t, handle(n))) return nullptr;
+    if (!n || !alive(&t) || !alive(t, handle(n))) return nullptr;
     if (GetFocus() != h) SetFocus(h);
     std::string text = item_text(h, t, n);
     NMTVDISPINFOA di{};
@@ -468,7 +469,7 @@ HWND edit_label(HWND h, Tree& t, Node* n) {
     di.item.lParam = n->param;
     di.item.pszText = text.data();
     di.item.cchTextMax = static_cast<int>(text.size()) + 1;
-    if (notify(h, di.hdr, TVN_BEGINLABELEDITA) || state<Tree>(h) != &t || !alive(t, handle(n))) return nullptr;
+    if (notify(h, di.hdr, TVN_BEGINLABELEDITA) || !alive(&t) || !alive(t, handle(n))) return nullptr;
     ensure_visible(h, t, n);
     RowParts p = parts(h, t, n, shown_index(t, n));
     t.edit_item = n;
@@ -507,7 +508,9 @@ void end_edit(HWND h, bool cancel) {
 HIMAGELIST make_checks() {
     HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1);
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bm = CreateCompatibleBitmap(dc, 48, 16);
+    HDC screen = GetDC(nullptr);  // a memory context's own bitmap is monochrome
+        HBITMAP bm = CreateCompatibleBitmap(screen, 48, 16);
+        ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, bm);
     RECT all{0, 0, 48, 16};
     HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
@@ -553,7 +556,7 @@ void paint(HWND h, Tree& t) {
     cd.nmcd.hdc = dc;
     cd.nmcd.rc = c;
     LRESULT want = notify(h, cd.nmcd.hdr, NM_CUSTOMDRAW);
-    if (state<Tree>(h) != &t) return;
+    if (!alive(&t)) return;
     int rows = page_rows(h, t) + 1;
     Node* n = shown_at(t, t.top);
     for (int r = 0; n && r < rows; ++r, n = next_shown(n)) {
@@ -575,7 +578,7 @@ void paint(HWND h, Tree& t) {
             cd.clrTextBk = text_bk;
             cd.iLevel = depth_of(n);
             item_want = notify(h, cd.nmcd.hdr, NM_CUSTOMDRAW);
-            if (state<Tree>(h) != &t || !alive(t, handle(n))) return;
+            if (!alive(&t) || !alive(t, handle(n))) return;
             text = cd.clrText;
             text_bk = cd.clrTextBk;
         }
@@ -601,7 +604,7 @@ void paint(HWND h, Tree& t) {
             if (si > 0 && state_list(t)) ImageList_Draw(state_list(t), si, dc, p.state_left, p.row.top, ILD_TRANSPARENT);
             if (t.images) {
                 int img = item_image(h, t, n, n == t.caret);
-                if (state<Tree>(h) != &t || !alive(t, handle(n))) return;
+                if (!alive(&t) || !alive(t, handle(n))) return;
                 UINT style = ILD_TRANSPARENT | (n->state & TVIS_OVERLAYMASK) | ((n->state & TVIS_CUT) ? ILD_BLEND50 : 0);
                 if (img >= 0) ImageList_DrawEx(t.images, img, dc, p.image_left, p.row.top, 0, 0, CLR_NONE, (n->state & TVIS_CUT) ? bk : CLR_NONE, style);
             }
@@ -613,7 +616,7 @@ void paint(HWND h, Tree& t) {
             }
             SetTextColor(dc, text);
             std::string s = item_text(h, t, n);
-            if (state<Tree>(h) != &t || !alive(t, handle(n))) return;
+            if (!alive(&t) || !alive(t, handle(n))) return;
             RECT tr{label.left + 3, label.top, label.right, label.bottom};
             DrawText(dc, s.c_str(), static_cast<int>(s.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
             if (n == t.caret && t.has_focus) DrawFocusRect(dc, &label);
@@ -621,7 +624,7 @@ void paint(HWND h, Tree& t) {
         if (item_want & CDRF_NOTIFYPOSTPAINT) {
             cd.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
             notify(h, cd.nmcd.hdr, NM_CUSTOMDRAW);
-            if (state<Tree>(h) != &t || !alive(t, handle(n))) return;
+            if (!alive(&t) || !alive(t, handle(n))) return;
         }
         SelectObject(dc, item_font);
     }
@@ -645,11 +648,12 @@ void toggle_check(HWND h, Tree& t, Node* n) {
 void press(HWND h, Tree& t, LPARAM lp, bool right) {
     if (t.edit) end_edit(h, false);
     if (GetFocus() != h) SetFocus(h);
-    if (state<Tree>(h) != &t) return;
+    if (!alive(&t)) return;
     POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
     UINT flags = 0;
     Node* n = hit(h, t, pt, flags);
     t.pressed = nullptr;
+    t.dragged = false;
     t.right_press = right;
     t.press_at = pt;
     t.press_flags = flags;
@@ -675,27 +679,29 @@ void move(HWND h, Tree& t, WPARAM keys, LPARAM lp) {
     if (std::abs(pt.x - t.press_at.x) <= kDragDistance && std::abs(pt.y - t.press_at.y) <= kDragDistance) return;
     Node* n = std::exchange(t.pressed, nullptr);
     if (style_of(h) & TVS_DISABLEDRAGDROP) return;
+    t.dragged = true;
     tree_notify(h, t.right_press ? TVN_BEGINRDRAGA : TVN_BEGINDRAGA, 0, nullptr, n, t.press_at);
 }
 
 void release_press(HWND h, Tree& t, bool right) {
     Node* n = std::exchange(t.pressed, nullptr);
+    if (std::exchange(t.dragged, false)) return;
     if (right) {
         if (!notify_code(h, NM_RCLICK) && IsWindow(h)) DefWindowProc(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), -1);
         return;
     }
     // The owner hears of the click before the selection moves.
-    if (notify_code(h, NM_CLICK) || state<Tree>(h) != &t || !n || !alive(t, handle(n))) return;
+    if (notify_code(h, NM_CLICK) || !alive(&t) || !n || !alive(t, handle(n))) return;
     bool edit = t.press_was_caret && t.press_flags == TVHT_ONITEMLABEL && (style_of(h) & TVS_EDITLABELS);
     select_caret(h, t, n, TVC_BYMOUSE);
-    if (edit && state<Tree>(h) == &t && alive(t, handle(n)) && t.caret == n) edit_label(h, t, n);
+    if (edit && alive(&t) && alive(t, handle(n)) && t.caret == n) edit_label(h, t, n);
 }
 
 void key(HWND h, Tree& t, WPARAM vk) {
     NMTVKEYDOWN kd{};
     kd.wVKey = static_cast<WORD>(vk);
     notify(h, kd.hdr, TVN_KEYDOWN);
-    if (state<Tree>(h) != &t) return;
+    if (!alive(&t)) return;
     Node* c = t.caret;
     Node* to = nullptr;
     switch (vk) {
@@ -739,7 +745,7 @@ void key(HWND h, Tree& t, WPARAM vk) {
         default:
             break;
     }
-    if (to && state<Tree>(h) == &t) select_caret(h, t, to, TVC_BYKEYBOARD);
+    if (to && alive(&t)) select_caret(h, t, to, TVC_BYKEYBOARD);
 }
 
 Node* next_item(HWND h, Tree& t, UINT code, Node* n) {
@@ -778,7 +784,7 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto* t = new Tree;
         auto* cs = reinterpret_cast<const CREATESTRUCT*>(lp);
         if (cs && (cs->style & TVS_CHECKBOXES)) t->own_checks = make_checks();
-        adopt(h, t);
+        adopt(h, t, lp);
         return TRUE;
     }
     Tree* tp = state<Tree>(h);
@@ -788,7 +794,7 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_DESTROY:
             if (t.edit) end_edit(h, true);
-            while (state<Tree>(h) == &t && t.root.first) delete_subtree(h, t, t.root.first);
+            while (alive(&t) && t.root.first) delete_subtree(h, t, t.root.first);
             return 0;
         case WM_NCDESTROY:
             release(h);
@@ -816,12 +822,12 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SETFOCUS:
             t.has_focus = true;
             notify_code(h, NM_SETFOCUS);
-            if (state<Tree>(h) == &t) invalidate(h, t);
+            if (alive(&t)) invalidate(h, t);
             return 0;
         case WM_KILLFOCUS:
             t.has_focus = false;
             notify_code(h, NM_KILLFOCUS);
-            if (state<Tree>(h) == &t) invalidate(h, t);
+            if (alive(&t)) invalidate(h, t);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -839,7 +845,7 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
             UINT flags = 0;
             Node* n = hit(h, t, pt, flags);
-            if (notify_code(h, NM_DBLCLK) || state<Tree>(h) != &t) return 0;
+            if (notify_code(h, NM_DBLCLK) || !alive(&t)) return 0;
             if (n && alive(t, handle(n)) && (flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON))) expand(h, t, n, TVE_TOGGLE, true);
             return 0;
         }
@@ -872,8 +878,8 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case TVM_DELETEITEM: {
             auto hi = reinterpret_cast<HTREEITEM>(lp);
             if (hi == TVI_ROOT || !hi) {
-                while (state<Tree>(h) == &t && t.root.first) delete_subtree(h, t, t.root.first);
-                if (state<Tree>(h) == &t) {
+                while (alive(&t) && t.root.first) delete_subtree(h, t, t.root.first);
+                if (alive(&t)) {
                     t.top = 0;
                     invalidate(h, t);
                 }
@@ -886,9 +892,9 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 if (c == n) caret_inside = true;
             Node* after = n->next ? n->next : n->prev ? n->prev : (n->parent && n->parent->parent ? n->parent : nullptr);
             delete_subtree(h, t, n);
-            if (state<Tree>(h) != &t) return TRUE;
+            if (!alive(&t)) return TRUE;
             if (caret_inside && after && alive(t, handle(after))) select_caret(h, t, after, TVC_UNKNOWN);
-            if (state<Tree>(h) == &t) {
+            if (alive(&t)) {
                 t.top = std::clamp(t.top, 0, std::max(0, shown_count(t) - 1));
                 invalidate(h, t);
             }
@@ -950,7 +956,7 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 case TVGN_FIRSTVISIBLE:
                     if (!n) return FALSE;
                     ensure_visible(h, t, n);
-                    if (state<Tree>(h) != &t) return FALSE;
+                    if (!alive(&t)) return FALSE;
                     t.top = std::clamp(shown_index(t, n), 0, std::max(0, shown_count(t) - 1));
                     invalidate(h, t);
                     return TRUE;

@@ -995,39 +995,50 @@ typedef struct tagNMDATETIMECHANGE {
 } NMDATETIMECHANGE, *LPNMDATETIMECHANGE;
 
 // ---- message wrappers, as the Windows header has them ----
-#define ListView_GetItemCount(h) (int)SendMessage((h), LVM_GETITEMCOUNT, 0, 0)
-#define ListView_InsertItem(h, pitem) (int)SendMessage((h), LVM_INSERTITEM, 0, (LPARAM)(const LVITEM*)(pitem))
-#define ListView_DeleteItem(h, i) (BOOL)SendMessage((h), LVM_DELETEITEM, (WPARAM)(int)(i), 0)
-#define ListView_DeleteAllItems(h) (BOOL)SendMessage((h), LVM_DELETEALLITEMS, 0, 0)
-#define ListView_GetItem(h, pitem) (BOOL)SendMessage((h), LVM_GETITEM, 0, (LPARAM)(LVITEM*)(pitem))
-#define ListView_SetItem(h, pitem) (BOOL)SendMessage((h), LVM_SETITEM, 0, (LPARAM)(const LVITEM*)(pitem))
-#define ListView_GetNextItem(h, i, flags) (int)SendMessage((h), LVM_GETNEXTITEM, (WPARAM)(int)(i), MAKELPARAM((flags), 0))
-#define ListView_GetSelectedCount(h) (UINT)SendMessage((h), LVM_GETSELECTEDCOUNT, 0, 0)
+// The answer as the wrapper's type (a call, so a wrapper used as a statement leaves no unused value).
+template <class T>
+inline T zrm_cc_as(LRESULT r) {
+    return (T)r;
+}
+#define ListView_GetItemCount(h) zrm_cc_as<int>(SendMessage((h), LVM_GETITEMCOUNT, 0, 0))
+#define ListView_InsertItem(h, pitem) zrm_cc_as<int>(SendMessage((h), LVM_INSERTITEM, 0, (LPARAM)(const LVITEM*)(pitem)))
+#define ListView_DeleteItem(h, i) zrm_cc_as<BOOL>(SendMessage((h), LVM_DELETEITEM, (WPARAM)(int)(i), 0))
+#define ListView_DeleteAllItems(h) zrm_cc_as<BOOL>(SendMessage((h), LVM_DELETEALLITEMS, 0, 0))
+#define ListView_GetItem(h, pitem) zrm_cc_as<BOOL>(SendMessage((h), LVM_GETITEM, 0, (LPARAM)(LVITEM*)(pitem)))
+#define ListView_SetItem(h, pitem) zrm_cc_as<BOOL>(SendMessage((h), LVM_SETITEM, 0, (LPARAM)(const LVITEM*)(pitem)))
+#define ListView_GetNextItem(h, i, flags) zrm_cc_as<int>(SendMessage((h), LVM_GETNEXTITEM, (WPARAM)(int)(i), MAKELPARAM((flags), 0)))
+#define ListView_GetSelectedCount(h) zrm_cc_as<UINT>(SendMessage((h), LVM_GETSELECTEDCOUNT, 0, 0))
 #define ListView_InsertColumn(h, i, pcol) \
-    (int)SendMessage((h), LVM_INSERTCOLUMN, (WPARAM)(int)(i), (LPARAM)(const LVCOLUMN*)(pcol))
-#define ListView_DeleteColumn(h, i) (BOOL)SendMessage((h), LVM_DELETECOLUMN, (WPARAM)(int)(i), 0)
-#define ListView_GetColumnWidth(h, i) (int)SendMessage((h), LVM_GETCOLUMNWIDTH, (WPARAM)(int)(i), 0)
-#define ListView_SetColumnWidth(h, i, cx) (BOOL)SendMessage((h), LVM_SETCOLUMNWIDTH, (WPARAM)(int)(i), MAKELPARAM((cx), 0))
-#define ListView_GetHeader(h) (HWND)SendMessage((h), LVM_GETHEADER, 0, 0)
+    zrm_cc_as<int>(SendMessage((h), LVM_INSERTCOLUMN, (WPARAM)(int)(i), (LPARAM)(const LVCOLUMN*)(pcol)))
+#define ListView_DeleteColumn(h, i) zrm_cc_as<BOOL>(SendMessage((h), LVM_DELETECOLUMN, (WPARAM)(int)(i), 0))
+#define ListView_GetColumnWidth(h, i) zrm_cc_as<int>(SendMessage((h), LVM_GETCOLUMNWIDTH, (WPARAM)(int)(i), 0))
+#define ListView_SetColumnWidth(h, i, cx) zrm_cc_as<BOOL>(SendMessage((h), LVM_SETCOLUMNWIDTH, (WPARAM)(int)(i), MAKELPARAM((cx), 0)))
+#define ListView_GetHeader(h) zrm_cc_as<HWND>(SendMessage((h), LVM_GETHEADER, 0, 0))
 #define ListView_SetImageList(h, himl, which) \
-    (HIMAGELIST)SendMessage((h), LVM_SETIMAGELIST, (WPARAM)(which), (LPARAM)(HIMAGELIST)(himl))
-#define ListView_GetImageList(h, which) (HIMAGELIST)SendMessage((h), LVM_GETIMAGELIST, (WPARAM)(int)(which), 0)
-#define ListView_SetBkColor(h, c) (BOOL)SendMessage((h), LVM_SETBKCOLOR, 0, (LPARAM)(COLORREF)(c))
-#define ListView_SetTextColor(h, c) (BOOL)SendMessage((h), LVM_SETTEXTCOLOR, 0, (LPARAM)(COLORREF)(c))
-#define ListView_SetTextBkColor(h, c) (BOOL)SendMessage((h), LVM_SETTEXTBKCOLOR, 0, (LPARAM)(COLORREF)(c))
-#define ListView_SortItems(h, fn, lp) (BOOL)SendMessage((h), LVM_SORTITEMS, (WPARAM)(LPARAM)(lp), (LPARAM)(PFNLVCOMPARE)(fn))
-#define ListView_EnsureVisible(h, i, partial) (BOOL)SendMessage((h), LVM_ENSUREVISIBLE, (WPARAM)(int)(i), (LPARAM)(partial))
-#define ListView_GetExtendedListViewStyle(h) (DWORD)SendMessage((h), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)
+    zrm_cc_as<HIMAGELIST>(SendMessage((h), LVM_SETIMAGELIST, (WPARAM)(which), (LPARAM)(HIMAGELIST)(himl)))
+#define ListView_GetImageList(h, which) zrm_cc_as<HIMAGELIST>(SendMessage((h), LVM_GETIMAGELIST, (WPARAM)(int)(which), 0))
+#define ListView_SetBkColor(h, c) zrm_cc_as<BOOL>(SendMessage((h), LVM_SETBKCOLOR, 0, (LPARAM)(COLORREF)(c)))
+#define ListView_SetTextColor(h, c) zrm_cc_as<BOOL>(SendMessage((h), LVM_SETTEXTCOLOR, 0, (LPARAM)(COLORREF)(c)))
+#define ListView_SetTextBkColor(h, c) zrm_cc_as<BOOL>(SendMessage((h), LVM_SETTEXTBKCOLOR, 0, (LPARAM)(COLORREF)(c)))
+#define ListView_SortItems(h, fn, lp) zrm_cc_as<BOOL>(SendMessage((h), LVM_SORTITEMS, (WPARAM)(LPARAM)(lp), (LPARAM)(PFNLVCOMPARE)(fn)))
+#define ListView_EnsureVisible(h, i, partial) zrm_cc_as<BOOL>(SendMessage((h), LVM_ENSUREVISIBLE, (WPARAM)(int)(i), (LPARAM)(partial)))
+#define ListView_GetExtendedListViewStyle(h) zrm_cc_as<DWORD>(SendMessage((h), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0))
 #define ListView_SetExtendedListViewStyle(h, ex) (void)SendMessage((h), LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (ex))
 #define ListView_SetExtendedListViewStyleEx(h, mask, ex) \
-    (DWORD)SendMessage((h), LVM_SETEXTENDEDLISTVIEWSTYLE, (WPARAM)(mask), (LPARAM)(ex))
-#define ListView_GetItemRect(h, i, prc, code) \
-    (BOOL)((prc) ? (((RECT*)(prc))->left = (code), SendMessage((h), LVM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(prc))) : 0)
-#define ListView_GetSubItemRect(h, i, sub, code, prc) \
-    (BOOL)((prc) ? ((((RECT*)(prc))->top = (sub)), (((RECT*)(prc))->left = (code)), \
-                    SendMessage((h), LVM_GETSUBITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(prc))) : 0)
-#define ListView_HitTest(h, pinfo) (int)SendMessage((h), LVM_HITTEST, 0, (LPARAM)(LVHITTESTINFO*)(pinfo))
-#define ListView_SubItemHitTest(h, pinfo) (int)SendMessage((h), LVM_SUBITEMHITTEST, 0, (LPARAM)(LVHITTESTINFO*)(pinfo))
+    zrm_cc_as<DWORD>(SendMessage((h), LVM_SETEXTENDEDLISTVIEWSTYLE, (WPARAM)(mask), (LPARAM)(ex)))
+inline BOOL ListView_GetItemRect(HWND h, int i, RECT* prc, int code) {
+    if (!prc) return FALSE;
+    prc->left = code;
+    return (BOOL)SendMessage(h, LVM_GETITEMRECT, (WPARAM)i, (LPARAM)prc);
+}
+inline BOOL ListView_GetSubItemRect(HWND h, int i, int sub, int code, RECT* prc) {
+    if (!prc) return FALSE;
+    prc->top = sub;
+    prc->left = code;
+    return (BOOL)SendMessage(h, LVM_GETSUBITEMRECT, (WPARAM)i, (LPARAM)prc);
+}
+#define ListView_HitTest(h, pinfo) zrm_cc_as<int>(SendMessage((h), LVM_HITTEST, 0, (LPARAM)(LVHITTESTINFO*)(pinfo)))
+#define ListView_SubItemHitTest(h, pinfo) zrm_cc_as<int>(SendMessage((h), LVM_SUBITEMHITTEST, 0, (LPARAM)(LVHITTESTINFO*)(pinfo)))
 #define ListView_SetItemState(h, i, data, mask)                                         \
     do {                                                                                 \
         LVITEM lvi_ = {};                                                                \
@@ -1035,7 +1046,7 @@ typedef struct tagNMDATETIMECHANGE {
         lvi_.state = (data);                                                             \
         SendMessage((h), LVM_SETITEMSTATE, (WPARAM)(int)(i), (LPARAM)(LVITEM*)&lvi_);    \
     } while (0)
-#define ListView_GetItemState(h, i, mask) (UINT)SendMessage((h), LVM_GETITEMSTATE, (WPARAM)(int)(i), (LPARAM)(mask))
+#define ListView_GetItemState(h, i, mask) zrm_cc_as<UINT>(SendMessage((h), LVM_GETITEMSTATE, (WPARAM)(int)(i), (LPARAM)(mask)))
 #define ListView_GetItemText(h, i, sub, text, max)                                      \
     do {                                                                                 \
         LVITEM lvi_ = {};                                                                \
@@ -1051,43 +1062,42 @@ typedef struct tagNMDATETIMECHANGE {
         lvi_.pszText = (text);                                                           \
         SendMessage((h), LVM_SETITEMTEXT, (WPARAM)(int)(i), (LPARAM)(LVITEM*)&lvi_);     \
     } while (0)
-#define ListView_GetSelectionMark(h) (int)SendMessage((h), LVM_GETSELECTIONMARK, 0, 0)
-#define ListView_SetSelectionMark(h, i) (int)SendMessage((h), LVM_SETSELECTIONMARK, 0, (LPARAM)(i))
-#define ListView_EditLabel(h, i) (HWND)SendMessage((h), LVM_EDITLABEL, (WPARAM)(int)(i), 0)
-#define ListView_GetEditControl(h) (HWND)SendMessage((h), LVM_GETEDITCONTROL, 0, 0)
-#define ListView_RedrawItems(h, first, last) (BOOL)SendMessage((h), LVM_REDRAWITEMS, (WPARAM)(int)(first), (LPARAM)(int)(last))
-#define ListView_GetTopIndex(h) (int)SendMessage((h), LVM_GETTOPINDEX, 0, 0)
-#define ListView_GetCountPerPage(h) (int)SendMessage((h), LVM_GETCOUNTPERPAGE, 0, 0)
+#define ListView_GetSelectionMark(h) zrm_cc_as<int>(SendMessage((h), LVM_GETSELECTIONMARK, 0, 0))
+#define ListView_SetSelectionMark(h, i) zrm_cc_as<int>(SendMessage((h), LVM_SETSELECTIONMARK, 0, (LPARAM)(i)))
+#define ListView_EditLabel(h, i) zrm_cc_as<HWND>(SendMessage((h), LVM_EDITLABEL, (WPARAM)(int)(i), 0))
+#define ListView_GetEditControl(h) zrm_cc_as<HWND>(SendMessage((h), LVM_GETEDITCONTROL, 0, 0))
+#define ListView_RedrawItems(h, first, last) zrm_cc_as<BOOL>(SendMessage((h), LVM_REDRAWITEMS, (WPARAM)(int)(first), (LPARAM)(int)(last)))
+#define ListView_GetTopIndex(h) zrm_cc_as<int>(SendMessage((h), LVM_GETTOPINDEX, 0, 0))
+#define ListView_GetCountPerPage(h) zrm_cc_as<int>(SendMessage((h), LVM_GETCOUNTPERPAGE, 0, 0))
 #define ListView_SetItemCount(h, n) SendMessage((h), LVM_SETITEMCOUNT, (WPARAM)(n), 0)
-#define ListView_FindItem(h, start, pfind) (int)SendMessage((h), LVM_FINDITEM, (WPARAM)(int)(start), (LPARAM)(const LVFINDINFO*)(pfind))
+#define ListView_FindItem(h, start, pfind) zrm_cc_as<int>(SendMessage((h), LVM_FINDITEM, (WPARAM)(int)(start), (LPARAM)(const LVFINDINFO*)(pfind)))
 #define ListView_GetCheckState(h, i) ((((UINT)(SendMessage((h), LVM_GETITEMSTATE, (WPARAM)(i), LVIS_STATEIMAGEMASK))) >> 12) - 1)
 #define ListView_SetCheckState(h, i, check) \
     ListView_SetItemState(h, i, INDEXTOSTATEIMAGEMASK((check) ? 2 : 1), LVIS_STATEIMAGEMASK)
 
-#define Header_GetItemCount(h) (int)SendMessage((h), HDM_GETITEMCOUNT, 0, 0)
-#define Header_GetItem(h, i, phdi) (BOOL)SendMessage((h), HDM_GETITEM, (WPARAM)(int)(i), (LPARAM)(HDITEM*)(phdi))
-#define Header_SetItem(h, i, phdi) (BOOL)SendMessage((h), HDM_SETITEM, (WPARAM)(int)(i), (LPARAM)(const HDITEM*)(phdi))
-#define Header_SetImageList(h, himl) (HIMAGELIST)SendMessage((h), HDM_SETIMAGELIST, 0, (LPARAM)(himl))
-#define Header_GetImageList(h) (HIMAGELIST)SendMessage((h), HDM_GETIMAGELIST, 0, 0)
-#define Header_GetItemRect(h, i, prc) (BOOL)SendMessage((h), HDM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(prc))
+#define Header_GetItemCount(h) zrm_cc_as<int>(SendMessage((h), HDM_GETITEMCOUNT, 0, 0))
+#define Header_GetItem(h, i, phdi) zrm_cc_as<BOOL>(SendMessage((h), HDM_GETITEM, (WPARAM)(int)(i), (LPARAM)(HDITEM*)(phdi)))
+#define Header_SetItem(h, i, phdi) zrm_cc_as<BOOL>(SendMessage((h), HDM_SETITEM, (WPARAM)(int)(i), (LPARAM)(const HDITEM*)(phdi)))
+#define Header_SetImageList(h, himl) zrm_cc_as<HIMAGELIST>(SendMessage((h), HDM_SETIMAGELIST, 0, (LPARAM)(himl)))
+#define Header_GetImageList(h) zrm_cc_as<HIMAGELIST>(SendMessage((h), HDM_GETIMAGELIST, 0, 0))
+#define Header_GetItemRect(h, i, prc) zrm_cc_as<BOOL>(SendMessage((h), HDM_GETITEMRECT, (WPARAM)(int)(i), (LPARAM)(RECT*)(prc)))
 
-// TVM_GETITEMRECT takes the item in the rectangle's first bytes.
-inline void zrm_tree_item_into_rect(RECT* r, HTREEITEM item) {
-    if (r) std::memcpy(r, &item, sizeof item);
+#define TreeView_InsertItem(h, lpis) zrm_cc_as<HTREEITEM>(SendMessage((h), TVM_INSERTITEM, 0, (LPARAM)(LPTVINSERTSTRUCT)(lpis)))
+#define TreeView_DeleteItem(h, hitem) zrm_cc_as<BOOL>(SendMessage((h), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_DeleteAllItems(h) zrm_cc_as<BOOL>(SendMessage((h), TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT))
+#define TreeView_Expand(h, hitem, code) zrm_cc_as<BOOL>(SendMessage((h), TVM_EXPAND, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem)))
+inline BOOL TreeView_GetItemRect(HWND h, HTREEITEM item, RECT* prc, BOOL textonly) {
+    if (!prc) return FALSE;
+    std::memcpy(prc, &item, sizeof item);  // the item goes in, its rectangle comes out
+    return (BOOL)SendMessage(h, TVM_GETITEMRECT, (WPARAM)textonly, (LPARAM)prc);
 }
-#define TreeView_InsertItem(h, lpis) (HTREEITEM)SendMessage((h), TVM_INSERTITEM, 0, (LPARAM)(LPTVINSERTSTRUCT)(lpis))
-#define TreeView_DeleteItem(h, hitem) (BOOL)SendMessage((h), TVM_DELETEITEM, 0, (LPARAM)(HTREEITEM)(hitem))
-#define TreeView_DeleteAllItems(h) (BOOL)SendMessage((h), TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT)
-#define TreeView_Expand(h, hitem, code) (BOOL)SendMessage((h), TVM_EXPAND, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
-#define TreeView_GetItemRect(h, hitem, prc, textonly) \
-    (zrm_tree_item_into_rect((RECT*)(prc), (hitem)), (BOOL)SendMessage((h), TVM_GETITEMRECT, (WPARAM)(textonly), (LPARAM)(RECT*)(prc)))
-#define TreeView_GetCount(h) (UINT)SendMessage((h), TVM_GETCOUNT, 0, 0)
-#define TreeView_GetIndent(h) (UINT)SendMessage((h), TVM_GETINDENT, 0, 0)
-#define TreeView_SetIndent(h, indent) (BOOL)SendMessage((h), TVM_SETINDENT, (WPARAM)(indent), 0)
-#define TreeView_GetImageList(h, which) (HIMAGELIST)SendMessage((h), TVM_GETIMAGELIST, (WPARAM)(INT)(which), 0)
+#define TreeView_GetCount(h) zrm_cc_as<UINT>(SendMessage((h), TVM_GETCOUNT, 0, 0))
+#define TreeView_GetIndent(h) zrm_cc_as<UINT>(SendMessage((h), TVM_GETINDENT, 0, 0))
+#define TreeView_SetIndent(h, indent) zrm_cc_as<BOOL>(SendMessage((h), TVM_SETINDENT, (WPARAM)(indent), 0))
+#define TreeView_GetImageList(h, which) zrm_cc_as<HIMAGELIST>(SendMessage((h), TVM_GETIMAGELIST, (WPARAM)(INT)(which), 0))
 #define TreeView_SetImageList(h, himl, which) \
-    (HIMAGELIST)SendMessage((h), TVM_SETIMAGELIST, (WPARAM)(which), (LPARAM)(HIMAGELIST)(himl))
-#define TreeView_GetNextItem(h, hitem, code) (HTREEITEM)SendMessage((h), TVM_GETNEXTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
+    zrm_cc_as<HIMAGELIST>(SendMessage((h), TVM_SETIMAGELIST, (WPARAM)(which), (LPARAM)(HIMAGELIST)(himl)))
+#define TreeView_GetNextItem(h, hitem, code) zrm_cc_as<HTREEITEM>(SendMessage((h), TVM_GETNEXTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem)))
 #define TreeView_GetChild(h, hitem) TreeView_GetNextItem(h, hitem, TVGN_CHILD)
 #define TreeView_GetNextSibling(h, hitem) TreeView_GetNextItem(h, hitem, TVGN_NEXT)
 #define TreeView_GetPrevSibling(h, hitem) TreeView_GetNextItem(h, hitem, TVGN_PREVIOUS)
@@ -1099,28 +1109,28 @@ inline void zrm_tree_item_into_rect(RECT* r, HTREEITEM item) {
 #define TreeView_GetSelection(h) TreeView_GetNextItem(h, NULL, TVGN_CARET)
 #define TreeView_GetDropHilight(h) TreeView_GetNextItem(h, NULL, TVGN_DROPHILITE)
 #define TreeView_GetRoot(h) TreeView_GetNextItem(h, NULL, TVGN_ROOT)
-#define TreeView_Select(h, hitem, code) (BOOL)SendMessage((h), TVM_SELECTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem))
+#define TreeView_Select(h, hitem, code) zrm_cc_as<BOOL>(SendMessage((h), TVM_SELECTITEM, (WPARAM)(code), (LPARAM)(HTREEITEM)(hitem)))
 #define TreeView_SelectItem(h, hitem) TreeView_Select(h, hitem, TVGN_CARET)
 #define TreeView_SelectDropTarget(h, hitem) TreeView_Select(h, hitem, TVGN_DROPHILITE)
 #define TreeView_SelectSetFirstVisible(h, hitem) TreeView_Select(h, hitem, TVGN_FIRSTVISIBLE)
-#define TreeView_GetItem(h, pitem) (BOOL)SendMessage((h), TVM_GETITEM, 0, (LPARAM)(TVITEM*)(pitem))
-#define TreeView_SetItem(h, pitem) (BOOL)SendMessage((h), TVM_SETITEM, 0, (LPARAM)(const TVITEM*)(pitem))
-#define TreeView_EditLabel(h, hitem) (HWND)SendMessage((h), TVM_EDITLABEL, 0, (LPARAM)(HTREEITEM)(hitem))
-#define TreeView_GetEditControl(h) (HWND)SendMessage((h), TVM_GETEDITCONTROL, 0, 0)
-#define TreeView_EndEditLabelNow(h, cancel) (BOOL)SendMessage((h), TVM_ENDEDITLABELNOW, (WPARAM)(cancel), 0)
-#define TreeView_GetVisibleCount(h) (UINT)SendMessage((h), TVM_GETVISIBLECOUNT, 0, 0)
-#define TreeView_HitTest(h, lpht) (HTREEITEM)SendMessage((h), TVM_HITTEST, 0, (LPARAM)(LPTVHITTESTINFO)(lpht))
-#define TreeView_SortChildren(h, hitem, recurse) (BOOL)SendMessage((h), TVM_SORTCHILDREN, (WPARAM)(recurse), (LPARAM)(HTREEITEM)(hitem))
-#define TreeView_SortChildrenCB(h, psort, recurse) (BOOL)SendMessage((h), TVM_SORTCHILDRENCB, (WPARAM)(recurse), (LPARAM)(LPTVSORTCB)(psort))
-#define TreeView_EnsureVisible(h, hitem) (BOOL)SendMessage((h), TVM_ENSUREVISIBLE, 0, (LPARAM)(HTREEITEM)(hitem))
-#define TreeView_GetItemState(h, hti, mask) (UINT)SendMessage((h), TVM_GETITEMSTATE, (WPARAM)(hti), (LPARAM)(mask))
-#define TreeView_SetBkColor(h, c) (COLORREF)SendMessage((h), TVM_SETBKCOLOR, 0, (LPARAM)(c))
-#define TreeView_SetTextColor(h, c) (COLORREF)SendMessage((h), TVM_SETTEXTCOLOR, 0, (LPARAM)(c))
-#define TreeView_GetItemHeight(h) (int)SendMessage((h), TVM_GETITEMHEIGHT, 0, 0)
-#define TreeView_SetItemHeight(h, cy) (int)SendMessage((h), TVM_SETITEMHEIGHT, (WPARAM)(cy), 0)
+#define TreeView_GetItem(h, pitem) zrm_cc_as<BOOL>(SendMessage((h), TVM_GETITEM, 0, (LPARAM)(TVITEM*)(pitem)))
+#define TreeView_SetItem(h, pitem) zrm_cc_as<BOOL>(SendMessage((h), TVM_SETITEM, 0, (LPARAM)(const TVITEM*)(pitem)))
+#define TreeView_EditLabel(h, hitem) zrm_cc_as<HWND>(SendMessage((h), TVM_EDITLABEL, 0, (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_GetEditControl(h) zrm_cc_as<HWND>(SendMessage((h), TVM_GETEDITCONTROL, 0, 0))
+#define TreeView_EndEditLabelNow(h, cancel) zrm_cc_as<BOOL>(SendMessage((h), TVM_ENDEDITLABELNOW, (WPARAM)(cancel), 0))
+#define TreeView_GetVisibleCount(h) zrm_cc_as<UINT>(SendMessage((h), TVM_GETVISIBLECOUNT, 0, 0))
+#define TreeView_HitTest(h, lpht) zrm_cc_as<HTREEITEM>(SendMessage((h), TVM_HITTEST, 0, (LPARAM)(LPTVHITTESTINFO)(lpht)))
+#define TreeView_SortChildren(h, hitem, recurse) zrm_cc_as<BOOL>(SendMessage((h), TVM_SORTCHILDREN, (WPARAM)(recurse), (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_SortChildrenCB(h, psort, recurse) zrm_cc_as<BOOL>(SendMessage((h), TVM_SORTCHILDRENCB, (WPARAM)(recurse), (LPARAM)(LPTVSORTCB)(psort)))
+#define TreeView_EnsureVisible(h, hitem) zrm_cc_as<BOOL>(SendMessage((h), TVM_ENSUREVISIBLE, 0, (LPARAM)(HTREEITEM)(hitem)))
+#define TreeView_GetItemState(h, hti, mask) zrm_cc_as<UINT>(SendMessage((h), TVM_GETITEMSTATE, (WPARAM)(hti), (LPARAM)(mask)))
+#define TreeView_SetBkColor(h, c) zrm_cc_as<COLORREF>(SendMessage((h), TVM_SETBKCOLOR, 0, (LPARAM)(c)))
+#define TreeView_SetTextColor(h, c) zrm_cc_as<COLORREF>(SendMessage((h), TVM_SETTEXTCOLOR, 0, (LPARAM)(c)))
+#define TreeView_GetItemHeight(h) zrm_cc_as<int>(SendMessage((h), TVM_GETITEMHEIGHT, 0, 0))
+#define TreeView_SetItemHeight(h, cy) zrm_cc_as<int>(SendMessage((h), TVM_SETITEMHEIGHT, (WPARAM)(cy), 0))
 
-#define DateTime_GetSystemtime(h, pst) (DWORD)SendMessage((h), DTM_GETSYSTEMTIME, 0, (LPARAM)(pst))
-#define DateTime_SetSystemtime(h, flag, pst) (BOOL)SendMessage((h), DTM_SETSYSTEMTIME, (WPARAM)(flag), (LPARAM)(pst))
-#define DateTime_GetRange(h, rgst) (DWORD)SendMessage((h), DTM_GETRANGE, 0, (LPARAM)(rgst))
-#define DateTime_SetRange(h, flags, rgst) (BOOL)SendMessage((h), DTM_SETRANGE, (WPARAM)(flags), (LPARAM)(rgst))
-#define DateTime_SetFormat(h, sz) (BOOL)SendMessage((h), DTM_SETFORMAT, 0, (LPARAM)(sz))
+#define DateTime_GetSystemtime(h, pst) zrm_cc_as<DWORD>(SendMessage((h), DTM_GETSYSTEMTIME, 0, (LPARAM)(pst)))
+#define DateTime_SetSystemtime(h, flag, pst) zrm_cc_as<BOOL>(SendMessage((h), DTM_SETSYSTEMTIME, (WPARAM)(flag), (LPARAM)(pst)))
+#define DateTime_GetRange(h, rgst) zrm_cc_as<DWORD>(SendMessage((h), DTM_GETRANGE, 0, (LPARAM)(rgst)))
+#define DateTime_SetRange(h, flags, rgst) zrm_cc_as<BOOL>(SendMessage((h), DTM_SETRANGE, (WPARAM)(flags), (LPARAM)(rgst)))
+#define DateTime_SetFormat(h, sz) zrm_cc_as<BOOL>(SendMessage((h), DTM_SETFORMAT, 0, (LPARAM)(sz)))
