@@ -419,3 +419,13 @@ bool picker_dropped(HWND h) {
 }
 
 }  // namespace zrm::cc
+
+namespace zrm {
+
+std::string date_time_format(HWND picker) {
+    cc::Picker* p = cc::state<cc::Picker>(picker);
+    if (!p) return {};
+    return p->format.empty() ? cc::style_format(cc::style_of(picker)) : p->format;
+}
+
+}  // namespace zrm

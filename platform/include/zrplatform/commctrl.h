@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 
 #include "zrplatform/base.h"
 #include "zrplatform/window.h"
@@ -993,6 +994,12 @@ typedef struct tagNMDATETIMECHANGE {
     DWORD dwFlags;  // GDT_VALID or GDT_NONE
     SYSTEMTIME st;
 } NMDATETIMECHANGE, *LPNMDATETIMECHANGE;
+
+namespace zrm {
+// The form a date-time picker shows its value in: its format string, or the
+// one its style stands for. For the presentation.
+std::string date_time_format(HWND picker);
+}  // namespace zrm
 
 // ---- message wrappers, as the Windows header has them ----
 // The answer as the wrapper's type (a call, so a wrapper used as a statement leaves no unused value).
