@@ -6,7 +6,11 @@
 #include <atomic>
 #include <thread>
 
+#include <QHeaderView>
+#include <QTreeWidget>
+
 #include "SampleApp.h"
+#include "qtdesktop.h"
 #include "xvfb.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/presentation.h"
@@ -51,6 +55,13 @@ bool shown(HWND dlg, const std::string& title) {
     return found == 1;
 }
 
+// A real click at a screen point; the dialog's loop runs until `done`.
+void user_click(HWND dlg, POINT at, const std::function<bool()>& done) {
+    std::thread user([at] { Desktop::click_at(at); });
+    EXPECT_TRUE(zrtest::loop_until(dlg, done));
+    user.join();
+}
+
 POINT screen_point(HWND h, RECT r) {
     POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(h, &p);
@@ -75,19 +86,28 @@ TEST_F(Desktop, TheSampleProgramOnTheScreenTakesTheUsersClicksAndKeys) {
         auto* dlg = dynamic_cast<CUnitsDlg*>(CWnd::FromHandlePermanent(d.dialog));
         ASSERT_NE(dlg, nullptr);
         ASSERT_TRUE(shown(d.dialog, "^Units$"));
-        // The user sorts by the first column, then picks the second row and opens the tree.
-        ASSERT_TRUE(zrm::driver::click_column(list, 0));
-        RECT row{};
-        row.left = LVIR_LABEL;
-        SendMessage(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
-        POINT at = screen_point(list, row);
-        std::thread user([&] { click_at(at); });
+        // The user sorts by the first column, picks the second row, opens the tree and picks a branch.
+        auto* lw = dynamic_cast<QTreeWidget*>(zrm::qtdesktop::native_widget(list));
+        auto* tw = dynamic_cast<QTreeWidget*>(zrm::qtdesktop::native_widget(tree));
+        ASSERT_TRUE(zrtest::loop_until(d.dialog, [&] {
+            lw = dynamic_cast<QTreeWidget*>(zrm::qtdesktop::native_widget(list));
+            tw = dynamic_cast<QTreeWidget*>(zrm::qtdesktop::native_widget(tree));
+            return lw && tw && lw->topLevelItemCount() == 4 && tw->topLevelItemCount() == 1;
+        }));
+        auto last_is = [](const std::string& s) { return !SampleLog().empty() && SampleLog().back() == s; };
+        QHeaderView* hv = lw->header();
+        QPoint col = hv->viewport()->mapToGlobal(QPoint(hv->sectionViewportPosition(0) + hv->sectionSize(0) / 2, hv->height() / 2));
+        user_click(d.dialog, POINT{col.x(), col.y()}, [&] { return last_is("dialog: sort by 0"); });
+        QPoint row = lw->viewport()->mapToGlobal(lw->visualItemRect(lw->topLevelItem(1)).center());
         // The press selects the row, the release tells of the click.
-        EXPECT_TRUE(zrtest::loop_until(d.dialog, [&] { return !SampleLog().empty() && SampleLog().back() == "click row 1"; }));
+        user_click(d.dialog, POINT{row.x(), row.y()}, [&] { return last_is("click row 1"); });
         EXPECT_EQ(dlg->m_units.GetNextItem(-1, LVNI_SELECTED), 1);
-        user.join();
-        ASSERT_TRUE(zrm::driver::click_tree_button(tree, dlg->m_root));
-        ASSERT_TRUE(zrm::driver::click_tree_item(tree, dlg->m_room1));
+        QRect r = tw->visualItemRect(tw->topLevelItem(0));
+        QPoint expander = tw->viewport()->mapToGlobal(QPoint(r.left() - tw->indentation() / 2, r.center().y()));
+        user_click(d.dialog, POINT{expander.x(), expander.y()}, [&] { return last_is("tree: expanded Plant"); });
+        ASSERT_TRUE(zrtest::loop_until(d.dialog, [&] { return tw->topLevelItem(0)->childCount() == 2; }));
+        QPoint branch = tw->viewport()->mapToGlobal(tw->visualItemRect(tw->topLevelItem(0)->child(0)).center());
+        user_click(d.dialog, POINT{branch.x(), branch.y()}, [&] { return last_is("tree: selected Cold rooms"); });
         ASSERT_TRUE(zrm::driver::edit_item_label(list, 1, "Cold room B"));
         // Typed into the name field with the keyboard, then OK clicked.
         RECT name{};
