@@ -2,6 +2,7 @@
 // names its operation in the action attribute of its top-level resp element,
 // which switches the handler into a reply mode; the parse routine then copies
 // what the handler collected into the caller's response.
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <strings.h>
 #include <vector>
 
@@ -161,6 +163,68 @@ void AmPmToTime(const std::string& t, DateText& d) {
 
 const float kNoValue = FLT_MAX;
 
+// Device address number of an addr text: the number before its last '-'
+// when that '-' is not the first character, else the number of the whole
+// text; low 8 bits.
+uint8_t AddrNumber(const std::string& t) {
+    size_t dash = t.rfind('-');
+    return static_cast<uint8_t>((dash != std::string::npos && dash > 0) ? Int(t.substr(0, dash)) : Int(t));
+}
+
+// Date text of a pushed epoch; the year reads 1990 when the alarm's own epoch
+// is 0 at that point of the document.
+void PushedDate(int32_t value, DateText& d, bool year1990) {
+    if (value < 0) return;
+    EpochToDate(value, d);
+    if (year1990) CopyCut(d.year, std::string("1990"));
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Widths of the texts of a pushed alarm: those of the alarm record that the
+// core library builds from it, less the terminator; texts that record does
+// not carry are held to its widest text field.
+struct PushedTextRow { const char* element; std::string ulk::AlarmDetailResponse::*field; size_t width; };
+const PushedTextRow kPushedTexts[] = {
+    {"storeName", &ulk::AlarmDetailResponse::storeName, 19},
+    {"unitName", &ulk::AlarmDetailResponse::unitName, 19},
+    {"deviceName", &ulk::AlarmDetailResponse::deviceName, 19},
+    {"deviceModel", &ulk::AlarmDetailResponse::deviceModel, 19},
+    {"class", &ulk::AlarmDetailResponse::class_, 49},
+    {"name", &ulk::AlarmDetailResponse::name, 30},
+    {"action", &ulk::AlarmDetailResponse::action, 19},
+    {"value", &ulk::AlarmDetailResponse::value, 19},
+    {"setting", &ulk::AlarmDetailResponse::setting, 49},
+    {"ipAddr", &ulk::AlarmDetailResponse::ipAddr, 24},
+    {"severity", &ulk::AlarmDetailResponse::severity, 49},
+    {"storeId1", &ulk::AlarmDetailResponse::storeId1, 49},
+    {"storeId2", &ulk::AlarmDetailResponse::storeId2, 49},
+    {"ackUserAcct", &ulk::AlarmDetailResponse::ackUserAcct, 19},
+    {"clearUserAcct", &ulk::AlarmDetailResponse::clearUserAcct, 19},
+    {"addr", &ulk::AlarmDetailResponse::addr_text, 19},
+};
+
+// Numbers of a pushed alarm: 32-bit fields, and 8-bit fields (low 8 bits).
+struct PushedIntRow { const char* element; int32_t ulk::AlarmDetailResponse::*field; };
+const PushedIntRow kPushedInts[] = {
+    {"ref", &ulk::AlarmDetailResponse::ref}, {"nodetype", &ulk::AlarmDetailResponse::nodetype},
+    {"name_id", &ulk::AlarmDetailResponse::name_id}, {"xmitNum", &ulk::AlarmDetailResponse::xmitNum},
+    {"routingAction", &ulk::AlarmDetailResponse::routingAction}, {"listed_as", &ulk::AlarmDetailResponse::listed_as},
+};
+struct PushedByteRow { const char* element; uint8_t ulk::AlarmDetailResponse::*field; };
+const PushedByteRow kPushedBytes[] = {
+    {"unitNumber", &ulk::AlarmDetailResponse::unitNumber},
+    {"acked_clearable", &ulk::AlarmDetailResponse::acked_clearable},
+    {"active_state", &ulk::AlarmDetailResponse::active_state},
+    {"acked_state", &ulk::AlarmDetailResponse::acked_state},
+    {"cleared_state", &ulk::AlarmDetailResponse::cleared_state},
+};
+
 // ---------------------------------------------------------------- handler
 
 enum Mode {
@@ -217,6 +281,8 @@ public:
     ulk::AlarmSummaryResponse summary;
     int32_t summaryRef = 0;
     ulk::AlarmDetailResponse detail;
+    ulk::AlarmDetailResponse pushed;
+    bool pushActive = false;
     ulk::AcknowledgeAlarmsResponse ack;
     ulk::ReadGenericAlarmsResponse generic;
     int32_t genericTotal = 0;
@@ -464,7 +530,7 @@ private:
         }
         if (mode[M_DATE_TIME]) return DateTimeText(e, t);
         if (ElementBranchOpen()) return ElementText(e, t);
-        if (pushDocument) return;  // pushed alarm documents have a parse of their own
+        if (pushDocument) return PushedText(e, t);
         if (mode[M_ACK]) {
             if (e == "alarm") CopyCut(ack.status, t);
             return;
@@ -503,6 +569,53 @@ private:
             return;
         }
         MeterText(e, t);
+    }
+
+    // One element of a pushed alarm document.
+    void PushedText(const std::string& e, const std::string& t) {
+        ulk::AlarmDetailResponse& r = pushed;
+        for (const PushedTextRow& row : kPushedTexts)
+            if (e == row.element) {
+                r.*row.field = t.substr(0, row.width);
+                if (e == "addr") r.addr = AddrNumber(t);
+                return;
+            }
+        for (const PushedIntRow& row : kPushedInts)
+            if (e == row.element) {
+                r.*row.field = Int(t);
+                return;
+            }
+        for (const PushedByteRow& row : kPushedBytes)
+            if (e == row.element) {
+                r.*row.field = static_cast<uint8_t>(Int(t));
+                return;
+            }
+        if (e == "status") {
+            if (strcasecmp(t.c_str(), "ACTIVE") == 0) pushActive = true;
+        } else if (e == "acknowledgement") {
+            r.acknowledgement_no = t == "No" ? 0 : 1;
+        } else if (e == "epoch") {
+            r.epoch = Int(t);
+            PushedDate(r.epoch, r.epoch_text, false);
+            PushedDate(r.epoch, r.epoch_text2, r.epoch == 0);
+        } else if (e == "epoch_cleared") {
+            if (pushActive) return;
+            r.epoch_cleared = Int(t);
+            PushedDate(r.epoch_cleared, r.epoch_cleared_text, r.epoch == 0);
+        } else if (e == "epoch_acked") {
+            r.epoch_acked = Int(t);
+            PushedDate(r.epoch_acked, r.epoch_acked_text, r.epoch == 0);
+        } else if (e == "epoch_inactive") {
+            r.epoch_inactive = Int(t);
+            PushedDate(r.epoch_inactive, r.epoch_inactive_text, r.epoch == 0);
+        } else if (e == "macAddr") {
+            // Six pairs of hexadecimal digits, one every three characters.
+            for (size_t i = 0; i < 6; ++i) {
+                if (3 * i + 1 >= t.size()) break;
+                int hi = HexDigit(t[3 * i]), lo = HexDigit(t[3 * i + 1]);
+                r.macAddr[i] = hi < 0 || lo < 0 ? 0 : static_cast<uint8_t>(hi * 16 + lo);
+            }
+        }
     }
 
     void SummaryText(const std::string& e, const std::string& t) {
@@ -584,11 +697,8 @@ private:
         else if (e == "deviceName") detail.deviceName = t;
         else if (e == "name") detail.name = t;
         else if (e == "acknowledgement") detail.acknowledgement = t;
-        else if (e == "addr") {
-            size_t dash = t.rfind('-');
-            int32_t n = (dash != std::string::npos && dash > 0) ? Int(t.substr(0, dash)) : Int(t);
-            detail.addr = static_cast<uint8_t>(n);
-        } else if (e == "epoch") detail.epoch = Int(t);
+        else if (e == "addr") detail.addr = AddrNumber(t);
+        else if (e == "epoch") detail.epoch = Int(t);
         else if (e == "epoch_cleared") detail.epoch_cleared = Int(t);
         else if (e == "epoch_acked") detail.epoch_acked = Int(t);
         else if (e == "active_state") detail.active_state = static_cast<uint8_t>(Int(t));
@@ -643,22 +753,70 @@ private:
 std::mutex gInitLock;
 XmlTransform* gInstance = nullptr;
 
-// Parses a file; false when the XML library could not read it whole.
-bool ParseFile(xmlParserDeviceFile& h, const std::string& path) {
-    XmlTransform::Instance();
-    try {
+// One reader per thread, kept between parses (creating a reader costs more
+// than parsing a short document). All of them go before the XML library is
+// terminated; a thread's own goes when the thread ends.
+std::mutex gReaderLock;
+struct ThreadReader;
+std::set<ThreadReader*> gThreadReaders;
+
+struct ThreadReader {
+    SAX2XMLReader* reader = nullptr;
+    ThreadReader() {
+        std::lock_guard<std::mutex> g(gReaderLock);
+        gThreadReaders.insert(this);
+    }
+    ~ThreadReader() {
+        std::lock_guard<std::mutex> g(gReaderLock);
+        Drop();
+        gThreadReaders.erase(this);
+    }
+    void Drop() {
+        delete reader;
+        reader = nullptr;
+    }
+};
+thread_local ThreadReader tReader;
+
+SAX2XMLReader* ReaderOfThread() {
+    ThreadReader& mine = tReader;  // constructed (and registered) before the lock is taken
+    std::lock_guard<std::mutex> g(gReaderLock);
+    if (!mine.reader) {
         std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
         reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
         reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
         reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        mine.reader = reader.release();
+    }
+    return mine.reader;
+}
+
+// Parses a file, or a document in memory; false when the XML library could
+// not read it whole.
+bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::string* text) {
+    XmlTransform::Instance();
+    try {
+        SAX2XMLReader* reader = ReaderOfThread();
         reader->setContentHandler(&h);
         reader->setErrorHandler(&h);  // fatal errors end the parse with an exception
-        reader->parse(path.c_str());
+        if (path) {
+            reader->parse(path->c_str());
+        } else {
+            MemBufInputSource source(reinterpret_cast<const XMLByte*>(text->data()), text->size(), "pushed alarm");
+            reader->parse(source);
+        }
+        reader->setContentHandler(nullptr);
+        reader->setErrorHandler(nullptr);
         return true;
     } catch (...) {
+        // A reader that failed is not used again.
+        std::lock_guard<std::mutex> g(gReaderLock);
+        tReader.Drop();
         return false;
     }
 }
+
+bool ParseFile(xmlParserDeviceFile& h, const std::string& path) { return ParseWith(h, &path, nullptr); }
 
 bool FileExists(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -737,6 +895,10 @@ void XmlTransform::Release() {
     if (gInstance) {
         delete gInstance;
         gInstance = nullptr;
+        {
+            std::lock_guard<std::mutex> r(gReaderLock);
+            for (ThreadReader* t : gThreadReaders) t->Drop();
+        }
         XMLPlatformUtils::Terminate();
     }
 }
@@ -748,6 +910,16 @@ std::string XmlTransform::ModesOf(const std::string& path) {
     for (int m = 0; m < M_COUNT; ++m)
         if (h.everMode[m]) out += std::string(out.empty() ? "" : " ") + ModeName(m);
     return out;
+}
+
+bool XmlTransform::ParsePushedAlarm(const char* document, ulk::AlarmDetailResponse& record) {
+    xmlParserDeviceFile h;
+    std::string text = Transport::EscapeReply(document ? document : "");
+    if (!ParseWith(h, nullptr, &text)) return false;
+    record = h.pushed;
+    record.standing = h.pushed.active_state == 1 ? 1 : 0;
+    if (record.standing) std::memset(&record.epoch_text2, 0, sizeof record.epoch_text2);
+    return true;
 }
 
 void XmlTransform::ParseReply(void* response, int32_t type, int32_t kind) {
@@ -824,9 +996,11 @@ void XmlTransform::ParseDeviceAlarmsReply(void* response, int32_t type) {
             break;
         }
         case 24: {
+            // The count stays as the unit states it, also when fewer records came.
             auto* r = static_cast<ulk::ReadAlarmRelaysResponse*>(response);
             r->count = h.relays.count;
-            CopyFirst<int>(h.relays.relays, r->count, r->relays);
+            int32_t n = r->count;
+            CopyFirst<int>(h.relays.relays, n, r->relays);
             break;
         }
         case 26: {

@@ -85,6 +85,25 @@ ICommand* UnitLink::CreateCommand(CommandType type) {
 }
 
 void UnitLink::SetTransportTracer() { transportTracer = &debugTracer; }
+void UnitLink::SetAlarmAgentTracer() { alarmAgent.SetTracer(&debugTracer); }
+
+void UnitLink::Initialize(int32_t port) {
+    SetTransportTracer();
+    SetAlarmAgentTracer();
+    // Sockets need no start-up here; the trace keeps its place in the log.
+    transportTracer->Trace("Initialized Winsock 2.2 OK\n");
+    StartNewListener(port);
+}
+
+int32_t UnitLink::RegisterAlarmCallback(IAlarmCallback* callback, int32_t port) {
+    return alarmAgent.RegisterAlarmCallback(callback, port);
+}
+void UnitLink::UnregisterAlarmCallback(int32_t index, int32_t port) { alarmAgent.UnregisterAlarmCallback(index, port); }
+void UnitLink::StartNewListener(int32_t port) { alarmAgent.StartNewListener(port); }
+void UnitLink::TerminatePortListener(int32_t port) { alarmAgent.TerminatePortListener(port); }
+void UnitLink::setULKStateChangeCallback(IULKStateChangeCallback* callback) {
+    alarmAgent.setULKStateChangeCallback(callback);
+}
 
 std::map<std::string, Transport::HTTPConnection*> UnitLink::GetIPConnectionhandlesinVuvud() {
     std::lock_guard<std::mutex> g(gCacheLock);
@@ -103,7 +122,10 @@ int32_t UnitLink::DeleteIPConnectionInstances() {
     return 1;
 }
 
-void UnitLink::ShutDown() { Transform::XmlTransform::Release(); }
+void UnitLink::ShutDown() {
+    alarmAgent.ShutDown();
+    Transform::XmlTransform::Release();
+}
 
 void UnitLink::Abort_Monitor_Live_Data(int16_t value) { gLiveDataAbort = value; }
 int16_t UnitLink::Get_m_nLiveDataInAbort() { return gLiveDataAbort; }

@@ -72,6 +72,18 @@ void UnitPeer::faults(const std::string& modes, size_t i) {
     if (rc != CURLE_OK) throw std::runtime_error("unit stand-in control failed");
 }
 
+void UnitPeer::reply(const std::string& body, size_t i) {
+    CURL* h = curl_easy_init();
+    std::string url = "http://" + host(i) + "/ctl/reply";
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Drop);
+    CURLcode rc = curl_easy_perform(h);
+    curl_easy_cleanup(h);
+    if (rc != CURLE_OK) throw std::runtime_error("unit stand-in control failed");
+}
+
 std::vector<std::string> UnitPeer::requests(size_t i) const {
     std::vector<std::string> out;
     fs::path d = fs::path(dir_) / "rec" / addresses_.at(i);

@@ -8,6 +8,8 @@ byte for byte as <record-dir>/<address>/<seq>.req.
 Control (GET on the address it concerns):
   /ctl/faults?modes=close,reset,ok   queue fault modes for the next requests
   /ctl/clear                         empty the queue
+POST /ctl/reply with a body: the next request to that address is answered
+with that body as it stands (mode canned).
 Modes: ok, close (no reply), reset (reset in mid-reply), slow, gzip,
 error:<n> (the unit reports error n), http500, pretty, split (an escaped
 character falls across two chunks), truncated, malformed.
@@ -27,6 +29,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 LOCK = threading.Lock()
 QUEUES = {}
+CANNED = {}
 SEQ = {}
 RECORD_DIR = "."
 
@@ -223,6 +226,15 @@ class Handler(BaseHTTPRequestHandler):
         n = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(n) if n else b""
         a = self.addr()
+        if self.path.startswith("/ctl/reply"):
+            with LOCK:
+                CANNED.setdefault(a, []).append(body)
+                QUEUES.setdefault(a, []).append("canned")
+            self.send_response(200)
+            self.send_header("Content-Length", "2")
+            self.end_headers()
+            self.wfile.write(b"ok")
+            return
         with LOCK:
             seq = SEQ.get(a, 0)
             SEQ[a] = seq + 1
@@ -236,7 +248,11 @@ class Handler(BaseHTTPRequestHandler):
         error = "0"
         if mode.startswith("error:"):
             error = mode.split(":", 1)[1]
-        reply = reply_for(text, error)
+        if mode == "canned":
+            with LOCK:
+                reply = CANNED[a].pop(0).decode("latin-1")
+        else:
+            reply = reply_for(text, error)
         if mode == "pretty":
             reply = pretty(reply)
         if mode == "truncated":

@@ -44,6 +44,9 @@ public:
     void ParseMonitorReply(void* response, int32_t type, int32_t kind);
     void ParseDigiOpReply(void* response, int32_t mode);
     void ParseMetersReply(void* response, int32_t mode, int32_t kind);
+    // A document that a unit pushed, parsed from memory into a freshly
+    // constructed record; false when the XML reader rejected it.
+    bool ParsePushedAlarm(const char* document, ulk::AlarmDetailResponse& record);
 
     // The reply modes a document switched on, by their action names
     // (diagnostics and tests); empty when it could not be parsed.

@@ -5,27 +5,17 @@
 #include <map>
 #include <string>
 
+#include "UnitLink/AlarmAgent.h"
 #include "UnitLink/Commands.h"
+#include "UnitLink/Tracer.h"
 #include "UnitLink/Transport.h"
-
-class ITracer {
-public:
-    virtual void Trace(const char* format, ...) __attribute__((format(printf, 2, 3))) = 0;
-    virtual ~ITracer() = default;
-};
-
-// Writes each line, cut at 2048 bytes, with CR LF to the debugger output
-// (standard error here).
-class DebugTracer : public ITracer {
-public:
-    void Trace(const char* format, ...) override __attribute__((format(printf, 2, 3)));
-};
 
 namespace ulk {
 
 class UnitLink {
 public:
     UnitLink();
+    // Listeners still running are stopped and joined.
     virtual ~UnitLink();
     UnitLink(const UnitLink&) = delete;
     UnitLink& operator=(const UnitLink&) = delete;
@@ -35,10 +25,21 @@ public:
     uint32_t Connect(char* host, Transport::HTTPConnType kind);
     ICommand* CreateCommand(CommandType type);
 
+    // Alarm reception: tracers, socket start-up, then StartNewListener(port).
+    void Initialize(int32_t port);
+    int32_t RegisterAlarmCallback(IAlarmCallback* callback, int32_t port);
+    void UnregisterAlarmCallback(int32_t index, int32_t port);
+    void StartNewListener(int32_t port);
+    // Every port except 3001.
+    void TerminatePortListener(int32_t port);
+    void setULKStateChangeCallback(IULKStateChangeCallback* callback);
+
     void SetTransportTracer();
+    void SetAlarmAgentTracer();
     std::map<std::string, Transport::HTTPConnection*> GetIPConnectionhandlesinVuvud();
     int32_t DeleteIPConnectionInstances();
-    // Releases the XML parser facility; the next parse sets it up again.
+    // Stops every listener (3001 too), then releases the XML parser
+    // facility; the next parse sets it up again.
     void ShutDown();
 
     static void Abort_Monitor_Live_Data(int16_t value);
@@ -47,6 +48,7 @@ public:
 
     int32_t busy = 0;
     DebugTracer debugTracer;
+    AlarmAgent alarmAgent;
     ITracer* transportTracer = nullptr;
 };
 

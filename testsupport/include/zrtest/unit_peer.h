@@ -23,6 +23,8 @@ public:
     // Queues fault modes for the next requests to address i
     // ("close,reset,ok", "gzip", "error:12", "slow", "split", ...).
     void faults(const std::string& modes, size_t i = 0);
+    // The next request to address i is answered with body as it stands.
+    void reply(const std::string& body, size_t i = 0);
     // Request bodies address i received, in order.
     std::vector<std::string> requests(size_t i = 0) const;
 

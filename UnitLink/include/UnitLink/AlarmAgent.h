@@ -1,0 +1,104 @@
+// The alarm agent: the client's callbacks for pushed alarms, the listeners
+// of the alarm ports, and the handling of one pushed document from parse to
+// receipt.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "UnitLink/Commands.h"
+#include "UnitLink/TCPListener.h"
+#include "UnitLink/Tracer.h"
+
+// State changes of the library's threads, for the client.
+class IULKStateChangeCallback {
+public:
+    virtual void OnThreadStart() = 0;
+    virtual void OnStateChange() = 0;
+    virtual ~IULKStateChangeCallback() = default;
+};
+
+namespace ulk {
+
+// The client's receiver of pushed alarms. OnAlarm gets a record that belongs
+// to the library and is destroyed when OnAlarm returns; it runs on a
+// conversation thread, possibly on several connections at once.
+class IAlarmCallback {
+public:
+    virtual void OnAlarm(AlarmDetailResponse* record) = 0;
+    virtual void OnTraceText(char* text) = 0;
+    virtual void OnTraceText2(char* text) = 0;
+    virtual ~IAlarmCallback() = default;
+};
+
+// The port that TerminatePortListener leaves running.
+constexpr int32_t kFixedAlarmPort = 3001;
+constexpr int kAlarmCallbackSlots = 256;
+
+// The three-byte organisation prefix of the units' hardware addresses.
+constexpr uint8_t kUnitMacPrefix[3] = {0x00, 0xD0, 0xEA};
+// The hardware address of the one unit model the suite does not serve: the
+// units' prefix and 8 or 9 in the fourth byte.
+bool IsRefusedModelMac(const uint8_t mac[6]);
+
+class AlarmAgent : public Transport::TCPListenerCallback {
+public:
+    AlarmAgent();
+    ~AlarmAgent() override;
+    AlarmAgent(const AlarmAgent&) = delete;
+    AlarmAgent& operator=(const AlarmAgent&) = delete;
+
+    // Lowest free slot, or -1 when all are in use.
+    int32_t RegisterAlarmCallback(IAlarmCallback* callback, int32_t port);
+    // Returns when no call into that slot's callback runs any more.
+    void UnregisterAlarmCallback(int32_t index, int32_t port);
+    void StartNewListener(int32_t port);
+    void TerminatePortListener(int32_t port);
+    void ShutDown();
+    void setULKStateChangeCallback(IULKStateChangeCallback* callback);
+    void SetTracer(ITracer* tracer) { tracer_ = tracer; }
+    ITracer* Tracer() const { return tracer_; }
+    // Ports of the listener registry.
+    std::set<int32_t> ListenerPorts();
+
+    void NotifyThreadStart() override;
+    void OnDocument(int32_t port, char* document, char* reply, char* peer, const char* remote) override;
+    void OnPeerKnown(int32_t port, char* peer) override;
+    void OnPeerGone(int32_t port, char* peer) override;
+    void OnListenerEnd() override;
+
+private:
+    // The callback that the port map names for port, held against
+    // unregistration while in use; null when there is none.
+    IAlarmCallback* Acquire(int32_t port, int32_t& slot);
+    void Release(int32_t slot);
+    // Calls call(callback) for the callback of port, when there is one.
+    template <typename F>
+    void WithCallback(int32_t port, F call);
+    void Trace(const std::string& text);
+    void Finish(Transport::TCPListener* listener);
+
+    IAlarmCallback* callbacks_[kAlarmCallbackSlots] = {};
+    int32_t inUse_[kAlarmCallbackSlots] = {};
+    ITracer* tracer_ = nullptr;
+    std::mutex lock_;
+    std::condition_variable released_;
+    std::map<int32_t, Transport::TCPListener*> listeners_;
+    std::mutex registryLock_;
+    IULKStateChangeCallback* stateCallback_ = nullptr;
+    // Peers that may push alarms of units other than themselves (address
+    // translation), from the settings at the last listener start.
+    std::set<std::string> translatedPeers_;
+};
+
+// Alarm settings of TESK.INI, section [UnitLink]: AlarmListenAddress (one
+// IPv4 address, "*" for all) and AlarmTranslatedPeers (addresses separated
+// by commas or blanks).
+std::string AlarmListenAddress();
+std::set<std::string> AlarmTranslatedPeers();
+
+}  // namespace ulk

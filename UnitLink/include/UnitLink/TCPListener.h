@@ -1,0 +1,136 @@
+// TCP side of the alarm push: one listener thread per port and one
+// conversation thread per accepted connection. A conversation collects the
+// bytes a unit sends into one document from "<alarm>" to "</alarm>", hands
+// it to the listener's callback and sends the callback's reply back.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "UnitLink/Tracer.h"
+
+namespace Transport {
+
+// Text of a socket error number (the Winsock numbers of the table; the
+// system's error numbers are mapped onto them by WinsockErrorOf).
+const char* SocketErrorText(int32_t winsockError);
+int32_t WinsockErrorOf(int systemErrno);
+
+// A thread that runs Run once per Start. A stop request is a flag that Run
+// looks at, together with a wake-up descriptor that turns readable, so that
+// Run's waits end; threads are always joined, never killed.
+class Thread {
+public:
+    Thread();
+    virtual ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // False when the thread was started before and not yet collected by
+    // HasEnded, or could not be created.
+    bool Start();
+    // Asks Run to end; does not wait.
+    void Stop();
+    // True once Run has returned; the thread is then joined and may be
+    // started again.
+    bool HasEnded();
+    // Waits at most ms milliseconds for Run to return.
+    bool WaitEnded(int ms);
+    // Stop, then join.
+    void StopAndJoin();
+
+    bool Running() const { return running_.load(); }
+    bool StopRequested() const { return stopRequested_.load() != 0; }
+    int WakeFd() const { return wakeFd_; }
+
+protected:
+    virtual void Run() = 0;
+
+private:
+    void Entry();
+
+    std::thread thread_;
+    std::atomic<int32_t> running_{0};
+    std::atomic<uint8_t> stopRequested_{0};
+    int wakeFd_ = -1;
+    std::mutex endLock_;
+    std::condition_variable endSignal_;
+    bool ended_ = false;
+};
+
+// What a listener reports to (the alarm agent).
+class TCPListenerCallback {
+public:
+    virtual ~TCPListenerCallback() = default;
+    virtual void NotifyThreadStart() = 0;
+    // A complete document from a unit; remote is the connection's peer
+    // address. reply (512 bytes) and peer (kPeerSize bytes) are filled by the
+    // callback. May throw: the conversation then ends without a reply.
+    virtual void OnDocument(int32_t port, char* document, char* reply, char* peer, const char* remote) = 0;
+    virtual void OnPeerKnown(int32_t port, char* peer) = 0;
+    virtual void OnPeerGone(int32_t port, char* peer) = 0;
+    virtual void OnListenerEnd() = 0;
+};
+
+class TCPListener;
+
+class TCPConversator : public Thread {
+public:
+    static constexpr size_t kDocumentSize = 4096;  // 4095 characters and the end mark
+    static constexpr size_t kReplySize = 512;
+    static constexpr size_t kPeerSize = 64;
+
+    TCPConversator(TCPListener* listener, int socket, const std::string& remote);
+    ~TCPConversator() override;
+    void SetSocket(int socket, const std::string& remote);
+
+protected:
+    void Run() override;
+
+private:
+    // False when the conversation must end.
+    bool Pass(std::string& document, char* peer, bool& first);
+
+    TCPListener* listener_;
+    int socket_;
+    std::string remote_;
+};
+
+class TCPListener : public Thread {
+public:
+    // bindAddress: dotted IPv4 text, "*" for every address of the computer,
+    // empty for the first address of the host name that is not 127.0.0.1.
+    TCPListener(TCPListenerCallback* callback, ITracer* tracer, uint16_t port, std::string bindAddress);
+    ~TCPListener() override;
+
+    uint16_t Port() const { return port_; }
+    void NewConversation(int socket, const std::string& remote);
+    // Stops every conversation, waits for each and destroys them.
+    void StopConversations();
+    void HandOver(char* document, char* reply, char* peer, const char* remote);
+    // Text traced as it stands (never used as a format).
+    void Trace(const std::string& text);
+    TCPListenerCallback* Callback() const { return callback_; }
+    size_t ConversationCount();
+
+protected:
+    void Run() override;
+
+private:
+    bool LocalAddress(uint32_t& address);
+
+    std::list<TCPConversator*> conversations_;
+    ITracer* tracer_;
+    uint16_t port_;
+    std::string bindAddress_;
+    int listenSocket_ = -1;
+    TCPListenerCallback* callback_;
+    std::mutex lock_;
+};
+
+}  // namespace Transport

@@ -1,0 +1,237 @@
+// The alarm agent: callback slots, the listener registry and the handling of
+// one pushed document.
+#include "UnitLink/AlarmAgent.h"
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "Library.h"
+#include "UnitLink/Transform.h"
+#include "UnitLink/UnitLink.h"
+#include "zrplatform/profile.h"
+
+namespace ulk {
+
+namespace {
+
+// Port -> callback slot index, one map for the whole process.
+std::mutex gPortMapLock;
+std::map<int32_t, int32_t> gPortMap;
+
+bool SlotOfPort(int32_t port, int32_t& slot) {
+    std::lock_guard<std::mutex> g(gPortMapLock);
+    auto it = gPortMap.find(port);
+    if (it == gPortMap.end()) return false;
+    slot = it->second;
+    return true;
+}
+
+std::string Setting(const char* key) {
+    char value[1024] = {};
+    GetPrivateProfileString("UnitLink", key, "", value, sizeof value, ulk_detail::IniPathOf("TESK.INI").c_str());
+    return value;
+}
+
+// Thrown when the XML reader rejected a pushed document.
+struct RejectedDocument : std::runtime_error {
+    RejectedDocument() : std::runtime_error("pushed alarm document rejected") {}
+};
+
+}  // namespace
+
+bool IsRefusedModelMac(const uint8_t mac[6]) {
+    return mac[0] == kUnitMacPrefix[0] && mac[1] == kUnitMacPrefix[1] && mac[2] == kUnitMacPrefix[2] &&
+           (mac[3] == 8 || mac[3] == 9);
+}
+
+std::string AlarmListenAddress() { return Setting("AlarmListenAddress"); }
+
+std::set<std::string> AlarmTranslatedPeers() {
+    std::set<std::string> out;
+    std::string list = Setting("AlarmTranslatedPeers"), item;
+    for (char c : list + ",") {
+        if (c == ',' || c == ' ' || c == '\t' || c == ';') {
+            if (!item.empty()) out.insert(item);
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    return out;
+}
+
+AlarmAgent::AlarmAgent() = default;
+
+AlarmAgent::~AlarmAgent() { ShutDown(); }
+
+void AlarmAgent::Trace(const std::string& text) {
+    if (tracer_) tracer_->Trace("%s", text.c_str());
+}
+
+int32_t AlarmAgent::RegisterAlarmCallback(IAlarmCallback* callback, int32_t port) {
+    int32_t index = -1;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        for (int32_t i = 0; i < kAlarmCallbackSlots && index < 0; ++i)
+            if (!callbacks_[i]) index = i;
+        if (index >= 0) callbacks_[index] = callback;
+    }
+    if (index < 0) {
+        Trace("No free alarm callback slot for port " + std::to_string(port));
+        return -1;
+    }
+    std::lock_guard<std::mutex> g(gPortMapLock);
+    gPortMap.emplace(port, index);  // a port already mapped keeps its slot
+    return index;
+}
+
+void AlarmAgent::UnregisterAlarmCallback(int32_t index, int32_t port) {
+    {
+        std::lock_guard<std::mutex> g(gPortMapLock);
+        gPortMap.erase(port);
+    }
+    if (index < 0 || index >= kAlarmCallbackSlots) return;
+    std::unique_lock<std::mutex> g(lock_);
+    released_.wait(g, [&] { return inUse_[index] == 0; });
+    callbacks_[index] = nullptr;
+}
+
+IAlarmCallback* AlarmAgent::Acquire(int32_t port, int32_t& slot) {
+    if (!SlotOfPort(port, slot) || slot < 0 || slot >= kAlarmCallbackSlots) return nullptr;
+    std::lock_guard<std::mutex> g(lock_);
+    IAlarmCallback* cb = callbacks_[slot];
+    if (cb) ++inUse_[slot];
+    return cb;
+}
+
+void AlarmAgent::Release(int32_t slot) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (--inUse_[slot] == 0) released_.notify_all();
+}
+
+template <typename F>
+void AlarmAgent::WithCallback(int32_t port, F call) {
+    int32_t slot = -1;
+    IAlarmCallback* cb = Acquire(port, slot);
+    if (!cb) return;
+    struct Held {
+        AlarmAgent* agent;
+        int32_t slot;
+        ~Held() { agent->Release(slot); }
+    } held{this, slot};
+    call(cb);
+}
+
+void AlarmAgent::StartNewListener(int32_t port) {
+    if (port < 1 || port > 65535) {
+        Trace("TCP Listener : no such port " + std::to_string(port));
+        return;
+    }
+    std::string address = AlarmListenAddress();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        translatedPeers_ = AlarmTranslatedPeers();
+    }
+    std::lock_guard<std::mutex> g(registryLock_);
+    auto it = listeners_.find(port);
+    if (it != listeners_.end()) {
+        if (it->second->Running() || !it->second->HasEnded()) {
+            // The port is served already: a second listener could not bind.
+            Trace(std::string("TCP Listener : ") + Transport::SocketErrorText(10048));
+            return;
+        }
+        // The registered listener has ended (its socket failed): a new one
+        // takes its place.
+        Finish(it->second);
+        listeners_.erase(it);
+    }
+    auto* listener = new Transport::TCPListener(this, tracer_, static_cast<uint16_t>(port), address);
+    listeners_[port] = listener;
+    listener->Start();
+}
+
+void AlarmAgent::Finish(Transport::TCPListener* listener) {
+    listener->Stop();
+    listener->StopConversations();
+    if (!listener->WaitEnded(5000))
+        Trace("TCP Listener of port " + std::to_string(listener->Port()) + " still ending");
+    delete listener;  // joins the thread
+}
+
+void AlarmAgent::TerminatePortListener(int32_t port) {
+    if (port == kFixedAlarmPort) return;
+    std::lock_guard<std::mutex> g(registryLock_);
+    auto it = listeners_.find(port);
+    if (it == listeners_.end()) return;
+    Finish(it->second);
+    listeners_.erase(it);
+}
+
+void AlarmAgent::ShutDown() {
+    std::lock_guard<std::mutex> g(registryLock_);
+    // Every listener is asked first, so that their ends overlap.
+    for (auto& [port, listener] : listeners_) listener->Stop();
+    for (auto& [port, listener] : listeners_) Finish(listener);
+    listeners_.clear();
+}
+
+std::set<int32_t> AlarmAgent::ListenerPorts() {
+    std::lock_guard<std::mutex> g(registryLock_);
+    std::set<int32_t> out;
+    for (auto& [port, listener] : listeners_) out.insert(port);
+    return out;
+}
+
+void AlarmAgent::setULKStateChangeCallback(IULKStateChangeCallback* callback) { stateCallback_ = callback; }
+
+void AlarmAgent::NotifyThreadStart() {
+    if (stateCallback_) stateCallback_->OnThreadStart();
+}
+
+void AlarmAgent::OnListenerEnd() {
+    if (stateCallback_) stateCallback_->OnStateChange();
+}
+
+void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* peer, const char* remote) {
+    auto record = std::make_unique<AlarmDetailResponse>();
+    if (!Transform::XmlTransform::Instance()->ParsePushedAlarm(document, *record)) throw RejectedDocument();
+
+    std::string why;
+    if (IsRefusedModelMac(record->macAddr)) why = "unit model not served";
+    else if (record->name.empty()) why = "no alarm name";
+    else if (record->ipAddr.empty()) why = "no unit address";
+    else if (record->ipAddr != (remote ? remote : "")) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!translatedPeers_.count(remote ? remote : "")) why = "sent by another address";
+    }
+    if (!why.empty()) {
+        Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " +
+              (remote ? remote : "") + " on port " + std::to_string(port) + " dropped: " + why);
+        return;
+    }
+
+    // The agent's lock is not held here: a slow callback delays only its
+    // own unit's receipt.
+    WithCallback(port, [&](IAlarmCallback* cb) { cb->OnAlarm(record.get()); });
+
+    AcknowledgeAlarmsCommand receipt(AlarmReceipt);
+    std::strncpy(receipt.action, "ack ref", sizeof receipt.action - 1);
+    receipt.ref = record->ref;
+    BuildAlarmReceipt(&receipt, reply);
+    std::strncpy(peer, record->ipAddr.c_str(), Transport::TCPConversator::kPeerSize - 1);
+    peer[Transport::TCPConversator::kPeerSize - 1] = 0;
+}
+
+void AlarmAgent::OnPeerKnown(int32_t port, char* peer) {
+    std::string text = std::string(peer) + ": " + std::to_string(port);
+    WithCallback(port, [&](IAlarmCallback* cb) { cb->OnTraceText(text.data()); });
+}
+
+void AlarmAgent::OnPeerGone(int32_t port, char* peer) {
+    std::string text = std::string(peer) + ": " + std::to_string(port);
+    WithCallback(port, [&](IAlarmCallback* cb) { cb->OnTraceText2(text.data()); });
+}
+
+}  // namespace ulk

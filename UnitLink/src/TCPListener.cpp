@@ -1,0 +1,414 @@
+// Listener and conversation threads of the alarm push.
+#include "UnitLink/TCPListener.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+
+namespace Transport {
+
+namespace {
+
+struct ErrorRow { int32_t code; const char* text; };
+const ErrorRow kErrorTexts[] = {
+        {10013, "Attempt to connect datagram socket to broadcast address failed because                setsockopt option SO_BROADCAST is not enabled."},
+        {10014, "The name or namelen parameter is not a valid part of the user                 address space, the namelen parameter is too small, the name parameter                 contains an incorrect address format for the associated address family,                or the first two bytes of the memory block specified by name does not                 match the address family associated with the socket descriptor s"},
+        {10022, "The socket is already bound to an address."},
+        {10036, "A blocking Windows Sockets 1.1 call is in progress, or the service                 provider is still processing a callback function."},
+        {10038, "The descriptor is not a socket."},
+        {10048, "A process on the computer is already bound to the same fully-qualified                 address and the socket has not been marked to allow address reuse with                 SO_REUSEADDR."},
+        {10049, "The specified address is not a valid address for this computer."},
+        {10050, "The network subsystem has failed."},
+        {10053, "The virtual circuit was terminated due to a time-out or other failure.                 The application should close the socket as it is no longer usable"},
+        {10054, "The virtual circuit was reset by the remote side executing a hard                 or abortive close. The application should close the socket as it                 is no longer usable. On a UPD-datagram socket this error would                 indicate that a previous send operation resulted in an                 ICMP Port Unreachable message."},
+        {10055, "Not enough buffers available, too many connections."},
+        {10060, "The connection has been dropped because of a network failure or                 because the peer system failed to respond."},
+        {10093, "A successful WSAStartup call must occur before using this function."},
+        {0, "An unknown error occured"},
+};
+
+// A failed socket operation, carrying its Winsock error number.
+struct SocketFailure {
+    int32_t code;
+};
+
+[[noreturn]] void Fail() { throw SocketFailure{WinsockErrorOf(errno)}; }
+
+// Waits until fd is readable or the wake descriptor fires; ms < 0 waits
+// without end. 1 readable, 0 time-out, -1 woken (stop requested).
+int WaitReadable(int fd, int wakeFd, int ms) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    for (;;) {
+        int n = poll(p, 2, ms);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail();
+        if (p[1].revents) return -1;
+        return n > 0 ? 1 : 0;
+    }
+}
+
+void SendAll(int fd, const char* data, size_t len) {
+    while (len > 0) {
+        ssize_t n = send(fd, data, len, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail();
+        data += n;
+        len -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+const char* SocketErrorText(int32_t code) {
+    for (const ErrorRow& r : kErrorTexts)
+        if (r.code == code) return r.text;
+    return kErrorTexts[sizeof kErrorTexts / sizeof kErrorTexts[0] - 1].text;
+}
+
+int32_t WinsockErrorOf(int e) {
+    switch (e) {
+        case EACCES: return 10013;
+        case EFAULT: return 10014;
+        case EINVAL: return 10022;
+        case EINPROGRESS: case EALREADY: return 10036;
+        case EBADF: case ENOTSOCK: return 10038;
+        case EADDRINUSE: return 10048;
+        case EADDRNOTAVAIL: return 10049;
+        case ENETDOWN: return 10050;
+        case ECONNABORTED: return 10053;
+        case ECONNRESET: case EPIPE: return 10054;
+        case ENOBUFS: case ENOMEM: case EMFILE: case ENFILE: return 10055;
+        case ENOTCONN: return 10057;
+        case ETIMEDOUT: return 10060;
+        default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------- Thread
+
+Thread::Thread() { wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+
+Thread::~Thread() {
+    StopAndJoin();
+    if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+bool Thread::Start() {
+    if (thread_.joinable()) return false;
+    {
+        std::lock_guard<std::mutex> g(endLock_);
+        ended_ = false;
+    }
+    try {
+        thread_ = std::thread(&Thread::Entry, this);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void Thread::Entry() {
+    running_ = 1;
+    try {
+        Run();
+    } catch (...) {
+    }
+    running_ = 0;
+    std::lock_guard<std::mutex> g(endLock_);
+    ended_ = true;
+    endSignal_.notify_all();
+}
+
+void Thread::Stop() {
+    stopRequested_ = 1;
+    if (wakeFd_ >= 0) {
+        uint64_t one = 1;
+        ssize_t n = write(wakeFd_, &one, sizeof one);
+        (void)n;
+    }
+}
+
+bool Thread::HasEnded() {
+    if (!thread_.joinable()) return false;
+    {
+        std::lock_guard<std::mutex> g(endLock_);
+        if (!ended_) return false;
+    }
+    thread_.join();
+    return true;
+}
+
+bool Thread::WaitEnded(int ms) {
+    if (!thread_.joinable()) return true;
+    std::unique_lock<std::mutex> g(endLock_);
+    return endSignal_.wait_for(g, std::chrono::milliseconds(ms), [this] { return ended_; });
+}
+
+void Thread::StopAndJoin() {
+    if (!thread_.joinable()) return;
+    Stop();
+    thread_.join();
+}
+
+// ---------------------------------------------------------------- listener
+
+TCPListener::TCPListener(TCPListenerCallback* callback, ITracer* tracer, uint16_t port, std::string bindAddress)
+    : tracer_(tracer), port_(port), bindAddress_(std::move(bindAddress)), callback_(callback) {}
+
+TCPListener::~TCPListener() {
+    StopAndJoin();
+    StopConversations();
+}
+
+void TCPListener::Trace(const std::string& text) {
+    if (tracer_) tracer_->Trace("%s", text.c_str());
+}
+
+void TCPListener::HandOver(char* document, char* reply, char* peer, const char* remote) {
+    if (callback_) callback_->OnDocument(port_, document, reply, peer, remote);
+}
+
+size_t TCPListener::ConversationCount() {
+    std::lock_guard<std::mutex> g(lock_);
+    return conversations_.size();
+}
+
+bool TCPListener::LocalAddress(uint32_t& address) {
+    if (bindAddress_ == "*") {
+        address = htonl(INADDR_ANY);
+        return true;
+    }
+    if (!bindAddress_.empty()) {
+        in_addr a{};
+        if (inet_pton(AF_INET, bindAddress_.c_str(), &a) != 1) {
+            errno = EADDRNOTAVAIL;
+            Fail();
+        }
+        address = a.s_addr;
+        return true;
+    }
+    // The first address of the host name, searched again while it is the
+    // loopback address, once a second, until a stop request.
+    for (bool told = false;; told = true) {
+        char name[256] = {};
+        std::string text;
+        uint32_t found = 0;
+        if (gethostname(name, sizeof name - 1) == 0) {
+            addrinfo hints{}, *res = nullptr;
+            hints.ai_family = AF_INET;
+            hints.ai_socktype = SOCK_STREAM;
+            if (getaddrinfo(name, nullptr, &hints, &res) == 0 && res) {
+                found = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
+                char buf[INET_ADDRSTRLEN] = {};
+                inet_ntop(AF_INET, &found, buf, sizeof buf);
+                text = buf;
+                freeaddrinfo(res);
+            }
+        }
+        if (!text.empty() && text != "127.0.0.1") {
+            address = found;
+            return true;
+        }
+        if (!told)
+            Trace("TCP Listener : the host name gives no address but 127.0.0.1; waiting (AlarmListenAddress "
+                  "in [UnitLink] of TESK.INI names the address to listen on)");
+        if (WaitReadable(-1, WakeFd(), 1000) < 0 || StopRequested()) return false;
+    }
+}
+
+void TCPListener::Run() {
+    Trace("Enter TCPListener::Run()");
+    try {
+        uint32_t address = 0;
+        if (LocalAddress(address)) {
+            listenSocket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+            if (listenSocket_ < 0) Fail();
+            int on = 1;
+            setsockopt(listenSocket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_port = htons(port_);
+            local.sin_addr.s_addr = address;
+            if (bind(listenSocket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) Fail();
+            Trace("Socket bound to port " + std::to_string(port_));
+            if (listen(listenSocket_, SOMAXCONN) != 0) Fail();
+            while (!StopRequested()) {
+                if (WaitReadable(listenSocket_, WakeFd(), -1) < 0) break;
+                sockaddr_in peer{};
+                socklen_t len = sizeof peer;
+                int s = accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+                if (s < 0) {
+                    // A connection that went away before it was taken is no
+                    // failure of the listener.
+                    if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED || errno == EPROTO) continue;
+                    Fail();
+                }
+                if (StopRequested()) {
+                    close(s);
+                    break;
+                }
+                char text[INET_ADDRSTRLEN] = {};
+                inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+                NewConversation(s, text);
+            }
+            if (shutdown(listenSocket_, SHUT_RDWR) != 0) {
+                int32_t code = WinsockErrorOf(errno);
+                if (code == 10057)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                else
+                    Trace("TCP Listener Shutdown Faiure: " + std::to_string(code));
+            }
+            close(listenSocket_);
+            listenSocket_ = -1;
+        }
+    } catch (const SocketFailure& f) {
+        Trace(std::string("TCP Listener : ") + SocketErrorText(f.code));
+    } catch (...) {
+        Trace("TCP Listener : Unknown exception");
+    }
+    if (listenSocket_ >= 0) {
+        close(listenSocket_);
+        listenSocket_ = -1;
+    }
+    try {
+        if (callback_) callback_->OnListenerEnd();
+    } catch (...) {
+        Trace("TCP Listener : Unknown exception");
+    }
+}
+
+void TCPListener::NewConversation(int socket, const std::string& remote) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (StopRequested()) {
+        close(socket);
+        return;
+    }
+    TCPConversator* free = nullptr;
+    for (TCPConversator* c : conversations_)
+        if (!c->Running() && c->HasEnded()) {
+            free = c;
+            break;
+        }
+    bool reused = free != nullptr;
+    if (reused) free->SetSocket(socket, remote);
+    else free = new TCPConversator(this, socket, remote);
+    if (free->Start()) {
+        if (!reused) conversations_.push_back(free);
+        return;
+    }
+    // The object owns the socket now and closes it.
+    if (reused) conversations_.remove(free);
+    delete free;
+}
+
+void TCPListener::StopConversations() {
+    std::lock_guard<std::mutex> g(lock_);
+    for (TCPConversator* c : conversations_) {
+        c->StopAndJoin();
+        delete c;
+    }
+    conversations_.clear();
+}
+
+// ---------------------------------------------------------------- conversation
+
+TCPConversator::TCPConversator(TCPListener* listener, int socket, const std::string& remote)
+    : listener_(listener), socket_(socket), remote_(remote) {}
+
+TCPConversator::~TCPConversator() {
+    StopAndJoin();
+    if (socket_ >= 0) close(socket_);
+}
+
+void TCPConversator::SetSocket(int socket, const std::string& remote) {
+    socket_ = socket;
+    remote_ = remote;
+}
+
+bool TCPConversator::Pass(std::string& document, char* peer, bool& first) {
+    int ready = WaitReadable(socket_, WakeFd(), 5000);
+    if (ready < 0) return false;
+    listener_->Trace("select() returned " + std::to_string(ready));
+    char buf[kDocumentSize];
+    if (ready > 0) {
+        ssize_t n = recv(socket_, buf, kDocumentSize - 1, 0);
+        if (n < 0 && errno != EINTR && errno != EAGAIN) Fail();
+        if (n > 0) {
+            // The piece is read as text: it ends at its first zero byte.
+            std::string piece(buf, strnlen(buf, static_cast<size_t>(n)));
+            if (piece.find("<alarm>") != std::string::npos) {
+                document = piece;
+            } else if (document.find("<alarm>") != std::string::npos) {
+                if (document.size() + piece.size() > kDocumentSize - 1) {
+                    listener_->Trace("Document longer than " + std::to_string(kDocumentSize - 1) +
+                                     " characters from " + remote_ + " dropped");
+                    return false;
+                }
+                document += piece;
+            } else {
+                document.clear();
+            }
+        }
+    }
+    size_t open = document.find("<alarm>");
+    size_t end = document.find("</alarm>");
+    if (open != std::string::npos && end != std::string::npos) {
+        // A Latin-1 degree sign becomes a blank; the UTF-8 form stays.
+        for (size_t i = 0; i < end; ++i)
+            if (static_cast<unsigned char>(document[i]) == 0xB0 &&
+                (i == 0 || static_cast<unsigned char>(document[i - 1]) != 0xC2))
+                document[i] = ' ';
+        document.resize(end + std::strlen("</alarm>"));
+        char text[kDocumentSize];
+        std::memcpy(text, document.c_str(), document.size() + 1);
+        char reply[kReplySize] = {};
+        document.clear();
+        listener_->HandOver(text, reply, peer, remote_.c_str());
+        if (!first) {
+            first = true;
+            if (peer[0] && listener_->Callback()) listener_->Callback()->OnPeerKnown(listener_->Port(), peer);
+        }
+        SendAll(socket_, reply, strnlen(reply, kReplySize));
+    }
+    ssize_t n = recv(socket_, buf, kDocumentSize, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) {
+        listener_->Trace("Connection terminated by Client");
+        return false;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        listener_->Trace("Connection to client lost abruptly");
+        return false;
+    }
+    return true;
+}
+
+void TCPConversator::Run() {
+    std::string document;
+    document.reserve(kDocumentSize);
+    char peer[kPeerSize] = {};
+    bool first = false;
+    try {
+        while (!StopRequested() && !listener_->StopRequested() && Pass(document, peer, first)) {
+        }
+        if (peer[0] && listener_->Callback()) listener_->Callback()->OnPeerGone(listener_->Port(), peer);
+        shutdown(socket_, SHUT_RDWR);
+    } catch (const SocketFailure& f) {
+        listener_->Trace(std::string("Socket exception : ") + SocketErrorText(f.code));
+    } catch (...) {
+        listener_->Trace("TCP Listener Exception : Unknown exception");
+    }
+    close(socket_);
+    socket_ = -1;
+}
+
+}  // namespace Transport

@@ -1,0 +1,476 @@
+// The alarm push listener on real loopback sockets: units push documents,
+// whole, in pieces, broken, too long, slowly or not at all, and the client's
+// callback and the receipts show what the library took.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <functional>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "UnitLink/UnitLink.h"
+#include "common.h"
+#include "zrtest/push_client.h"
+
+using namespace ulk;
+using zrtest::AlarmDocument;
+using zrtest::PushClient;
+using zrtest::ReceiptFor;
+using zrtest::UnitAlarm;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Loopback addresses of this test process, apart from other processes'.
+std::string Net(int second) { return "127." + std::to_string(second) + "." + std::to_string(getpid() % 250 + 1); }
+std::string ListenAddress() { return Net(30) + ".1"; }
+std::string Unit(int i) { return Net(31) + "." + std::to_string(i); }
+
+int FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, ListenAddress().c_str(), &a.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool Listening(int port) {
+    PushClient c(Unit(250), ListenAddress(), port);
+    return c.connected();
+}
+
+bool WaitListening(int port, bool listening = true) {
+    for (int i = 0; i < 200; ++i) {
+        if (Listening(port) == listening) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+class CaptureTracer : public ITracer {
+public:
+    void Trace(const char* format, ...) override {
+        char buf[2048];
+        va_list ap;
+        va_start(ap, format);
+        std::vsnprintf(buf, sizeof buf, format, ap);
+        va_end(ap);
+        std::lock_guard<std::mutex> g(lock);
+        lines.push_back(buf);
+    }
+    bool Has(const std::string& part) {
+        std::lock_guard<std::mutex> g(lock);
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+class Recorder : public IAlarmCallback {
+public:
+    void OnAlarm(AlarmDetailResponse* r) override {
+        if (delay.count()) std::this_thread::sleep_for(delay);
+        std::lock_guard<std::mutex> g(lock);
+        alarms.push_back(*r);
+        refs.push_back(r->ref);
+        changed.notify_all();
+    }
+    void OnTraceText(char* t) override {
+        std::lock_guard<std::mutex> g(lock);
+        known.push_back(t);
+        changed.notify_all();
+    }
+    void OnTraceText2(char* t) override {
+        std::lock_guard<std::mutex> g(lock);
+        gone.push_back(t);
+        changed.notify_all();
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> g(lock);
+        return alarms.size();
+    }
+    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds ms = 5000ms) {
+        std::unique_lock<std::mutex> g(lock);
+        return changed.wait_for(g, ms, done);
+    }
+    std::chrono::milliseconds delay{0};
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<AlarmDetailResponse> alarms;
+    std::vector<int32_t> refs;
+    std::vector<std::string> known, gone;
+};
+
+class StateRecorder : public IULKStateChangeCallback {
+public:
+    void OnThreadStart() override { ++starts; }
+    void OnStateChange() override { ++changes; }
+    std::atomic<int> starts{0}, changes{0};
+};
+
+class AlarmListenerTest : public UnitLinkTest {
+protected:
+    void SetUp() override {
+        UnitLinkTest::SetUp();
+        Settings("");
+        port_ = FreePort();
+    }
+    void TearDown() override {
+        link_.ShutDown();
+        UnitLinkTest::TearDown();
+    }
+    void Settings(const std::string& extra) {
+        WriteIni("[UnitLink]\r\nAlarmListenAddress=" + ListenAddress() + "\r\n" + extra);
+    }
+    // A listener on port_ with the recorder registered, tracing into tracer_.
+    void Start() {
+        link_.alarmAgent.SetTracer(&tracer_);
+        link_.StartNewListener(port_);
+        slot_ = link_.RegisterAlarmCallback(&rec_, port_);
+        ASSERT_TRUE(WaitListening(port_));
+    }
+    std::unique_ptr<PushClient> Connect(int unit = 1) {
+        auto c = std::make_unique<PushClient>(Unit(unit), ListenAddress(), port_);
+        EXPECT_TRUE(c->connected());
+        return c;
+    }
+
+    UnitLink link_;
+    Recorder rec_;
+    CaptureTracer tracer_;
+    int port_ = 0;
+    int32_t slot_ = -1;
+};
+
+TEST_F(AlarmListenerTest, WholeDocumentGivesOneAlarmThenItsReceipt) {
+    rec_.delay = 300ms;
+    Start();
+    auto c = Connect(1);
+    auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(c->Send(UnitAlarm(Unit(1), 17)));
+    EXPECT_EQ(c->Receipt(), ReceiptFor(17));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 300ms);  // after OnAlarm returned
+    ASSERT_EQ(rec_.Count(), 1u);
+    const AlarmDetailResponse& a = rec_.alarms[0];
+    EXPECT_EQ(a.ref, 17);
+    EXPECT_EQ(a.name, "High Temp");
+    EXPECT_EQ(a.ipAddr, Unit(1));
+    EXPECT_EQ(a.standing, 1);
+    EXPECT_EQ(a.addr, 3);
+    // The unit is announced once per connection, and its end.
+    ASSERT_TRUE(c->Send(UnitAlarm(Unit(1), 18)));
+    EXPECT_EQ(c->Receipt(), ReceiptFor(18));
+    std::string expected = Unit(1) + ": " + std::to_string(port_);
+    EXPECT_EQ(rec_.known, std::vector<std::string>{expected});
+    EXPECT_TRUE(rec_.gone.empty());
+    c->Close();
+    EXPECT_TRUE(rec_.WaitFor([&] { return !rec_.gone.empty(); }));
+    EXPECT_EQ(rec_.gone, std::vector<std::string>{expected});
+    EXPECT_TRUE(tracer_.Has("Connection terminated by Client"));
+}
+
+TEST_F(AlarmListenerTest, PiecesMakeOneDocument) {
+    Start();
+    auto c = Connect(1);
+    std::string doc = UnitAlarm(Unit(1), 5);
+    // Start tag in the first piece, end tag in the third.
+    ASSERT_TRUE(c->SendPieces({doc.substr(0, 20), doc.substr(20, 60)}, 100));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(rec_.Count(), 0u);
+    ASSERT_TRUE(c->Send(doc.substr(80)));
+    EXPECT_EQ(c->Receipt(), ReceiptFor(5));
+    EXPECT_EQ(rec_.Count(), 1u);
+
+    // Before a document: a piece without the start tag is thrown away.
+    // After it: text behind the end tag is cut off, and a piece with only the
+    // end tag does not hand the old document over again.
+    ASSERT_TRUE(c->Send("<ref>99</ref></alarm>"));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(c->Send(UnitAlarm(Unit(1), 6) + "<alarm><ref>98</ref>"));
+    EXPECT_EQ(c->Receipt(), ReceiptFor(6));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(c->Send("<name>x</name></alarm>"));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(c->Send("</alarm>"));
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(c->Send(UnitAlarm(Unit(1), 7)));
+    EXPECT_EQ(c->Receipt(), ReceiptFor(7));
+    EXPECT_EQ(rec_.refs, (std::vector<int32_t>{5, 6, 7}));
+
+    // A slow unit: the start tag, then one byte at a time.
+    std::string slow = UnitAlarm(Unit(1), 8);
+    std::vector<std::string> bytes{slow.substr(0, 7)};
+    for (char ch : slow.substr(7)) bytes.emplace_back(1, ch);
+    ASSERT_TRUE(c->SendPieces(bytes, 1));
+    EXPECT_EQ(c->Receipt(), ReceiptFor(8));
+}
+
+TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
+    Settings("AlarmTranslatedPeers=" + Unit(9) + ", 10.9.9.9\r\n");
+    Start();
+    auto c = Connect(1);
+    struct Case { const char* why; std::string doc; bool taken; };
+    const Case cases[] = {
+        {"refused model", AlarmDocument({{"ref", "1"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:D0:EA:08:00:01"}}), false},
+        {"refused model 9", AlarmDocument({{"ref", "2"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:d0:ea:09:00:01"}}), false},
+        {"other maker, fourth byte 8", AlarmDocument({{"ref", "3"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:08:00:01"}}), true},
+        {"no name", AlarmDocument({{"ref", "4"}, {"ipAddr", Unit(1)}}), false},
+        {"no address", AlarmDocument({{"ref", "5"}, {"name", "A"}}), false},
+        {"another unit's address", UnitAlarm(Unit(2), 6), false},
+        {"own address", UnitAlarm(Unit(1), 7), true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.why);
+        size_t before = rec_.Count();
+        ASSERT_TRUE(c->Send(k.doc));
+        if (k.taken) {
+            EXPECT_NE(c->Receipt(), "");
+            EXPECT_EQ(rec_.Count(), before + 1);
+        } else {
+            EXPECT_EQ(c->Receipt(300), "");
+            EXPECT_EQ(rec_.Count(), before);
+        }
+    }
+    EXPECT_TRUE(tracer_.Has("dropped: sent by another address"));
+    EXPECT_TRUE(tracer_.Has("dropped: unit model not served"));
+    // The connection stays usable; a peer listed for address translation
+    // may push any unit's alarm.
+    auto nat = Connect(9);
+    ASSERT_TRUE(nat->Send(UnitAlarm(Unit(40), 50)));
+    EXPECT_EQ(nat->Receipt(), ReceiptFor(50));
+    EXPECT_EQ(rec_.alarms.back().ipAddr, Unit(40));
+}
+
+TEST_F(AlarmListenerTest, DegreeSigns) {
+    Start();
+    auto c = Connect(1);
+    ASSERT_TRUE(c->Send(AlarmDocument({{"ref", "1"}, {"name", "T"}, {"ipAddr", Unit(1)}, {"value", "5\xB0""F"},
+                                       {"setting", "6\xC2\xB0""F"}})));
+    EXPECT_EQ(c->Receipt(), ReceiptFor(1));
+    ASSERT_EQ(rec_.Count(), 1u);
+    EXPECT_EQ(rec_.alarms[0].value, "5 F");
+    EXPECT_EQ(rec_.alarms[0].setting, "6\xB0""F");
+}
+
+TEST_F(AlarmListenerTest, FaultyDocumentsEndOnlyTheirConnection) {
+    Start();
+    auto good = Connect(1);
+    ASSERT_TRUE(good->Send(UnitAlarm(Unit(1), 1)));
+    EXPECT_EQ(good->Receipt(), ReceiptFor(1));
+
+    // Malformed XML: the connection is closed, no receipt, no alarm.
+    auto bad = Connect(2);
+    ASSERT_TRUE(bad->Send("<alarm><ref>2</ref><name>x</nam><ipAddr>" + Unit(2) + "</ipAddr></alarm>"));
+    EXPECT_TRUE(bad->ClosedByPeer());
+    EXPECT_EQ(bad->Receipt(100), "");
+    EXPECT_TRUE(tracer_.Has("TCP Listener Exception : Unknown exception"));
+
+    // Longer than the document buffer: dropped, connection closed.
+    auto big = Connect(3);
+    std::string huge = "<alarm><name>" + std::string(3000, 'x');
+    ASSERT_TRUE(big->SendPieces({huge, std::string(2000, 'y') + "</name></alarm>"}, 100));
+    EXPECT_TRUE(big->ClosedByPeer());
+    EXPECT_EQ(big->Receipt(100), "");
+    EXPECT_TRUE(tracer_.Has("Document longer than 4095 characters"));
+
+    // A unit that vanishes in the middle of a document, one that resets, and
+    // one that never sends anything.
+    {
+        auto gone = Connect(4);
+        ASSERT_TRUE(gone->Send(UnitAlarm(Unit(4), 4).substr(0, 50)));
+    }
+    {
+        auto reset = Connect(5);
+        ASSERT_TRUE(reset->Send(UnitAlarm(Unit(5), 5).substr(0, 50)));
+        reset->Abort();
+    }
+    auto silent = Connect(6);
+
+    // The good unit goes on as before.
+    ASSERT_TRUE(good->Send(UnitAlarm(Unit(1), 7)));
+    EXPECT_EQ(good->Receipt(), ReceiptFor(7));
+    EXPECT_EQ(rec_.refs, (std::vector<int32_t>{1, 7}));
+
+    // Shutting down ends the silent connection at once.
+    auto before = std::chrono::steady_clock::now();
+    link_.ShutDown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 4s);
+    EXPECT_TRUE(silent->ClosedByPeer(1000));
+}
+
+TEST_F(AlarmListenerTest, ManyUnitsAtOnceThroughTwoPorts) {
+    Start();
+    int second = FreePort();
+    link_.StartNewListener(second);
+    link_.RegisterAlarmCallback(&rec_, second);
+    ASSERT_TRUE(WaitListening(second));
+    const int units = 50, each = 200;
+    auto addresses = zrtest::UnitAddresses(Net(31) + ".1", units);
+    auto result = zrtest::PushStorm(addresses, ListenAddress(), {port_, second}, each);
+    EXPECT_TRUE(result.errors.empty()) << result.errors.front();
+    for (int i = 0; i < units; ++i) EXPECT_EQ(result.receipted[i], each) << addresses[i];
+    ASSERT_EQ(rec_.Count(), size_t(units * each));
+    std::set<int32_t> refs(rec_.refs.begin(), rec_.refs.end());
+    EXPECT_EQ(refs.size(), size_t(units * each));  // each alarm once
+    EXPECT_EQ(*refs.begin(), 1);
+    EXPECT_EQ(*refs.rbegin(), units * each);
+    // Every connection was announced and, once closed, ended.
+    EXPECT_TRUE(rec_.WaitFor([&] { return rec_.gone.size() == size_t(units); }));
+    EXPECT_EQ(rec_.known.size(), size_t(units));
+}
+
+TEST_F(AlarmListenerTest, ASlowCallbackDoesNotHoldOtherUnits) {
+    class Slow : public Recorder {
+    public:
+        void OnAlarm(AlarmDetailResponse* r) override {
+            if (r->ref == 1) std::this_thread::sleep_for(1500ms);
+            Recorder::OnAlarm(r);
+        }
+    } slow;
+    link_.StartNewListener(port_);
+    link_.RegisterAlarmCallback(&slow, port_);
+    ASSERT_TRUE(WaitListening(port_));
+    auto a = Connect(1);
+    auto b = Connect(2);
+    ASSERT_TRUE(a->Send(UnitAlarm(Unit(1), 1)));
+    std::this_thread::sleep_for(100ms);
+    auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(b->Send(UnitAlarm(Unit(2), 2)));
+    EXPECT_EQ(b->Receipt(), ReceiptFor(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1000ms);
+    EXPECT_EQ(a->Receipt(), ReceiptFor(1));
+    link_.ShutDown();  // before the callback goes
+}
+
+TEST_F(AlarmListenerTest, CallbackSlotsAndPorts) {
+    Start();
+    // No callback for a port: the receipt still goes back.
+    int other = FreePort();
+    link_.StartNewListener(other);
+    ASSERT_TRUE(WaitListening(other));
+    PushClient c(Unit(1), ListenAddress(), other);
+    ASSERT_TRUE(c.Send(UnitAlarm(Unit(1), 3)));
+    EXPECT_EQ(c.Receipt(), ReceiptFor(3));
+    EXPECT_EQ(rec_.Count(), 0u);
+
+    // A second callback on a mapped port gets a slot of its own, but the
+    // port's documents stay with the first.
+    Recorder second;
+    int32_t idx = link_.RegisterAlarmCallback(&second, port_);
+    EXPECT_NE(idx, slot_);
+    auto u = Connect(2);
+    ASSERT_TRUE(u->Send(UnitAlarm(Unit(2), 4)));
+    EXPECT_EQ(u->Receipt(), ReceiptFor(4));
+    EXPECT_EQ(rec_.Count(), 1u);
+    EXPECT_EQ(second.Count(), 0u);
+
+    // Unregistered: receipts without callback.
+    link_.UnregisterAlarmCallback(slot_, port_);
+    ASSERT_TRUE(u->Send(UnitAlarm(Unit(2), 5)));
+    EXPECT_EQ(u->Receipt(), ReceiptFor(5));
+    EXPECT_EQ(rec_.Count(), 1u);
+
+    // All slots in use.
+    UnitLink full;
+    std::vector<Recorder> many(kAlarmCallbackSlots);
+    for (int i = 0; i < kAlarmCallbackSlots; ++i) EXPECT_EQ(full.RegisterAlarmCallback(&many[i], 60000 + i), i);
+    Recorder extra;
+    EXPECT_EQ(full.RegisterAlarmCallback(&extra, 59999), -1);
+    for (int i = 0; i < kAlarmCallbackSlots; ++i) full.UnregisterAlarmCallback(i, 60000 + i);
+    link_.UnregisterAlarmCallback(idx, port_);
+}
+
+TEST_F(AlarmListenerTest, ListenerLifecycle) {
+    StateRecorder state;
+    link_.setULKStateChangeCallback(&state);
+    // The fixed port: terminate leaves it running, shut-down stops it.
+    link_.alarmAgent.SetTracer(&tracer_);
+    link_.Initialize(kFixedAlarmPort);
+    link_.alarmAgent.SetTracer(&tracer_);
+    ASSERT_TRUE(WaitListening(kFixedAlarmPort));
+    link_.TerminatePortListener(kFixedAlarmPort);
+    EXPECT_TRUE(Listening(kFixedAlarmPort));
+
+    // Another port: a second start is refused while it runs; terminate stops it.
+    link_.StartNewListener(port_);
+    ASSERT_TRUE(WaitListening(port_));
+    link_.StartNewListener(port_);
+    EXPECT_TRUE(tracer_.Has("already bound"));
+    EXPECT_EQ(link_.alarmAgent.ListenerPorts(), (std::set<int32_t>{kFixedAlarmPort, port_}));
+    auto open = Connect(1);
+    link_.TerminatePortListener(port_);
+    EXPECT_FALSE(Listening(port_));
+    EXPECT_TRUE(open->ClosedByPeer(1000));
+    EXPECT_EQ(state.changes.load(), 1);
+    // It can be started again.
+    link_.StartNewListener(port_);
+    EXPECT_TRUE(WaitListening(port_));
+
+    link_.ShutDown();
+    EXPECT_FALSE(Listening(kFixedAlarmPort));
+    EXPECT_FALSE(Listening(port_));
+    EXPECT_TRUE(link_.alarmAgent.ListenerPorts().empty());
+    EXPECT_EQ(state.changes.load(), 3);
+    EXPECT_EQ(state.starts.load(), 0);
+}
+
+TEST_F(AlarmListenerTest, AListenerThatCannotBindEnds) {
+    StateRecorder state;
+    link_.setULKStateChangeCallback(&state);
+    WriteIni("[UnitLink]\r\nAlarmListenAddress=192.0.2.1\r\n");
+    link_.alarmAgent.SetTracer(&tracer_);
+    link_.StartNewListener(port_);
+    for (int i = 0; i < 100 && state.changes == 0; ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(state.changes.load(), 1);
+    EXPECT_TRUE(tracer_.Has("TCP Listener : The specified address is not a valid address for this computer."));
+    // An ended listener is replaced by a new start.
+    Settings("");
+    link_.StartNewListener(port_);
+    EXPECT_TRUE(WaitListening(port_));
+
+    // Not an address at all.
+    WriteIni("[UnitLink]\r\nAlarmListenAddress=no.such\r\n");
+    int other = FreePort();
+    link_.StartNewListener(other);
+    for (int i = 0; i < 100 && state.changes < 2; ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(state.changes.load(), 2);
+    link_.ShutDown();  // before the state callback goes
+}
+
+TEST_F(AlarmListenerTest, WithoutAnAddressSettingTheHostNameDecidesAndAStopEndsTheSearch) {
+    WriteIni("");
+    link_.alarmAgent.SetTracer(&tracer_);
+    link_.StartNewListener(port_);
+    std::this_thread::sleep_for(200ms);
+    auto before = std::chrono::steady_clock::now();
+    link_.ShutDown();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2500ms);
+    EXPECT_TRUE(tracer_.Has("Enter TCPListener::Run()"));
+}
+
+TEST_F(AlarmListenerTest, DestroyingTheObjectStopsItsListeners) {
+    {
+        UnitLink other;
+        other.StartNewListener(port_);
+        ASSERT_TRUE(WaitListening(port_));
+        auto c = Connect(1);
+        ASSERT_TRUE(c->connected());
+    }
+    EXPECT_FALSE(Listening(port_));
+}
+
+}  // namespace
