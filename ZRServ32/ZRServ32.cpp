@@ -25,37 +25,22 @@ std::string CMainFrame::AllocatedHandlesText() const {
     return text;
 }
 
-HWND CMainFrame::Create() {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "ZRServ32 Frame";
-    RegisterClass(&wc);
-    HMENU analyze = CreatePopupMenu();
-    AppendMenu(analyze, MF_STRING, ID_ANALYZE_ALLOCATED, "Allocated memory handles");
-    HMENU bar = CreateMenu();
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(analyze), "Analyze");
-    HWND hwnd = CreateWindowEx(0, "ZRServ32 Frame", "ZRServ32", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 400,
-                               300, nullptr, bar, nullptr, this);
-    if (!hwnd) return nullptr;
-    SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    ShowWindow(hwnd, SW_SHOW);
-    return hwnd;
-}
+BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
+    ON_COMMAND(ID_ANALYZE_ALLOCATED, OnAnalyzeAllocated)
+END_MESSAGE_MAP()
 
-LRESULT CALLBACK CMainFrame::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* frame = reinterpret_cast<CMainFrame*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
-    switch (msg) {
-    case WM_COMMAND:
-        if (LOWORD(wParam) == ID_ANALYZE_ALLOCATED && frame) {
-            MessageBox(hwnd, frame->AllocatedHandlesText().c_str(), "ZRServ32", MB_OK);
-            return 0;
-        }
-        break;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+void CMainFrame::OnAnalyzeAllocated() { MessageBox(AllocatedHandlesText().c_str(), "ZRServ32", MB_OK); }
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    WNDCLASS wc{};
+    if (!GetClassInfo(AfxGetInstanceHandle(), "ZRServ32 Frame", &wc)) {
+        wc.lpfnWndProc = AfxWndProc;
+        wc.hInstance = AfxGetInstanceHandle();
+        wc.lpszClassName = "ZRServ32 Frame";
+        RegisterClass(&wc);
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    cs.lpszClass = "ZRServ32 Frame";
+    return CMDIFrameWnd::PreCreateWindow(cs);
 }
 
 short CZRServ32Doc::GlobalAddStruct(Variant& data) {
@@ -101,45 +86,63 @@ HRESULT CZRServ32Doc::Invoke(int32_t dispid, std::vector<Variant>& args, Variant
     }
 }
 
-int CZRServ32App::Run(int argc, char** argv) {
-    bool embedding = argc > 1 && zrm::automation::IsEmbeddingSwitch(argv[1]);
-    bool debug = argc > 1 && strncasecmp(argv[1], "debug", 5) == 0;
+BOOL CZRServ32App::InitInstance() {
+    bool embedding = m_argv.size() > 1 && zrm::automation::IsEmbeddingSwitch(m_argv[1].c_str());
+    m_debug = m_argv.size() > 1 && strncasecmp(m_argv[1].c_str(), "debug", 5) == 0;
 
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]);
-    if (!embedding && !debug) {
+    std::string exe = n > 0 ? std::string(self, static_cast<size_t>(n)) : m_argv.front();
+    if (!embedding && !m_debug) {
         // Started by hand: write the registration and end.
-        return zrm::automation::Server::Register(ZRServ32ProgIds(), exe) ? 0 : 1;
+        m_result = zrm::automation::Server::Register(ZRServ32ProgIds(), exe) ? 0 : 1;
+        return FALSE;
     }
-
-    CMainFrame frame;
-    zrm::automation::Server server([&frame] { return std::make_unique<CZRServ32Doc>(frame); });
-    if (!server.Listen(ZRServ32ProgIds())) {
-        // Single instance: another server already serves this session.
-        return 0;
-    }
-    if (!debug) {
-        // Started for clients, the server ends with the last of them (and its
-        // store with it).
-        server.Run(true);
-        return 0;
-    }
-    // Debug mode: the main window is shown and the server keeps serving
-    // until the window is closed.
-    if (!frame.Create()) return 1;
-    for (;;) {
-        server.Poll(10);
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_QUIT) return 0;
-            TranslateMessage(&m);
-            DispatchMessage(&m);
+    // The frame owns the store; without a window (served for clients) it is never shown or created.
+    if (m_debug) {
+        m_frame = new CMainFrame;  // deletes itself with its window
+        if (!m_frame->LoadFrame(IDR_MAINFRAME)) {
+            m_result = 1;
+            return FALSE;
         }
+        m_pMainWnd = m_frame;
+    } else {
+        m_hiddenFrame = std::make_unique<CMainFrame>();
+        m_frame = m_hiddenFrame.get();
+    }
+    CMainFrame* frame = m_frame;
+    m_server = std::make_unique<zrm::automation::Server>([frame] { return std::make_unique<CZRServ32Doc>(*frame); });
+    if (!m_server->Listen(ZRServ32ProgIds())) {
+        // Single instance: another server already serves this session.
+        if (m_pMainWnd) m_pMainWnd->DestroyWindow();
+        return FALSE;
+    }
+    if (m_debug) m_frame->ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+int CZRServ32App::Run() {
+    if (!m_debug) {
+        // Started for clients, the server ends with the last of them (and its store with it).
+        m_server->Run(true);
+        return ExitInstance();
+    }
+    // Debug mode: the main window is shown and the server keeps serving until the window is closed.
+    for (;;) {
+        m_server->Poll(10);
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE))
+            if (!PumpMessage()) return ExitInstance();
+        OnIdle(0);
     }
 }
 
-int main(int argc, char** argv) {
-    CZRServ32App app;
-    return app.Run(argc, argv);
+int CZRServ32App::ExitInstance() {
+    m_server.reset();
+    m_hiddenFrame.reset();
+    return m_result;
 }
+
+CZRServ32App theApp;
+
+int main(int argc, char** argv) { return AfxWinMain(argc, argv); }

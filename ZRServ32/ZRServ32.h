@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <windows.h>
+#include <afxwin.h>
 
 #include "GlobalStructStore.h"
 #include "zrplatform/automation.h"
@@ -29,24 +29,25 @@ inline const std::vector<std::string>& ZRServ32ProgIds() {
 #define IDS_TYPE_MISMATCH 131
 #define IDS_TYPE_MISMATCH_TEXT "Type Mismatch in databuf parameter. Pass a SAFEARRAY of BYTES by reference."
 #define IDS_ALLOCATED_HANDLES_FMT "Allocated memory handles: %d"
+#define IDR_MAINFRAME 128
 #define ID_ANALYZE_ALLOCATED 32771
 
 // The main frame owns the store; every document (one per client) works on it.
-class CMainFrame {
+class CMainFrame : public CMDIFrameWnd {
 public:
     GlobalStructStore& Store() { return m_store; }
     // "Allocated memory handles" of the Analyze menu.
     std::string AllocatedHandlesText() const;
-    // The main window with its menu (debug mode); null when it cannot be made.
-    HWND Create();
+    void OnAnalyzeAllocated();
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     GlobalStructStore m_store;
+    DECLARE_MESSAGE_MAP()
 };
 
 // The automation object, one per client connection.
-class CZRServ32Doc : public zrm::automation::Object {
+class CZRServ32Doc : public CDocument, public zrm::automation::Object {
 public:
     explicit CZRServ32Doc(CMainFrame& frame) : m_frame(frame) {}
     HRESULT Invoke(int32_t dispid, std::vector<zrm::automation::Variant>& args, zrm::automation::Variant& result,
@@ -61,8 +62,19 @@ private:
     CMainFrame& m_frame;
 };
 
-class CZRServ32App {
+class CZRServ32App : public CWinApp {
 public:
-    // Runs the program; the result is the process's exit code.
-    int Run(int argc, char** argv);
+    CZRServ32App() : CWinApp("ZRServ32") {}
+    // Registers (started by hand), or claims the names and, in debug mode, shows the main window.
+    BOOL InitInstance() override;
+    // Serves the clients: until the last one has gone, or in debug mode until the window is closed.
+    int Run() override;
+    int ExitInstance() override;
+
+private:
+    bool m_debug = false;
+    int m_result = 0;
+    CMainFrame* m_frame = nullptr;
+    std::unique_ptr<CMainFrame> m_hiddenFrame;  // the store's owner when no window is shown
+    std::unique_ptr<zrm::automation::Server> m_server;
 };

@@ -35,36 +35,6 @@ std::string ModuleAppName() {
 
 }  // namespace
 
-// ---- CCommandLineInfo ----
-
-void CCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL) {
-    if (!param) return;
-    if (flag) {
-        if (strcasecmp(param, "pt") == 0) {
-            m_nShellCommand = FilePrintTo;
-            m_printTo = true;
-        } else if (strcasecmp(param, "p") == 0) {
-            m_nShellCommand = FilePrint;
-        } else if (strcasecmp(param, "dde") == 0) {
-            m_nShellCommand = FileDDE;
-        } else if (strcasecmp(param, "Embedding") == 0 || strcasecmp(param, "Automation") == 0) {
-            m_bRunEmbedded = strcasecmp(param, "Embedding") == 0;
-            m_bRunAutomated = !m_bRunEmbedded;
-            m_bShowSplash = FALSE;
-        } else if (strcasecmp(param, "Unregister") == 0 || strcasecmp(param, "Unregserver") == 0) {
-            m_nShellCommand = AppUnregister;
-        }
-        return;
-    }
-    if (!*param) return;
-    if (m_strFileName.empty()) {
-        m_strFileName = param;
-        if (m_nShellCommand == FileNew) m_nShellCommand = FileOpen;
-    } else if (m_printTo && m_strPrinterName.empty()) {
-        m_strPrinterName = param;
-    }
-}
-
 // ---- CCommandLine ----
 
 CCommandLine::CCommandLine() { Parse(GetCommandLine()); }

@@ -134,18 +134,19 @@ extern "C" short AutoFunktionsAutCheck(short functionNo) {
 
 // ---- strings and file names ----
 
-int RemoveSpaces(std::string& text) {
+int RemoveSpaces(CString& text) {
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
+    const std::string in = text.GetString();
+    for (char c : in) {
         if (c != ' ') out += c;
     }
-    const bool removed = out.size() != text.size();
-    text = std::move(out);
+    const bool removed = out.size() != in.size();
+    text = out.c_str();
     return removed ? 1 : 0;
 }
 
-int IsValidFileName(const std::string& name) {
+int IsValidFileName(const CString& text) {
+    const std::string name = text.GetString();
     if (name.find_first_of("\"*?\\:=,|<>") != std::string::npos) return 0;
     if (name.size() > 12) return 0;
     const size_t dot = name.find('.');

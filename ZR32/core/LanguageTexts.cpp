@@ -122,10 +122,10 @@ short ZRGetStringTxtTaskName(const char* task, int id, char* dest, int destLengt
 
 short ZRGetStringTxt(int id, char* dest, int destLength) { return ZRGetStringTxtTaskName(nullptr, id, dest, destLength); }
 
-short ZRGetStringTxt(const std::string& task, UINT id, std::string& text) {
+short ZRGetStringTxt(const CString& task, UINT id, CString& text) {
     TextRow row{};
     bool found = false;
-    const short rc = LookupString(TaskOrThread(task.c_str()), static_cast<int>(id), row, found);
+    const short rc = LookupString(TaskOrThread(task.GetString()), static_cast<int>(id), row, found);
     char buf[255] = {};
     if (found) {
         row.szText[sizeof row.szText - 1] = 0;
@@ -138,7 +138,7 @@ short ZRGetStringTxt(const std::string& task, UINT id, std::string& text) {
     return rc;
 }
 
-short ZRGetStringTxt(UINT id, std::string& text) { return ZRGetStringTxt(std::string(), id, text); }
+short ZRGetStringTxt(UINT id, CString& text) { return ZRGetStringTxt(CString(), id, text); }
 
 short ZRShowDlgTxtTaskName(const char* task, int dialogId, HWND dialog) {
     return WalkRows(TaskOrThread(task), kDialogText, dialogId, [&](const TextRow& row) {

@@ -1,31 +1,10 @@
 // The program's command line as program path, options and values.
 #pragma once
 
-#include <windows.h>
+#include <afxwin.h>
 
 #include <map>
 #include <string>
-
-// What the class library makes of a command line: the standard parameters
-// a program of the class library understands.
-class CCommandLineInfo {
-public:
-    enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppUnregister, FileNothing = -1 };
-
-    virtual ~CCommandLineInfo() = default;
-    // Called for each parameter: a flag without its '/' or '-', or a plain parameter.
-    virtual void ParseParam(const char* param, BOOL flag, BOOL last);
-
-    BOOL m_bShowSplash = TRUE;
-    BOOL m_bRunEmbedded = FALSE;
-    BOOL m_bRunAutomated = FALSE;
-    int m_nShellCommand = FileNew;
-    std::string m_strFileName;
-    std::string m_strPrinterName;
-
-private:
-    bool m_printTo = false;
-};
 
 class CCommandLine : public CCommandLineInfo {
 public:

@@ -4,6 +4,7 @@
 // printer set-up.
 #pragma once
 
+#include <afx.h>
 #include <windows.h>
 
 #include <cstddef>
@@ -70,6 +71,6 @@ int32_t ZRAnsi2Unic(const char* text, WCHAR* out);
 int PrinterSetup(HWND owner, const char* printerName, DEVMODE** settings);
 
 // Blanks (character 32) removed; 1 if any was removed.
-int RemoveSpaces(std::string& text);
+int RemoveSpaces(CString& text);
 // 1 for a valid short file name (at most 8 + 3 characters), else 0.
-int IsValidFileName(const std::string& name);
+int IsValidFileName(const CString& name);

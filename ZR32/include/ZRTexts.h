@@ -2,6 +2,7 @@
 // own string resources as the fallback.
 #pragma once
 
+#include <afx.h>
 #include <windows.h>
 
 #include <string>
@@ -15,10 +16,10 @@ std::string ZRTaskNameOfThread();
 // destLength - 1 characters and a NUL).
 short ZRGetStringTxt(int id, char* dest, int destLength);
 short ZRGetStringTxtTaskName(const char* task, int id, char* dest, int destLength);
-// The same into a string: at most 254 characters; the resource fallback
-// searches the program first, then the core library.
-short ZRGetStringTxt(UINT id, std::string& text);
-short ZRGetStringTxt(const std::string& task, UINT id, std::string& text);
+// The same into a string object: at most 254 characters; the resource
+// fallback searches the program first, then the core library.
+short ZRGetStringTxt(UINT id, CString& text);
+short ZRGetStringTxt(const CString& task, UINT id, CString& text);
 
 // Every text of the dialog from kind 1 (sub-index 0 the title, else the
 // control id); controls without a row keep their resource texts.

@@ -48,14 +48,14 @@ TEST(CommandLine, ItemsPairsAndTheClassLibrarysParameters) {
         EXPECT_EQ(cl.Item(7), "");
         EXPECT_EQ(cl.FirstIsValue(), c.firstIsValue);
         EXPECT_EQ(AllPairs(cl), c.pairs);
-        EXPECT_EQ(cl.m_strFileName, c.fileName);
+        EXPECT_EQ(std::string(cl.m_strFileName), c.fileName);
     }
 }
 
 TEST(CommandLine, StandardFlagsReachTheClassLibrary) {
     CCommandLine print("APP.EXE /p report.txt");
     EXPECT_EQ(print.m_nShellCommand, CCommandLineInfo::FilePrint);
-    EXPECT_EQ(print.m_strFileName, "report.txt");
+    EXPECT_STREQ(print.m_strFileName, "report.txt");
     CCommandLine automated("APP.EXE -Automation x");
     EXPECT_TRUE(automated.m_bRunAutomated);
     EXPECT_FALSE(automated.m_bShowSplash);

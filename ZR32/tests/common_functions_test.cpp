@@ -30,12 +30,12 @@ TEST(CommonFunctions, ShortFileNames) {
 }
 
 TEST(CommonFunctions, RemoveSpaces) {
-    std::string t = "a b  c";
+    CString t = "a b  c";
     EXPECT_EQ(RemoveSpaces(t), 1);
-    EXPECT_EQ(t, "abc");
-    std::string u = "abc\tdef";
+    EXPECT_STREQ(t, "abc");
+    CString u = "abc\tdef";
     EXPECT_EQ(RemoveSpaces(u), 0);
-    EXPECT_EQ(u, "abc\tdef");
+    EXPECT_STREQ(u, "abc\tdef");
 }
 
 TEST(CommonFunctions, ByteOrderAndWideStringsOfTheUnits) {

@@ -220,14 +220,14 @@ TEST_F(Texts, StringsFromTheTableElseTheResources) {
     EXPECT_STREQ(buf, "Only in the program");
     EXPECT_EQ(ZRGetStringTxtTaskName("other", 100, buf, sizeof buf), 0);
     EXPECT_STREQ(buf, "Fremd");
-    std::string s;
+    CString s;
     EXPECT_EQ(ZRGetStringTxt(100u, s), 0);
-    EXPECT_EQ(s, "Verbindung verloren");
+    EXPECT_STREQ(s, "Verbindung verloren");
     // The library's own text when neither table nor program has one.
-    EXPECT_EQ(ZRGetStringTxt(std::string("ZR32"), 2540u, s), 0);
-    EXPECT_EQ(s, "Window Not Created");
-    EXPECT_EQ(ZRGetStringTxt(std::string("ZR32"), 9999u, s), 0);
-    EXPECT_EQ(s, "");
+    EXPECT_EQ(ZRGetStringTxt(CString("ZR32"), 2540u, s), 0);
+    EXPECT_STREQ(s, "Window Not Created");
+    EXPECT_EQ(ZRGetStringTxt(CString("ZR32"), 9999u, s), 0);
+    EXPECT_STREQ(s, "");
 }
 
 TEST_F(Texts, ADialogAndAMenuInTheSecondLanguage) {

@@ -339,6 +339,7 @@ INT_PTR run_modal(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC 
             break;
         }
         if (got < 0) break;
+        if (zrm::filter_message(&m)) continue;
         if (!IsDialogMessage(h, &m)) {
             TranslateMessage(&m);
             DispatchMessage(&m);
@@ -433,6 +434,17 @@ using namespace zrm::dlg;
 namespace zrm {
 
 void register_standard_controls() { ensure_classes(); }
+
+namespace {
+std::atomic<MessageFilter> g_filter{nullptr};
+}
+
+MessageFilter set_message_filter(MessageFilter filter) { return g_filter.exchange(filter); }
+
+bool filter_message(MSG* msg) {
+    MessageFilter f = g_filter.load();
+    return f && msg && f(msg);
+}
 
 POINT popup_menu_point() { return t_popup_at; }
 

@@ -37,6 +37,7 @@ bool enabled_chain(HWND h) {
 }
 
 void route(MSG& m) {
+    if (filter_message(&m)) return;
     HWND dlg = m.hwnd ? outer_dialog(m.hwnd) : nullptr;
     if (!dlg || !IsDialogMessage(dlg, &m)) {
         TranslateMessage(&m);

@@ -993,14 +993,16 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout,
                            PDWORD_PTR result) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeout);
     LRESULT r = 0;
     if (hwnd == HWND_BROADCAST) {
-        for (HWND h : top_level_windows()) send_to(h, msg, wParam, lParam, flags, deadline, r, false);
+        // Each window gets the whole time-out: one busy window does not use
+        // up the wait of the windows after it.
+        for (HWND h : top_level_windows())
+            send_to(h, msg, wParam, lParam, flags, Clock::now() + std::chrono::milliseconds(timeout), r, false);
         if (result) *result = 0;
         return TRUE;
     }
-    bool ok = send_to(hwnd, msg, wParam, lParam, flags, deadline, r, false);
+    bool ok = send_to(hwnd, msg, wParam, lParam, flags, Clock::now() + std::chrono::milliseconds(timeout), r, false);
     if (result) *result = ok ? static_cast<DWORD_PTR>(r) : 0;
     return ok ? TRUE : FALSE;
 }

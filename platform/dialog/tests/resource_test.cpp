@@ -52,6 +52,35 @@ TEST_F(Resources, StringsTruncateAndFallBackToTheProgramTable) {
     EXPECT_EQ(LoadString(nullptr, 101, buf, 0), 0);
 }
 
+TEST_F(Resources, ModuleHandlesAreTheProgramsAndTheLibrariesAsTheTablesUseThem) {
+    HMODULE program = GetModuleHandle(nullptr);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program, zrm::this_module());
+    EXPECT_EQ(program, GetModuleHandle("platform_resource_test.exe"));  // the program by its own name
+    // The platform library under its Windows-style name, its file name or in another case.
+    HMODULE platform = GetModuleHandle("ZRPLATFORM.DLL");
+    ASSERT_NE(platform, nullptr);
+    EXPECT_NE(platform, program);
+    EXPECT_EQ(platform, zrm::module_of(reinterpret_cast<const void*>(&GetModuleHandleA)));
+    EXPECT_EQ(platform, GetModuleHandle("libzrplatform.so"));
+    EXPECT_EQ(platform, GetModuleHandle("zrPlatform"));
+    SetLastError(0);
+    EXPECT_EQ(GetModuleHandle("PICBANK32.DLL"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+
+    // The program's table answers for its own handle; a library's table for the library's.
+    zrm::ResourceRegistration in_library{platform, [] {
+                                             zrm::Resources r;
+                                             r.strings = {{101, "from the platform"}};
+                                             return r;
+                                         }()};
+    char buf[64];
+    EXPECT_EQ(LoadString(program, 101, buf, sizeof buf), 15);
+    EXPECT_STREQ(buf, "Connection lost");
+    EXPECT_GT(LoadString(GetModuleHandle("zrplatform.dll"), 101, buf, sizeof buf), 0);
+    EXPECT_STREQ(buf, "from the platform");
+}
+
 TEST_F(Resources, DialogTemplatesByIdNumberTextAndName) {
     zrm::DialogTemplate t;
     ASSERT_TRUE(zrm::find_dialog_template(nullptr, MAKEINTRESOURCE(1110), t));

@@ -617,6 +617,16 @@ struct ControlColours {
 };
 ControlColours control_colours(HWND control);
 
+// A look at the messages the dialog loops read (the modal loop, the test
+// driver's keys), before the dialogs' keyboard handling: true takes the
+// message (it is then neither translated nor dispatched). The class
+// library's PreTranslateMessage hangs here. Process-wide; returns the filter
+// it replaces.
+using MessageFilter = bool (*)(MSG* msg);
+MessageFilter set_message_filter(MessageFilter filter);
+// Runs the filter on a message (false when there is none).
+bool filter_message(MSG* msg);
+
 // Storage limits of edit text (bytes) and list items, process-wide: what
 // does not fit is refused with EN_ERRSPACE / LB_ERRSPACE. Return the previous value.
 size_t set_edit_capacity(size_t bytes);

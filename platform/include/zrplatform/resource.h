@@ -211,6 +211,18 @@ typedef struct tagVS_FIXEDFILEINFO {
 extern "C" {
 #endif
 
+// ---- module handles ----
+// The handle of a module loaded in the process: NULL names the program
+// itself, a name ("ZR32.DLL", "ZR32", "libZR32.so") the program or a shared
+// library of that name, compared without regard to case, folder, extension
+// and the "lib" of a library file. The handle is the module's load address,
+// the same on every call: a library registers its resource table under it
+// (zrm::this_module()), and the program's table, registered for NULL,
+// answers for GetModuleHandle(NULL) too. NULL with ERROR_MOD_NOT_FOUND for a
+// module that is not loaded.
+HMODULE GetModuleHandleA(LPCSTR name);
+#define GetModuleHandle GetModuleHandleA
+
 // ---- strings ----
 // Copies string `id` of the module's table (truncated to size-1 bytes) and
 // returns the number of bytes copied; 0 (ERROR_RESOURCE_NAME_NOT_FOUND) when
@@ -393,6 +405,16 @@ struct Resources {
     VersionTemplate version;    // no version resource when `version.file` is empty
     std::string file_name;      // the program's file, for GetFileVersionInfo
 };
+
+// The module (program or shared library) an address lies in: its GetModuleHandle.
+HMODULE module_of(const void* address);
+namespace {
+// The module of the code that calls it.
+inline HMODULE this_module() {
+    static const char anchor = 0;
+    return module_of(&anchor);
+}
+}  // namespace
 
 // Registers (or replaces) the table of a module. Thread-safe.
 void register_resources(HINSTANCE inst, Resources resources);

@@ -60,6 +60,11 @@ public:
         while (poll(&pf, 1, 10000) == 1 && read(out_, &c, 1) == 1 && c != '\n') s += c;
         return s;
     }
+    // A line the helper has written already (empty when there is none yet).
+    std::string line_now() {
+        pollfd pf{out_, POLLIN, 0};
+        return poll(&pf, 1, 0) == 1 ? line() : std::string();
+    }
     // For "serve": waits for the windows.
     bool ready() {
         std::istringstream in(line());
@@ -201,6 +206,23 @@ TEST_F(MultiProcess, SentBroadcastIsAnsweredByEveryWindowOfFourProcesses) {
     EXPECT_TRUE(pump_until([&] { return done == 4; }));
     for (auto& t : askers) t.join();
     for (auto& h : helpers) EXPECT_EQ(SendMessage(h->windows()[0], kAnswersSeen, 0, 0), 12);
+}
+
+TEST_F(MultiProcess, BroadcastWithTimeOutWaitsForEachWindowInTurn) {
+    // One window busy far past the time-out, three that each need less than
+    // it but together more: each must be waited for on its own.
+    std::vector<std::unique_ptr<Helper>> helpers;
+    helpers.push_back(std::make_unique<Helper>("serve", "busy", "1"));
+    for (int i = 1; i < 4; ++i) helpers.push_back(std::make_unique<Helper>("serve", "quick" + std::to_string(i), "1"));
+    for (auto& h : helpers) ASSERT_TRUE(h->ready());
+
+    DWORD_PTR result = 7;
+    EXPECT_NE(SendMessageTimeout(HWND_BROADCAST, kSlow, 3000, 450, SMTO_NORMAL, 1000, &result), 0);
+    // Every quick window had handled it when the call returned.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(helpers[static_cast<size_t>(i)]->line_now(), "handled quick" + std::to_string(i) + "#0");
+    EXPECT_EQ(helpers[0]->line_now(), "");  // the busy one was given up on
+    EXPECT_EQ(result, 0u);
 }
 
 TEST_F(MultiProcess, ReentrantPingPongThousandDeepAndThousandWide) {

@@ -17,6 +17,9 @@ constexpr UINT kBroadcastFind = WM_USER + 9;  // the helper broadcasts a find it
 constexpr UINT kAnswersSeen = WM_USER + 10;   // -> answers the helper received
 constexpr UINT kThreadMsg = WM_USER + 11;     // posted to the helper's thread
 constexpr UINT kThreadMsgsSeen = WM_USER + 12;
+// Takes wParam ms in a window titled "busy...", lParam ms in the others, then
+// prints "handled <title>".
+constexpr UINT kSlow = WM_USER + 13;
 
 inline uint32_t copydata_digest(const void* data, size_t n, ULONG_PTR tag) {
     uint32_t h = 2166136261u;

@@ -61,6 +61,14 @@ LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case kThreadMsgsSeen:
             return g_thread_msgs;
+        case kSlow: {
+            char title[64] = "";
+            GetWindowText(h, title, sizeof title);
+            Sleep(static_cast<DWORD>(std::string(title).rfind("busy", 0) == 0 ? wp : lp));
+            std::printf("handled %s\n", title);
+            std::fflush(stdout);
+            return 1;
+        }
         case WM_WININICHANGE: {
             std::string t = "ini:";
             if (lp) t += reinterpret_cast<const char*>(lp);
