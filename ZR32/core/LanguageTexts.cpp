@@ -18,14 +18,6 @@ using TextRow = TESKTEXT;
 constexpr const char kTextTable[] = "TESKTEXT";
 constexpr int16_t kDialogText = TeskTextDialog, kMenuText = TeskTextMenu, kStringText = TeskTextString;
 
-// The library's own resources: its task name and its messages.
-const int kLibraryModule = 0;
-const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
-    zrm::Resources r;
-    r.strings = {{234, "ZR32"}, {2540, "Window Not Created"}};
-    return r;
-}());
-
 TextKey MakeKey(const std::string& task, int16_t kind, int index) {
     TextKey k{};
     for (size_t i = 0; i < 8 && i < task.size(); ++i) {
@@ -92,8 +84,6 @@ bool IsListBox(HWND child) {
 }
 
 }  // namespace
-
-HINSTANCE zr32::LibraryInstance() { return reinterpret_cast<HINSTANCE>(const_cast<int*>(&kLibraryModule)); }
 
 std::string ZRTaskNameOfThread() {
     HWND main = nullptr;

@@ -1,0 +1,240 @@
+// A stand-in of the field-bus dispatcher: answers the find for service 40 and
+// plays the units behind it from a script given on the command line.
+//
+//   fieldbus_peer <log file> [key=value ...]
+//
+//   level=<text>        level text of the support and level replies ("4.00")
+//   password=<text>     the gateway's password; a check with another one is refused ("")
+//   switch=ok|refuse    the gateway's answer to switching the protection on or off (ok)
+//   refuse=<code>       requests of this code are refused (WM_SVC_ANSWER with their handle)
+//   silent=<code>       requests of this code are never answered
+//   foreign=1           a second window of ours posts a forged "accepted" reply first
+//   otherunit=1         a reply about another unit is posted first
+//   logon=<n,n,...>     successive answers to second-generation log-ons (0)
+//   ident=known|unknown the identity reply (known), status=<n> its status (5)
+//   callback=accept|refuse   the answer to call-back requests (accept)
+//   notify=1            the unit calls back: the notice follows the call-back
+//   cancel=ok|refuse    the answer to a cancel (ok)
+//
+// Every message it gets is written to the log file as one line:
+//   <message> <code> <low word> <hex bytes of the record, if any>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AreaState.h"
+#include "GlobalStruct.h"
+#include "ServerModes.h"
+#include "ServiceMessage.h"
+
+namespace {
+
+constexpr size_t kGen1 = 134, kGen2 = 573;
+std::map<std::string, std::string> g_opt;
+FILE* g_log = nullptr;
+HWND g_me = nullptr, g_foreign = nullptr;
+std::vector<int> g_logOnAnswers;
+size_t g_logOnCount = 0;
+uint16_t g_lastWindowWord = 0;
+
+std::string Opt(const std::string& key, const std::string& def = "") {
+    auto it = g_opt.find(key);
+    return it == g_opt.end() ? def : it->second;
+}
+
+void Log(const char* what, unsigned code, unsigned low, const uint8_t* data, size_t n) {
+    std::fprintf(g_log, "%s %u %u", what, code, low);
+    if (n) std::fputc(' ', g_log);
+    for (size_t i = 0; i < n; ++i) std::fprintf(g_log, "%02x", data[i]);
+    std::fputc('\n', g_log);
+    std::fflush(g_log);
+}
+
+unsigned Word(HWND h) { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(h)); }
+uint16_t Get16(const uint8_t* r, size_t at) { return static_cast<uint16_t>(r[at] | (r[at + 1] << 8)); }
+void Put16(uint8_t* r, size_t at, uint16_t v) {
+    r[at] = static_cast<uint8_t>(v);
+    r[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Deliver(HWND from, HWND to, UINT msg, const std::vector<uint8_t>& record, unsigned code) {
+    GlobalStructHandle h = ZRGlobalAddStructC(record.data(), static_cast<WORD>(record.size()));
+    PostMsgLong(to, msg, Word(from), SvcHalves(h, code));
+}
+
+// The gateway's view of a first-generation request.
+std::vector<uint8_t> Gen1Reply(const std::vector<uint8_t>& req) {
+    std::vector<uint8_t> r = req;
+    r[9] |= 3;
+    switch (req[19]) {
+    case '~': {
+        const std::string level = Opt("level", "4.00");
+        std::memset(&r[51], 0, kGen1 - 51);
+        std::memcpy(&r[51], level.data(), std::min(level.size(), kGen1 - 52));
+        break;
+    }
+    case 'z': {
+        zr32::area::Password sent{};
+        std::memcpy(sent.data(), &req[24], sent.size());
+        const zr32::area::Password given =
+            sent == zr32::area::Password{} ? sent : zr32::area::Unscramble(sent);
+        r[24] = given == zr32::area::FromText(Opt("password")) ? 0 : 1;
+        break;
+    }
+    case 154:
+        r[24] = Opt("switch", "ok") == "ok" ? 0 : 1;
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+std::vector<uint8_t> Gen2Reply(const std::vector<uint8_t>& req) {
+    std::vector<uint8_t> r = req;
+    if (req[32] == 1) {  // log-on
+        r[33] = static_cast<uint8_t>(g_logOnCount < g_logOnAnswers.size() ? g_logOnAnswers[g_logOnCount] : 0);
+        ++g_logOnCount;
+        // The window word closes the telegram.
+        const size_t end = 33 + (req[11] | (req[12] << 8));
+        g_lastWindowWord = Get16(req.data(), end - 2);
+    } else if (req[32] == 170) {  // identity
+        const bool known = Opt("ident", "known") == "known";
+        r[33] = known ? 255 : 0;
+        r[37] = 'A';
+        r[38] = 1;
+        r[39] = 2;
+        r[51] = 80;
+        Put16(r.data(), 46, static_cast<uint16_t>(std::atoi(Opt("status", "5").c_str())));
+        r[49] = 7;
+    }
+    return r;
+}
+
+bool Is(const char* key, unsigned code) { return Opt(key) == std::to_string(code); }
+
+void OnRequestWithReply(HWND client, GlobalStructHandle h, unsigned code) {
+    std::vector<uint8_t> req(kGen2, 0);
+    ZRGlobalGetStructC(h, req.data(), static_cast<WORD>(req.size()));
+    const bool gen2 = req[8] == '#';
+    req.resize(gen2 ? kGen2 : kGen1);
+    Log("REQ2", code, h, req.data(), req.size());
+    if (Is("silent", code)) return;
+    if (Is("refuse", code)) {
+        PostMsgLong(client, WM_SVC_ANSWER, Word(g_me), SvcHalves(h, code));
+        return;
+    }
+    ZRGlobalDeleteStructC(h);
+    std::vector<uint8_t> reply = gen2 ? Gen2Reply(req) : Gen1Reply(req);
+    if (!gen2) {
+        std::vector<uint8_t> forged = reply;
+        forged[24] = 0;
+        std::memcpy(&forged[51], "1.00", 5);
+        if (Opt("foreign") == "1") Deliver(g_foreign, client, WM_SVC_DATA, forged, code);
+        if (Opt("otherunit") == "1") {
+            Put16(forged.data(), 5, static_cast<uint16_t>(Get16(forged.data(), 5) + 128));
+            Deliver(g_me, client, WM_SVC_DATA, forged, code);
+        }
+    }
+    Deliver(g_me, client, WM_SVC_DATA, reply, code);
+}
+
+void NotifyCalledBack(HWND client, const std::vector<uint8_t>& record, bool gen2) {
+    if (Opt("notify") != "1") return;
+    if (gen2) {
+        std::vector<uint8_t> notice(8, 0);
+        Put16(notice.data(), 0, 255);
+        Put16(notice.data(), 6, g_lastWindowWord);
+        Deliver(g_me, client, WM_SVC_NOTIFY, notice, 2066);
+    } else {
+        std::vector<uint8_t> notice(kGen1, 0);
+        Put16(notice.data(), 5, Get16(record.data(), 5));
+        notice[19] = 'C';
+        Deliver(g_me, client, WM_SVC_NOTIFY, notice, 2066);
+    }
+}
+
+void OnRequest(HWND client, GlobalStructHandle h, unsigned code) {
+    std::vector<uint8_t> rec(code == 104 ? 13 : kGen2, 0);
+    ZRGlobalGetStructC(h, rec.data(), static_cast<WORD>(rec.size()));
+    const bool gen2 = code != 104 && rec[8] == '#';
+    if (code != 104) rec.resize(gen2 ? kGen2 : kGen1);
+    Log("REQ", code, h, rec.data(), rec.size());
+    switch (code) {
+    case 2055: {  // the requester reads the record back and deletes it
+        const bool accept = Opt("callback", "accept") == "accept";
+        PostMsgLong(client, WM_SVC_ANSWER, Word(g_me), SvcHalves(accept ? FB_ACCEPTED : 0, code));
+        if (accept && gen2) NotifyCalledBack(client, rec, true);
+        break;
+    }
+    case 104:  // the requester deletes the cancel record
+        PostMsgLong(client, WM_SVC_ANSWER, Word(g_me), SvcHalves(Opt("cancel", "ok") == "ok" ? FB_ACCEPTED : 0, code));
+        break;
+    case 120:  // sent as it is
+        ZRGlobalDeleteStructC(h);
+        if (rec[19] == 'T') NotifyCalledBack(client, rec, false);
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND client = reinterpret_cast<HWND>(wParam);
+    switch (msg) {
+    case WM_SVC_FIND:
+        if (HIWORD(lParam) == SVC_FIELDBUS)
+            PostMsgLong(client, WM_SVC_ANSWER, Word(hwnd), SvcHalves(FB_ACCEPTED, SVC_FIELDBUS));
+        return 0;
+    case WM_SVC_REQUEST2:
+        OnRequestWithReply(client, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_SVC_REQUEST:
+        OnRequest(client, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_SVC_ANSWER:
+        Log("ANSWER", HIWORD(lParam), LOWORD(lParam), nullptr, 0);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    g_log = std::fopen(argv[1], "a");
+    if (!g_log) return 2;
+    for (int i = 2; i < argc; ++i) {
+        const char* eq = std::strchr(argv[i], '=');
+        if (eq) g_opt[std::string(argv[i], static_cast<size_t>(eq - argv[i]))] = eq + 1;
+    }
+    std::stringstream answers(Opt("logon", "0"));
+    for (std::string item; std::getline(answers, item, ',');) g_logOnAnswers.push_back(std::atoi(item.c_str()));
+    if (ZRServerInit() != 0) return 3;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PeerProc;
+    wc.lpszClassName = "FieldbusPeer";
+    RegisterClass(&wc);
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "FieldbusForeign";
+    RegisterClass(&wc);
+    g_foreign = CreateWindowEx(0, "FieldbusForeign", "foreign", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+    g_me = CreateWindowEx(0, "FieldbusPeer", "FieldbusPeer", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                          nullptr, nullptr);
+    if (!g_me || !g_foreign) return 4;
+    Log("READY", 0, 0, nullptr, 0);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+    ZRServerUnInitC();
+    return 0;
+}
