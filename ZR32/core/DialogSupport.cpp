@@ -61,9 +61,9 @@ void TopmostAndCentred(HWND dialog, HWND owner) {
 
 std::string TextOrDefault(const char* given, size_t width, unsigned id) {
     if (given && *given) return std::string(given, strnlen(given, width));
-    std::string text;
-    ZRGetStringTxt(std::string("ZR32"), id, text);
-    return text;
+    CString text;
+    ZRGetStringTxt(CString("ZR32"), id, text);
+    return text.GetString();
 }
 
 INT_PTR RunLibraryDialog(int templateId, HWND owner, DLGPROC proc, LPARAM param) {
