@@ -15,8 +15,7 @@
 
 #include "ALARLIST.h"
 #include "ZR32.h"
-#include "zrplatform/automation.h"
-#include "zrtest/db_fixture.h"
+#include "TableBench.h"
 
 namespace {
 
@@ -83,30 +82,8 @@ void Acknowledge(ALARLIST& r, int i) {
     PutField(r.BrugInit, sizeof r.BrugInit, "JD");
 }
 
-struct BenchDb {
-    BenchDb() {
-        std::string ini = zrtest::test_database_ini(ZRM_BENCH_DB_INI);
-        server = zrtest::read_database_ini(ini);
-        server.database = zrtest::unique_database_name("bench_alarlist");
-        if (!admin.connect(server, false) ||
-            !admin.exec("CREATE DATABASE `" + server.database + "` CHARACTER SET latin1") ||
-            !admin.exec("USE `" + server.database + "`") || !zrtest::apply_schema(admin)) {
-            std::fprintf(stderr, "bench database: %s\n", admin.error().c_str());
-            std::exit(1);
-        }
-        zrtest::write_database_ini(session.program_dir() + "/DATABASE.INI", server);
-        std::ofstream(session.program_dir() + "/TESK.INI") << "[Systeminfo]\r\nZRServerMode=0\r\n";
-        zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
-                                          std::string(ZRM_BENCH_BIN_DIR) + "/ZRServ32");
-        if (ZRServerInitC() != 0) {
-            std::fprintf(stderr, "the record interface did not start\n");
-            std::exit(1);
-        }
-    }
-    ~BenchDb() {
-        ZRServerUnInitC();
-        admin.exec("DROP DATABASE `" + server.database + "`");
-    }
+struct BenchDb : zrbench::TableBenchDb {
+    BenchDb() : TableBenchDb("bench_alarlist", [](zrtest::DbClient& c) { return zrtest::apply_schema(c); }) {}
     void Empty() { admin.exec("TRUNCATE TABLE ALARLIST"); }
     int Count(const char* where) {
         auto r = admin.rows(std::string("SELECT COUNT(*) FROM ALARLIST ") + where);
@@ -135,16 +112,7 @@ struct BenchDb {
     }
     bool seeded = false;
 
-    MYSQL* Connect() {
-        MYSQL* m = mysql_init(nullptr);
-        mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
-        if (!mysql_real_connect(m, server.host.c_str(), server.user.c_str(), server.password.c_str(),
-                                server.database.c_str(), server.port, nullptr, 0)) {
-            std::fprintf(stderr, "connect: %s\n", mysql_error(m));
-            std::exit(1);
-        }
-        return m;
-    }
+    MYSQL* Connect() { return zrbench::PlainConnect(server); }
 
     static std::string Esc(MYSQL* m, const char* field, size_t width) {
         char out[2 * 64 + 1];
@@ -185,24 +153,11 @@ struct BenchDb {
         return sql;
     }
 
-    zrtest::ScopedSession session;
-    zrtest::DbServer server;
-    zrtest::DbClient admin;
 };
 
 BenchDb* g_db = nullptr;
-std::map<std::string, double> g_best;  // fastest pass of each benchmark, seconds
-
-struct Pass {
-    explicit Pass(const char* name) : name(name), start(std::chrono::steady_clock::now()) {}
-    ~Pass() {
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        auto [it, fresh] = g_best.emplace(name, s);
-        if (!fresh && s < it->second) it->second = s;
-    }
-    std::string name;
-    std::chrono::steady_clock::time_point start;
-};
+using zrbench::Best;
+using zrbench::Pass;
 
 DbExRequest Request(int16_t mode, const std::string& tail) {
     DbExRequest r{};
@@ -325,9 +280,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* what : {"insert", "count", "acknowledge"}) {
-        auto zr = g_best.find(std::string(what) + " zr32");
-        auto plain = g_best.find(std::string(what) + " plain");
-        if (zr == g_best.end() || plain == g_best.end()) continue;
+        auto zr = Best().find(std::string(what) + " zr32");
+        auto plain = Best().find(std::string(what) + " plain");
+        if (zr == Best().end() || plain == Best().end()) continue;
         std::printf("%-11s  zr32 %9.0f rows/s  plain %9.0f rows/s  ratio %.2f\n", what, kRows / zr->second,
                     kRows / plain->second, zr->second / plain->second);
     }

@@ -16,8 +16,7 @@
 #include "ZR2LOG.h"
 #include "ZR2LOGCL.h"
 #include "ZR32.h"
-#include "zrplatform/automation.h"
-#include "zrtest/db_fixture.h"
+#include "TableBench.h"
 
 namespace {
 
@@ -43,26 +42,8 @@ ZR2LOG DataRow(int i) {
 }
 
 // A private database with the suite's schema and a program folder whose DATABASE.INI names it.
-struct BenchDb {
-    BenchDb() {
-        std::string ini = zrtest::test_database_ini(ZRM_BENCH_DB_INI);
-        server = zrtest::read_database_ini(ini);
-        server.database = zrtest::unique_database_name("bench_zr2log");
-        std::string failed;
-        if (!admin.connect(server, false) ||
-            !admin.exec("CREATE DATABASE `" + server.database + "` CHARACTER SET latin1") ||
-            !admin.exec("USE `" + server.database + "`") || !zrtest::apply_schema(admin, &failed)) {
-            std::fprintf(stderr, "bench database: %s %s\n", admin.error().c_str(), failed.c_str());
-            std::exit(1);
-        }
-        zrtest::write_database_ini(session.program_dir() + "/DATABASE.INI", server);
-        std::ofstream(session.program_dir() + "/TESK.INI") << "[Systeminfo]\r\nZRServerMode=0\r\n";
-        zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
-                                          std::string(ZRM_BENCH_BIN_DIR) + "/ZRServ32");
-        if (ZRServerInitC() != 0) {
-            std::fprintf(stderr, "the record interface did not start\n");
-            std::exit(1);
-        }
+struct BenchDb : zrbench::TableBenchDb {
+    BenchDb() : TableBenchDb("bench_zr2log", [](zrtest::DbClient& c) { return zrtest::apply_schema(c); }) {
         // The unit's table, made and listed through the library once.
         ZR2LOG first = DataRow(0);
         DbOpenC("ZR2LOG", 0);
@@ -81,44 +62,17 @@ struct BenchDb {
         }
         DbCloseC("ZR2LOGCL");
     }
-    ~BenchDb() {
-        ZRServerUnInitC();
-        admin.exec("DROP DATABASE `" + server.database + "`");
-    }
     void EmptyUnit() { admin.exec("TRUNCATE TABLE ZR2LOG_12"); }
 
-    zrtest::ScopedSession session;
-    zrtest::DbServer server;
-    zrtest::DbClient admin;
 };
 
 BenchDb* g_db = nullptr;
-std::map<std::string, double> g_best;  // fastest pass of each benchmark, seconds
-
-struct Pass {
-    explicit Pass(const char* name) : name(name), start(std::chrono::steady_clock::now()) {}
-    ~Pass() {
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        auto [it, fresh] = g_best.emplace(name, s);
-        if (!fresh && s < it->second) it->second = s;
-    }
-    std::string name;
-    std::chrono::steady_clock::time_point start;
-};
+using zrbench::Best;
+using zrbench::Pass;
 
 // ---- the plain connector ----
 
-MYSQL* PlainConnect() {
-    MYSQL* m = mysql_init(nullptr);
-    mysql_options(m, MYSQL_SET_CHARSET_NAME, "latin1");
-    const zrtest::DbServer& s = g_db->server;
-    if (!mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(), s.port,
-                            nullptr, 0)) {
-        std::fprintf(stderr, "connect: %s\n", mysql_error(m));
-        std::exit(1);
-    }
-    return m;
-}
+MYSQL* PlainConnect() { return zrbench::PlainConnect(g_db->server); }
 
 bool Run(MYSQL* m, const std::string& sql) {
     if (mysql_real_query(m, sql.data(), static_cast<unsigned long>(sql.size())) != 0) return false;
@@ -251,9 +205,9 @@ int main(int argc, char** argv) {
         const char* unit;
     };
     for (const Line& l : {Line{"samples", kRows * 100.0, "samples/s"}, Line{"state", kUpdates * 1.0, "updates/s"}}) {
-        auto zr = g_best.find(std::string(l.what) + " zr32");
-        auto plain = g_best.find(std::string(l.what) + " plain");
-        if (zr == g_best.end() || plain == g_best.end()) continue;
+        auto zr = Best().find(std::string(l.what) + " zr32");
+        auto plain = Best().find(std::string(l.what) + " plain");
+        if (zr == Best().end() || plain == Best().end()) continue;
         std::printf("%-8s  zr32 %10.0f %s  plain %10.0f %s  ratio %.2f\n", l.what, l.items / zr->second, l.unit,
                     l.items / plain->second, l.unit, zr->second / plain->second);
     }
