@@ -88,8 +88,9 @@ TEST_F(ParserTest, ReplyModesFromTheRespElement) {
 }
 
 TEST_F(ParserTest, EscapeWordsAndDeviceRecords) {
-    // Texts come back with their characters; a device without a type keeps the
-    // one before it; total caps the list and is cut to what arrived.
+    // Texts come back with their characters; a device without a type or an
+    // attribute has none (nothing carries over from the device before); total
+    // caps the list and is cut to what arrived.
     Write("VUVUDResponse.xml",
           "<resp action=\"read_devices\" error=\"0\"><unit_name>Fish aprsd Chips</unit_name><software>E2</software>"
           "<total>3</total><device host=\"1\" nodetype=\"16\" addr=\"12\" node=\"3\"><name>a lthn b</name>"
@@ -106,9 +107,11 @@ TEST_F(ParserTest, EscapeWordsAndDeviceRecords) {
     EXPECT_EQ(it->type, "CC200");
     ++it;
     EXPECT_EQ(it->name, "x >y");
-    EXPECT_EQ(it->type, "CC200");
+    EXPECT_EQ(it->type, "");
     EXPECT_EQ(it->device_id, "");
-    EXPECT_EQ(it->nodetype, 16);
+    EXPECT_EQ(it->nodetype, 0);
+    EXPECT_EQ(it->host, 0);
+    EXPECT_EQ(it->addr, "");
     EXPECT_EQ(it->node, 4);
     ++it;
     EXPECT_EQ(it->name, "caf\xE9 \xE0");
@@ -134,7 +137,7 @@ TEST_F(ParserTest, ValuesAndValueWrites) {
     ++it;
     EXPECT_EQ(it->value, FLT_MAX);
     EXPECT_EQ(it->statcode, 1);
-    EXPECT_EQ(it->node, 1);  // kept from the value before
+    EXPECT_EQ(it->node, 0);  // nothing kept from the value before
     ++it;
     EXPECT_FLOAT_EQ(it->value, 7.0f);
 
@@ -336,8 +339,9 @@ TEST_F(ParserTest, InputsOutputsAndMeters) {
 }
 
 TEST_F(ParserTest, MonitorRepliesWithToleratedErrors) {
+    // A refusal on the first line (12) is answered, not left at the defaults.
     struct Case { const char* error; int result; int code; };
-    for (const Case& c : {Case{"0", 0, -1}, Case{"15", 15, 15}, Case{"63", 1, 63}, Case{"12", 0, -1}}) {
+    for (const Case& c : {Case{"0", 0, -1}, Case{"15", 15, 15}, Case{"63", 1, 63}, Case{"12", 1, 12}}) {
         SCOPED_TRACE(c.error);
         Write("SetMonResponse.xml", std::string("<resp action=\"set_inhibit\" error=\"") + c.error +
                                         "\"><operation>Success</operation></resp>");
