@@ -9,21 +9,16 @@ namespace {
 bool Asked(const PagingAbort& abort) { return abort && abort(); }
 
 // What a page that arrived means for the read.
-enum class Step { Deliver, DeliverAndEnd, Empty, Stalled };
+enum class Step { Deliver, DeliverAndEnd, Empty, Stalled, Unread };
 
-// The common course of a paged read: abort, bound and failure between the
-// pages; judge looks at each page that arrived (and may move the bound).
+// The common course of a paged read: abort and failure between the pages;
+// judge looks at each page that arrived.
 template <typename Resp, typename Cmd, typename Judge>
-PagingOutcome Pages(Cmd& c, const std::function<void(Resp*)>& onPage, const PagingAbort& abort, int64_t bound,
-                    Judge judge) {
+PagingOutcome Pages(Cmd& c, const std::function<void(Resp*)>& onPage, const PagingAbort& abort, Judge judge) {
     PagingOutcome out;
     for (;;) {
         if (Asked(abort)) {
             out.aborted = true;
-            break;
-        }
-        if (out.pages >= bound) {
-            out.bounded = true;
             break;
         }
         std::unique_ptr<Resp> page(static_cast<Resp*>(c.Execute(&c, nullptr)));
@@ -35,7 +30,11 @@ PagingOutcome Pages(Cmd& c, const std::function<void(Resp*)>& onPage, const Pagi
             out.aborted = true;
             break;
         }
-        Step step = judge(*page, out, bound);
+        Step step = judge(*page, out);
+        if (step == Step::Unread) {
+            out.failed = true;
+            break;
+        }
         if (step == Step::Empty) {
             out.complete = true;
             break;
@@ -83,8 +82,10 @@ PagingOutcome ReadHistoryConfigPages(ReadHistoryConfigCommand& c,
                                      const PagingAbort& abort) {
     bool haveLast = false;
     int32_t last = 0;
-    // One page until the unit has said how many points it logs.
-    return Pages(c, onPage, abort, 1, [&](ReadHistoryConfigResponse& page, PagingOutcome& out, int64_t& bound) {
+    return Pages(c, onPage, abort, [&](ReadHistoryConfigResponse& page, PagingOutcome& out) {
+        // A reply that could not be read leaves the response as it was made.
+        if (page.records.empty() && page.total_points == 0 && page.unit_name.empty() && page.current_secs == 0)
+            return Step::Unread;
         if (page.records.empty()) return Step::Empty;
         int32_t fresh = 0;
         int32_t highest = haveLast ? last : page.records.front().hist_index;
@@ -98,19 +99,17 @@ PagingOutcome ReadHistoryConfigPages(ReadHistoryConfigCommand& c,
         last = highest;
         haveLast = true;
         out.received += fresh;
-        bound = static_cast<int64_t>(page.total_points > 0 ? page.total_points : 0) + 1;
         return out.received >= page.total_points ? Step::DeliverAndEnd : Step::Deliver;
     });
 }
 
 PagingOutcome ReadHistoryPages(ReadHistoryCommand& c, int32_t endEpoch,
                                const std::function<void(ReadHistoryResponse*)>& onPage, const PagingAbort& abort) {
-    const int64_t start = HistoryStartOf(c);
-    const int64_t rate0 = c.sample_rate > 0 ? c.sample_rate : 1;
-    const int64_t bound = endEpoch > start ? (endEpoch - start) / rate0 + 2 : 1;
     bool haveStop = false;
     int64_t lastStop = 0;
-    return Pages(c, onPage, abort, bound, [&](ReadHistoryResponse& page, PagingOutcome& out, int64_t&) {
+    return Pages(c, onPage, abort, [&](ReadHistoryResponse& page, PagingOutcome& out) {
+        if (page.values.empty() && page.start_epoch == 0 && page.stop_epoch == 0 && page.total_number == 0)
+            return Step::Unread;
         if (page.values.empty()) return Step::Empty;
         if (haveStop && page.stop_epoch <= lastStop) return Step::Stalled;
         lastStop = page.stop_epoch;

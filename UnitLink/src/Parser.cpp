@@ -387,6 +387,12 @@ public:
         for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
             attr_.emplace_back(TextOf(attrs.getQName(i)), TextOf(attrs.getValue(i)));
 
+        if (kindText == "ReadHistory") {
+            // The sample rates, on whatever element they stand.
+            std::string v;
+            if (Attr("real_sample_rate", v)) history.real_sample_rate = Int(v);
+            if (Attr("actual_sample_rate", v)) history.actual_sample_rate = Int(v);
+        }
         if (e == "resp") return Resp();
         if ((e == "alarm" || e == "ref") && !mode[M_ACK] && !mode[M_DEVICE_ALARMS] && !mode[M_ALARM_DETAIL] &&
             !mode[M_ALARM_SUMMARY] && !mode[M_GENERIC_ALARMS])
@@ -398,11 +404,6 @@ public:
         if (e == "alarm" && mode[M_GENERIC_ALARMS]) {
             std::string id;
             if (Attr("alarm_id", id)) generic.alarm_ids.push_back(static_cast<int16_t>(Int(id)));
-        }
-        if (kindText == "ReadHistory") {
-            std::string v;
-            if (Attr("real_sample_rate", v)) history.real_sample_rate = Int(v);
-            if (Attr("actual_sample_rate", v)) history.actual_sample_rate = Int(v);
         }
         if (e == "starttime") timeSection = T_START;
         else if (e == "stoptime") timeSection = T_STOP;

@@ -1,7 +1,9 @@
 // Page-by-page reading of a unit's history configuration and of the samples
 // of one logged point, for the log collection. Each read ends when the unit
-// has nothing further, when a page adds nothing new, after as many pages as
-// the unit's own figures allow, or at once when the caller aborts.
+// has nothing further, when a page adds nothing new, when a page cannot be
+// read, or at once when the caller aborts. Since every page must add to what
+// came before, the configuration takes at most total_points pages and the
+// samples at most one page per sample time up to the unit's clock.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +19,7 @@ struct PagingOutcome {
     bool complete = false; // the unit has nothing further
     bool aborted = false;  // the caller's abort ended it
     bool stalled = false;  // a page added nothing new: it was not handed on
-    bool failed = false;   // an exchange failed
-    bool bounded = false;  // the page bound ended it
+    bool failed = false;   // an exchange failed or a page could not be read
 };
 
 // Called between exchanges; true ends the read before the next page and
@@ -29,7 +30,7 @@ using PagingAbort = std::function<bool()>;
 // the unit with ReadRecords first). Each page goes to onPage, which owns it;
 // the next page starts at the hist_index of the last record received. Pages
 // whose records are all at or below the last index received count as adding
-// nothing; at most total_points + 1 pages are read.
+// nothing.
 PagingOutcome ReadHistoryConfigPages(ReadHistoryConfigCommand& command,
                                      const std::function<void(ReadHistoryConfigResponse*)>& onPage,
                                      const PagingAbort& abort = nullptr);
@@ -37,10 +38,10 @@ PagingOutcome ReadHistoryConfigPages(ReadHistoryConfigCommand& command,
 // The samples of command.hist_index from the start time in the command
 // (UTC, year less 2000) up to endEpoch (the unit's clock). Each page goes to
 // onPage, which owns it; the next page starts at the page's stop time plus
-// its real sample rate, and the command's start fields are moved on to it. A
-// page whose stop time does not pass the one before adds nothing; at most
-// (endEpoch - start) / rate + 2 pages are read, one page when endEpoch is
-// not after the start.
+// its real sample rate, and the command's start fields are moved on to it;
+// the read ends when that passes endEpoch (one page when endEpoch is not
+// after the start). A page whose stop time does not pass the one before adds
+// nothing.
 PagingOutcome ReadHistoryPages(ReadHistoryCommand& command, int32_t endEpoch,
                                const std::function<void(ReadHistoryResponse*)>& onPage,
                                const PagingAbort& abort = nullptr);
