@@ -82,6 +82,7 @@ PagingOutcome ReadHistoryConfigPages(ReadHistoryConfigCommand& c,
                                      const PagingAbort& abort) {
     bool haveLast = false;
     int32_t last = 0;
+    int32_t total = 0;  // as the first page announces it: later pages cannot move it
     return Pages(c, onPage, abort, [&](ReadHistoryConfigResponse& page, PagingOutcome& out) {
         // A reply that could not be read leaves the response as it was made.
         if (page.records.empty() && page.total_points == 0 && page.unit_name.empty() && page.current_secs == 0)
@@ -95,11 +96,12 @@ PagingOutcome ReadHistoryConfigPages(ReadHistoryConfigCommand& c,
                 if (r.hist_index > highest) highest = r.hist_index;
             }
         if (fresh == 0) return Step::Stalled;
+        if (!haveLast) total = page.total_points;
         c.start_point = page.records.back().hist_index;
         last = highest;
         haveLast = true;
         out.received += fresh;
-        return out.received >= page.total_points ? Step::DeliverAndEnd : Step::Deliver;
+        return out.received >= total ? Step::DeliverAndEnd : Step::Deliver;
     });
 }
 

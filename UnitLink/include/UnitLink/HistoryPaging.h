@@ -30,7 +30,8 @@ using PagingAbort = std::function<bool()>;
 // the unit with ReadRecords first). Each page goes to onPage, which owns it;
 // the next page starts at the hist_index of the last record received. Pages
 // whose records are all at or below the last index received count as adding
-// nothing.
+// nothing; the read ends when the points received reach the total that the
+// first page announced.
 PagingOutcome ReadHistoryConfigPages(ReadHistoryConfigCommand& command,
                                      const std::function<void(ReadHistoryConfigResponse*)>& onPage,
                                      const PagingAbort& abort = nullptr);
