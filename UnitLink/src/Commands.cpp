@@ -271,7 +271,10 @@ void* ReadIOValueCommand::ExecuteFor(ICommand* c, char* h, int32_t kind) {
     auto* cmd = static_cast<ReadIOValueCommand*>(c);
     int32_t io = cmd ? cmd->IOKind() : 0;
     if (!io) return nullptr;
-    return KindExecute<ReadIOValueResponse>(c, io, h, kind, [io](XmlTransform* x, void* r, int32_t k) { x->ParseIOReply(r, io, k); });
+    // Values come back one per point asked for, in the order of the points.
+    return KindExecute<ReadIOValueResponse>(c, io, h, kind, [io, cmd](XmlTransform* x, void* r, int32_t k) {
+        x->ParseIOReply(r, io, k, &cmd->points);
+    });
 }
 void* WriteDigiOpCommand::Execute(ICommand* c, char* h) {
     return KindExecute<WriteDigiOpResponse>(c, 29, h, 0, [](XmlTransform* x, void* r, int32_t) { x->ParseDigiOpReply(r, 1); });
@@ -292,15 +295,83 @@ void* ReadMonitorSummaryCommand::Execute(ICommand* c, char* h) {
 void* ReadMonitorDetail::Execute(ICommand* c, char* h) {
     return KindExecute<ReadMonitorDetailResponse>(c, 28, h, 3, [](XmlTransform* x, void* r, int32_t k) { x->ParseMonitorReply(r, 28, k); });
 }
-void* ReadMonitorDetail::ExecuteFor(ICommand* c, char* h, int32_t kind) {
-    // One exchange for all items; the paged live read belongs to the monitor commands.
-    return KindExecute<ReadMonitorDetailResponse>(c, 28, h, kind, [](XmlTransform* x, void* r, int32_t k) { x->ParseMonitorReply(r, 28, k); });
+namespace {
+// A record of a page handed on: a point the unit reported as not available
+// keeps its place with only that status, the others all their values.
+ReadMonitorDetail_Data* PassedOn(const ReadMonitorDetail_Data& d) {
+    auto* out = d.status == 14 ? new ReadMonitorDetail_Data : new ReadMonitorDetail_Data(d);
+    out->status = d.status == 14 ? 14 : 0;
+    return out;
 }
+
+bool Aborted() { return UnitLink::Get_m_nLiveDataInAbort() != 0; }
+}  // namespace
+
+void* ReadMonitorDetail::ExecuteFor(ICommand* c, char* h, int32_t kind) {
+    auto* cmd = static_cast<ReadMonitorDetail*>(c);
+    auto* result = new ReadMonitorDetailResponse;
+    if (!cmd) return result;
+    XmlTransform* xt = XmlTransform::Instance();
+    const bool live = kind == 1;
+    constexpr size_t kPage = 25;
+    ReadMonitorDetail page;
+    page.action = "read_monitor_detail";
+    for (auto it = cmd->items.begin(); it != cmd->items.end();) {
+        if (live && Aborted()) break;
+        if (live) SetMonitorDetailBusy(1);
+        page.items.clear();
+        bool stop = false;
+        for (; it != cmd->items.end() && page.items.size() < kPage; ++it) {
+            if (live && Aborted()) {
+                stop = true;
+                break;
+            }
+            page.items.push_back(*it);
+        }
+        if (stop || page.items.empty()) {
+            if (live) SetMonitorDetailBusy(0);
+            break;
+        }
+        bool sent = KindExchange(&page, 28, h, kind);
+        if (sent) {
+            ReadMonitorDetailResponse part;
+            xt->ParseMonitorReply(&part, 28, kind);
+            for (const ReadMonitorDetail_Data* d : part.records) {
+                if (live && Aborted()) break;
+                result->records.push_back(PassedOn(*d));
+            }
+        } else if (kind != 3) {
+            // The caller keeps one record per point also when the unit is away.
+            for (size_t i = 0; i < page.items.size(); ++i) result->records.push_back(new ReadMonitorDetail_Data);
+        }
+        if (live) SetMonitorDetailBusy(0);
+    }
+    return result;  // count stays 0: the users take the number of records from the list
+}
+
+// A write to a monitor point answers what the unit said about it; a reply
+// that cannot be read, or that answers another command, is no answer.
 void* SetInhibitCommand::Execute(ICommand* c, char* h) {
-    return KindExecute<SetInhibitResponse>(c, 36, h, 5, [](XmlTransform* x, void* r, int32_t k) { x->ParseMonitorReply(r, 36, k); });
+    XmlTransform* xt = XmlTransform::Instance();
+    if (!KindExchange(c, 36, h, 5)) return nullptr;
+    auto* resp = new SetInhibitResponse;
+    if (!xt->ParseMonitorReply(resp, 36, 5)) {
+        delete resp;
+        return nullptr;
+    }
+    return resp;
 }
 void* SetMonitorPointCommand::Execute(ICommand* c, char* h) {
-    return KindExecute<SetMonitorPointResponse>(c, 37, h, 5, [](XmlTransform* x, void* r, int32_t k) { x->ParseMonitorReply(r, 37, k); });
+    auto* cmd = static_cast<SetMonitorPointCommand*>(c);
+    XmlTransform* xt = XmlTransform::Instance();
+    if (!cmd || !KindExchange(c, 37, h, 5)) return nullptr;
+    auto* resp = new SetMonitorPointResponse;
+    resp->setting_kind = cmd->setting_kind;
+    if (!xt->ParseMonitorReply(resp, 37, 5)) {
+        delete resp;
+        return nullptr;
+    }
+    return resp;
 }
 
 }  // namespace ulk

@@ -11,6 +11,7 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cstdlib>
@@ -147,18 +148,33 @@ void EpochToDate(int32_t epoch, DateText& d) {
     Two(d.second, tm.tm_sec);
 }
 
-// "hh:mmAM" / "hh:mmPM" into hour and minute.
-void AmPmToTime(const std::string& t, DateText& d) {
+// A time of day, two hour characters, ':' and two minute characters, with
+// "AM" or "PM" after it, into the hour and minute of a date text. A text
+// without either is a 24-hour time where that is allowed (schedules and
+// holidays), else read as an afternoon time (meters).
+void ClockText(const std::string& t, DateText& d, bool allow24h) {
     size_t colon = t.find(':');
-    if (colon == std::string::npos || colon < 2 || colon + 3 > t.size()) return;
-    std::string hh = t.substr(colon - 2, 2), mm = t.substr(colon + 1, 2);
-    if (t.find("AM", 1) != std::string::npos) {
+    if (colon == std::string::npos) return;
+    std::string hh = t.substr(colon >= 2 ? colon - 2 : 0, std::min<size_t>(colon, 2));
+    std::string mm = t.substr(colon + 1, 2);
+    bool am = t.find("AM", 1) != std::string::npos, pm = !am && t.find("PM", 1) != std::string::npos;
+    if (am) {
         CopyCut(d.hour, hh == "12" ? std::string("00") : hh);
-    } else {
+    } else if (pm || !allow24h) {
         int h = Int(t.substr(0, colon)) + 12;
         Two(d.hour, h == 24 ? 12 : h);
+    } else {
+        CopyCut(d.hour, hh == "24" ? std::string("00") : hh);
     }
     CopyCut(d.minute, mm);
+}
+
+// A decimal number with its fraction cut off toward zero.
+int32_t Whole(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
 
 const float kNoValue = FLT_MAX;
@@ -309,6 +325,45 @@ public:
     std::list<DigiOpResult> digiRelays, digiInputs;
     DigiOpResult digi;
     std::list<ulk::ReadMeters_Data> meters;
+    std::string respAction;
+
+    // History configuration and samples.
+    ulk::ReadHistoryConfigResponse historyCfg;
+    HistoryCfgRecord historyRecord;
+    ulk::ReadHistoryResponse history;
+    float sample = kNoValue;
+    enum TimeSection { T_NONE, T_START, T_STOP } timeSection = T_NONE;
+    // Parameter descriptions and menu groups.
+    ulk::ReadParamInfoResponse parms;
+    ulk::ReadParamInfo_Data parm;
+    ulk::ReadMenuGroupsResponse groups;
+    ulk::ReadMenuGroups_Data group;
+    // Schedules and holidays.
+    std::list<ulk::ReadSchedule_Data> schedules;
+    int32_t schCount = 0;
+    ulk::ReadSchedule_Data schedule;
+    ulk::ReadScheduleDetailResponse schDetail;
+    ulk::ReadSch_Data schEntry;
+    std::list<ulk::ReadHolidays_Data> holidays;
+    int32_t holidayCount = 0;
+    ulk::ReadHolidays_Data holiday;
+    // Monitor points.
+    std::list<ulk::ReadMonitorSummary_Data> monInputs;
+    ulk::ReadMonitorSummary_Data monInput;
+    int32_t monInputCount = 0, monMonitorCount = 0;
+    std::string monUnitName, monSoftware;
+    std::list<ulk::ReadMonitorDetail_Data> monRecords;
+    ulk::ReadMonitorDetail_Data monRecord;
+    bool monOpen = false;
+    ulk::SetMonitorPointResponse setMon;
+    // Single-point reads: one slot per point asked for (or per reply element
+    // when the points are not known), matched by the point an element names.
+    const std::list<IOPoint>* ioAsked = nullptr;
+    std::vector<float> ioSlots;
+    std::vector<bool> ioClaimed;
+    int ioCurrent = -1;
+    bool ioCurrentError = false;
+    bool ioCurrentSet = false;
 
     void startDocument() override {
         for (bool& m : mode) m = false;
@@ -316,6 +371,9 @@ public:
         oldest = newest = relaysSection = inputsSection = false;
         relayGroup = true;
         pushDocument = false;
+        timeSection = T_NONE;
+        monOpen = false;
+        ioCurrent = -1;
     }
 
     void startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const,
@@ -329,6 +387,12 @@ public:
         for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
             attr_.emplace_back(TextOf(attrs.getQName(i)), TextOf(attrs.getValue(i)));
 
+        if (kindText == "ReadHistory") {
+            // The sample rates, on whatever element they stand.
+            std::string v;
+            if (Attr("real_sample_rate", v)) history.real_sample_rate = Int(v);
+            if (Attr("actual_sample_rate", v)) history.actual_sample_rate = Int(v);
+        }
         if (e == "resp") return Resp();
         if ((e == "alarm" || e == "ref") && !mode[M_ACK] && !mode[M_DEVICE_ALARMS] && !mode[M_ALARM_DETAIL] &&
             !mode[M_ALARM_SUMMARY] && !mode[M_GENERIC_ALARMS])
@@ -341,6 +405,13 @@ public:
             std::string id;
             if (Attr("alarm_id", id)) generic.alarm_ids.push_back(static_cast<int16_t>(Int(id)));
         }
+        if (e == "starttime") timeSection = T_START;
+        else if (e == "stoptime") timeSection = T_STOP;
+        if (kindText == "ReadHistory" && e == "y") sample = kNoValue;
+        if (kindText == "ReadHistoryCfg" && e == "history_cfg") historyRecord = HistoryCfgRecord{};
+        if (kindText == "ReadParmInfo") ParmStart(e);
+        if (mode[M_MENU_GROUPS] && e == "group") group = ulk::ReadMenuGroups_Data{};
+        if (mode[M_MONITOR_SUMMARY] && e == "input") monInput = ulk::ReadMonitorSummary_Data{};
         if (e == "monitor" && mode[M_MONITOR_DETAIL]) {
             monitorErrorCode = 0;
             for (size_t i = attr_.size(); i-- > 0;)
@@ -348,6 +419,18 @@ public:
                     monitorErrorCode = attr_[i].second == "14" ? 14 : 0;
                     break;
                 }
+            monRecord = ulk::ReadMonitorDetail_Data{};
+            monOpen = true;
+        } else if (monOpen && mode[M_MONITOR_DETAIL]) {
+            MonitorAttributes(e);
+        }
+        if (mode[M_SET_MONITOR_POINT] && IsSetting(e)) {
+            std::string v;
+            if (Attr("error", v) && Int(v) != 0) setMonitorError = Int(v);
+        }
+        if (mode[M_SET_INHIBIT] && e != "resp") {
+            std::string v;
+            if (Attr("error", v) && Int(v) != 0) inhibit.result = Int(v) == 15 ? 15 : 1;
         }
         if (mode[M_ALARM_SUMMARY]) {
             if (e == "active") summarySection = S_ACTIVE;
@@ -382,11 +465,9 @@ public:
                 if (Attr("error", v)) digi.error = Int(v);
             }
         }
-        if (mode[M_SINGLE_IO] && (e == "relay" || e == "sensor" || e == "input" || e == "output")) {
-            std::string v;
-            if (Attr("error", v)) ioValues.values.push_back(kNoValue);
-        }
+        if (mode[M_SINGLE_IO] && (e == "relay" || e == "sensor" || e == "input" || e == "output")) IOPointStart();
         if (kindText == "ReadDevices" && e == "device") {
+            device = ulk::ReadDevices_Data{};
             std::string v;
             if (Attr("host", v)) device.host = Int(v);
             if (Attr("filext", v)) device.filext = Int(v);
@@ -399,6 +480,7 @@ public:
             if (Attr("sect", v)) device.sect = Int(v);
         }
         if (kindText == "ReadVal" && e == "val") {
+            value = ulk::ReadVal_Data{};
             std::string v;
             if (Attr("nodetype", v)) value.nodetype = Int(v);
             if (Attr("node", v)) value.node = Int(v);
@@ -421,6 +503,42 @@ public:
         inside = false;
         const std::string& e = current;
         bool notSchedule = !mode[M_HOLIDAYS] && !mode[M_SCHEDULE_DETAIL];
+        ioCurrent = -1;
+
+        if (e == "monitor" && mode[M_MONITOR_DETAIL] && monOpen) {
+            if (monitorErrorCode == 14) monRecord.status = 14;
+            monitorErrorCode = 0;
+            monRecords.push_back(monRecord);
+            monOpen = false;
+        }
+        if (notSchedule) {
+            if (e == "history_cfg" && kindText == "ReadHistoryCfg") {
+                historyCfg.records.push_back(historyRecord);
+                historyRecord = HistoryCfgRecord{};
+            } else if (e == "y" && kindText == "ReadHistory") {
+                history.values.push_back(sample);
+                sample = kNoValue;
+            } else if (e == "parm" && kindText == "ReadParmInfo") {
+                parms.parms.push_back(parm);
+            }
+        }
+        if (mode[M_MONITOR_SUMMARY]) {
+            if (e == "input") {
+                monInputs.push_back(monInput);
+                ++monInputCount;
+                monInput = ulk::ReadMonitorSummary_Data{};
+            } else if (e == "monitor") {
+                ++monMonitorCount;
+            }
+        }
+        if (mode[M_SCHEDULE_DETAIL] && e == "holidays") {
+            schDetail.entries.push_back(schEntry);
+            schEntry = ulk::ReadSch_Data{};
+        }
+        if (mode[M_HOLIDAYS] && e == "close") {
+            holidays.push_back(holiday);
+            holiday = ulk::ReadHolidays_Data{};
+        }
 
         if (e == "device" && notSchedule && kindText == "ReadDevices") {
             devices.devices.push_back(device);
@@ -466,6 +584,7 @@ private:
     void Resp() {
         std::string action, error;
         bool hasAction = Attr("action", action);
+        if (hasAction) respAction = action;
         bool hasError = Attr("error", error);
         bool ok = hasError && error == "0";
         if (hasError) {
@@ -518,7 +637,10 @@ private:
     }
 
     void Text(const std::string& e, const std::string& t) {
-        if (mode[M_MONITOR_DETAIL]) return;  // monitor-detail texts: read by the monitor commands
+        if (mode[M_MONITOR_DETAIL]) {
+            if (monOpen) MonitorDetailText(e, t);
+            return;
+        }
         if (mode[M_ALARM_SUMMARY]) return SummaryText(e, t);
         if (mode[M_START_HISTORY]) {
             if (e == "query_id") startHistory.query_id = Int(t);
@@ -535,14 +657,17 @@ private:
             if (e == "alarm") CopyCut(ack.status, t);
             return;
         }
-        if (mode[M_SCHEDULE_SUMMARY] || mode[M_HOLIDAYS] || mode[M_SCHEDULE_DETAIL]) return;
+        if (mode[M_SCHEDULE_SUMMARY]) return ScheduleSummaryText(e, t);
+        if (mode[M_HOLIDAYS]) return HolidayText(e, t);
+        if (mode[M_SCHEDULE_DETAIL]) return ScheduleDetailText(e, t);
         if (mode[M_DEVICE_ALARMS]) return DeviceAlarmText(e, t);
-        if (mode[M_MONITOR_SUMMARY]) return;
+        if (mode[M_MONITOR_SUMMARY]) return MonitorSummaryText(e, t);
         if (mode[M_SET_INHIBIT]) {
             if (e == "operation" && t == "Success") inhibit.operation_ok = 1;
             return;
         }
-        if (mode[M_SET_MONITOR_POINT] || mode[M_MENU_GROUPS]) return;
+        if (mode[M_SET_MONITOR_POINT]) return SetMonitorText(e, t);
+        if (mode[M_MENU_GROUPS]) return MenuGroupText(e, t);
         if (mode[M_GENERIC_ALARMS]) {
             if (e == "count") genericTotal = Int(t);
             else if (e == "alarm") generic.alarms.push_back(t);
@@ -554,10 +679,7 @@ private:
                 if ((e == "relay" && relaysSection) || (e == "input" && inputsSection)) digi.text = t;
                 return;
             }
-            if (mode[M_SINGLE_IO]) {
-                ioValues.values.push_back(t == "On" ? 1.0f : t == "Off" ? 0.0f : static_cast<float>(Real(t)));
-                return;
-            }
+            if (mode[M_SINGLE_IO]) return IOPointText(e, t);
             if (mode[M_UNITS]) {
                 if (e == "macAddr") CopyCut(units.macAddr, t);
                 else if (e == "software")
@@ -662,7 +784,304 @@ private:
             else if (e == "type") device.type = t;
         } else if (kindText == "ReadVal" && e == "val") {
             value.value = strcasecmp(t.c_str(), "nan") == 0 ? kNoValue : static_cast<float>(Real(t));
+        } else if (kindText == "ReadHistoryCfg") {
+            HistoryCfgText(e, t);
+        } else if (kindText == "ReadHistory") {
+            HistoryText(e, t);
         }
+    }
+
+    void HistoryCfgText(const std::string& e, const std::string& t) {
+        HistoryCfgRecord& r = historyRecord;
+        if (e == "devicename") r.devicename += t;
+        else if (e == "name") {
+            std::string n = t;
+            StripNamePrefix(n, r.devicename);
+            r.name = n;
+        }
+        else if (e == "nodetype") r.nodetype = Int(t);
+        else if (e == "node") r.node = Int(t);
+        else if (e == "mod") r.mod = Int(t);
+        else if (e == "point") r.point = Int(t);
+        else if (e == "cid") r.cid = Int(t);
+        else if (e == "vid") r.vid = Int(t);
+        else if (e == "hist_index") r.hist_index = Int(t);
+        else if (e == "pnum") r.pnum = Int(t);
+        else if (e == "total_list") historyCfg.total_list = Int(t);
+        else if (e == "total_points") historyCfg.total_points = Int(t);
+        else if (e == "unit_addr") historyCfg.unit_addr = Int(t);
+        else if (e == "unit_name") historyCfg.unit_name = t;
+        else if (e == "timezone") historyCfg.timezone = Int(t);
+        else if (e == "daylightsavings") historyCfg.daylightsavings = Int(t);
+        else if (e == "current_secs") historyCfg.current_secs = Int(t);
+    }
+
+    void HistoryText(const std::string& e, const std::string& t) {
+        ulk::ReadHistoryResponse& h = history;
+        if (timeSection == T_START && e == "epoch") {
+            h.start_epoch = Int(t);
+            timeSection = T_NONE;
+            return;
+        }
+        if (timeSection == T_STOP) {
+            int32_t* stop[] = {&h.stop_year, &h.stop_month, &h.stop_day, &h.stop_hour, &h.stop_minute, &h.stop_second};
+            const char* names[] = {"year", "month", "day", "hour", "minute", "second"};
+            for (int i = 0; i < 6; ++i)
+                if (e == names[i]) {
+                    *stop[i] = Int(t);
+                    return;
+                }
+            if (e == "epoch") {
+                h.stop_epoch = Int(t);
+                timeSection = T_NONE;
+                return;
+            }
+        }
+        if (e == "y") sample = t.find("--") != std::string::npos || t.find('*') != std::string::npos
+                                   ? kNoValue : static_cast<float>(Real(t));
+        else if (e == "name") h.name = t;
+        else if (e == "daylightsavings") h.daylightsavings = Int(t);
+        else if (e == "total_number") h.total_number = Int(t);
+    }
+
+    // A parameter element: a fresh record, filled from its attributes.
+    void ParmStart(const std::string& e) {
+        std::string v;
+        if (e == "parms") {
+            if (Attr("count", v)) parms.count = Int(v);
+            return;
+        }
+        if (e != "parm") return;
+        parm = ulk::ReadParamInfo_Data{};
+        ulk::ReadParamInfo_Data& p = parm;
+        struct TextRow { const char* name; std::string ulk::ReadParamInfo_Data::*field; };
+        static const TextRow texts[] = {
+            {"dyn_list_name", &ulk::ReadParamInfo_Data::dyn_list_name}, {"tag", &ulk::ReadParamInfo_Data::tag},
+            {"unit", &ulk::ReadParamInfo_Data::unit}, {"name", &ulk::ReadParamInfo_Data::name},
+            {"rw", &ulk::ReadParamInfo_Data::rw}, {"meas", &ulk::ReadParamInfo_Data::meas},
+            {"setting", &ulk::ReadParamInfo_Data::setting}, {"type", &ulk::ReadParamInfo_Data::type}};
+        for (const TextRow& r : texts)
+            if (Attr(r.name, v)) p.*r.field = v;
+        if (Attr("cid", v)) p.cid = Int(v);
+        if (Attr("vid", v)) p.vid = Int(v);
+        if (Attr("min", v)) p.min = static_cast<float>(Real(v));
+        if (Attr("max", v)) p.max = static_cast<float>(Real(v));
+        if (Attr("default", v)) p.default_ = static_cast<float>(Real(v));
+        if (Attr("group", v)) p.group = Whole(Real(v));
+        if (Attr("exp", v)) p.exp = Whole(Real(v));
+    }
+
+    void MenuGroupText(const std::string& e, const std::string& t) {
+        if (e == "count") groups.count = Int(t);
+        else if (e == "number") group.number = Int(t);
+        else if (e == "text") {
+            group.text = t;
+            groups.groups.push_back(group);
+            group = ulk::ReadMenuGroups_Data{};
+        }
+    }
+
+    void ScheduleSummaryText(const std::string& e, const std::string& t) {
+        if (e == "sch_count") schCount = Int(t);
+        else if (e == "id") {
+            schedule = ulk::ReadSchedule_Data{};
+            schedule.id = Int(t);
+        } else if (e == "desc") schedule.desc = t;
+        else if (e == "status") {
+            schedule.status = t;
+            schedules.push_back(schedule);
+            schedule = ulk::ReadSchedule_Data{};
+        }
+    }
+
+    void HolidayText(const std::string& e, const std::string& t) {
+        if (e == "holiday_count") holidayCount = Int(t);
+        else if (e == "id") {
+            holiday = ulk::ReadHolidays_Data{};
+            holiday.id = Int(t);
+        } else if (e == "desc") holiday.desc = t;
+        else if (e == "start") DayMonthText(t, holiday.start);
+        else if (e == "end") DayMonthText(t, holiday.end);
+        else if (e == "open") ClockText(t, holiday.start, true);
+        else if (e == "close") ClockText(t, holiday.end, true);
+    }
+
+    void ScheduleDetailText(const std::string& e, const std::string& t) {
+        ulk::ReadScheduleDetailResponse& d = schDetail;
+        if (e == "id") d.id = Int(t);
+        else if (e == "desc") d.desc = t;
+        else if (e == "usage") d.usage = t;
+        else if (e == "schedType") d.schedType = static_cast<int16_t>(Int(t));
+        else if (e == "def_interval") d.def_interval = Int(t);
+        else if (e == "status") d.status = t;
+        else if (e == "sch_number") d.sch_number = Int(t);
+        else if (e == "stagger" || e == "enable") {
+            int16_t& f = e == "stagger" ? d.stagger : d.enable;
+            if (strcasecmp(t.c_str(), "yes") == 0) f = 1;
+            else if (strcasecmp(t.c_str(), "no") == 0) f = 0;
+        } else if (e == "def_start_time") {
+            // month/day/year hour:minute, two characters each
+            std::memset(&d.def_start_time, 0, sizeof d.def_start_time);
+            struct { size_t at; char* to; size_t room; } parts[] = {
+                {0, d.def_start_time.month, 3}, {3, d.def_start_time.day, 3}, {6, d.def_start_time.year, 5},
+                {9, d.def_start_time.hour, 3}, {12, d.def_start_time.minute, 3}};
+            for (auto& p : parts)
+                if (p.at < t.size()) std::memcpy(p.to, t.data() + p.at, std::min<size_t>({2, t.size() - p.at, p.room - 1}));
+        } else if (e == "type") {
+            schEntry = ulk::ReadSch_Data{};
+            schEntry.type = t;
+        } else if (e == "on_time") ClockText(t, schEntry.on_time, true);
+        else if (e == "off_time") ClockText(t, schEntry.off_time, true);
+        else if (e == "weekdays") schEntry.weekdays = t;
+        else if (e == "holidays") schEntry.holidays = t;
+    }
+
+    void MonitorSummaryText(const std::string& e, const std::string& t) {
+        ulk::ReadMonitorSummary_Data& r = monInput;
+        if (e == "unit_name") monUnitName = t;
+        else if (e == "software") monSoftware = t;
+        else if (e == "name") r.name = t;
+        else if (e == "type") r.type = t;
+        else if (e == "nodetype") r.nodetype = Int(t);
+        else if (e == "node") r.node = Int(t);
+        else if (e == "mod") r.mod = Int(t);
+        else if (e == "point") {
+            r.point = Int(t);
+            r.monitor_index = monMonitorCount;
+        }
+    }
+
+    // Units and state codes that the elements of a monitor point carry.
+    void MonitorAttributes(const std::string& e) {
+        ulk::ReadMonitorDetail_Data& r = monRecord;
+        struct UnitsRow { const char* element; std::string ulk::ReadMonitorDetail_Data::*field; };
+        static const UnitsRow units[] = {
+            {"temp_value", &ulk::ReadMonitorDetail_Data::temp_value_units},
+            {"almhi_limit", &ulk::ReadMonitorDetail_Data::almhi_limit_units},
+            {"almhi_dur", &ulk::ReadMonitorDetail_Data::almhi_dur_units},
+            {"almlo_limit", &ulk::ReadMonitorDetail_Data::almlo_limit_units},
+            {"almlo_dur", &ulk::ReadMonitorDetail_Data::almlo_dur_units},
+            {"dig_alm_dur", &ulk::ReadMonitorDetail_Data::dig_alm_dur_units},
+            {"def_alm_dur", &ulk::ReadMonitorDetail_Data::def_alm_dur_units},
+            {"defrost_delay", &ulk::ReadMonitorDetail_Data::defrost_delay_units},
+            {"clean_delay", &ulk::ReadMonitorDetail_Data::clean_delay_units}};
+        std::string v;
+        bool hadUnits = false;
+        for (const UnitsRow& row : units)
+            if (e == row.element && Attr("units", v)) {
+                r.*row.field = v;
+                hadUnits = true;
+            }
+        if (!Attr("statcode", v)) return;
+        if (e == "dig_value") r.dig_value_statcode = Int(v);
+        else if (e == "def_value") r.def_value_statcode = Int(v);
+        else if (e == "clean_value") r.clean_value_statcode = Int(v);
+        else if (e == "temp_value" && hadUnits) r.temp_value_statcode = Int(v);
+    }
+
+    void MonitorDetailText(const std::string& e, const std::string& t) {
+        ulk::ReadMonitorDetail_Data& r = monRecord;
+        auto bit = [&r](int b) { r.value_mask[b / 32] |= static_cast<int32_t>(1u << (b % 32)); };
+        auto real = [&t] { return static_cast<float>(Real(t)); };
+        auto whole = [&t] { return static_cast<float>(Int(t)); };
+        if (e == "temp_name") r.temp_name = t;
+        else if (e == "temp_value") r.temp_value = real(), bit(0);
+        else if (e == "temp_alm_state") r.temp_alm_state = whole(), bit(1);
+        else if (e == "almhi_limit") r.almhi_limit = Real(t), bit(2);
+        else if (e == "almhi_dur") r.almhi_dur = Int(t), bit(3);
+        else if (e == "almlo_limit") r.almlo_limit = Real(t), bit(4);
+        else if (e == "almlo_dur") r.almlo_dur = Int(t), bit(5);
+        else if (e == "dig_name") r.dig_name = t;
+        else if (e == "dig_value") r.dig_value = real(), bit(6);
+        else if (e == "dig_alm_state") r.dig_alm_state = whole(), bit(6);
+        else if (e == "dig_alm_cond") r.dig_alm_cond = Int(t), bit(7);
+        else if (e == "dig_alm_dur") r.dig_alm_dur = Int(t), bit(8);
+        else if (e == "def_name") r.def_name = t;
+        else if (e == "def_value") r.def_value = real(), bit(9);
+        else if (e == "def_alm_state") r.def_alm_state = whole(), bit(10);
+        else if (e == "def_alm_cond") r.def_alm_cond = Int(t), bit(11);
+        else if (e == "def_alm_dur") r.def_alm_dur = Int(t), bit(12);
+        else if (e == "defrost_delay") r.defrost_delay = Int(t), bit(13);
+        else if (e == "clean_name") r.clean_name = t;
+        else if (e == "clean_value") r.clean_value = real(), bit(14);
+        else if (e == "clean_delay") r.clean_delay = Int(t), bit(15);
+        else if (e == "inhibit") {
+            if (t == "N/A") r.inhibit = 0;
+            else if (t == "Wait") r.inhibit = 2;
+            else if (t == "Active") r.inhibit = 3;
+            else if (t.find("Pre") != std::string::npos) r.inhibit = 1;
+            else if (t.find("Alarm") != std::string::npos) r.inhibit = 4;
+            bit(16);
+        }
+    }
+
+    static bool IsSetting(const std::string& e) {
+        static const char* names[] = {"almhi_limit", "almhi_dur", "almlo_limit", "almlo_dur", "def_alm_cond",
+                                      "def_alm_dur", "def_delay", "dig_alm_cond", "dig_alm_dur", "clean_delay"};
+        for (const char* n : names)
+            if (e == n) return true;
+        return false;
+    }
+
+    void SetMonitorText(const std::string& e, const std::string& t) {
+        ulk::SetMonitorPointResponse& r = setMon;
+        if (e == "delay_units") r.delay_units = Int(t);
+        else if (e == "almhi_limit") r.almhi_limit = static_cast<float>(Real(t));
+        else if (e == "almhi_dur") r.almhi_dur = Int(t);
+        else if (e == "almlo_limit") r.almlo_limit = static_cast<float>(Real(t));
+        else if (e == "almlo_dur") r.almlo_dur = Int(t);
+        else if (e == "dig_alm_cond") r.dig_alm_cond = Int(t);
+        else if (e == "dig_alm_dur") r.dig_alm_dur = Int(t);
+        else if (e == "def_alm_cond") r.def_alm_cond = Int(t);
+        else if (e == "def_alm_dur") r.def_alm_dur = Int(t);
+        else if (e == "def_delay") r.def_delay = Int(t);
+        else if (e == "clean_delay") r.clean_delay = Int(t);
+    }
+
+    // The slot of a point element: the asked point it names (node, mod and
+    // point attributes), else the next point not yet answered; without the
+    // asked points, a slot of its own in reply order.
+    void IOPointStart() {
+        ioCurrent = -1;
+        ioCurrentSet = false;
+        std::string v;
+        ioCurrentError = Attr("error", v);
+        if (!ioAsked) {
+            ioSlots.push_back(kNoValue);
+            ioClaimed.push_back(true);
+            ioCurrent = static_cast<int>(ioSlots.size()) - 1;
+            return;
+        }
+        std::string n, m, p;
+        bool named = Attr("node", n) && Attr("mod", m) && Attr("point", p);
+        int i = 0;
+        for (const IOPoint& asked : *ioAsked) {
+            if (!ioClaimed[i] && (!named || (asked.node == Int(n) && asked.mod == Int(m) && asked.point == Int(p)))) {
+                ioCurrent = i;
+                ioClaimed[i] = true;
+                return;
+            }
+            ++i;
+        }
+    }
+
+    void IOPointText(const std::string& e, const std::string& t) {
+        if (ioCurrent < 0 || ioCurrentError || ioCurrentSet) return;
+        if (e != "relay" && e != "sensor" && e != "input" && e != "output") return;
+        ioSlots[ioCurrent] = t == "On" ? 1.0f : t == "Off" ? 0.0f : static_cast<float>(Real(t));
+        ioCurrentSet = true;
+    }
+
+    static void DayMonthText(const std::string& t, DateTextBlock& d) {
+        // day/month: the two characters before the '/' and the two after it
+        std::memset(d.day, 0, sizeof d.day);
+        std::memset(d.month, 0, sizeof d.month);
+        size_t slash = t.find('/');
+        if (slash == std::string::npos) return;
+        size_t from = slash >= 2 ? slash - 2 : 0;
+        std::memcpy(d.day, t.data() + from, slash - from);
+        std::string after = t.substr(slash + 1, 2);
+        std::memcpy(d.month, after.data(), after.size());
     }
 
     void DeviceAlarmText(const std::string& e, const std::string& t) {
@@ -742,9 +1161,9 @@ private:
         else if (e == "pk_epoch") EpochToDate(m.pk_epoch = Int(t), m.pk_date);
         else if (e == "pk_reset_epoch") EpochToDate(m.pk_reset_epoch = Int(t), m.pk_reset_date);
         else if (e == "kwh_reset_epoch") EpochToDate(m.kwh_reset_epoch = Int(t), m.kwh_reset_date);
-        else if (e == "pktm") AmPmToTime(t, m.pk_tm);
-        else if (e == "pk_reset_tm") AmPmToTime(t, m.pk_reset_tm);
-        else if (e == "kwh_reset_tm") AmPmToTime(t, m.kwh_reset_tm);
+        else if (e == "pktm") ClockText(t, m.pk_tm, false);
+        else if (e == "pk_reset_tm") ClockText(t, m.pk_reset_tm, false);
+        else if (e == "kwh_reset_tm") ClockText(t, m.kwh_reset_tm, false);
     }
 };
 
@@ -832,19 +1251,35 @@ std::string PathForKind(int32_t kind, bool zeroIsResponse, bool fiveIsSetMon) {
 
 // Runs the handler over a reply file: with the first-line check (tolerating
 // the given codes), or, without it, when the file exists. False when nothing
-// may be copied.
-bool Run(xmlParserDeviceFile& h, const std::string& path, bool check, std::initializer_list<int32_t> tolerated = {}) {
+// may be copied; refused (when given) receives the error number of a first
+// line that failed the check, or -1 when the reply could not be read.
+bool Run(xmlParserDeviceFile& h, const std::string& path, bool check, std::initializer_list<int32_t> tolerated = {},
+         int32_t* refused = nullptr) {
+    if (refused) *refused = -1;
     if (check) {
         int32_t code = -1;
         if (!FirstLineOk(path, &code)) {
             bool tol = false;
             for (int32_t t : tolerated) tol = tol || t == code;
-            if (!tol) return false;
+            if (!tol) {
+                if (refused && code > 0) *refused = code;
+                return false;
+            }
         }
     } else if (!FileExists(path)) {
         return false;
     }
     return ParseFile(h, path);
+}
+
+// The first n entries (fewer when fewer arrived); n stays as stated.
+template <typename L>
+void CopyUpTo(const L& from, int32_t n, L& to) {
+    to.clear();
+    for (const auto& x : from) {
+        if (static_cast<int32_t>(to.size()) >= n) break;
+        to.push_back(x);
+    }
 }
 
 template <typename T, typename L>
@@ -861,6 +1296,15 @@ void CopyFirst(const L& from, int32_t& total, L& to) {
 }  // namespace
 
 // ---------------------------------------------------------------- public
+
+bool StripNamePrefix(std::string& text, const std::string& reference) {
+    if (text.size() < 4 || reference.size() < 4 || text.compare(0, 4, reference, 0, 4) != 0) return false;
+    size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    size_t next = text.find(':', colon + 1);
+    text = text.substr(colon + 1, next == std::string::npos ? std::string::npos : next - colon - 1);
+    return true;
+}
 
 bool FirstLineOk(const std::string& path, int32_t* code) {
     if (code) *code = -1;
@@ -922,15 +1366,47 @@ bool XmlTransform::ParsePushedAlarm(const char* document, ulk::AlarmDetailRespon
     return true;
 }
 
-void XmlTransform::ParseReply(void* response, int32_t type, int32_t kind) {
+bool XmlTransform::ParseReply(void* response, int32_t type, int32_t kind) {
     xmlParserDeviceFile h;
     h.kindText = type == 3 ? "ReadHistoryCfg" : type == 4 ? "ReadHistory" : type == 7 ? "ReadDevices"
-               : type == 9 ? "ReadVal" : "";
+               : type == 8 ? "ReadParmInfo" : type == 9 ? "ReadVal" : type == 25 ? "ReadMenuGroups" : "";
     if (!Run(h, PathForKind(kind, true, false), true)) {
         if (type == 10) static_cast<ulk::WriteValResponse*>(response)->status = 1;
-        return;
+        return false;
     }
     switch (type) {
+        case 3: {
+            auto* r = static_cast<ulk::ReadHistoryConfigResponse*>(response);
+            const ulk::ReadHistoryConfigResponse& a = h.historyCfg;
+            r->total_list = a.total_list;
+            r->total_points = a.total_points;
+            r->unit_addr = a.unit_addr;
+            r->unit_name = a.unit_name;
+            r->timezone = a.timezone;
+            r->daylightsavings = a.daylightsavings;
+            r->current_secs = a.current_secs;
+            CopyUpTo(a.records, a.total_list, r->records);
+            break;
+        }
+        case 4: {
+            auto* r = static_cast<ulk::ReadHistoryResponse*>(response);
+            const ulk::ReadHistoryResponse& a = h.history;
+            r->real_sample_rate = a.real_sample_rate;
+            r->actual_sample_rate = a.actual_sample_rate;
+            r->start_epoch = a.start_epoch;
+            r->name = a.name;
+            r->daylightsavings = a.daylightsavings;
+            r->total_number = a.total_number;
+            r->stop_year = a.stop_year;
+            r->stop_month = a.stop_month;
+            r->stop_day = a.stop_day;
+            r->stop_hour = a.stop_hour;
+            r->stop_minute = a.stop_minute;
+            r->stop_second = a.stop_second;
+            r->stop_epoch = a.stop_epoch;
+            CopyUpTo(a.values, a.total_number, r->values);
+            break;
+        }
         case 7: {
             auto* r = static_cast<ulk::ReadDevicesResponse*>(response);
             r->unit_name = h.devices.unit_name;
@@ -939,16 +1415,30 @@ void XmlTransform::ParseReply(void* response, int32_t type, int32_t kind) {
             CopyFirst<int>(h.devices.devices, r->total, r->devices);
             break;
         }
+        case 8: {
+            auto* r = static_cast<ulk::ReadParamInfoResponse*>(response);
+            r->count = h.parms.count;
+            CopyFirst<int>(h.parms.parms, r->count, r->parms);
+            break;
+        }
         case 9: static_cast<ulk::ReadValResponse*>(response)->values = h.values.values; break;
         case 10: static_cast<ulk::WriteValResponse*>(response)->status = h.writeValStatus; break;
+        case 25: {
+            auto* r = static_cast<ulk::ReadMenuGroupsResponse*>(response);
+            if (!h.everMode[M_MENU_GROUPS]) break;
+            r->count = h.groups.count;
+            CopyFirst<int>(h.groups.groups, r->count, r->groups);
+            break;
+        }
         case 32: *static_cast<ulk::ReadDateTimeResponse*>(response) = h.dateTime; break;
         case 33: static_cast<ulk::StartHistoryResponse*>(response)->query_id = h.startHistory.query_id; break;
         case 34:
             static_cast<ulk::ReadQueryStatusResponse*>(response)->actual_sample_rate =
                 h.queryStatus.actual_sample_rate;
             break;
-        default: break;  // the history, parameter and menu-group copies belong to their commands
+        default: break;  // the abort reply is not read
     }
+    return true;
 }
 
 void XmlTransform::ParseDeviceAlarmsReply(void* response, int32_t type) {
@@ -1034,38 +1524,124 @@ void XmlTransform::ParseAlarmsOrUnitsReply(void* response, int32_t mode) {
     }
 }
 
-void XmlTransform::ParseScheduleReply(void* response, int32_t mode) {
+bool XmlTransform::ParseScheduleReply(void* response, int32_t mode) {
     xmlParserDeviceFile h;
-    if (!Run(h, Transport::ReplyFilePath("ScheduleResponse.xml"), false)) return;
-    if (mode == 4) static_cast<ulk::WriteHolidayResponse*>(response)->status = h.holidayWriteStatus;
-    else if (mode == 5) static_cast<WriteScheduleResult*>(response)->status = h.scheduleWriteStatus;
-    // Schedule summary, detail and holiday copies belong to their commands.
+    if (!Run(h, Transport::ReplyFilePath("ScheduleResponse.xml"), false)) return false;
+    switch (mode) {
+        case 1: {
+            // Records are handed over: the caller destroys each one.
+            auto* r = static_cast<ulk::ReadScheduleSummaryResponse*>(response);
+            r->sch_count = h.schCount;
+            for (const ulk::ReadSchedule_Data& d : h.schedules) {
+                if (static_cast<int32_t>(r->schedules.size()) >= r->sch_count) break;
+                r->schedules.push_back(new ulk::ReadSchedule_Data(d));
+            }
+            r->sch_count = static_cast<int32_t>(r->schedules.size());
+            break;
+        }
+        case 2: {
+            auto* r = static_cast<ulk::ReadScheduleDetailResponse*>(response);
+            const ulk::ReadScheduleDetailResponse& a = h.schDetail;
+            r->id = a.id;
+            r->desc = a.desc;
+            r->usage = a.usage;
+            r->stagger = a.stagger;
+            r->enable = a.enable;
+            r->def_start_time = a.def_start_time;
+            r->def_interval = a.def_interval;
+            r->status = a.status;
+            r->schedType = a.schedType;
+            r->sch_number = a.sch_number;
+            CopyFirst<int>(a.entries, r->sch_number, r->entries);
+            break;
+        }
+        case 3: {
+            auto* r = static_cast<ulk::ReadHolidaysResponse*>(response);
+            r->holiday_count = h.holidayCount;
+            CopyFirst<int>(h.holidays, r->holiday_count, r->holidays);
+            break;
+        }
+        case 4: static_cast<ulk::WriteHolidayResponse*>(response)->status = h.holidayWriteStatus; break;
+        case 5: static_cast<WriteScheduleResult*>(response)->status = h.scheduleWriteStatus; break;
+        default: break;
+    }
+    return true;
 }
 
-void XmlTransform::ParseIOReply(void* response, int32_t type, int32_t kind) {
+bool XmlTransform::ParseIOReply(void* response, int32_t type, int32_t kind, const std::list<IOPoint>* points) {
     xmlParserDeviceFile h;
-    if (!Run(h, PathForKind(kind, false, false), true)) return;
+    if (points) {
+        h.ioAsked = points;
+        h.ioSlots.assign(points->size(), kNoValue);
+        h.ioClaimed.assign(points->size(), false);
+    }
+    if (!Run(h, PathForKind(kind, false, false), true)) return false;
     if (type == 15) {
         auto* r = static_cast<ulk::ReadIOResponse*>(response);
         r->kind = h.ioList.kind;
         r->count = h.ioList.count;
         CopyFirst<int>(h.ioList.points, r->count, r->points);
     } else if (type >= 19 && type <= 22) {
-        static_cast<ulk::ReadIOValueResponse*>(response)->values = h.ioValues.values;
+        auto& values = static_cast<ulk::ReadIOValueResponse*>(response)->values;
+        values.assign(h.ioSlots.begin(), h.ioSlots.end());
     }
+    return true;
 }
 
-void XmlTransform::ParseMonitorReply(void* response, int32_t type, int32_t kind) {
+bool XmlTransform::ParseMonitorReply(void* response, int32_t type, int32_t kind) {
     xmlParserDeviceFile h;
-    if (!Run(h, PathForKind(kind, false, true), true, {14, 15, 63})) return;
-    if (type == 36) {
-        auto* r = static_cast<ulk::SetInhibitResponse*>(response);
-        r->result = h.inhibit.result;
-        r->operation_ok = h.inhibit.operation_ok;
-    } else if (type == 37) {
-        static_cast<ulk::SetMonitorPointResponse*>(response)->error_code = h.setMonitorError;
+    int32_t refused = -1;
+    if (!Run(h, PathForKind(kind, false, true), true, {14, 15, 63}, &refused)) {
+        // A refusal on the first line is the answer of a write.
+        if (refused < 0) return false;
+        if (type == 36) static_cast<ulk::SetInhibitResponse*>(response)->result = refused == 15 ? 15 : 1;
+        else if (type == 37) static_cast<ulk::SetMonitorPointResponse*>(response)->error_code = refused;
+        return type == 36 || type == 37;
     }
-    // Monitor summary and detail copies belong to their commands.
+    switch (type) {
+        case 27: {
+            auto* r = static_cast<ulk::ReadMonitorSummaryResponse*>(response);
+            r->input_count = h.monInputCount;
+            r->monitor_count = h.monMonitorCount;
+            CopyUpTo(h.monInputs, r->input_count, r->inputs);
+            break;
+        }
+        case 28: {
+            auto* r = static_cast<ulk::ReadMonitorDetailResponse*>(response);
+            for (const ulk::ReadMonitorDetail_Data& d : h.monRecords) r->records.push_back(new ulk::ReadMonitorDetail_Data(d));
+            r->count = static_cast<int32_t>(r->records.size());
+            break;
+        }
+        case 36: {
+            if (h.respAction != "set_inhibit") return false;  // not the answer to this write
+            auto* r = static_cast<ulk::SetInhibitResponse*>(response);
+            r->result = h.inhibit.result;
+            r->operation_ok = h.inhibit.operation_ok;
+            break;
+        }
+        case 37: {
+            if (h.respAction != "set_monitor_point") return false;
+            auto* r = static_cast<ulk::SetMonitorPointResponse*>(response);
+            const ulk::SetMonitorPointResponse& a = h.setMon;
+            switch (r->setting_kind) {
+                case 8: r->almhi_limit = a.almhi_limit; break;
+                case 9: r->almhi_dur = a.almhi_dur; break;
+                case 10: r->almlo_limit = a.almlo_limit; break;
+                case 11: r->almlo_dur = a.almlo_dur; break;
+                case 12: r->def_alm_cond = a.def_alm_cond; break;
+                case 13: r->def_alm_dur = a.def_alm_dur; break;
+                case 14: r->def_delay = a.def_delay; break;
+                case 15: r->dig_alm_cond = a.dig_alm_cond; break;
+                case 16: r->dig_alm_dur = a.dig_alm_dur; break;
+                case 17: r->clean_delay = a.clean_delay; break;
+                default: break;
+            }
+            r->error_code = h.setMonitorError;
+            break;
+        }
+        default: break;
+    }
+    return true;
 }
 
 void XmlTransform::ParseDigiOpReply(void* response, int32_t mode) {

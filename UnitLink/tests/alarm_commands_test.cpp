@@ -12,15 +12,6 @@ using namespace ulk;
 
 namespace {
 
-template <size_t N>
-void Set(char (&dst)[N], const char* s) {
-    std::strncpy(dst, s, N - 1);
-    dst[N - 1] = 0;
-}
-
-// Nothing listens there: the exchange fails at once, without retries.
-char kUnreachable[] = "127.0.0.1:1";
-
 class AlarmCommandsTest : public UnitLinkTest {
 protected:
     static void SetUpTestSuite() { peer_ = new zrtest::UnitPeer(); }

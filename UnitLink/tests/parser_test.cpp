@@ -88,8 +88,9 @@ TEST_F(ParserTest, ReplyModesFromTheRespElement) {
 }
 
 TEST_F(ParserTest, EscapeWordsAndDeviceRecords) {
-    // Texts come back with their characters; a device without a type keeps the
-    // one before it; total caps the list and is cut to what arrived.
+    // Texts come back with their characters; a device without a type or an
+    // attribute has none (nothing carries over from the device before); total
+    // caps the list and is cut to what arrived.
     Write("VUVUDResponse.xml",
           "<resp action=\"read_devices\" error=\"0\"><unit_name>Fish aprsd Chips</unit_name><software>E2</software>"
           "<total>3</total><device host=\"1\" nodetype=\"16\" addr=\"12\" node=\"3\"><name>a lthn b</name>"
@@ -106,9 +107,11 @@ TEST_F(ParserTest, EscapeWordsAndDeviceRecords) {
     EXPECT_EQ(it->type, "CC200");
     ++it;
     EXPECT_EQ(it->name, "x >y");
-    EXPECT_EQ(it->type, "CC200");
+    EXPECT_EQ(it->type, "");
     EXPECT_EQ(it->device_id, "");
-    EXPECT_EQ(it->nodetype, 16);
+    EXPECT_EQ(it->nodetype, 0);
+    EXPECT_EQ(it->host, 0);
+    EXPECT_EQ(it->addr, "");
     EXPECT_EQ(it->node, 4);
     ++it;
     EXPECT_EQ(it->name, "caf\xE9 \xE0");
@@ -134,7 +137,7 @@ TEST_F(ParserTest, ValuesAndValueWrites) {
     ++it;
     EXPECT_EQ(it->value, FLT_MAX);
     EXPECT_EQ(it->statcode, 1);
-    EXPECT_EQ(it->node, 1);  // kept from the value before
+    EXPECT_EQ(it->node, 0);  // nothing kept from the value before
     ++it;
     EXPECT_FLOAT_EQ(it->value, 7.0f);
 
@@ -336,8 +339,9 @@ TEST_F(ParserTest, InputsOutputsAndMeters) {
 }
 
 TEST_F(ParserTest, MonitorRepliesWithToleratedErrors) {
+    // A refusal on the first line (12) is answered, not left at the defaults.
     struct Case { const char* error; int result; int code; };
-    for (const Case& c : {Case{"0", 0, -1}, Case{"15", 15, 15}, Case{"63", 1, 63}, Case{"12", 0, -1}}) {
+    for (const Case& c : {Case{"0", 0, -1}, Case{"15", 15, 15}, Case{"63", 1, 63}, Case{"12", 1, 12}}) {
         SCOPED_TRACE(c.error);
         Write("SetMonResponse.xml", std::string("<resp action=\"set_inhibit\" error=\"") + c.error +
                                         "\"><operation>Success</operation></resp>");
@@ -365,6 +369,198 @@ TEST_F(ParserTest, ClockAndHistoryQueries) {
     StartHistoryResponse q;
     xt->ParseReply(&q, 33, 0);
     EXPECT_EQ(q.query_id, 77);
+}
+
+TEST_F(ParserTest, HistoryConfigurationAndSamples) {
+    Write("Response.xml",
+          "<resp action=\"read_history_cfg\" error=\"0\"><total_list>3</total_list><total_points>9</total_points>"
+          "<history_cfg><devicename>ABCD-1</devicename><name>ABCD:Suction:x</name><node>4</node><mod>2</mod>"
+          "<hist_index>5</hist_index></history_cfg>\n<history_cfg><devicename>ABCD-1</devicename>"
+          "<name>ABCx:Suction</name><hist_index>6</hist_index></history_cfg></resp>");
+    ReadHistoryConfigResponse cfg;
+    ASSERT_TRUE(xt->ParseReply(&cfg, 3, 0));
+    EXPECT_EQ(cfg.total_list, 3);  // as the unit states it
+    EXPECT_EQ(cfg.total_points, 9);
+    ASSERT_EQ(cfg.records.size(), 2u);
+    EXPECT_EQ(cfg.records.front().name, "Suction");
+    EXPECT_EQ(cfg.records.back().name, "ABCx:Suction");
+    EXPECT_EQ(cfg.records.back().devicename, "ABCD-1");
+    EXPECT_EQ(cfg.records.back().mod, 0);
+
+    // Pretty-printed: the line breaks are no samples. The stop time's date
+    // counts only before its epoch.
+    Write("Response.xml",
+          "<resp action=\"read_history\" error=\"0\" real_sample_rate=\"30\">\n<name>T</name>\n"
+          "<total_number>5</total_number>\n<starttime><epoch>100</epoch></starttime>\n"
+          "<stoptime><year>2010</year><epoch>220</epoch><month>4</month></stoptime>\n"
+          "<x actual_sample_rate=\"15\"/>\n<y>1.5</y>\n<y>--</y>\n<y>2</y>\n<y>**</y>\n<y/>\n<y>3</y>\n</resp>\n");
+    ReadHistoryResponse h;
+    ASSERT_TRUE(xt->ParseReply(&h, 4, 0));
+    EXPECT_EQ(h.real_sample_rate, 30);
+    EXPECT_EQ(h.actual_sample_rate, 15);
+    EXPECT_EQ(h.start_epoch, 100);
+    EXPECT_EQ(h.stop_epoch, 220);
+    EXPECT_EQ(h.stop_year, 2010);
+    EXPECT_EQ(h.stop_month, 0);
+    EXPECT_EQ(h.total_number, 5);
+    // The first total_number samples; an empty one has no value.
+    EXPECT_EQ(h.values, (std::list<float>{1.5f, FLT_MAX, 2.0f, FLT_MAX, FLT_MAX}));
+}
+
+TEST_F(ParserTest, ScheduleTimesAndDates) {
+    struct Case { const char* text; const char* hour; const char* minute; };
+    const Case cases[] = {{"12:30AM", "00", "30"}, {"12:15PM", "12", "15"}, {"01:05PM", "13", "05"},
+                          {"24:00", "00", "00"}, {"07:45", "07", "45"}, {"11:59 PM", "23", "59"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write("ScheduleResponse.xml",
+              std::string("<resp action=\"schedule_detail\" error=\"0\"><sch_number>3</sch_number><stagger>YES</stagger>"
+                          "<enable>maybe</enable><type>a</type><on_time>") + c.text + "</on_time><off_time>" + c.text +
+                  "</off_time><weekdays>MT</weekdays><holidays>1</holidays><type>b</type><on_time>06:00</on_time>"
+                  "<holidays>0</holidays></resp>");
+        ReadScheduleDetailResponse d;
+        ASSERT_TRUE(xt->ParseScheduleReply(&d, 2));
+        EXPECT_EQ(d.stagger, 1);
+        EXPECT_EQ(d.enable, 0);  // another word leaves the preset
+        ASSERT_EQ(d.entries.size(), 2u);  // three stated, two complete
+        EXPECT_EQ(d.sch_number, 2);
+        for (const DateTextBlock* b : {&d.entries.front().on_time, &d.entries.front().off_time}) {
+            EXPECT_STREQ(b->hour, c.hour);
+            EXPECT_STREQ(b->minute, c.minute);
+        }
+        EXPECT_EQ(d.entries.back().type, "b");
+        EXPECT_EQ(d.entries.back().weekdays, "");  // not the first entry's
+        EXPECT_STREQ(d.entries.back().off_time.hour, "");
+    }
+    Write("ScheduleResponse.xml", "<resp action=\"read_holidays\" error=\"0\"><holiday_count>2</holiday_count><id>1</id>"
+                                  "<desc>Xmas aprsd more</desc><start>25/12</start><end>26/12</end><open>08:00</open>"
+                                  "<close>01:05PM</close><id>2</id><start>1/1</start><close>10:00</close></resp>");
+    ReadHolidaysResponse hol;
+    ASSERT_TRUE(xt->ParseScheduleReply(&hol, 3));
+    ASSERT_EQ(hol.holiday_count, 2);
+    const ReadHolidays_Data& x = hol.holidays.front();
+    EXPECT_EQ(x.desc, "Xmas & more");
+    EXPECT_STREQ(x.start.day, "25");
+    EXPECT_STREQ(x.start.month, "12");
+    EXPECT_STREQ(x.start.hour, "08");
+    EXPECT_STREQ(x.end.hour, "13");
+    EXPECT_STREQ(hol.holidays.back().start.day, "1");
+    EXPECT_EQ(hol.holidays.back().desc, "");
+    // An error answer: an empty response.
+    Write("ScheduleResponse.xml", "<resp action=\"schedule_summary\" error=\"3\"><sch_count>1</sch_count><id>1</id>"
+                                  "<status>ON</status></resp>");
+    ReadScheduleSummaryResponse sum;
+    ASSERT_TRUE(xt->ParseScheduleReply(&sum, 1));
+    EXPECT_EQ(sum.sch_count, 0);
+    EXPECT_TRUE(sum.schedules.empty());
+}
+
+TEST_F(ParserTest, MonitorDetailValues) {
+    struct Case { const char* text; int inhibit; };
+    const Case cases[] = {{"N/A", 0}, {"Pre-Alarm", 1}, {"Wait", 2}, {"Active", 3}, {"Alarm", 4}, {"Unknown", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Write("ZRCBResponse.xml", std::string("<resp action=\"read_monitor_detail\" error=\"0\"><monitor><inhibit>") +
+                                      c.text + "</inhibit></monitor></resp>");
+        ReadMonitorDetailResponse r;
+        xt->ParseMonitorReply(&r, 28, 3);
+        ASSERT_EQ(r.records.size(), 1u);
+        EXPECT_EQ(r.records.front()->inhibit, c.inhibit);
+        EXPECT_EQ(r.records.front()->value_mask[0], 1 << 16);
+    }
+    Write("ZRCBResponse.xml",
+          "<resp action=\"read_monitor_detail\" error=\"0\">\n <monitor node=\"1\">\n"
+          "  <temp_value statcode=\"4\">-3.5</temp_value>\n  <dig_value statcode=\"3\">1</dig_value>\n"
+          "  <dig_alm_state>2</dig_alm_state>\n  <almhi_limit units=\"F\">5.25</almhi_limit>\n"
+          "  <clean_delay units=\"min\">60</clean_delay>\n </monitor>\n"
+          " <monitor node=\"2\" error=\"14\"><temp_value units=\"C\" statcode=\"2\">1</temp_value></monitor>\n"
+          " <monitor><def_name>D</def_name></monitor>\n</resp>\n");
+    ReadMonitorDetailResponse r;
+    xt->ParseMonitorReply(&r, 28, 3);
+    ASSERT_EQ(r.count, 3);
+    auto it = r.records.begin();
+    const ReadMonitorDetail_Data& a = **it++;
+    EXPECT_FLOAT_EQ(a.temp_value, -3.5f);
+    EXPECT_EQ(a.temp_value_statcode, 0);  // without units its statcode is not read
+    EXPECT_EQ(a.dig_value_statcode, 3);
+    EXPECT_FLOAT_EQ(a.dig_alm_state, 2.0f);
+    EXPECT_DOUBLE_EQ(a.almhi_limit, 5.25);
+    EXPECT_EQ(a.almhi_limit_units, "F");
+    EXPECT_EQ(a.clean_delay, 60);
+    EXPECT_EQ(a.value_mask[0], (1 << 0) | (1 << 2) | (1 << 6) | (1 << 15));
+    EXPECT_EQ(a.status, 0);
+    const ReadMonitorDetail_Data& b = **it++;
+    EXPECT_EQ(b.status, 14);
+    EXPECT_EQ(b.temp_value_statcode, 2);
+    const ReadMonitorDetail_Data& c = **it;
+    EXPECT_EQ(c.def_name, "D");
+    EXPECT_EQ(c.temp_value, 0.0f);  // a fresh record for each point
+    EXPECT_EQ(c.dig_value, -1.0f);
+    EXPECT_EQ(c.value_mask[0], 0);
+
+    Write("VUVUDResponse.xml",
+          "<resp action=\"read_monitor_summary\" error=\"15\"><monitor><input><name>A</name><point>1</point></input>"
+          "</monitor><monitor><input><name>B</name><point>2</point></input><input><name>C</name></input></monitor></resp>");
+    ReadMonitorSummaryResponse none;
+    ASSERT_TRUE(xt->ParseMonitorReply(&none, 27, 4));  // read, but refused: nothing collected
+    EXPECT_TRUE(none.inputs.empty());
+    Write("VUVUDResponse.xml",
+          "<resp action=\"read_monitor_summary\" error=\"0\"><monitor><input><name>A</name><point>1</point></input>"
+          "</monitor><monitor><input><name>B</name><point>2</point></input><input><name>C</name></input></monitor></resp>");
+    ReadMonitorSummaryResponse sum;
+    xt->ParseMonitorReply(&sum, 27, 4);
+    EXPECT_EQ(sum.input_count, 3);
+    EXPECT_EQ(sum.monitor_count, 2);
+    ASSERT_EQ(sum.inputs.size(), 3u);
+    EXPECT_EQ(sum.inputs.front().monitor_index, 0);
+    EXPECT_EQ((++sum.inputs.begin())->monitor_index, 1);
+    EXPECT_EQ(sum.inputs.back().point, 0);
+}
+
+TEST_F(ParserTest, ParametersMenuGroupsAndSettings) {
+    Write("VUVUDResponse.xml", "<resp action=\"read_parm_info\" error=\"0\"><parms count=\"4\"><parm vid=\"1\" "
+                               "group=\"3.9\" exp=\"-1.5\" min=\"12.5\" max=\"1e2\"/><parm vid=\"2\" type=\"I\"/>"
+                               "</parms></resp>");
+    ReadParamInfoResponse p;
+    ASSERT_TRUE(xt->ParseReply(&p, 8, 4));
+    EXPECT_EQ(p.count, 2);
+    EXPECT_EQ(p.parms.front().group, 3);
+    EXPECT_EQ(p.parms.front().exp, -1);
+    EXPECT_FLOAT_EQ(p.parms.front().min, 12.5f);
+    EXPECT_FLOAT_EQ(p.parms.front().max, 100.0f);
+    EXPECT_EQ(p.parms.front().type, "F");
+    EXPECT_EQ(p.parms.back().group, 0);
+
+    Write("VUVUDResponse.xml", "<resp action=\"read_menu_groups\" error=\"0\"><count>3</count><number>1</number>"
+                               "<text>First</text><text>Second</text><number>3</number></resp>");
+    ReadMenuGroupsResponse g;
+    ASSERT_TRUE(xt->ParseReply(&g, 25, 4));
+    ASSERT_EQ(g.count, 2);  // a number without a text appends nothing
+    EXPECT_EQ(g.groups.front().number, 1);
+    EXPECT_EQ(g.groups.back().number, 0);
+    EXPECT_EQ(g.groups.back().text, "Second");
+    Write("VUVUDResponse.xml", "<resp action=\"read_menu_groups\">\n<count>1</count><text>A</text></resp>");
+    ReadMenuGroupsResponse none;
+    xt->ParseReply(&none, 25, 4);
+    EXPECT_EQ(none.count, 0);
+
+    for (int kind = 8; kind <= 17; ++kind) {
+        SCOPED_TRACE(kind);
+        Write("SetMonResponse.xml",
+              "<resp action=\"set_monitor_point\" error=\"0\"><almhi_limit>1.5</almhi_limit><almhi_dur>2</almhi_dur>"
+              "<almlo_limit>-3.5</almlo_limit><almlo_dur>4</almlo_dur><def_alm_cond>5</def_alm_cond>"
+              "<def_alm_dur>6</def_alm_dur><def_delay>7</def_delay><dig_alm_cond>8</dig_alm_cond>"
+              "<dig_alm_dur>9</dig_alm_dur><clean_delay>10</clean_delay></resp>");
+        SetMonitorPointResponse r;
+        r.setting_kind = kind;
+        ASSERT_TRUE(xt->ParseMonitorReply(&r, 37, 5));
+        float taken[] = {r.almhi_limit, float(r.almhi_dur), r.almlo_limit, float(r.almlo_dur), float(r.def_alm_cond),
+                         float(r.def_alm_dur), float(r.def_delay), float(r.dig_alm_cond), float(r.dig_alm_dur),
+                         float(r.clean_delay)};
+        const float sent[] = {1.5f, 2, -3.5f, 4, 5, 6, 7, 8, 9, 10};
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(taken[i], i == kind - 8 ? sent[i] : 0.0f) << i;
+        EXPECT_EQ(r.error_code, -1);
+    }
 }
 
 TEST_F(ParserTest, ParsesOnTwoThreadsStayApart) {

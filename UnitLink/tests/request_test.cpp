@@ -14,19 +14,6 @@ using namespace ulk;
 
 namespace {
 
-template <size_t N>
-void Set(char (&dst)[N], const char* s) {
-    size_t n = std::min(std::strlen(s), N - 1);
-    std::memcpy(dst, s, n);
-    dst[n] = 0;
-}
-template <size_t N>
-void SetW(char16_t (&dst)[N], const char* s) {
-    size_t i = 0;
-    for (; s[i] && i < N - 1; ++i) dst[i] = static_cast<unsigned char>(s[i]);
-    dst[i] = 0;
-}
-
 struct Row {
     const char* name;
     CommandType type;

@@ -62,9 +62,13 @@ UnitPeer::~UnitPeer() {
 
 std::string UnitPeer::host(size_t i) const { return addresses_.at(i) + ":" + std::to_string(port_); }
 
-void UnitPeer::faults(const std::string& modes, size_t i) {
+void UnitPeer::faults(const std::string& modes, size_t i) { control("/ctl/faults?modes=" + modes, i); }
+
+void UnitPeer::set(const std::string& settings, size_t i) { control("/ctl/set?" + settings, i); }
+
+void UnitPeer::control(const std::string& path, size_t i) {
     CURL* h = curl_easy_init();
-    std::string url = "http://" + host(i) + "/ctl/faults?modes=" + modes;
+    std::string url = "http://" + host(i) + path;
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Drop);
     CURLcode rc = curl_easy_perform(h);

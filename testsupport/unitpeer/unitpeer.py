@@ -8,6 +8,16 @@ byte for byte as <record-dir>/<address>/<seq>.req.
 Control (GET on the address it concerns):
   /ctl/faults?modes=close,reset,ok   queue fault modes for the next requests
   /ctl/clear                         empty the queue
+  /ctl/set?key=value&...             settings of the unit at that address:
+      hist_base, hist_end   first and last sample time of its history log
+                            (seconds since 1970; samples every sample_rate)
+      hist_page             samples per history page (100)
+      hist_gap_every        every n-th sample has no value (0: only the
+                            second sample of the log, as a short log shows)
+      cfg_points, cfg_page  logged points and points per configuration page
+      stall=1               every history and configuration page is the
+                            first one again: the pages never end
+      io_reverse=1          single-point reads answer in reverse order
 POST /ctl/reply with a body: the next request to that address is answered
 with that body as it stands (mode canned).
 Modes: ok, close (no reply), reset (reset in mid-reply), slow, gzip,
@@ -15,6 +25,7 @@ error:<n> (the unit reports error n), http500, pretty, split (an escaped
 character falls across two chunks), truncated, malformed.
 """
 import argparse
+import calendar
 import gzip
 import os
 import re
@@ -31,6 +42,7 @@ LOCK = threading.Lock()
 QUEUES = {}
 CANNED = {}
 SEQ = {}
+CONFIG = {}
 RECORD_DIR = "."
 
 
@@ -46,7 +58,65 @@ def resp(action, error, inner):
     return '<resp action="%s" error="%s">%s</resp>' % (action, error, inner)
 
 
-def reply_for(body, error):
+def elem(body, name, default="0"):
+    m = re.search(r"<%s>([^<]*)</%s>" % (name, name), body)
+    return m.group(1) if m else default
+
+
+def history_reply(a, body, e, cfg):
+    rate = int(a.get("sample_rate", "60") or "60") or 60
+    base = int(cfg.get("hist_base", "1267949100"))
+    end = int(cfg.get("hist_end", str(base + 2 * rate)))
+    page = int(cfg.get("hist_page", "100"))
+    every = int(cfg.get("hist_gap_every", "0"))
+    year = int(elem(body, "year"))
+    if year < 100:
+        year += 2000
+    start = calendar.timegm((year, int(elem(body, "month", "1")), int(elem(body, "day", "1")),
+                             int(elem(body, "hour")), int(elem(body, "minute")), int(elem(body, "second"))))
+    if cfg.get("stall") == "1":
+        start = base
+    k = max(0, -(-(start - base) // rate))
+    ks = []
+    while len(ks) < page and base + k * rate <= end:
+        ks.append(k)
+        k += 1
+    first = base + ks[0] * rate if ks else start
+    last = base + ks[-1] * rate if ks else start
+
+    def value(i):
+        gap = (i % every == every - 1) if every else i == 1
+        return "--" if gap else "%.1f" % (1.5 + 0.5 * i)
+    t = time.gmtime(last)
+    return ('<resp action="%s" error="%s" real_sample_rate="%d" actual_sample_rate="%d"><name>Case Temp</name>'
+            '<daylightsavings>1</daylightsavings><total_number>%d</total_number><starttime><epoch>%d</epoch>'
+            '</starttime><stoptime><year>%d</year><month>%d</month><day>%d</day><hour>%d</hour><minute>%d</minute>'
+            '<second>%d</second><epoch>%d</epoch></stoptime>%s</resp>'
+            % (a.get("action"), e, rate, rate, len(ks), first, t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min,
+               t.tm_sec, last, "".join("<y>%s</y>" % value(i) for i in ks)))
+
+
+def history_cfg_reply(a, e, cfg):
+    points = int(cfg.get("cfg_points", "2"))
+    page = int(cfg.get("cfg_page", "2"))
+    begin = 0 if cfg.get("stall") == "1" else int(a.get("start_point", "0"))
+    out = []
+    for idx in range(begin + 1, min(begin + page, points) + 1):
+        if idx % 2:
+            out.append("<history_cfg><devicename>CC200 Case %d</devicename><name>CC20:Case Temp:%d</name>"
+                       "<nodetype>16</nodetype><node>%d</node><mod>1</mod><point>2</point><cid>0</cid><vid>2</vid>"
+                       "<hist_index>%d</hist_index><pnum>%d</pnum></history_cfg>" % (idx, idx, idx, idx, idx))
+        else:
+            out.append("<history_cfg><devicename>CC200 Case %d</devicename><name>Suction</name><nodetype>16</nodetype>"
+                       "<node>%d</node><cid>0</cid><vid>3</vid><hist_index>%d</hist_index><pnum>%d</pnum>"
+                       "</history_cfg>" % (idx, idx, idx, idx))
+    return resp(a.get("action"), e, "<total_list>%d</total_list><total_points>%d</total_points><unit_addr>1</unit_addr>"
+                "<unit_name>Store 12</unit_name><timezone>-5</timezone><daylightsavings>1</daylightsavings>"
+                "<current_secs>1267949109</current_secs>%s" % (len(out), points, "".join(out)))
+
+
+def reply_for(body, error, cfg=None):
+    cfg = cfg or {}
     head = re.search(r'<cmd\s([^>]*?)/?>', body)
     a = attrs(head.group(1)) if head else {}
     action = a.get("action", "")
@@ -114,6 +184,8 @@ def reply_for(body, error):
             else:
                 val = ["On", "Off", "3.5"][i % 3]
                 out.append('<%s node="%s" mod="%s" point="%s">%s</%s>' % (el, p["node"], p["mod"], p["point"], val, el))
+        if cfg.get("io_reverse") == "1":
+            out.reverse()
         return resp(action, e, "".join(out))
     if action == "write_digi_op":
         rel = "".join('<relay node="%s" mod="%s" point="%s" op_mode="%s" error="0">done</relay>'
@@ -137,9 +209,20 @@ def reply_for(body, error):
     if action == "abort_query":
         return resp(action, e, "")
     if action == "set_inhibit":
-        return resp(action, e, "<operation>Success</operation>")
+        # Operations 0 to 3 are known; any other is refused.
+        if a.get("operation", "0") in ("0", "1", "2", "3"):
+            return resp(action, e, "<operation>Success</operation>")
+        return resp(action, e, '<operation error="5">Failed</operation>')
     if action == "set_monitor_point":
-        return resp(action, e, "<almhi_limit>5.0</almhi_limit>")
+        # The setting comes back as set; a delay above 240 minutes is refused.
+        m = re.search(r"<(almhi_limit|almhi_dur|almlo_limit|almlo_dur|def_alm_cond|def_alm_dur|def_delay|"
+                      r"dig_alm_cond|dig_alm_dur|clean_delay)>([^<]*)</\1>", body)
+        if not m:
+            return resp(action, e, "<delay_units>1</delay_units>")
+        name, val = m.group(1), m.group(2)
+        refused = not name.endswith("limit") and not name.endswith("cond") and float(val) > 240
+        return resp(action, e, '<delay_units>1</delay_units><%s%s>%s</%s>'
+                    % (name, ' error="2"' if refused else "", val, name))
     if action == "read_monitor_summary":
         return resp(action, e, '<unit_name>Store 12</unit_name><software>E2 4.02</software><monitor><input>'
                     '<name>Case 1 Temp</name><type>temp</type><nodetype>16</nodetype><node>1</node><mod>1</mod>'
@@ -177,20 +260,9 @@ def reply_for(body, error):
     if action in ("write_holiday_sch", "write_schedule_times"):
         return resp(action, e, "<status>ok</status>")
     if action == "read_history":
-        return ('<resp action="%s" error="%s" real_sample_rate="%s" actual_sample_rate="%s"><name>Case Temp</name>'
-                '<daylightsavings>1</daylightsavings><total_number>3</total_number><starttime><epoch>1267949100</epoch>'
-                '</starttime><stoptime><year>2010</year><month>3</month><day>7</day><hour>8</hour><minute>8</minute>'
-                '<second>0</second><epoch>1267949280</epoch></stoptime><y>1.5</y><y>--</y><y>2.5</y></resp>'
-                % (action, e, a.get("sample_rate", "60"), a.get("sample_rate", "60")))
+        return history_reply(a, body, e, cfg)
     if action == "read_history_cfg":
-        return resp(action, e, "<total_list>2</total_list><total_points>2</total_points><unit_addr>1</unit_addr>"
-                    "<unit_name>Store 12</unit_name><timezone>-5</timezone><daylightsavings>1</daylightsavings>"
-                    "<current_secs>1267949109</current_secs><history_cfg><devicename>CC200 Case 1</devicename>"
-                    "<name>CC20:Case Temp:1</name><nodetype>16</nodetype><node>1</node><mod>0</mod><point>0</point>"
-                    "<cid>0</cid><vid>2</vid><hist_index>%d</hist_index><pnum>1</pnum></history_cfg><history_cfg>"
-                    "<devicename>CC200 Case 2</devicename><name>Suction</name><nodetype>16</nodetype><node>2</node>"
-                    "<cid>0</cid><vid>3</vid><hist_index>%d</hist_index><pnum>2</pnum></history_cfg>"
-                    % (int(a.get("start_point", "0")) + 1, int(a.get("start_point", "0")) + 2))
+        return history_cfg_reply(a, e, cfg)
     return resp(action, e, "")
 
 
@@ -217,6 +289,8 @@ class Handler(BaseHTTPRequestHandler):
                 QUEUES.setdefault(self.addr(), []).extend(q.get("modes", [""])[0].split(","))
             elif u.path == "/ctl/clear":
                 QUEUES[self.addr()] = []
+            elif u.path == "/ctl/set":
+                CONFIG.setdefault(self.addr(), {}).update({k: v[0] for k, v in q.items()})
         self.send_response(200)
         self.send_header("Content-Length", "2")
         self.end_headers()
@@ -252,7 +326,9 @@ class Handler(BaseHTTPRequestHandler):
             with LOCK:
                 reply = CANNED[a].pop(0).decode("latin-1")
         else:
-            reply = reply_for(text, error)
+            with LOCK:
+                cfg = dict(CONFIG.get(a, {}))
+            reply = reply_for(text, error, cfg)
         if mode == "pretty":
             reply = pretty(reply)
         if mode == "truncated":

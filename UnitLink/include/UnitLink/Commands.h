@@ -261,8 +261,8 @@ public:
 };
 class ReadHistoryConfigCommand : public HistoryCommandBase {
 public:
-    char action[20];
-    int32_t start_point;
+    char action[20] = {};
+    int32_t start_point = 0;
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadHistoryConfig; }
 };
@@ -303,6 +303,7 @@ public:
 };
 class StartHistoryCommand : public ICommand {
 public:
+    char action[20] = {};
     int32_t hist_index = 0, start_epoch = 0, stop_epoch = 0;
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return StartHistory; }
@@ -314,6 +315,7 @@ public:
 };
 class ReadQueryStatusCommand : public ICommand {
 public:
+    char action[20] = {};
     int32_t query_id = 0;
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadQueryStatus; }
@@ -325,6 +327,7 @@ public:
 };
 class AbortQueryCommand : public ICommand {
 public:
+    char action[20] = {};
     int32_t query_id = 0;
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return AbortQuery; }
@@ -350,6 +353,8 @@ public:
     int32_t id = 0;
     std::string desc, status;
 };
+// The records belong to the response's user, who destroys each one; the
+// response's destructor frees only the list.
 class ReadScheduleSummaryResponse {
 public:
     virtual ~ReadScheduleSummaryResponse() = default;
@@ -359,7 +364,7 @@ public:
 class ReadScheduleDetail : public ICommand {
 public:
     char action[20] = {};
-    int32_t id;
+    int32_t id = 0;
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadScheduleDetailType; }
 };
@@ -374,15 +379,15 @@ class ReadScheduleDetailResponse {
 public:
     virtual ~ReadScheduleDetailResponse() = default;
     std::list<ReadSch_Data> entries;
-    uint8_t reserved[20];
+    uint8_t reserved[20] = {};
     int32_t id = 0;
     std::string desc, usage;
-    int16_t stagger, enable;
+    int16_t stagger = 0, enable = 0;
     DateTextBlock def_start_time = {};
-    int32_t def_interval;
+    int32_t def_interval = 0;
     std::string status;
     int32_t sch_number = 0;
-    int16_t schedType;
+    int16_t schedType = 0;
 };
 class ReadHolidaysCommand : public ICommand {
 public:
@@ -434,7 +439,7 @@ public:
 class WriteTimeScheduleCommand : public ICommand {
 public:
     std::list<WriteSch_Data*> entries;
-    uint8_t reserved[20];
+    uint8_t reserved[20] = {};
     int32_t sch_number = 0;
     int32_t id = 0;
     WCHAR user[33] = {};
@@ -793,5 +798,114 @@ public:
 };
 
 }  // namespace ulk
+
+// Layouts the callers write and read by position: packed, in the order of
+// their fields, after the table pointer. Text and list members take the
+// width of this platform's string and list objects.
+namespace ulk::layout {
+constexpr size_t kTable = sizeof(void*);
+constexpr size_t kText = sizeof(std::string);
+constexpr size_t kList = sizeof(std::list<int32_t>);
+}  // namespace ulk::layout
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#define ULK_AT(T, f) __builtin_offsetof(T, f)
+namespace ulk::layout {
+static_assert(sizeof(MeterPoint) == 16);
+// history
+static_assert(ULK_AT(ReadHistoryConfigCommand, start_point) == kTable + 20);
+static_assert(sizeof(ReadHistoryConfigCommand) == kTable + 24);
+static_assert(ULK_AT(ReadHistoryCommand, hist_index) == kTable + 16);
+static_assert(ULK_AT(ReadHistoryCommand, sample_rate) == kTable + 32);
+static_assert(ULK_AT(ReadHistoryCommand, year) == kTable + 36);
+static_assert(ULK_AT(ReadHistoryCommand, caller_half) == kTable + 64);
+static_assert(ULK_AT(ReadHistoryCommand, action) == kTable + 66);
+static_assert(sizeof(ReadHistoryCommand) == kTable + 111);
+static_assert(ULK_AT(ReadHistoryConfigResponse, total_list) == kTable + kList);
+static_assert(ULK_AT(ReadHistoryConfigResponse, current_secs) == kTable + kList + 12 + kText + 8);
+static_assert(ULK_AT(ReadHistoryResponse, start_epoch) == kTable + 32);
+static_assert(ULK_AT(ReadHistoryResponse, values) == kTable + 36 + 2 * kText);
+static_assert(ULK_AT(ReadHistoryResponse, daylightsavings) == kTable + 36 + 3 * kText + kList + 8);
+static_assert(sizeof(ReadHistoryResponse) == kTable + 36 + 3 * kText + kList + 8 + 36);
+static_assert(ULK_AT(StartHistoryCommand, hist_index) == kTable + 20 && sizeof(StartHistoryCommand) == kTable + 32);
+static_assert(ULK_AT(ReadQueryStatusCommand, query_id) == kTable + 20);
+static_assert(ULK_AT(AbortQueryCommand, query_id) == kTable + 20);
+static_assert(ULK_AT(StartHistoryResponse, query_id) == kTable + 4);
+// schedules and holidays
+static_assert(ULK_AT(ReadScheduleSummary, reserved3) == kTable + 28);
+static_assert(ULK_AT(ReadScheduleSummaryResponse, schedules) == kTable + 4);
+static_assert(ULK_AT(ReadScheduleDetail, id) == kTable + 20);
+static_assert(ULK_AT(ReadScheduleDetailResponse, id) == kTable + kList + 20);
+static_assert(ULK_AT(ReadScheduleDetailResponse, stagger) == kTable + kList + 24 + 2 * kText);
+static_assert(ULK_AT(ReadScheduleDetailResponse, def_start_time) == kTable + kList + 28 + 2 * kText);
+static_assert(ULK_AT(ReadScheduleDetailResponse, schedType) == kTable + kList + 56 + 3 * kText);
+static_assert(ULK_AT(ReadSch_Data, on_time) == kTable + 2 * kText);
+static_assert(ULK_AT(ReadSch_Data, weekdays) == kTable + 2 * kText + 40);
+static_assert(ULK_AT(ReadHolidays_Data, start) == kTable + 4 + kText);
+static_assert(ULK_AT(WriteHolidayCommand, id) == kTable + 40);
+static_assert(ULK_AT(WriteHolidayCommand, close_minute) == kTable + 65);
+static_assert(ULK_AT(WriteHolidayCommand, user) == kTable + 68);
+static_assert(ULK_AT(WriteHolidayCommand, password) == kTable + 134);
+static_assert(ULK_AT(WriteHolidayCommand, auth) == kTable + 200);
+static_assert(sizeof(WriteHolidayCommand) == kTable + 210);
+static_assert(ULK_AT(WriteTimeScheduleCommand, sch_number) == kTable + kList + 20);
+static_assert(ULK_AT(WriteTimeScheduleCommand, user) == kTable + kList + 28);
+static_assert(ULK_AT(WriteTimeScheduleCommand, auth) == kTable + kList + 94);
+static_assert(sizeof(WriteTimeScheduleCommand) == kTable + kList + 170);
+static_assert(ULK_AT(WriteSch_Data, weekdays) == kTable + 40 && sizeof(WriteSch_Data) == kTable + 60);
+// monitor points
+static_assert(ULK_AT(ReadMonitorDetail, items) == kTable + sizeof(MonitorItem));
+static_assert(ULK_AT(ReadMonitorDetail, host) == kTable + sizeof(MonitorItem) + kList + kText);
+static_assert(ULK_AT(ReadMonitorDetail_Data, temp_value) == kTable + 8 + kText);
+static_assert(ULK_AT(ReadMonitorDetail_Data, almhi_limit) == kTable + 20 + 2 * kText);
+static_assert(ULK_AT(ReadMonitorDetail_Data, inhibit) == kTable + 44 + 6 * kText);
+static_assert(ULK_AT(ReadMonitorDetail_Data, dig_value) == kTable + 48 + 7 * kText);
+static_assert(ULK_AT(ReadMonitorDetail_Data, clean_value) == kTable + 92 + 12 * kText);
+static_assert(ULK_AT(ReadMonitorDetail_Data, status) == kTable + 104 + 13 * kText);
+static_assert(sizeof(ReadMonitorDetail_Data) == kTable + 106 + 13 * kText);
+static_assert(ULK_AT(ReadMonitorDetailResponse, count) == kTable + kList);
+static_assert(ULK_AT(ReadMonitorSummary_Data, monitor_index) == kTable + 2 * kText + 16);
+static_assert(ULK_AT(ReadMonitorSummaryResponse, monitor_count) == kTable + kList + 4);
+static_assert(ULK_AT(SetInhibitCommand, operation) == kTable + 36);
+static_assert(ULK_AT(SetInhibitCommand, auth) == kTable + 40 + 2 * kText);
+static_assert(ULK_AT(SetMonitorPointCommand, node) == kTable + 41 + 5 * kText + 4);
+static_assert(ULK_AT(SetMonitorPointCommand, almhi_limit) == kTable + 61 + 7 * kText);
+static_assert(ULK_AT(SetMonitorPointCommand, clean_delay) == kTable + 97 + 10 * kText);
+static_assert(ULK_AT(SetMonitorPointCommand, setting_kind) == kTable + 101 + 10 * kText);
+static_assert(ULK_AT(SetMonitorPointResponse, almhi_limit) == kTable + kText + 4);
+static_assert(ULK_AT(SetMonitorPointResponse, setting_kind) == kTable + kText + 44);
+static_assert(sizeof(SetMonitorPointResponse) == kTable + kText + 52);
+// devices, units, clock, parameter descriptions
+static_assert(ULK_AT(ReadDevices_Data, host) == kTable + 3 * kText);
+static_assert(ULK_AT(ReadDevices_Data, node) == kTable + 12 + 4 * kText);
+static_assert(sizeof(ReadDevices_Data) == kTable + 32 + 4 * kText);
+static_assert(ULK_AT(ReadDevicesResponse, total) == kTable + 2 * kText + kList);
+static_assert(ULK_AT(ReadUnitsResponse, software_type) == kTable + 20 && sizeof(ReadUnitsResponse) == kTable + 21);
+static_assert(sizeof(ReadDateTimeCommand) == kTable + 255);
+static_assert(ULK_AT(ReadDateTimeResponse, epoch) == kTable + 32 && sizeof(ReadDateTimeResponse) == kTable + 36);
+static_assert(ULK_AT(ReadParamInfoCommand, num_only) == kTable + 20 + kText);
+static_assert(ULK_AT(ReadParamInfo_Data, min) == kTable + 8 + 4 * kText);
+static_assert(ULK_AT(ReadParamInfo_Data, rw) == kTable + 28 + 4 * kText);
+static_assert(sizeof(ReadParamInfo_Data) == kTable + 28 + 8 * kText);
+static_assert(ULK_AT(ReadMenuGroups_Data, text) == kTable + 4);
+// values, inputs, outputs, meters
+static_assert(ULK_AT(ReadValCommand, points) == kTable + sizeof(ReadValPoint));
+static_assert(ULK_AT(ReadValCommand, num_only) == kTable + sizeof(ReadValPoint) + kList + 61);
+static_assert(ULK_AT(ReadVal_Data, statcode) == kTable + 16 && ULK_AT(ReadVal_Data, value) == kTable + 20 + 2 * kText);
+static_assert(ULK_AT(WriteValCommand, nodetype) == kTable + 2 * kText + 20);
+static_assert(ULK_AT(WriteValCommand, password) == kTable + 2 * kText + 40);
+static_assert(ULK_AT(ReadIOResponse, kind) == kTable + 4 + kList);
+static_assert(ULK_AT(ReadIO_Data, node) == kTable + 8 + 2 * kText);
+static_assert(ULK_AT(ReadIOValueCommand, host) == kTable + sizeof(IOPoint));
+static_assert(ULK_AT(ReadIOValueCommand, action) == kTable + sizeof(IOPoint) + 41 + kList);
+static_assert(ULK_AT(WriteDigiOpCommand, relay_count) == kTable + 2 * kList);
+static_assert(ULK_AT(WriteDigiOpResponse, relay_count) == kTable + 2 * kList);
+static_assert(ULK_AT(ReadMeters_Data, pk_date) == kTable + kText + 12);
+static_assert(ULK_AT(ReadMeters_Data, pk_epoch) == kTable + kText + 52);
+static_assert(ULK_AT(ReadMeters_Data, kwh_reset_epoch) == kTable + kText + 140);
+static_assert(ULK_AT(ReadMetersCommand, host) == kTable + 16 + kList + kText);
+}  // namespace ulk::layout
+#undef ULK_AT
+#pragma GCC diagnostic pop
 
 #pragma pack(pop)

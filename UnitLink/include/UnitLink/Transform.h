@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <string>
 
 #include "UnitLink/Commands.h"
@@ -24,6 +25,11 @@ std::string NarrowOf(const char16_t* text, size_t maxChars);
 // error="0". code receives the number after error=" (-1 when none).
 bool FirstLineOk(const std::string& path, int32_t* code = nullptr);
 
+// When text begins with the first four characters of reference and holds a
+// ':', text becomes the part after its first ':' up to the next one (or the
+// end); tells whether it did.
+bool StripNamePrefix(std::string& text, const std::string& reference);
+
 // Reverse of the reply escape words on one text.
 std::string UnescapeWords(const std::string& text);
 // UTF-8 text to the ANSI code page (Windows-1252); bytes that are not valid
@@ -36,12 +42,21 @@ public:
     // Terminates the XML library; the next Instance() sets it up again.
     static void Release();
 
-    void ParseReply(void* response, int32_t type, int32_t kind);
+    // The routines below that answer true read the reply whole and copied
+    // it; false leaves the response as it was (with the marks the value
+    // write and the monitor writes set for a refused reply).
+    bool ParseReply(void* response, int32_t type, int32_t kind);
     void ParseDeviceAlarmsReply(void* response, int32_t type);
     void ParseAlarmsOrUnitsReply(void* response, int32_t mode);
-    void ParseScheduleReply(void* response, int32_t mode);
-    void ParseIOReply(void* response, int32_t type, int32_t kind);
-    void ParseMonitorReply(void* response, int32_t type, int32_t kind);
+    bool ParseScheduleReply(void* response, int32_t mode);
+    // Single-point reads (types 19 to 22) given the points asked for answer
+    // one value per point, in their order, matched by the point each reply
+    // element names; without them one value per reply element.
+    bool ParseIOReply(void* response, int32_t type, int32_t kind, const std::list<IOPoint>* points = nullptr);
+    // Set inhibit and set monitor point: also true for a reply refused on its
+    // first line (the refusal is marked in the response); false when the
+    // reply could not be read or answers another command.
+    bool ParseMonitorReply(void* response, int32_t type, int32_t kind);
     void ParseDigiOpReply(void* response, int32_t mode);
     void ParseMetersReply(void* response, int32_t mode, int32_t kind);
     // A document that a unit pushed, parsed from memory into a freshly

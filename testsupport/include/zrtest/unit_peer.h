@@ -23,12 +23,16 @@ public:
     // Queues fault modes for the next requests to address i
     // ("close,reset,ok", "gzip", "error:12", "slow", "split", ...).
     void faults(const std::string& modes, size_t i = 0);
+    // Settings of the unit at address i, as "key=value&key=value" (see the
+    // stand-in's list: history log, configuration pages, stall, ...).
+    void set(const std::string& settings, size_t i = 0);
     // The next request to address i is answered with body as it stands.
     void reply(const std::string& body, size_t i = 0);
     // Request bodies address i received, in order.
     std::vector<std::string> requests(size_t i = 0) const;
 
 private:
+    void control(const std::string& path, size_t i);
     std::vector<std::string> addresses_;
     std::string dir_;
     pid_t pid_ = -1;
