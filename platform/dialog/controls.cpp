@@ -10,6 +10,7 @@
 #include <set>
 
 #include "../win/internal.h"
+#include "../commctl/internal.h"
 #include "internal.h"
 #include "zrplatform/gdi.h"
 
@@ -1663,6 +1664,7 @@ void register_control_classes() {
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         RegisterClassEx(&wc);
     }
+    zrm::cc::register_classes();  // the common controls with the standard ones
 }
 
 // A list box click at an item, as the driver makes it.

@@ -7,6 +7,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +37,7 @@
 #include <set>
 
 #include "common.h"
+#include "commctrl.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/gdi.h"
 
@@ -88,7 +93,97 @@ bool kind_of(HWND h, NativeKind& kind) {
         kind = NativeKind::Progress;
         return true;
     }
+    if (class_is(h, WC_LISTVIEWA)) {
+        kind = NativeKind::ListView;
+        return !(st & LVS_OWNERDRAWFIXED);  // owner-drawn rows are drawn through the GDI
+    }
+    if (class_is(h, WC_TREEVIEWA)) {
+        kind = NativeKind::TreeView;
+        return true;
+    }
+    if (class_is(h, DATETIMEPICK_CLASSA)) {
+        kind = NativeKind::DateTime;
+        return true;
+    }
     return false;
+}
+
+// A list view's columns and rows, as the model has them.
+void describe_list_view(HWND h, ControlState& s) {
+    HWND hd = reinterpret_cast<HWND>(SendMessage(h, LVM_GETHEADER, 0, 0));
+    int ncol = hd ? static_cast<int>(SendMessage(hd, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    std::vector<int> subs;
+    for (int c = 0; c < ncol; ++c) {
+        char text[260] = {};
+        HDITEMA hi{};
+        hi.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+        hi.pszText = text;
+        hi.cchTextMax = sizeof text;
+        SendMessage(hd, HDM_GETITEMA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&hi));
+        s.columns.push_back(text);
+        s.widths.push_back(hi.cxy);
+        s.formats.push_back(hi.fmt & HDF_JUSTIFYMASK);
+        LVCOLUMNA lc{};
+        lc.mask = LVCF_SUBITEM;
+        SendMessage(h, LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&lc));
+        subs.push_back(lc.iSubItem);
+    }
+    if (subs.empty()) subs.push_back(0);
+    int n = static_cast<int>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
+    s.cells.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        std::vector<std::string> row;
+        for (int sub : subs) {
+            char text[520] = {};
+            LVITEMA it{};
+            it.iSubItem = sub;
+            it.pszText = text;
+            it.cchTextMax = sizeof text;
+            SendMessage(h, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+            row.push_back(text);
+        }
+        s.cells.push_back(std::move(row));
+    }
+    for (int i = static_cast<int>(SendMessage(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); i >= 0;
+         i = static_cast<int>(SendMessage(h, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED)))
+        s.selected.push_back(i);
+    s.caret_item = static_cast<int>(SendMessage(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    s.top = static_cast<int>(SendMessage(h, LVM_GETTOPINDEX, 0, 0));
+    s.header_visible = (s.style & LVS_TYPEMASK) == LVS_REPORT && !(s.style & LVS_NOCOLUMNHEADER);
+    s.sort_header = !(s.style & LVS_NOSORTHEADER);
+}
+
+// The shown items of a tree view: those whose parents are all expanded.
+void describe_tree(HWND h, HTREEITEM first, int depth, ControlState& s) {
+    for (HTREEITEM it = first; it && s.tree.size() < 100000;
+         it = reinterpret_cast<HTREEITEM>(SendMessage(h, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(it)))) {
+        char text[260] = {};
+        TVITEMA ti{};
+        ti.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN;
+        ti.hItem = it;
+        ti.stateMask = 0xFFFF;
+        ti.pszText = text;
+        ti.cchTextMax = sizeof text;
+        SendMessage(h, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&ti));
+        TreeRow r;
+        r.item = reinterpret_cast<uintptr_t>(it);
+        r.depth = depth;
+        r.text = text;
+        r.expanded = (ti.state & TVIS_EXPANDED) != 0;
+        r.children = ti.cChildren != 0;
+        r.selected = (ti.state & TVIS_SELECTED) != 0;
+        s.tree.push_back(r);
+        if (r.expanded)
+            describe_tree(h, reinterpret_cast<HTREEITEM>(SendMessage(h, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(it))),
+                          depth + 1, s);
+    }
+}
+
+void describe_picker(HWND h, ControlState& s) {
+    SYSTEMTIME st{};
+    s.none = SendMessage(h, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID;
+    s.when = {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+    s.format = zrm::date_time_format(h);
 }
 
 std::string item_text(HWND h, UINT len_msg, UINT text_msg, int i) {
@@ -233,11 +328,21 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
             s.pos = static_cast<int>(SendMessage(h, PBM_GETPOS, 0, 0));
             break;
         }
+        case NativeKind::ListView:
+            describe_list_view(h, s);
+            break;
+        case NativeKind::TreeView:
+            describe_tree(h, reinterpret_cast<HTREEITEM>(SendMessage(h, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, s);
+            s.caret = static_cast<uintptr_t>(SendMessage(h, TVM_GETNEXTITEM, TVGN_CARET, 0));
+            break;
+        case NativeKind::DateTime:
+            describe_picker(h, s);
+            break;
         default:
             s.text = control_display_text(h);
             break;
     }
-    if (kind != NativeKind::Progress) ask_colours(h, s);
+    if (kind != NativeKind::Progress && kind != NativeKind::ListView && kind != NativeKind::TreeView) ask_colours(h, s);
     return s;
 }
 
@@ -252,6 +357,13 @@ void gather_under(HWND top, HWND parent, HDC dc, std::vector<ControlState>& out,
         if (kind_of(*it, kind)) {
             out.push_back(describe(*it, top, kind, dc));
             out.back().z = static_cast<int>(out.size());
+            // A list or tree's label editor lies over it.
+            if (kind == NativeKind::ListView || kind == NativeKind::TreeView)
+                for (HWND e = GetWindow(*it, GW_CHILD); e; e = GetWindow(e, GW_HWNDNEXT))
+                    if ((style_of(e) & WS_VISIBLE) && class_is(e, "EDIT")) {
+                        out.push_back(describe(e, top, NativeKind::Edit, dc));
+                        out.back().z = static_cast<int>(out.size());
+                    }
         } else {
             gather_under(top, *it, dc, out, depth + 1);
         }
@@ -741,6 +853,62 @@ void NativeControls::create(Native& n, const ControlState& s) {
             w = p;
             break;
         }
+        case NativeKind::ListView:
+        case NativeKind::TreeView: {
+            auto* t = new QTreeWidget(host_);
+            bool list = s.kind == NativeKind::ListView;
+            t->setRootIsDecorated(!list);
+            t->setUniformRowHeights(true);
+            t->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            t->setAllColumnsShowFocus(list);
+            t->setHeaderHidden(!list);
+            t->header()->setStretchLastSection(false);
+            t->viewport()->installEventFilter(this);
+            t->viewport()->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+            if (list) {
+                // A header click is the list's column click; a resized column the divider dragged.
+                QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [this, h](int col) {
+                    run_on_owner(h, [h, col] { zrm::driver::click_column(h, col); });
+                    changed();
+                });
+                QObject::connect(t->header(), &QHeaderView::sectionResized, t, [this, h](int col, int, int width) {
+                    auto it = natives_.find(h);
+                    if (it == natives_.end() || it->second->applying) return;
+                    if (static_cast<size_t>(col) < it->second->shown.widths.size()) it->second->shown.widths[static_cast<size_t>(col)] = width;
+                    run_on_owner(h, [h, col, width] { zrm::driver::drag_divider(h, col, width); });
+                    changed();
+                });
+            }
+            // Scrolled on the screen: the model's first row follows.
+            QObject::connect(t->verticalScrollBar(), &QScrollBar::valueChanged, t, [this, h](int v) {
+                auto it = natives_.find(h);
+                if (it == natives_.end() || it->second->applying) return;
+                it->second->shown.top = v;
+                run_on_owner(h, [h, v] { SendMessage(h, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, v), 0); });
+                changed();
+            });
+            w = t;
+            break;
+        }
+        case NativeKind::DateTime: {
+            auto* d = new QDateTimeEdit(host_);
+            QObject::connect(d, &QDateTimeEdit::dateTimeChanged, d, [this, h](const QDateTime& v) {
+                auto it = natives_.find(h);
+                if (it == natives_.end() || it->second->applying) return;
+                SYSTEMTIME st{};
+                st.wYear = static_cast<WORD>(v.date().year());
+                st.wMonth = static_cast<WORD>(v.date().month());
+                st.wDay = static_cast<WORD>(v.date().day());
+                st.wHour = static_cast<WORD>(v.time().hour());
+                st.wMinute = static_cast<WORD>(v.time().minute());
+                st.wSecond = static_cast<WORD>(v.time().second());
+                it->second->shown.when.clear();  // the model's value comes back
+                run_on_owner(h, [h, st] { zrm::driver::choose_date(h, st); });
+                changed();
+            });
+            w = d;
+            break;
+        }
     }
     n.w = w;
     w->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
@@ -931,6 +1099,97 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             if (differs(&ControlState::pos)) p->setValue(s.pos);
             break;
         }
+        case NativeKind::ListView: {
+            auto* t = static_cast<QTreeWidget*>(w);
+            QSignalBlocker hb(t->header());
+            if (differs(&ControlState::columns) || differs(&ControlState::formats)) {
+                QStringList labels;
+                for (const std::string& c : s.columns) labels << to_screen(c);
+                t->setColumnCount(std::max<int>(1, static_cast<int>(s.columns.size())));
+                t->setHeaderLabels(labels);
+            }
+            if (differs(&ControlState::widths))
+                for (size_t c = 0; c < s.widths.size(); ++c) t->header()->resizeSection(static_cast<int>(c), s.widths[c]);
+            if (differs(&ControlState::header_visible)) t->setHeaderHidden(!s.header_visible);
+            if (differs(&ControlState::sort_header)) t->header()->setSectionsClickable(s.sort_header);
+            bool rows = differs(&ControlState::cells) || differs(&ControlState::formats);
+            if (rows) {
+                t->clear();
+                QList<QTreeWidgetItem*> items;
+                for (const auto& r : s.cells) {
+                    auto* it = new QTreeWidgetItem;
+                    for (size_t c = 0; c < r.size(); ++c) {
+                        it->setText(static_cast<int>(c), to_screen(r[c]));
+                        int f = c < s.formats.size() ? s.formats[c] : 0;
+                        it->setTextAlignment(static_cast<int>(c), (f == LVCFMT_RIGHT ? Qt::AlignRight : f == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+                    }
+                    items << it;
+                }
+                t->addTopLevelItems(items);
+            }
+            if (rows || differs(&ControlState::selected) || differs(&ControlState::caret_item)) {
+                QItemSelectionModel* m = t->selectionModel();
+                QSignalBlocker mb(m);
+                m->clearSelection();
+                int cols = t->columnCount();
+                for (int i : s.selected)
+                    if (i >= 0 && i < t->topLevelItemCount())
+                        m->select(QItemSelection(t->model()->index(i, 0), t->model()->index(i, cols - 1)), QItemSelectionModel::Select);
+                if (s.caret_item >= 0 && s.caret_item < t->topLevelItemCount())
+                    m->setCurrentIndex(t->model()->index(s.caret_item, 0), QItemSelectionModel::NoUpdate);
+                t->viewport()->update();
+            }
+            if (rows || differs(&ControlState::top)) t->verticalScrollBar()->setValue(s.top);
+            break;
+        }
+        case NativeKind::TreeView: {
+            auto* t = static_cast<QTreeWidget*>(w);
+            if (differs(&ControlState::tree)) {
+                t->clear();
+                std::vector<QTreeWidgetItem*> open;  // the last item at each depth
+                for (const TreeRow& r : s.tree) {
+                    auto* it = new QTreeWidgetItem;
+                    it->setText(0, to_screen(r.text));
+                    it->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<quintptr>(r.item)));
+                    it->setChildIndicatorPolicy(r.children ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
+                    size_t d = static_cast<size_t>(std::max(0, r.depth));
+                    if (d == 0 || d > open.size()) t->addTopLevelItem(it);
+                    else open[d - 1]->addChild(it);
+                    open.resize(d);
+                    open.push_back(it);
+                }
+                // Expanded as the model has them, parents first.
+                QTreeWidgetItemIterator walk(t);
+                size_t k = 0;
+                for (; *walk && k < s.tree.size(); ++walk, ++k) (*walk)->setExpanded(s.tree[k].expanded);
+            }
+            if (differs(&ControlState::tree) || differs(&ControlState::caret)) {
+                QItemSelectionModel* m = t->selectionModel();
+                QSignalBlocker mb(m);
+                m->clearSelection();
+                QTreeWidgetItemIterator walk(t);
+                size_t k = 0;
+                for (; *walk && k < s.tree.size(); ++walk, ++k) {
+                    if (s.tree[k].selected) (*walk)->setSelected(true);
+                    if (s.tree[k].item == s.caret) m->setCurrentIndex(t->indexFromItem(*walk), QItemSelectionModel::NoUpdate);
+                }
+                t->viewport()->update();
+            }
+            break;
+        }
+        case NativeKind::DateTime: {
+            auto* d = static_cast<QDateTimeEdit*>(w);
+            if (differs(&ControlState::format)) {
+                QString f = to_screen(s.format).replace("tt", "AP").replace('t', "A");
+                d->setDisplayFormat(f);
+                bool date = s.format.find_first_of("dMy") != std::string::npos;
+                d->setCalendarPopup(date);
+            }
+            if ((differs(&ControlState::when) || differs(&ControlState::format)) && s.when.size() == 6)
+                d->setDateTime(QDateTime(QDate(s.when[0], s.when[1], s.when[2]), QTime(s.when[3], s.when[4], s.when[5])));
+            if (differs(&ControlState::none)) d->setEnabled(s.enabled && !s.none);
+            break;
+        }
     }
     n.applying = false;
     ControlState keep = s;
@@ -1077,6 +1336,7 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
                 forward_mouse(w, event);
                 return true;
             }
+            if (kind == NativeKind::ListView || kind == NativeKind::TreeView) return tree_mouse(*it->second, watched, m);
             bool left = event->type() == QEvent::MouseMove ? (m->buttons() & Qt::LeftButton) != 0 : m->button() == Qt::LeftButton;
             if (!left) {
                 // Other buttons are the model's own mouse messages.
@@ -1137,6 +1397,44 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
         default:
             return false;
     }
+}
+
+// A press on a list or tree view's rows: the driver's action on that row,
+// which gives the model's notifications in a user's order.
+bool NativeControls::tree_mouse(Native& n, QObject* watched, QMouseEvent* m) {
+    auto* t = static_cast<QTreeWidget*>(n.w.data());
+    if (!t || watched != t->viewport()) return false;
+    HWND h = n.hwnd;
+    QEvent::Type type = m->type();
+    if (type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) return true;
+    QPoint at = m->position().toPoint();
+    QModelIndex index = t->indexAt(at);
+    UINT mods = mouse_mods(m->modifiers());
+    bool right = m->button() == Qt::RightButton, dbl = type == QEvent::MouseButtonDblClick;
+    if (n.kind == NativeKind::ListView) {
+        int row = index.isValid() ? index.row() : -1;
+        n.shown.selected = {INT_MIN};  // the model's selection comes back
+        run_on_owner(h, [h, row, mods, right, dbl] {
+            if (row < 0) zrm::driver::focus(h);
+            else if (right) zrm::driver::right_click_item(h, row);
+            else if (dbl) zrm::driver::double_click_item(h, row);
+            else zrm::driver::click_item(h, row, mods);
+        });
+    } else {
+        QTreeWidgetItem* item = t->itemFromIndex(index);
+        auto hi = item ? reinterpret_cast<HTREEITEM>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+        bool button = item && at.x() < t->visualRect(index).left();
+        n.shown.tree.clear();  // the model's items come back
+        run_on_owner(h, [h, hi, mods, right, dbl, button] {
+            if (!hi) zrm::driver::focus(h);
+            else if (button) zrm::driver::click_tree_button(h, hi);
+            else if (right) zrm::driver::right_click_tree_item(h, hi);
+            else if (dbl) zrm::driver::double_click_tree_item(h, hi);
+            else zrm::driver::click_tree_item(h, hi, mods);
+        });
+    }
+    changed();
+    return true;
 }
 
 }  // namespace zrm::qtdesktop

@@ -24,10 +24,21 @@
 
 class QWidget;
 class QEvent;
+class QMouseEvent;
 
 namespace zrm::qtdesktop {
 
-enum class NativeKind { Label, PushButton, CheckBox, RadioButton, GroupBox, Edit, MultiEdit, List, Combo, ScrollBar, Progress };
+enum class NativeKind { Label, PushButton, CheckBox, RadioButton, GroupBox, Edit, MultiEdit, List, Combo, ScrollBar, Progress,
+                        ListView, TreeView, DateTime };
+
+// One shown item of a tree view (its parents are expanded), in the order shown.
+struct TreeRow {
+    uintptr_t item = 0;  // the model's item handle
+    int depth = 0;
+    std::string text;
+    bool expanded = false, children = false, selected = false;
+    bool operator==(const TreeRow&) const = default;
+};
 
 // A logical font as the screen needs it: the installed family the GDI uses,
 // the em height in pixels (0: the widget's own), weight, italic, underline.
@@ -68,6 +79,18 @@ struct ControlState {
     int min = 0, max = 100, page = 0, pos = 0;  // scroll bar; progress uses min, max and pos
     bool has_text_colour = false, has_back_colour = false;
     COLORREF text_colour = 0, back_colour = 0;  // from the parent's WM_CTLCOLOR* answer
+    // list view: columns (header texts, widths, LVCFMT alignment) and rows of cells
+    std::vector<std::string> columns;
+    std::vector<int> widths, formats;
+    std::vector<std::vector<std::string>> cells;
+    bool header_visible = true, sort_header = true;
+    // tree view
+    std::vector<TreeRow> tree;
+    uintptr_t caret = 0;
+    // date-time picker: year, month, day, hour, minute, second; none when unchecked
+    std::vector<int> when;
+    bool none = false;
+    std::string format;  // the picker's display format ("yyyy-MM-dd", "HH:mm", ...)
     int z = 0;          // paint order: higher is in front
     bool focused = false;  // it (or its edit part) has the model's focus
     bool operator==(const ControlState&) const = default;
@@ -105,6 +128,7 @@ private:
     void placed(Native& n, HWND control, int anchor, int caret);
     void forward_mouse(QWidget* from, QEvent* event);
     void clipboard_key(HWND control, QEvent* event);
+    bool tree_mouse(Native& n, QObject* watched, QMouseEvent* event);
 
     QWidget* host_;
     int top_ = 0;

@@ -84,3 +84,43 @@ void paint(HWND hwnd);
 void pump();
 
 }  // namespace zrm::driver
+
+// ---- the common controls (commctrl.h) ----
+#include "zrplatform/commctrl.h"
+
+namespace zrm::driver {
+
+// A list view row clicked at its label (mods: MK_SHIFT, MK_CONTROL): focus,
+// the selection's LVN_ITEMCHANGING/LVN_ITEMCHANGED, then NM_CLICK. False when
+// the row is missing or the list disabled.
+bool click_item(HWND list, int index, UINT mods = 0);
+// The second press makes NM_DBLCLK and LVN_ITEMACTIVATE.
+bool double_click_item(HWND list, int index);
+bool right_click_item(HWND list, int index);
+// A row's check box (LVS_EX_CHECKBOXES) clicked.
+bool click_item_check(HWND list, int index);
+// A column header clicked (HDN_ITEMCLICK to the list, LVN_COLUMNCLICK to its parent).
+bool click_column(HWND list, int column);
+// A column's divider dragged to a new width (HDN_BEGINTRACK, HDN_TRACK, HDN_ENDTRACK,
+// HDN_ITEMCHANGING, HDN_ITEMCHANGED), or double-clicked (HDN_DIVIDERDBLCLICK).
+bool drag_divider(HWND list, int column, int width);
+bool double_click_divider(HWND list, int column);
+// A row's label edited as a user does it: click the selected row's label, type, Enter
+// (or Escape when `cancel`). False when editing did not begin.
+bool edit_item_label(HWND list, int index, const std::string& text, bool cancel = false);
+
+// A tree item clicked at its label: NM_CLICK, then TVN_SELCHANGING and TVN_SELCHANGED.
+bool click_tree_item(HWND tree, HTREEITEM item, UINT mods = 0);
+bool double_click_tree_item(HWND tree, HTREEITEM item);
+bool right_click_tree_item(HWND tree, HTREEITEM item);
+// The item's expand button clicked (TVN_ITEMEXPANDING, TVN_ITEMEXPANDED).
+bool click_tree_button(HWND tree, HTREEITEM item);
+// The item pressed and the mouse moved away with the button held (TVN_BEGINDRAG), then released.
+bool drag_tree_item(HWND tree, HTREEITEM item, int dx, int dy);
+bool edit_tree_label(HWND tree, HTREEITEM item, const std::string& text, bool cancel = false);
+
+// A date (and, for a time or formatted picker, a time) chosen from a date-time
+// picker: DTN_DROPDOWN, DTN_DATETIMECHANGE when it changed, DTN_CLOSEUP.
+bool choose_date(HWND picker, const SYSTEMTIME& when);
+
+}  // namespace zrm::driver
