@@ -31,6 +31,9 @@ double CellNumber(const zrexport::ValueStore::Value& v) {
     if (v.gap) return kNoValue;
     const float raw = v.row->RawValue(v.index);
     if (std::isnan(raw)) return kNoValue;
+    // From 16 on a float's step is wider than 2e-6, so six decimals read back
+    // give the same float; whole numbers print exactly.
+    if (std::isfinite(raw) && (std::fabs(raw) >= 16.0f || raw == std::trunc(raw))) return raw;
     char text[64];
     const size_t n = zrexport::ValueText(double(raw), text);
     double d = 0;
@@ -54,9 +57,32 @@ size_t TimeText(uint32_t t, char* out) {
     const unsigned d = doy - (153 * mp + 2) / 5 + 1;
     const unsigned m = mp < 10 ? mp + 3 : mp - 9;
     if (m <= 2) ++y;
-    const int n = std::snprintf(out, 32, "%d-%02u-%02u %02d:%02d:%02d", static_cast<int>(y), m, d, secs / 3600,
-                                (secs / 60) % 60, secs % 60);
-    return static_cast<size_t>(n);
+    auto two = [&](char* p, unsigned v) {
+        p[0] = static_cast<char>('0' + v / 10 % 10);
+        p[1] = static_cast<char>('0' + v % 10);
+    };
+    size_t n = 0;
+    if (y >= 1000 && y <= 9999) {
+        for (int i = 3; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + y % 10);
+            y /= 10;
+        }
+        n = 4;
+    } else {
+        n = static_cast<size_t>(std::snprintf(out, 16, "%d", static_cast<int>(y)));
+    }
+    out[n] = '-';
+    two(out + n + 1, m);
+    out[n + 3] = '-';
+    two(out + n + 4, d);
+    out[n + 6] = ' ';
+    two(out + n + 7, static_cast<unsigned>(secs / 3600));
+    out[n + 9] = ':';
+    two(out + n + 10, static_cast<unsigned>(secs / 60 % 60));
+    out[n + 12] = ':';
+    two(out + n + 13, static_cast<unsigned>(secs % 60));
+    out[n + 15] = 0;
+    return n + 15;
 }
 
 }  // namespace
@@ -78,7 +104,7 @@ bool CLogExporter::AppendCell(std::string& line, const zrexport::ValueStore::Val
         }
         text = true;
     }
-    line += listSeparator;
+    line.append(listSeparator, listSeparator[0] ? 1 : 0);
     return text;
 }
 
@@ -148,13 +174,16 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
     const bool stepping = !merging && (M == 34 || M == 35);
     if (!merging && !stepping) return kLinesDone;
     const bool kind5 = state.exportPeriodKind.load() == 5;
+    CLogColumn* cols[kMaxColumns + 1] = {};
+    for (int p = 1; p <= std::min<int>(std::max<int>(s, columnCount), kMaxColumns); ++p) cols[p] = q.GetColumn(p);
+    const size_t sepLen = listSeparator[0] ? 1 : 0;
 
     std::string line;
     line.reserve(256);
     auto beginLine = [&](uint64_t time) {
         char buf[40];
         line.assign(buf, TimeText(static_cast<uint32_t>(time), buf));
-        line += listSeparator;
+        line.append(listSeparator, sepLen);
     };
     auto emit = [&]() -> bool {
         line += "\r\n";
@@ -176,7 +205,7 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
             bool content = false;
             for (int p = 1; p <= n; ++p) {
                 if (Stopping() || zrexport::StopRequested()) return kLinesStopped;
-                CLogColumn* c = q.GetColumn(p);
+                CLogColumn* c = cols[p];
                 if (c && c->GetSampleCount() > 0) {
                     if (auto v = c->ValueAt(static_cast<uint32_t>(t))) {
                         AppendCell(line, *v, c->GetVirtualAddress() != 0);
@@ -184,7 +213,7 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
                         continue;
                     }
                 }
-                line += listSeparator;
+                line.append(listSeparator, sepLen);
             }
             if (content && !emit()) return kLinesRefused;
         }
@@ -197,7 +226,7 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
     int64_t k[kMaxColumns + 1] = {};
     uint64_t step[kMaxColumns + 1] = {};  // 0: the column gives no candidates
     for (int p = 1; p <= n; ++p) {
-        CLogColumn* c = q.GetColumn(p);
+        CLogColumn* c = cols[p];
         if (!c || c->GetSampleCount() == 0) continue;
         const CLogSample* row = c->GetSample(0);
         if (!row) continue;
@@ -215,7 +244,7 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
         uint64_t best = UINT64_MAX;
         for (int w = 1; w <= n; ++w) {
             candidate[w] = UINT64_MAX;
-            CLogColumn* c = q.GetColumn(w);
+            CLogColumn* c = cols[w];
             if (!c || c->GetSampleCount() == 0 || !c->GetSample(0) || step[w] == 0 || c->ValueCount() == 0) continue;
             const uint64_t low = kind5 ? c->GetNextTime(static_cast<uint32_t>(start)) : start;
             const uint64_t firstTime = c->GetFirstTime();
@@ -237,9 +266,9 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
         beginLine(t);
         bool content = false;
         for (int p = 1; p <= n; ++p) {
-            CLogColumn* c = q.GetColumn(p);
+            CLogColumn* c = cols[p];
             if (!c || c->GetSampleCount() == 0) {
-                line += listSeparator;
+                line.append(listSeparator, sepLen);
                 continue;
             }
             if (auto v = c->ValueAt(static_cast<uint32_t>(t))) {
@@ -250,7 +279,7 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
                 continue;
             }
             if (c->GetLastTime() < t) {
-                line += listSeparator;
+                line.append(listSeparator, sepLen);
                 continue;
             }
             if (mergedType && c->GetSample(0)) {
@@ -267,7 +296,7 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
                     }
                 }
             }
-            line += listSeparator;
+            line.append(listSeparator, sepLen);
         }
         if (content) {
             if (!emit()) return kLinesRefused;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
@@ -291,4 +292,31 @@ TEST(LogQuery, ColumnsAndProbeList) {
     EXPECT_EQ(sql.find("114"), std::string::npos);
 }
 
+}  // namespace
+
+namespace {
+// A row value in a cell is the value read back from its six-decimal text,
+// whatever the value.
+TEST(CellValues, RowValuesAsTheirTexts) {
+    std::mt19937 rng(7);
+    CLogExporter ex;
+    ex.expDecimals = 3;
+    for (int i = 0; i < 200000; ++i) {
+        uint32_t bits = rng();
+        float f;
+        std::memcpy(&f, &bits, 4);
+        if (!std::isfinite(f) || std::fabs(f) > 1e7f) continue;
+        if (i % 2) f = static_cast<float>(static_cast<int>(rng() % 200000) - 100000) / 1000.0f;
+        CLogSample row;
+        row.values = {f};
+        zrexport::ValueStore::Value v;
+        v.row = &row;
+        std::string text = zrexport::ValueText(f), a, b;
+        zrexport::ValueStore::Value t;
+        t.text = &text;
+        ex.AppendCell(a, v, true);
+        ex.AppendCell(b, t, true);
+        ASSERT_EQ(a, b) << text;
+    }
+}
 }  // namespace
