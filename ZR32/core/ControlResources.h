@@ -1,5 +1,5 @@
 // The resources of the library's controls and window services: the default
-// wordings of their texts and the tray icons, in a table of their own.
+// wordings of their texts and the tray icons, in the library's resource table.
 #pragma once
 
 #include <windows.h>
@@ -17,7 +17,7 @@ constexpr unsigned kTextTrayTip = 2553;
 constexpr int kIconConnected = 137;
 constexpr int kIconNotConnected = 138;
 
-// The module handle of this table.
+// The module handle of the library's resource table.
 HINSTANCE ControlsInstance();
 // Text `id` of task "ZR32" in the current language (at most `width`
 // characters); the built-in wording of this table when the text table has none.

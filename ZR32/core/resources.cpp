@@ -2,6 +2,7 @@
 // texts of its dialogs and their templates.
 #include <windows.h>
 
+#include "ControlResources.h"
 #include "DialogIds.h"
 #include "ZRTexts.h"
 
@@ -75,9 +76,15 @@ const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
         {kTextCancel, "Cancel"},
         {kTextConnectLabel, "Connecting to Network"},
         {kTextConnectTitle, "Connecting...."},
+        {zr32::kTextRangePrefix, "Input must a numeric value  in the range"},
+        {zr32::kTextFillIn, "Please fill in a value."},
+        {zr32::kTextError, "Error"},
+        {zr32::kTextTrayTip, "ZRM system manager link"},
     };
     r.dialogs = {PasswordPrompt(), Progress(), Authorization()};
     for (int icon = kIconFirst; icon <= kIconLast; ++icon) r.icons.push_back(icon);
+    r.icons.push_back(zr32::kIconConnected);
+    r.icons.push_back(zr32::kIconNotConnected);
     return r;
 }());
 
