@@ -30,8 +30,7 @@ const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
                  {2514, "Connection From : "},
                  {2515, "Disconnected From : "},
                  {2516, "Connection to : "},
-                 {2540, "Window Not Created"},
-                 {2553, "SC.Winsock Ch. \n Host1,"}};
+                 {2540, "Window Not Created"}};
     // The wait dialog of a log-on to the system-manager line.
     r.dialogs.push_back({1120, "Remote log-on", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 180, 66,
                          {
