@@ -79,7 +79,10 @@ const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
         {zr32::kTextRangePrefix, "Input must a numeric value  in the range"},
         {zr32::kTextFillIn, "Please fill in a value."},
         {zr32::kTextError, "Error"},
-        {zr32::kTextTrayTip, "ZRM system manager link"},
+        {zr32::kTextTrayTip, "SC.Winsock Ch. \n Host1,"},
+        {2514, "Connection From : "},
+        {2515, "Disconnected From : "},
+        {2516, "Connection to : "},
     };
     r.dialogs = {PasswordPrompt(), Progress(), Authorization()};
     for (int icon = kIconFirst; icon <= kIconLast; ++icon) r.icons.push_back(icon);

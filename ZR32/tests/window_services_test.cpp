@@ -144,7 +144,7 @@ TEST_F(TrayIcon, AddModifyDeleteWithIdEightAndTheLinkIconNumber) {
     EXPECT_EQ(t.callback_message, static_cast<UINT>(1044));
     EXPECT_EQ(t.flags, static_cast<UINT>(NIF_ICON | NIF_MESSAGE | NIF_TIP));
     EXPECT_EQ(zrm::icon_resource_id(t.icon), 138);
-    EXPECT_EQ(t.tip, "ZRM system manager link");
+    EXPECT_EQ(t.tip, "SC.Winsock Ch. \n Host1,");
     // The system-manager link connected: the next change shows 137.
     zr32::SetTrayIconNumber(137);
     ASSERT_TRUE(ZR32ModifyTrayIcon(owner, 0));

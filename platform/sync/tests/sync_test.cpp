@@ -331,7 +331,7 @@ TEST_F(Sync, NamesAreOneNameSpace) {
     EXPECT_NE(same, nullptr);
     CloseHandle(same);
     int entries = 0;
-    for (const auto& e : fs::directory_iterator(session().root())) entries += e.path().filename() != "session" && e.path().filename() != "program";
+    for (const auto& e : fs::directory_iterator(session().root())) entries += e.path().filename() != "session" && e.path().filename() != "program" && e.path().filename() != "windows";
     EXPECT_EQ(entries, 0);
     EXPECT_EQ(CreateEventA(nullptr, TRUE, FALSE, std::string(300, 'n').c_str()), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));

@@ -7,9 +7,9 @@
 
 namespace zrtest {
 
-// Creates a private temporary folder with session/ and program/ inside,
-// points ZRM_SESSION_DIR and ZRM_PROGRAM_DIR at them, and on destruction
-// puts the variables back and removes the folder.
+// Creates a private temporary folder with session/, program/ and windows/
+// inside, points ZRM_SESSION_DIR, ZRM_PROGRAM_DIR and ZRM_CONFIG_DIR at them,
+// and on destruction puts the variables back and removes the folder.
 class ScopedSession {
 public:
     ScopedSession();
@@ -23,8 +23,8 @@ public:
 
 private:
     std::string root_, session_, program_;
-    std::string old_session_, old_program_;
-    bool had_session_ = false, had_program_ = false;
+    std::string old_session_, old_program_, old_config_;
+    bool had_session_ = false, had_program_ = false, had_config_ = false;
 };
 
 class SessionTest : public ::testing::Test {
