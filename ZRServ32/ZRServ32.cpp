@@ -64,9 +64,13 @@ short CZRServ32Doc::GlobalDeleteStruct(short handle) {
     return static_cast<short>(m_frame.Store().Delete(static_cast<GlobalStructHandle>(handle)));
 }
 
+int32_t CZRServ32Doc::GlobalStructLength(short handle) {
+    return static_cast<int32_t>(m_frame.Store().BlockLength(static_cast<GlobalStructHandle>(handle)));
+}
+
 HRESULT CZRServ32Doc::Invoke(int32_t dispid, std::vector<Variant>& args, Variant& result, Exception& exc) {
-    static const size_t argc_of[] = {0, 1, 2, 2, 1};
-    if (dispid < DISPID_GLOBALADDSTRUCT || dispid > DISPID_GLOBALDELETESTRUCT) return DISP_E_MEMBERNOTFOUND;
+    static const size_t argc_of[] = {0, 1, 2, 2, 1, 1};
+    if (dispid < DISPID_GLOBALADDSTRUCT || dispid > DISPID_GLOBALSTRUCTLENGTH) return DISP_E_MEMBERNOTFOUND;
     if (args.size() != argc_of[dispid]) return DISP_E_BADPARAMCOUNT;
     try {
         short r = 0;
@@ -75,6 +79,9 @@ HRESULT CZRServ32Doc::Invoke(int32_t dispid, std::vector<Variant>& args, Variant
         case DISPID_GLOBALGETSTRUCT: r = GlobalGetStruct(static_cast<short>(handle_arg(args[0])), args[1]); break;
         case DISPID_GLOBALUPDATESTRUCT: r = GlobalUpdateStruct(static_cast<short>(handle_arg(args[0])), args[1]); break;
         case DISPID_GLOBALDELETESTRUCT: r = GlobalDeleteStruct(static_cast<short>(handle_arg(args[0]))); break;
+        case DISPID_GLOBALSTRUCTLENGTH:
+            result = Variant::I4(GlobalStructLength(static_cast<short>(handle_arg(args[0]))));
+            return S_OK;
         }
         result = Variant::I2(r);
         return S_OK;

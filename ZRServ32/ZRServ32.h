@@ -17,6 +17,7 @@ enum ZRServ32DispId : int32_t {
     DISPID_GLOBALGETSTRUCT = 2,
     DISPID_GLOBALUPDATESTRUCT = 3,
     DISPID_GLOBALDELETESTRUCT = 4,
+    DISPID_GLOBALSTRUCTLENGTH = 5,
 };
 
 // The names the server answers to: the one the clients ask for and the type id
@@ -57,6 +58,8 @@ public:
     short GlobalGetStruct(short handle, zrm::automation::Variant& buffer);
     short GlobalUpdateStruct(short handle, zrm::automation::Variant& data);
     short GlobalDeleteStruct(short handle);
+    // Length of a stored block, -1 when there is none.
+    int32_t GlobalStructLength(short handle);
 
 private:
     CMainFrame& m_frame;

@@ -136,6 +136,16 @@ extern "C" short ZRGlobalDeleteStructC(GlobalStructHandle handle) {
     return ZRGlobalDeleteStruct(handle);
 }
 
+extern "C" int32_t ZRGlobalStructLengthC(GlobalStructHandle handle) {
+    CCritSectLock lock(g_global_lock);
+    if (zr32::ServerMode() != 0) return -1;
+    auto* link = zr32::AutomationLink(0);
+    std::vector<Variant> args{Variant::I2(static_cast<int16_t>(handle))};
+    Variant r;
+    if (!link || link->Invoke(5, args, &r) != S_OK) return -1;
+    return static_cast<int32_t>(r.i);
+}
+
 extern "C" int TeskZRMmMode(void) {
     short mode = zr32::ServerMode();
     if (mode == 0) return 0;

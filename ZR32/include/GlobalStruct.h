@@ -24,6 +24,9 @@ GlobalStructHandle ZRGlobalAddStructC(const void* data, WORD length);
 short ZRGlobalUpdateStructC(GlobalStructHandle handle, const void* data, WORD length);
 short ZRGlobalGetStructC(GlobalStructHandle handle, void* buffer, WORD length);
 short ZRGlobalDeleteStructC(GlobalStructHandle handle);
+// Length in bytes of a stored block; -1 when there is no such block or the
+// mode's server cannot tell (only the suite's own server can).
+int32_t ZRGlobalStructLengthC(GlobalStructHandle handle);
 
 // The suite mode word, asked of the mode's server.
 int TeskZRMmMode(void);
