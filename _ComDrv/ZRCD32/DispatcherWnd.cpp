@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CommonHelpers.h"
 #include "ZR32.h"
 #include "ZRCD32.h"
 #include "ZRTexts.h"
@@ -17,6 +18,16 @@ Dispatcher& D() {
 namespace {
 TickSource g_ticks = nullptr;
 }  // namespace
+
+// Also on WM_QUERYENDSESSION; a second call finds everything released.
+void ShutDownDispatcher() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    D().queue.Free();
+    UnregisterApplication("ZRCD32");
+    DbCloseAllC();
+}
 
 void SetTickSource(TickSource source) { g_ticks = source; }
 DWORD Now() { return g_ticks ? g_ticks() : GetTickCount(); }

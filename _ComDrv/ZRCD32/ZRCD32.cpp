@@ -10,10 +10,6 @@
 
 namespace zrcd {
 
-namespace {
-bool g_shutDown = false;
-}
-
 bool StartDispatcher(HINSTANCE instance, int* exitCode) {
     Dispatcher& d = D();
     d.instance = instance;
@@ -68,14 +64,6 @@ bool StartDispatcher(HINSTANCE instance, int* exitCode) {
     ShowWindow(d.window, SW_HIDE);
     EnableWindow(d.window, FALSE);
     return true;
-}
-
-void ShutDownDispatcher() {
-    if (g_shutDown) return;
-    g_shutDown = true;
-    D().queue.Free();
-    UnregisterApplication("ZRCD32");
-    DbCloseAllC();
 }
 
 }  // namespace zrcd
