@@ -22,7 +22,23 @@ constexpr int16_t kDialogText = TeskTextDialog, kMenuText = TeskTextMenu, kStrin
 const int kLibraryModule = 0;
 const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
     zrm::Resources r;
-    r.strings = {{234, "ZR32"}, {2540, "Window Not Created"}};
+    r.strings = {{1, "OK"},
+                 {2, "Cancel"},
+                 {66, "Remote log-on"},
+                 {67, "Connecting to the unit ..."},
+                 {234, "ZR32"},
+                 {2514, "Connection From : "},
+                 {2515, "Disconnected From : "},
+                 {2516, "Connection to : "},
+                 {2540, "Window Not Created"},
+                 {2553, "SC.Winsock Ch. \n Host1,"}};
+    // The wait dialog of a log-on to the system-manager line.
+    r.dialogs.push_back({1120, "Remote log-on", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 180, 66,
+                         {
+                             {67, "STATIC", "", SS_LEFT, 0, 10, 8, 160, 10},
+                             {202, "STATIC", "", SS_LEFT, 0, 10, 24, 160, 10},
+                             {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 65, 44, 50, 14},
+                         }});
     return r;
 }());
 
