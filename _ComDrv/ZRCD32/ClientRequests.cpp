@@ -40,16 +40,12 @@ enum class Queued { kAccepted, kUnreadable, kRefused };
 
 // A client's own FieldbusRequest queued as it stands: the dispatcher's kind,
 // marker, address and sequence number replace the client's.
-Queued queue_client_record(WPARAM client, LPARAM lParam, int generation, const char* name) {
-    const GlobalStructHandle handle = LOWORD(lParam);
+Queued queue_client_record(WPARAM client, LPARAM lParam, uint8_t* r, int32_t stored, int generation, const char* name) {
     const size_t size = generation ? kFieldbusGen2Size : kFieldbusGen1Size;
-    uint8_t r[kFieldbusGen2Size];
-    if (!ReadStructure(handle, r, size, kFieldbusHeaderSize)) return Queued::kUnreadable;
     // The data the header counts must lie inside the record and inside the block.
     const size_t base = generation ? kGen2LengthBaseToUnit : kFieldbusHeaderSize;
     const uint32_t length = length_of(r);
-    const int32_t stored = ZRGlobalStructLengthC(handle);
-    if (length > size - base || (stored >= 0 && static_cast<size_t>(stored) < base + length)) {
+    if (length > size - base || static_cast<size_t>(stored) < base + length) {
         DispatcherTrace("ZRCD32: request %u with data length %u in a block of %d bytes refused\n", HIWORD(lParam), length,
                         stored);
         return Queued::kUnreadable;
@@ -71,11 +67,15 @@ Queued queue_client_record(WPARAM client, LPARAM lParam, int generation, const c
     return Queued::kAccepted;
 }
 
-uint8_t peek_command(GlobalStructHandle handle, bool& ok) {
-    uint8_t head[kFieldbusHeaderSize];
-    ok = ReadStructure(handle, head, sizeof head, kFieldbusHeaderSize);
-    return head[8];
-}
+// A client's record of either size, read once.
+struct ClientRecord {
+    uint8_t bytes[kFieldbusGen2Size];
+    int32_t stored = -1;
+    bool ok = false;
+    explicit ClientRecord(GlobalStructHandle handle)
+        : ok(ReadStructure(handle, bytes, sizeof bytes, kFieldbusHeaderSize, &stored)) {}
+    bool SecondGeneration() const { return bytes[8] == '#'; }
+};
 
 // The name of a client's connection check.
 void connection_check_name(WPARAM client, char (&name)[17]) {
@@ -136,6 +136,8 @@ void pass_through(WPARAM client, LPARAM lParam) {
     if (ZRGlobalUpdateStructC(handle, r, sizeof r) != 0 || !driver ||
         !PostMsgLong(driver, WM_SVC_DATA, own(), SvcHalves(handle, FB_RECORD_GEN1)))
         DispatcherTrace("ZRCD32: pass-through record not handed on\n");
+    else
+        FreeOnAcknowledgement(handle);
 }
 
 void write_values(WPARAM client, LPARAM lParam) {
@@ -167,10 +169,10 @@ void write_values(WPARAM client, LPARAM lParam) {
 void multi_part(WPARAM client, LPARAM lParam) {
     MultiPartRequest m;
     uint8_t r[kFieldbusGen1Size] = {};
-    const bool read = ReadStructure(LOWORD(lParam), &m, sizeof m, offsetof(MultiPartRequest, parts));
+    int32_t stored = -1;
+    const bool read = ReadStructure(LOWORD(lParam), &m, sizeof m, offsetof(MultiPartRequest, parts), &stored);
     const size_t needed = offsetof(MultiPartRequest, parts) + sizeof(MultiPartRequest::Part) * (read ? m.count : 0);
-    const int32_t stored = ZRGlobalStructLengthC(LOWORD(lParam));
-    if (!read || (stored >= 0 && static_cast<size_t>(stored) < needed) || !BuildMultiPartRequest(m, r)) {
+    if (!read || static_cast<size_t>(stored) < needed || !BuildMultiPartRequest(m, r)) {
         AnswerClient(client, 0, kCodeMultiPart);
         return;
     }
@@ -327,9 +329,9 @@ void HandleRequest(HWND, WPARAM wParam, LPARAM lParam) {
     }
     if (one_of(code, {2010, 2012, 2016, 2021, 2025, 2031, 2035, 2042, 2043, 2052, 2055, 2060, 2081, 2082, 2112, 2113,
                       kCodeConnCheck2})) {
-        bool ok = true;
-        const bool gen2 = (code == kCodeCallBack || code == kCodeConnCheck2) && peek_command(handle, ok) == '#';
-        if (!ok || queue_client_record(wParam, lParam, gen2 ? 1 : 0, "") != Queued::kAccepted)
+        ClientRecord rec(handle);
+        const bool gen2 = (code == kCodeCallBack || code == kCodeConnCheck2) && rec.SecondGeneration();
+        if (!rec.ok || queue_client_record(wParam, lParam, rec.bytes, rec.stored, gen2 ? 1 : 0, "") != Queued::kAccepted)
             AnswerClient(wParam, 0, code);
         return;
     }
@@ -338,9 +340,9 @@ void HandleRequest(HWND, WPARAM wParam, LPARAM lParam) {
 
 void HandleRequest2(HWND, WPARAM wParam, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
-    bool ok = true;
-    const bool gen2 = peek_command(LOWORD(lParam), ok) == '#';
-    if (!ok) {
+    ClientRecord rec(LOWORD(lParam));
+    const bool gen2 = rec.SecondGeneration();
+    if (!rec.ok) {
         AnswerClient(wParam, 0, code);
         return;
     }
@@ -369,7 +371,7 @@ void HandleRequest2(HWND, WPARAM wParam, LPARAM lParam) {
             return;
         }
     }
-    switch (queue_client_record(wParam, lParam, gen2 ? 1 : 0, name)) {
+    switch (queue_client_record(wParam, lParam, rec.bytes, rec.stored, gen2 ? 1 : 0, name)) {
     case Queued::kAccepted: return;
     case Queued::kUnreadable: AnswerClient(wParam, 0, code); return;
     case Queued::kRefused: answer_own_lparam(wParam, lParam); return;
@@ -382,13 +384,13 @@ void RegisterCyclicReading(HWND, WPARAM wParam, LPARAM lParam) {
     Dispatcher& d = D();
     auto reg = std::make_unique<CyclicReadRegistration>();
     const size_t head = offsetof(CyclicReadRegistration, items);
-    if (!ReadStructure(handle, reg.get(), sizeof *reg, head) || d.queue.Count() >= kRefuseCyclicAt) {
+    int32_t stored = -1;
+    if (!ReadStructure(handle, reg.get(), sizeof *reg, head, &stored) || d.queue.Count() >= kRefuseCyclicAt) {
         AnswerClient(wParam, 0, code);
         return;
     }
     int count = reg->count > kCyclicMaxItems ? kCyclicMaxItems : reg->count;
-    const int32_t stored = ZRGlobalStructLengthC(handle);
-    if (count < 1 || (stored >= 0 && static_cast<size_t>(stored) < head + sizeof(CyclicReadItem) * count)) {
+    if (count < 1 || static_cast<size_t>(stored) < head + sizeof(CyclicReadItem) * count) {
         DispatcherTrace("ZRCD32: cyclic registration with %d items in a block of %d bytes refused\n", reg->count, stored);
         AnswerClient(wParam, 0, code);
         return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CommonHelpers.h"
+#include "SCLink.h"
 #include "ZR32.h"
 #include "ZRCD32.h"
 #include "ZRTexts.h"
@@ -27,6 +28,7 @@ void ShutDownDispatcher() {
     D().queue.Free();
     UnregisterApplication("ZRCD32");
     DbCloseAllC();
+    HandleCriticalSectionsForAlarms(0);
 }
 
 void SetTickSource(TickSource source) { g_ticks = source; }

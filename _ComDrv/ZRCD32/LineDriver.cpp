@@ -3,6 +3,7 @@
 // their acknowledgements.
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "ZR32.h"
 #include "ZRCD32.h"
@@ -10,6 +11,10 @@
 namespace zrcd {
 
 namespace {
+
+// The records of kind 16 the dispatcher has handed a line driver: each is
+// freed when the line driver acknowledges it.
+std::unordered_set<GlobalStructHandle> g_toUnits;
 
 unsigned own() { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(D().window)); }
 
@@ -151,9 +156,13 @@ bool PostToLineDriver(int generation, const uint8_t* record, HWND to) {
         // Nobody to take it: the structure would never be freed.
         ZRGlobalDeleteStructC(h);
         DispatcherTrace("ZRCD32: no line driver %d for a record\n", generation);
+    } else if (record[0] == FB_KIND_TO_UNIT) {
+        g_toUnits.insert(h);
     }
     return true;
 }
+
+void FreeOnAcknowledgement(GlobalStructHandle handle) { g_toUnits.insert(handle); }
 
 bool IsLineDriver(WPARAM wParam) {
     HWND w = reinterpret_cast<HWND>(wParam);
@@ -177,10 +186,10 @@ void HandleLineDriverRecord(HWND, WPARAM wParam, LPARAM lParam) {
     uint8_t r[kFieldbusGen2Size];
     const size_t size = generation ? kFieldbusGen2Size : kFieldbusGen1Size;
     uint8_t whole[kFieldbusGen2Size];
-    bool ok = ReadStructure(h, whole, size, kFieldbusHeaderSize);
+    int32_t stored = -1;
+    bool ok = ReadStructure(h, whole, size, kFieldbusHeaderSize, &stored);
     if (ok) {
         // Data bytes that the record does not cover read as '0'.
-        const int32_t stored = ZRGlobalStructLengthC(h);
         const size_t covered = stored < 0 || static_cast<size_t>(stored) > size ? size : static_cast<size_t>(stored);
         std::memset(r, generation ? 0 : '0', size);
         std::memcpy(r, whole, covered);
@@ -211,8 +220,7 @@ void HandleLineDriverAnswer(HWND, WPARAM wParam, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
     if (code != FB_RECORD_GEN1 && code != FB_RECORD_GEN2) return;  // 42 and the others need nothing
     if (!IsLineDriver(wParam)) return;
-    uint8_t kind = 0;
-    if (ZRGlobalGetStructC(LOWORD(lParam), &kind, 1) == 0 && kind == FB_KIND_TO_UNIT) FreeStructure(LOWORD(lParam));
+    if (g_toUnits.erase(LOWORD(lParam))) FreeStructure(LOWORD(lParam));
 }
 
 // ---- the start-up records for the first-generation line driver ----

@@ -56,12 +56,13 @@ void FatalBox(int textId, UINT style) {
     MessageBox(nullptr, text, caption, style);
 }
 
-bool ReadStructure(GlobalStructHandle handle, void* buffer, size_t size, size_t minimum) {
+bool ReadStructure(GlobalStructHandle handle, void* buffer, size_t size, size_t minimum, int32_t* stored) {
     std::memset(buffer, 0, size);
+    if (stored) *stored = -1;
     if (!handle) return false;
-    const int32_t length = ZRGlobalStructLengthC(handle);
-    if (length >= 0 && static_cast<size_t>(length) < minimum) return false;
-    return ZRGlobalGetStructC(handle, buffer, static_cast<WORD>(size)) == 0;
+    const int32_t length = ZRGlobalReadStructC(handle, buffer, static_cast<WORD>(size));
+    if (stored) *stored = length;
+    return length >= 0 && static_cast<size_t>(length) >= minimum;
 }
 
 }  // namespace zrcd

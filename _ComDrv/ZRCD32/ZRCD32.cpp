@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CommonHelpers.h"
+#include "SCLink.h"
 #include "ServerModes.h"
 #include "Trace.h"
 #include "ZR32.h"
@@ -63,6 +64,7 @@ bool StartDispatcher(HINSTANCE instance, int* exitCode) {
     RegisterApplication("ZRCD32", d.window, 1, title);
     ShowWindow(d.window, SW_HIDE);
     EnableWindow(d.window, FALSE);
+    HandleCriticalSectionsForAlarms(1);
     return true;
 }
 

@@ -127,6 +127,8 @@ void BuildRequestHeader(uint8_t* record, uint8_t kind, uint8_t command, uint8_t 
 // given window (573 bytes, 515); false when it could not be stored.
 bool PostToLineDriver(int generation, const uint8_t* record, HWND to = nullptr);
 bool IsLineDriver(WPARAM wParam);
+// A record of kind 16 handed to a line driver: freed when it acknowledges it.
+void FreeOnAcknowledgement(GlobalStructHandle handle);
 void HandleLineDriverRecord(HWND hwnd, WPARAM wParam, LPARAM lParam);       // action 7
 void AcknowledgeDuringPortSetup(HWND hwnd, WPARAM wParam, LPARAM lParam);   // action 13
 void HandleLineDriverAnswer(HWND hwnd, WPARAM wParam, LPARAM lParam);       // action 15
@@ -193,7 +195,8 @@ void FatalBox(int textId, UINT style);
 // ---- reading other programs' records ----
 // Reads a client's or line driver's structure of at least `minimum` bytes
 // (up to `size`); the rest of the buffer is zeros. False when the handle
-// names no block or the block is shorter than `minimum`.
-bool ReadStructure(GlobalStructHandle handle, void* buffer, size_t size, size_t minimum);
+// names no block or the block is shorter than `minimum`; the block's length
+// in *stored (-1 for none).
+bool ReadStructure(GlobalStructHandle handle, void* buffer, size_t size, size_t minimum, int32_t* stored = nullptr);
 
 }  // namespace zrcd
