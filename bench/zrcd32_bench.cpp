@@ -4,7 +4,6 @@
 // the same records with the stand-in directly, in one run.
 #include <benchmark/benchmark.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -16,8 +15,7 @@
 #include "GlobalStruct.h"
 #include "ServiceMessage.h"
 #include "TableBench.h"
-
-extern char** environ;
+#include "zrtest/spawn.h"
 
 namespace {
 
@@ -52,15 +50,7 @@ void Pump(DWORD ms) {
     }
 }
 
-pid_t Spawn(const std::string& exe, std::vector<std::string> args) {
-    args.insert(args.begin(), exe);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 0;
-    return pid;
-}
+pid_t Spawn(const std::string& exe, std::vector<std::string> args) { return zrtest::SpawnProgram(exe, std::move(args)); }
 
 HWND WaitWindow(const char* cls, const char* title = nullptr) {
     HWND w = nullptr;

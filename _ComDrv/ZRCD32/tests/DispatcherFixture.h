@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -20,8 +19,7 @@
 #include "ServiceMessage.h"
 #include "zrplatform/automation.h"
 #include "zrtest/db_fixture.h"
-
-extern char** environ;
+#include "zrtest/spawn.h"
 
 namespace zrcdtest {
 
@@ -104,12 +102,8 @@ protected:
     }
 
     pid_t Spawn(const std::string& exe, std::vector<std::string> args) {
-        args.insert(args.begin(), exe);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        const pid_t pid = zrtest::SpawnProgram(exe, std::move(args));
+        EXPECT_NE(pid, 0) << exe;
         pids_.push_back(pid);
         return pid;
     }
