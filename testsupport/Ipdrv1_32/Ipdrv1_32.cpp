@@ -70,11 +70,11 @@ void log_line(const char* fmt, ...) {
 
 unsigned me() { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(g_me)); }
 
-void parse_unit(const std::string& spec) {
-    const size_t eq = spec.find('=');
+void parse_unit(const std::string& setting) {
+    const size_t eq = setting.find('=');
     if (eq == std::string::npos) return;
-    const uint16_t unit = static_cast<uint16_t>(std::atoi(spec.substr(0, eq).c_str()));
-    const std::string mode = spec.substr(eq + 1);
+    const uint16_t unit = static_cast<uint16_t>(std::atoi(setting.substr(0, eq).c_str()));
+    const std::string mode = setting.substr(eq + 1);
     Behaviour b;
     if (mode == "silent") b.kind = Behaviour::kSilent;
     else if (mode == "return") b.kind = Behaviour::kReturn;
