@@ -64,9 +64,16 @@ short CZRServ32Doc::GlobalDeleteStruct(short handle) {
     return static_cast<short>(m_frame.Store().Delete(static_cast<GlobalStructHandle>(handle)));
 }
 
+int32_t CZRServ32Doc::GlobalReadStruct(short handle, Variant& buffer) {
+    if (!is_byte_array_by_ref(buffer)) throw TypeMismatch{};
+    const auto h = static_cast<GlobalStructHandle>(handle);
+    if (m_frame.Store().Get(h, buffer.bytes.data(), buffer.bytes.size()) != 0) return -1;
+    return static_cast<int32_t>(m_frame.Store().BlockLength(h));
+}
+
 HRESULT CZRServ32Doc::Invoke(int32_t dispid, std::vector<Variant>& args, Variant& result, Exception& exc) {
-    static const size_t argc_of[] = {0, 1, 2, 2, 1};
-    if (dispid < DISPID_GLOBALADDSTRUCT || dispid > DISPID_GLOBALDELETESTRUCT) return DISP_E_MEMBERNOTFOUND;
+    static const size_t argc_of[] = {0, 1, 2, 2, 1, 2};
+    if (dispid < DISPID_GLOBALADDSTRUCT || dispid > DISPID_GLOBALREADSTRUCT) return DISP_E_MEMBERNOTFOUND;
     if (args.size() != argc_of[dispid]) return DISP_E_BADPARAMCOUNT;
     try {
         short r = 0;
@@ -75,6 +82,9 @@ HRESULT CZRServ32Doc::Invoke(int32_t dispid, std::vector<Variant>& args, Variant
         case DISPID_GLOBALGETSTRUCT: r = GlobalGetStruct(static_cast<short>(handle_arg(args[0])), args[1]); break;
         case DISPID_GLOBALUPDATESTRUCT: r = GlobalUpdateStruct(static_cast<short>(handle_arg(args[0])), args[1]); break;
         case DISPID_GLOBALDELETESTRUCT: r = GlobalDeleteStruct(static_cast<short>(handle_arg(args[0]))); break;
+        case DISPID_GLOBALREADSTRUCT:
+            result = Variant::I4(GlobalReadStruct(static_cast<short>(handle_arg(args[0])), args[1]));
+            return S_OK;
         }
         result = Variant::I2(r);
         return S_OK;

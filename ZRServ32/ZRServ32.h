@@ -17,6 +17,7 @@ enum ZRServ32DispId : int32_t {
     DISPID_GLOBALGETSTRUCT = 2,
     DISPID_GLOBALUPDATESTRUCT = 3,
     DISPID_GLOBALDELETESTRUCT = 4,
+    DISPID_GLOBALREADSTRUCT = 5,
 };
 
 // The names the server answers to: the one the clients ask for and the type id
@@ -57,6 +58,8 @@ public:
     short GlobalGetStruct(short handle, zrm::automation::Variant& buffer);
     short GlobalUpdateStruct(short handle, zrm::automation::Variant& data);
     short GlobalDeleteStruct(short handle);
+    // Reads like GlobalGetStruct and answers the block's length, -1 when there is none.
+    int32_t GlobalReadStruct(short handle, zrm::automation::Variant& buffer);
 
 private:
     CMainFrame& m_frame;

@@ -136,6 +136,17 @@ extern "C" short ZRGlobalDeleteStructC(GlobalStructHandle handle) {
     return ZRGlobalDeleteStruct(handle);
 }
 
+extern "C" int32_t ZRGlobalReadStructC(GlobalStructHandle handle, void* buffer, WORD length) {
+    CCritSectLock lock(g_global_lock);
+    if (zr32::ServerMode() != 0) return ZRGlobalGetStruct(handle, buffer, length) == 0 ? length : -1;
+    auto* link = zr32::AutomationLink(0);
+    std::vector<Variant> args{Variant::I2(static_cast<int16_t>(handle)), Variant::Bytes(std::vector<uint8_t>(length), true)};
+    Variant r;
+    if (!link || link->Invoke(5, args, &r) != S_OK) return -1;
+    if (r.i >= 0) std::memcpy(buffer, args[1].bytes.data(), std::min<size_t>(length, args[1].bytes.size()));
+    return static_cast<int32_t>(r.i);
+}
+
 extern "C" int TeskZRMmMode(void) {
     short mode = zr32::ServerMode();
     if (mode == 0) return 0;

@@ -24,6 +24,11 @@ GlobalStructHandle ZRGlobalAddStructC(const void* data, WORD length);
 short ZRGlobalUpdateStructC(GlobalStructHandle handle, const void* data, WORD length);
 short ZRGlobalGetStructC(GlobalStructHandle handle, void* buffer, WORD length);
 short ZRGlobalDeleteStructC(GlobalStructHandle handle);
+// Reads like ZRGlobalGetStructC (at most `length` bytes, zeros past the
+// block) and returns the length of the stored block; -1 when there is no
+// such block. Where the mode's server cannot tell a block's length (only
+// the suite's own server can), a successful read answers `length`.
+int32_t ZRGlobalReadStructC(GlobalStructHandle handle, void* buffer, WORD length);
 
 // The suite mode word, asked of the mode's server.
 int TeskZRMmMode(void);

@@ -80,6 +80,15 @@ TEST_F(ZRServ32Server, ReadFillsTheBufferAndUpdateGrowsTheBlock) {
     EXPECT_EQ(call(c, 3, {Variant::I2(h), Variant::Bytes({9, 9, 9, 9, 9}, true)}), 0);
     EXPECT_EQ(call(c, 2, {Variant::I2(h), Variant::Bytes(std::vector<uint8_t>(6, 0), true)}, &back), 0);
     EXPECT_EQ(back[1].bytes, (std::vector<uint8_t>{9, 9, 9, 9, 9, 0}));
+    // A read that tells the block's length, and -1 for a handle that names none.
+    Variant len;
+    std::vector<Variant> args{Variant::I2(h), Variant::Bytes(std::vector<uint8_t>(3, 0), true)};
+    ASSERT_EQ(c.Invoke(5, args, &len), S_OK);
+    EXPECT_EQ(len.i, 5);
+    EXPECT_EQ(args[1].bytes, (std::vector<uint8_t>{9, 9, 9}));
+    args = {Variant::I2(static_cast<int16_t>(h + 100)), Variant::Bytes(std::vector<uint8_t>(3, 0), true)};
+    ASSERT_EQ(c.Invoke(5, args, &len), S_OK);
+    EXPECT_EQ(len.i, -1);
     // Handles above 32767 travel as negative 16-bit values and are read unsigned.
     EXPECT_EQ(call(c, 4, {Variant::I2(static_cast<int16_t>(0xFFFF))}), 1);
 }

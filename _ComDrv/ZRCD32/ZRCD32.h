@@ -1,0 +1,202 @@
+// The field-bus dispatcher: takes field-bus requests from the programs of the
+// suite, queues them, sends them through the line drivers to the units and
+// answers the clients. Everything runs in the thread of its hidden window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "FieldbusRequest.h"
+#include "GlobalStruct.h"
+#include "RequestQueue.h"
+#include "ServiceMessage.h"
+
+// ---- own messages ----
+#define WM_DISPATCH_STEP 1026      // LOWORD(lParam) = key, HIWORD 0 = send, 1 = deliver
+#define WM_ZRCD_LAUNCH_LOG1 1364   // start the first-generation log collector
+#define WM_ZRCD_LAUNCH_LOG2 1365   // start the second-generation log collector
+
+// ---- texts ----
+#define IDS_NETWORK 399
+#define IDS_VERSION 400
+#define IDS_ZRC_DRIVER 401
+#define IDS_FATAL_ERROR 403
+#define IDS_COMM_RECORD 404
+#define IDS_MEMORY_ACCESS 405
+#define IDS_WINDOW_NOT_CREATED 913
+#define IDS_CANNOT_CLOSE 203
+#define IDS_INFORMATION 204
+
+namespace zrcd {
+
+// ---- request codes ----
+enum : uint16_t {
+    kCodeCyclic = 100,          // cyclic reading, read again at once (queued as 101)
+    kCodeCyclicQueued = 101,
+    kCodeCyclicStop = 102,
+    kCodeConnCheck = 103,
+    kCodeConnCheckStop = 104,
+    kCodeAlarmReceiverReady = 108,
+    kCodeRemoteOpen = 118,
+    kCodeRemoteClose = 119,
+    kCodePassThrough = 120,
+    kCodeCyclicPaced = 310,     // cyclic reading every CyclicDelay (queued as 311)
+    kCodeCyclicPacedQueued = 311,
+    kCodeCyclicPacedStop = 312,
+    kCodeLogCollector = 42,
+    kCodeUnitScan = 2000,
+    kCodeDescription = 2001,
+    kCodeWriteValues = 2011,
+    kCodeMultiPart = 2053,
+    kCodeCallBack = 2055,
+    kCodeSameUnit = 2060,
+    kCodeConnCheck2 = 2709,
+    kCodeReadingEnd = 301,
+    kCodeConnectNotice = 2066,
+};
+
+enum DispatcherState : int16_t { kStarting = 0, kPortSetup = 1, kRunning = 2 };
+
+constexpr int kRefuseAt = 240;        // requests queued from which new ones are refused
+constexpr int kRefuseCyclicAt = 225;  // the same for cyclic registrations
+constexpr UINT_PTR kTimerScan = 10;
+constexpr UINT_PTR kTimerHandshake = 11;
+constexpr uint8_t kOriginSetup = 0, kOriginUnit = 1, kOriginClient = 2;
+
+// Timing settings of TESK.INI.
+struct Timing {
+    uint32_t answerTimeoutMs = 35000;  // [Setup] TORLINKTimeOut
+    int remoteTimeout = 2;             // [Setup] RemoteTimeOut
+    uint8_t messageRetry = 3;          // [Setup] MessageRetry
+    uint32_t msgDelayMs = 350;         // [Setup] MsgDelayTime
+    uint32_t cyclicDelayS = 10;        // [Setup] CyclicDelay
+    int timeOutMult = 2;               // [Modem] TimeOutMult
+};
+
+// Everything the window thread owns.
+struct Dispatcher {
+    HWND window = nullptr;
+    HINSTANCE instance = nullptr;
+    uint16_t ownAddress = 0;
+    int16_t state = kStarting;
+    int16_t lastEvent = 0;
+    HWND alarmReceiver = nullptr;
+    HWND lineDrivers[2] = {nullptr, nullptr};
+    uint8_t pendingAnswers = 0;
+    uint8_t setupAnswers = 0;
+    bool portSetupDone = false;
+    bool mlnkInterface = false;
+    Timing timing;
+    RequestQueue queue;
+    SequenceTable sequences;
+    UnitBusyTable busy;
+    WaitList waitList;
+    uint32_t lastCyclicAnswer = 0;  // tick of the last delivered answer of code 311
+    int scanTicks = 0;
+};
+
+Dispatcher& D();
+
+// ---- the tick source (tests put one near the 32-bit wrap) ----
+using TickSource = DWORD (*)();
+void SetTickSource(TickSource source);
+DWORD Now();
+
+// ---- program frame (ZRCD32.cpp, DispatcherWnd.cpp) ----
+// Start-up up to the message loop; false when the program must end (exit code in *exitCode).
+bool StartDispatcher(HINSTANCE instance, int* exitCode);
+// The shut-down steps (a second call does nothing more).
+void ShutDownDispatcher();
+LRESULT CALLBACK ZRCDWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK MODEMWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// 0 for a message that is no event of the state table.
+int MapMessageToEvent(UINT msg, WPARAM wParam, LPARAM lParam);
+void RunStateTable(HWND hwnd, int event, WPARAM wParam, LPARAM lParam);
+
+// ---- settings (Settings.cpp) ----
+void ReadTimingSettings(bool atStart);
+void ReadMlnkAddress();
+uint16_t ParseSystemAddress(const char* text);
+
+// ---- records to and from the line drivers (LineDriver.cpp) ----
+// Clears bits 0-1, 2 and 3-4 of the flags, sets bit 5, marker 255, own address.
+void BuildRequestHeader(uint8_t* record, uint8_t kind, uint8_t command, uint8_t type, uint8_t subCode,
+                        uint8_t sequence, uint32_t length);
+// Stores the record and posts it to line driver 0 (134 bytes, 516) or to the
+// given window (573 bytes, 515); false when it could not be stored.
+bool PostToLineDriver(int generation, const uint8_t* record, HWND to = nullptr);
+bool IsLineDriver(WPARAM wParam);
+// A record of kind 16 handed to a line driver: freed when it acknowledges it.
+void FreeOnAcknowledgement(GlobalStructHandle handle);
+void HandleLineDriverRecord(HWND hwnd, WPARAM wParam, LPARAM lParam);       // action 7
+void AcknowledgeDuringPortSetup(HWND hwnd, WPARAM wParam, LPARAM lParam);   // action 13
+void HandleLineDriverAnswer(HWND hwnd, WPARAM wParam, LPARAM lParam);       // action 15
+void HandlePortSetupAnswer(HWND hwnd, WPARAM wParam, LPARAM lParam);        // action 5
+void SetupPcPort(bool force);
+void SendLineStart();
+void SendLineStatusQuery();
+// Deletes a global structure the dispatcher must free (message box 405 when it cannot).
+void FreeStructure(GlobalStructHandle handle);
+
+// ---- the queue steps (QueueSteps.cpp) ----
+int EnqueueRequest(int generation, const uint8_t* record, uint16_t state, const PointDescriptor& point,
+                   const RequestNameKey& name, HWND client, LPARAM clientLParam, uint16_t decimalsMask,
+                   uint16_t code);
+void CompleteRequest(int generation, const uint8_t* record, uint16_t newState, uint8_t sends, bool answered);
+void DispatchStep(HWND hwnd, LPARAM lParam);  // action 14
+void ScanTimeouts();                          // action 12, with the cyclic pass
+void StartCyclicPass();
+// Deletes an entry for good: its sequence number and its busy slot are released.
+int RemoveEntry(const QueueEntry& entry);
+uint32_t EntryDestination(const QueueEntry& entry);
+uint32_t RecordDestination(int generation, const uint8_t* record);
+void PostToClient(const QueueEntry& entry, UINT msg, WORD low, WORD code);
+
+// ---- client requests (ClientRequests.cpp) ----
+void HandleRequest(HWND hwnd, WPARAM wParam, LPARAM lParam);    // action 10
+void HandleRequest2(HWND hwnd, WPARAM wParam, LPARAM lParam);   // action 11
+void RegisterCyclicReading(HWND hwnd, WPARAM wParam, LPARAM lParam);  // action 8
+void CancelCyclicReading(HWND hwnd, WPARAM wParam, LPARAM lParam);    // action 9
+void AnswerClient(WPARAM client, WORD low, WORD code);
+PointDescriptor BuildPointDescriptor(uint8_t command, uint32_t unit);
+RequestNameKey BuildNameKey(const char* name, uint16_t command, uint32_t unit);
+// The function-152/154 telegram of a write request; false for a value the unit cannot take.
+bool BuildWriteValues(const WriteValuesRequest& request, uint8_t* data, uint32_t& length);
+// The last part of a multi-part request as its request record; false when malformed.
+bool BuildMultiPartRequest(const MultiPartRequest& request, uint8_t* record);
+// Continuation part i of n as its own record (from the queued last part).
+void BuildContinuationPart(const MultiPartRequest& request, int i, uint8_t* record);
+
+// ---- answers of cyclic readings (ValueDecoding.cpp) ----
+void DeliverValues(QueueEntry& entry);
+
+// ---- what the dispatcher does not serve in this build (Unserved.cpp) ----
+void HandleUnitAlarm(int generation, const uint8_t* record, HWND from);
+void HandleUnitConnect(const uint8_t* record, HWND from);
+void HandleConnectNotice(const uint8_t* record);
+void RemoteLinkConnected(int generation, const uint8_t* record);
+bool RemoteLinkOpenRequest(const RemoteLinkRequest& request);
+bool RemoteLinkCloseRequest(const RemoteLinkRequest& request);
+void RemoteLinkClose(uint32_t key, int kind);
+bool StartUnitScan(const QueueEntry& entry, HWND client, LPARAM lParam);
+bool StartDescriptionUpload(HWND client, LPARAM lParam);
+int DeliverUnitScan(QueueEntry& entry);
+int DeliverDescription(QueueEntry& entry);
+void UpdateConnectionWindow();
+void LaunchLogCollector(int generation);
+
+// ---- system events and traces (SystemEvents.cpp) ----
+void PostSystemEvent(const char* number, const char* text);
+void ReportInternalError(int textId, int result, const char* module, int line);
+void DispatcherTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void FatalBox(int textId, UINT style);
+
+// ---- reading other programs' records ----
+// Reads a client's or line driver's structure of at least `minimum` bytes
+// (up to `size`); the rest of the buffer is zeros. False when the handle
+// names no block or the block is shorter than `minimum`; the block's length
+// in *stored (-1 for none).
+bool ReadStructure(GlobalStructHandle handle, void* buffer, size_t size, size_t minimum, int32_t* stored = nullptr);
+
+}  // namespace zrcd

@@ -1,0 +1,299 @@
+// The first-generation line driver as the field-bus dispatcher sees it, for
+// tests: it answers the dispatcher's search with low word 0, registers,
+// acknowledges every record and plays the units behind it.
+//
+//   Ipdrv1_32 --log FILE [--delay MS] [--unit ADDRESS=MODE]...
+//
+// MODE of a unit (its SystemAddress, network * 128 + address):
+//   answer      answers each request (the default)
+//   silent      never answers
+//   return      returns each request undelivered (marker 1)
+//   error:N     answers with the unit error N (command 253, status N)
+//   delay:MS    answers after MS milliseconds
+// Answers: 'x' readings get typed values, 'z' readings text points, every
+// other request its own data back (data[5] cleared).
+//
+// Test control by WM_COPYDATA: dwData 1 delivers the bytes as a record from a
+// unit (kind, marker and all as given); dwData 2 is a text "ADDRESS=MODE".
+// Every record and event is appended to the log file as one line.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FieldbusRequest.h"
+#include "GlobalStruct.h"
+#include "ServerModes.h"
+#include "ServiceMessage.h"
+
+namespace {
+
+struct Behaviour {
+    enum Kind { kAnswer, kSilent, kReturn, kError } kind = kAnswer;
+    int arg = 0;
+    unsigned delayMs = 0;
+};
+
+struct Pending {
+    DWORD due;
+    HWND to;
+    std::vector<uint8_t> record;
+    uint16_t unit;
+    uint8_t seq;
+};
+
+FILE* g_log = nullptr;
+HWND g_me = nullptr;
+HWND g_dispatcher = nullptr;
+unsigned g_delay = 0;
+std::map<uint16_t, Behaviour> g_units;
+std::map<uint16_t, int> g_round;               // answers given per unit
+std::set<std::pair<uint16_t, uint8_t>> g_flight;  // (unit, sequence) received and not answered
+std::vector<Pending> g_pending;
+
+constexpr UINT_PTR kTimer = 1;
+
+void log_line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void log_line(const char* fmt, ...) {
+    if (!g_log) return;
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(g_log, fmt, ap);
+    va_end(ap);
+    std::fputc('\n', g_log);
+    std::fflush(g_log);
+}
+
+unsigned me() { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(g_me)); }
+
+void parse_unit(const std::string& setting) {
+    const size_t eq = setting.find('=');
+    if (eq == std::string::npos) return;
+    const uint16_t unit = static_cast<uint16_t>(std::atoi(setting.substr(0, eq).c_str()));
+    const std::string mode = setting.substr(eq + 1);
+    Behaviour b;
+    if (mode == "silent") b.kind = Behaviour::kSilent;
+    else if (mode == "return") b.kind = Behaviour::kReturn;
+    else if (mode.rfind("error:", 0) == 0) b.kind = Behaviour::kError, b.arg = std::atoi(mode.c_str() + 6);
+    else if (mode.rfind("delay:", 0) == 0) b.delayMs = static_cast<unsigned>(std::atoi(mode.c_str() + 6));
+    g_units[unit] = b;
+}
+
+Behaviour behaviour_of(uint16_t unit) {
+    auto it = g_units.find(unit);
+    if (it != g_units.end()) return it->second;
+    Behaviour b;
+    b.delayMs = g_delay;
+    return b;
+}
+
+int in_flight(uint16_t unit, bool network) {
+    int n = 0;
+    for (const auto& f : g_flight)
+        if (network ? (f.first >> 7) == (unit >> 7) : f.first == unit) ++n;
+    return n;
+}
+
+void put16be(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v & 0xFF);
+}
+
+// The unit's answer to a request.
+std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t unit) {
+    std::vector<uint8_t> r(req, req + kFieldbusGen1Size);
+    uint8_t* data = r.data() + kFieldbusHeaderSize;
+    if (b.kind == Behaviour::kReturn) {
+        r[2] = 1;
+        return r;
+    }
+    r[0] = FB_KIND_FROM_UNIT;
+    r[2] = 0;
+    r[9] = static_cast<uint8_t>((r[9] & 0xFC) | FB_TYPE_ANSWER);
+    std::memcpy(r.data() + 3, &unit, 2);  // source: the unit; bytes 5-6 keep the unit too
+    uint32_t length;
+    std::memcpy(&length, req + 11, 4);
+    if (b.kind == Behaviour::kError) {
+        r[8] = 253;
+        length = 6;
+        std::memset(data, 0, 6);
+        data[1] = 0x80;
+        data[5] = static_cast<uint8_t>(b.arg);
+    } else if (data[0] == 'x' || data[0] == 'z') {
+        const int round = ++g_round[unit];
+        const int items = req[kFieldbusHeaderSize + 1];
+        std::vector<uint8_t> out{data[0], static_cast<uint8_t>(items)};
+        for (int k = 0; k < items; ++k) {
+            const uint8_t* it = req + kFieldbusHeaderSize + 2 + 3 * k;
+            out.insert(out.end(), it, it + 3);
+            if (data[0] == 'z') {
+                out.push_back(static_cast<uint8_t>(round & 0x7F));
+                const std::string text = "T" + std::to_string(it[0]);
+                out.insert(out.end(), text.begin(), text.end());
+                out.push_back(0);
+                continue;
+            }
+            // Typed values: the third point byte names the type when it is one.
+            const uint8_t type = it[2] >= 246 && it[2] <= 253 ? it[2] : 250;
+            out.push_back(type);
+            uint8_t v[4] = {};
+            switch (type) {
+            case 250: {
+                const float f = static_cast<float>(it[0]) + 0.25f * static_cast<float>(round);
+                std::memcpy(v, &f, 4);
+                out.insert(out.end(), v, v + 4);
+                break;
+            }
+            case 246: case 247: {
+                const int32_t n = it[0] * 1000 + round;
+                std::memcpy(v, &n, 4);
+                out.insert(out.end(), v, v + 4);
+                break;
+            }
+            case 248: out.push_back(static_cast<uint8_t>(it[0] + round)); break;
+            case 253: put16be(v, static_cast<uint16_t>((it[0] << 7) | 64)); out.insert(out.end(), v, v + 2); break;
+            default: put16be(v, static_cast<uint16_t>(it[0] * 100 + round)); out.insert(out.end(), v, v + 2); break;
+            }
+        }
+        if (out.size() > kFieldbusGen1Data) out.resize(kFieldbusGen1Data);
+        std::memset(data, 0, kFieldbusGen1Data);
+        std::memcpy(data, out.data(), out.size());
+        length = static_cast<uint32_t>(out.size());
+    } else {
+        data[5] = 0;  // status answers: done
+    }
+    std::memcpy(r.data() + 11, &length, 4);
+    return r;
+}
+
+void deliver(HWND to, const std::vector<uint8_t>& record) {
+    GlobalStructHandle h = ZRGlobalAddStructC(record.data(), static_cast<WORD>(record.size()));
+    if (!h) {
+        log_line("error store");
+        return;
+    }
+    PostMsgLong(to, WM_SVC_DATA, me(), SvcHalves(h, FB_RECORD_GEN1));
+}
+
+void send_due() {
+    const DWORD now = GetTickCount();
+    for (size_t i = 0; i < g_pending.size();) {
+        if (static_cast<int32_t>(now - g_pending[i].due) >= 0) {
+            Pending p = std::move(g_pending[i]);
+            g_pending.erase(g_pending.begin() + static_cast<long>(i));
+            g_flight.erase({p.unit, p.seq});
+            log_line("tx t=%u seq=%u unit=%u marker=%u cmd=%u", GetTickCount(), p.seq, p.unit, p.record[2], p.record[8]);
+            deliver(p.to, p.record);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void on_record(HWND from, LPARAM lParam) {
+    const GlobalStructHandle h = LOWORD(lParam);
+    uint8_t r[kFieldbusGen1Size] = {};
+    const bool read = ZRGlobalGetStructC(h, r, sizeof r) == 0;
+    // Every record is acknowledged with the same lParam; its sender frees it.
+    PostMessage(from, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(g_me), lParam);
+    if (!read) {
+        log_line("rx unreadable");
+        return;
+    }
+    uint16_t unit;
+    uint32_t length;
+    std::memcpy(&unit, r + 5, 2);
+    std::memcpy(&length, r + 11, 4);
+    const uint8_t seq = r[10];
+    const bool request = r[0] == FB_KIND_TO_UNIT && seq != 0;
+    if (request) g_flight.insert({unit, seq});
+    std::string hex;
+    char b[4];
+    for (uint32_t i = 0; i < length && i < kFieldbusGen1Data; ++i) {
+        std::snprintf(b, sizeof b, "%02x", r[kFieldbusHeaderSize + i]);
+        hex += b;
+    }
+    log_line("rx t=%u kind=%u flags=%u seq=%u unit=%u cmd=%u type=%u len=%u inflight_unit=%d inflight_net=%d data=%s",
+             GetTickCount(), r[0], r[1], seq, unit, r[8], r[9] & 3, length, in_flight(unit, false), in_flight(unit, true),
+             hex.c_str());
+    if (!request) return;
+    const Behaviour beh = behaviour_of(unit);
+    if (beh.kind == Behaviour::kSilent) return;
+    g_pending.push_back(Pending{GetTickCount() + beh.delayMs, from, answer_to(r, beh, unit), unit, seq});
+    if (beh.delayMs == 0) send_due();
+}
+
+LRESULT CALLBACK DriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_SVC_FIND:
+        if (HIWORD(lParam) == SVC_LINEDRIVER && LOWORD(lParam) == 0) {
+            g_dispatcher = reinterpret_cast<HWND>(wParam);
+            PostMsgLong(g_dispatcher, WM_SVC_ANSWER, me(), SvcHalves(0, SVC_LINEDRIVER));
+            PostMsgLong(g_dispatcher, WM_SVC_REQUEST3, me(), SvcHalves(0, SVC_LINEDRIVER));
+            log_line("found by %lu", static_cast<unsigned long>(wParam));
+        }
+        return 0;
+    case WM_SVC_ANSWER:
+        if (HIWORD(lParam) == SVC_LINEDRIVER) {
+            log_line("registered %u", LOWORD(lParam));
+        } else if (HIWORD(lParam) == FB_RECORD_GEN1) {
+            // The dispatcher has read a record we delivered.
+            ZRGlobalDeleteStructC(LOWORD(lParam));
+            log_line("ack %u", LOWORD(lParam));
+        }
+        return 0;
+    case WM_SVC_DATA:
+        if (HIWORD(lParam) == FB_RECORD_GEN1) on_record(reinterpret_cast<HWND>(wParam), lParam);
+        return 0;
+    case WM_COPYDATA: {
+        const auto* cd = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (!cd || !cd->lpData) return 0;
+        if (cd->dwData == 1 && g_dispatcher) {
+            std::vector<uint8_t> rec(static_cast<const uint8_t*>(cd->lpData),
+                                     static_cast<const uint8_t*>(cd->lpData) + cd->cbData);
+            log_line("inject len=%u", cd->cbData);
+            deliver(g_dispatcher, rec);
+        } else if (cd->dwData == 2) {
+            parse_unit(std::string(static_cast<const char*>(cd->lpData), cd->cbData));
+        }
+        return 1;
+    }
+    case WM_TIMER:
+        send_due();
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string opt = argv[i];
+        if (opt == "--log") g_log = std::fopen(argv[i + 1], "a");
+        else if (opt == "--delay") g_delay = static_cast<unsigned>(std::atoi(argv[i + 1]));
+        else if (opt == "--unit") parse_unit(argv[i + 1]);
+    }
+    if (ZRServerInit() != 0) return 3;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DriverProc;
+    wc.lpszClassName = "Ipdrv1_32";
+    RegisterClass(&wc);
+    g_me = CreateWindowEx(0, "Ipdrv1_32", "Ipdrv1_32", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                          nullptr);
+    if (!g_me) return 4;
+    SetTimer(g_me, kTimer, 5, nullptr);
+    log_line("ready %u", me());
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+    ZRServerUnInitC();
+    if (g_log) std::fclose(g_log);
+    return 0;
+}
