@@ -44,10 +44,9 @@ std::string ResolveEntry(const std::string& program) {
 // A run request (code 122): the text must end within the 256 bytes read,
 // come from a window of this session, and start a listed program.
 void RunCommandLine(HWND main, HWND sender, WORD handle) {
-    char text[257];
-    // A text shorter than the block's bytes keeps a NUL; an unterminated
-    // block leaves the filler behind it.
-    std::memset(text, 0x7F, sizeof text);
+    // The store gives zeros past a shorter block, so only a block of 256
+    // bytes or more can lack the end of its text.
+    char text[257] = {};
     if (ZRGlobalGetStructC(handle, text, 256) != 0) return;  // dropped without an answer
     bool started = false;
     if (!std::memchr(text, 0, 256)) {
