@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -45,7 +46,7 @@ std::string ServerProgram() {
 }
 
 // Starts the private server of a folder the way the database script does:
-// its own settings file, detached from this process's session.
+// its own settings file and the invoking user, detached from this process's session.
 bool StartPrivateServer(const std::string& folder) {
     const std::string program = ServerProgram();
     const std::string cnf = folder + "/my.cnf";
@@ -57,6 +58,8 @@ bool StartPrivateServer(const std::string& folder) {
         // A grandchild keeps running when this one ends; nothing waits for it.
         if (::fork() != 0) ::_exit(0);
         const std::string defaults = "--defaults-file=" + cnf;
+        const passwd* me = ::getpwuid(::getuid());
+        const std::string user = std::string("--user=") + (me ? me->pw_name : "");
         const std::string out = folder + "/mysqld.out";
         const int null = ::open("/dev/null", O_RDONLY);
         const int log = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -65,7 +68,7 @@ bool StartPrivateServer(const std::string& folder) {
             ::dup2(log, 1);
             ::dup2(log, 2);
         }
-        ::execl(program.c_str(), program.c_str(), defaults.c_str(), static_cast<char*>(nullptr));
+        ::execl(program.c_str(), program.c_str(), defaults.c_str(), user.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;

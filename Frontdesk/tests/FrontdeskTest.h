@@ -60,6 +60,12 @@ inline void WriteTeskIni(const std::string& programDir, const std::string& extra
         << extra;
 }
 
+// The settings as scripts/suite-ini.sh writes them for a fresh installation; its exit status.
+inline int WriteSuiteIni(const std::string& programDir, const std::string& dataDir) {
+    const std::string script = std::string(ZRM_TEST_SOURCE_DIR) + "/../../scripts/suite-ini.sh";
+    return std::system(("bash '" + script + "' '" + programDir + "' '" + dataDir + "' >/dev/null").c_str());
+}
+
 // The stand-in program copied into the program folder under a name.
 inline void InstallStandIn(const std::string& programDir, const std::string& name) {
     std::filesystem::copy_file(std::string(ZRM_TEST_TESTS_DIR) + "/frontdesk_standin", programDir + "/" + name,

@@ -21,11 +21,7 @@ protected:
         SchemaTest::SetUp();
         fdtest::RegisterStructServer();
         // The installation's settings as the suite script writes them.
-        const std::string script = std::string(ZRM_TEST_SOURCE_DIR) + "/../../scripts/suite-ini.sh";
-        ASSERT_EQ(std::system(("bash '" + script + "' '" + session().program_dir() + "' '" + session().root() +
-                               "/data' >/dev/null")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(fdtest::WriteSuiteIni(session().program_dir(), session().root() + "/data"), 0);
         WritePrivateProfileString("Install", "DefaultDir", "", (session().program_dir() + "/TESK.INI").c_str());
         std::filesystem::create_symlink(std::string(ZRM_TEST_BIN_DIR) + "/Frontdesk", session().program_dir() + "/Frontdesk");
         for (const char* p : {"ALRECV32", "ZRCD32", "ALVIEW"}) fdtest::InstallStandIn(session().program_dir(), p);

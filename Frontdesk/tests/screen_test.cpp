@@ -37,11 +37,7 @@ protected:
     void SetUp() override {
         SchemaTest::SetUp();
         fdtest::RegisterStructServer();
-        const std::string script = std::string(ZRM_TEST_SOURCE_DIR) + "/../../scripts/suite-ini.sh";
-        ASSERT_EQ(std::system(("bash '" + script + "' '" + session().program_dir() + "' '" + session().root() +
-                               "/data' >/dev/null")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(fdtest::WriteSuiteIni(session().program_dir(), session().root() + "/data"), 0);
         ASSERT_EQ(ZRServerInitC(), 0);
         ASSERT_TRUE(db().exec("DELETE FROM ZRTAPPL"));
         ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG"));
