@@ -68,6 +68,18 @@ struct SystemManagerLogOnParam {
     int code;  // 2081
 };
 
+// A log-on request to the system-manager line, passed by value inside one
+// process (so its pointers keep their natural width).
+struct ZR2LogOnRequest {
+    HWND hParent;
+    UnitLogOnBlock unit;
+    const char* pszTitle;     // empty or null: text 66 of task ZR32
+    LogOnResult* pResult;     // the caller's mode sits in the low half of status before the call
+    int32_t iLogOnKind;
+};
+// The caller's mode of a silent collection.
+constexpr int16_t kLogOnSilentMode = 555;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
