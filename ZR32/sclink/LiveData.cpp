@@ -401,8 +401,8 @@ extern "C" void StartVuvudDataCollection(void) { g_collectionOn = true; }
 
 extern "C" LRESULT StopVuvudDataCollection(HWND window) {
     ulk::UnitLink::Abort_Monitor_Live_Data(1);
-    PostMessage(window, WM_VUVUD_STOPPING, 1, 0);
     g_stopping = true;
+    PostMessage(window, WM_VUVUD_STOPPING, 1, 0);
     WaitClear({Flag::PassRunning, Flag::DataOnDisplay});
     g_collectionOn = false;
     auto release = [](auto& list) {
