@@ -49,10 +49,12 @@ inline LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace plantpeer
 
-class PlantPeerTest : public zrtest::SessionTest {
+template <class Base>
+class PlantPeerBase : public Base {
 protected:
+    using Base::program_file;
     void SetUp() override {
-        SessionTest::SetUp();
+        Base::SetUp();
         WriteIni("");
         WNDCLASS wc{};
         wc.lpfnWndProc = plantpeer::Proc;
@@ -66,11 +68,11 @@ protected:
     void TearDown() override {
         Pump();
         DestroyWindow(window_);
-        SessionTest::TearDown();
+        Base::TearDown();
     }
     void WriteIni(const std::string& extra) const {
         std::ofstream(program_file("TESK.INI"), std::ios::binary)
-            << "[Install]\r\nDefaultDir=" << program_dir() << "\r\n" << extra;
+            << "[Systeminfo]\r\nZRServerMode=0\r\n[Install]\r\nDefaultDir=" << program_dir() << "\r\n" << extra;
     }
     std::string program_dir() const { return program_file(""); }
     // Serves the window's queue until it is empty.
@@ -120,3 +122,5 @@ protected:
 
     HWND window_ = nullptr;
 };
+
+using PlantPeerTest = PlantPeerBase<zrtest::SessionTest>;
