@@ -20,6 +20,7 @@
 #include "ZRCommon.h"
 #include "zrplatform/automation.h"
 #include "zrplatform/dialog_driver.h"
+#include "zrplatform/shell.h"
 #include "zrtest/db_fixture.h"
 #include "zrtest/unit_peer.h"
 
@@ -339,9 +340,18 @@ TEST_F(ScLine, LineEventsToTheTraceWindowTheMainMenuAndTheLineDriver) {
     EXPECT_EQ(SCComTrace(nullptr, trace_, MAKELONG(0, SC_EVENT_CHANNEL_OPEN)), 0);
     EXPECT_EQ(Lines(trace_), (std::vector<std::string>{"2250 ", "2251 ZRSC", "2252 " + HostLine()}));
     EXPECT_TRUE(std::regex_match(HostLine(), std::regex(".+,[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+")));
-    EXPECT_TRUE(LastTrayState().shown);
-    EXPECT_EQ(LastTrayState().icon, kTrayIdle);
+    // The line's icon on the line driver's window: idle, with the line's tip.
+    zrm::TrayIcon icon;
+    ASSERT_TRUE(zrm::find_tray_icon(driver_, kTrayIconId, icon));
+    EXPECT_EQ(zrm::icon_resource_id(icon.icon), kTrayIdle);
+    EXPECT_EQ(icon.tip, "SC.Winsock Ch. \n Host1,");
     EXPECT_EQ(LastTrayState().owner, driver_);
+
+    // The first user: the icon shows the busy line.
+    SetIni("ZRSC_WINSOCK", "CONNECTED", "1");
+    EXPECT_EQ(SCComTrace(nullptr, trace_, MAKELONG(1, SC_EVENT_CONNECT)), 1);
+    ASSERT_TRUE(zrm::find_tray_icon(driver_, kTrayIconId, icon));
+    EXPECT_EQ(zrm::icon_resource_id(icon.icon), kTrayBusy);
 
     // Connected, the second user: no connection line, the line driver hears of it.
     g_received.clear();
@@ -366,6 +376,7 @@ TEST_F(ScLine, LineEventsToTheTraceWindowTheMainMenuAndTheLineDriver) {
     EXPECT_EQ(Ini("ZRSC_WINSOCK", "CONNECTED"), "0");
     EXPECT_EQ(Ini("ZRSC_LOG_FLAG", "VNetworkSC"), "");
     EXPECT_FALSE(LastTrayState().shown);
+    EXPECT_FALSE(zrm::find_tray_icon(driver_, kTrayIconId, icon));
     auto menu = To(menu_);
     ASSERT_EQ(menu.size(), 1u);
     EXPECT_EQ(menu[0].msg, static_cast<UINT>(WM_SC_DISCONNECTED));
