@@ -115,10 +115,10 @@ std::string Ini(const char* section, const char* key, const char* missing = "0")
 int LogOn(uint32_t address, const char* host, const char* file, const char* go) {
     if (ZRServerInit() != 0) return 4;
     LogOnResult result{};
-    result.iStatus = kLogOnSilentMode;
+    result.status = kLogOnSilentMode;
     ZR2LogOnRequest request{};
-    request.unit.uAddress = address;
-    request.unit.iKind = '%';
+    request.unit.address = address;
+    request.unit.kind = '%';
     request.pResult = &result;
     const int open = SCLogConnection(request, host);
     if (open) {
