@@ -57,7 +57,14 @@ const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
     zrm::Resources r;
     r.strings = {
         {234, "ZR32"},
+        {2514, "Connection From : "},
+        {2515, "Disconnected From : "},
+        {2516, "Connection to : "},
+        {2526, "read_alarm_relays"},
         {2540, "Window Not Created"},
+        {2551, "PLANTFUNC"},
+        {zr32::kTextTrayTip, "SC.Winsock Ch. \n Host1,"},
+        {2555, "Holiday Schedule"},
         {kTextOk, "OK"},
         {kTextCancel2, "Cancel"},
         {kTextPasswordLabel, "Password"},
@@ -79,10 +86,6 @@ const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
         {zr32::kTextRangePrefix, "Input must a numeric value  in the range"},
         {zr32::kTextFillIn, "Please fill in a value."},
         {zr32::kTextError, "Error"},
-        {zr32::kTextTrayTip, "SC.Winsock Ch. \n Host1,"},
-        {2514, "Connection From : "},
-        {2515, "Disconnected From : "},
-        {2516, "Connection to : "},
     };
     r.dialogs = {PasswordPrompt(), Progress(), Authorization()};
     for (int icon = kIconFirst; icon <= kIconLast; ++icon) r.icons.push_back(icon);

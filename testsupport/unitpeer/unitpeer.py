@@ -18,6 +18,11 @@ Control (GET on the address it concerns):
       stall=1               every history and configuration page is the
                             first one again: the pages never end
       io_reverse=1          single-point reads answer in reverse order
+      down=1                the unit goes silent: it stops listening and
+                            drops the connections it has
+A value written with write_val is what read_val answers for that point
+afterwards; vid 98 reads with statcode 1 (no valid value); a relay at
+point 99 refuses write_digi_op (error 5).
 POST /ctl/reply with a body: the next request to that address is answered
 with that body as it stands (mode canned).
 Modes: ok, close (no reply), reset (reset in mid-reply), slow, gzip,
@@ -43,6 +48,8 @@ QUEUES = {}
 CANNED = {}
 SEQ = {}
 CONFIG = {}
+VALUES = {}
+SERVERS = {}
 RECORD_DIR = "."
 
 
@@ -115,7 +122,7 @@ def history_cfg_reply(a, e, cfg):
                 "<current_secs>1267949109</current_secs>%s" % (len(out), points, "".join(out)))
 
 
-def reply_for(body, error, cfg=None):
+def reply_for(body, error, cfg=None, addr=""):
     cfg = cfg or {}
     head = re.search(r'<cmd\s([^>]*?)/?>', body)
     a = attrs(head.group(1)) if head else {}
@@ -125,12 +132,21 @@ def reply_for(body, error, cfg=None):
         m = re.match(r'<(\w+) (\w+)=', body)
         return resp("probe", e, "<unit>ok</unit>")
     if action == "read_val":
-        vals = "".join(
-            '<val nodetype="%s" node="%s" cid="%s" vid="%s" statcode="0" display="%s" name="Case &amp; Temp %d">%s</val>'
-            % (v["nodetype"], v["node"], v["cid"], v["vid"], "-18.5", i, "nan" if v["vid"] == "99" else "-18.5")
-            for i, v in enumerate(items(body, "val")))
-        return resp(action, e, vals)
+        out = []
+        for i, v in enumerate(items(body, "val")):
+            key = (addr, v["nodetype"], v["node"], v["cid"], v["vid"])
+            with LOCK:
+                val = VALUES.get(key, "-18.5")
+            out.append('<val nodetype="%s" node="%s" cid="%s" vid="%s" statcode="%s" display="%s" '
+                       'name="Case &amp; Temp %d">%s</val>'
+                       % (v["nodetype"], v["node"], v["cid"], v["vid"], "1" if v["vid"] == "98" else "0", val, i,
+                          "nan" if v["vid"] == "99" else val))
+        return resp(action, e, "".join(out))
     if action == "write_val":
+        if e == "0":
+            with LOCK:
+                for v in items(body, "val"):
+                    VALUES[(addr, v["nodetype"], v["node"], v["cid"], v["vid"])] = "%g" % float(v["set"])
         return resp(action, e, "<val>accepted</val>")
     if action == "alarm_summary":
         return resp(action, e, "<active><unacknowledged>1</unacknowledged><total_active>2</total_active>"
@@ -188,8 +204,9 @@ def reply_for(body, error, cfg=None):
             out.reverse()
         return resp(action, e, "".join(out))
     if action == "write_digi_op":
-        rel = "".join('<relay node="%s" mod="%s" point="%s" op_mode="%s" error="0">done</relay>'
-                      % (r["node"], r["mod"], r["point"], r["op_mode"]) for r in items(body, "relay"))
+        rel = "".join('<relay node="%s" mod="%s" point="%s" op_mode="%s" error="%s">%s</relay>'
+                      % (r["node"], r["mod"], r["point"], r["op_mode"], "5" if r["point"] == "99" else "0",
+                         "refused" if r["point"] == "99" else "done") for r in items(body, "relay"))
         inp = "".join('<input node="%s" mod="%s" point="%s" op_mode="%s" error="0">done</input>'
                       % (r["node"], r["mod"], r["point"], r["op_mode"]) for r in items(body, "input"))
         return resp(action, e, ("<relays>%s</relays>" % rel if rel else "") + ("<inputs>%s</inputs>" % inp if inp else ""))
@@ -295,11 +312,25 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", "2")
         self.end_headers()
         self.wfile.write(b"ok")
+        self.wfile.flush()
+        if u.path == "/ctl/set" and q.get("down", [""])[0] == "1":
+            server = SERVERS.get(self.addr())
+            if server:
+                def stop():
+                    server.shutdown()
+                    server.server_close()
+                threading.Thread(target=stop, daemon=True).start()
 
     def do_POST(self):
         n = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(n) if n else b""
         a = self.addr()
+        with LOCK:
+            down = CONFIG.get(a, {}).get("down") == "1"
+        if down:
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
         if self.path.startswith("/ctl/reply"):
             with LOCK:
                 CANNED.setdefault(a, []).append(body)
@@ -328,7 +359,7 @@ class Handler(BaseHTTPRequestHandler):
         else:
             with LOCK:
                 cfg = dict(CONFIG.get(a, {}))
-            reply = reply_for(text, error, cfg)
+            reply = reply_for(text, error, cfg, a)
         if mode == "pretty":
             reply = pretty(reply)
         if mode == "truncated":
@@ -404,7 +435,8 @@ def main():
                 s.server_close()
     else:
         sys.exit("no free port")
-    for s in servers:
+    for a, s in zip(addrs, servers):
+        SERVERS[a] = s
         threading.Thread(target=s.serve_forever, daemon=True).start()
     tmp = args.ready_file + ".tmp"
     with open(tmp, "w") as f:
