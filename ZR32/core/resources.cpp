@@ -56,7 +56,11 @@ const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
     zrm::Resources r;
     r.strings = {
         {234, "ZR32"},
+        {2514, "Connection From : "},
+        {2515, "Disconnected From : "},
+        {2516, "Connection to : "},
         {2540, "Window Not Created"},
+        {2553, "SC.Winsock Ch. \n Host1,"},
         {kTextOk, "OK"},
         {kTextCancel2, "Cancel"},
         {kTextPasswordLabel, "Password"},

@@ -17,5 +17,15 @@ int ShowMessage(const char* text, const char* caption, unsigned type);
 // A line for an attached debugger; goes to stderr when ZRM_DEBUG_OUTPUT is set.
 void DebugText(const char* text);
 
+// This computer's host name (its official name when asked for) and the
+// dotted address of the last IPv4 address it resolves to; false (both
+// empty) when the name cannot be found.
+bool HostNameAndAddress(std::string& name, std::string& address, bool official);
+
 }  // namespace zr32
+
+// The trace pair that the system-manager exports place round each exchange
+// with a unit: its lines go to the communication trace window's channel 8.
+void SCTraceStart(const char* host);
+int SCTraceEnd(void);
 

@@ -61,6 +61,18 @@ static_assert(sizeof(LogOnResult) == 14 && offsetof(LogOnResult, status) == 9 &&
 #define WM_ZR2_CALLBACK_MISSED 1515   // posted: lParam MAKELONG(0, 2701), the call-back wait ran out
 #define ZR2_CALLBACK_MISSED_CODE 2701
 
+// A log-on request, passed by value inside one process (so its pointers
+// keep their natural width).
+struct ZR2LogOnRequest {
+    HWND hParent;
+    UnitLogOnBlock unit;
+    const char* pszTitle;     // empty or null: text 66 of task ZR32
+    LogOnResult* pResult;     // the caller's mode sits in the low half of its status before the call
+    int32_t iLogOnKind;
+};
+
+constexpr int16_t kLogOnSilentMode = 555;  // a silent collection
+
 // The parameter of the system-manager log-on procedure.
 struct SystemManagerLogOnParam {
     HWND owner;
