@@ -56,6 +56,17 @@ const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
     zrm::Resources r;
     r.strings = {
         {234, "ZR32"},
+        {236, "ZR-SM 463 is not supported in ZRM!"},
+        {2503, "Unable to upload.No logs defined.Please configure history points on the Site"},
+        {2506, "No Devices Are Configured for ZR-SC Site"},
+        {2507, "Error"},
+        {2508, "Error In Connection"},
+        {2509, "read_history_cfg"},
+        {2511, "Alarms"},
+        {2525, "Alarm Relays"},
+        {2526, "read_alarm_relays"},
+        {2527, "Meters"},
+        {2552, "ZR-SC Log Collection"},
         {2514, "Connection From : "},
         {2515, "Disconnected From : "},
         {2516, "Connection to : "},
