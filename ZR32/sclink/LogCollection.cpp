@@ -25,6 +25,7 @@
 #include "ZR2LOG.h"
 #include "ZR2LOGDF.h"
 #include "ZR32Internal.h"
+#include "zrplatform/profile.h"
 
 namespace zr32::sclink {
 namespace {
@@ -45,10 +46,6 @@ void SetFlag(intptr_t& f, intptr_t v) { std::atomic_ref<intptr_t>(f).store(v); }
 bool CollectionStopped() {
     LinkState& s = State();
     return Flag(s.auto_cancel) != 0 || Flag(s.manual_stop) != 0;
-}
-
-void WriteFlag(const char* key, long value) {
-    WritePrivateProfileString(kLogFlagSection, key, std::to_string(value).c_str(), TeskIniFile());
 }
 
 void Disconnect() {
@@ -194,15 +191,17 @@ private:
     ZR2LOG row_{};
 };
 
-// Progress of the pages of a point in [ZRSC_LOG_FLAG].
+// Progress of the pages of a point in [ZRSC_LOG_FLAG], in one update of the file.
 void PublishPage(const SCLogPoint& p, const ulk::ReadHistoryResponse& page, int& counter) {
     const int shown = static_cast<int>(GetPrivateProfileInt(kLogFlagSection, "SC_LOG_CURRENTPOS", 0, TeskIniFile()));
     if (page.total_number < shown) counter = 0;
-    WriteFlag("SC_TOTAL_NUMBER", page.total_number);
-    WriteFlag("SC_LOG_GROUP", p.wLogGrp);
-    WriteFlag("SC_LOG_PROBE", p.wLogProbe);
-    WriteFlag("SC_LOG_CURRENTPOS", counter + 1);
-    WriteFlag("SC_LOG_STARTTIME", page.start_epoch);
+    zrm::WritePrivateProfileValues(kLogFlagSection,
+                                   {{"SC_TOTAL_NUMBER", std::to_string(page.total_number)},
+                                    {"SC_LOG_GROUP", std::to_string(p.wLogGrp)},
+                                    {"SC_LOG_PROBE", std::to_string(p.wLogProbe)},
+                                    {"SC_LOG_CURRENTPOS", std::to_string(counter + 1)},
+                                    {"SC_LOG_STARTTIME", std::to_string(page.start_epoch)}},
+                                   TeskIniFile());
     ++counter;
 }
 
