@@ -8,6 +8,7 @@
 #include "SCLinkState.h"
 #include "ZR32.h"
 #include "ZR32Internal.h"
+#include "ZRWindowServices.h"
 
 namespace zr32::sclink {
 namespace {
@@ -49,7 +50,20 @@ std::string HostLine() {
 void LineTrayIcon(TrayAction action, HWND owner) {
     // The notification icon of the line: icon 8 on the line driver's window.
     g_tray.owner = owner;
-    g_tray.icon = action == TrayAction::Add ? kTrayIdle : State().tray_icon;
+    switch (action) {
+    case TrayAction::Add:
+        ZR32AddTrayIcon(owner, kTrayIconId);
+        break;
+    case TrayAction::Modify:
+        zr32::SetTrayIconNumber(State().tray_icon);
+        ZR32ModifyTrayIcon(owner, kTrayIconId);
+        break;
+    case TrayAction::Delete:
+        zr32::SetTrayIconNumber(State().tray_icon);
+        ZR32DeleteTrayIcon(owner, kTrayIconId);
+        break;
+    }
+    g_tray.icon = zr32::TrayIconNumber();
     g_tray.shown = action != TrayAction::Delete;
 }
 

@@ -2,6 +2,7 @@
 // with the wait dialog while another network may still hold the line.
 #include <cstring>
 
+#include "../core/DialogWindows.h"
 #include "SCLink.h"
 #include "SCLinkState.h"
 #include "Trace.h"
@@ -44,19 +45,6 @@ bool ProbeUnit(const VNETCNF& row) {
 void CopyHost(char* dest, const char* host) {
     std::memset(dest, 0, sizeof State().host_text);
     if (host) std::strncpy(dest, host, sizeof State().host_text - 1);
-}
-
-// The centre of the parent (the screen when it is iconic or missing).
-void CenterOn(HWND parent, HWND window) {
-    RECT outer{};
-    GetWindowRect(GetDesktopWindow(), &outer);
-    if (parent && IsWindow(parent) && !IsIconic(parent)) GetWindowRect(parent, &outer);
-    RECT r{};
-    GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    SetWindowPos(window, nullptr, outer.left + (outer.right - outer.left - w) / 2,
-                 outer.top + (outer.bottom - outer.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowWindow(window, SW_SHOW);
 }
 
 void FinishWait(HWND dialog, int result) {
@@ -228,7 +216,7 @@ extern "C" INT_PTR CALLBACK SCLogOnProc(HWND dialog, UINT msg, WPARAM wParam, LP
             SetWindowText(dialog, g_texts.title.c_str());
         }
         SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        CenterOn(g_wait.parent, dialog);
+        zr32::CenterOnWindow(g_wait.parent, dialog);
         SetTimer(dialog, kWaitTimer, kWaitTick, nullptr);
         return TRUE;
     }

@@ -48,9 +48,11 @@ bool zr32::HostNameAndAddress(std::string& name, std::string& address, bool offi
 HWND zr32::sclink::DispatcherWindow() { return g_dispatcher; }
 
 extern "C" BOOL WriteHandleToMemory(HWND hwnd) {
-    if (!g_taskbar)
-        g_taskbar = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, kTaskbarMapping);
-    if (!g_taskbar) return FALSE;
+    // The newest handle is kept open, so the mapping outlives the call.
+    HANDLE mapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, kTaskbarMapping);
+    if (!mapping) return FALSE;
+    if (g_taskbar) CloseHandle(g_taskbar);
+    g_taskbar = mapping;
     void* view = MapViewOfFile(g_taskbar, FILE_MAP_ALL_ACCESS, 0, 0, 4);
     if (!view) return FALSE;
     const uint32_t value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd));

@@ -103,7 +103,8 @@ void LayOutRow(HWND dialog, const int (&ids)[N], int label, int y) {
     int x = kButtonLeft;
     for (int id : ids) {
         HWND b = GetDlgItem(dialog, id);
-        if (!b || !IsWindowVisible(b)) continue;
+        // The dialog itself may still be hidden: the button's own style counts.
+        if (!b || !(GetWindowLong(b, GWL_STYLE) & WS_VISIBLE)) continue;
         MoveWindow(b, x, y, kButtonWidth, kButtonHeight, FALSE);
         x += kButtonWidth + 1;
     }

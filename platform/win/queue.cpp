@@ -544,7 +544,12 @@ bool send_to(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT flags, Clock::time_poi
             (*call)();
             return true;
         }
-        if (!deliver(h, msg, wp, lp, result)) {
+        // A send of this thread to its own window is no send of another
+        // thread or process, even while one of those is being served.
+        my_queue().serving.push_back(nullptr);
+        const bool delivered = deliver(h, msg, wp, lp, result);
+        my_queue().serving.pop_back();
+        if (!delivered) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }

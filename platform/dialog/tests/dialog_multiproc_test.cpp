@@ -13,7 +13,17 @@
 
 namespace {
 
-INT_PTR CALLBACK quiet_dialog(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+// Adds the text of a WM_COPYDATA to its own list box: a send of its own
+// thread while it serves the other process.
+INT_PTR CALLBACK quiet_dialog(HWND d, UINT msg, WPARAM, LPARAM lp) {
+    if (msg == WM_COPYDATA) {
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        std::string text(static_cast<const char*>(cds->lpData), cds->cbData);
+        SetWindowLongPtr(d, DWLP_MSGRESULT, SendDlgItemMessage(d, 12, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+        return TRUE;
+    }
+    return msg == WM_INITDIALOG;
+}
 
 class ForeignSenders : public zrtest::SessionTest {};
 
@@ -39,8 +49,8 @@ TEST_F(ForeignSenders, GetNoPasswordAndCannotPassPointers) {
     if (pid == 0) {
         freopen(out.c_str(), "w", stdout);
         auto num = [](HWND h) { return std::to_string(reinterpret_cast<uintptr_t>(h)); };
-        std::string a = num(pass), b = num(name), c = num(list);
-        execl(ZRM_TEST_TESTS_DIR "/dialog_peer", "dialog_peer", a.c_str(), b.c_str(), c.c_str(), nullptr);
+        std::string a = num(pass), b = num(name), c = num(list), e = num(d);
+        execl(ZRM_TEST_TESTS_DIR "/dialog_peer", "dialog_peer", a.c_str(), b.c_str(), c.c_str(), e.c_str(), nullptr);
         _exit(127);
     }
     // Serve the peer's messages until it ends.
@@ -54,7 +64,10 @@ TEST_F(ForeignSenders, GetNoPasswordAndCannotPassPointers) {
     std::ifstream in(out);
     std::stringstream got;
     got << in.rdbuf();
-    EXPECT_EQ(got.str(), "password 0 \"\"\nname 3 \"ops\"\ngettext -1\nadd -1\ncount 1\n");
+    EXPECT_EQ(got.str(), "password 0 \"\"\nname 3 \"ops\"\ngettext -1\nadd -1\ncount 1\nrelayed 1\n");
+    char item[32] = {};
+    SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(item));
+    EXPECT_STREQ(item, "relayed");
     char buf[32];
     GetWindowText(name, buf, sizeof buf);
     EXPECT_STREQ(buf, "from peer");  // what is carried across works

@@ -22,6 +22,12 @@ int main(int argc, char** argv) {
     std::printf("add %ld\n", static_cast<long>(SendMessage(list, LB_ADDSTRING, 0, 0x10)));
     std::printf("count %ld\n", static_cast<long>(SendMessage(list, LB_GETCOUNT, 0, 0)));
     SendMessage(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("from peer"));
+    if (argc > 4) {
+        // Data carried to the dialog, which puts it into its own list.
+        char text[] = "relayed";
+        COPYDATASTRUCT cds{1, static_cast<DWORD>(std::strlen(text)), text};
+        std::printf("relayed %ld\n", static_cast<long>(SendMessage(handle(argv[4]), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds))));
+    }
     std::fflush(stdout);
     return 0;
 }
