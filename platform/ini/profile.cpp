@@ -84,6 +84,15 @@ DWORD UpdatePrivateProfileString(const char* section, const char* key, const cha
     });
 }
 
+DWORD WritePrivateProfileValues(const char* section, const std::vector<std::pair<std::string, std::string>>& values,
+                                const char* file) {
+    if (!section) return ERROR_INVALID_PARAMETER;
+    return zrm::ini::update(file ? file : "WIN.INI", [&](Doc& doc) {
+        for (const auto& [key, value] : values) doc.set(section, key, value);
+        return true;
+    });
+}
+
 }  // namespace zrm
 
 extern "C" {

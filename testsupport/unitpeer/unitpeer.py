@@ -20,6 +20,11 @@ Control (GET on the address it concerns):
       io_reverse=1          single-point reads answer in reverse order
       down=1                the unit goes silent: it stops listening and
                             drops the connections it has
+      clock                 the unit's clock (seconds since 1970) in read_date_time
+      mac, software         hardware address and software text of read_units
+      device_name           name of the first device of read_devices
+      multi_device_id       device_id of the shared (multi 1) device of read_devices
+      monitor_types         comma list: the types of the monitor summary's inputs
 A value written with write_val is what read_val answers for that point
 afterwards; vid 98 reads with statcode 1 (no valid value); a relay at
 point 99 refuses write_digi_op (error 5).
@@ -32,6 +37,7 @@ character falls across two chunks), truncated, malformed.
 import argparse
 import calendar
 import gzip
+import html
 import os
 import re
 import socket
@@ -173,11 +179,13 @@ def reply_for(body, error, cfg=None, addr=""):
                     '<acked><total_acked>0</total_acked></acked><cleared><total_cleared>1</total_cleared>'
                     '<ref name="Fan">12</ref></cleared>')
     if action == "read_devices":
+        name = html.escape(cfg["device_name"], quote=False) if "device_name" in cfg else "Fish &amp; Chips"
+        shared = html.escape(cfg.get("multi_device_id", "D4"), quote=False)
         return resp(action, e, '<unit_name>Store 12</unit_name><software>E2 4.02</software><total>2</total>'
                     '<device host="1" filext="0" nodetype="16" addr="12" node="3" mod="0" point="0" multi="0" sect="1">'
-                    '<name>Fish &amp; Chips</name><device_id>D3</device_id><type>CC200</type></device>'
+                    '<name>%s</name><device_id>D3</device_id><type>CC200</type></device>'
                     '<device host="1" filext="0" nodetype="16" addr="13" node="4" mod="0" point="0" multi="1" sect="1">'
-                    '<name>Dairy</name><device_id>D4</device_id></device>')
+                    '<name>Dairy</name><device_id>%s</device_id></device>' % (name, shared))
     if action == "read_parm_info":
         return resp(action, e, '<parms count="2"><parm dyn_list_name="" tag="SP" unit="F" cid="0" vid="2" '
                     'name="Case Setpoint" min="-40" max="10" default="-18" group="1" exp="0" rw="RW" meas="temp" '
@@ -215,10 +223,14 @@ def reply_for(body, error, cfg=None, addr=""):
                     "<pktm>01:05PM</pktm><pk_reset_epoch>1262304000</pk_reset_epoch><pk_reset_tm>12:30AM</pk_reset_tm>"
                     "<kwh_reset_epoch>0</kwh_reset_epoch><kwh_reset_tm>09:15AM</kwh_reset_tm></meter>")
     if action == "read_units":
-        return resp(action, e, "<unit><macAddr>00:D0:EA:08:12:34</macAddr><software>G 5.1</software></unit>")
+        return resp(action, e, "<unit><macAddr>%s</macAddr><software>%s</software></unit>"
+                    % (cfg.get("mac", "00:D0:EA:08:12:34"), cfg.get("software", "G 5.1")))
     if action == "read_date_time":
-        return resp(action, e, "<year>2010</year><month>3</month><day>7</day><hour>8</hour><minute>5</minute>"
-                    "<second>9</second><timezone>-5</timezone><daylightsavings>1</daylightsavings><epoch>1267949109</epoch>")
+        now = int(cfg.get("clock", "1267949109"))
+        t = time.gmtime(now)
+        return resp(action, e, "<year>%d</year><month>%d</month><day>%d</day><hour>%d</hour><minute>%d</minute>"
+                    "<second>%d</second><timezone>-5</timezone><daylightsavings>1</daylightsavings><epoch>%d</epoch>"
+                    % (t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, now))
     if action == "start_history_query":
         return resp(action, e, "<query_id>77</query_id>")
     if action == "read_query_status":
@@ -241,10 +253,11 @@ def reply_for(body, error, cfg=None, addr=""):
         return resp(action, e, '<delay_units>1</delay_units><%s%s>%s</%s>'
                     % (name, ' error="2"' if refused else "", val, name))
     if action == "read_monitor_summary":
+        types = cfg.get("monitor_types", "temp,digital").split(",") + ["temp", "digital"]
         return resp(action, e, '<unit_name>Store 12</unit_name><software>E2 4.02</software><monitor><input>'
-                    '<name>Case 1 Temp</name><type>temp</type><nodetype>16</nodetype><node>1</node><mod>1</mod>'
-                    '<point>1</point></input><input><name>Case 1 Defrost</name><type>digital</type><nodetype>16</nodetype>'
-                    '<node>1</node><mod>2</mod><point>4</point></input></monitor>')
+                    '<name>Case 1 Temp</name><type>%s</type><nodetype>16</nodetype><node>1</node><mod>1</mod>'
+                    '<point>1</point></input><input><name>Case 1 Defrost</name><type>%s</type><nodetype>16</nodetype>'
+                    '<node>1</node><mod>2</mod><point>4</point></input></monitor>' % (types[0], types[1]))
     if action == "read_monitor_detail":
         out = []
         for m in items(body, "monitor"):

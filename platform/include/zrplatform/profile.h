@@ -69,8 +69,17 @@ BOOL WriteProfileSection(LPCSTR lpAppName, LPCSTR lpString);
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zrm {
+
+// Several keys of one section written in one update of the file (one
+// replacement, under the lock every writer takes), each as
+// WritePrivateProfileString writes it. Answers ERROR_SUCCESS or a Windows
+// error code.
+DWORD WritePrivateProfileValues(const char* section, const std::vector<std::pair<std::string, std::string>>& values,
+                                const char* file);
 
 // Read-modify-write of one profile value under the lock that every writer of
 // the file takes, in every process: `edit` gets the value as

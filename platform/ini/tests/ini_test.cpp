@@ -172,6 +172,14 @@ std::vector<Case> cases() {
     };
 }
 
+TEST_F(Ini, SeveralValuesInOneUpdate) {
+    put("[Flags]\r\nA=1\r\nKeep=x\r\n");
+    EXPECT_EQ(zrm::WritePrivateProfileValues("flags", {{"a", "2"}, {"B", "3"}}, file_.c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(bytes(), "[Flags]\r\nA=2\r\nKeep=x\r\nB=3\r\n");
+    EXPECT_EQ(zrm::WritePrivateProfileValues(nullptr, {{"a", "2"}}, file_.c_str()),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST_F(Ini, CaseTable) {
     for (const auto& c : cases()) {
         SCOPED_TRACE(c.what);
