@@ -22,16 +22,6 @@ namespace {
 using zrsql::QuoteField;
 using zrsql::QuoteText;
 
-// One read through the record interface with a where-tail; both table
-// names of the request are the table named in the call.
-short ReadWhere(const char* table, void* key, short keyLen, void* record, short recordLen, short op,
-                const std::string& tail) {
-    DbExRequest req{};
-    req.iSqlMode = 1;
-    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
-    return DbGetCEx(table, 0, key, keyLen, record, recordLen, op, 0, &req);
-}
-
 template <size_t N>
 void CopyText(char (&to)[N], const char* from, size_t max) {
     size_t n = strnlen(from, max < N - 1 ? max : N - 1);
@@ -384,6 +374,14 @@ void BeforeSlot() {
 }
 
 }  // namespace
+
+short ReadWhere(const char* table, void* key, short keyLen, void* record, short recordLen, short op,
+                const std::string& tail) {
+    DbExRequest req{};
+    req.iSqlMode = 1;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
+    return DbGetCEx(table, 0, key, keyLen, record, recordLen, op, 0, &req);
+}
 
 void PumpMessages() {
     MSG msg;

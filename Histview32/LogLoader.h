@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "CurveData.h"
 
@@ -22,3 +23,7 @@ int16_t LoadSecondGenCurves(HWND owner, GraphData* graph, uint8_t direction, int
 void PumpMessages();
 // A message box with text and caption numbers of the program's texts.
 int ShowTextMessageCaption(HWND owner, int textNo, int captionNo, UINT style);
+// One read through the record interface with a where-tail; both table
+// names of the request are the table named in the call.
+short ReadWhere(const char* table, void* key, short keyLen, void* record, short recordLen, short op,
+                const std::string& tail);
