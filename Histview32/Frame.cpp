@@ -13,7 +13,6 @@
 #include "Settings.h"
 #include "ZR32.h"
 
-extern const int kHistviewResources;
 
 char RunMode = 'd';
 char CmdUnitAddress[8];
@@ -148,7 +147,6 @@ LRESULT CALLBACK HistviewWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
     }
     switch (msg) {
     case WM_CREATE:
-        (void)kHistviewResources;
         g_PictureLibrary = LoadPictureLibrary("ZRPICBANK.DLL");
         g_MainWindow = window;
         PostMessage(window, WM_COMMAND, static_cast<WPARAM>(RunMode), 0);

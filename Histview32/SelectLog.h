@@ -19,7 +19,7 @@ constexpr int IDC_SL_TYPE = 103;
 constexpr int IDC_SL_PERIOD = 111;
 constexpr int IDC_SL_COLLECT = 3;
 // Milliseconds the dialog waits for a collector before it gives up.
-constexpr UINT kCollectTimeoutMs = 30000;
+extern UINT g_CollectTimeoutMs;  // 30 s
 constexpr UINT_PTR kCollectTimer = 46;
 
 struct SelectLogState {

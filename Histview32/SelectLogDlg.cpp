@@ -16,7 +16,10 @@
 #include "ZR32.h"
 #include "ZRTAPPL.h"
 
+void LinkHistviewResources();
+
 SelectLogState g_SelectLog;
+UINT g_CollectTimeoutMs = 30000;
 
 namespace {
 
@@ -113,7 +116,7 @@ void StartCollect(HWND dialog) {
             return;
         }
         // Until a collector answers and ends the conversation.
-        SetTimer(dialog, kCollectTimer, kCollectTimeoutMs, nullptr);
+        SetTimer(dialog, kCollectTimer, g_CollectTimeoutMs, nullptr);
         TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<uintptr_t>(dialog), MAKELONG(0, SVC_LOGCOLLECT));
         return;
     }
@@ -141,7 +144,7 @@ void StartCollect(HWND dialog) {
     HWND collector = nullptr;
     if (DbGetC("ZRTAPPL", 0, key, 8, &appl, sizeof appl, DbOpGetEqual, 0) == 0)
         collector = reinterpret_cast<HWND>(static_cast<uintptr_t>(appl.hWnd));
-    SetTimer(dialog, kCollectTimer, kCollectTimeoutMs, nullptr);
+    SetTimer(dialog, kCollectTimer, g_CollectTimeoutMs, nullptr);
     s.collectHandle = ZRGlobalAddStructC(&req, sizeof req);
     if (s.collectHandle && collector)
         PostMessage(collector, WM_COLLECT_NOW, reinterpret_cast<WPARAM>(dialog), MAKELONG(s.collectHandle, REQ_COLLECT_NOW));
@@ -336,6 +339,7 @@ INT_PTR CALLBACK SelectLogDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
 }
 
 HWND CreateSelectLogDialog(HWND owner, const char* unitAddress, uint8_t domain, uint8_t subnet) {
+    LinkHistviewResources();  // the dialog template
     g_SelectLog.domain = domain;
     g_SelectLog.subnet = subnet;
     // An address that is not "nnn:nnn" lists nothing rather than reaching a query.

@@ -3,8 +3,8 @@
 
 #include "SelectLog.h"
 
-// Referenced by the frame so that the table is linked into every program.
-extern const int kHistviewResources = 1;
+// Called by the dialogs so that the table is linked into every program.
+void LinkHistviewResources() {}
 
 namespace {
 const zrm::ResourceRegistration kResources(nullptr, [] {
