@@ -1,6 +1,8 @@
 // The user log lists saved, listed, read back, marked and deleted against
 // the real server, and the settings of the program.
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -188,10 +190,20 @@ TEST_F(UserListTest, SettingsColoursPensVersionAndTableKinds) {
     EXPECT_EQ(from, 1393999620);  // wall-clock seconds, no zone
     EXPECT_EQ(to, 1420070340);
 
+    // WIN.INI of a configuration folder of this test only.
+    const std::string config = program_file("config");
+    std::filesystem::create_directories(config);
+    const char* before = std::getenv("ZRM_CONFIG_DIR");
+    const std::string saved = before ? before : "";
+    setenv("ZRM_CONFIG_DIR", config.c_str(), 1);
     for (auto [value, want] : std::vector<std::pair<const char*, char>>{{";", ';'}, {"", ','}, {"\\t", '\t'}, {"x", ','}}) {
         WriteProfileString("intl", "sList", value);
         EXPECT_EQ(GetListSeparator(), want) << value;
     }
+    if (before)
+        setenv("ZRM_CONFIG_DIR", saved.c_str(), 1);
+    else
+        unsetenv("ZRM_CONFIG_DIR");
 }
 
 }  // namespace
