@@ -1,0 +1,590 @@
+#include "LogLoader.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "CommonHelpers.h"
+#include "NETCNF.h"
+#include "Settings.h"
+#include "SqlText.h"
+#include "VNETCNF.h"
+#include "ZR2LOG.h"
+#include "ZR32.h"
+#include "ZRCDES.h"
+#include "ZRLOG.h"
+
+namespace {
+
+using zrsql::QuoteField;
+using zrsql::QuoteText;
+
+template <size_t N>
+void CopyText(char (&to)[N], const char* from, size_t max) {
+    size_t n = strnlen(from, max < N - 1 ? max : N - 1);
+    std::memcpy(to, from, n);
+    to[n] = 0;
+}
+
+template <size_t N, size_t M>
+void CopyWide(char (&to)[N], const char16_t (&from)[M], size_t max) {
+    size_t limit = max < N - 1 ? max : N - 1;
+    size_t i = 0;
+    for (; i < limit && i < M && from[i]; ++i) to[i] = from[i] < 256 ? static_cast<char>(from[i]) : '?';
+    to[i] = 0;
+}
+
+// Adds a unit text to the title of a load.
+void AddToTitle(char* title, int slot, const char* text, size_t limit, bool plusWhenFull) {
+    if (!*text || std::strstr(title, text)) return;
+    if (slot != 0) std::strcat(title, ", ");
+    if (std::strlen(title) + std::strlen(text) <= limit)
+        std::strcat(title, text);
+    else if (plusWhenFull && std::strlen(title) < 151)
+        std::strcat(title, "+");
+}
+
+bool OffsetsOn(HWND owner) {
+    HWND box = owner ? GetDlgItem(owner, 701) : nullptr;
+    return box && SendMessage(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// The state of one load, shared by both generations.
+struct Load {
+    HWND owner;
+    GraphData* graph;
+    std::vector<SampleRow>* rows = nullptr;
+    int64_t start = 0, end = 0;
+    bool offsets = false;
+    int16_t flags = 0;
+    bool truncated = false;
+    bool gapMark = false;
+    bool memoryMark = false;
+    bool secondGen = false;
+    bool zrsc = false;
+    double sums[MAX_CURVES] = {};
+    int64_t lastInterval[MAX_CURVES] = {};
+};
+
+// What the walk needs of a log row of either generation.
+struct RowView {
+    int64_t start;
+    int64_t delTime;
+    int maxIdx;
+    int64_t interval;
+    const float* values;
+};
+
+enum class Slot { Go, Stop, NextCurve };
+
+// Stores one sample of curve v; Stop when the curve is full.
+Slot Store(Load& L, int v, float value, int64_t t) {
+    CurveInfo& c = L.graph->Curve[v];
+    if (std::isnan(value) || value == NO_VALUE || std::trunc(value) == -32768.0f) {
+        if (L.secondGen) L.gapMark = true;
+        return Slot::Go;
+    }
+    if (L.secondGen && static_cast<double>(value) >= 4294967295.0) {
+        if (static_cast<double>(value) > 4294967295.0) L.gapMark = true;
+        return Slot::Go;
+    }
+    float stored = value + (L.offsets ? c.flOffset : 0.0f);
+    SampleRow& row = (*L.rows)[c.wCount];
+    row.tTime[v] = t;
+    row.flValue[v] = stored;
+    if (stored > -FLT_MAX && stored < FLT_MAX) {
+        if (stored < c.flMin) c.flMin = stored;
+        if (stored > c.flMax) c.flMax = stored;
+        L.sums[v] += stored;
+    }
+    ++c.wCount;
+    if (c.wCount >= L.graph->wSampleCapacity) {
+        if (L.graph->wSampleCapacity >= MAX_SAMPLES) {
+            L.truncated = true;
+            return Slot::Stop;
+        }
+        uint16_t grown = L.graph->wSampleCapacity + SAMPLE_BLOCK_STEP;
+        if (!SampleBlocks::Grow(L.graph->hSamples, grown)) {
+            if (L.secondGen) {
+                L.memoryMark = true;
+            } else {
+                ShowTextMessageCaption(L.owner, 502, 575, MB_ICONEXCLAMATION);
+            }
+            return Slot::Stop;
+        }
+        L.graph->wSampleCapacity = grown;
+        L.rows = SampleBlocks::Lock(L.graph->hSamples);
+    }
+    return Slot::Go;
+}
+
+// The positioning reads and the row loop of one curve. The reader keeps the
+// key buffer and the record of its generation.
+template <class Reader>
+void WalkCurve(Load& L, Reader& r, int v) {
+    bool stopped = false;
+    bool ok = r.Q1();
+    for (int round = 0; round < 2; ++round) {
+        if (ok && r.Matches() && r.View().start == 0) ok = r.Q2();
+        if (round == 0 && !(L.flags & LOAD_MORE_BEFORE)) {
+            ok = r.Q3(ok);
+            RowView w = r.View();
+            if (ok && r.Matches() && w.start != 0 && w.start <= L.start)
+                L.flags |= LOAD_MORE_BEFORE;
+            else
+                L.flags &= ~LOAD_MORE_BEFORE;
+        }
+    }
+    ok = r.Q4();
+    int j = 0;
+    RowView w{};
+    bool special = L.zrsc && L.end - L.start == 3600;
+    while (ok && !stopped && r.Matches()) {
+        w = r.View();
+        if (w.start > L.end) break;
+        if (w.start != 0) L.lastInterval[v] = w.interval;
+        int64_t t = w.start;
+        for (j = 0; j < w.maxIdx && !stopped && w.start != 0;) {
+            if (t >= L.start && t <= L.end) {
+                uint16_t before = L.graph->Curve[v].wCount;
+                if (Store(L, v, w.values[j], t) == Slot::Stop) stopped = true;
+                if (special && w.interval == 3600 && L.graph->Curve[v].wCount != before) {
+                    L.flags = LOAD_MORE_AFTER | LOAD_MORE_BEFORE | LOAD_DRAWABLE;
+                    return;
+                }
+            } else {
+                if (t >= L.end) stopped = true;
+                if (w.start < L.start) L.flags |= LOAD_MORE_BEFORE;
+            }
+            t += w.interval;
+            if (!stopped) ++j;
+        }
+        if (!stopped) {
+            ok = r.Next();
+            j = 0;
+        }
+    }
+    if (!(L.flags & LOAD_MORE_AFTER)) {
+        RowView cur = r.View();
+        if (j < cur.maxIdx && cur.start != 0 && ok && r.Matches() && (!L.secondGen || cur.delTime > L.start)) {
+            L.flags |= LOAD_MORE_AFTER;
+        } else {
+            ok = r.Next();
+            if ((ok && r.Matches() && r.View().start >= L.end) || L.truncated) L.flags |= LOAD_MORE_AFTER;
+        }
+    }
+}
+
+// Steps 2 to 4 of a load: clamps, offsets, the sample block. False when the
+// load ends here with L.flags as its result.
+bool Begin(Load& L, int64_t* start, int64_t* end) {
+    if (*start < kEarliestPeriodStart) {
+        *start = kEarliestPeriodStart;
+        *end = kEarliestPeriodStart + 7 * 86400;
+        L.flags = 0;
+        return false;
+    }
+    if (*end > kLatestPeriodEnd) *end = kLatestPeriodEnd;
+    L.start = *start;
+    L.end = *end;
+    L.offsets = OffsetsOn(L.owner);
+    if (!L.graph) {
+        ShowTextMessageCaption(L.owner, 500, 575, MB_ICONEXCLAMATION);
+        L.flags = -1;
+        return false;
+    }
+    L.graph->byLogGeneration = L.secondGen ? 1 : 0;
+    if (L.graph->hSamples == 0) {
+        for (CurveInfo& c : L.graph->Curve) c.wCount = 0;
+        L.graph->wSampleCapacity = SAMPLE_BLOCK_STEP;
+        L.graph->hSamples = SampleBlocks::Allocate(SAMPLE_BLOCK_STEP);
+        if (!L.graph->hSamples) {
+            ShowTextMessageCaption(L.owner, 501, 575, MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    L.rows = SampleBlocks::Lock(L.graph->hSamples);
+    if (!L.rows) {
+        ShowTextMessageCaption(L.owner, 510, 575, MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+void StartStatistics(CurveInfo& c) {
+    c.flMin = FLT_MAX;
+    c.flMax = -FLT_MAX;
+    c.flAvg = 0;
+}
+
+// Steps 9 to 11: title, statistics and flags.
+int16_t Finish(Load& L) {
+    std::snprintf(L.graph->szTitle, sizeof L.graph->szTitle, "%.127s", g_SelectionTitle);
+    if (L.truncated)
+        L.flags |= LOAD_TRUNCATED;
+    else
+        L.flags &= ~LOAD_TRUNCATED;
+    int64_t period = L.end - L.start;
+    for (int v = 0; v < MAX_CURVES; ++v) {
+        CurveInfo& c = L.graph->Curve[v];
+        if (c.flMin == FLT_MAX) c.flMin = 0;
+        if (c.flMax == -FLT_MAX) c.flMax = 0;
+        c.flAvg = c.wCount > 1 ? static_cast<float>(L.sums[v] / c.wCount) : static_cast<float>(L.sums[v]);
+        int needed = L.lastInterval[v] <= period ? 1 : 0;
+        if (c.wCount > needed) L.flags |= LOAD_DRAWABLE;
+        if (c.wCount == MAX_SAMPLES)
+            c.byFlags |= 1;
+        else
+            c.byFlags &= ~1;
+    }
+    if (L.gapMark) L.flags |= LOAD_DRAWABLE;
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return L.flags;
+}
+
+// The key buffer and record of one curve's reads, and the reads both
+// generations make alike.
+template <class Key, class Record>
+struct ReaderBase {
+    const char* table;
+    const CurveSelection& sel;
+    Key key{};
+    Record rec{};
+    bool lastOk = false;
+    std::string base;
+
+    ReaderBase(const char* t, const CurveSelection& s) : table(t), sel(s) {}
+    bool Read(short op, const std::string& tail) {
+        lastOk = ReadWhere(table, &key, sizeof key, &rec, sizeof rec, op, tail) == 0;
+        return lastOk;
+    }
+    std::string StartCond(const char* cmp) const {
+        return " AND lStartTime " + std::string(cmp) + " " + std::to_string(key.lStartTime);
+    }
+    bool Q1() { return Read(DbOpGetLessOrEqual, base + StartCond("<=") + " ORDER BY lStartTime DESC LIMIT 1"); }
+    bool Next() {
+        lastOk = DbGetC(table, 0, &key, sizeof key, &rec, sizeof rec, DbOpGetNext, 0) == 0;
+        return lastOk;
+    }
+    RowView Row(int64_t interval) const {
+        int n = rec.u_LogDat.byMaxIdxUsed > 100 ? 100 : rec.u_LogDat.byMaxIdxUsed;
+        return {rec.lStartTime, rec.lDelTime, n, interval, rec.u_LogDat.flDataTab};
+    }
+};
+
+// ---- first generation ----
+
+std::string FirstGenSlotConditions(const CurveSelection& s) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "where szZRASysAdr = %s AND wLogNo = %u AND byRecType = 1 AND byLogType = %u AND iParNo = %d "
+                  "AND szZRCSysAdr = %s AND iBlockType = %d AND iBlockNo = %d",
+                  QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.byLogType, s.iParNo,
+                  QuoteField(s.szZRCSysAdr, 8).c_str(), s.iBlockType, s.iBlockNo);
+    return buf;
+}
+
+struct FirstGenReader : ReaderBase<ZRLOG_KEY0, ZRLOG> {
+    FirstGenReader(const char* t, const CurveSelection& s, int64_t start) : ReaderBase(t, s) {
+        std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
+        key.lStartTime = static_cast<int32_t>(start);
+        base = FirstGenSlotConditions(s);
+    }
+    bool Q2() { return Read(DbOpGetGreater, base + StartCond(">") + " ORDER BY lStartTime ASC LIMIT 1"); }
+    bool Q3(bool) { return Read(DbOpGetPrevious, base + StartCond("<") + " ORDER BY lStartTime DESC LIMIT 1"); }
+    bool Q4() {
+        char buf[512];
+        std::snprintf(buf, sizeof buf,
+                      "where szZRASysAdr = %s AND wLogNo = %u AND byRecType = %u AND lStartTime >= %d AND "
+                      "byLogType = %u AND iParNo = %d AND szZRCSysAdr = %s AND iBlockType = %d AND iBlockNo = %d "
+                      "ORDER BY lStartTime ASC",
+                      QuoteField(key.szZRASysAdr, 8).c_str(), key.wLogNo, key.byRecType, key.lStartTime,
+                      key.byLogType, key.iParNo, QuoteField(key.szZRCSysAdr, 8).c_str(), key.iBlockType,
+                      key.iBlockNo);
+        return Read(DbOpGetGreaterOrEqual, buf);
+    }
+    bool Matches() const {
+        return lastOk && strncmp(key.szZRCSysAdr, sel.szZRCSysAdr, 8) == 0 && key.wLogNo == sel.wLogNo &&
+               key.iBlockType == sel.iBlockType && key.iBlockNo == sel.iBlockNo && key.iParNo == sel.iParNo;
+    }
+    RowView View() const {
+        int64_t interval = rec.u_LogDat.wLogInterval;
+        if (rec.u_LogDat.fFoodSafety) interval *= 60;
+        return Row(interval);
+    }
+};
+
+std::string SplitName(const char* table) {
+    if (strcasecmp(table, "ZRLOG") == 0 || strcasecmp(table, "ZR2LOG") == 0) return std::string(table) + "_XXX";
+    return table;
+}
+
+// ---- second generation ----
+
+struct SecondGenReader : ReaderBase<ZR2LOG_KEY0, ZR2LOG> {
+    bool zrsc;
+    int64_t periodStart;
+
+    SecondGenReader(const char* t, const CurveSelection& s, bool sc, int64_t start)
+        : ReaderBase(t, s), zrsc(sc), periodStart(start) {
+        key.uVirAddr = s.v2.uVirAddr;
+        key.lStartTime = static_cast<int32_t>(start);
+        char buf[256];
+        int n = std::snprintf(buf, sizeof buf, "where uVirAddr = %u AND wLogGrp = %u AND byRecType = 1 AND wLogProbe = %d",
+                              s.v2.uVirAddr, s.wLogNo, s.iParNo);
+        if (!zrsc) std::snprintf(buf + n, sizeof buf - n, " AND byLogType = %u", s.byLogType);
+        base = buf;
+    }
+    bool Q2() {
+        std::string extra = zrsc ? " AND lDelTime < " + std::to_string(periodStart) : "";
+        return Read(DbOpGetGreater, base + StartCond(">") + extra + " ORDER BY lStartTime ASC LIMIT 1");
+    }
+    bool Q3(bool currentOk) {
+        bool normal = !zrsc || (currentOk && rec.lStartTime < periodStart && rec.lDelTime > periodStart);
+        std::string extra = normal ? "" : " AND lStartTime > 0";
+        return Read(DbOpGetPrevious, base + StartCond("<") + extra + " ORDER BY lStartTime DESC LIMIT 1");
+    }
+    bool Q4() {
+        char buf[256];
+        int n = std::snprintf(buf, sizeof buf,
+                              "where uVirAddr = %u AND wLogGrp = %u AND byRecType = %u AND lStartTime >= %d AND "
+                              "wLogProbe = %u",
+                              key.uVirAddr, key.wLogGrp, key.byRecType, key.lStartTime, key.wLogProbe);
+        if (!zrsc) n += std::snprintf(buf + n, sizeof buf - n, " AND byLogType = %u", key.byLogType);
+        std::snprintf(buf + n, sizeof buf - n, " ORDER BY lStartTime ASC");
+        return Read(DbOpGetGreaterOrEqual, buf);
+    }
+    bool Matches() const {
+        return lastOk && rec.uVirAddr == sel.v2.uVirAddr && rec.wLogGrp == sel.wLogNo &&
+               rec.wLogProbe == static_cast<uint16_t>(sel.iParNo);
+    }
+    RowView View() const {
+        int64_t interval = rec.u_LogDat.wLogInterval;
+        if (!zrsc && rec.u_LogDat.fFoodSafety) interval *= 60;
+        return Row(interval);
+    }
+};
+
+void BeforeSlot() {
+    PumpMessages();
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+}
+
+}  // namespace
+
+short ReadWhere(const char* table, void* key, short keyLen, void* record, short recordLen, short op,
+                const std::string& tail) {
+    DbExRequest req{};
+    req.iSqlMode = 1;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
+    return DbGetCEx(table, 0, key, keyLen, record, recordLen, op, 0, &req);
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start, int64_t* end) {
+    Load L{owner, graph};
+    const char* logTable = LogTableList[g_DbSelect < kMaxLogTables ? g_DbSelect : 0];
+    std::string split = SplitName(logTable);
+    if (!Begin(L, start, end)) return L.flags;
+    bool titleEmpty = g_SelectionTitle[0] == 0;
+    char pcAddress[16] = {};
+    GetPrivateProfileString("PC", "PCSysAdr", "255:124", pcAddress, sizeof pcAddress, GetINIFullPath("MLNK.INI"));
+
+    for (int v = 0; v < MAX_CURVES; ++v) {
+        CurveSelection& s = g_CurveSelection[v];
+        if (!s.szZRASysAdr[0]) continue;
+        BeforeSlot();
+        CurveInfo& c = graph->Curve[v];
+        ZRLOG head{};
+        ZRLOG_KEY0 key{};
+        std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
+        char tail[256];
+        std::snprintf(tail, sizeof tail,
+                      "where szZRASysAdr = %s AND wLogNo = %u AND lStartTime = 0 AND byRecType = 0 AND byLogType = %u",
+                      QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.byLogType);
+        // A head that cannot be read leaves the curve without its texts.
+        if (ReadWhere(logTable, &key, sizeof key, &head, sizeof head, DbOpGetEqual, tail) != 0) head = ZRLOG{};
+        CopyText(s.szSiteName, head.u_LogStmDat.szZRAIdCode, 16);
+        if (titleEmpty) {
+            const char* text = std::strstr(s.szZRASysAdr, "255:255") ? pcAddress
+                               : s.szSiteName[0]                     ? s.szSiteName
+                                                                     : s.szZRASysAdr;
+            char unit[20];
+            CopyText(unit, text, 16);
+            AddToTitle(g_SelectionTitle, v, unit, 110, false);
+        }
+        CopyText(c.szUnitName, head.u_LogStmDat.szZRCIdCode, 16);
+        CopyText(c.szAddress, head.szZRCSysAdr, 7);
+    }
+    for (int v = 0; v < MAX_CURVES; ++v) {
+        CurveSelection& s = g_CurveSelection[v];
+        if (!s.szZRASysAdr[0]) continue;
+        BeforeSlot();
+        CurveInfo& c = graph->Curve[v];
+        StartStatistics(c);
+        ZRLOG line{};
+        ZRLOG_KEY0 key{};
+        std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
+        char tail[384];
+        std::snprintf(tail, sizeof tail,
+                      "where szZRASysAdr = %s AND wLogNo = %u AND iParNo = %d AND iBlockNo = %d AND iBlockType = %d "
+                      "AND lStartTime = 0 AND byRecType = 1 AND byLogType = %u",
+                      QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.iParNo, s.iBlockNo, s.iBlockType,
+                      s.byLogType);
+        bool found = ReadWhere(logTable, &key, sizeof key, &line, sizeof line, DbOpGetEqual, tail) == 0;
+        c.szParText[0] = c.szParDefText[0] = 0;
+        NETCNF unit{};
+        std::snprintf(tail, sizeof tail, "where szSysAdr = %s AND DomainAdr = '00' AND SubNetAdr = '000'",
+                      QuoteField(line.szZRCSysAdr, 8).c_str());
+        if (found && ReadWhere("NETCNF", nullptr, 0, &unit, sizeof unit, DbOpGetEqual, tail) == 0) {
+            ZRCDES des{};
+            if (unit.szZRCId[0]) {
+                std::snprintf(tail, sizeof tail,
+                              "where szDesId = %s AND iBlockType = %03d AND iBlockNo = %d AND iParNo = %d",
+                              QuoteField(unit.szZRCId, sizeof unit.szZRCId).c_str(), line.iBlockType, line.iBlockNo,
+                              line.iParNo);
+                if (ReadWhere("ZRCDES", nullptr, 0, &des, sizeof des, DbOpGetEqual, tail) != 0) des = ZRCDES{};
+            }
+            CopyText(c.szParText, line.u_ParStmDat.szParText, 31);
+            CopyText(c.szParDefText, des.szParDefText, 31);
+        }
+        c.wCurveNo = static_cast<uint16_t>(v + 1);
+    }
+    for (int v = 0; v < MAX_CURVES; ++v) {
+        CurveSelection& s = g_CurveSelection[v];
+        if (!s.szZRASysAdr[0]) continue;
+        BeforeSlot();
+        FirstGenReader r(split.c_str(), s, L.start);
+        WalkCurve(L, r, v);
+    }
+    return Finish(L);
+}
+
+int16_t LoadSecondGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start, int64_t* end) {
+    Load L{owner, graph};
+    L.secondGen = true;
+    uint8_t select = GetDbSelect();
+    L.zrsc = select == 2;
+    const char* logTable = LogTableList[L.zrsc ? 1 : (select < kMaxLogTables ? select : 1)];
+    std::string split = strcasecmp(logTable, "ZR2LOGXP") == 0 ? std::string(logTable) : std::string(logTable) + "_XXX";
+    if (!Begin(L, start, end)) return L.flags;
+    bool titleEmpty = g_SelectionTitle[0] == 0;
+
+    for (int v = 0; v < MAX_CURVES; ++v) {
+        CurveSelection& s = g_CurveSelection[v];
+        if (!s.v2.uVirAddr) continue;
+        BeforeSlot();
+        CurveInfo& c = graph->Curve[v];
+        ZR2LOG head{};
+        ZR2LOG_KEY0 key{};
+        key.uVirAddr = s.v2.uVirAddr;
+        char tail[256];
+        if (L.zrsc && s.v2.wLogDid != 16)
+            std::snprintf(tail, sizeof tail, "where uVirAddr = %u AND wLogDid != 16 AND byRecType = 0", s.v2.uVirAddr);
+        else if (L.zrsc)
+            std::snprintf(tail, sizeof tail,
+                          "where uVirAddr = %u AND wLogGrp = %u AND lStartTime = 0 AND byRecType = 0 AND wLogDid = %u",
+                          s.v2.uVirAddr, s.wLogNo, s.v2.wLogDid);
+        else
+            std::snprintf(tail, sizeof tail, "where uVirAddr = %u AND wLogGrp = %u AND lStartTime = 0 AND byRecType = 0",
+                          s.v2.uVirAddr, s.wLogNo);
+        bool found = ReadWhere(logTable, &key, sizeof key, &head, sizeof head, DbOpGetEqual, tail) == 0;
+        if (!found) head = ZR2LOG{};
+        CopyWide(s.szSiteName, head.u_LogStmDat.szSiteName, 16);
+        CopyWide(c.szUnitName, head.u_LogStmDat.szDeviceName, 16);
+        CopyWide(c.szGroupName, head.u_LogStmDat.szLogGrpName, 32);
+        if (titleEmpty) {
+            // Devices behind a system manager are named by their device name.
+            const char* text = (s.v2.uVirAddr & 0x3FF) > 1000 ? s.szSiteName : c.szUnitName;
+            AddToTitle(g_SelectionTitle, v, text, 140, true);
+        }
+        if (found) {
+            uint32_t a = head.uVirAddr;
+            unsigned last = L.zrsc ? head.wLogGrp : (head.wLogDid & 0x3FF);
+            char addr[32];
+            std::snprintf(addr, sizeof addr, "%.2u.%.3u.%.3u:%.3u", a >> 26, (a >> 18) & 0xFF, (a >> 10) & 0xFF, last);
+            CopyText(c.szAddress, addr, 15);
+        } else {
+            c.szAddress[0] = 0;
+        }
+    }
+    for (int v = 0; v < MAX_CURVES; ++v) {
+        CurveSelection& s = g_CurveSelection[v];
+        if (!s.v2.uVirAddr) continue;
+        BeforeSlot();
+        CurveInfo& c = graph->Curve[v];
+        StartStatistics(c);
+        ZR2LOG line{};
+        ZR2LOG_KEY0 key{};
+        key.uVirAddr = s.v2.uVirAddr;
+        char tail[256];
+        if (L.zrsc)
+            std::snprintf(tail, sizeof tail,
+                          "where uVirAddr = %u AND wLogGrp = %u AND wLogProbe = %d AND lStartTime = 0 AND byRecType = 1 "
+                          "AND wLogDid = %u",
+                          s.v2.uVirAddr, s.wLogNo, s.iParNo, s.v2.wLogDid);
+        else
+            std::snprintf(tail, sizeof tail,
+                          "where uVirAddr = %u AND wLogGrp = %u AND wLogProbe = %d AND byLogType = %u AND lStartTime = 0 "
+                          "AND byRecType = 1",
+                          s.v2.uVirAddr, s.wLogNo, s.iParNo, s.byLogType);
+        // A parameter line that cannot be read leaves the curve without texts.
+        bool found = ReadWhere(logTable, &key, sizeof key, &line, sizeof line, DbOpGetEqual, tail) == 0;
+        if (!found) line = ZR2LOG{};
+        CopyWide(c.szParText, line.u_ParStmDat.szParText, 31);
+        c.szParDefText[0] = 0;
+        if (!L.zrsc) {
+            CopyWide(c.szParDefText, line.u_ParStmDat.szParDefText, 31);
+        } else if (found) {
+            VNETCNF vn{};
+            std::snprintf(tail, sizeof tail, "where vn_u_vna_uVirAddr = %u", line.uVirAddr);
+            if (ReadWhere("VNETCNF", nullptr, 0, &vn, sizeof vn, DbOpGetEqual, tail) == 0) {
+                uint32_t na = vn.vn_u_vna_uVirAddr;
+                char sys[16], dom[8], sub[8];
+                std::snprintf(sys, sizeof sys, "%03u:%03u", (na >> 10) & 0xFF, line.wLogGrp);
+                std::snprintf(dom, sizeof dom, "%02u", na >> 26);
+                std::snprintf(sub, sizeof sub, "%03u", (na >> 18) & 0xFF);
+                NETCNF unit{};
+                std::snprintf(tail, sizeof tail, "where szSysAdr = %s AND DomainAdr = %s AND SubNetAdr = %s",
+                              QuoteText(sys).c_str(), QuoteText(dom).c_str(), QuoteText(sub).c_str());
+                if (ReadWhere("NETCNF", nullptr, 0, &unit, sizeof unit, DbOpGetEqual, tail) == 0 && unit.szZRCId[0]) {
+                    ZRCDES des{};
+                    std::snprintf(tail, sizeof tail, "where szDesId = %s AND iBlockType = %u AND iBlockNo = %u",
+                                  QuoteField(unit.szZRCId, sizeof unit.szZRCId).c_str(), line.wCid, line.wVid);
+                    if (ReadWhere("ZRCDES", nullptr, 0, &des, sizeof des, DbOpGetEqual, tail) == 0)
+                        CopyText(c.szParDefText, des.szParDefText, 31);
+                }
+            }
+        }
+        c.wCurveNo = line.wLogProbe;
+    }
+    for (int v = 0; v < MAX_CURVES; ++v) {
+        CurveSelection& s = g_CurveSelection[v];
+        if (!s.v2.uVirAddr) continue;
+        BeforeSlot();
+        SecondGenReader r(split.c_str(), s, L.zrsc, L.start);
+        WalkCurve(L, r, v);
+        if (L.zrsc && L.flags == (LOAD_MORE_AFTER | LOAD_MORE_BEFORE | LOAD_DRAWABLE) && L.end - L.start == 3600)
+            continue;
+    }
+    int16_t flags = Finish(L);
+    if (L.memoryMark) ShowTextMessageCaption(owner, 502, 575, MB_ICONEXCLAMATION);
+    return flags;
+}
+
+int ShowTextMessageCaption(HWND owner, int textNo, int captionNo, UINT style) {
+    char text[81] = {}, caption[41] = {};
+    LoadTextString(owner, nullptr, textNo, text, sizeof text);
+    LoadTextString(owner, nullptr, captionNo, caption, sizeof caption);
+    return MessageBox(owner, text, caption, style);
+}

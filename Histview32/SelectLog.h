@@ -1,0 +1,69 @@
+// The Select Log dialog of one unit (template 91) and the lists it fills.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "CurveData.h"
+#include "GlobalStruct.h"
+#include "ZR2LOG.h"
+#include "ZRLOG.h"
+
+constexpr int IDD_SELECTLOG = 91;
+constexpr int IDC_SL_TITLE = 50;
+constexpr int IDC_SL_LOGS = 100;
+constexpr int IDC_SL_PARAMS = 101;
+constexpr int IDC_SL_TYPE = 103;
+constexpr int IDC_SL_PERIOD = 111;
+constexpr int IDC_SL_COLLECT = 3;
+// Milliseconds the dialog waits for a collector before it gives up.
+extern UINT g_CollectTimeoutMs;  // 30 s
+constexpr UINT_PTR kCollectTimer = 46;
+
+struct SelectLogState {
+    char unitAddress[8];
+    char unitName[20];
+    uint32_t virtualAddress;
+    GlobalStructHandle collectHandle;
+    HWND collectorWindow;
+    HWND starterWindow;
+    bool presentAfterCollect;
+    HWND dialog;
+    int family;  // [ZRCCtrl] DeviceType: 0 field-bus units, 1 system managers
+    uint8_t domain, subnet;
+};
+extern SelectLogState g_SelectLog;
+
+INT_PTR CALLBACK SelectLogDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// The modeless dialog for a unit address; the creation parameter.
+HWND CreateSelectLogDialog(HWND owner, const char* unitAddress, uint8_t domain, uint8_t subnet);
+
+// ---- the lines of the lists, fixed columns ----
+std::string FirstGenLogComboLine(const ZRLOG& head);
+std::string SecondGenLogComboLine(const ZR2LOG& head, const char* unitName);
+std::string FirstGenParameterLine(const ZRLOG& line, const char* text);
+std::string SecondGenParameterLine(const ZR2LOG& line);
+// The number in a line from a column, ended by the blank behind it.
+long LineNumber(const char* line, size_t column);
+
+// ---- the lists ----
+void FillLogTypeCombo(HWND dialog, int family);
+int FillFirstGenLogCombo(HWND dialog, const char* unitAddress);
+void FillFirstGenParameterList(HWND dialog, const char* unitAddress);
+int FillSecondGenLogCombo(HWND dialog, const char* unitAddress, const char* unitName, int family);
+void FillSecondGenParameterList(HWND dialog, const char* unitAddress, const char* unitName, int family);
+void UpdateCollectButton(HWND dialog);
+void TakeFirstGenSelection(HWND dialog);
+void TakeSecondGenSelection(HWND dialog);
+int FindNextLogHead(ZRLOG_KEY0* key);
+int FindNextParameterRow(ZRLOG_KEY0* key, ZRLOG* record);
+
+// ---- hand-over to the graph ----
+// Loads the selection for the period; the graph block of the last load.
+int16_t OpenGraphFromSelection(HWND dialog, int family, int64_t start, int64_t end, int listId);
+GraphData* LastGraph();
+// The period window of a kind (0 hour, 1 day, 2 week, 3 month, 4 year)
+// around a time, in wall-clock seconds.
+void PeriodWindow(int kind, int64_t now, int64_t* start, int64_t* end);

@@ -1,0 +1,58 @@
+// The fixture of the log presentation's database tests: the suite's schema
+// in a private database, the record interface started in server mode 0 and
+// the tables the program opens at start-up. The library keeps its one
+// connection for the process, so each test program holds one suite.
+#pragma once
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "CurveData.h"
+#include "Settings.h"
+#include "ZR32.h"
+#include "ZR32Internal.h"
+#include "zrplatform/automation.h"
+#include "zrtest/db_fixture.h"
+
+class HistviewDbTest : public zrtest::SchemaTest {
+protected:
+    void SetUp() override {
+        SchemaTest::SetUp();
+        for (auto& row : db().rows("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
+                                   "AND (table_name LIKE 'zrlog\\_%' OR table_name LIKE 'zr2log\\_%')"))
+            ASSERT_TRUE(db().exec("DELETE FROM `" + row[0] + "`"));
+        for (const char* t : {"ZRLOG", "ZR2LOG", "NETCNF", "VNETCNF", "ZRCDES", "ZRLIST_ZRLOGLST", "ZRLIST_ZRLOGLST_PARADR"})
+            ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
+        zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
+                                          std::string(ZRM_TEST_BIN_DIR) + "/ZRServ32");
+        std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n";
+        ASSERT_EQ(ZRServerInitC(), 0);
+        if (getenv("HV_TRACE")) zr32::SetTraceSink([](const std::string& l) { fprintf(stderr, "%s", l.c_str()); });
+        SetLogTableList("ZRLOG,ZR2LOG");
+        for (const char* t : {"ZRLOG", "ZR2LOG", "NETCNF", "VNETCNF", "ZRCDES", "ZRLIST"}) ASSERT_LE(DbOpenC(t, 0), 0);
+        ClearCurveSelection();
+    }
+    void TearDown() override {
+        DbCloseAllC();
+        ZRServerUnInitC();
+        SchemaTest::TearDown();
+    }
+    static std::string One(const std::string& sql) {
+        auto r = db().rows(sql);
+        return r.empty() || r[0].empty() ? std::string("<none>") : r[0][0];
+    }
+};
+
+template <size_t N>
+void Put(char (&field)[N], const char* text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text, strnlen(text, N - 1));
+}
+template <size_t N>
+void PutWide(char16_t (&field)[N], const char* text) {
+    std::memset(field, 0, sizeof field);
+    for (size_t i = 0; i < N - 1 && text[i]; ++i) field[i] = static_cast<unsigned char>(text[i]);
+}
