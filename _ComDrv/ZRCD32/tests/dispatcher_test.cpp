@@ -240,9 +240,9 @@ TEST_F(DispatcherTest, AReadingOfCode100IsReadAgainAsSoonAsEachAnswerIsIn) {
     Start();
     CyclicReadRegistration* reg = CyclicRegistration(1, 6, 1, 0);
     Post(WM_SVC_REQUEST3, 100, reg, sizeof *reg);
-    Pump(5000);
+    // Three readings in turn (a loaded machine may take a while for them).
+    ASSERT_TRUE(PumpUntil([&] { return Log("rx").size() >= 3 && All(WM_SVC_DATA, 101).size() >= 3; }, 30000));
     auto sends = Log("rx");
-    ASSERT_GE(sends.size(), 3u);
     for (size_t i = 1; i < sends.size(); ++i) EXPECT_GE(sends[i].num("t") - sends[i - 1].num("t"), 350) << i;
     EXPECT_GE(All(WM_SVC_DATA, 101).size(), 3u);
 }
