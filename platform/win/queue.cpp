@@ -544,7 +544,12 @@ bool send_to(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT flags, Clock::time_poi
             (*call)();
             return true;
         }
-        if (!deliver(h, msg, wp, lp, result)) {
+        // A send within the thread is no longer the send from elsewhere being
+        // served: its pointers are this process's own.
+        my_queue().serving.push_back(nullptr);
+        bool delivered = deliver(h, msg, wp, lp, result);
+        my_queue().serving.pop_back();
+        if (!delivered) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }
