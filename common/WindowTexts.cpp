@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "CommonHelpers.h"
+#include "DialogManager.h"
 #include "ZR32.h"
 #include "ZRTexts.h"
 
 namespace {
 
 int g_fontStyle = -1;  // read once from TESK.INI [Fonts] FontStyle
-bool g_centreOnParent = false;  // nothing in the module turns it on
 
 int FontStyle() {
     if (g_fontStyle < 0) ReadFontStyle();
@@ -114,7 +114,7 @@ void GetWindowCenter(HWND window, POINT* point, int width, int height) {
 }
 
 void DlgShowCentered(HWND window) {
-    if (g_centreOnParent) {
+    if (DlgCentringFlag()) {
         RECT r{};
         GetWindowRect(window, &r);
         const int w = r.right - r.left, h = r.bottom - r.top;

@@ -9,7 +9,9 @@
 #
 # At first start it creates DIR/data, the database ZRM_MIGRATION and the
 # account "zrm" (generated password), and writes DIR/DATABASE.INI (mode 0600);
-# with --ini-dir it writes a copy of DATABASE.INI there too. Every start
+# with --ini-dir it writes a copy of DATABASE.INI there too. DATABASE.INI
+# names DIR as [Database] PrivateServer, so the main menu can start the
+# server again when it finds it down. Every start
 # applies the suite's schema (ZR32/schema) to ZRM_MIGRATION.
 # Administration goes over the socket with the invoking user's own account.
 set -euo pipefail
@@ -100,8 +102,8 @@ write_ini() {
   local target=$1 pw=$2
   local tmp=$target.tmp.$$
   ( umask 077
-    printf '[Database]\r\nDbType=MYSQL\r\nHost=127.0.0.1\r\n\r\n[MYSQL]\r\nUserName=zrm\r\nPassword=%s\r\nDataBaseName=ZRM_MIGRATION\r\nLogLevel=1\r\nPortNo=%s\r\nTimeout=30000\r\n' \
-      "$pw" "$port" >"$tmp" )
+    printf '[Database]\r\nDbType=MYSQL\r\nHost=127.0.0.1\r\nPrivateServer=%s\r\n\r\n[MYSQL]\r\nUserName=zrm\r\nPassword=%s\r\nDataBaseName=ZRM_MIGRATION\r\nLogLevel=1\r\nPortNo=%s\r\nTimeout=30000\r\n' \
+      "$dir" "$pw" "$port" >"$tmp" )
   chmod 600 "$tmp"
   mv -f "$tmp" "$target"
 }

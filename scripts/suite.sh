@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set-up, build, the suite's private database, then the suite itself.
+# Set-up, build, the suite's private database, then the suite itself: the
+# main menu started the way the autostart launcher starts it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -14,6 +15,10 @@ echo "suite: stop it with: bash scripts/db.sh stop $db"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${ZRM_PRESENTATION:-}" ]; then
   export ZRM_PRESENTATION=desktop
 fi
+bash "$top/scripts/suite-ini.sh" "$bin" "${ZRM_DATA_DIR:-$top/var/data}"
+# The global structure server registers itself in the session; the core
+# library starts it when a program first needs it.
+( cd "$bin" && ZRM_PROGRAM_DIR=$bin ./ZRServ32 )
 started=0
 for launcher in ZRLH32 Frontdesk; do
   if [ -x "$bin/$launcher" ]; then

@@ -344,7 +344,7 @@ void delete_subtree(HWND h, Tree& t, Node* n) {
     delete n;
 }
 
-void copy_in(Tree& t, Node* n, const TVITEMA& it, int integral, bool has_integral) {
+void copy_in(Tree&, Node* n, const TVITEMA& it, int integral, bool has_integral) {
     if (it.mask & TVIF_TEXT) {
         n->callback = it.pszText == LPSTR_TEXTCALLBACKA;
         n->text = n->callback || !it.pszText ? std::string() : std::string(it.pszText);
@@ -354,9 +354,8 @@ void copy_in(Tree& t, Node* n, const TVITEMA& it, int integral, bool has_integra
     if (it.mask & TVIF_PARAM) n->param = it.lParam;
     if (it.mask & TVIF_CHILDREN) n->children = it.cChildren == I_CHILDRENCALLBACK ? -1 : (it.cChildren ? 1 : 0);
     if (it.mask & TVIF_STATE) {
-        UINT keep = TVIS_SELECTED;  // the caret is moved by selecting, not by setting the bit
-        if (n != t.caret) keep = 0;
-        n->state = (n->state & ~it.stateMask) | (it.state & it.stateMask) | (n->state & keep);
+        // The bit alone never moves the caret; a multi-selection tree may clear the caret's.
+        n->state = (n->state & ~it.stateMask) | (it.state & it.stateMask);
     }
     if (has_integral && (it.mask & TVIF_INTEGRAL)) n->integral = std::max(1, integral);
 }

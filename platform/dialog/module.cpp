@@ -1,10 +1,16 @@
 // Module handles: the load address of the program or of a shared library,
 // the handle under which a module's resource table is registered.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
 
+#include <map>
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include "zrplatform/session.h"
 
 #include "internal.h"
 
@@ -49,6 +55,27 @@ int visit(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
+std::string folder_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The library files of a folder whose module name is `key`.
+std::vector<std::string> library_files(const std::string& dir, const std::string& key) {
+    std::vector<std::string> out;
+    DIR* d = dir.empty() ? nullptr : opendir(dir.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.find(".so") != std::string::npos && module_key(name) == key) out.push_back(dir + "/" + name);
+    }
+    closedir(d);
+    return out;
+}
+
+std::mutex g_loaded_mu;
+std::multimap<HMODULE, void*> g_loaded;  // each LoadLibrary's handle of the dynamic loader
+
 }  // namespace
 
 namespace zrm {
@@ -67,4 +94,46 @@ extern "C" HMODULE GetModuleHandleA(LPCSTR name) {
     dl_iterate_phdr(visit, &s);
     if (!s.found) SetLastError(ERROR_MOD_NOT_FOUND);
     return s.found;
+}
+
+extern "C" HMODULE LoadLibraryA(LPCSTR name) {
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::string key = module_key(name);
+    Dl_info self{};
+    dladdr(reinterpret_cast<void*>(&LoadLibraryA), &self);
+    const std::string dirs[] = {zrm::program_dir(), folder_of(program_path()),
+                                folder_of(self.dli_fname ? self.dli_fname : "")};
+    for (const std::string& dir : dirs)
+        for (const std::string& file : library_files(dir, key)) {
+            void* dl = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!dl) continue;
+            HMODULE h = GetModuleHandleA(file.c_str());
+            if (!h) {
+                dlclose(dl);
+                continue;
+            }
+            std::lock_guard<std::mutex> lk(g_loaded_mu);
+            g_loaded.emplace(h, dl);
+            return h;
+        }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+extern "C" BOOL FreeLibrary(HMODULE module) {
+    void* dl = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(g_loaded_mu);
+        auto it = g_loaded.find(module);
+        if (it == g_loaded.end()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        dl = it->second;
+        g_loaded.erase(it);
+    }
+    return dlclose(dl) == 0;
 }

@@ -22,6 +22,12 @@
 #if __has_include("zrplatform/window.h")
 #include "zrplatform/window.h"
 #endif
+#if __has_include("zrplatform/hooks.h")
+#include "zrplatform/hooks.h"
+#endif
+#if __has_include("zrplatform/shell.h")
+#include "zrplatform/shell.h"
+#endif
 #if __has_include("zrplatform/process.h")
 #include "zrplatform/process.h"
 #endif

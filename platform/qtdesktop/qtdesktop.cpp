@@ -59,6 +59,7 @@
 #include "common.h"
 #include "controls.h"
 #include "menus.h"
+#include "tray.h"
 #include "window.h"
 
 namespace zrm::qtdesktop {
@@ -110,6 +111,20 @@ public:
         };
         if (GetCurrentThreadId() == gui_thread_) open();
         else QMetaObject::invokeMethod(qApp, open, Qt::QueuedConnection);
+    }
+
+    // ---- the tray ----
+    void tray_icon_changed(HWND owner, UINT id) override {
+        if (GetCurrentThreadId() == gui_thread_) tray_.changed(owner, id);
+        else QMetaObject::invokeMethod(qApp, [this, owner, id] { tray_.changed(owner, id); }, Qt::QueuedConnection);
+    }
+    void tray_icon_removed(HWND owner, UINT id) override {
+        if (GetCurrentThreadId() == gui_thread_) tray_.removed(owner, id);
+        else QMetaObject::invokeMethod(qApp, [this, owner, id] { tray_.removed(owner, id); }, Qt::QueuedConnection);
+    }
+    bool tray_icon_on_screen(HWND owner, UINT id, RECT* where) override {
+        if (GetCurrentThreadId() == gui_thread_) return tray_.on_screen(owner, id, where);
+        return on_gui_thread([this, owner, id, where] { return tray_.on_screen(owner, id, where); });
     }
 
     bool screenshot(HWND window, const std::string& path, bool menu_bar) override {
@@ -541,6 +556,7 @@ public:
 
 private:
     DWORD gui_thread_;
+    Tray tray_;
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::map<HWND, std::unique_ptr<ModelWindow>> windows_;

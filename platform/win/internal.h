@@ -53,6 +53,9 @@ std::vector<desk::WindowInfo> local_windows_snapshot();
 DWORD local_window_thread(HWND h);
 // Calls the window's procedure (or performs an internal request); false when it is gone.
 bool deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+// Runs the keyboard or mouse hooks of this process over an input message
+// about to reach a window; true when a hook keeps it (hooks.cpp).
+bool input_hooked(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // Removes the windows of an ending thread without sending them messages.
 void drop_thread_windows(DWORD tid);
 // Kills the timers of a window that is being destroyed.

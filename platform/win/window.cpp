@@ -560,6 +560,11 @@ bool deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         default:
             break;
     }
+    // The keyboard and mouse hooks see the input first; a hook may keep it.
+    if (input_hooked(h, msg, wp, lp)) {
+        result = 0;
+        return true;
+    }
     WNDPROC proc;
     {
         std::lock_guard<std::mutex> lk(g_mu);

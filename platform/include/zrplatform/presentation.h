@@ -44,6 +44,12 @@ public:
     // area); false without a screen.
     // A top-level window's client area, or with `menu_bar` its menu bar and client area.
     virtual bool screenshot(HWND, const std::string&, bool /*menu_bar*/ = false) { return false; }
+    // A notification-area icon of this process was added or changed, or removed
+    // (shell.h). Called on the thread that made the call.
+    virtual void tray_icon_changed(HWND /*owner*/, UINT /*id*/) {}
+    virtual void tray_icon_removed(HWND /*owner*/, UINT /*id*/) {}
+    // Whether the screen shows the icon in its tray, and where (screen pixels).
+    virtual bool tray_icon_on_screen(HWND /*owner*/, UINT /*id*/, RECT* /*where*/) { return false; }
 };
 
 enum class PresentationKind { Headless, Desktop };

@@ -222,6 +222,15 @@ extern "C" {
 // module that is not loaded.
 HMODULE GetModuleHandleA(LPCSTR name);
 #define GetModuleHandle GetModuleHandleA
+// Loads a shared library by a Windows module name ("PICBANK32.DLL"): the
+// library file of that module name (as GetModuleHandle compares them) in the
+// program folder, the folder of the running program or the folder of the
+// platform library, in that order. Its handle, the same as GetModuleHandle's;
+// NULL with ERROR_MOD_NOT_FOUND when there is none that loads. Each load is
+// undone by one FreeLibrary.
+HMODULE LoadLibraryA(LPCSTR name);
+#define LoadLibrary LoadLibraryA
+BOOL FreeLibrary(HMODULE module);
 
 // ---- strings ----
 // Copies string `id` of the module's table (truncated to size-1 bytes) and

@@ -1,0 +1,200 @@
+// The main menu's resources: the two menus and their accelerators, the
+// dialogs and the default texts (the text table's fallback).
+#include "Frontdesk.h"
+
+namespace {
+
+using Item = zrm::MenuItemTemplate;
+
+Item Sep() { return Item("", 0, MF_SEPARATOR); }
+Item Pop(const char* text, std::vector<Item> items) { return Item(text, 0, MF_POPUP, std::move(items)); }
+
+std::vector<Item> MenuMode0() {
+    return {
+        Item("&Plant overview...", 331),
+        Pop("&Plant overview", {Item("&Graphic Plant overview...", 10), Item("&Plant Lists...", 9)}),
+        Pop("H&istory", {Item("&Alarms on ZRM...", 8), Sep(), Item("&Curves...", 6), Item("&Export logs...", 128),
+                         Item("&View exported logs...", 306),
+                         Pop("&Print logs", {Item("Print log &data...", 7), Item("Print &graph survey...", 308)})}),
+        Pop("&Configuration",
+            {Item("&Import Description file...", 106), Item("&Upload...", 102),
+             Pop("Advanced &Configuration",
+                 {Item("Edit &Custom file...", 104), Item("&Delete Descriptionfile...", 105),
+                  Item("&Export Description file...", 107), Item("&Print Description file...", 108),
+                  Item("Con&vert file (des/zrc)...", 131), Sep(), Item("C&heck System Address...", 56)}),
+             Sep(), Item("&Automatic Log Export...", 316), Item("Setup &Plant overview...", 330),
+             Pop("Setu&p Plant overview",
+                 {Item("Graphic &Plant Overview...", 312), Item("Graphic Plant &Import...", 313),
+                  Item("Graphic Plant &Export...", 314), Item("&Object Editor...", 315), Sep(),
+                  Item("&Plant Lists...", 303)}),
+             Pop("ZRM &Alarm Schedule", {Item("&Weekly...", 121), Item("&Holiday...", 122), Sep(),
+                                         Item("Hol&iday Period...", 4), Item("&Delay settings...", 160)}),
+             Sep(), Item("ZRM &Setup...", 123), Item("ZRM S&chedule...", 317), Sep(), Item("Sc&an...", 132), Sep(),
+             Item("Aut&horization...", 305)}),
+        Pop("&ZRA", {Item("Con&trollers...", 51), Item("&Copy Settings...", 110), Item("&Print Settings...", 111),
+                     Item("Pr&ogramming", 112), Sep(), Item("Logs Setup...", 127), Item("Restore Logs Setup...", 133),
+                     Sep(), Item("&Setup...", 113), Item("&Control function...", 309),
+                     Item("&Restore Control function...", 310), Sep(), Item("Alarm List...", 54),
+                     Item("&Reset Alarms...", 55)}),
+        Pop("ZR-&SC", {Item("&Controllers...", 318), Sep(), Item("Control &Functions...", 319), Sep(),
+                       Item("&Alarm List...", 322)}),
+        Pop("Acc&ess", {Item("Change ZRM Pass&word...", 153), Item("Change A&utoStart...", 154), Sep(),
+                        Item("ZRM &Event Log...", 61), Sep(), Item("&Screen Saver        F4", 159), Sep(),
+                        Item("E&xit", 126)}),
+        Pop("&Help", {Item("&Versions...", 201), Item("About &ZRM...", 202)}),
+    };
+}
+
+std::vector<Item> MenuMode1() {
+    return {
+        Item("&Plant overview...", 331),
+        Pop("&Plant overview", {Item("&Graphic Plant overview...", 10), Item("&Plant Lists...", 9)}),
+        Pop("&History", {Item("&Alarms...", 8), Item("&Logs...", 6), Item("&Export logs...", 128),
+                         Item("&View exported logs...", 306), Item("Print &graph survey...", 308)}),
+        Pop("&Setup",
+            {Item("&Import Description file...", 106), Item("&Upload...", 102),
+             Pop("&Advanced configuration",
+                 {Item("Edit &Custom file...", 104), Item("&Delete Descriptionfile...", 105),
+                  Item("&Export Description file...", 107), Item("&Print Description file...", 108),
+                  Item("Con&vert file (des/zrc)...", 131), Sep(), Item("ZRA Real &Time Clock...", 53),
+                  Item("&Control function...", 309)}),
+             Sep(), Item("&Automatic Log Export...", 316), Item("Setup &Plant overview...", 330),
+             Pop("Setup &Plant overview", {Item("Graphic &Plant Overview...", 312), Item("Graphic Plant &Import...", 313),
+                                          Item("Graphic Plant &Export...", 314), Sep(), Item("&Plant Lists...", 303)}),
+             Item("ZRM &Alarm Schedule", 121), Sep(), Item("ZRM &Setup...", 123), Item("ZRM S&chedule...", 317), Sep(),
+             Item("Scan...", 132), Sep(), Item("Aut&horization...", 305)}),
+        Pop("&ZRA", {Item("Define L&ogs...", 181), Item("&Restore ZRA  Logs...", 182)}),
+        Pop("&Access Control", {Item("Change pass&word...", 153), Sep(), Item("&Events...", 61), Sep(),
+                                Item("&Screen saver         F4", 159), Sep(), Item("E&xit", 126)}),
+        Pop("&Help", {Item("&Versions...", 201), Item("&About...", 202)}),
+    };
+}
+
+constexpr BYTE V = FVIRTKEY, VS = FVIRTKEY | FSHIFT, VC = FVIRTKEY | FCONTROL;
+
+const zrm::ResourceRegistration kResources(nullptr, [] {
+    zrm::Resources r;
+    r.menus.push_back(zrm::MenuTemplate(1, MenuMode0(), "FRONTDESK"));
+    r.menus.push_back(zrm::MenuTemplate(2, MenuMode1(), "FRONTDESK1"));
+    r.accelerators.push_back(zrm::AcceleratorTemplate(
+        1,
+        {{VC, 'C', 102}, {VC, 'X', 126}, {V, VK_F3, 152}, {VS, VK_F2, 8}, {VS, VK_F1, 9}, {VS, VK_F3, 6},
+         {VS, VK_F5, 51}, {VS, VK_F6, 54}, {V, VK_F1, 201}, {V, VK_F5, 135}, {V, VK_F6, 136}, {V, VK_F4, 159}},
+        "FRONTDESK"));
+    r.accelerators.push_back(zrm::AcceleratorTemplate(
+        2, {{VC, 'X', 126}, {VS, VK_F2, 8}, {VS, VK_F1, 9}, {VS, VK_F3, 6}, {V, VK_F1, 201}, {V, VK_F3, 152}, {V, VK_F4, 159}},
+        "FRONTDESK1"));
+
+    // The splash: the suite's pictures while the menu starts.
+    r.dialogs.push_back({IDD_SPLASH, "", DS_MODALFRAME | WS_POPUP | WS_BORDER, 0, 0, 0, 200, 80, {
+        {-1, "STATIC", "ZRM", SS_CENTER, 0, 10, 20, 180, 12},
+        {-1, "STATIC", "Refrigeration plant supervision", SS_CENTER, 0, 10, 40, 180, 10},
+    }});
+    r.dialogs.push_back({IDD_AUTOSTART, "", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 220, 50, {
+        {301, "STATIC", "ZRM loading...", SS_LEFT, 0, 10, 8, 200, 10},
+        {100, "EDIT", "", ES_AUTOHSCROLL | ES_READONLY | WS_BORDER, 0, 10, 24, 200, 14},
+    }});
+
+    r.strings = {
+        {1, "ZRM Menu"},
+        {4, "Database error # in # database. Module #."},
+        {5, "version"},
+        {7, "Logoff,  F3"},
+        {8, "Plant Archive, F5"},
+        {9, "Disconnect,  F6"},
+        {10, "Unknown password !"},
+        {11, "Unknown initials !"},
+        {12, "User logged on:"},
+        {13, "All active programs must be terminated before logoff / system close down."},
+        {15, "System close down done by:"},
+        {16, "User logged off:"},
+        {17, "----    ZRM started    ----"},
+        {18, "Password must be minimum 3 characters !"},
+        {19, "Blanks not allowed in password !"},
+        {20, "Password has been altered !"},
+        {21, "# not known by the menu system!"},
+        {22, "is active."},
+        {23, "# # Terminate program before start of #."},
+        {26, "Could not start the selected program. Rc = #."},
+        {27, "There is no authorization for #, which is selected for autostart"},
+        {28, "OUT OF MEMORY"},
+        {29, "FILE NOT FOUND"},
+        {30, "There is no PRINTER installed"},
+        {31, "Program Manager not found"},
+        {32, "ZRM startup"},
+        {33, "New password and retype password must be equal!"},
+        {34, "INSUFFICIENT MEMORY"},
+        {50, "Do You want to exit ZRM?"},
+        {103, "Holiday period"},
+        {104, "Change password"},
+        {106, "Log Curves"},
+        {107, "Print Logs"},
+        {121, "Alarm schedule"},
+        {130, "ZRC Controllers"},
+        {131, "ZRA Control function"},
+        {132, "Restore Control function"},
+        {133, "Reset alarms"},
+        {134, "Check system address"},
+        {135, "ZRM Event Log"},
+        {136, "ZRA Gateway Real Time Clock"},
+        {137, "ZRA Gateway Alarm list"},
+        {160, "Configuration - Upload"},
+        {161, "ZRC Copy settings"},
+        {162, "ZRC Print settings"},
+        {163, "ZRC Programming"},
+        {164, "Alarm schedule - Weekly"},
+        {165, "Alarm schedule - Holiday"},
+        {166, "ZRM setup"},
+        {167, "Control"},
+        {168, "Exit"},
+        {170, "Exit ZRM"},
+        {175, "Edit Custom text"},
+        {176, "Delete Custom file"},
+        {177, "Import Custom file"},
+        {178, "Export Custom file"},
+        {181, "Print Custom file"},
+        {182, "Define Logs"},
+        {183, "Export Logs"},
+        {184, "ZRA Gateway Setup"},
+        {185, "Restore ZRA Log"},
+        {186, "ZRA Gateway Scan"},
+        {187, "Convert file (des/zrc)"},
+        {188, "View exported logs"},
+        {189, "Alarm sch. - Delay settings"},
+        {211, "Connected to network:"},
+        {223, "ZR-SC Controllers"},
+        {226, "ZR-SC Control Functions"},
+        {228, "ZR-SC Alarm List"},
+        {231, "The ZRM menu is already running."},
+        {232, "WARNING"},
+        {233, "The message queue could not be set."},
+        {234, "FATAL ERROR"},
+        {235, "Window Not Created"},
+        {236, "Timer Not Created"},
+        {237, "The setup program # is not installed."},
+        {238, "The database server # does not answer."},
+        {240, "Timer not set in POLL"},
+        {241, "Could not get record"},
+        {249, "Graphic Plant Overview"},
+        {250, "Plant list"},
+        {251, "Alarms on ZRM"},
+        {252, "Logs"},
+        {253, "Events"},
+        {254, "Setup Plant overview"},
+        {256, "Authorization"},
+        {257, "Print graph survey"},
+        {258, "Setup Graphic Plant Overview"},
+        {259, "Graphic Plant Import"},
+        {260, "Graphic Plant Export"},
+        {261, "Object Editor"},
+        {262, "Automatic Log Export"},
+        {1000, "Screen Saver"},
+    };
+    r.icons = {1, 2};
+    r.version.file = {4, 0, 0, 1};
+    r.version.strings = {{"FileVersion", "4.0.0.1"}, {"ProductName", "ZRM"}, {"FileDescription", "ZRM Menu"}};
+    r.file_name = "FRONTDESK.EXE";
+    return r;
+}());
+
+}  // namespace

@@ -1,0 +1,425 @@
+// The main window in this process, headless, against the real server and
+// real stand-in processes: menu commands through the driver starting the
+// programs of the launch table with their arguments, greying by rights,
+// the running-program check, menu texts from the text table, and the run
+// request of another window of the session.
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include <zrplatform/dialog_driver.h>
+#include <zrplatform/msgbox.h>
+#include <zrplatform/process.h>
+
+#include "CommonHelpers.h"
+#include "DialogManager.h"
+#include "Frontdesk.h"
+#include "FrontdeskTest.h"
+#include "GlobalStruct.h"
+#include "ServiceMessage.h"
+
+namespace {
+
+using fdtest::StandInLog;
+using fdtest::WaitFor;
+
+// What the menu starts per command: program and arguments, mode 0 and mode 1.
+const std::map<int, std::pair<std::string, std::string>> kExpected = {
+    {4, {"ALROUTE 0", ""}},
+    {6, {"HISTVIEW 1", "HISTVIEW 1"}},
+    {7, {"HISTVIEW 2", ""}},
+    {8, {"ALVIEW ALARMLIST", "ALVIEW ALARMLIST"}},
+    {9, {"ZRCB 4", "ZRCB 4"}},
+    {10, {"VUVUD 2", "VUVUD 2"}},
+    {51, {"ZRCB 0", ""}},
+    {53, {"", "ZRAB 2"}},
+    {54, {"ZRAB 3", ""}},
+    {55, {"SERVICEKIT 1", ""}},
+    {56, {"SERVICEKIT 2", ""}},
+    {61, {"EVBOOK ZRM", "EVBOOK ZRMM"}},
+    {102, {"CFGLOAD 1", "CFGLOAD 1"}},
+    {104, {"CFGLOAD 2", "CFGLOAD 2"}},
+    {105, {"CFGLOAD 3", "CFGLOAD 3"}},
+    {106, {"CFGLOAD 4", "CFGLOAD 4"}},
+    {107, {"CFGLOAD 5", "CFGLOAD 5"}},
+    {108, {"CFGLOAD 6", "CFGLOAD 6"}},
+    {110, {"ZRCB 1", ""}},
+    {111, {"ZRCB 2", ""}},
+    {112, {"ZRCB 3", ""}},
+    {113, {"ZRAB 9", ""}},
+    {121, {"ALROUTE 3", "ALROUTE 3 ZRMm"}},
+    {122, {"ALROUTE 4", ""}},
+    {123, {"ZRMSETUP ZRM", "ZRMSETUP ZRMM"}},
+    {127, {"HISTDEF", "HISTDEF"}},
+    {128, {"HISTVIEW 3", "HISTVIEW 3"}},
+    {131, {"CFGLOAD 7", "CFGLOAD 7"}},
+    {133, {"ZRAB 8", "ZRAB 8"}},
+    {160, {"ALROUTE 5", ""}},
+    {303, {"ZRCB 5", "ZRCB 5"}},
+    {305, {"AUTO 1 ZRM", "AUTO 1 ZRMM"}},
+    {306, {"HISTVIEW 6", "HISTVIEW 6"}},
+    {308, {"HISTVIEW 7", "HISTVIEW 7"}},
+    {309, {"PLANTFUNC 1", "PLANTFUNC 2"}},
+    {310, {"ZRAB 10", ""}},
+    {312, {"VUVUD 1", "VUVUD 1"}},
+    {313, {"VUVUD 4", ""}},
+    {314, {"VUVUD 3", ""}},
+    {315, {"SHAPEKIT SHAPEKIT", ""}},
+    {316, {"PULLSET", "PULLSET"}},
+    {317, {"ZRMS", "ZRMS"}},
+    {318, {"ZRCB 0 ZRSCCONTROL", ""}},
+    {319, {"PLANTFUNC 1 ZRSC", ""}},
+    {322, {"Bellboard 2 ZRSC", ""}},
+};
+
+const char* const kPrograms[] = {"ALROUTE", "HISTVIEW", "ALVIEW",   "ZRCB",      "VUVUD",    "ZRAB",
+                                 "SERVICEKIT", "EVBOOK", "CFGLOAD", "ZRMSETUP", "HISTDEF",  "AUTO",
+                                 "PLANTFUNC", "SHAPEKIT", "PULLSET", "ZRMS",    "Bellboard"};
+
+struct Box {
+    std::string text, caption;
+    UINT type;
+};
+
+class MainMenu : public zrtest::SchemaTest {
+protected:
+    void SetUp() override {
+        SchemaTest::SetUp();
+        fdtest::RegisterStructServer();
+        fdtest::WriteTeskIni(session().program_dir());
+        for (const char* p : kPrograms) fdtest::InstallStandIn(session().program_dir(), p);
+        fdtest::InstallStandIn(session().program_dir(), "UNLISTED");
+        ASSERT_EQ(ZRServerInitC(), 0);
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTAPPL"));
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG"));
+        ASSERT_TRUE(db().exec("DELETE FROM tesktext_English"));
+        boxes_ = std::make_unique<zrm::ScopedMessageBoxHandler>([this](const zrm::MessageBoxRequest& r) {
+            boxes.push_back({r.text, r.caption, r.type});
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        CloseStandIns();
+        if (main_) DestroyWindow(main_);
+        FrontdeskCloseWorkingTables();
+        Fd() = FrontdeskState{};
+        DbCloseAllC();
+        ZRServerUnInitC();
+        boxes_.reset();
+        SchemaTest::TearDown();
+    }
+
+    // The main window of a mode, as start-up leaves it, then shown.
+    void Open(int mode) {
+        Fd() = FrontdeskState{};
+        Fd().mode = static_cast<int16_t>(mode);
+        Fd().modeWord = mode == 0 ? " ZRM" : " ZRMM";
+        Fd().iniPath = TeskIniFile();
+        ASSERT_TRUE(FrontdeskPrepareEnvironment());
+        FrontdeskRegisterClasses(nullptr);
+        main_ = FrontdeskCreateMainWindow(nullptr);
+        ASSERT_NE(main_, nullptr);
+        ASSERT_EQ(FrontdeskPrepareDatabase(main_), 0);
+        DlgSetModuleProc(FrontdeskModuleDialogProc);
+        // As the poll window's first tick leaves it.
+        EnableWindow(main_, TRUE);
+        ShowWindow(main_, SW_SHOWMAXIMIZED);
+        SendMessage(main_, FD_WINDOW_READY, 0, 0);
+        ASSERT_TRUE(WaitFor([] { return Fd().state == 2; }));  // the sign-on command came
+    }
+    // A user signed on with these rights: the state and the menu as after a sign-on.
+    void SignedOn(std::initializer_list<int> rights) {
+        ASSERT_EQ(fdtest::SignOn(rights), 0);
+        Fd().state = 3;
+        FrontdeskEnableMenu(main_);
+    }
+    std::vector<int> AllRights() {
+        std::vector<int> r;
+        for (int i = 0; i < 90; ++i) r.push_back(i);
+        return r;
+    }
+    void SignedOnWithAll() {
+        ZRTBRUG u{};
+        std::strncpy(u.szBrugInit, "ALL", sizeof u.szBrugInit - 1);
+        for (int i = 0; i < 90; ++i) u.iFktAutTb[i] = 1;
+        ASSERT_EQ(DbInsertC("ZRTBRUG", 0, &u, sizeof u), 0);
+        Fd().state = 3;
+        FrontdeskEnableMenu(main_);
+        ASSERT_EQ(CheckFunctionRight(3), 0);
+        ASSERT_EQ(CheckFunctionRight(89), 0);
+    }
+    bool Greyed(UINT command) {
+        return (GetMenuState(GetMenu(main_), command, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    }
+    bool BarGreyed(UINT pos) {
+        return (GetMenuState(GetMenu(main_), pos, MF_BYPOSITION) & MF_GRAYED) != 0;
+    }
+    size_t Lines(const std::string& what) {
+        const std::string log = StandInLog();
+        size_t n = 0;
+        for (size_t p = log.find(what); p != std::string::npos; p = log.find(what, p + 1)) ++n;
+        return n;
+    }
+    // Every stand-in still registered gets WM_CLOSE; waits until the table is empty.
+    void CloseStandIns() {
+        for (const auto& row : db().rows("SELECT hWnd FROM ZRTAPPL WHERE iApplType = 0"))
+            PostMessage(reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoul(row[0]))), WM_CLOSE, 0, 0);
+        WaitFor([this] { return db().rows("SELECT 1 FROM ZRTAPPL WHERE iApplType = 0").empty(); });
+    }
+
+    HWND main_ = nullptr;
+    std::vector<Box> boxes;
+    std::unique_ptr<zrm::ScopedMessageBoxHandler> boxes_;
+};
+
+TEST_F(MainMenu, StartsGreyedAndPrunedAndFollowsTheRightsOfTheUser) {
+    Open(0);
+    HMENU menu = GetMenu(main_);
+    ASSERT_EQ(GetMenuItemCount(menu), 7);  // the single entry 331 pruned
+    char text[64] = {};
+    GetMenuString(menu, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Plant overview");
+    EXPECT_EQ(GetMenuState(menu, 330, MF_BYCOMMAND), static_cast<UINT>(-1));
+    for (int command : {8, 9, 126, 132, 159, 322}) EXPECT_TRUE(Greyed(command)) << command;
+    for (HWND b : Fd().buttons) EXPECT_FALSE(IsWindowVisible(b));
+    char title[64] = {};
+    GetWindowText(main_, title, sizeof title);
+    EXPECT_STREQ(title, "ZRM startup");
+
+    SignedOn({0, 60});
+    EXPECT_FALSE(Greyed(8));
+    EXPECT_FALSE(Greyed(102));
+    EXPECT_TRUE(Greyed(9));
+    EXPECT_TRUE(Greyed(126));  // no right 66: no exit
+    EXPECT_TRUE(Greyed(159));  // the screen saver stays greyed without [ScreenSave] Aktiv ALL
+    EXPECT_TRUE(BarGreyed(0));
+    EXPECT_FALSE(BarGreyed(1));
+    EXPECT_FALSE(BarGreyed(2));
+    EXPECT_TRUE(BarGreyed(3));
+    EXPECT_TRUE(BarGreyed(4));
+    EXPECT_FALSE(BarGreyed(5));
+    EXPECT_TRUE(IsWindowVisible(Fd().buttons[0]));
+    EXPECT_TRUE(IsWindowVisible(Fd().buttons[1]));
+    EXPECT_FALSE(IsWindowVisible(Fd().buttons[2]));
+
+    // A greyed command cannot be chosen, so nothing starts.
+    EXPECT_FALSE(zrm::driver::menu_command(main_, 9));
+    fdtest::WaitFor([] { return false; }, 300);
+    EXPECT_EQ(Lines("ZRCB started"), 0u);
+}
+
+TEST_F(MainMenu, EveryCommandOfModeZeroStartsItsProgramWithItsArguments) {
+    Open(0);
+    SignedOnWithAll();
+    int started = 0;
+    for (const FrontdeskCommandRow& row : FrontdeskCommandTable(0)) {
+        if (row.command == -1) break;
+        auto it = kExpected.find(row.command);
+        if (it == kExpected.end()) continue;  // exit and scan start no program
+        const std::string expected = it->second.first;
+        const std::string program = expected.substr(0, expected.find(' '));
+        const std::string line = program + " started" + (expected.size() > program.size() ? expected.substr(program.size()) : "");
+        const size_t before = Lines(line + "\n");
+        ASSERT_TRUE(zrm::driver::menu_command(main_, static_cast<UINT>(row.command))) << row.command;
+        ASSERT_TRUE(WaitFor([&] { return Lines(line + "\n") == before + 1; })) << row.command << ": " << StandInLog();
+        CloseStandIns();
+        ++started;
+    }
+    EXPECT_EQ(started, 44);  // every launch row of mode 0
+    char type[4] = {};
+    GetPrivateProfileString("ZRCCtrl", "DeviceType", "", type, sizeof type, TeskIniFile());
+    EXPECT_STREQ(type, "1");  // the last ZRCB start was the system-manager controllers
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
+TEST_F(MainMenu, ModeOneStartsItsOwnArgumentsAndATaskListEntryReplacesTheDefaultProgram) {
+    fdtest::WriteTeskIni(session().program_dir(), "[TaskList]\r\nALVIEW=VUVUD.EXE\r\n");
+    Open(1);
+    SignedOnWithAll();
+    for (int command : {121, 309, 61, 305, 53}) {
+        const std::string expected = kExpected.at(command).second;
+        const std::string program = expected.substr(0, expected.find(' '));
+        const std::string line = program + " started" + expected.substr(program.size()) + "\n";
+        ASSERT_TRUE(zrm::driver::menu_command(main_, static_cast<UINT>(command))) << command;
+        ASSERT_TRUE(WaitFor([&] { return Lines(line) == 1; })) << command << ": " << StandInLog();
+        CloseStandIns();
+    }
+    // The alarm list's key names another program.
+    ASSERT_TRUE(zrm::driver::menu_command(main_, 8));
+    ASSERT_TRUE(WaitFor([&] { return Lines("VUVUD started ALARMLIST\n") == 1; })) << StandInLog();
+    // Commands with no row in mode 1 are not on its menu.
+    EXPECT_EQ(GetMenuState(GetMenu(main_), 318, MF_BYCOMMAND), static_cast<UINT>(-1));
+}
+
+TEST_F(MainMenu, ARunningProgramIsBroughtForwardInsteadOfASecondStartAndAStaleRowBlocksOnce) {
+    Open(0);
+    SignedOnWithAll();
+    ASSERT_TRUE(zrm::driver::menu_command(main_, 8));
+    ASSERT_TRUE(WaitFor([&] { return Lines("ALVIEW started ALARMLIST") == 1; }));
+    // A second program of the suite while the alarm list runs: refused with text 23.
+    ASSERT_TRUE(zrm::driver::menu_command(main_, 9));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes.back().text, "Stand-in ALVIEW is active. Terminate program before start of Plant list.");
+    EXPECT_EQ(boxes.back().caption, "");
+    EXPECT_EQ(boxes.back().type & (MB_ICONWARNING | MB_TOPMOST), MB_ICONWARNING | MB_TOPMOST);
+    EXPECT_EQ(Lines("ZRCB started"), 0u);
+
+    // The program dies without taking its row: the next start is refused once
+    // (no title, no message) and the stale row goes.
+    EXPECT_EQ(zrm::terminate_processes_by_name("ALVIEW", 9), 1);
+    ASSERT_TRUE(WaitFor([&] {
+        auto r = db().rows("SELECT hWnd FROM ZRTAPPL WHERE szApplNavn='ALVIEW'");
+        return !r.empty() && !IsWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoul(r[0][0]))));
+    }));
+    const size_t shown = boxes.size();
+    ASSERT_TRUE(zrm::driver::menu_command(main_, 9));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(boxes.size(), shown);
+    EXPECT_EQ(Lines("ZRCB started"), 0u);
+    EXPECT_TRUE(db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn='ALVIEW'").empty());
+    ASSERT_TRUE(zrm::driver::menu_command(main_, 9));
+    ASSERT_TRUE(WaitFor([&] { return Lines("ZRCB started 4") == 1; }));
+}
+
+TEST_F(MainMenu, AnUnknownTaskIsReportedAndAMissingProgramGivesTheReason) {
+    Open(0);
+    SignedOnWithAll();
+    HWND other = CreateWindowEx(0, "STATIC", "Other", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(ZRInsertApplHandle("STRANGER", other, 0, "Other"), 0);
+    std::filesystem::remove(session().program_dir() + "/VUVUD");
+    ASSERT_TRUE(zrm::driver::menu_command(main_, 10));
+    ASSERT_TRUE(WaitFor([&] { return boxes.size() >= 2; }));
+    EXPECT_EQ(boxes[0].text, "STRANGER not known by the menu system!");
+    EXPECT_EQ(boxes[1].text, "Could not start the selected program. Rc = FILE NOT FOUND.");
+    ZRDeleteApplHandle("STRANGER");
+    DestroyWindow(other);
+}
+
+TEST_F(MainMenu, MenuTextsComeFromTheTextTableOfTheMode) {
+    int historyKey = -1;
+    for (const FrontdeskMenuTextRow& r : FrontdeskMenuTexts(0))
+        if (r.topLevel && r.barPos == 1 && r.active) historyKey = r.key;
+    ASSERT_GE(historyKey, 400);
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_English (szTaskName, iTextType, iIndex, iSubIndex, szText, iLength) "
+                          "VALUES ('FRONTDES', 2, 0, " + std::to_string(historyKey) + ", 'Historik', 8),"
+                          "('FRONTDES', 2, 0, 8, 'Alarmer...', 10), ('FRONTDES', 2, 1, 8, 'Alarm mode 1', 12),"
+                          "('FRONTDES', 2, 0, 308, 'Grafoversigt...', 15)"));
+    Open(0);
+    HMENU menu = GetMenu(main_);
+    char text[64] = {};
+    GetMenuString(menu, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Historik");
+    ASSERT_NE(GetSubMenu(menu, 1), nullptr);  // still a pop-up
+    GetMenuString(menu, 8, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Alarmer...");
+    EXPECT_TRUE(Greyed(8));  // the text changes, the state stays
+    GetMenuString(menu, 308, text, sizeof text, MF_BYCOMMAND);  // inside the second-level pop-up
+    EXPECT_STREQ(text, "Grafoversigt...");
+    GetMenuString(menu, 6, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Curves...");  // no row: the resource text
+}
+
+TEST_F(MainMenu, RunRequestStartsAListedProgramForAWindowOfTheSessionOnly) {
+    Open(0);
+    struct Answer {
+        static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+            if (m == WM_SVC_ANSWER) answers().push_back(static_cast<uint32_t>(l));
+            return DefWindowProc(h, m, w, l);
+        }
+        static std::vector<uint32_t>& answers() {
+            static std::vector<uint32_t> a;
+            return a;
+        }
+    };
+    Answer::answers().clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = Answer::Proc;
+    wc.lpszClassName = "RUNREQ";
+    RegisterClass(&wc);
+    HWND sender = CreateWindowEx(0, "RUNREQ", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    auto request = [&](const void* data, WORD length, HWND from) {
+        const GlobalStructHandle h = ZRGlobalAddStructC(data, length);
+        EXPECT_NE(h, 0);
+        const size_t before = Answer::answers().size();
+        PostMessage(main_, WM_SVC_REQUEST, reinterpret_cast<WPARAM>(from), MAKELONG(h, 122));
+        if (from == sender) EXPECT_TRUE(WaitFor([&] { return Answer::answers().size() == before + 1; }));
+        else WaitFor([] { return false; }, 300);
+        char probe[4];
+        EXPECT_EQ(ZRGlobalGetStructC(h, probe, sizeof probe), 1) << "the structure is deleted";
+        return Answer::answers().size() > before ? Answer::answers().back() : 0xFFFFFFFFu;
+    };
+    const char listed[] = "ALVIEW.EXE ALARMLIST";
+    EXPECT_EQ(request(listed, sizeof listed, sender), static_cast<uint32_t>(MAKELONG(0x8000, 122)));
+    ASSERT_TRUE(WaitFor([&] { return Lines("ALVIEW started ALARMLIST") == 1; }));
+
+    const std::string path = session().program_dir() + "/UNLISTED";
+    for (const std::string& unlisted : {std::string("UNLISTED.EXE"), path, std::string("/bin/true")}) {
+        EXPECT_EQ(request(unlisted.c_str(), static_cast<WORD>(unlisted.size() + 1), sender),
+                  static_cast<uint32_t>(MAKELONG(0, 122)))
+            << unlisted;
+    }
+    // A text that does not end in the 256 bytes read.
+    std::string unended = "ALVIEW.EXE ";
+    unended.resize(300, 'A');
+    EXPECT_EQ(request(unended.data(), static_cast<WORD>(unended.size()), sender), static_cast<uint32_t>(MAKELONG(0, 122)));
+    // A sender that is no window of the session.
+    const char zrcb[] = "ZRCB.EXE 4";
+    request(zrcb, sizeof zrcb, reinterpret_cast<HWND>(static_cast<uintptr_t>(0xFFF0)));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(Lines("UNLISTED started"), 0u);
+    EXPECT_EQ(Lines("ZRCB started"), 0u);
+    // A listed program that cannot be started is answered with 0 too.
+    std::filesystem::remove(session().program_dir() + "/ZRCB");
+    EXPECT_EQ(request(zrcb, sizeof zrcb, sender), static_cast<uint32_t>(MAKELONG(0, 122)));
+    DestroyWindow(sender);
+}
+
+TEST_F(MainMenu, FindRequestsAndTheEndEchoAreAnswered) {
+    Open(0);
+    static std::vector<std::pair<UINT, uint32_t>> got;
+    got.clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_SVC_ANSWER || m == WM_SVC_END) got.push_back({m, static_cast<uint32_t>(l)});
+        return DefWindowProc(h, m, w, l);
+    };
+    wc.lpszClassName = "FINDREQ";
+    RegisterClass(&wc);
+    HWND sender = CreateWindowEx(0, "FINDREQ", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    for (WORD service : {115, 121, 999}) SendMessage(main_, WM_SVC_FIND, reinterpret_cast<WPARAM>(sender), MAKELONG(0, service));
+    PostMessage(main_, WM_SVC_END, reinterpret_cast<WPARAM>(sender), MAKELONG(0, 77));
+    WaitFor([] { return got.size() >= 3; }, 2000);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].second, static_cast<uint32_t>(MAKELONG(0x8000, 115)));
+    EXPECT_EQ(got[1].second, static_cast<uint32_t>(MAKELONG(0x8000, 121)));
+    EXPECT_EQ(got[2], (std::pair<UINT, uint32_t>{WM_SVC_END, static_cast<uint32_t>(MAKELONG(0, 77))}));
+    // A sign-on request while the sign-on is already under way is refused at once.
+    SendMessage(main_, WM_SVC_REQUEST, reinterpret_cast<WPARAM>(sender), MAKELONG(0, 116));
+    WaitFor([] { return got.size() >= 4; }, 2000);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[3].second, static_cast<uint32_t>(MAKELONG(0, 116)));
+    DestroyWindow(sender);
+}
+
+TEST_F(MainMenu, ButtonsFollowTheLowerRightCorner) {
+    Open(0);
+    auto place = [&](HWND b) {
+        RECT r{}, c{};
+        GetWindowRect(b, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(main_, &p);
+        GetClientRect(main_, &c);
+        return std::pair<long, long>{c.right - p.x, c.bottom - p.y};
+    };
+    const auto before = place(Fd().buttons[0]);
+    EXPECT_EQ(before.second, 29);
+    EXPECT_EQ(place(Fd().buttons[1]).second, 58);
+    ShowWindow(main_, SW_RESTORE);
+    MoveWindow(main_, 0, 0, 500, 400, TRUE);
+    EXPECT_EQ(place(Fd().buttons[0]), before);
+    EXPECT_EQ(place(Fd().buttons[1]), place(Fd().buttons[2]));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The main menu as its own process, started the way the suite script
+// starts it: what start-up prepares, the single instance, the start that
+// stops on a wrong command line, and the shut-down that closes the
+// registered programs and ends the residents of this session only.
+#include <set>
+
+#include <zrplatform/process.h>
+
+#include "Frontdesk.h"
+#include "FrontdeskTest.h"
+#include "ServiceMessage.h"
+
+namespace {
+
+using fdtest::StandInLog;
+using fdtest::WaitFor;
+
+class MenuProcess : public zrtest::SchemaTest {
+protected:
+    void SetUp() override {
+        SchemaTest::SetUp();
+        fdtest::RegisterStructServer();
+        // The installation's settings as the suite script writes them.
+        ASSERT_EQ(fdtest::WriteSuiteIni(session().program_dir(), session().root() + "/data"), 0);
+        WritePrivateProfileString("Install", "DefaultDir", "", (session().program_dir() + "/TESK.INI").c_str());
+        std::filesystem::create_symlink(std::string(ZRM_TEST_BIN_DIR) + "/Frontdesk", session().program_dir() + "/Frontdesk");
+        for (const char* p : {"ALRECV32", "ZRCD32", "ALVIEW"}) fdtest::InstallStandIn(session().program_dir(), p);
+        ASSERT_EQ(ZRServerInitC(), 0);
+        ASSERT_EQ(DbOpenC("ZRTAPPL", 0), 0);
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTAPPL"));
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG"));
+    }
+    void TearDown() override {
+        for (pid_t p : children_) {
+            kill(p, SIGKILL);
+            waitpid(p, nullptr, 0);
+        }
+        DbCloseAllC();
+        ZRServerUnInitC();
+        SchemaTest::TearDown();
+    }
+    pid_t StartMenu(const std::vector<std::string>& args) {
+        const pid_t p = fdtest::Spawn(session().program_dir() + "/Frontdesk", args, {{"ZRM_PRESENTATION", "headless"}});
+        children_.push_back(p);
+        return p;
+    }
+    pid_t StartStandIn(const std::string& name, bool resident, int type) {
+        const pid_t p = fdtest::Spawn(session().program_dir() + "/" + name, {},
+                                      {{"FD_STANDIN_RESIDENT", resident ? "1" : "0"},
+                                       {"FD_STANDIN_TYPE", std::to_string(type)}});
+        children_.push_back(p);
+        return p;
+    }
+    int End(pid_t p, int ms) {
+        const int rc = fdtest::WaitChild(p, ms);
+        if (rc >= 0) children_.erase(std::find(children_.begin(), children_.end(), p));
+        return rc;
+    }
+    bool MenuRegistered() {
+        return !db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn='FRONTDES' AND iApplType=1").empty();
+    }
+    std::string BoxLog() { return fdtest::ReadFile(session().session_dir() + "/messagebox.log"); }
+
+    std::vector<pid_t> children_;
+};
+
+TEST_F(MenuProcess, StartsEmptiesStaleRowsRegistersItselfAndRefusesASecondInstance) {
+    // Rows an earlier run left behind: a program and a signed-on user.
+    ASSERT_TRUE(db().exec("INSERT INTO ZRTAPPL (szApplNavn, hWnd, iApplType, szApplTitel) VALUES ('ZRCB', 4242, 0, 'Old')"));
+    ASSERT_EQ(DbOpenC("ZRTBRUG", 0), 0);
+    ASSERT_EQ(fdtest::SignOn({1, 2}, "OLD"), 0);
+    DbCloseC("ZRTBRUG");
+    const pid_t menu = StartMenu({"zrm"});
+    ASSERT_TRUE(WaitFor([&] { return MenuRegistered(); }, 30000)) << BoxLog();
+    EXPECT_TRUE(db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn='ZRCB'").empty());
+    EXPECT_TRUE(db().rows("SELECT 1 FROM ZRTBRUG").empty());
+    EXPECT_EQ(fdtest::ReadFile(session().program_dir() + "/CurrentLanguage.dat"), "English");
+    HWND main = FindWindow("FRONTDESK", nullptr);
+    ASSERT_NE(main, nullptr);
+    char title[80] = {};
+    GetWindowText(main, title, sizeof title);
+    EXPECT_STREQ(title, "ZRM Menu version 4.0.0.1");
+    EXPECT_TRUE(IsZoomed(main));
+
+    // A second start shows text 231 and leaves the first alone.
+    const pid_t second = StartMenu({"ZRM"});
+    EXPECT_EQ(End(second, 20000), 0);
+    EXPECT_NE(BoxLog().find("caption=\"WARNING\" text=\"The ZRM menu is already running.\""), std::string::npos)
+        << BoxLog();
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_EQ(fdtest::WaitChild(menu, 0), -1);
+    SendMessage(main, WM_QUERYENDSESSION, 0, 0);
+    EXPECT_EQ(End(menu, 20000), 0);
+}
+
+TEST_F(MenuProcess, AWrongCommandLineOrAMissingChangeStopsSilently) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"ZRM "}, {"ZRM", "ZRMM"}, {}, {"SETUP"}}) {
+        EXPECT_EQ(End(StartMenu(args), 20000), 0);
+    }
+    WritePrivateProfileString("Systeminfo", "Change", nullptr, (session().program_dir() + "/TESK.INI").c_str());
+    EXPECT_EQ(End(StartMenu({"ZRM"}), 20000), 0);
+    EXPECT_FALSE(MenuRegistered());
+    EXPECT_EQ(BoxLog(), "");
+}
+
+TEST_F(MenuProcess, ShutDownReleasesTheReceiverClosesRegisteredWindowsAndEndsResidents) {
+    const pid_t menu = StartMenu({"ZRM"});
+    ASSERT_TRUE(WaitFor([&] { return MenuRegistered(); }, 30000)) << BoxLog();
+    const pid_t receiver = StartStandIn("ALRECV32", false, 1);
+    const pid_t dispatcher = StartStandIn("ZRCD32", true, 1);
+    ASSERT_TRUE(WaitFor([] {
+        const std::string log = StandInLog();
+        return log.find("ALRECV32 started") != std::string::npos && log.find("ZRCD32 started") != std::string::npos;
+    }));
+    // A program of this name in another session is not this session's to end.
+    const std::string other = session().root() + "/other";
+    std::filesystem::create_directories(other + "/session");
+    std::filesystem::copy_file("/bin/sleep", other + "/ZRCD32");
+    const pid_t foreign = fdtest::Spawn(other + "/ZRCD32", {"60"}, {{"ZRM_SESSION_DIR", other + "/session"}});
+    children_.push_back(foreign);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    HWND main = FindWindow("FRONTDESK", nullptr);
+    ASSERT_NE(main, nullptr);
+    SendMessage(main, WM_QUERYENDSESSION, 0, 0);
+    EXPECT_EQ(End(menu, 30000), 0);
+    EXPECT_EQ(End(receiver, 10000), 0);
+    EXPECT_GE(End(dispatcher, 10000), 0);  // ended by name, it never left its loop
+    const std::string log = StandInLog();
+    const size_t release = log.find("ALRECV32 release"), close = log.find("ALRECV32 close");
+    ASSERT_NE(release, std::string::npos) << log;
+    EXPECT_LT(release, close);
+    EXPECT_NE(log.find("ALRECV32 ended"), std::string::npos);
+    EXPECT_NE(log.find("ZRCD32 close"), std::string::npos);
+    EXPECT_EQ(log.find("ZRCD32 ended"), std::string::npos);
+    EXPECT_TRUE(db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn IN ('FRONTDES', 'ALRECV32')").empty());
+    EXPECT_EQ(fdtest::WaitChild(foreign, 0), -1) << "a process of another session was ended";
+}
+
+}  // namespace

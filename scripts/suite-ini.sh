@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The settings a fresh installation needs before setup has run: a TESK.INI
+# in the program folder with the installation and data folders, the
+# language list and the first-start marks. An existing TESK.INI is kept;
+# only keys it lacks are added.
+#
+#   scripts/suite-ini.sh PROGRAM_DIR DATA_DIR
+set -euo pipefail
+bin=${1:?program folder}
+data=${2:?data folder}
+mkdir -p "$bin" "$data"
+bin=$(cd "$bin" && pwd)
+data=$(cd "$data" && pwd)
+ini=$bin/TESK.INI
+[ -f "$ini" ] || : >"$ini"
+
+# has SECTION KEY: whether the key is set in the section (sections and keys without case).
+has() {
+  awk -v s="$1" -v k="$2" '
+    BEGIN { s = tolower(s); k = tolower(k) }
+    /^\[/ { sec = tolower($0); gsub(/[\[\]\r ]/, "", sec); next }
+    sec == s { split($0, a, "="); key = tolower(a[1]); gsub(/[ \r]/, "", key); if (key == k) f = 1 }
+    END { exit f ? 0 : 1 }' "$ini"
+}
+
+# put SECTION KEY VALUE: appends the key under its section when it is missing.
+put() {
+  has "$1" "$2" && return 0
+  local tmp=$ini.tmp.$$
+  awk -v s="$1" -v line="$2=$3" '
+    BEGIN { ls = tolower(s) }
+    /^\[/ { sec = tolower($0); gsub(/[\[\]\r ]/, "", sec); if (insec && !done) { print line "\r"; done = 1 } insec = (sec == ls) }
+    { print }
+    END { if (!done) { if (!insec) print "[" s "]\r"; print line "\r" } }' "$ini" >"$tmp"
+  mv -f "$tmp" "$ini"
+}
+
+put Install DefaultDir "$bin"
+put Install DATADir "$data/"
+put Language Lan00 "English,English"
+put Language CurrentLanguage English
+put Systeminfo ZRServerMode 0
+put Systeminfo Change 1
+put PPC iZRMSetup 0
