@@ -36,7 +36,7 @@ protected:
             fs::copy_file(std::string(ZRM_TEST_BIN_DIR) + "/" + p, program_file(p));
         install_ = session().root() + "/install";
         fs::create_directory(install_);
-        fs::copy_file(std::string(ZRM_TEST_TESTS_DIR) + "/frontdesk_standin", install_ + "/Frontdesk");
+        fs::copy_file(std::string(ZRM_TEST_TESTS_DIR) + "/zrlh32_menu_standin", install_ + "/Frontdesk");
         Tesk("");
     }
     void TearDown() override {
@@ -160,7 +160,7 @@ TEST_F(Launcher, FailuresAreExplained) {
 
 TEST_F(Launcher, TheLogOnStarterStartsTheLauncherBesideIt) {
     // A program named like the launcher in the installation folder is never started.
-    fs::copy_file(std::string(ZRM_TEST_TESTS_DIR) + "/frontdesk_standin", install_ + "/zrlh32");
+    fs::copy_file(std::string(ZRM_TEST_TESTS_DIR) + "/zrlh32_menu_standin", install_ + "/zrlh32");
     StartFile("ZRM");
     EXPECT_EQ(Wait(Start("ZRLH_Vista_Launch")), 0);
     EXPECT_EQ(MenuStarts(1), std::vector<std::string>{"ZRM"});
