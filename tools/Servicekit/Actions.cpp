@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CommonHelpers.h"
+#include "DialogManager.h"
 #include "NETCNF.h"
 #include "Servicekit.h"
 #include "ServiceMessage.h"
@@ -300,7 +301,7 @@ bool KitAction(int action) {
         }
         case 22:
             ShowWindow(k.main, SW_HIDE);
-            if (k.dialog) DestroyWindow(k.dialog);
+            DlgClose(IDD_SELECT_UNIT);
             k.dialog = nullptr;
             PostQuitMessage(0);
             return true;

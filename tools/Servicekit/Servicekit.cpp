@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CommonHelpers.h"
+#include "DialogManager.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
@@ -139,7 +140,7 @@ void KitEnd() {
     Kit& k = TheKit();
     UnregisterApplication(kTaskName);
     DbCloseAllC();
-    if (k.dialog && IsWindow(k.dialog)) DestroyWindow(k.dialog);
+    DlgClose(IDD_SELECT_UNIT);
     if (k.main && IsWindow(k.main)) DestroyWindow(k.main);
     k.dialog = k.main = nullptr;
     ZRServerUnInitC();

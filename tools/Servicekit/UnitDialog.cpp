@@ -1,4 +1,4 @@
-// The unit dialog "Select unit" with its list of the units of a network,
+// The unit dialog "Select unit" (opened through the dialog manager) with its list of the units of a network,
 // the network dialog "Select network", and the program's texts.
 #include <cctype>
 #include <cstdio>
@@ -6,6 +6,7 @@
 
 #include "CommonHelpers.h"
 #include "DbTypes.h"
+#include "DialogManager.h"
 #include "NETCNF.h"
 #include "Servicekit.h"
 #include "SqlText.h"
@@ -125,7 +126,10 @@ std::string NetworkPattern(const char* text) {
 }
 
 HWND OpenUnitDialog(HWND owner) {
-    HWND dlg = CreateDialogParam(TheKit().instance, MAKEINTRESOURCE(IDD_SELECT_UNIT), owner, UnitDialogProc, 0);
+    DlgSetMainWindow(owner);
+    DlgSetModuleProc(UnitDialogProc, TheKit().instance);
+    if (DlgOpen(IDD_SELECT_UNIT, kDlgOpenCentred) != 0) return nullptr;
+    HWND dlg = DlgWindowOfTemplate(IDD_SELECT_UNIT);
     if (!dlg) return nullptr;
     InitDialogWindow(TheKit().instance, dlg, IDD_SELECT_UNIT, 1 | 0x10);
     // Centred over the main window.
