@@ -12,6 +12,7 @@ WNDPROC list_view_proc();
 WNDPROC header_control_proc();
 WNDPROC tree_view_proc();
 WNDPROC date_time_proc();
+WNDPROC up_down_proc();
 bool picker_choose(HWND h, const SYSTEMTIME& when);
 
 void register_classes() {
@@ -24,6 +25,7 @@ void register_classes() {
         {WC_HEADERA, header_control_proc()},
         {WC_TREEVIEWA, tree_view_proc()},
         {DATETIMEPICK_CLASSA, date_time_proc()},
+        {UPDOWN_CLASSA, up_down_proc()},
     };
     for (const Def& d : defs) {
         WNDCLASSEX wc{};

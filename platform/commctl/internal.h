@@ -9,7 +9,7 @@
 
 namespace zrm::cc {
 
-// Registers "SysListView32", "SysHeader32", "SysTreeView32" and "SysDateTimePick32".
+// Registers "SysListView32", "SysHeader32", "SysTreeView32", "SysDateTimePick32" and "msctls_updown32".
 void register_classes();
 
 // The per-window state of a common control, kept behind the first extra

@@ -12,6 +12,7 @@
 #include "../win/internal.h"
 #include "../commctl/internal.h"
 #include "internal.h"
+#include "zrplatform/commdlg.h"
 #include "zrplatform/gdi.h"
 
 namespace zrm::dlg {
@@ -232,6 +233,23 @@ bool edit_replace(HWND h, Edit& e, std::string in, bool undoable, bool typed) {
     return !truncated;
 }
 
+// The selection onto the session's clipboard (a password field copies nothing).
+void edit_copy(HWND h, const Edit& e) {
+    if (e.lo() == e.hi() || has(h, ES_PASSWORD) || e.password) return;
+    std::string sel = e.text.substr(e.lo(), e.hi() - e.lo());
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, sel.size() + 1);
+    if (!mem) return;
+    std::memcpy(GlobalLock(mem), sel.c_str(), sel.size() + 1);
+    GlobalUnlock(mem);
+    if (OpenClipboard(h)) {
+        EmptyClipboard();
+        if (!SetClipboardData(CF_TEXT, mem)) GlobalFree(mem);
+        CloseClipboard();
+    } else {
+        GlobalFree(mem);
+    }
+}
+
 // Line starts of a multi-line text ("\r\n" ends a line).
 std::vector<size_t> line_starts(const std::string& t) {
     std::vector<size_t> s{0};
@@ -415,10 +433,12 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLEAR:
             if (!has(h, ES_READONLY) && e->anchor != e->caret) edit_replace(h, *e, "", true, false);
             return 0;
-        case WM_CUT:
         case WM_COPY:
+            edit_copy(h, *e);
+            return 0;
+        case WM_CUT:
         case WM_PASTE:
-            return 0;  // no clipboard in this layer
+            return 0;
         case EM_LIMITTEXT:
             e->limit = wp ? static_cast<size_t>(wp) : has(h, ES_MULTILINE) ? 0xFFFFFFFFu : 0x7FFFFFFEu;
             return 0;

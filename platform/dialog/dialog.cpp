@@ -327,7 +327,8 @@ INT_PTR run_modal(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC 
         if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
         return -1;
     }
-    if (!d->ended) ShowWindow(h, SW_SHOWNORMAL);
+    // A dialog that showed itself (maximised, say) is shown as it is.
+    if (!d->ended && !IsWindowVisible(h)) ShowWindow(h, SW_SHOWNORMAL);
     bool quit = false;
     WPARAM quit_code = 0;
     MSG m;

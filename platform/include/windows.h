@@ -46,3 +46,6 @@
 #if __has_include("zrplatform/print.h")
 #include "zrplatform/print.h"
 #endif
+#if __has_include("zrplatform/commdlg.h")
+#include "zrplatform/commdlg.h"
+#endif

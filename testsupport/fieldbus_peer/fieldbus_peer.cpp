@@ -15,6 +15,11 @@
 //   callback=accept|refuse   the answer to call-back requests (accept)
 //   notify=1            the unit calls back: the notice follows the call-back
 //   cancel=ok|refuse    the answer to a cancel (ok)
+//   refusenet=<n>       connects (118) to network n are refused
+//   units=<a,b,...>     the unit addresses (network * 128 + node) that answer an
+//                       address check (2060); without it every unit answers
+//   resetfail=<a>       alarm resets (2035) of unit address a fail
+//   answerdelay=<ms>    address checks are answered after ms milliseconds
 //
 // Every message it gets is written to the log file as one line:
 //   <message> <code> <low word> <hex bytes of the record, if any>
@@ -159,11 +164,27 @@ void NotifyCalledBack(HWND client, const std::vector<uint8_t>& record, bool gen2
     }
 }
 
+// Answers held back for answerdelay: to whom, what.
+struct HeldAnswer {
+    HWND to;
+    uint64_t halves;
+};
+std::vector<HeldAnswer> g_held;
+constexpr UINT_PTR kHeldTimer = 7;
+
+bool Listed(const std::string& list, unsigned value) {
+    std::stringstream s(list);
+    for (std::string item; std::getline(s, item, ',');)
+        if (!item.empty() && static_cast<unsigned>(std::atoi(item.c_str())) == value) return true;
+    return false;
+}
+
 void OnRequest(HWND client, GlobalStructHandle h, unsigned code) {
-    std::vector<uint8_t> rec(code == 104 ? 13 : kGen2, 0);
+    const bool small = code == 104 || code == 118 || code == 119;  // the cancel and connect records
+    std::vector<uint8_t> rec(small ? 13 : kGen2, 0);
     ZRGlobalGetStructC(h, rec.data(), static_cast<WORD>(rec.size()));
-    const bool gen2 = code != 104 && rec[8] == '#';
-    if (code != 104) rec.resize(gen2 ? kGen2 : kGen1);
+    const bool gen2 = !small && rec[8] == '#';
+    if (!small) rec.resize(gen2 ? kGen2 : kGen1);
     Log("REQ", code, h, rec.data(), rec.size());
     switch (code) {
     case 2055: {  // the requester reads the record back and deletes it
@@ -175,6 +196,33 @@ void OnRequest(HWND client, GlobalStructHandle h, unsigned code) {
     case 104:  // the requester deletes the cancel record
         PostMsgLong(client, WM_SVC_ANSWER, Word(g_me), SvcHalves(Opt("cancel", "ok") == "ok" ? FB_ACCEPTED : 0, code));
         break;
+    case 118: {  // connect to a network (connect record); the requester deletes the record
+        const bool refused = !Opt("refusenet").empty() && std::atoi(reinterpret_cast<const char*>(&rec[5])) ==
+                                                               std::atoi(Opt("refusenet").c_str());
+        PostMsgLong(client, WM_SVC_ANSWER, Word(g_me), SvcHalves(refused ? 0 : FB_ACCEPTED, code));
+        break;
+    }
+    case 119:  // release the connection
+        PostMsgLong(client, WM_SVC_ANSWER, Word(g_me), SvcHalves(FB_ACCEPTED, code));
+        break;
+    case 2060: {  // an address check: the unit answers from its address, or not at all
+        const unsigned unit = Get16(rec.data(), 5);
+        const bool answers = Opt("units").empty() || Listed(Opt("units"), unit);
+        const uint64_t halves = SvcHalves(answers ? FB_ACCEPTED : 0, code);
+        if (const int delay = std::atoi(Opt("answerdelay", "0").c_str()); delay > 0) {
+            g_held.push_back({client, halves});
+            SetTimer(g_me, kHeldTimer, static_cast<UINT>(delay), nullptr);
+        } else {
+            PostMsgLong(client, WM_SVC_ANSWER, Word(g_me), halves);
+        }
+        break;
+    }
+    case 2035: {  // an alarm reset: the unit confirms with result 0
+        const unsigned unit = Get16(rec.data(), 5);
+        const bool fails = Listed(Opt("resetfail"), unit);
+        PostMsgLong(client, WM_SVC_ANSWER, Word(g_me), SvcHalves(fails ? 0 : FB_ACCEPTED, code));
+        break;
+    }
     case 120:  // sent as it is
         ZRGlobalDeleteStructC(h);
         if (rec[19] == 'T') NotifyCalledBack(client, rec, false);
@@ -199,6 +247,16 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SVC_ANSWER:
         Log("ANSWER", HIWORD(lParam), LOWORD(lParam), nullptr, 0);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kHeldTimer) {
+            KillTimer(hwnd, kHeldTimer);
+            for (const HeldAnswer& a : g_held) PostMsgLong(a.to, WM_SVC_ANSWER, Word(g_me), a.halves);
+            g_held.clear();
+        }
+        return 0;
+    case WM_SVC_END:  // a client ends its use of the dispatcher
+        Log("END", HIWORD(lParam), LOWORD(lParam), nullptr, 0);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

@@ -28,6 +28,32 @@
 #define WC_HEADER WC_HEADERA
 #define DATETIMEPICK_CLASSA "SysDateTimePick32"
 #define DATETIMEPICK_CLASS DATETIMEPICK_CLASSA
+#define UPDOWN_CLASSA "msctls_updown32"
+#define UPDOWN_CLASS UPDOWN_CLASSA
+
+// ---- up-down control (a spin button beside its buddy window) ----
+// A click on its upper half adds one, on its lower half takes one (within the
+// range); the parent gets WM_VSCROLL (SB_THUMBPOSITION, the new position), and
+// with UDS_SETBUDDYINT the buddy shows the position as decimal text.
+// UDS_AUTOBUDDY takes the window before it (in creation order) as the buddy.
+#define UDS_WRAP 0x0001
+#define UDS_SETBUDDYINT 0x0002
+#define UDS_ALIGNRIGHT 0x0004
+#define UDS_ALIGNLEFT 0x0008
+#define UDS_AUTOBUDDY 0x0010
+#define UDS_ARROWKEYS 0x0020
+#define UDS_HORZ 0x0040
+#define UDS_NOTHOUSANDS 0x0080
+#define UDM_SETRANGE (WM_USER + 101)  // lParam MAKELONG(upper, lower)
+#define UDM_GETRANGE (WM_USER + 102)
+#define UDM_SETPOS (WM_USER + 103)
+#define UDM_GETPOS (WM_USER + 104)    // MAKELONG(pos, 0), HIWORD nonzero when the buddy's text is no number
+#define UDM_SETBUDDY (WM_USER + 105)
+#define UDM_GETBUDDY (WM_USER + 106)
+#define UDM_SETRANGE32 (WM_USER + 111) // wParam lower, lParam upper
+#define UDM_GETRANGE32 (WM_USER + 112)
+#define UDM_SETPOS32 (WM_USER + 113)
+#define UDM_GETPOS32 (WM_USER + 114)
 
 // ---- InitCommonControlsEx classes (dialog.h has the progress, Win95 and standard ones) ----
 #define ICC_LISTVIEW_CLASSES 0x00000001

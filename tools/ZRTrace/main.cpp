@@ -1,0 +1,4 @@
+// The trace viewer: its one application object.
+#include "ZRTrace.h"
+
+CZRTraceApp theApp;
