@@ -83,6 +83,7 @@ const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
         {2514, "Connection From : "},
         {2515, "Disconnected From : "},
         {2516, "Connection to : "},
+        {2558, "End Data"},
     };
     r.dialogs = {PasswordPrompt(), Progress(), Authorization()};
     for (int icon = kIconFirst; icon <= kIconLast; ++icon) r.icons.push_back(icon);
