@@ -12,6 +12,7 @@
 #include <regex>
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -309,6 +310,24 @@ TEST_F(ScAlarms, PushedAlarmsOfUnitsOnTheirOwnPortsReachTheReceiver) {
     EXPECT_EQ(Push(Unit(4), ZRSC_ALARM_PORT, zrtest::UnitAlarm(Unit(4), 44)), zrtest::ReceiptFor(44));
     ASSERT_TRUE(PumpUntil([&] { return To(receiver_, WM_ZRSC_ALARM).size() == 3; }));
     ASSERT_TRUE(PumpUntil([&] { return TraceLines().size() == 18; }));
+
+    // Several units at once on two ports: every alarm arrives once.
+    const auto units = zrtest::UnitAddresses(Net(37) + ".100", 6);
+    zrtest::PushStormResult storm;
+    std::atomic<bool> done{false};
+    std::thread pusher([&] {
+        storm = zrtest::PushStorm(units, ListenAddress(), {portA, ZRSC_ALARM_PORT}, 5);
+        done = true;
+    });
+    PumpUntil([&] { return done.load(); });
+    pusher.join();
+    EXPECT_TRUE(storm.errors.empty() || std::all_of(storm.errors.begin(), storm.errors.end(),
+                                                    [](const std::string& e) { return e.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return To(receiver_, WM_ZRSC_ALARM).size() == 33; }));
+    std::set<int> refs;
+    for (const auto& r : To(receiver_, WM_ZRSC_ALARM)) refs.insert(r.alarm.ref);
+    for (int ref = 1; ref <= 30; ++ref) EXPECT_TRUE(refs.count(ref)) << ref;
+    ASSERT_TRUE(PumpUntil([&] { return TraceLines().size() == 18 + 6 * 6; }));
 
     FreeUnitLink();
     EXPECT_TRUE(WaitListening(ZRSC_ALARM_PORT, false));
