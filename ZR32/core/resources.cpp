@@ -96,6 +96,7 @@ const zrm::ResourceRegistration kLibraryResources(zr32::LibraryInstance(), [] {
         {zr32::kTextRangePrefix, "Input must a numeric value  in the range"},
         {zr32::kTextFillIn, "Please fill in a value."},
         {zr32::kTextError, "Error"},
+        {2558, "End Data"},
     };
     r.dialogs = {PasswordPrompt(), Progress(), Authorization()};
     for (int icon = kIconFirst; icon <= kIconLast; ++icon) r.icons.push_back(icon);

@@ -101,4 +101,9 @@ std::vector<std::string> UnitPeer::requests(size_t i) const {
     return out;
 }
 
+std::string UnitPeer::alarms(size_t i) const {
+    std::ifstream f(fs::path(dir_) / "rec" / addresses_.at(i) / "alarms", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
 }  // namespace zrtest

@@ -25,6 +25,15 @@ Control (GET on the address it concerns):
       device_name           name of the first device of read_devices
       multi_device_id       device_id of the shared (multi 1) device of read_devices
       monitor_types         comma list: the types of the monitor summary's inputs
+      alarms_active, alarms_acked, alarms_cleared
+                            refs (comma-separated) of the unit's alarm list:
+                            summary, details, acknowledge and clear then
+                            work on that list (acknowledge: active to acked,
+                            clear: acked to cleared, else error 59), and
+                            <record-dir>/<address>/alarms holds it as
+                            "ref=state" lines after every change
+      device_alarms=n       read_device_alarms lists n active alarms,
+                            refs 1000 onwards, named "Alarm <i>"
 A value written with write_val is what read_val answers for that point
 afterwards; vid 98 reads with statcode 1 (no valid value); a relay at
 point 99 refuses write_digi_op (error 5).
@@ -56,6 +65,7 @@ SEQ = {}
 CONFIG = {}
 VALUES = {}
 SERVERS = {}
+ALARMS = {}
 RECORD_DIR = "."
 
 
@@ -128,6 +138,67 @@ def history_cfg_reply(a, e, cfg):
                 "<current_secs>1267949109</current_secs>%s" % (len(out), points, "".join(out)))
 
 
+def save_alarms(a):
+    d = os.path.join(RECORD_DIR, a)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, "alarms"), "w") as f:
+        for ref in sorted(ALARMS[a]):
+            f.write("%d=%s\n" % (ref, ALARMS[a][ref]))
+
+
+def set_alarms(a, q):
+    store = {}
+    for state in ("active", "acked", "cleared"):
+        for ref in q.get("alarms_" + state, [""])[0].split(","):
+            if ref.strip():
+                store[int(ref)] = state
+    ALARMS[a] = store
+    save_alarms(a)
+
+
+def alarm_store_reply(a, body, error):
+    """Answers from the unit's alarm list; None when it has none or the
+    command is not one of the list's. Called under LOCK."""
+    store = ALARMS.get(a)
+    head = re.search(r'<cmd\s([^>]*?)/?>', body)
+    if store is None or not head:
+        return None
+    c = attrs(head.group(1))
+    action = c.get("action", "")
+    if action == "alarm_summary":
+        refs = {st: [r for r in sorted(store) if store[r] == st] for st in ("active", "acked", "cleared")}
+        tags = lambda rs: "".join("<ref>%d</ref>" % r for r in rs)
+        return resp(action, error, "<active><unacknowledged>%d</unacknowledged><total_active>%d</total_active>%s"
+                    "</active><acked><total_acked>%d</total_acked>%s</acked><cleared><total_cleared>%d"
+                    "</total_cleared>%s</cleared><total>%d</total>"
+                    % (len(refs["active"]), len(refs["active"]), tags(refs["active"]), len(refs["acked"]),
+                       tags(refs["acked"]), len(refs["cleared"]), tags(refs["cleared"]), len(store)))
+    if action == "alarm_detail":
+        ref = int(c.get("current", "0"))
+        if ref not in store:
+            return resp(action, "12", "")
+        st = store[ref]
+        return resp(action, error, "<ref>%d</ref><deviceName>Case %d</deviceName><name>Alarm %d</name>"
+                    "<addr>3-%d</addr><epoch>%d</epoch><epoch_acked>%d</epoch_acked><epoch_cleared>0</epoch_cleared>"
+                    "<active_state>%d</active_state><acked_state>%d</acked_state><cleared_state>%d</cleared_state>"
+                    % (ref, ref, ref, ref % 100, 1262304000 + ref * 60, 1262307600 if st != "active" else 0,
+                       1 if st == "active" else 0, 1 if st == "acked" else 0, 1 if st == "cleared" else 0))
+    if action in ("write_alarm_ack", "write_alarm_clear"):
+        ref = int(c.get("ref", "0"))
+        if error != "0":
+            return resp(action, error, "")
+        want = "active" if action == "write_alarm_ack" else "acked"
+        if ref not in store:
+            return resp(action, "12", "")
+        if store[ref] != want:
+            return resp(action, "59", "")
+        store[ref] = "acked" if action == "write_alarm_ack" else "cleared"
+        save_alarms(a)
+        word = "acknowledged" if action == "write_alarm_ack" else "cleared"
+        return resp(action, error, '<alarm ref="%d">%s</alarm>' % (ref, word))
+    return None
+
+
 def reply_for(body, error, cfg=None, addr=""):
     cfg = cfg or {}
     head = re.search(r'<cmd\s([^>]*?)/?>', body)
@@ -174,6 +245,12 @@ def reply_for(body, error, cfg=None, addr=""):
                     "<relay_output><addr>2:1</addr><nodetype>16</nodetype><node>2</node><mod>1</mod><point>3</point>"
                     "<value>On</value></relay_output><enable_input><addr>2:2</addr><nodetype>16</nodetype><node>2</node>"
                     "<mod>2</mod><point>5</point><value>Off</value></enable_input></alarm_relay>")
+    if action == "read_device_alarms" and "device_alarms" in cfg:
+        n = int(cfg["device_alarms"])
+        refs = "".join('<ref name="Alarm %d">%d</ref>' % (i, 1000 + i) for i in range(n))
+        return resp(action, e, '<active><total_active>%d</total_active>%s</active>'
+                    '<acked><total_acked>0</total_acked></acked><cleared><total_cleared>0</total_cleared></cleared>'
+                    % (n, refs))
     if action == "read_device_alarms":
         return resp(action, e, '<active><total_active>1</total_active><ref name="Door">31</ref></active>'
                     '<acked><total_acked>0</total_acked></acked><cleared><total_cleared>1</total_cleared>'
@@ -321,6 +398,8 @@ class Handler(BaseHTTPRequestHandler):
                 QUEUES[self.addr()] = []
             elif u.path == "/ctl/set":
                 CONFIG.setdefault(self.addr(), {}).update({k: v[0] for k, v in q.items()})
+                if "alarms_" in u.query:
+                    set_alarms(self.addr(), urllib.parse.parse_qs(u.query, keep_blank_values=True))
         self.send_response(200)
         self.send_header("Content-Length", "2")
         self.end_headers()
@@ -372,7 +451,9 @@ class Handler(BaseHTTPRequestHandler):
         else:
             with LOCK:
                 cfg = dict(CONFIG.get(a, {}))
-            reply = reply_for(text, error, cfg, a)
+                reply = alarm_store_reply(a, text, error)
+            if reply is None:
+                reply = reply_for(text, error, cfg, a)
         if mode == "pretty":
             reply = pretty(reply)
         if mode == "truncated":

@@ -30,6 +30,9 @@ public:
     void reply(const std::string& body, size_t i = 0);
     // Request bodies address i received, in order.
     std::vector<std::string> requests(size_t i = 0) const;
+    // The alarm list of address i (set with alarms_active=..., see the
+    // stand-in), one "ref=state" line per alarm in order of ref.
+    std::string alarms(size_t i = 0) const;
 
 private:
     void control(const std::string& path, size_t i);

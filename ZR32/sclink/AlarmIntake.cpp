@@ -1,0 +1,228 @@
+// Alarms that system managers push to this computer, taken in for the alarm
+// receiver in its own process: a unit link of its own listens on the fixed
+// alarm port and on every port that a unit's row names; each alarm reaches
+// the receiver's window as a record it owns.
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "CommTrace.h"
+#include "SCAlarmsInternal.h"
+#include "SCLink.h"
+#include "SCLinkState.h"
+#include "UnitLink/UnitLink.h"
+#include "VNETCNF.h"
+#include "ZR32.h"
+#include "ZR32Internal.h"
+
+namespace zr32::sclink {
+namespace {
+
+// Copies a text into a field, cut so that its terminator stays inside.
+template <size_t N>
+void CopyText(char (&field)[N], const std::string& text) {
+    const size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, N - n);
+}
+
+// A value or setting text, the first 0xC2 (lead byte of a two-byte
+// character such as the degree sign) replaced by a blank.
+template <size_t N>
+void CopyUnitText(char (&field)[N], std::string text) {
+    const size_t at = text.find('\xC2');
+    if (at != std::string::npos) text[at] = ' ';
+    CopyText(field, text);
+}
+
+void CopyDate(ZRSCAlarmDate& to, const DateTextBlock& from) {
+    static_assert(sizeof to == sizeof from);
+    std::memcpy(&to, &from, sizeof to);
+    // Every part stays terminated inside its field.
+    to.year[4] = to.month[2] = to.day[2] = to.hour[2] = to.minute[2] = to.second[2] = 0;
+}
+
+const DateTextBlock& EndTime(const ulk::AlarmDetailResponse& a) {
+    if (a.acked_state == 1) {
+        if (a.routingAction >= 9 && a.routingAction <= 11)
+            return a.epoch_inactive > a.epoch_acked ? a.epoch_inactive_text : a.epoch_acked_text;
+        if (a.routingAction >= 12 && a.routingAction <= 14) return a.epoch_inactive_text;
+    }
+    return a.epoch_cleared_text;
+}
+
+std::atomic<HWND> g_receiver{nullptr};
+bool g_started = false;
+std::map<uint16_t, ulk::UnitLink*> g_listeners;
+std::map<uint16_t, int32_t> g_handles;
+// The trace window's handle, looked up from listener threads, and the
+// three lines of one unit, kept together.
+std::mutex g_traceLock;
+// The texts of the trace lines, read on the receiver's thread.
+std::string g_connectText, g_disconnectText;
+
+HWND TraceWindow() {
+    LinkState& s = State();
+    if (!s.trace_window) s.trace_window = GetHandle(kTraceTask);
+    return s.trace_window;
+}
+
+// The three lines of a unit's connection or disconnection. Each call has a
+// record of its own: several connections may trace at once.
+void TraceUnit(const std::string& head, const char* text) {
+    std::lock_guard<std::mutex> g(g_traceLock);
+    HWND window = TraceWindow();
+    if (!window) return;
+    CommTraceRecord r{};
+    r.byChannel = commtrace::kSystemManagerChannel;
+    auto line = [&](const std::string& t) {
+        commtrace::SetText(r, t.c_str());
+        commtrace::Send(window, nullptr, CD_COMMSPY_LINE, r);
+    };
+    line("======================================= ");
+    line(head + (text ? text : ""));
+    const time_t now = time(nullptr);
+    struct tm lt {};
+    zrm_localtime(&now, &lt);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, " %02d.%02d.%02d %02d:%02d:%02d ", lt.tm_year + 1900, lt.tm_mon + 1,
+                  lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec);
+    r.tConnect = now;
+    line(stamp);
+}
+
+class AlarmCallback : public ulk::IAlarmCallback {
+public:
+    void OnAlarm(ulk::AlarmDetailResponse* a) override {
+        if (!a) return;
+        auto* rec = static_cast<ZRSCAlarmRecord*>(std::calloc(1, sizeof(ZRSCAlarmRecord)));
+        if (!rec) return;
+        FillAlarmRecord(*a, *rec);
+        if (!PostMessage(g_receiver.load(), WM_ZRSC_ALARM, 0, reinterpret_cast<LPARAM>(rec))) std::free(rec);
+    }
+    void OnTraceText(char* text) override { TraceUnit(g_connectText, text); }
+    void OnTraceText2(char* text) override { TraceUnit(g_disconnectText, text); }
+};
+
+class ULKStatusChangeCallback : public IULKStateChangeCallback {
+public:
+    // The automation layer needs no set-up per thread.
+    void OnThreadStart() override {}
+    void OnStateChange() override {}
+};
+
+AlarmCallback g_alarmCallback;
+ULKStatusChangeCallback g_stateCallback;
+
+// The port a unit's row names: its leading decimal number; 0 for none.
+uint16_t RowPort(const VNETCNF& row) {
+    char text[sizeof row.Reserved + 1] = {};
+    std::memcpy(text, row.Reserved, sizeof row.Reserved);
+    if (text[0] < '0' || text[0] > '9') return 0;
+    const unsigned long port = std::strtoul(text, nullptr, 10);
+    return static_cast<uint16_t>(port);
+}
+
+}  // namespace
+
+void FillAlarmRecord(const ulk::AlarmDetailResponse& a, ZRSCAlarmRecord& r) {
+    std::memset(&r, 0, sizeof r);
+    r.ref = a.ref;
+    CopyText(r.storeName, a.storeName);
+    r.unitNumber = a.unitNumber;
+    CopyText(r.unitName, a.unitName);
+    CopyText(r.deviceName, a.deviceName);
+    CopyText(r.deviceModel, a.deviceModel);
+    r.nodetype = a.nodetype;
+    r.addr = a.addr;
+    CopyText(r.name, a.name);
+    r.standing = a.standing;
+    CopyText(r.action, a.action);
+    r.acked_clearable = a.acked_clearable;
+    CopyUnitText(r.value, a.value);
+    CopyUnitText(r.setting, a.setting);
+    CopyText(r.reserved, a.reserved1);
+    r.acknowledgement_no = a.acknowledgement_no;
+    CopyText(r.acknowledgement, a.acknowledgement);
+    CopyDate(r.alarmTime, a.standing ? a.epoch_text : a.epoch_inactive_text);
+    CopyDate(r.endTime, EndTime(a));
+    r.xmitNum = a.xmitNum;
+    r.routingAction = a.routingAction;
+    r.active_state = a.active_state;
+    r.acked_state = a.acked_state;
+    r.cleared_state = a.cleared_state;
+    if (a.active_state != 1) CopyDate(r.epoch_text2, a.epoch_text2);
+    CopyDate(r.epoch_acked_text, a.epoch_acked_text);
+    r.epoch_acked = a.epoch_acked;
+    r.epoch = a.epoch;
+    r.epoch_cleared = a.epoch_cleared;
+    CopyText(r.ipAddr, a.ipAddr);
+    std::memcpy(r.macAddr, a.macAddr, sizeof r.macAddr);
+    CopyDate(r.epoch_inactive_text, a.epoch_inactive_text);
+    r.epoch_inactive = a.epoch_inactive;
+    r.listed_as = a.listed_as;
+    CopyText(r.ackUserAcct, a.ackUserAcct);
+    CopyText(r.clearUserAcct, a.clearUserAcct);
+    CopyText(r.addr_text, a.addr_text);
+    r.name_id = a.name_id;
+}
+
+}  // namespace zr32::sclink
+
+using namespace zr32::sclink;
+
+extern "C" int16_t ZRSCAlarmUpLoadFromAlrecv(HWND receiver) {
+    if (!g_started) {
+        // Read before the first listener runs; never written again.
+        g_connectText = LibraryText(2514);
+        g_disconnectText = LibraryText(2515);
+        g_receiver = receiver;
+        auto* link = new (std::nothrow) ulk::UnitLink;
+        if (!link) return -1;
+        link->setULKStateChangeCallback(&g_stateCallback);
+        link->Initialize(ZRSC_ALARM_PORT);
+        g_handles[ZRSC_ALARM_PORT] = link->RegisterAlarmCallback(&g_alarmCallback, ZRSC_ALARM_PORT);
+        g_listeners[ZRSC_ALARM_PORT] = link;
+        g_started = true;
+    }
+    g_receiver = receiver;
+    ulk::UnitLink* link = g_listeners.count(ZRSC_ALARM_PORT) ? g_listeners[ZRSC_ALARM_PORT] : nullptr;
+
+    const short open = DbOpenC("VNETCNF", 0);
+    VNETCNF row{};
+    short rc = DbRelGetC("VNETCNF", 0, &row, sizeof row, DbOpGetFirst, 0);
+    for (; rc == 0; rc = DbRelGetC("VNETCNF", 0, &row, sizeof row, DbOpGetNext, 0)) {
+        const uint16_t port = RowPort(row);
+        if (!port || g_handles.count(port) || !link) continue;
+        link->StartNewListener(port);
+        g_handles[port] = link->RegisterAlarmCallback(&g_alarmCallback, port);
+    }
+    if (open == 0) DbCloseC("VNETCNF");
+    return rc;
+}
+
+extern "C" void DeleteOldPorts(int port) {
+    const auto p = static_cast<uint16_t>(port);
+    if (p == 0 || p == ZRSC_ALARM_PORT) return;
+    const auto link = g_listeners.find(ZRSC_ALARM_PORT);
+    const auto handle = g_handles.find(p);
+    if (link == g_listeners.end() || handle == g_handles.end()) return;
+    link->second->TerminatePortListener(p);
+    link->second->UnregisterAlarmCallback(handle->second, p);
+    // Forgotten, so that a unit that names the port again opens it again.
+    g_handles.erase(handle);
+}
+
+extern "C" void FreeUnitLink(void) {
+    for (auto& [port, link] : g_listeners) {
+        link->ShutDown();
+        delete link;
+    }
+    g_listeners.clear();
+}
+
+extern "C" void FreeZR32Memory(void* block) { std::free(block); }
