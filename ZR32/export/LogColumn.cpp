@@ -281,9 +281,11 @@ std::string CLogColumn::Gen2DataTable() const { return "ZR2LOG_" + std::to_strin
 // ---- filling and expanding rows ----
 
 std::unique_ptr<CLogSample> CLogColumn::FillSample(zrsql::Row row, bool gen2) {
+    return zrexport::SampleOfRow(row, GetRowLengths(), GetColumnCount(), gen2);
+}
+
+std::unique_ptr<CLogSample> zrexport::SampleOfRow(zrsql::Row row, const unsigned long* len, int n, bool gen2) {
     auto s = std::make_unique<CLogSample>();
-    const int n = GetColumnCount();
-    const unsigned long* len = GetRowLengths();
     auto at = [&](int i) -> const char* { return i < n ? row[i] : nullptr; };
     const int pStart = gen2 ? 9 : 8, pDel = gen2 ? 10 : 9, pMax = gen2 ? 18 : 16, pInt = gen2 ? 19 : 17,
               pFood = gen2 ? 22 : 18, pData = gen2 ? 27 : 22;

@@ -176,50 +176,75 @@ LogExportResult CLogExporter::Run() {
     return r;
 }
 
-std::string CLogExporter::ColumnTable(CLogQuery& q) {
-    std::string out;
+std::string CLogExporter::ColumnTitleLine(int firstId) {
     std::string line;
-    for (int id = 1100; id <= 1112; ++id) {
+    for (int id = firstId; id <= firstId + 12; ++id) {
         line += LookupText(id, 21);
         line += listSeparator;
     }
-    line += "\r\n";
-    CountBytes(static_cast<int32_t>(line.size()), 0);
-    out += line;
+    return line + "\r\n";
+}
+
+std::string CLogExporter::SampleTitleLine(const std::string& date, const std::string& time, int columns) const {
+    std::string title = Fmt(" %9s/%-8s%s", date.c_str(), time.c_str(), listSeparator);
+    for (int j = 1; j <= std::min(columns, kMaxColumns); ++j) title += Fmt("[%02d]%s", j, listSeparator);
+    return title + "\r\n";
+}
+
+std::string CLogExporter::ColonText(const char* text) {
+    std::string par = text ? text : "";
+    for (size_t i = 0; i < par.size() && i < 34; ++i)
+        if (par[i] == ',') par[i] = ':';
+    return par;
+}
+
+std::string CLogExporter::GatewayFormLine(int n, const std::string& name, const char* zra, const char* zrc,
+                                          const std::string& site, const std::string& device, const char* parText,
+                                          const char* defText, unsigned logNo, unsigned logType, unsigned blockType,
+                                          unsigned blockNo, unsigned parNo, unsigned parType) const {
+    const char* LS = listSeparator;
+    return Fmt("[%02d] %-s%s%s%s%s%s%-17s%s%-17s%s%-20s%s%-20s%s%u%s%u%s%u%s%u%s%u%s%u\r\n", n, name.c_str(), LS, zra, LS,
+               zrc, LS, site.c_str(), LS, device.c_str(), LS, parText, LS, defText, LS, logNo, LS, logType, LS,
+               blockType, LS, blockNo, LS, parNo, LS, parType);
+}
+
+std::string CLogExporter::UnitFormLine(int n, const std::string& name, const CLogColumn& c, const std::string& site,
+                                       const std::string& second, const std::string& par, bool listForm,
+                                       bool deviceForType) const {
+    const char* LS = listSeparator;
+    const uint32_t U = c.GetVirtualAddress();
+    const int a = static_cast<int>(U >> 26), b = static_cast<int>((U >> 18) & 255), d = static_cast<int>((U >> 10) & 255),
+              e = static_cast<int>(U & 1023);
+    const int point = listForm ? c.GetLogId() : c.GetPointNo();
+    return Fmt("[%02d] %-s%s%02d.%03d.%03d.%04d%s%02d.%03d.%03d.%04d%s%-17s%s%-17s%s%-20s%s%-20s%s%u%s%u%s%u%s%u%s%"
+               "u%s%u\r\n",
+               n, name.c_str(), LS, a, b, d, e, LS, a, b, d, point, LS, site.c_str(), LS, second.c_str(), LS,
+               par.c_str(), LS, c.GetParDefText(), LS, unsigned(c.GetLogId()), LS,
+               deviceForType ? unsigned(c.GetDeviceId()) : unsigned(c.GetLogType()), LS, unsigned(c.GetBlockType()),
+               LS, unsigned(c.GetBlockNo()), LS, unsigned(c.GetParNo()), LS, unsigned(c.GetParType()));
+}
+
+std::string CLogExporter::ColumnTable(CLogQuery& q) {
+    std::string out = ColumnTitleLine(1100);
+    CountBytes(static_cast<int32_t>(out.size()), 0);
 
     const std::string site = Fmt("%-16s", q.GetSiteText().c_str());
     const std::string device = Fmt("%-16s", q.GetDeviceText().c_str());
     const std::string name = Fmt("%-20s", q.GetNameText().c_str());
     const bool listBase = LogFamily(static_cast<int>(GetPrivateProfileInt("HISTVIEW", "DbSelect", 0, TeskIniFile()))) == 2;
-    const char* LS = listSeparator;
     const int count = std::min<int>(q.GetColumnCount(), kMaxColumns);
     int n = 0;
     for (int j = 1; j <= count; ++j) {
         CLogColumn* c = q.GetColumn(j);
         if (!c) continue;
         ++n;
-        std::string par = c->GetParText();
-        for (size_t i = 0; i < par.size() && i < 34; ++i)
-            if (par[i] == ',') par[i] = ':';
-        const uint32_t U = c->GetVirtualAddress();
-        if (U == 0) {
-            line = Fmt("[%02d] %-s%s%s%s%s%s%-17s%s%-17s%s%-20s%s%-20s%s%u%s%u%s%u%s%u%s%u%s%u\r\n", n, name.c_str(), LS,
-                       c->GetZRASysAdr(), LS, c->GetZRCSysAdr(), LS, site.c_str(), LS, device.c_str(), LS, par.c_str(),
-                       LS, c->GetParDefText(), LS, unsigned(c->GetLogId()), LS, unsigned(c->GetLogType()), LS,
-                       unsigned(c->GetBlockType()), LS, unsigned(c->GetBlockNo()), LS, unsigned(c->GetParNo()), LS,
-                       unsigned(c->GetParType()));
-        } else {
-            const int a = static_cast<int>(U >> 26), b = static_cast<int>((U >> 18) & 255),
-                      d = static_cast<int>((U >> 10) & 255), e = static_cast<int>(U & 1023);
-            const int point = logFamily == 2 ? c->GetLogId() : c->GetPointNo();
-            line = Fmt("[%02d] %-s%s%02d.%03d.%03d.%04d%s%02d.%03d.%03d.%04d%s%-17s%s%-17s%s%-20s%s%-20s%s%u%s%u%s%u%s%u%s%"
-                       "u%s%u\r\n",
-                       n, name.c_str(), LS, a, b, d, e, LS, a, b, d, point, LS, site.c_str(), LS,
-                       (logFamily == 2 ? name : device).c_str(), LS, par.c_str(), LS, c->GetParDefText(), LS,
-                       unsigned(c->GetLogId()), LS, listBase ? unsigned(c->GetDeviceId()) : unsigned(c->GetLogType()),
-                       LS, unsigned(c->GetBlockType()), LS, unsigned(c->GetBlockNo()), LS, unsigned(c->GetParNo()), LS,
-                       unsigned(c->GetParType()));
-        }
+        const std::string par = ColonText(c->GetParText());
+        const std::string line =
+            c->GetVirtualAddress() == 0
+                ? GatewayFormLine(n, name, c->GetZRASysAdr(), c->GetZRCSysAdr(), site, device, par.c_str(),
+                                  c->GetParDefText(), c->GetLogId(), c->GetLogType(), unsigned(c->GetBlockType()),
+                                  unsigned(c->GetBlockNo()), unsigned(c->GetParNo()), c->GetParType())
+                : UnitFormLine(n, name, *c, site, logFamily == 2 ? name : device, par, logFamily == 2, listBase);
         CountBytes(static_cast<int32_t>(line.size()), 0);
         out += line;
     }
@@ -255,10 +280,7 @@ LogExportResult CLogExporter::WriteLog(CLogQuery& q) {
     head += ColumnTable(q);
     head += "\r\n";
     CountBytes(2, 0);
-    std::string title = Fmt(" %9s/%-8s%s", LookupText(1014, 10).c_str(), LookupText(1015, 9).c_str(), listSeparator);
-    const int count = std::min<int>(q.GetColumnCount(), kMaxColumns);
-    for (int j = 1; j <= count; ++j) title += Fmt("[%02d]%s", j, listSeparator);
-    title += "\r\n";
+    const std::string title = SampleTitleLine(LookupText(1014, 10), LookupText(1015, 9), q.GetColumnCount());
     CountBytes(static_cast<int32_t>(title.size()), 0);
     head += title;
     if (LogExportResult r = Emit(head); r != kLogExportSucceeded) return r;
@@ -274,6 +296,14 @@ LogExportResult CLogExporter::WriteLog(CLogQuery& q) {
     if (Stopping()) return kLogExportStopped;
     CountBytes(2, 0);
     return Emit("\r\n");
+}
+
+LogExportResult CLogExporter::CompleteWorkFile(const std::string& target, unsigned kind, bool replace) {
+    outputFile.Close();
+    if (outputFile.LastError() != 0) return kLogExportFailed;
+    if (!headerLine.empty() && !WriteHeader(kind, ComputeChecksum())) return kLogExportFailed;
+    if (!MoveFileEx(workPath.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return kLogExportFailed;
+    return kLogExportSucceeded;
 }
 
 void CLogExporter::FinishFile(bool keep) {
@@ -332,16 +362,7 @@ LogExportResult CLogExporter::RunManualExport() {
     if (result == kLogExportSucceeded) result = FlushChecked();
     ShowCount();
 
-    if (result == kLogExportSucceeded) {
-        outputFile.Close();
-        if (outputFile.LastError() != 0) result = kLogExportFailed;
-    }
-    if (result == kLogExportSucceeded && !headerLine.empty()) {
-        const int32_t sum = ComputeChecksum();
-        if (!WriteHeader(HeaderKind(), sum)) result = kLogExportFailed;
-    }
-    if (result == kLogExportSucceeded && !MoveFileEx(workPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-        result = kLogExportFailed;
+    if (result == kLogExportSucceeded) result = CompleteWorkFile(target, HeaderKind(), true);
 
     if (result == kLogExportDiskFull) {
         const std::string text = LookupText(237, 255), caption = LookupText(575, 255);

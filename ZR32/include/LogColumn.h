@@ -55,6 +55,9 @@ namespace zrexport {
 std::string ValueText(double value);
 // ValueText into a buffer of at least 64 bytes; returns the length.
 size_t ValueText(double value, char* out);
+// A row of a log sample table (`columns` values with their byte lengths)
+// as a row object.
+std::unique_ptr<CLogSample> SampleOfRow(zrsql::Row row, const unsigned long* lengths, int columns, bool gen2);
 
 // The values of a column: a map from time to value, kept as runs of evenly
 // spaced values that point into the column's rows, with single entries for

@@ -46,11 +46,32 @@ int16_t ZRMTerminateExportLOG(void);
 // kLogExportRunning while one runs.
 int16_t ZRMGetExportLOGResult(void);
 
+#pragma pack(push, 1)
+// The request of an automatic export: the definition's name, a status text
+// the caller carries along, and the result written back.
+struct AutoLogExportRequest {
+    char szAutoLogName[31];
+    char text[256];
+    int16_t result;
+};
+#pragma pack(pop)
+
+// Runs the automatic export definition of the request (all AUTOLOGD rows
+// of its name) in a worker thread and returns when it has ended; always 0.
+// The request's result: 14 when the last file of the definition was
+// written, 0 when the definition has no rows, -1 when the last file could
+// not be written or the export could not run (another export runs in this
+// process, or no worker could be had). While it waits, the calling thread
+// answers the messages sent to its windows.
+int16_t ZRMExportAutoLOG(AutoLogExportRequest* request, HWND ownerWindow, HINSTANCE textInstance, HWND exportWindow,
+                         HINSTANCE iconInstance, HWND requesterWindow);
+
 #ifdef __cplusplus
 }
 #endif
 
 class CLogExporter;
+class CLogList;
 
 namespace zrexport {
 
@@ -108,6 +129,78 @@ private:
     std::string path;
     std::string buffer_;
     int error_ = 0;
+};
+
+// One log reference of an automatic export definition row: a log of a
+// gateway's controller (first generation) or a log group of a unit.
+struct LogRefEntry {
+    static constexpr int kTriples = 13;
+    uint16_t wUnitAddr = 0;  // controller system address, or the unit number
+    uint16_t wLogNo = 0;     // log number, or log group
+    uint8_t byParCnt = 0;    // triples in use, 0 to 13
+    int32_t par[kTriples][3] = {};
+    std::set<int32_t> parNos;  // the third values of the triples
+};
+
+// One AUTOLOGD row as the automatic run reads it.
+struct AutoLogDefRow {
+    static constexpr int kMaxLists = 348;
+    static constexpr int kMaxRefs = 500;
+    static constexpr size_t kListNameBytes = 21;
+    static constexpr size_t kRefBytes = 161;
+
+    uint8_t byAutoLogType = 0;
+    std::string szAutoLogName;
+    uint8_t byALDRType = 0;
+    // basis row
+    uint8_t byDummy = 0;
+    uint8_t byLogType = 0;
+    int16_t nLogPeriod = 0;
+    std::string szMainFolder;
+    int16_t nSubFolder = 0;
+    int16_t nFileName = 0;
+    std::string szPrintDummy;
+    uint8_t basisReserved[10] = {};
+    // log-list row
+    uint8_t byRecNo = 0;
+    int16_t nCnt = 0;
+    std::map<int32_t, std::string> lists;
+    // log-reference row
+    uint8_t byNetAddr = 0;
+    int32_t byCnt = 0;
+    std::vector<LogRefEntry> refs;
+    std::set<int32_t> logNos;
+
+    uint8_t byDbIdx = 0;
+    uint8_t reserved[4] = {};
+    uint32_t uVirAddr = 0;
+};
+
+// A data row of a first-generation log held for one column of an export
+// block, with the sample index the merge stands at.
+struct GatewaySlot {
+    bool assigned = false;  // the column exists
+    bool hasRow = false;
+    std::string zra, zrc;
+    int32_t wLogNo = 0, iBlockType = 0, iBlockNo = 0, iParNo = 0;
+    CLogSample row;
+    unsigned index = 0;  // 100: finished
+    uint64_t Interval() const { return uint64_t(uint32_t(row.lLogInterval)) * (row.fFoodSafety ? 60u : 1u); }
+    unsigned MaxIndex() const { return row.byMaxIdxUsed > 100 ? 100u : row.byMaxIdxUsed; }
+};
+
+// The work record of one exported first-generation log.
+struct GatewayLogRef {
+    int32_t wLogNo = 0;
+    int16_t logType = 0;
+    std::string zrc;  // controller address "nnn:nnn"
+    std::string zra;  // gateway address "nnn:nnn"
+    int parCnt = 0;
+    int32_t par[LogRefEntry::kTriples][3] = {};
+    bool lined[LogRefEntry::kTriples] = {};  // the triple got a column line
+    std::string zraId, zrcId, logName;
+    int32_t interval = 0;
+    int lines = 0;
 };
 
 }  // namespace zrexport
@@ -170,6 +263,65 @@ public:
     // Answers whether the cell holds a value text.
     bool AppendCell(std::string& line, const zrexport::ValueStore::Value& value, bool unitColumn) const;
 
+    // ---- lines of the column tables and sample headers ----
+    // A column line of a gateway's log, its fields as given.
+    std::string GatewayFormLine(int number, const std::string& name, const char* zra, const char* zrc,
+                                const std::string& site, const std::string& device, const char* parText,
+                                const char* defText, unsigned logNo, unsigned logType, unsigned blockType,
+                                unsigned blockNo, unsigned parNo, unsigned parType) const;
+    // A column line of a unit's log; `listForm` puts the log number in the
+    // point address and the device number in place of the log type.
+    std::string UnitFormLine(int number, const std::string& name, const CLogColumn& column, const std::string& site,
+                             const std::string& second, const std::string& parText, bool listForm,
+                             bool deviceForType) const;
+    // The column titles of ids first..first+12, each with its separator.
+    std::string ColumnTitleLine(int firstId);
+    // " Date/Time" with one numbered heading per column.
+    std::string SampleTitleLine(const std::string& date, const std::string& time, int columns) const;
+    // The parameter text with its commas made colons (in its first 34 characters).
+    static std::string ColonText(const char* text);
+
+    // ---- the automatic export ----
+    // The run of the definition in autoName; keeps its result and marks the
+    // export finished.
+    int32_t RunAutomatic();
+    int32_t RunAutoExport();
+    int32_t ReadAutoLogDefinition();
+    void AddDefinitionRow(int32_t number, std::unique_ptr<zrexport::AutoLogDefRow> row);
+    int32_t RunDefinitionRows();
+    // The period of a period code for the given local time; false (outputs
+    // untouched) for a code above 4.
+    static bool ComputeExportPeriod(int code, const SYSTEMTIME& now, int64_t* start, int64_t* end);
+    bool ComputeExportPeriod(int code, int64_t* start, int64_t* end);
+    // The file of the current export row from the basis settings and the
+    // time given; a name that exists gets "_<n>" before ".csv", n counted
+    // on until the name is free.
+    void NameExportFile(bool gateway, const SYSTEMTIME& now);
+    void NameExportFile(bool gateway);
+    // Writes `blocks` as a file of the kind of the current row: 14 when
+    // written, -1 when not (stopped, no room, or the file failed).
+    int32_t WriteExportFile();
+    static std::string LogTypeCondition(int code) { return CLogQuery::LogTypeCondition(code); }
+    const std::vector<std::string>& Blocks() const { return blocks; }
+    const std::string& ExportTarget() const { return exportTarget; }
+
+    // second generation
+    void ExportUnitLogList(const std::string& listName, int dbIdx, int code);
+    void BuildListQueries(const CLogList& list);
+    void BuildRefQueries(const zrexport::AutoLogDefRow& row);
+    void WriteQueryBlocks(int16_t readMode, int16_t code);
+    std::string ColumnLines(CLogQuery& query, int* numbered);
+
+    // first generation
+    void ExportGatewayLogRefs(const zrexport::AutoLogDefRow& row);
+    void ExportGatewayLogList(const std::string& listName);
+    std::string ReadGatewayLogHead(zrexport::GatewayLogRef& work);
+    std::string GatewayColumnLines(zrexport::GatewayLogRef& work, const std::set<int32_t>& parNos);
+    std::string FindStartRows(zrexport::GatewayLogRef& work, const std::set<int32_t>& parNos);
+    std::string ListTitle(const std::string& listName);
+    std::string GatewayListBlocks(const std::string& titleLine, const std::string& listName);
+    std::string MergeSampleLines(std::vector<zrexport::GatewaySlot>& slots);
+
     // ---- request fields ----
     int16_t periodKind = -1;
     int32_t startTime = -1;
@@ -188,6 +340,20 @@ public:
     int32_t byteCount = 0;
     std::string headerLine;
 
+    // automatic export
+    char autoName[31] = {};
+    HINSTANCE iconInstance = nullptr;
+    std::string szMainFolder;
+    int16_t nSubFolder = 0, nFileName = 0, nLogPeriod = -1, byLogType = 0;
+    bool basisSet = false;  // a basis row with a known period was read
+    int16_t wLogTypeOverride = 0;
+    std::string szGatewayText;
+    uint32_t uUnitAddr = 0;
+    int32_t autoResult = 0;
+    int32_t collisionCounter = 0;
+    // The head texts of the current first-generation log.
+    std::string headLogName, headZraId, headZrcId;
+
 private:
     // The unit's message type (VNETCNF) and the gateway's unit type (NETCNF).
     int MessageTypeOf(uint32_t unitAddress);
@@ -197,6 +363,22 @@ private:
     LogExportResult FlushChecked();
     LogExportResult WriteLog(CLogQuery& query);
     void FinishFile(bool keep);
+    // Ends the work file: checksum, header of the kind, and the target's
+    // name (replacing an older file, or refusing to when `replace` is
+    // false); the work file is gone afterwards either way.
+    LogExportResult CompleteWorkFile(const std::string& target, unsigned kind, bool replace);
+    // First-generation rows for the blocks.
+    bool ReadSlot(const std::string& sql, zrexport::GatewaySlot& slot);
+    void FindCoveringRow(zrexport::GatewaySlot& slot, const std::string& zrc, const std::string& condition);
+    std::string FormatGatewayValue(float v) const;
+
+    std::map<int32_t, std::unique_ptr<zrexport::AutoLogDefRow>> definition;
+    std::vector<std::string> blocks;
+    std::string currentBlock;
+    std::string condition;  // the log-type condition of the current export row
+    int rowFamily = -1;     // the log database index of the export row being written
+    CMySQLDirect runDb;     // the automatic run's statements
+    std::string exportTarget;  // the file of the current export row; empty until it is named
 
     CMySQLDirect textDb;
     std::map<int32_t, std::unique_ptr<CLogQueryGroup>> groups;

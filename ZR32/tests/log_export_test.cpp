@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ExportFiles.h"
 #include "LogExporter.h"
 #include "zrplatform/msgbox.h"
 #include "zrplatform/presentation.h"
@@ -35,37 +36,10 @@ const zrm::ResourceRegistration kViewResources(kViewInstance, [] {
     return r;
 }());
 
-std::string Hex(const std::vector<float>& values) {
-    std::string out = "0x";
-    char b[3];
-    for (float f : values) {
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        for (int i = 0; i < 4; ++i) {
-            std::snprintf(b, sizeof b, "%02X", (bits >> (8 * i)) & 0xFF);
-            out += b;
-        }
-    }
-    return values.empty() ? "NULL" : out;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Pad(const std::string& s, size_t n) { return s.size() >= n ? s : s + std::string(n - s.size(), ' '); }
-
-// The file as the export must write it: the header over the body.
-std::string WithHeader(unsigned kind, const std::string& body) {
-    uint32_t sum = 0;
-    for (unsigned char c : body) sum += c;
-    char head[32];
-    std::snprintf(head, sizeof head, "%02u %011d\r\n", kind, static_cast<int32_t>(sum));
-    return head + body;
-}
+using exporttest::Hex;
+using exporttest::Pad;
+using exporttest::ReadFile;
+using exporttest::WithHeader;
 
 class LogExportTest : public zrtest::SchemaTest {
 protected:

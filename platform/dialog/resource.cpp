@@ -1,5 +1,6 @@
 // Resource tables per module: strings, templates, icons and cursors as ids,
 // version information.
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@ struct IconObj {
     HINSTANCE inst;
     int id;
     bool cursor;
+    std::string name;  // an icon named by a text
 };
 std::deque<IconObj> g_icons;  // stable addresses: a handle is &g_icons[i]
 thread_local HCURSOR t_cursor = nullptr;
@@ -32,7 +34,7 @@ HICON icon_handle(HINSTANCE inst, int id, bool cursor) {
     std::lock_guard<std::mutex> lk(g_mu);
     for (auto& o : g_icons)
         if (o.inst == inst && o.id == id && o.cursor == cursor) return reinterpret_cast<HICON>(&o);
-    g_icons.push_back({inst, id, cursor});
+    g_icons.push_back({inst, id, cursor, std::string()});
     return reinterpret_cast<HICON>(&g_icons.back());
 }
 
@@ -43,7 +45,24 @@ const IconObj* icon_obj(HICON h) {
     return nullptr;
 }
 
+HICON named_icon(HINSTANCE inst, LPCSTR name) {
+    auto t = table_of(inst);
+    if (t)
+        for (const std::string& n : t->icon_names)
+            if (strcasecmp(n.c_str(), name) == 0) {
+                std::lock_guard<std::mutex> lk(g_mu);
+                for (auto& o : g_icons)
+                    if (o.inst == inst && !o.cursor && o.id == 0 && strcasecmp(o.name.c_str(), name) == 0)
+                        return reinterpret_cast<HICON>(&o);
+                g_icons.push_back({inst, 0, false, n});
+                return reinterpret_cast<HICON>(&g_icons.back());
+            }
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
 HICON load_icon(HINSTANCE inst, LPCSTR name, bool cursor) {
+    if (name && !IS_INTRESOURCE(name) && !cursor) return named_icon(inst, name);
     if (!name || !IS_INTRESOURCE(name)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
@@ -203,6 +222,11 @@ bool find_dialog_template(HINSTANCE inst, LPCSTR name, DialogTemplate& out) {
 int icon_resource_id(HICON icon) {
     const IconObj* o = icon_obj(icon);
     return o ? o->id : 0;
+}
+
+std::string icon_resource_name(HICON icon) {
+    const IconObj* o = icon_obj(icon);
+    return o ? o->name : std::string();
 }
 
 }  // namespace zrm

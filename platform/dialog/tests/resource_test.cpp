@@ -20,6 +20,7 @@ zrm::Resources program_table() {
                         {"&Help", 20}}});
     r.accelerators.push_back({130, {{FVIRTKEY | FCONTROL, 'S', 40}, {FVIRTKEY, 0x72 /* F3 */, 41}, {0, 'x', 42}}});
     r.icons = {105, 106};
+    r.icon_names = {"TASKRUN1"};
     r.cursors = {7};
     r.version.file = {3, 2, 0, 7};
     r.version.strings = {{"FileVersion", "3.2.0.7"}, {"ProductName", "Supervision"}};
@@ -101,6 +102,13 @@ TEST_F(Resources, IconsAndCursorsAreStableHandlesOfTheirIds) {
     EXPECT_EQ(LoadIcon(nullptr, MAKEINTRESOURCE(107)), nullptr);
     HICON stock = LoadIcon(nullptr, IDI_EXCLAMATION);
     EXPECT_EQ(zrm::icon_resource_id(stock), 32515);
+    // Icons named by a text, found without regard to case.
+    HICON named = LoadIcon(nullptr, "taskrun1");
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(LoadIcon(nullptr, "TASKRUN1"), named);
+    EXPECT_EQ(zrm::icon_resource_name(named), "TASKRUN1");
+    EXPECT_EQ(zrm::icon_resource_name(a), "");
+    EXPECT_EQ(LoadIcon(nullptr, "TASKRUN2"), nullptr);
     HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
     ASSERT_NE(wait, nullptr);
     EXPECT_NE(wait, LoadCursor(nullptr, IDC_ARROW));

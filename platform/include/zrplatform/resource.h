@@ -410,6 +410,7 @@ struct Resources {
     std::vector<MenuTemplate> menus;
     std::vector<AcceleratorTemplate> accelerators;
     std::vector<int> icons;
+    std::vector<std::string> icon_names;  // icons named by a text (LoadIcon(inst, "NAME"))
     std::vector<int> cursors;
     VersionTemplate version;    // no version resource when `version.file` is empty
     std::string file_name;      // the program's file, for GetFileVersionInfo
@@ -450,6 +451,8 @@ bool find_dialog_template(HINSTANCE inst, LPCSTR name, DialogTemplate& out);
 // The resource id an icon or cursor handle stands for (0 for none), and
 // whether it is a stock one (IDI_* / IDC_*).
 int icon_resource_id(HICON icon);
+// The name of an icon loaded by its text name (empty for one loaded by id).
+std::string icon_resource_name(HICON icon);
 
 // Builds a menu from template items (what LoadMenu does).
 HMENU create_menu_from(const std::vector<MenuItemTemplate>& items, bool popup);
