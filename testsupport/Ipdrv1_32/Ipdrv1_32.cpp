@@ -2,7 +2,7 @@
 // tests: it answers the dispatcher's search with low word 0, registers,
 // acknowledges every record and plays the units behind it.
 //
-//   Ipdrv1_32 --log FILE [--delay MS] [--unit ADDRESS=MODE]...
+//   Ipdrv1_32 --log FILE [--delay MS] [--unit ADDRESS=MODE]... [--gateway ADDRESS:LEVEL:PASSWORD]
 //
 // MODE of a unit (its SystemAddress, network * 128 + address):
 //   answer      answers each request (the default)
@@ -10,6 +10,10 @@
 //   return      returns each request undelivered (marker 1)
 //   error:N     answers with the unit error N (command 253, status N)
 //   delay:MS    answers after MS milliseconds
+//   as:ADDRESS  answers as the unit ADDRESS (source and bytes 5-6), as a unit
+//               whose system address is not the one it is listed under
+// The gateway, when given, answers the password dialogs' level request ('~')
+// with LEVEL and their password check ('z') against PASSWORD.
 // Answers: 'x' readings get typed values, 'z' readings text points, every
 // other request its own data back (data[5] cleared).
 //
@@ -29,12 +33,14 @@
 #include "GlobalStruct.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
+#include "zrtest/gateway_reply.h"
 
 namespace {
 
 struct Behaviour {
     enum Kind { kAnswer, kSilent, kReturn, kError } kind = kAnswer;
     int arg = 0;
+    int as = -1;  // the address it answers as; -1 its own
     unsigned delayMs = 0;
 };
 
@@ -54,6 +60,8 @@ std::map<uint16_t, Behaviour> g_units;
 std::map<uint16_t, int> g_round;               // answers given per unit
 std::set<std::pair<uint16_t, uint8_t>> g_flight;  // (unit, sequence) received and not answered
 std::vector<Pending> g_pending;
+int g_gateway = -1;
+std::string g_gatewayLevel, g_gatewayPassword;
 
 constexpr UINT_PTR kTimer = 1;
 
@@ -80,6 +88,7 @@ void parse_unit(const std::string& setting) {
     else if (mode == "return") b.kind = Behaviour::kReturn;
     else if (mode.rfind("error:", 0) == 0) b.kind = Behaviour::kError, b.arg = std::atoi(mode.c_str() + 6);
     else if (mode.rfind("delay:", 0) == 0) b.delayMs = static_cast<unsigned>(std::atoi(mode.c_str() + 6));
+    else if (mode.rfind("as:", 0) == 0) b.as = std::atoi(mode.c_str() + 3);
     g_units[unit] = b;
 }
 
@@ -115,6 +124,11 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
     r[2] = 0;
     r[9] = static_cast<uint8_t>((r[9] & 0xFC) | FB_TYPE_ANSWER);
     std::memcpy(r.data() + 3, &unit, 2);  // source: the unit; bytes 5-6 keep the unit too
+    if (b.as >= 0) {
+        const uint16_t as = static_cast<uint16_t>(b.as);
+        std::memcpy(r.data() + 3, &as, 2);
+        std::memcpy(r.data() + 5, &as, 2);
+    }
     uint32_t length;
     std::memcpy(&length, req + 11, 4);
     if (b.kind == Behaviour::kError) {
@@ -123,6 +137,8 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
         std::memset(data, 0, 6);
         data[1] = 0x80;
         data[5] = static_cast<uint8_t>(b.arg);
+    } else if (unit == g_gateway && zrtest::GatewayReply(r.data(), r.size(), g_gatewayLevel, g_gatewayPassword)) {
+        // the gateway's own answer
     } else if (data[0] == 'x' || data[0] == 'z') {
         const int round = ++g_round[unit];
         const int items = req[kFieldbusHeaderSize + 1];
@@ -280,6 +296,14 @@ int main(int argc, char** argv) {
         if (opt == "--log") g_log = std::fopen(argv[i + 1], "a");
         else if (opt == "--delay") g_delay = static_cast<unsigned>(std::atoi(argv[i + 1]));
         else if (opt == "--unit") parse_unit(argv[i + 1]);
+        else if (opt == "--gateway") {
+            const std::string g = argv[i + 1];
+            const size_t a = g.find(':'), b = g.find(':', a == std::string::npos ? a : a + 1);
+            if (b == std::string::npos) return 2;
+            g_gateway = std::atoi(g.substr(0, a).c_str());
+            g_gatewayLevel = g.substr(a + 1, b - a - 1);
+            g_gatewayPassword = g.substr(b + 1);
+        }
     }
     if (ZRServerInit() != 0) return 3;
     WNDCLASS wc{};

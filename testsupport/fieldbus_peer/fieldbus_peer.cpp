@@ -36,6 +36,7 @@
 #include "GlobalStruct.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
+#include "zrtest/gateway_reply.h"
 
 namespace {
 
@@ -76,27 +77,8 @@ void Deliver(HWND from, HWND to, UINT msg, const std::vector<uint8_t>& record, u
 std::vector<uint8_t> Gen1Reply(const std::vector<uint8_t>& req) {
     std::vector<uint8_t> r = req;
     r[9] |= 3;
-    switch (req[19]) {
-    case '~': {
-        const std::string level = Opt("level", "4.00");
-        std::memset(&r[51], 0, kGen1 - 51);
-        std::memcpy(&r[51], level.data(), std::min(level.size(), kGen1 - 52));
-        break;
-    }
-    case 'z': {
-        zr32::area::Password sent{};
-        std::memcpy(sent.data(), &req[24], sent.size());
-        const zr32::area::Password given =
-            sent == zr32::area::Password{} ? sent : zr32::area::Unscramble(sent);
-        r[24] = given == zr32::area::FromText(Opt("password")) ? 0 : 1;
-        break;
-    }
-    case 154:
-        r[24] = Opt("switch", "ok") == "ok" ? 0 : 1;
-        break;
-    default:
-        break;
-    }
+    if (zrtest::GatewayReply(r.data(), r.size(), Opt("level", "4.00"), Opt("password"))) return r;
+    if (req[19] == 154) r[24] = Opt("switch", "ok") == "ok" ? 0 : 1;
     return r;
 }
 

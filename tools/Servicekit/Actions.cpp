@@ -51,10 +51,11 @@ bool LookUpUnit(NETCNF& row) {
 // Stores the connection record of the current unit's network and asks for it.
 void Connect(const NETCNF& row) {
     Kit& k = K();
-    KitConnectRecord c{};
-    c.iUSType = row.iUSType;
-    std::memcpy(c.szDomain, "01", 3);
-    std::snprintf(c.szNetwork, sizeof c.szNetwork, "%03d", k.network);
+    RemoteLinkRequest c{};
+    c.kind = row.iUSType;
+    char* bytes = reinterpret_cast<char*>(&c);
+    std::memcpy(bytes + kConnectDomain, "01", 3);
+    std::snprintf(bytes + kConnectNetwork, kConnectNode - kConnectNetwork, "%03d", k.network);
     Release(k.connection);
     k.connection = Send(&c, sizeof c, kReqConnect);
 }
@@ -67,25 +68,25 @@ bool TakeFirst() {
 }
 
 void PrepareCheck() {
-    KitFieldbusRequest& t = K().templ;
-    t = KitFieldbusRequest{};
-    t.byFlags = 0x21;
-    t.byCommand = 254;
-    t.byType = 1;
+    FieldbusRequest& t = K().templ;
+    t = FieldbusRequest{};
+    t.h.flags = 0x21;
+    t.h.command = 254;
+    t.h.typeSub = 1;
 }
 
 void PrepareReset(const NETCNF& row) {
-    KitFieldbusRequest& t = K().templ;
-    t = KitFieldbusRequest{};
-    t.byFlags = 0x22;
-    t.byCommand = static_cast<uint8_t>(row.iUSType & 0xFF);
-    t.byType = 0;
+    FieldbusRequest& t = K().templ;
+    t = FieldbusRequest{};
+    t.h.flags = 0x22;
+    t.h.command = static_cast<uint8_t>(row.iUSType & 0xFF);
+    t.h.typeSub = 0;
 }
 
 void SendCheck() {
     Kit& k = K();
-    KitFieldbusRequest r = k.templ;
-    r.wDestination = static_cast<uint16_t>(k.network * 128 + k.node);
+    FieldbusRequest r = k.templ;
+    r.h.dest = static_cast<uint16_t>(k.network * 128 + k.node);
     if (GlobalStructHandle h = Send(&r, sizeof r, kReqCheck)) k.pending.push_back(h);
 }
 
@@ -129,33 +130,33 @@ constexpr short kDesKeyLength = 22;  // szDesId and the four numbers
 int SendBatch(const ZRCDES& from) {
     Kit& k = K();
     ZRCDES key = from, row{};
-    std::vector<KitFieldbusRequest> batch;
+    std::vector<FieldbusRequest> batch;
     k.nextKey.clear();
     short st = DbGetC("ZRCDES", 1, &key, kDesKeyLength, &row, sizeof row, DbOpGetGreaterOrEqual, 0);
     for (; st == 0; st = DbRelGetC("ZRCDES", 1, &row, sizeof row, DbOpGetNext, 0)) {
         if (std::strncmp(row.szDesId, k.desId, sizeof row.szDesId) != 0) break;
         if (row.iGrp != 0) continue;
-        bool full = !batch.empty() && batch.back().byData[1] == kResetEntriesPerRequest;
+        bool full = !batch.empty() && batch.back().data[1] == kResetEntriesPerRequest;
         if (batch.empty() || full) {
             if (batch.size() == kResetRequestsPerBatch) {
                 // The row that did not fit starts the next batch.
                 k.nextKey.assign(reinterpret_cast<const uint8_t*>(&row), reinterpret_cast<const uint8_t*>(&row) + sizeof row);
                 break;
             }
-            KitFieldbusRequest r = k.templ;
-            r.wDestination = static_cast<uint16_t>(k.network * 128 + k.node);
-            r.byData[0] = 154;
+            FieldbusRequest r = k.templ;
+            r.h.dest = static_cast<uint16_t>(k.network * 128 + k.node);
+            r.data[0] = 154;
             batch.push_back(r);
         }
-        KitFieldbusRequest& r = batch.back();
-        uint8_t n = r.byData[1];
-        uint8_t* e = &r.byData[2 + 4 * n];
+        FieldbusRequest& r = batch.back();
+        uint8_t n = r.data[1];
+        uint8_t* e = &r.data[2 + 4 * n];
         e[0] = static_cast<uint8_t>(row.iBlockType & 0xFF);
         e[1] = static_cast<uint8_t>(row.iBlockNo & 0xFF);
         e[2] = static_cast<uint8_t>(row.iParNo & 0xFF);
         e[3] = 0;
-        r.byData[1] = static_cast<uint8_t>(n + 1);
-        r.dwDataLength = 2u + 4u * r.byData[1];
+        r.data[1] = static_cast<uint8_t>(n + 1);
+        r.h.length = 2u + 4u * r.data[1];
     }
     k.descriptionDone = k.nextKey.empty();
     for (const auto& r : batch)

@@ -9,40 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "FieldbusRequest.h"
 #include "GlobalStruct.h"
 
 // ---- the records it hands to the dispatcher ----
-#pragma pack(push, 1)
-// Connection to a unit's network (request codes 118 and 119).
-struct KitConnectRecord {
-    int16_t iUSType;
-    char szDomain[3];   // "01"
-    char szNetwork[4];  // three digits
-    char szNode[4];     // zero
-};
-// A first-generation field-bus request as this program fills it.
-struct KitFieldbusRequest {
-    uint8_t byKind;
-    uint8_t byFlags;       // 0x21 check, 0x22 alarm reset
-    uint8_t byReserved2[3];
-    uint16_t wDestination;  // network * 128 + node
-    uint8_t byReserved7;
-    uint8_t byCommand;
-    uint8_t byType;         // 1 request (check), 0 (reset)
-    uint8_t byReserved10;
-    uint32_t dwDataLength;
-    uint8_t byReserved15[4];
-    uint8_t byData[115];
-};
-#pragma pack(pop)
-static_assert(sizeof(KitConnectRecord) == 13);
-static_assert(offsetof(KitConnectRecord, szNetwork) == 5);
-static_assert(offsetof(KitConnectRecord, szNode) == 9);
-static_assert(sizeof(KitFieldbusRequest) == 134);
-static_assert(offsetof(KitFieldbusRequest, wDestination) == 5);
-static_assert(offsetof(KitFieldbusRequest, byCommand) == 8);
-static_assert(offsetof(KitFieldbusRequest, dwDataLength) == 11);
-static_assert(offsetof(KitFieldbusRequest, byData) == 19);
+// Connection to a unit's network (request codes 118 and 119): the unit type,
+// then "01", the network as three digits and a zero node, each a C string.
+constexpr size_t kConnectDomain = 2, kConnectNetwork = 5, kConnectNode = 9;
+static_assert(offsetof(RemoteLinkRequest, rest) == kConnectDomain && kConnectNode + 4 == sizeof(RemoteLinkRequest));
+// Its check and reset requests are first-generation FieldbusRequest records:
+// flags 0x21 check, 0x22 alarm reset; type 1 request (check), 0 (reset).
 
 // ---- request codes and messages ----
 constexpr WORD kSvcFieldbus = 40;
@@ -93,7 +69,7 @@ struct Kit {
     char address[8] = {};
     GlobalStructHandle connection = 0;
     std::vector<GlobalStructHandle> pending;  // requests sent and not yet answered
-    KitFieldbusRequest templ{};
+    FieldbusRequest templ{};
     WORD answerLow = 0;  // the low word of the answer being handled
     LPARAM eventParam = 0;
     // Reset alarms:
