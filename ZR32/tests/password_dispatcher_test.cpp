@@ -77,12 +77,20 @@ protected:
         DispatcherTest::TearDown();
     }
 
-    // The requests the stand-in got for a unit, in order.
-    std::vector<LogLine> ToUnit(uint16_t unit) {
+    // The records the stand-in got for a unit, in order: the requests, or
+    // every record (telegrams passed through as they are).
+    std::vector<LogLine> ToUnit(uint16_t unit, bool requestsOnly = true) {
         std::vector<LogLine> out;
         for (const LogLine& l : Log("rx"))
-            if (l.num("kind") == FB_KIND_TO_UNIT && l.num("unit") == unit) out.push_back(l);
+            if ((!requestsOnly || l.num("kind") == FB_KIND_TO_UNIT) && l.num("unit") == unit) out.push_back(l);
         return out;
+    }
+    // Checks the password of the area with the right one.
+    void CheckedIn() {
+        Typing right{{"SECRET"}};
+        zrm::driver::OnDialog prompt(kPrompt, std::ref(right));
+        ASSERT_EQ(ZRPasCheckPassword(nullptr, kArea, nullptr), 1);
+        ASSERT_EQ(right.typed, 1u);
     }
 };
 
@@ -164,4 +172,52 @@ TEST_F(DialogsThroughDispatcher, FirstGenerationLogOnReadsTheGatewayLevel) {
     auto sent = ToUnit(kGateway);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].get("data"), "7e80ffffff");
+}
+
+TEST_F(DialogsThroughDispatcher, SwitchingTheProtectionOnAndOff) {
+    CheckedIn();
+    zrm::driver::OnDialog quiet(kPrompt, [](const zrm::driver::OpenedDialog&) {});
+    EXPECT_EQ(ZRPasEnablePassword(nullptr, kArea, nullptr), 1);
+    EXPECT_EQ(ZRPasDisablePassword(nullptr, kArea, nullptr), 1);
+    EXPECT_EQ(quiet.count(), 2);
+    // After the three of the check: each switch asks for the support first,
+    // then switches with the password given and the 15 minutes of the re-ask
+    // time-out, or switches off.
+    auto sent = ToUnit(kGateway);
+    ASSERT_EQ(sent.size(), 7u);
+    EXPECT_EQ(sent[3].get("data"), "7e80ffffff");
+    EXPECT_EQ(sent[4].num("cmd"), 253);
+    EXPECT_EQ(sent[4].get("data"), "9a8001ffff" + ScrambledHex("SECRET") + "0f");
+    EXPECT_EQ(sent[5].get("data"), "7e80ffffff");
+    EXPECT_EQ(sent[6].get("data"), "9a8002ffff");
+}
+
+TEST_F(DialogsThroughDispatcher, FirstGenerationCallBackArrangedButNeverComing) {
+    UnitLogOnBlock block{};
+    block.kind = '1';
+    block.callBack = 255;
+    block.address = 3u << 10;
+    std::string countDown;
+    int level = 0;
+    {
+        zrm::driver::OnDialog wait(kProgress, [&](const zrm::driver::OpenedDialog& d) {
+            ASSERT_TRUE(FieldbusPeerTest::wait_until([&] { return FieldbusPeerTest::visible(d.dialog, 1002); }));
+            countDown = FieldbusPeerTest::item_text(d.dialog, 1002);
+            // The clock runs out: one tick a second.
+            for (int i = 0; i <= 720 && !FieldbusPeerTest::ended(d.dialog); ++i) SendMessage(d.dialog, WM_TIMER, 1, 0);
+        });
+        EXPECT_EQ(ZR1LogOn(nullptr, block, nullptr, &level), 0);
+    }
+    EXPECT_EQ(level, -1);
+    EXPECT_EQ(countDown, "12:00");
+    // The level query and the call-back request went as requests; the
+    // 'T' telegram (call-back accepted) was passed through as it was written.
+    auto sent = ToUnit(kGateway, false);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].get("data"), "7e80ffffff");
+    EXPECT_EQ(sent[1].num("cmd"), 254);
+    EXPECT_EQ(sent[1].num("flags"), 0x22);
+    EXPECT_EQ(sent[1].get("data").substr(0, 6), "01037d");
+    EXPECT_EQ(sent[2].num("cmd"), 253);
+    EXPECT_EQ(sent[2].get("data"), "548001ffff");
 }

@@ -14,7 +14,8 @@
 //               a network's gateway: the support query ('~') is answered with
 //               the level text at byte 51, a password check ('z', command 253)
 //               with byte 24 0 for the right password (none when not given)
-//               and 1 for another, switching the protection (154) with 0
+//               and 1 for another, switching the protection (154) with 0,
+//               a call-back request (command 254) with data byte 0 = 0
 // Answers: 'x' readings get typed values, 'z' readings text points, every
 // other request its own data back (data[5] cleared).
 //
@@ -133,6 +134,10 @@ uint32_t gateway_answer(const uint8_t* req, uint8_t* data, uint32_t length, cons
         std::memcpy(sent.data(), data + 5, sent.size());
         const zr32::area::Password given = sent == zr32::area::Password{} ? sent : zr32::area::Unscramble(sent);
         data[5] = given == zr32::area::FromText(b.password) ? 0 : 1;
+        return length;
+    }
+    if (req[8] == 254) {
+        data[0] = 0;  // the call-back is arranged
         return length;
     }
     data[5] = 0;
