@@ -14,12 +14,19 @@
 //               whose system address is not the one it is listed under
 // The gateway, when given, answers the password dialogs' level request ('~')
 // with LEVEL and their password check ('z') against PASSWORD.
+//   gateway:LEVEL[:PASSWORD]
+//               a network's gateway: the support query ('~') is answered with
+//               the level text at byte 51, a password check ('z', command 253)
+//               with byte 24 0 for the right password (none when not given)
+//               and 1 for another, switching the protection (154) with 0,
+//               a call-back request (command 254) with data byte 0 = 0
 // Answers: 'x' readings get typed values, 'z' readings text points, every
 // other request its own data back (data[5] cleared).
 //
 // Test control by WM_COPYDATA: dwData 1 delivers the bytes as a record from a
 // unit (kind, marker and all as given); dwData 2 is a text "ADDRESS=MODE".
 // Every record and event is appended to the log file as one line.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "AreaState.h"
 #include "FieldbusRequest.h"
 #include "GlobalStruct.h"
 #include "ServerModes.h"
@@ -38,10 +46,11 @@
 namespace {
 
 struct Behaviour {
-    enum Kind { kAnswer, kSilent, kReturn, kError } kind = kAnswer;
+    enum Kind { kAnswer, kSilent, kReturn, kError, kGateway } kind = kAnswer;
     int arg = 0;
     int as = -1;  // the address it answers as; -1 its own
     unsigned delayMs = 0;
+    std::string level, password;  // of a gateway
 };
 
 struct Pending {
@@ -89,6 +98,13 @@ void parse_unit(const std::string& setting) {
     else if (mode.rfind("error:", 0) == 0) b.kind = Behaviour::kError, b.arg = std::atoi(mode.c_str() + 6);
     else if (mode.rfind("delay:", 0) == 0) b.delayMs = static_cast<unsigned>(std::atoi(mode.c_str() + 6));
     else if (mode.rfind("as:", 0) == 0) b.as = std::atoi(mode.c_str() + 3);
+    else if (mode.rfind("gateway:", 0) == 0) {
+        b.kind = Behaviour::kGateway;
+        const std::string rest = mode.substr(8);
+        const size_t colon = rest.find(':');
+        b.level = rest.substr(0, colon);
+        if (colon != std::string::npos) b.password = rest.substr(colon + 1);
+    }
     g_units[unit] = b;
 }
 
@@ -110,6 +126,31 @@ int in_flight(uint16_t unit, bool network) {
 void put16be(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v >> 8);
     p[1] = static_cast<uint8_t>(v & 0xFF);
+}
+
+// A gateway's answer to its support query, a password check or a switch of
+// the protection; other requests get their data back.
+uint32_t gateway_answer(const uint8_t* req, uint8_t* data, uint32_t length, const Behaviour& b) {
+    constexpr size_t kLevelText = 51 - kFieldbusHeaderSize;
+    if (data[0] == '~') {
+        std::memset(data + kLevelText, 0, kFieldbusGen1Data - kLevelText);
+        const size_t n = std::min(b.level.size(), kFieldbusGen1Data - kLevelText - 1);
+        std::memcpy(data + kLevelText, b.level.data(), n);
+        return static_cast<uint32_t>(kLevelText + n + 1);
+    }
+    if (data[0] == 'z' && req[8] == 253) {
+        zr32::area::Password sent{};
+        std::memcpy(sent.data(), data + 5, sent.size());
+        const zr32::area::Password given = sent == zr32::area::Password{} ? sent : zr32::area::Unscramble(sent);
+        data[5] = given == zr32::area::FromText(b.password) ? 0 : 1;
+        return length;
+    }
+    if (req[8] == 254) {
+        data[0] = 0;  // the call-back is arranged
+        return length;
+    }
+    data[5] = 0;
+    return length;
 }
 
 // The unit's answer to a request.
@@ -139,6 +180,8 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
         data[5] = static_cast<uint8_t>(b.arg);
     } else if (unit == g_gateway && zrtest::GatewayReply(r.data(), r.size(), g_gatewayLevel, g_gatewayPassword)) {
         // the gateway's own answer
+    } else if (b.kind == Behaviour::kGateway) {
+        length = gateway_answer(req, data, length, b);
     } else if (data[0] == 'x' || data[0] == 'z') {
         const int round = ++g_round[unit];
         const int items = req[kFieldbusHeaderSize + 1];

@@ -1,0 +1,223 @@
+// The area password prompt, the connect dialog and the first-generation
+// log-on through the headless driver, against the field-bus dispatcher and
+// the first-generation line-driver stand-in, each a program of its own.
+#include <cstring>
+
+#include "AreaState.h"
+#include "DispatcherFixture.h"
+#include "FieldbusPeerTest.h"
+#include "ZRLogOn.h"
+
+using zrcdtest::LogLine;
+using zrtest::FieldbusPeerTest;
+
+namespace {
+
+constexpr int kPrompt = 1110, kProgress = 1120;
+constexpr unsigned kArea = 3;
+constexpr uint16_t kGateway = kArea * 128 + 125;  // the gateway of network 3
+constexpr uint16_t kUnit = 3 * 128 + 1;
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    std::string s;
+    char b[4];
+    for (uint8_t v : bytes) std::snprintf(b, sizeof b, "%02x", v), s += b;
+    return s;
+}
+
+std::string ScrambledHex(const std::string& password) {
+    const zr32::area::Password p = zr32::area::Scramble(zr32::area::FromText(password));
+    return Hex({p.begin(), p.end()});
+}
+
+// Notes the address a progress dialog shows.
+std::function<void(const zrm::driver::OpenedDialog&)> AddressShown(std::string& address) {
+    return [&address](const zrm::driver::OpenedDialog& d) { address = FieldbusPeerTest::item_text(d.dialog, 202); };
+}
+
+// Types the passwords in turn each time the prompt asks; once they are used
+// up, cancels the next prompt.
+struct Typing {
+    std::vector<std::string> passwords;
+    size_t typed = 0;
+    int cancelled = 0;
+    void operator()(const zrm::driver::OpenedDialog& d) {
+        for (;;) {
+            ASSERT_TRUE(FieldbusPeerTest::wait_until(
+                [&] { return FieldbusPeerTest::visible(d.dialog, 100) || FieldbusPeerTest::ended(d.dialog); }));
+            if (FieldbusPeerTest::ended(d.dialog)) return;
+            EXPECT_EQ(FieldbusPeerTest::item_text(d.dialog, 100), "") << "the entry starts empty";
+            if (typed == passwords.size()) {
+                ++cancelled;
+                zrm::driver::click(d.dialog, IDCANCEL);
+                return;
+            }
+            zrm::driver::set_field(d.dialog, 100, passwords[typed++]);
+            zrm::driver::click(d.dialog, IDOK);
+            // The prompt hides its entry while the gateway checks.
+            FieldbusPeerTest::wait_until(
+                [&] { return !FieldbusPeerTest::visible(d.dialog, 100) || FieldbusPeerTest::ended(d.dialog); });
+        }
+    }
+};
+
+class DialogsThroughDispatcher : public zrcdtest::DispatcherTest {
+protected:
+    void SetUp() override {
+        DispatcherTest::SetUp();
+        zr32::fb::ForgetDispatcher();
+        ZRPasResetALLPass();
+        ZRPasSetTimeOut(900);
+        WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n");
+        Start({"--unit", std::to_string(kGateway) + "=gateway:4.00:SECRET", "--unit",
+               std::to_string(kUnit) + "=gateway:5.23"});
+    }
+    void TearDown() override {
+        zr32::fb::ForgetDispatcher();
+        DispatcherTest::TearDown();
+    }
+
+    // The records the stand-in got for a unit, in order: the requests, or
+    // every record (telegrams passed through as they are).
+    std::vector<LogLine> ToUnit(uint16_t unit, bool requestsOnly = true) {
+        std::vector<LogLine> out;
+        for (const LogLine& l : Log("rx"))
+            if ((!requestsOnly || l.num("kind") == FB_KIND_TO_UNIT) && l.num("unit") == unit) out.push_back(l);
+        return out;
+    }
+    // Checks the password of the area with the right one.
+    void CheckedIn() {
+        Typing right{{"SECRET"}};
+        zrm::driver::OnDialog prompt(kPrompt, std::ref(right));
+        ASSERT_EQ(ZRPasCheckPassword(nullptr, kArea, nullptr), 1);
+        ASSERT_EQ(right.typed, 1u);
+    }
+};
+
+}  // namespace
+
+TEST_F(DialogsThroughDispatcher, PasswordAcceptedThenNotAskedAgainAndAWrongOneRefused) {
+    Typing right{{"SECRET"}};
+    {
+        zrm::driver::OnDialog prompt(kPrompt, std::ref(right));
+        EXPECT_EQ(ZRPasCheckPassword(nullptr, kArea, nullptr), 1);
+        EXPECT_EQ(prompt.count(), 1);
+    }
+    EXPECT_EQ(right.typed, 1u);
+    EXPECT_EQ(right.cancelled, 0);
+    EXPECT_EQ(zr32::area::At(kArea).level, 4);
+
+    // The gateway got the support query, the check without a password and the
+    // check with the one typed, each as the dialog wrote it.
+    auto sent = ToUnit(kGateway);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].num("cmd"), 33);
+    EXPECT_EQ(sent[0].get("data"), "7e80ffffff");
+    EXPECT_EQ(sent[1].num("cmd"), 253);
+    EXPECT_EQ(sent[1].get("data"), "7a8000ffff000000000000");
+    EXPECT_EQ(sent[2].get("data"), "7a8000ffff" + ScrambledHex("SECRET"));
+
+    // Inside the time-out: no prompt and nothing sent.
+    {
+        zrm::driver::OnDialog none(kPrompt, [](const zrm::driver::OpenedDialog&) {});
+        EXPECT_EQ(ZRPasCheckPassword(nullptr, kArea, nullptr), 1);
+        EXPECT_EQ(none.count(), 0);
+    }
+    EXPECT_EQ(ToUnit(kGateway).size(), 3u);
+
+    // After a reset a wrong password is refused by the gateway: asked again
+    // with an empty field, and cancelling fails the check.
+    ZRPasResetALLPass();
+    Typing wrong{{"WRONG"}};
+    {
+        zrm::driver::OnDialog prompt(kPrompt, std::ref(wrong));
+        EXPECT_EQ(ZRPasCheckPassword(nullptr, kArea, nullptr), 0);
+    }
+    EXPECT_EQ(wrong.typed, 1u);
+    EXPECT_EQ(wrong.cancelled, 1);
+    sent = ToUnit(kGateway);
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(sent[5].get("data"), "7a8000ffff" + ScrambledHex("WRONG"));
+    EXPECT_EQ(zr32::area::At(kArea).entered, 0u);
+}
+
+TEST_F(DialogsThroughDispatcher, ConnectReadsTheLevelOfAUnit) {
+    std::string address;
+    zrm::driver::OnDialog progress(kProgress, AddressShown(address));
+    int level = 0;
+    EXPECT_EQ(ZRPasConnect(nullptr, kUnit, nullptr, &level), 1);
+    EXPECT_EQ(level, 5);
+    EXPECT_EQ(address, "003.001");
+    int result = 0;
+    EXPECT_EQ(ZRPasConnectEx(nullptr, kUnit, nullptr, &result), 1);
+    EXPECT_EQ(result, 5 * 256 + 23);
+    auto sent = ToUnit(kUnit);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const LogLine& l : sent) {
+        EXPECT_EQ(l.num("cmd"), 33);
+        EXPECT_EQ(l.get("data"), "7e80ffffff");
+    }
+}
+
+TEST_F(DialogsThroughDispatcher, FirstGenerationLogOnReadsTheGatewayLevel) {
+    UnitLogOnBlock block{};
+    block.kind = '1';
+    block.address = 3u << 10;  // network 3
+    std::string address;
+    zrm::driver::OnDialog progress(kProgress, AddressShown(address));
+    int level = 0;
+    EXPECT_EQ(ZR1LogOn(nullptr, block, nullptr, &level), 1);
+    EXPECT_EQ(level, 4);
+    EXPECT_EQ(address, "003:125");
+    auto sent = ToUnit(kGateway);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].get("data"), "7e80ffffff");
+}
+
+TEST_F(DialogsThroughDispatcher, SwitchingTheProtectionOnAndOff) {
+    CheckedIn();
+    zrm::driver::OnDialog quiet(kPrompt, [](const zrm::driver::OpenedDialog&) {});
+    EXPECT_EQ(ZRPasEnablePassword(nullptr, kArea, nullptr), 1);
+    EXPECT_EQ(ZRPasDisablePassword(nullptr, kArea, nullptr), 1);
+    EXPECT_EQ(quiet.count(), 2);
+    // After the three of the check: each switch asks for the support first,
+    // then switches with the password given and the 15 minutes of the re-ask
+    // time-out, or switches off.
+    auto sent = ToUnit(kGateway);
+    ASSERT_EQ(sent.size(), 7u);
+    EXPECT_EQ(sent[3].get("data"), "7e80ffffff");
+    EXPECT_EQ(sent[4].num("cmd"), 253);
+    EXPECT_EQ(sent[4].get("data"), "9a8001ffff" + ScrambledHex("SECRET") + "0f");
+    EXPECT_EQ(sent[5].get("data"), "7e80ffffff");
+    EXPECT_EQ(sent[6].get("data"), "9a8002ffff");
+}
+
+TEST_F(DialogsThroughDispatcher, FirstGenerationCallBackArrangedButNeverComing) {
+    UnitLogOnBlock block{};
+    block.kind = '1';
+    block.callBack = 255;
+    block.address = 3u << 10;
+    std::string countDown;
+    int level = 0;
+    {
+        zrm::driver::OnDialog wait(kProgress, [&](const zrm::driver::OpenedDialog& d) {
+            ASSERT_TRUE(FieldbusPeerTest::wait_until([&] { return FieldbusPeerTest::visible(d.dialog, 1002); }));
+            countDown = FieldbusPeerTest::item_text(d.dialog, 1002);
+            // The clock runs out: one tick a second.
+            for (int i = 0; i <= 720 && !FieldbusPeerTest::ended(d.dialog); ++i) SendMessage(d.dialog, WM_TIMER, 1, 0);
+        });
+        EXPECT_EQ(ZR1LogOn(nullptr, block, nullptr, &level), 0);
+    }
+    EXPECT_EQ(level, -1);
+    EXPECT_EQ(countDown, "12:00");
+    // The level query and the call-back request went as requests; the
+    // 'T' telegram (call-back accepted) was passed through as it was written.
+    auto sent = ToUnit(kGateway, false);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].get("data"), "7e80ffffff");
+    EXPECT_EQ(sent[1].num("cmd"), 254);
+    EXPECT_EQ(sent[1].num("flags"), 0x22);
+    EXPECT_EQ(sent[1].get("data").substr(0, 6), "01037d");
+    EXPECT_EQ(sent[2].num("cmd"), 253);
+    EXPECT_EQ(sent[2].get("data"), "548001ffff");
+}
