@@ -208,9 +208,8 @@ bool LinkProtocol::EndOfFrame() {
 }
 
 void LinkProtocol::SendPendingAck() {
-    uint8_t s = seqToAck_;
+    uint8_t s = seqToAck_.exchange(0);
     if (s > 16) {
-        seqToAck_ = 0;
         SendFrame(kFrameAck, s, nullptr);
     }
 }
@@ -243,9 +242,9 @@ void LinkProtocol::SenderStep() {
             }
             case SenderState::WaitAck: {
                 if (tcp_ || !hooks_.OutputPending()) SendPendingAck();
-                uint8_t a = ackedSeq_;
+                uint8_t a = ackedSeq_.load();
                 if (a > 16) {
-                    ackedSeq_ = 0;
+                    ackedSeq_.store(0);
                     if (a == ownSeq_) {
                         hooks_.CancelAckTimer();
                         if (current_) hooks_.FreeElement(current_);

@@ -4,6 +4,7 @@
 // LinkHooks and feeds it the bytes it reads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -134,8 +135,8 @@ private:
 
     // shared between receiver and sender: each written by one side and read
     // and cleared by the other
-    volatile uint8_t seqToAck_ = 0;
-    volatile uint8_t ackedSeq_ = 0;
+    std::atomic<uint8_t> seqToAck_{0};
+    std::atomic<uint8_t> ackedSeq_{0};
 
     // receiver
     uint8_t lastAccepted_ = 0;
