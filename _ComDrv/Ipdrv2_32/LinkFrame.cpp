@@ -268,6 +268,10 @@ void LinkProtocol::SenderStep() {
                 current_ = 0;
                 hooks_.DropUnit();
                 repetitions_ = 0;
+                // The gateway may have taken the frame and only its
+                // acknowledgements were lost: the next telegram must not
+                // look like a repetition of it.
+                ownSeq_ = NextSequence(ownSeq_);
                 senderState_ = SenderState::Ready;
                 continue;
             }

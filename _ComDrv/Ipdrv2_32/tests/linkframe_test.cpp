@@ -273,7 +273,7 @@ TEST(LinkFrame, FourSendsThenTheUnitIsDropped) {
     EXPECT_EQ((std::vector<uintptr_t>{7}), line.freed);
     EXPECT_EQ(4u, line.written.size());
     EXPECT_EQ(SenderState::Ready, p.senderState());
-    EXPECT_EQ(17, p.ownSequence());
+    EXPECT_EQ(18, p.ownSequence());
     // a late timer has nothing to repeat
     p.AckTimeout();
     EXPECT_EQ(4u, line.written.size());
