@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FieldbusRequest.h"
+#include "GatewayHelpers.h"
 #include "FrameQueue.h"
 #include "GlobalStruct.h"
 #include "ServerModes.h"
@@ -71,31 +72,16 @@ protected:
         return nullptr;
     }
 
-    std::string GatewayLog() {
-        std::ifstream f(program_file("gateway.log"));
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    int Count(const std::string& text, const std::string& what) {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-        return n;
-    }
+    std::string GatewayLog() { return ipdrv2test::GatewayLog(session().program_dir()); }
+    int Count(const std::string& text, const std::string& what) { return ipdrv2test::Count(text, what); }
 
     // Starts the gateway with its faults and the driver, and does the hand-shake.
     void Start(std::vector<std::string> faults = {}) {
-        std::vector<std::string> args = {"--log", program_file("gateway.log"), "--port-file", program_file("gw.port")};
-        for (auto& f : faults) args.insert(args.end(), {"--fault", f});
-        gateway_ = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer", args);
-        unsigned port = 0;
-        for (int k = 0; k < 500 && !port; ++k) {
-            std::ifstream(program_file("gw.port")) >> port;
-            if (!port) Sleep(10);
-        }
+        const std::string dir = session().program_dir();
+        unsigned port = ipdrv2test::StartGateway(dir, faults, &gateway_);
+        if (gateway_) pids_.push_back(gateway_);
         ASSERT_NE(port, 0u);
-        std::ofstream(program_file("MLNK.INI")) << "[PC]\nPCSysAdr=001:125\n[WinSock-B]\nPort=1\nIPaddr=127.0.0.1:"
-                                                << port << "\n";
+        ipdrv2test::WriteLineConfig(dir, port);
         Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
         for (int k = 0; k < 1000 && !(brenlow_ = FindWindow("Brenlow", nullptr)); ++k) Sleep(10);
         ASSERT_NE(brenlow_, nullptr);
@@ -126,7 +112,7 @@ protected:
         r[24] = 0x10, r[25] = 0x01, r[26] = 0x20, r[27] = 0x02;
         r[31] = tag;
         r[32] = function;
-        for (uint32_t i = 0; i < length; ++i) r[33 + i] = static_cast<uint8_t>(0x10 + i);
+        for (uint32_t i = 0; i < length && 33 + i < kFieldbusGen2Size; ++i) r[33 + i] = static_cast<uint8_t>(0x10 + i);
         GlobalStructHandle h = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));
         PostMsgLong(brenlow_, WM_SVC_DATA, me(), SvcHalves(h, FB_RECORD_GEN2));
         return h;
@@ -252,4 +238,19 @@ TEST_F(LineDriver, RefusedAndReturnedRecords) {
     EXPECT_EQ(4, r[2]);
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(0, Count(GatewayLog(), "rx seq="));
+}
+
+TEST_F(LineDriver, WithoutAnyLineTheProgramEndsAtOnce) {
+    std::ofstream(program_file("MLNK.INI")) << "[PC]\nPCSysAdr=001:125\n";
+    pid_t p = Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
+    int st = 0;
+    bool ended = false;
+    for (int k = 0; k < 500 && !ended; ++k) {
+        ended = waitpid(p, &st, WNOHANG) == p;
+        if (!ended) Sleep(10);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(nullptr, FindWindow("Brenlow", nullptr));
+    pids_.clear();
 }
