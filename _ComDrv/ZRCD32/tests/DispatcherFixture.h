@@ -19,6 +19,7 @@
 #include "ServiceMessage.h"
 #include "zrplatform/automation.h"
 #include "zrtest/db_fixture.h"
+#include "zrtest/program_harness.h"
 #include "zrtest/spawn.h"
 
 namespace zrcdtest {
@@ -61,15 +62,8 @@ class DispatcherTest : public zrtest::SchemaTest {
 protected:
     void SetUp() override {
         SchemaTest::SetUp();
-        zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
-                                          std::string(ZRM_TEST_BIN_DIR) + "/ZRServ32");
-        ASSERT_EQ(ZRServerInit(), 0);
-        WNDCLASS wc{};
-        wc.lpfnWndProc = HarnessProc;
-        wc.lpszClassName = "ZrcdHarness";
-        RegisterClass(&wc);
-        me_ = CreateWindowEx(0, "ZrcdHarness", "harness", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                             nullptr);
+        ASSERT_EQ(zrtest::StartStructureServer(), 0);
+        me_ = zrtest::MakeHarnessWindow("ZrcdHarness", HarnessProc);
         ASSERT_NE(me_, nullptr);
         Received().clear();
         log_ = program_file("ipdrv1.log");
@@ -80,14 +74,7 @@ protected:
     void TearDown() override {
         for (HWND w : {dispatcher_, standin_})
             if (w) PostMessage(w, WM_CLOSE, 0, 0);
-        for (pid_t p : pids_) {
-            int st;
-            for (int k = 0; k < 300 && waitpid(p, &st, WNOHANG) == 0; ++k) Sleep(10);
-            if (waitpid(p, &st, WNOHANG) == 0) {
-                kill(p, SIGKILL);
-                waitpid(p, &st, 0);
-            }
-        }
+        zrtest::EndPrograms(pids_);
         DestroyWindow(me_);
         ZRServerUnInitC();
         if (hadConfig_)
@@ -133,18 +120,7 @@ protected:
         Received().clear();
     }
 
-    bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
-        const DWORD start = GetTickCount();
-        MSG m;
-        while (!done()) {
-            if (GetTickCount() - start > ms) return false;
-            if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessage(&m);
-            else
-                Sleep(1);
-        }
-        return true;
-    }
+    bool PumpUntil(const std::function<bool()>& done, DWORD ms) { return zrtest::PumpUntil(done, ms); }
     void Pump(DWORD ms) {
         PumpUntil([] { return false; }, ms);
     }

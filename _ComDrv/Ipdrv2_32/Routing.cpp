@@ -1,0 +1,355 @@
+#include "Routing.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "LinkFrame.h"
+
+namespace ipdrv2 {
+
+namespace {
+
+constexpr const char* kDefaultInit = "Default,AT&FATE0S0=1&D2V1";
+
+std::string AfterFirstComma(const std::string& s) {
+    auto c = s.find(',');
+    return c == std::string::npos ? std::string() : s.substr(c + 1);
+}
+
+std::vector<std::string> Split(const std::string& s, char delim) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t at = s.find(delim, start);
+        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return out;
+}
+
+uint32_t ParseUnsigned(const std::string& s, int base) {
+    return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, base));
+}
+
+// Record offsets of the dispatcher's 573-byte records.
+namespace rec {
+constexpr size_t kKind = 0;
+constexpr size_t kFlags = 1;
+constexpr size_t kMarker = 2;
+constexpr size_t kSource = 3;
+constexpr size_t kCommand = 8;
+constexpr size_t kTypeSub = 9;
+constexpr size_t kSequence = 10;
+constexpr size_t kLength = 11;
+constexpr size_t kUnit = 19;
+constexpr size_t kTelegram = 23;
+constexpr size_t kTag = 31;
+constexpr size_t kPayload = 33;
+constexpr size_t kSize = 573;
+}  // namespace rec
+
+}  // namespace
+
+char RouterDelimiter(const std::string& line0, bool present) {
+    if (!present) return static_cast<char>(0xA6);
+    for (char c : line0)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return c;
+    return 0;
+}
+
+bool ReadRouterEntries(const IniReader& ini, std::vector<RouterEntry>& out) {
+    out.clear();
+    unsigned count = ParseUnsigned(ini("ZR2-Router", "LineCount", "0"), 10);
+    std::string line0 = ini("ZR2-Router", "Line0", "\x01");
+    bool present = line0 != "\x01";
+    char delim = RouterDelimiter(present ? line0 : std::string(), present);
+    if (!delim) return false;
+    for (unsigned i = 0; i < count; ++i) {
+        std::string key = "Line" + std::to_string(i);
+        auto f = Split(ini("ZR2-Router", key.c_str(), ""), delim);
+        RouterEntry e;
+        e.low = f.size() > 0 ? ParseUnsigned(f[0], 10) : 0;
+        e.high = f.size() > 1 ? ParseUnsigned(f[1], 0) : 0;
+        e.line = static_cast<uint8_t>(f.size() > 2 ? ParseUnsigned(f[2], 10) : 0);
+        if (i != 0 && i + 1 != count) {
+            if (f.size() > 3) e.number = f[3].substr(0, 39);
+            unsigned init = f.size() > 4 ? ParseUnsigned(f[4], 10) : 0;
+            std::string v = init == 0 ? ini("MSS1", "Initiate0", kDefaultInit)
+                                      : ini("Modem", ("Initiate" + std::to_string(init)).c_str(), kDefaultInit);
+            e.initString = AfterFirstComma(v).substr(0, 60);
+        }
+        out.push_back(std::move(e));
+    }
+    return true;
+}
+
+std::vector<RouterEntry> DefaultRouterEntries(uint16_t pc, bool tcpLineHasPort, const std::string& tcpHost) {
+    uint32_t net = pc / 128;
+    RouterEntry own;
+    own.low = net * 128 + 1;
+    own.high = net * 128 + 125;
+    own.line = kDispatcherLine;
+    RouterEntry rest;
+    rest.low = 1;
+    rest.high = 32765;
+    rest.line = tcpLineHasPort ? kTcpLine : kDispatcherLine;
+    if (tcpLineHasPort) rest.number = tcpHost.substr(0, 39);
+    return {own, rest};
+}
+
+uint16_t ParsePcAddress(const std::string& text) {
+    unsigned net = ParseUnsigned(text.substr(0, 3), 10);
+    unsigned node = text.size() > 4 ? ParseUnsigned(text.substr(4, 3), 10) : 0;
+    return static_cast<uint16_t>(net * 128 + node);
+}
+
+int FunctionClass(uint8_t f) {
+    if (f >= 1 && f <= 3) return 1;
+    if (f == 5 || f == 6) return 2;
+    if (f == 44 || f == 45) return 3;
+    if (f >= 101 && f <= 104) return 4;
+    if (f == 170 || f == 171) return 5;
+    return 0;
+}
+
+uint8_t FailureErrorCode(int reason) {
+    switch (reason) {
+        case 101: return 22;
+        case 102: return 23;
+        case 4: return 24;
+        case 6: return 25;
+        case 8: return 26;
+        case 7: return 27;
+        case 0:
+        case 5:
+        case 9:
+        case 10:
+        case 14:
+        case 103: return 28;
+        default: return 0;
+    }
+}
+
+void Router::SetEntries(std::vector<RouterEntry> entries) {
+    std::lock_guard<std::mutex> g(routerMutex_);
+    entries_ = std::move(entries);
+}
+
+std::vector<RouterEntry> Router::Entries() const {
+    std::lock_guard<std::mutex> g(routerMutex_);
+    return entries_;
+}
+
+int Router::FindEntry(uint32_t key) const {
+    std::lock_guard<std::mutex> g(routerMutex_);
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (key >= entries_[i].low && key <= entries_[i].high) return static_cast<int>(i);
+    return -1;
+}
+
+bool Router::Route(Element h, int mode, bool* kept, bool ownAnswer) {
+    if (kept) *kept = false;
+    uint8_t* e = queues_.Data(h);
+    if (!e) return false;
+    int target = -1;
+    if (!(e[el::kFlags] & el::kRouteFlag)) {
+        target = e[el::kLine];
+    } else {
+        std::lock_guard<std::mutex> g(routerMutex_);
+        uint32_t unit = GetU32(e + el::kUnitKey);
+        if (mode == 1) {
+            for (const auto& r : entries_)
+                if (unit >= r.low && unit <= r.high) {
+                    e[el::kLine] = r.line;
+                    break;
+                }
+        }
+        if (mode == 1)
+            e[el::kFlags] |= el::kCopyFlag;
+        else
+            e[el::kFlags] &= static_cast<uint8_t>(~el::kCopyFlag);
+        if (e[el::kLine] < kLines && !ownAnswer) {
+            Slot& s = requests_[e[el::kLine]][FunctionClass(e[el::kFunction])];
+            if (mode == 1) {
+                s.sequence = e[el::kSequence];
+                s.unitKey = unit;
+            }
+            e[el::kSequence] = s.sequence;
+            PutU32(e + el::kUnitKey, s.unitKey);
+        }
+        uint32_t dest = mode == 2 ? pcAddress_ : GetU32(e + el::kUnitKey);
+        PutU32(e + el::kDestKey, dest);
+        auto setPriority = [&](uint8_t p) {
+            e[el::kFlags] = static_cast<uint8_t>((e[el::kFlags] & ~3u) | p);
+        };
+        auto setAnswer = [&] { e[el::kTypeSub] = static_cast<uint8_t>(e[el::kTypeSub] | 3u); };
+        uint8_t f = e[el::kFunction];
+        if (f == 1 || f == 3) {
+            setPriority(1);
+        } else if (f == 2 || f == 5 || f == 6 || f == 44 || f == 45 || (f >= 101 && f <= 104) || f == 171) {
+            setAnswer();
+            setPriority(2);
+        } else if (f == 170) {
+            setAnswer();
+            setPriority(mode == 1 ? 2 : 0);
+        }
+        for (const auto& r : entries_) {
+            if (dest < r.low || dest > r.high) continue;
+            bool usable = r.line == kDispatcherLine || r.line == kTcpLine ||
+                          (r.line >= kFirstModemLine && r.line <= kLastModemLine && lineOpen_ && lineOpen_(r.line));
+            if (usable) {
+                target = r.line;
+                break;
+            }
+        }
+    }
+    if (target < 0 || target >= kLines) {
+        queues_.Free(h);
+        return false;
+    }
+    if (!queues_.Enqueue(target, e[el::kFlags] & 3, h)) {
+        if (kept) *kept = true;
+        return false;
+    }
+    if (notify_) notify_(target);
+    return true;
+}
+
+RequestOutcome Router::AcceptRequest(uint8_t* r) {
+    if (queues_.Total() >= kQueueLimit) {
+        r[rec::kMarker] = 4;
+        return RequestOutcome::QueuesFull;
+    }
+    uint8_t kind = r[rec::kKind];
+    if (kind < 16 || kind >= 32) return RequestOutcome::ReturnUnchanged;
+    uint32_t length = GetU32(r + rec::kLength);
+    // The telegram (the data and its 10 leading bytes) must fit one frame.
+    if (kind != 16 || length > kMaxRequestData || length + 10 > kMaxTelegram) {
+        r[rec::kMarker] = 4;
+        return RequestOutcome::Refused;
+    }
+    Element h = queues_.Allocate();
+    uint8_t* e = queues_.Data(h);
+    if (!e) {
+        r[rec::kMarker] = 4;
+        return RequestOutcome::Refused;
+    }
+    uint8_t rf = r[rec::kFlags];
+    e[el::kCommand] = r[rec::kCommand];
+    e[el::kFlags] = static_cast<uint8_t>((rf & 0x04) | ((rf & 0x20) ? el::kRouteFlag : 0) | (rf & 3));
+    e[el::kTypeSub] = r[rec::kTypeSub];
+    e[el::kSequence] = r[rec::kSequence];
+    PutU16(e + el::kSource, pcAddress_);
+    std::memcpy(e + el::kUnitKey, r + rec::kUnit, 4);
+    e[el::kLine] = lineTag_[r[rec::kTag]];
+    uint16_t n = static_cast<uint16_t>(length + 10);
+    e[el::kLength] = static_cast<uint8_t>(n >> 8);
+    e[el::kLength + 1] = static_cast<uint8_t>(n & 0xFF);
+    std::memcpy(e + el::kTelegram, r + rec::kTelegram, rec::kSize - rec::kTelegram);
+    bool kept = false;
+    Route(h, 1, &kept);
+    if (kept) {
+        // The queue lock was not had: nothing is queued, so the dispatcher
+        // learns it as a refusal instead of losing the request.
+        queues_.Free(h);
+        r[rec::kMarker] = 4;
+        return RequestOutcome::Refused;
+    }
+    return RequestOutcome::Accepted;
+}
+
+bool Router::NextForDispatcher(uint8_t* r) {
+    Element h = queues_.Dequeue(kDispatcherLine);
+    uint8_t* e = queues_.Data(h);
+    if (!e) return false;
+    lineTag_[e[el::kTag]] = e[el::kLine];
+    std::memset(r, 0, rec::kSize);
+    uint8_t ef = e[el::kFlags];
+    r[rec::kKind] = 18;
+    r[rec::kFlags] = static_cast<uint8_t>((ef & 3) | (ef & 0x04) | ((ef & el::kRouteFlag) ? 0x20 : 0));
+    r[rec::kSource] = e[el::kSource];
+    r[rec::kSource + 1] = e[el::kSource + 1];
+    r[rec::kCommand] = 35;
+    r[rec::kTypeSub] = e[el::kTypeSub] & 3;
+    r[rec::kSequence] = e[el::kSequence];
+    PutU32(r + rec::kLength, GetU16(e + el::kLength));
+    std::memcpy(r + rec::kUnit, e + el::kUnitKey, 4);
+    std::memcpy(r + rec::kTelegram, e + el::kTelegram, rec::kSize - rec::kTelegram);
+    queues_.Free(h);
+    return true;
+}
+
+Element Router::BuildFailureAnswer(const uint8_t* q, int reason) {
+    Element h = queues_.Allocate();
+    uint8_t* a = queues_.Data(h);
+    if (!a) return 0;
+    a[el::kCommand] = 35;
+    a[el::kFlags] = q[el::kFlags] & static_cast<uint8_t>(3 | el::kCopyFlag | el::kRouteFlag);
+    a[el::kTypeSub] = q[el::kTypeSub] & 3;
+    a[el::kSequence] = q[el::kSequence];
+    a[el::kLine] = q[el::kLine];
+    std::memcpy(a + el::kSource, q + el::kSource, 2);
+    std::memcpy(a + el::kUnitKey, q + el::kUnitKey, 4);
+    PutU16(a + el::kLength, 2);
+    a[el::kTelegram] = 0;
+    std::memcpy(a + 28, q + 30, 2);
+    std::memcpy(a + 30, q + 28, 2);
+    a[el::kTag] = q[el::kTag];
+    a[el::kFunction] = 2;
+    a[el::kStatus] = 254;
+    a[38] = FailureErrorCode(reason);
+    return h;
+}
+
+void Router::AnswerOne(Element h, int line, int reason) {
+    uint8_t* q = queues_.Data(h);
+    if (!q) return;
+    queues_.RemoveElement(h, line, q[el::kFlags] & 3);
+    Element a = BuildFailureAnswer(q, reason);
+    queues_.Free(h);
+    RouteFailureAnswer(a);
+}
+
+void Router::RouteFailureAnswer(Element a) {
+    bool kept = false;
+    if (a) Route(a, 2, &kept, true);
+    if (kept) queues_.Free(a);
+}
+
+void Router::AnswerAll(int line, uint32_t unitKey, int reason) {
+    for (int p = 0; p < kPriorities; ++p)
+        while (Element h = queues_.RemoveByUnitKey(unitKey, line, p)) {
+            Element a = BuildFailureAnswer(queues_.Data(h), reason);
+            queues_.Free(h);
+            RouteFailureAnswer(a);
+        }
+}
+
+bool Router::MayGo(Element h, bool inCall, const std::string& callNumber, uint32_t now, uint32_t blockSeconds,
+                   std::string* number, std::string* initString) {
+    uint8_t* e = queues_.Data(h);
+    if (!e || !(e[el::kFlags] & el::kRouteFlag)) return true;
+    uint32_t unit = GetU32(e + el::kUnitKey);
+    std::lock_guard<std::mutex> g(routerMutex_);
+    for (auto& r : entries_) {
+        if (unit < r.low || unit > r.high) continue;
+        if (inCall) return r.number == callNumber;
+        if (number) *number = r.number;
+        if (initString) *initString = r.initString;
+        if (r.blockedAt) {
+            if (now - r.blockedAt < blockSeconds * 1000u) return false;
+            r.blockedAt = 0;
+        }
+        return true;
+    }
+    return true;
+}
+
+void Router::Block(int entry, uint32_t now) {
+    std::lock_guard<std::mutex> g(routerMutex_);
+    if (entry >= 0 && static_cast<size_t>(entry) < entries_.size()) entries_[entry].blockedAt = now ? now : 1;
+}
+
+}  // namespace ipdrv2

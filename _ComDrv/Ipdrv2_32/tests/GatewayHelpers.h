@@ -1,0 +1,46 @@
+// The gateway stand-in as the line driver's tests start and read it.
+#pragma once
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "zrtest/spawn.h"
+
+namespace ipdrv2test {
+
+// Starts the gateway with its fault modes; its port, or 0.
+inline unsigned StartGateway(const std::string& dir, const std::vector<std::string>& faults, pid_t* pid) {
+    std::vector<std::string> args = {"--log", dir + "/gateway.log", "--port-file", dir + "/gw.port"};
+    for (auto& f : faults) args.insert(args.end(), {"--fault", f});
+    *pid = zrtest::SpawnProgram(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer", args);
+    unsigned port = 0;
+    for (int k = 0; k < 500 && !port && *pid; ++k) {
+        std::ifstream(dir + "/gw.port") >> port;
+        if (!port) Sleep(10);
+    }
+    return port;
+}
+
+// MLNK.INI with the TCP line to the gateway and the PC at 001:125.
+inline void WriteLineConfig(const std::string& dir, unsigned port) {
+    std::ofstream(dir + "/MLNK.INI") << "[PC]\nPCSysAdr=001:125\n[WinSock-B]\nPort=1\nIPaddr=127.0.0.1:" << port << "\n";
+}
+
+inline std::string GatewayLog(const std::string& dir) {
+    std::ifstream f(dir + "/gateway.log");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace ipdrv2test

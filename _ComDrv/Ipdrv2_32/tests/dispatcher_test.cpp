@@ -1,0 +1,162 @@
+// Client requests of the second generation through the real field-bus
+// dispatcher ZRCD32, the line driver and its TCP line to the gateway
+// stand-in; the test process plays the client and the alarm receiver.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FieldbusRequest.h"
+#include "GatewayHelpers.h"
+#include "GlobalStruct.h"
+#include "ServiceMessage.h"
+#include "zrtest/db_fixture.h"
+#include "zrtest/program_harness.h"
+#include "zrtest/spawn.h"
+
+namespace {
+
+std::vector<MSG> g_got;
+
+LRESULT CALLBACK ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SVC_FIND && HIWORD(lParam) == SVC_ALARMRECV) {
+        // the alarm receiver answers the line driver's find
+        PostMsgLong(reinterpret_cast<HWND>(wParam), WM_SVC_ANSWER,
+                    static_cast<unsigned>(reinterpret_cast<UINT_PTR>(hwnd)), SvcHalves(1, SVC_ALARMRECV));
+        return 0;
+    }
+    if (msg >= WM_SVC_REQUEST && msg <= WM_SVC_FIND2) {
+        g_got.push_back(MSG{hwnd, msg, wParam, lParam, GetTickCount(), {}});
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class ThroughTheDispatcher : public zrtest::SchemaTest {
+protected:
+    void SetUp() override {
+        SchemaTest::SetUp();
+        ASSERT_EQ(zrtest::StartStructureServer(), 0);
+        me_ = zrtest::MakeHarnessWindow("Ipdrv2Client", ClientProc);
+        ASSERT_NE(me_, nullptr);
+        g_got.clear();
+        if (const char* c = std::getenv("ZRM_CONFIG_DIR")) oldConfig_ = c, hadConfig_ = true;
+        setenv("ZRM_CONFIG_DIR", session().program_dir().c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* cls : {"ZRCD", "Ipdrv2", "Ipdrv1_32"})
+            if (HWND w = FindWindow(cls, nullptr)) PostMessage(w, WM_CLOSE, 0, 0);
+        if (gateway_) kill(gateway_, SIGTERM);
+        zrtest::EndPrograms(pids_);
+        DestroyWindow(me_);
+        ZRServerUnInitC();
+        if (hadConfig_)
+            setenv("ZRM_CONFIG_DIR", oldConfig_.c_str(), 1);
+        else
+            unsetenv("ZRM_CONFIG_DIR");
+        SchemaTest::TearDown();
+    }
+    unsigned me() const { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(me_)); }
+    pid_t Spawn(const std::string& exe, std::vector<std::string> args) {
+        pid_t p = zrtest::SpawnProgram(exe, std::move(args));
+        EXPECT_NE(p, 0) << exe;
+        if (p) pids_.push_back(p);
+        return p;
+    }
+    std::string GatewayLog() { return ipdrv2test::GatewayLog(session().program_dir()); }
+
+    void Start(std::vector<std::string> faults = {}, const std::string& tesk = "") {
+        std::ofstream(program_file("TESK.INI")) << "[ZRCDrv]\nMLNKInterface=1\n" << tesk;
+        const std::string dir = session().program_dir();
+        unsigned port = ipdrv2test::StartGateway(dir, faults, &gateway_);
+        if (gateway_) pids_.push_back(gateway_);
+        ASSERT_NE(port, 0u);
+        ipdrv2test::WriteLineConfig(dir, port);
+        Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/Ipdrv1_32", {"--log", "/dev/null"});
+        Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
+        HWND w = nullptr;
+        for (int k = 0; k < 1000 && !(w = FindWindow("Brenlow", nullptr)); ++k) Sleep(10);
+        ASSERT_NE(w, nullptr);
+        Spawn(std::string(ZRM_TEST_BIN_DIR) + "/ZRCD32", {});
+        for (int k = 0; k < 1000 && !(zrcd_ = FindWindow("ZRCD", nullptr)); ++k) Sleep(10);
+        ASSERT_NE(zrcd_, nullptr);
+        TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, me(), MAKELONG(0, SVC_FIELDBUS));
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_ANSWER, SVC_FIELDBUS) != nullptr; }, 20000));
+        PostMsgLong(zrcd_, WM_SVC_REQUEST3, me(), SvcHalves(0, 108));
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_ANSWER, 108) != nullptr; }, 5000));
+        g_got.clear();
+    }
+
+    const MSG* Find(UINT msg, WORD high) {
+        for (const auto& m : g_got)
+            if (m.message == msg && HIWORD(m.lParam) == high) return &m;
+        return nullptr;
+    }
+
+    // A second-generation request of a client: function 2 to a unit.
+    GlobalStructHandle Request(uint32_t unit, uint8_t tag) {
+        std::vector<uint8_t> r(kFieldbusGen2Size);
+        r[0] = FB_KIND_TO_UNIT;
+        r[1] = 0x20 | 2;  // routed by the line driver's router, priority 2
+        r[8] = '#';
+        r[9] = FB_TYPE_REQUEST;
+        uint32_t length = 4;
+        std::memcpy(r.data() + 11, &length, 4);
+        std::memcpy(r.data() + 19, &unit, 4);
+        r[23] = 0x21;
+        r[24] = 1, r[26] = 2;
+        r[31] = tag;
+        r[32] = 2;
+        r[33] = 9;  // the gateway answers status 0
+        r[34] = 0xA1, r[35] = 0xA2, r[36] = 0xA3;
+        GlobalStructHandle h = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));
+        PostMsgLong(zrcd_, WM_SVC_REQUEST2, me(), SvcHalves(h, 2500));
+        return h;
+    }
+
+    HWND me_ = nullptr, zrcd_ = nullptr;
+    std::vector<pid_t> pids_;
+    pid_t gateway_ = 0;
+    std::string oldConfig_;
+    bool hadConfig_ = false;
+};
+
+using ipdrv2test::Count;
+
+}  // namespace
+
+TEST_F(ThroughTheDispatcher, ARequestIsAnsweredThroughTheLineDriverAndTheGateway) {
+    Start({"noack:1"});
+    Request(300, 81);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 2500) != nullptr; }, 15000)) << GatewayLog();
+    std::vector<uint8_t> r(kFieldbusGen2Size);
+    ASSERT_EQ(0, ZRGlobalGetStructC(LOWORD(Find(WM_SVC_DATA, 2500)->lParam), r.data(), static_cast<WORD>(r.size())));
+    EXPECT_EQ(FB_KIND_FROM_UNIT, r[0]);
+    uint32_t unit;
+    std::memcpy(&unit, r.data() + 19, 4);
+    EXPECT_EQ(300u, unit);
+    EXPECT_EQ(2, r[32]);     // the reply
+    EXPECT_EQ(0, r[33]);     // its status from the gateway
+    EXPECT_EQ(81, r[31]);    // the request's tag
+    EXPECT_EQ(0xA2, r[35]);  // and the data behind it
+    // the lost acknowledgement made the driver send the telegram again; the
+    // gateway took it once
+    std::string log = GatewayLog();
+    EXPECT_EQ(1, Count(log, "fault noack"));
+    EXPECT_EQ(1, Count(log, "rx seq="));
+}
+
+TEST_F(ThroughTheDispatcher, AGatewayThatNeverAcknowledgesFailsTheRequestForTheClient) {
+    Start({"silent"}, "[Setup]\nTORLINKTimeOut=0\nMessageRetry=1\n");
+    GlobalStructHandle h = Request(300, 82);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_ANSWER, 2500) != nullptr; }, 30000)) << GatewayLog();
+    EXPECT_EQ(h, LOWORD(Find(WM_SVC_ANSWER, 2500)->lParam));
+    // the driver sent it four times, then dropped it
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(GatewayLog(), "fault lost") >= 4; }, 15000)) << GatewayLog();
+    zrtest::PumpUntil([] { return false; }, 2500);
+    EXPECT_EQ(4, Count(GatewayLog(), "tag=82"));
+    EXPECT_EQ(nullptr, Find(WM_SVC_DATA, 2500));
+}

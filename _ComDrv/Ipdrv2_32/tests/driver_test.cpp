@@ -1,0 +1,256 @@
+// The line driver as a program of its own, its TCP line reaching the gateway
+// stand-in on loopback; the test process plays the field-bus dispatcher.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FieldbusRequest.h"
+#include "GatewayHelpers.h"
+#include "FrameQueue.h"
+#include "GlobalStruct.h"
+#include "ServerModes.h"
+#include "ServiceMessage.h"
+#include "zrplatform/automation.h"
+#include "zrtest/program_harness.h"
+#include "zrtest/session_fixture.h"
+#include "zrtest/spawn.h"
+
+using namespace ipdrv2;
+
+namespace {
+
+std::vector<MSG> g_got;
+
+LRESULT CALLBACK HarnessProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg >= WM_SVC_REQUEST && msg <= WM_SVC_FIND2) {
+        g_got.push_back(MSG{hwnd, msg, wParam, lParam, GetTickCount(), {}});
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class LineDriver : public zrtest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        ASSERT_EQ(zrtest::StartStructureServer(), 0);
+        me_ = zrtest::MakeHarnessWindow("Ipdrv2Harness", HarnessProc);
+        ASSERT_NE(me_, nullptr);
+        g_got.clear();
+    }
+
+    void TearDown() override {
+        if (driver_) PostMessage(driver_, WM_CLOSE, 0, 0);
+        if (gateway_) kill(gateway_, SIGTERM);
+        zrtest::EndPrograms(pids_);
+        DestroyWindow(me_);
+        ZRServerUnInitC();
+        SessionTest::TearDown();
+    }
+
+    unsigned me() const { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(me_)); }
+
+    pid_t Spawn(const std::string& exe, std::vector<std::string> args) {
+        pid_t pid = zrtest::SpawnProgram(exe, std::move(args));
+        EXPECT_NE(pid, 0) << exe;
+        if (pid) pids_.push_back(pid);
+        return pid;
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, DWORD ms) { return zrtest::PumpUntil(done, ms); }
+
+    const MSG* Find(UINT msg, WORD high) {
+        for (const auto& m : g_got)
+            if (m.message == msg && HIWORD(m.lParam) == high) return &m;
+        return nullptr;
+    }
+
+    std::string GatewayLog() { return ipdrv2test::GatewayLog(session().program_dir()); }
+    int Count(const std::string& text, const std::string& what) { return ipdrv2test::Count(text, what); }
+
+    // Starts the gateway with its faults and the driver, and does the hand-shake.
+    void Start(std::vector<std::string> faults = {}) {
+        const std::string dir = session().program_dir();
+        unsigned port = ipdrv2test::StartGateway(dir, faults, &gateway_);
+        if (gateway_) pids_.push_back(gateway_);
+        ASSERT_NE(port, 0u);
+        ipdrv2test::WriteLineConfig(dir, port);
+        Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
+        for (int k = 0; k < 1000 && !(brenlow_ = FindWindow("Brenlow", nullptr)); ++k) Sleep(10);
+        ASSERT_NE(brenlow_, nullptr);
+        driver_ = FindWindow("Ipdrv2", nullptr);
+        // The find of the first-generation driver (low word 0) is not answered.
+        PostMsgLong(brenlow_, WM_SVC_FIND, me(), SvcHalves(0, SVC_LINEDRIVER));
+        PostMsgLong(brenlow_, WM_SVC_FIND, me(), SvcHalves(1, SVC_LINEDRIVER));
+        ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_ANSWER, SVC_LINEDRIVER) != nullptr; }, 5000));
+        EXPECT_EQ(1, LOWORD(Find(WM_SVC_ANSWER, SVC_LINEDRIVER)->lParam));
+        PostMsgLong(brenlow_, WM_SVC_ANSWER, me(), SvcHalves(1, SVC_LINEDRIVER));
+        ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_REQUEST3, SVC_LINEDRIVER) != nullptr; }, 5000));
+        PostMsgLong(brenlow_, WM_SVC_ANSWER, me(), SvcHalves(1, SVC_LINEDRIVER));
+        g_got.clear();
+    }
+
+    // A request record of the dispatcher for a unit.
+    GlobalStructHandle Post(uint32_t unit, uint8_t function, uint8_t seq, uint8_t tag, uint32_t length = 6) {
+        std::vector<uint8_t> r(kFieldbusGen2Size);
+        r[0] = FB_KIND_TO_UNIT;
+        r[1] = 0x20 | 2;
+        r[2] = 255;
+        r[8] = 35;
+        r[9] = FB_TYPE_REQUEST;
+        r[10] = seq;
+        std::memcpy(r.data() + 11, &length, 4);
+        std::memcpy(r.data() + 19, &unit, 4);
+        r[23] = 0x21;
+        r[24] = 0x10, r[25] = 0x01, r[26] = 0x20, r[27] = 0x02;
+        r[31] = tag;
+        r[32] = function;
+        for (uint32_t i = 0; i < length && 33 + i < kFieldbusGen2Size; ++i) r[33 + i] = static_cast<uint8_t>(0x10 + i);
+        GlobalStructHandle h = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));
+        PostMsgLong(brenlow_, WM_SVC_DATA, me(), SvcHalves(h, FB_RECORD_GEN2));
+        return h;
+    }
+
+    // The answers delivered so far, each read and then acknowledged.
+    const std::vector<std::vector<uint8_t>>& Answers() {
+        for (auto& m : g_got)
+            if (m.message == WM_SVC_DATA && HIWORD(m.lParam) == FB_RECORD_GEN2 && m.pt.x == 0) {
+                m.pt.x = 1;
+                std::vector<uint8_t> r(kFieldbusGen2Size);
+                EXPECT_EQ(0, ZRGlobalGetStructC(LOWORD(m.lParam), r.data(), static_cast<WORD>(r.size())));
+                answers_.push_back(r);
+                PostMsgLong(brenlow_, WM_SVC_ANSWER, me(), SvcHalves(LOWORD(m.lParam), FB_RECORD_GEN2));
+            }
+        return answers_;
+    }
+    size_t CountAnswers() { return Answers().size(); }
+
+    std::vector<std::vector<uint8_t>> answers_;
+    HWND me_ = nullptr, brenlow_ = nullptr, driver_ = nullptr;
+    std::vector<pid_t> pids_;
+    pid_t gateway_ = 0;
+};
+
+}  // namespace
+
+TEST_F(LineDriver, RequestsAreAnsweredOverTheTcpLine) {
+    Start();
+    for (uint8_t i = 0; i < 5; ++i) Post(300, 5, static_cast<uint8_t>(40 + i), static_cast<uint8_t>(60 + i));
+    ASSERT_TRUE(PumpUntil([&] { return CountAnswers() == 5; }, 10000)) << GatewayLog();
+    auto answers = Answers();
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const auto& r = answers[i];
+        EXPECT_EQ(FB_KIND_FROM_UNIT, r[0]);
+        EXPECT_EQ(35, r[8]);
+        EXPECT_EQ(FB_TYPE_ANSWER, r[9]);
+        EXPECT_EQ(300u, GetU32(r.data() + 19));
+        EXPECT_EQ(5, r[32]);
+        EXPECT_EQ(0, r[33]);  // status set by the gateway
+        EXPECT_EQ(16u, GetU32(r.data() + 11));
+        // the two 16-bit fields come back swapped
+        EXPECT_EQ(0x20, r[24]);
+        EXPECT_EQ(0x10, r[26]);
+        EXPECT_EQ(60 + i, r[31]);
+    }
+    // answers take the sequence of the last request of their class on the line
+    EXPECT_EQ(44, answers.back()[10]);
+    // every request was accepted with its own handle
+    int accepted = 0;
+    for (auto& m : g_got) accepted += m.message == WM_SVC_ANSWER && HIWORD(m.lParam) == FB_RECORD_GEN2;
+    EXPECT_EQ(5, accepted);
+    EXPECT_EQ(5, Count(GatewayLog(), "rx seq="));
+    EXPECT_EQ(0, Count(GatewayLog(), "fault"));
+}
+
+TEST_F(LineDriver, FaultsAreRecoveredByRepetition) {
+    struct Case {
+        const char* fault;
+        const char* seen;
+        int rx;  // telegrams the gateway took
+    } cases[] = {
+        {"lost:1", "fault lost", 1},    {"noack:1", "fault noack", 1}, {"repeat:1", "fault repeat", 1},
+        {"split:1", "fault split", 1},  {"corrupt:1", "fault corrupt", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Start({c.fault});
+        Post(300, 5, 50, 70);
+        ASSERT_TRUE(PumpUntil([&] { return CountAnswers() >= 1; }, 15000)) << GatewayLog();
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(1u, CountAnswers());
+        std::string log = GatewayLog();
+        EXPECT_EQ(1, Count(log, c.seen)) << log;
+        EXPECT_EQ(c.rx, Count(log, "rx seq=")) << log;
+        TearDown();
+        driver_ = nullptr;
+        gateway_ = 0;
+        answers_.clear();
+        SetUp();
+    }
+}
+
+TEST_F(LineDriver, AnUnacknowledgedTelegramIsSentFourTimesThenTheUnitIsDropped) {
+    Start({"silent"});
+    Post(300, 5, 51, 71);
+    Post(300, 5, 52, 72);
+    Post(301, 5, 53, 73);
+    // four sends of the first, two seconds apart; then 300's queue is gone
+    ASSERT_TRUE(PumpUntil([&] { return Count(GatewayLog(), "fault lost") >= 5; }, 15000)) << GatewayLog();
+    PumpUntil([] { return false; }, 500);
+    std::string log = GatewayLog();
+    EXPECT_EQ(0, Count(log, "rx seq="));
+    EXPECT_EQ(0u, CountAnswers());
+    // 4 sends of the first telegram, then the next one is unit 301's
+    size_t fifth = 0;
+    for (int i = 0; i < 5; ++i) fifth = log.find("fault lost", fifth + 1);
+    EXPECT_NE(std::string::npos, fifth);
+    EXPECT_EQ(log.find("fault lost seq=17"), log.find("fault lost"));
+    EXPECT_EQ(4, Count(log, "fault lost seq=17"));
+    // the next telegram is unit 301's, with the next sequence; 300's second never goes
+    EXPECT_NE(std::string::npos, log.find("fault lost seq=18 tag=73"));
+    EXPECT_EQ(0, Count(log, "tag=72"));
+}
+
+TEST_F(LineDriver, AResetConnectionIsMadeAgainForTheNextRequest) {
+    Start({"reset:1"});
+    Post(300, 5, 54, 74);
+    ASSERT_TRUE(PumpUntil([&] { return Count(GatewayLog(), "reset") >= 2; }, 5000)) << GatewayLog();
+    Post(300, 5, 55, 75);
+    ASSERT_TRUE(PumpUntil([&] { return CountAnswers() >= 1; }, 10000)) << GatewayLog();
+    EXPECT_EQ(55, Answers()[0][10]);
+    EXPECT_EQ(2, Count(GatewayLog(), "connected"));
+}
+
+TEST_F(LineDriver, RefusedAndReturnedRecords) {
+    Start();
+    GlobalStructHandle longOne = Post(300, 5, 56, 76, 561);
+    ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_ANSWER, FB_RECORD_GEN2) != nullptr; }, 5000));
+    EXPECT_EQ(longOne, LOWORD(Find(WM_SVC_ANSWER, FB_RECORD_GEN2)->lParam));
+    std::vector<uint8_t> r(kFieldbusGen2Size);
+    ZRGlobalGetStructC(longOne, r.data(), static_cast<WORD>(r.size()));
+    EXPECT_EQ(4, r[2]);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(0, Count(GatewayLog(), "rx seq="));
+}
+
+TEST_F(LineDriver, WithoutAnyLineTheProgramEndsAtOnce) {
+    std::ofstream(program_file("MLNK.INI")) << "[PC]\nPCSysAdr=001:125\n";
+    pid_t p = Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
+    int st = 0;
+    bool ended = false;
+    for (int k = 0; k < 500 && !ended; ++k) {
+        ended = waitpid(p, &st, WNOHANG) == p;
+        if (!ended) Sleep(10);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(nullptr, FindWindow("Brenlow", nullptr));
+    pids_.clear();
+}

@@ -1,0 +1,242 @@
+// A field-bus gateway on a TCP line: it listens on loopback, acknowledges
+// each data frame of the line driver and answers each telegram.
+//
+//   gateway_peer --port-file FILE --log FILE [--fault MODE[:N]]...
+//
+// The port it listens on is written to the port file. Frames carry FF FF in
+// the check's place, as on the driver's TCP line.
+//
+// The answer telegram (the choice this gateway and the line driver share):
+// the request telegram with its two 16-bit fields at telegram offsets 1 and 3
+// swapped, the function code (offset 9) kept, the status byte (offset 10) set
+// to 0 and all further bytes kept, with the request's length.
+//
+// Fault modes, each for the first N data frames of a connection (N = 1
+// unless given; "silent" for all of them):
+//   lost      the frame does not arrive: no acknowledgement, no answer
+//   noack     the frame arrives but its acknowledgement is lost
+//   silent    no frame ever arrives
+//   repeat    the answer frame is sent twice
+//   split     the answer frame is written one byte at a time
+//   corrupt   the answer frame goes out with a length that disagrees with its
+//             bytes, and is sent again properly when it is not acknowledged
+//   reset     the connection is reset when the frame arrives
+//
+// Every received telegram, acknowledgement and fault is logged as one line.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "LinkFrame.h"
+
+using namespace ipdrv2;
+
+namespace {
+
+FILE* g_log = nullptr;
+std::map<std::string, int> g_faults;  // mode -> frames it applies to (-1 all)
+
+void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* fmt, ...) {
+    if (!g_log) return;
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(g_log, fmt, ap);
+    va_end(ap);
+    std::fputc('\n', g_log);
+    std::fflush(g_log);
+}
+
+uint64_t NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+class Connection : public LinkHooks {
+public:
+    explicit Connection(int s) : sock_(s), link_(*this, true, 19200) {}
+
+    // False when the connection has ended.
+    bool Run() {
+        pollfd p{sock_, POLLIN, 0};
+        int r = poll(&p, 1, 20);
+        if (r > 0) {
+            uint8_t buf[2048];
+            ssize_t n = recv(sock_, buf, sizeof buf, 0);
+            if (n <= 0) return false;
+            link_.Receive(buf, static_cast<size_t>(n));
+            if (reset_) return false;
+            link_.SenderStep();
+        }
+        if (ackDue_ && NowMs() >= ackDue_) {
+            ackDue_ = 0;
+            link_.AckTimeout();
+        }
+        return !reset_;
+    }
+
+    bool reset() const { return reset_; }
+
+    void WriteFrame(const uint8_t* b, size_t n) override {
+        std::vector<uint8_t> f(b, b + n);
+        bool data = n > 2 && f[2] == kFrameData;
+        if (!data) {
+            if (dropAcks_ > 0) {
+                --dropAcks_;
+                Log("fault noack seq=%u", f[3]);
+                return;
+            }
+            Put(f, false);
+            return;
+        }
+        if (corruptNext_) {
+            corruptNext_ = false;
+            std::vector<uint8_t> bad = f;
+            bad[5] = static_cast<uint8_t>(bad[5] + 1);  // the low length byte: one more than the bytes
+            if (bad[5] == kDle) bad[5] = 0x11;
+            Log("fault corrupt seq=%u", f[3]);
+            Put(bad, false);
+            return;
+        }
+        Put(f, splitNext_);
+        if (repeatNext_) {
+            Log("fault repeat seq=%u", f[3]);
+            Put(f, false);
+        }
+        splitNext_ = repeatNext_ = false;
+    }
+    bool Connected() override { return true; }
+    uintptr_t TakeNext(uint8_t* area) override {
+        if (answers_.empty()) return 0;
+        std::memcpy(area, answers_.front().data(), answers_.front().size());
+        answers_.pop_front();
+        return 1;
+    }
+    bool AfterSend(uintptr_t) override { return true; }
+    void FreeElement(uintptr_t) override {}
+    void DropUnit() override { Log("dropped answer"); }
+    void StartAckTimer(uint8_t s) override { ackDue_ = NowMs() + s * 1000u; }
+    void CancelAckTimer() override { ackDue_ = 0; }
+
+    bool Deliver(const uint8_t* area, size_t count) override {
+        ++frames_;
+        uint16_t n = static_cast<uint16_t>(area[2] | (area[3] << 8));
+        const uint8_t* t = area + 4;
+        if (Applies("silent") || Applies("lost")) {
+            Log("fault lost seq=%u tag=%u", area[1], n > 8 ? t[8] : 0);
+            return false;
+        }
+        if (Applies("reset")) {
+            Log("fault reset seq=%u", area[1]);
+            linger l{1, 0};
+            setsockopt(sock_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            reset_ = true;
+            return false;
+        }
+        if (Applies("noack")) ++dropAcks_;
+        splitNext_ = Applies("split");
+        repeatNext_ = Applies("repeat");
+        corruptNext_ = Applies("corrupt");
+        Log("rx seq=%u len=%u fn=%u tag=%u count=%zu", area[1], n, n > 9 ? t[9] : 0, n > 8 ? t[8] : 0, count);
+        // The answer: fields at 1 and 3 swapped, status 0.
+        std::vector<uint8_t> a(area, area + count);
+        a[2] = static_cast<uint8_t>(n >> 8);
+        a[3] = static_cast<uint8_t>(n & 0xFF);
+        uint8_t* at = a.data() + 4;
+        if (n >= 5) {
+            std::swap(at[1], at[3]);
+            std::swap(at[2], at[4]);
+        }
+        if (n > 10) at[10] = 0;
+        answers_.push_back(a);
+        return true;
+    }
+
+private:
+    // Whether the fault mode applies to the current frame (counted from 1).
+    bool Applies(const char* mode) {
+        auto it = g_faults.find(mode);
+        if (it == g_faults.end()) return false;
+        return it->second < 0 || frames_ <= it->second;
+    }
+
+    void Put(const std::vector<uint8_t>& f, bool split) {
+        if (split) {
+            Log("fault split seq=%u", f[3]);
+            for (uint8_t b : f) {
+                send(sock_, &b, 1, MSG_NOSIGNAL);
+                usleep(200);
+            }
+        } else {
+            send(sock_, f.data(), f.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    int sock_;
+    LinkProtocol link_;
+    std::deque<std::vector<uint8_t>> answers_;
+    uint64_t ackDue_ = 0;
+    int frames_ = 0;
+    int dropAcks_ = 0;
+    bool splitNext_ = false, repeatNext_ = false, corruptNext_ = false, reset_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string portFile;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string opt = argv[i], val = argv[i + 1];
+        if (opt == "--log") g_log = std::fopen(val.c_str(), "a");
+        else if (opt == "--port-file") portFile = val;
+        else if (opt == "--fault") {
+            auto c = val.find(':');
+            std::string mode = val.substr(0, c);
+            g_faults[mode] = mode == "silent" ? -1 : c == std::string::npos ? 1 : std::atoi(val.c_str() + c + 1);
+        }
+    }
+    int ls = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(ls, 4) != 0) return 2;
+    socklen_t len = sizeof a;
+    getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len);
+    if (FILE* f = std::fopen((portFile + ".tmp").c_str(), "w")) {
+        std::fprintf(f, "%u\n", ntohs(a.sin_port));
+        std::fclose(f);
+        std::rename((portFile + ".tmp").c_str(), portFile.c_str());
+    }
+    Log("listening %u", ntohs(a.sin_port));
+    for (;;) {
+        int s = accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
+        if (s < 0) continue;
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        Log("connected");
+        {
+            Connection c(s);
+            while (c.Run()) {
+            }
+            Log(c.reset() ? "reset" : "closed");
+        }
+        close(s);
+        // faults apply to the first connection only
+        if (g_faults.count("reset")) g_faults.erase("reset");
+    }
+}
