@@ -128,6 +128,22 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {2, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 110, 135, 50, 16},
     }});
 
+    r.dialogs.push_back({IDD_ABOUT, "About ZRM", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 220, 120, {
+        {51, "STATIC", "", SS_LEFT, 0, 10, 8, 200, 10},
+        {52, "STATIC", "", SS_LEFT, 0, 10, 20, 200, 10},
+        {53, "STATIC", "", SS_LEFT, 0, 10, 32, 200, 10},
+        {54, "STATIC", "", SS_LEFT, 0, 10, 44, 200, 10},
+        {55, "STATIC", "", SS_LEFT, 0, 10, 56, 200, 10},
+        {56, "STATIC", "", SS_LEFT, 0, 10, 68, 200, 10},
+        {57, "STATIC", "", SS_LEFT, 0, 10, 80, 200, 10},
+        {1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 85, 98, 50, 16},
+    }});
+    r.dialogs.push_back({IDD_RUNNING, "ZRM versions", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 260, 140, {
+        {101, "STATIC", "Running programs", SS_LEFT, 0, 10, 6, 240, 10},
+        {100, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 18, 240, 96},
+        {1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 105, 118, 50, 16},
+    }});
+
     r.strings = {
         {1, "ZRM Menu"},
         {4, "Database error # in # database. Module #."},

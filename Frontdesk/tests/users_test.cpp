@@ -317,4 +317,75 @@ TEST_F(Users, AutoStartListsRunOneAfterAnotherWithTheirDelays) {
     EXPECT_GE(at(v) - at(h), 1000);
 }
 
+// The archive program's window in this process: it notes the disconnect requests.
+int g_disconnects = 0;
+LRESULT CALLBACK ArchiveProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == FD_ARCHIVE_DISCONNECT && HIWORD(l) == IDM_DISCONNECT) ++g_disconnects;
+    return DefWindowProc(h, msg, w, l);
+}
+
+TEST_F(Users, ArchiveLinkShowsItsConnectionAndIsAskedToDisconnectAtLogOff) {
+    AddUser("TST", "Test User", "abc12", {0});
+    Open(0);
+    ASSERT_EQ(TrySignOn("TST", "abc12"), 3);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ArchiveProc;
+    wc.lpszClassName = "ARCHIVESTANDIN";
+    RegisterClass(&wc);
+    HWND archive = CreateWindowEx(0, "ARCHIVESTANDIN", "Archive", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_EQ(RegisterApplication("PlantArc", archive, 0, "Archive"), 0);
+    HWND sender = archive;
+    WritePrivateProfileString("Connection", "VNetwork", "NET7", TeskIniFile());
+    WritePrivateProfileString("Connection", "LastIdCode", "ID-0042", TeskIniFile());
+    FrontdeskServeRequest(main_, WM_SVC_REQUEST, sender, MAKELONG(0, 125));
+    EXPECT_EQ(Fd().networkText, "NET7");
+    EXPECT_EQ(Fd().idCodeText, "ID-0042");
+    EXPECT_FALSE(IsWindowVisible(Fd().buttons[1]));
+    EXPECT_TRUE(IsWindowVisible(Fd().buttons[2]));
+    // Disconnected: the network is read again, the identity code stays.
+    WritePrivateProfileString("Connection", "VNetwork", "NET8", TeskIniFile());
+    WritePrivateProfileString("Connection", "LastIdCode", "ID-0099", TeskIniFile());
+    FrontdeskServeRequest(main_, WM_SVC_REQUEST, sender, MAKELONG(0, 126));
+    EXPECT_EQ(Fd().networkText, "NET8");
+    EXPECT_EQ(Fd().idCodeText, "ID-0042");
+    EXPECT_TRUE(IsWindowVisible(Fd().buttons[1]));
+    EXPECT_FALSE(IsWindowVisible(Fd().buttons[2]));
+    // While the archive program is being started, requests are ignored.
+    Fd().archiveState = 0;
+    FrontdeskServeRequest(main_, WM_SVC_REQUEST, sender, MAKELONG(0, 125));
+    EXPECT_FALSE(IsWindowVisible(Fd().buttons[2]));
+    Fd().archiveState = 2;
+
+    // The running-programs dialog lists the rows; the archive's can be brought forward.
+    zrm::driver::OnDialog versions(IDD_RUNNING, [](const zrm::driver::OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, 100);
+        EXPECT_GE(SendMessage(list, LB_GETCOUNT, 0, 0), 1);
+        char line[100] = {};
+        SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+        EXPECT_EQ(std::string(line).rfind("PlantArc  Archive", 0), 0u) << line;
+        zrm::driver::double_click(list, 0);
+    });
+    zrm::driver::OnDialog about(IDD_ABOUT, [](const zrm::driver::OpenedDialog& d) {
+        char line[64] = {};
+        GetDlgItemText(d.dialog, 51, line, sizeof line);
+        EXPECT_STREQ(line, "Plant Nord, hall 2");
+        zrm::driver::click(d.dialog, 1);
+    });
+    WritePrivateProfileString("systeminfo", "line1", "Plant Nord, hall 2", TeskIniFile());
+    ASSERT_TRUE(zrm::driver::menu_command(main_, IDM_VERSIONS));
+    ASSERT_TRUE(WaitFor([&] { return versions.count() == 1; }));
+    ASSERT_TRUE(zrm::driver::menu_command(main_, IDM_ABOUT));
+    ASSERT_TRUE(WaitFor([&] { return about.count() == 1; }));
+
+    // Every log-off asks the archive program to disconnect (the log-off waits for it to end first).
+    UnregisterApplication("PlantArc");
+    ASSERT_EQ(RegisterApplication("PlantArc", archive, 1, "Archive"), 0);
+    zrm::driver::OnDialog goodbye(IDD_GOODBYE, [](const zrm::driver::OpenedDialog& d) { zrm::driver::click(d.dialog, 1); });
+    ASSERT_TRUE(zrm::driver::click(Fd().buttons[0]));
+    ASSERT_TRUE(WaitFor([] { return g_disconnects == 1 && Fd().state == 2; }));
+    UnregisterApplication("PlantArc");
+    DestroyWindow(archive);
+}
+
 }  // namespace
