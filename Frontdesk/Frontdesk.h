@@ -55,6 +55,21 @@
 enum FrontdeskText : int {
     TXT_MENU_TITLE = 1,
     TXT_DB_ERROR = 4,
+    TXT_UNKNOWN_PASSWORD = 10,
+    TXT_UNKNOWN_INITIALS = 11,
+    TXT_LOGGED_ON = 12,
+    TXT_TERMINATE_ALL = 13,
+    TXT_CLOSE_DOWN = 15,
+    TXT_LOGGED_OFF = 16,
+    TXT_STARTED = 17,
+    TXT_PASSWORD_SHORT = 18,
+    TXT_PASSWORD_BLANK = 19,
+    TXT_PASSWORD_ALTERED = 20,
+    TXT_NO_AUTHORIZATION = 27,
+    TXT_NO_PRINTER = 30,
+    TXT_NO_SHELL = 31,
+    TXT_RETYPE_DIFFERS = 33,
+    TXT_EXIT_QUESTION = 50,
     TXT_VERSION = 5,
     TXT_BTN_LOGOFF = 7,
     TXT_BTN_ARCHIVE = 8,
@@ -77,6 +92,9 @@ enum FrontdeskText : int {
     TXT_NO_SETUP = 237,
     TXT_NO_DATABASE = 238,
     TXT_POLL_TIMER = 240,
+    TXT_NO_RECORD = 241,
+    TXT_SIGNON_REFUSED = 242,
+    TXT_PLANT_LIST = 250,
 };
 
 // The task name of the main menu in ZRTAPPL and the text table (8 characters are kept).
@@ -228,6 +246,8 @@ int FrontdeskCommandArgs(HWND mainWindow, int event, WPARAM wParam, int next);
 // true when a program of the suite runs (its window is brought to the front).
 bool FrontdeskRunningProgramCheck(int command);
 void FrontdeskDeleteStaleRows();
+// Whether ZRTAPPL holds a row of type 0 (a program of the suite).
+bool FrontdeskProgramRowExists();
 void FrontdeskLaunch(HWND owner, const char* program, int withDirectory);
 // The command line FrontdeskLaunch runs.
 std::string FrontdeskCommandLine(const char* program, int withDirectory);
@@ -250,9 +270,32 @@ void FrontdeskStartEvent(HWND hwnd);
 int FrontdeskModalSignOn(HWND owner);
 // A sign-off asked for by another program (request 117).
 void FrontdeskRequestLogOff(HWND mainWindow);
+// The BRUGER row of the initials (get-equal on key 0); the status.
+struct BRUGER;
+short FrontdeskReadUser(const char* initials, BRUGER& row);
+// Forgets the users' state of this run (the next start of the window).
+void FrontdeskResetUsers();
 
 // ---- auto-start lists (AutoStart.cpp) ----
 void FrontdeskRunAutoStart(HWND owner);
+INT_PTR CALLBACK FrontdeskAutoStart(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// One list entry "command line,OS word,delay".
+struct FrontdeskAutoStartEntry {
+    std::string commandLine;
+    std::string osWord;
+    long delay = 0;  // milliseconds
+};
+FrontdeskAutoStartEntry FrontdeskParseAutoStart(const char* value);
+// The class of a version value: 95, 98, 4 (NT4), 2000 (2K), 5 (older) or 0 (none).
+int FrontdeskSystemClass(DWORD version);
+bool FrontdeskOsWordSelects(const char* word, int systemClass);
+// The signed-on user's start module, carried out as a menu command.
+void FrontdeskStartModule(HWND mainWindow);
+// Actions 6, 11, 13 and the cancel of the start-module dialog.
+int FrontdeskOpenStartModule(HWND mainWindow, int next);
+int FrontdeskStartModuleAccept(HWND mainWindow, int next);
+void FrontdeskStartModuleCopy();
+void FrontdeskStartModuleCancel(HWND mainWindow);
 
 // ---- decoration and information dialogs (Decoration.cpp) ----
 void FrontdeskPaintDecoration(HWND hwnd);

@@ -429,6 +429,15 @@ bool FrontdeskRunningProgramCheck(int command) {
     return running;
 }
 
+bool FrontdeskProgramRowExists() {
+    bool found = false;
+    ApplWalk::Run([&](const ZRTAPPL& row) {
+        found = row.iApplType == 0;
+        return !found;
+    });
+    return found;
+}
+
 void FrontdeskDeleteStaleRows() {
     std::vector<std::string> stale;
     ApplWalk::Run([&](const ZRTAPPL& row) {

@@ -95,6 +95,55 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {100, "EDIT", "", ES_AUTOHSCROLL | ES_READONLY | WS_BORDER, 0, 10, 24, 200, 14},
     }});
 
+    r.dialogs.push_back({IDD_SIGNON, "", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 180, 90, {
+        {7, "STATIC", "Initials", SS_LEFT, 0, 10, 10, 60, 10},
+        {4, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 75, 8, 90, 14},
+        {3, "STATIC", "Password", SS_LEFT, 0, 10, 30, 60, 10},
+        {5, "EDIT", "", ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP, 0, 75, 28, 90, 14},
+        {6, "BUTTON", "Autostart", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 50, 120, 12},
+        {1, "BUTTON", "Logon", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 65, 68, 50, 16},
+    }});
+    r.dialogs.push_back({IDD_PASSWORD, "Change password", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 190, 100, {
+        {4, "STATIC", "Old password", SS_LEFT, 0, 10, 10, 80, 10},
+        {5, "EDIT", "", ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP, 0, 95, 8, 80, 14},
+        {6, "STATIC", "New password", SS_LEFT, 0, 10, 30, 80, 10},
+        {3, "EDIT", "", ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP, 0, 95, 28, 80, 14},
+        {9, "STATIC", "Retype password", SS_LEFT, 0, 10, 50, 80, 10},
+        {7, "EDIT", "", ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP, 0, 95, 48, 80, 14},
+        {1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 40, 75, 50, 16},
+        {2, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 100, 75, 50, 16},
+    }});
+    r.dialogs.push_back({IDD_GOODBYE, "Logoff from ZRM", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 180, 90, {
+        {100, "STATIC", "Goodbye, see you later", SS_CENTER, 0, 10, 8, 160, 10},
+        {101, "STATIC", "", SS_CENTER, 0, 10, 22, 160, 10},
+        {1, "BUTTON", "", BS_OWNERDRAW, 0, 40, 40, 40, 40},
+        {2, "BUTTON", "", BS_OWNERDRAW, 0, 100, 40, 40, 40},
+    }});
+    r.dialogs.push_back({IDD_STARTMODULE, "Choose automatic start module", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0,
+                         0, 200, 160, {
+        {101, "STATIC", "Start module", SS_LEFT, 0, 10, 8, 180, 10},
+        {3, "EDIT", "", ES_AUTOHSCROLL | ES_READONLY | WS_BORDER, 0, 10, 20, 180, 14},
+        {7, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 38, 180, 90},
+        {1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 40, 135, 50, 16},
+        {2, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 110, 135, 50, 16},
+    }});
+
+    r.dialogs.push_back({IDD_ABOUT, "About ZRM", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 220, 120, {
+        {51, "STATIC", "", SS_LEFT, 0, 10, 8, 200, 10},
+        {52, "STATIC", "", SS_LEFT, 0, 10, 20, 200, 10},
+        {53, "STATIC", "", SS_LEFT, 0, 10, 32, 200, 10},
+        {54, "STATIC", "", SS_LEFT, 0, 10, 44, 200, 10},
+        {55, "STATIC", "", SS_LEFT, 0, 10, 56, 200, 10},
+        {56, "STATIC", "", SS_LEFT, 0, 10, 68, 200, 10},
+        {57, "STATIC", "", SS_LEFT, 0, 10, 80, 200, 10},
+        {1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 85, 98, 50, 16},
+    }});
+    r.dialogs.push_back({IDD_RUNNING, "ZRM versions", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 260, 140, {
+        {101, "STATIC", "Running programs", SS_LEFT, 0, 10, 6, 240, 10},
+        {100, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 18, 240, 96},
+        {1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 105, 118, 50, 16},
+    }});
+
     r.strings = {
         {1, "ZRM Menu"},
         {4, "Database error # in # database. Module #."},
@@ -175,6 +224,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {238, "The database server # does not answer."},
         {240, "Timer not set in POLL"},
         {241, "Could not get record"},
+        {242, "Sign-on refused for:"},
         {249, "Graphic Plant Overview"},
         {250, "Plant list"},
         {251, "Alarms on ZRM"},

@@ -41,4 +41,6 @@ put Language Lan00 "English,English"
 put Language CurrentLanguage English
 put Systeminfo ZRServerMode 0
 put Systeminfo Change 1
+# No printer is set up here: the log-on and log-off events are not printed.
+put Systeminfo PrintLogonLogoff 0
 put PPC iZRMSetup 0

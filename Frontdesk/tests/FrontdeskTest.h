@@ -56,7 +56,7 @@ inline void WriteTeskIni(const std::string& programDir, const std::string& extra
     std::ofstream(programDir + "/TESK.INI", std::ios::binary)
         << "[Install]\r\nDefaultDir=\r\nDATADir=" << data
         << "\r\n[Language]\r\nLan00=English,English\r\nCurrentLanguage=English\r\n"
-           "[Systeminfo]\r\nZRServerMode=0\r\nChange=1\r\n[PPC]\r\niZRMSetup=0\r\n"
+           "[Systeminfo]\r\nZRServerMode=0\r\nChange=1\r\nPrintLogonLogoff=0\r\n[PPC]\r\niZRMSetup=0\r\n"
         << extra;
 }
 

@@ -17,10 +17,13 @@
 #include "DialogManager.h"
 #include "Frontdesk.h"
 #include "FrontdeskTest.h"
+#include "MainMenuFixture.h"
 #include "GlobalStruct.h"
 #include "ServiceMessage.h"
 
 namespace {
+
+using fdtest::MainMenu;
 
 using fdtest::StandInLog;
 using fdtest::WaitFor;
@@ -74,105 +77,6 @@ const std::map<int, std::pair<std::string, std::string>> kExpected = {
     {322, {"Bellboard 2 ZRSC", ""}},
 };
 
-const char* const kPrograms[] = {"ALROUTE", "HISTVIEW", "ALVIEW",   "ZRCB",      "VUVUD",    "ZRAB",
-                                 "SERVICEKIT", "EVBOOK", "CFGLOAD", "ZRMSETUP", "HISTDEF",  "AUTO",
-                                 "PLANTFUNC", "SHAPEKIT", "PULLSET", "ZRMS",    "Bellboard"};
-
-struct Box {
-    std::string text, caption;
-    UINT type;
-};
-
-class MainMenu : public zrtest::SchemaTest {
-protected:
-    void SetUp() override {
-        SchemaTest::SetUp();
-        fdtest::RegisterStructServer();
-        fdtest::WriteTeskIni(session().program_dir());
-        for (const char* p : kPrograms) fdtest::InstallStandIn(session().program_dir(), p);
-        fdtest::InstallStandIn(session().program_dir(), "UNLISTED");
-        ASSERT_EQ(ZRServerInitC(), 0);
-        ASSERT_TRUE(db().exec("DELETE FROM ZRTAPPL"));
-        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG"));
-        ASSERT_TRUE(db().exec("DELETE FROM tesktext_English"));
-        boxes_ = std::make_unique<zrm::ScopedMessageBoxHandler>([this](const zrm::MessageBoxRequest& r) {
-            boxes.push_back({r.text, r.caption, r.type});
-            return IDOK;
-        });
-    }
-    void TearDown() override {
-        CloseStandIns();
-        if (main_) DestroyWindow(main_);
-        FrontdeskCloseWorkingTables();
-        Fd() = FrontdeskState{};
-        DbCloseAllC();
-        ZRServerUnInitC();
-        boxes_.reset();
-        SchemaTest::TearDown();
-    }
-
-    // The main window of a mode, as start-up leaves it, then shown.
-    void Open(int mode) {
-        Fd() = FrontdeskState{};
-        Fd().mode = static_cast<int16_t>(mode);
-        Fd().modeWord = mode == 0 ? " ZRM" : " ZRMM";
-        Fd().iniPath = TeskIniFile();
-        ASSERT_TRUE(FrontdeskPrepareEnvironment());
-        FrontdeskRegisterClasses(nullptr);
-        main_ = FrontdeskCreateMainWindow(nullptr);
-        ASSERT_NE(main_, nullptr);
-        ASSERT_EQ(FrontdeskPrepareDatabase(main_), 0);
-        DlgSetModuleProc(FrontdeskModuleDialogProc);
-        // As the poll window's first tick leaves it.
-        EnableWindow(main_, TRUE);
-        ShowWindow(main_, SW_SHOWMAXIMIZED);
-        SendMessage(main_, FD_WINDOW_READY, 0, 0);
-        ASSERT_TRUE(WaitFor([] { return Fd().state == 2; }));  // the sign-on command came
-    }
-    // A user signed on with these rights: the state and the menu as after a sign-on.
-    void SignedOn(std::initializer_list<int> rights) {
-        ASSERT_EQ(fdtest::SignOn(rights), 0);
-        Fd().state = 3;
-        FrontdeskEnableMenu(main_);
-    }
-    std::vector<int> AllRights() {
-        std::vector<int> r;
-        for (int i = 0; i < 90; ++i) r.push_back(i);
-        return r;
-    }
-    void SignedOnWithAll() {
-        ZRTBRUG u{};
-        std::strncpy(u.szBrugInit, "ALL", sizeof u.szBrugInit - 1);
-        for (int i = 0; i < 90; ++i) u.iFktAutTb[i] = 1;
-        ASSERT_EQ(DbInsertC("ZRTBRUG", 0, &u, sizeof u), 0);
-        Fd().state = 3;
-        FrontdeskEnableMenu(main_);
-        ASSERT_EQ(CheckFunctionRight(3), 0);
-        ASSERT_EQ(CheckFunctionRight(89), 0);
-    }
-    bool Greyed(UINT command) {
-        return (GetMenuState(GetMenu(main_), command, MF_BYCOMMAND) & MF_GRAYED) != 0;
-    }
-    bool BarGreyed(UINT pos) {
-        return (GetMenuState(GetMenu(main_), pos, MF_BYPOSITION) & MF_GRAYED) != 0;
-    }
-    size_t Lines(const std::string& what) {
-        const std::string log = StandInLog();
-        size_t n = 0;
-        for (size_t p = log.find(what); p != std::string::npos; p = log.find(what, p + 1)) ++n;
-        return n;
-    }
-    // Every stand-in still registered gets WM_CLOSE; waits until the table is empty.
-    void CloseStandIns() {
-        for (const auto& row : db().rows("SELECT hWnd FROM ZRTAPPL WHERE iApplType = 0"))
-            PostMessage(reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoul(row[0]))), WM_CLOSE, 0, 0);
-        WaitFor([this] { return db().rows("SELECT 1 FROM ZRTAPPL WHERE iApplType = 0").empty(); });
-    }
-
-    HWND main_ = nullptr;
-    std::vector<Box> boxes;
-    std::unique_ptr<zrm::ScopedMessageBoxHandler> boxes_;
-};
 
 TEST_F(MainMenu, StartsGreyedAndPrunedAndFollowsTheRightsOfTheUser) {
     Open(0);

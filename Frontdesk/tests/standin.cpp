@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -55,6 +56,12 @@ int main(int argc, char** argv) {
     if (const char* t = std::getenv("FD_STANDIN_TASK")) g_task = t;
     std::string line = "started";
     for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+    // FD_STANDIN_CLOCK=1: the moment of the start too (milliseconds of the wall clock).
+    if (const char* clock = std::getenv("FD_STANDIN_CLOCK"); clock && std::string(clock) == "1") {
+        struct timespec ts {};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        line += " at " + std::to_string(static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+    }
     if (ZRServerInitC() != 0) {
         Note("no server");
         return 1;

@@ -1,10 +1,13 @@
 // The main menu's rules that need no window: the mode of the command line,
 // the password time-out table, the state machine's table, the command
 // tables and the menu text tables.
+#include <cstring>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "CommonHelpers.h"
 #include "Frontdesk.h"
 
 namespace {
@@ -105,6 +108,69 @@ TEST(Menus, TextRowsOfModeZeroNameEveryEntry) {
     }
     EXPECT_TRUE(FrontdeskKnownTask("Bellboard"));
     EXPECT_FALSE(FrontdeskKnownTask("BELLBOARD"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Users, StoredPasswordFormTurnsBackAndKeepsTheField) {
+    for (const char* plain : {"abc", "abc12", "ZZZZZZ", "~!~!~!", "a\xe6z", ""}) {
+        char stored[7] = {}, back[7] = {};
+        ScrambleUserPassword(plain, stored);
+        EXPECT_EQ(std::strlen(stored), std::strlen(plain)) << plain;
+        if (plain[0]) {
+            EXPECT_STRNE(stored, plain) << plain;
+        }
+        UnscrambleUserPassword(stored, back);
+        EXPECT_STREQ(back, plain);
+    }
+    char a[7] = {}, b[7] = {};
+    ScrambleUserPassword("aaaaaa", a);
+    ScrambleUserPassword("aaaaab", b);
+    EXPECT_EQ(std::memcmp(a, b, 5), 0);
+    EXPECT_NE(a[5], b[5]);
+    EXPECT_NE(a[0], a[1]);  // the position counts
+}
+
+TEST(AutoStart, EntriesSystemClassesAndOsWords) {
+    struct Entry {
+        const char* value;
+        const char *line, *os;
+        long delay;
+    } entries[] = {
+        {"ALRECV32.EXE,ALL,5000", "ALRECV32.EXE", "ALL", 5000},
+        {"ZRCD32 1,all", "ZRCD32 1", "all", 0},
+        {"X,WinNT,12abc", "X", "WinNT", 12},
+        {"X", "X", "", 0},
+        {"", "", "", 0},
+    };
+    for (const Entry& e : entries) {
+        const FrontdeskAutoStartEntry p = FrontdeskParseAutoStart(e.value);
+        EXPECT_EQ(p.commandLine, e.line) << e.value;
+        EXPECT_EQ(p.osWord, e.os) << e.value;
+        EXPECT_EQ(p.delay, e.delay) << e.value;
+    }
+    // Version values: low word minor/major bytes, bit 14, high word with its bytes exchanged.
+    EXPECT_EQ(FrontdeskSystemClass(0x00000A03), 5);        // 3.10 without bit 14
+    EXPECT_EQ(FrontdeskSystemClass(0x07005F03), 95);       // 3.95, h = 7
+    EXPECT_EQ(FrontdeskSystemClass(0x070A5F03), 98);       // h = 0x0A07
+    EXPECT_EQ(FrontdeskSystemClass(0x00000004), 0);        // 4.0: no class
+    EXPECT_EQ(FrontdeskSystemClass(0x00004005), 2000);     // this system
+    const struct {
+        const char* word;
+        int yes[4];
+    } words[] = {
+        {"ALL", {95, 98, 4, 2000}}, {"win9x", {95, 98, 0, 0}}, {"Win95", {95, 0, 0, 0}},
+        {"WIN98", {98, 0, 0, 0}},  {"WinNT", {4, 2000, 0, 0}}, {"WinNT4", {4, 0, 0, 0}},
+        {"Win2K", {2000, 0, 0, 0}}, {"Linux", {0, 0, 0, 0}},  {"", {0, 0, 0, 0}},
+    };
+    for (const auto& w : words)
+        for (int cls : {95, 98, 4, 2000, 5, 0}) {
+            bool expected = std::string(w.word) == "ALL";
+            for (int y : w.yes) expected = expected || (y != 0 && y == cls);
+            EXPECT_EQ(FrontdeskOsWordSelects(w.word, cls), expected) << w.word << " " << cls;
+        }
 }
 
 }  // namespace

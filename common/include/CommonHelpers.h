@@ -42,6 +42,11 @@ int ConnectUserPassword(HWND window, const char* unitAddress, int* level = nullp
 short RegisterApplication(const char* taskName, HWND window, int type, const char* title);
 short UnregisterApplication(const char* taskName);
 HWND FindApplicationWindow(const char* taskName);
+// The stored form of a user's password in BRUGER (szNglOrd, 7 bytes): at
+// most 6 characters and a NUL, both ways. `stored` and `plain` hold 7 bytes.
+constexpr int kUserPasswordMax = 6;
+void ScrambleUserPassword(const char* plain, char* stored);
+void UnscrambleUserPassword(const char* stored, char* plain);
 
 // ---- progress dialog ----
 
