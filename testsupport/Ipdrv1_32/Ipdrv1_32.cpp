@@ -131,19 +131,13 @@ void put16be(uint8_t* p, uint16_t v) {
 // A gateway's answer to its support query, a password check or a switch of
 // the protection; other requests get their data back.
 uint32_t gateway_answer(const uint8_t* req, uint8_t* data, uint32_t length, const Behaviour& b) {
-    constexpr size_t kLevelText = 51 - kFieldbusHeaderSize;
-    if (data[0] == '~') {
-        std::memset(data + kLevelText, 0, kFieldbusGen1Data - kLevelText);
-        const size_t n = std::min(b.level.size(), kFieldbusGen1Data - kLevelText - 1);
-        std::memcpy(data + kLevelText, b.level.data(), n);
-        return static_cast<uint32_t>(kLevelText + n + 1);
-    }
-    if (data[0] == 'z' && req[8] == 253) {
-        zr32::area::Password sent{};
-        std::memcpy(sent.data(), data + 5, sent.size());
-        const zr32::area::Password given = sent == zr32::area::Password{} ? sent : zr32::area::Unscramble(sent);
-        data[5] = given == zr32::area::FromText(b.password) ? 0 : 1;
-        return length;
+    uint8_t* record = data - kFieldbusHeaderSize;
+    // The level request and the password check (command 253) as every gateway answers them.
+    if ((data[0] == '~' || req[8] == 253) && zrtest::GatewayReply(record, kFieldbusGen1Size, b.level, b.password)) {
+        if (data[0] != '~') return length;
+        // The support query's answer ends with the level text.
+        const char* level = reinterpret_cast<const char*>(record + 51);
+        return static_cast<uint32_t>(51 - kFieldbusHeaderSize + strnlen(level, kFieldbusGen1Size - 51) + 1);
     }
     if (req[8] == 254) {
         data[0] = 0;  // the call-back is arranged
