@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "Library.h"
@@ -49,6 +50,29 @@ const char* ReplyFileOfName(const char* name) {
     return nullptr;
 }
 
+namespace {
+
+// The reply files this thread has used; removed when the thread ends (the
+// main thread's at the end of the program), so none outlives its exchanges.
+struct ThreadReplyFiles {
+    unsigned serial;
+    std::set<std::string> paths;
+    ThreadReplyFiles() {
+        static std::atomic<unsigned> next{1};
+        serial = next++;
+    }
+    ~ThreadReplyFiles() {
+        for (const std::string& p : paths) std::remove(p.c_str());
+    }
+};
+
+ThreadReplyFiles& ThisThreadsReplyFiles() {
+    thread_local ThreadReplyFiles files;
+    return files;
+}
+
+}  // namespace
+
 std::string ReplyFilePath(const char* fileName) {
     char dir[1024];
     GetPrivateProfileString("Install", "DefaultDir", "", dir, sizeof dir,
@@ -56,7 +80,21 @@ std::string ReplyFilePath(const char* fileName) {
     // Without an installation folder the replies go beside the programs.
     std::string base = dir[0] ? std::string(dir) : zrm::program_dir();
     if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
-    return zrm::map_path(base + fileName);
+    // An exchange writes its reply and parses it in the same thread, one after
+    // the other; naming the file after the process and the thread keeps the
+    // replies of other programs and of other threads out of it.
+    std::string name = fileName ? fileName : "";
+    std::string stem = name, ext;
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        stem = name.substr(0, dot);
+        ext = name.substr(dot);
+    }
+    ThreadReplyFiles& files = ThisThreadsReplyFiles();
+    std::string path = zrm::map_path(base + stem + "." + std::to_string(getpid()) + "-" +
+                                     std::to_string(files.serial) + ext);
+    files.paths.insert(path);
+    return path;
 }
 
 std::string EscapeReply(const std::string& raw) {
@@ -87,7 +125,7 @@ size_t Collect(char* piece, size_t size, size_t count, void* user) {
 }
 
 // Stores a complete reply: written under a name of its own, then renamed to
-// the kind's fixed name, so a reader never sees half a reply.
+// the reply file's name, so a reader never sees half a reply.
 void StoreReply(const std::string& path, const std::string& body) {
     static std::atomic<unsigned> counter{0};
     std::string tmp = path + "." + std::to_string(getpid()) + "." +

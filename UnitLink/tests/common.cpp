@@ -12,9 +12,16 @@ void UnitLinkTest::WriteIni(const std::string& extra) const {
     Write("TESK.INI", "[Install]\r\nDefaultDir=" + session().program_dir() + "\r\n" + extra);
 }
 
-std::string UnitLinkTest::Read(const std::string& name) const {
-    std::ifstream f(program_file(name), std::ios::binary);
+std::string UnitLinkTest::Read(const std::string& name) const { return ReadPath(program_file(name)); }
+
+std::string UnitLinkTest::ReadPath(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void UnitLinkTest::WriteReply(const std::string& name, const std::string& text) const {
+    std::ofstream f(ReplyFile(name), std::ios::binary);
+    f << text;
 }
 
 void UnitLinkTest::Write(const std::string& name, const std::string& text) const {

@@ -4,15 +4,20 @@
 
 #include <string>
 
+#include "UnitLink/Transport.h"
 #include "zrtest/session_fixture.h"
 
 // A program folder whose TESK.INI sends the reply files into it.
 class UnitLinkTest : public zrtest::SessionTest {
 protected:
     void SetUp() override;
-    std::string ReplyFile(const std::string& name) const { return program_file(name); }
+    // The reply file of that name that this thread's exchanges use.
+    std::string ReplyFile(const std::string& name) const { return Transport::ReplyFilePath(name.c_str()); }
     std::string Read(const std::string& name) const;
     void Write(const std::string& name, const std::string& text) const;
+    std::string ReadReply(const std::string& name) const { return ReadPath(ReplyFile(name)); }
+    void WriteReply(const std::string& name, const std::string& text) const;
+    static std::string ReadPath(const std::string& path);
     void WriteIni(const std::string& extra) const;
 };
 

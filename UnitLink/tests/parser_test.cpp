@@ -39,12 +39,12 @@ TEST_F(ParserTest, FirstLineCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Write("Response.xml", c.text);
+        WriteReply("Response.xml", c.text);
         int32_t code;
         EXPECT_EQ(Transform::FirstLineOk(ReplyFile("Response.xml"), &code), c.ok);
         EXPECT_EQ(code, c.code);
     }
-    EXPECT_FALSE(Transform::FirstLineOk(ReplyFile("Missing.xml")));
+    EXPECT_FALSE(Transform::FirstLineOk(program_file("Missing.xml")));
 }
 
 TEST_F(ParserTest, ReplyModesFromTheRespElement) {
@@ -83,7 +83,7 @@ TEST_F(ParserTest, ReplyModesFromTheRespElement) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.resp);
         Write("x.xml", std::string(c.resp) + "</resp>");
-        EXPECT_EQ(XmlTransform::ModesOf(ReplyFile("x.xml")), c.modes);
+        EXPECT_EQ(XmlTransform::ModesOf(program_file("x.xml")), c.modes);
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(ParserTest, EscapeWordsAndDeviceRecords) {
     // Texts come back with their characters; a device without a type or an
     // attribute has none (nothing carries over from the device before); total
     // caps the list and is cut to what arrived.
-    Write("VUVUDResponse.xml",
+    WriteReply("VUVUDResponse.xml",
           "<resp action=\"read_devices\" error=\"0\"><unit_name>Fish aprsd Chips</unit_name><software>E2</software>"
           "<total>3</total><device host=\"1\" nodetype=\"16\" addr=\"12\" node=\"3\"><name>a lthn b</name>"
           "<device_id>D3</device_id><type>CC200</type></device><device node=\"4\"><name>x gthn y</name>"
@@ -116,7 +116,7 @@ TEST_F(ParserTest, EscapeWordsAndDeviceRecords) {
     ++it;
     EXPECT_EQ(it->name, "caf\xE9 \xE0");
 
-    Write("VUVUDResponse.xml", "<resp action=\"read_devices\" error=\"0\"><total>5</total><device><name>A</name>"
+    WriteReply("VUVUDResponse.xml", "<resp action=\"read_devices\" error=\"0\"><total>5</total><device><name>A</name>"
                                "</device></resp>");
     ReadDevicesResponse few;
     xt->ParseReply(&few, 7, 4);
@@ -125,7 +125,7 @@ TEST_F(ParserTest, EscapeWordsAndDeviceRecords) {
 }
 
 TEST_F(ParserTest, ValuesAndValueWrites) {
-    Write("ZRCBResponse.xml",
+    WriteReply("ZRCBResponse.xml",
           "<resp action=\"read_val\" error=\"0\"><val nodetype=\"16\" node=\"1\" cid=\"0\" vid=\"2\" display=\"-1\">"
           "-18.5</val><val vid=\"3\" statcode=\"1\">NaN</val><val vid=\"4\">  7</val></resp>");
     ReadValResponse v;
@@ -148,7 +148,7 @@ TEST_F(ParserTest, ValuesAndValueWrites) {
                           Case{"<resp action=\"write_val\" error=\"0\"><val>", 1},
                           Case{"", 1}}) {
         SCOPED_TRACE(c.text);
-        Write("Response.xml", c.text);
+        WriteReply("Response.xml", c.text);
         WriteValResponse w;
         xt->ParseReply(&w, 10, 0);
         EXPECT_EQ(w.status, c.status);
@@ -165,7 +165,7 @@ TEST_F(ParserTest, BrokenDocumentsGiveDefaults) {
     };
     for (const char* text : broken) {
         SCOPED_TRACE(text);
-        Write("VUVUDResponse.xml", text);
+        WriteReply("VUVUDResponse.xml", text);
         ReadDevicesResponse r;
         xt->ParseReply(&r, 7, 4);
         EXPECT_EQ(r.total, 0);
@@ -176,7 +176,7 @@ TEST_F(ParserTest, BrokenDocumentsGiveDefaults) {
 
 TEST_F(ParserTest, ExternalEntitiesAreNotRead) {
     Write("secret.txt", "SECRET");
-    Write("DeviceResponse.xml", "<!DOCTYPE resp [<!ENTITY x SYSTEM \"file://" + ReplyFile("secret.txt") +
+    WriteReply("DeviceResponse.xml", "<!DOCTYPE resp [<!ENTITY x SYSTEM \"file://" + program_file("secret.txt") +
                                     "\">]><resp action=\"alarm_detail\" error=\"0\"><ref>5</ref>"
                                     "<deviceName>&x;</deviceName></resp>");
     AlarmDetailResponse d;
@@ -186,7 +186,7 @@ TEST_F(ParserTest, ExternalEntitiesAreNotRead) {
 
 TEST_F(ParserTest, TextAfterAnEndTagKeepsTheValue) {
     // Pretty-printed reply: line breaks follow every end tag.
-    Write("DeviceResponse.xml",
+    WriteReply("DeviceResponse.xml",
           "<resp action=\"alarm_detail\" error=\"0\">\n  <ref>5</ref>\n  <deviceName>Case 1</deviceName>\n"
           "  <addr>1-2-3</addr>\n  <epoch>1262304000</epoch>\n  <active_state>0</active_state>\n"
           "  <cleared_state>0</cleared_state>\n  <acked_state>1</acked_state>\n</resp>\n");
@@ -202,7 +202,7 @@ TEST_F(ParserTest, TextAfterAnEndTagKeepsTheValue) {
 TEST_F(ParserTest, AlarmAddressTexts) {
     struct Case { const char* addr; int expect; };
     for (const Case& c : {Case{"7", 7}, Case{"3-12", 3}, Case{"1-2-3", 1}, Case{"-4", 252}}) {
-        Write("DeviceResponse.xml", std::string("<resp action=\"alarm_detail\" error=\"0\"><addr>") + c.addr +
+        WriteReply("DeviceResponse.xml", std::string("<resp action=\"alarm_detail\" error=\"0\"><addr>") + c.addr +
                                         "</addr></resp>");
         AlarmDetailResponse d;
         xt->ParseDeviceAlarmsReply(&d, 2);
@@ -211,7 +211,7 @@ TEST_F(ParserTest, AlarmAddressTexts) {
 }
 
 TEST_F(ParserTest, AlarmSummaryGenericRelaysAndDeviceAlarms) {
-    Write("DeviceResponse.xml",
+    WriteReply("DeviceResponse.xml",
           "<resp action=\"alarm_summary\" error=\"0\"><active><unacknowledged>1</unacknowledged>"
           "<total_active>3</total_active><ref>101</ref><ref>102</ref></active><acked><total_acked>1</total_acked>"
           "<ref>90</ref><ref>91</ref></acked><oldest><ref>90</ref></oldest><total>9</total></resp>");
@@ -225,7 +225,7 @@ TEST_F(ParserTest, AlarmSummaryGenericRelaysAndDeviceAlarms) {
     EXPECT_EQ(s.total, 0);
     EXPECT_EQ(s.oldest_ref, 0);
 
-    Write("DeviceResponse.xml",
+    WriteReply("DeviceResponse.xml",
           "<resp action=\"read_generic_alarms\" error=\"0\"><count>2</count><alarm alarm_id=\"7\">Sensor</alarm>"
           "<alarm x=\"1\" alarm_id=\"9\">High</alarm></resp>");
     ReadGenericAlarmsResponse g;
@@ -233,14 +233,14 @@ TEST_F(ParserTest, AlarmSummaryGenericRelaysAndDeviceAlarms) {
     EXPECT_EQ(g.count, 2);
     EXPECT_EQ(g.alarms, (std::list<std::string>{"Sensor", "High"}));
     EXPECT_EQ(g.alarm_ids, (std::list<int16_t>{7, 9}));
-    Write("DeviceResponse.xml", "<resp action=\"read_generic_alarms\" error=\"0\"><count>0</count>"
+    WriteReply("DeviceResponse.xml", "<resp action=\"read_generic_alarms\" error=\"0\"><count>0</count>"
                                 "<alarm alarm_id=\"7\">Sensor</alarm></resp>");
     ReadGenericAlarmsResponse none;
     xt->ParseDeviceAlarmsReply(&none, 23);
     EXPECT_EQ(none.count, 0);
     EXPECT_TRUE(none.alarms.empty());
 
-    Write("DeviceResponse.xml",
+    WriteReply("DeviceResponse.xml",
           "<resp action=\"read_alarm_relays\" error=\"0\"><count>2</count><alarm_relay><name>A</name>"
           "<relay_output><node>2</node><value>On</value></relay_output><enable_input><node>3</node></enable_input>"
           "</alarm_relay><alarm_relay><name>B</name></alarm_relay></resp>");
@@ -252,7 +252,7 @@ TEST_F(ParserTest, AlarmSummaryGenericRelaysAndDeviceAlarms) {
     EXPECT_EQ(rel.relays.back().name, "B");
     EXPECT_EQ(rel.relays.back().relay_value, "On");  // kept from the record before
 
-    Write("DeviceResponse.xml",
+    WriteReply("DeviceResponse.xml",
           "<resp action=\"read_device_alarms\" error=\"0\"><active><total_active>1</total_active>"
           "<ref name=\"Door\">31</ref><ref name=\"Fan\">32</ref><total_cleared>4</total_cleared></active>"
           "<cleared><total_cleared>1</total_cleared><ref>12</ref></cleared></resp>");
@@ -267,13 +267,13 @@ TEST_F(ParserTest, AlarmSummaryGenericRelaysAndDeviceAlarms) {
 }
 
 TEST_F(ParserTest, AcknowledgeAndUnitsReplies) {
-    Write("AlarmsResponse.xml", "<resp action=\"write_alarm_ack\" error=\"0\"><alarm ref=\"12\">"
+    WriteReply("AlarmsResponse.xml", "<resp action=\"write_alarm_ack\" error=\"0\"><alarm ref=\"12\">"
                                 "\"acknowledged\" and then some</alarm></resp>");
     AcknowledgeAlarmsResponse a;
     xt->ParseAlarmsOrUnitsReply(&a, 1);
     EXPECT_EQ(a.ref, 12);
     EXPECT_STREQ(a.status, "\"acknowledged\"");  // cut at 14 characters
-    Write("AlarmsResponse.xml", "<resp action=\"write_alarm_ack\" error=\"15\"><alarm ref=\"12\">x</alarm></resp>");
+    WriteReply("AlarmsResponse.xml", "<resp action=\"write_alarm_ack\" error=\"15\"><alarm ref=\"12\">x</alarm></resp>");
     AcknowledgeAlarmsResponse e;
     xt->ParseAlarmsOrUnitsReply(&e, 1);
     EXPECT_EQ(e.ref, 0);
@@ -281,7 +281,7 @@ TEST_F(ParserTest, AcknowledgeAndUnitsReplies) {
 
     struct Case { const char* sw; int type; };
     for (const Case& c : {Case{"E2", 1}, Case{"C", 2}, Case{"G5", 3}, Case{"X", 2}}) {
-        Write("ReadUnitsResponse.xml", std::string("<resp action=\"read_units\" error=\"0\"><macAddr>"
+        WriteReply("ReadUnitsResponse.xml", std::string("<resp action=\"read_units\" error=\"0\"><macAddr>"
                                                    "00:D0:EA:08:12:34:56:78:9A:BC</macAddr><software>") +
                                            c.sw + "</software></resp>");
         ReadUnitsResponse u;
@@ -292,7 +292,7 @@ TEST_F(ParserTest, AcknowledgeAndUnitsReplies) {
 }
 
 TEST_F(ParserTest, InputsOutputsAndMeters) {
-    Write("ZRCBResponse.xml",
+    WriteReply("ZRCBResponse.xml",
           "<resp action=\"read_inputs\" error=\"0\"><total_count>2</total_count><name>I1</name><node>1</node>"
           "<point>1</point><name>I2</name><point>2</point><name>I3</name></resp>");
     ReadIOResponse list;
@@ -303,13 +303,13 @@ TEST_F(ParserTest, InputsOutputsAndMeters) {
     EXPECT_EQ(list.points.back().name, "I2");
     EXPECT_EQ(list.points.back().node, 0);  // reset after each point
 
-    Write("ZRCBResponse.xml", "<resp action=\"read_relay\" error=\"0\"><relay>On</relay><relay>Off</relay>"
+    WriteReply("ZRCBResponse.xml", "<resp action=\"read_relay\" error=\"0\"><relay>On</relay><relay>Off</relay>"
                               "<relay error=\"5\"/><relay>3.5</relay></resp>");
     ReadIOValueResponse vals;
     xt->ParseIOReply(&vals, 20, 3);
     EXPECT_EQ(vals.values, (std::list<float>{1.0f, 0.0f, FLT_MAX, 3.5f}));
 
-    Write("Response.xml", "<resp action=\"write_digi_op\" error=\"0\"><relays><relay node=\"1\" mod=\"2\" "
+    WriteReply("Response.xml", "<resp action=\"write_digi_op\" error=\"0\"><relays><relay node=\"1\" mod=\"2\" "
                           "point=\"3\" op_mode=\"1\" error=\"0\">done</relay></relays></resp>");
     WriteDigiOpResponse digi;
     xt->ParseDigiOpReply(&digi, 1);
@@ -318,7 +318,7 @@ TEST_F(ParserTest, InputsOutputsAndMeters) {
     EXPECT_EQ(digi.relays.front().point, 3);
     EXPECT_EQ(digi.relays.front().text, "done");
 
-    Write("ZRCBResponse.xml",
+    WriteReply("ZRCBResponse.xml",
           "<resp action=\"read_meters\" error=\"0\"><meter><name>Main</name><kwh>1234.5</kwh><pk_epoch>0</pk_epoch>"
           "<pktm>01:05PM</pktm><pk_reset_tm>12:30AM</pk_reset_tm><kwh_reset_tm>12:10PM</kwh_reset_tm>"
           "<pk_reset_epoch>-5</pk_reset_epoch></meter><meter><name>Aux</name><pktm>09:15AM</pktm></meter></resp>");
@@ -343,13 +343,13 @@ TEST_F(ParserTest, MonitorRepliesWithToleratedErrors) {
     struct Case { const char* error; int result; int code; };
     for (const Case& c : {Case{"0", 0, -1}, Case{"15", 15, 15}, Case{"63", 1, 63}, Case{"12", 1, 12}}) {
         SCOPED_TRACE(c.error);
-        Write("SetMonResponse.xml", std::string("<resp action=\"set_inhibit\" error=\"") + c.error +
+        WriteReply("SetMonResponse.xml", std::string("<resp action=\"set_inhibit\" error=\"") + c.error +
                                         "\"><operation>Success</operation></resp>");
         SetInhibitResponse inh;
         xt->ParseMonitorReply(&inh, 36, 5);
         EXPECT_EQ(inh.result, c.result);
         EXPECT_EQ(inh.operation_ok, std::string(c.error) == "12" ? 0 : 1);
-        Write("SetMonResponse.xml",
+        WriteReply("SetMonResponse.xml",
               std::string("<resp action=\"set_monitor_point\" error=\"") + c.error + "\"></resp>");
         SetMonitorPointResponse smp;
         xt->ParseMonitorReply(&smp, 37, 5);
@@ -358,21 +358,21 @@ TEST_F(ParserTest, MonitorRepliesWithToleratedErrors) {
 }
 
 TEST_F(ParserTest, ClockAndHistoryQueries) {
-    Write("Response.xml", "<resp action=\"read_date_time\" error=\"0\"><year>2010</year><month>3</month>"
+    WriteReply("Response.xml", "<resp action=\"read_date_time\" error=\"0\"><year>2010</year><month>3</month>"
                           "<epoch>1267949109</epoch></resp>");
     ReadDateTimeResponse t;
     xt->ParseReply(&t, 32, 0);
     EXPECT_EQ(t.year, 2010);
     EXPECT_EQ(t.month, 3);
     EXPECT_EQ(t.epoch, 1267949109);
-    Write("Response.xml", "<resp action=\"start_history_query\" error=\"0\"><query_id>77</query_id></resp>");
+    WriteReply("Response.xml", "<resp action=\"start_history_query\" error=\"0\"><query_id>77</query_id></resp>");
     StartHistoryResponse q;
     xt->ParseReply(&q, 33, 0);
     EXPECT_EQ(q.query_id, 77);
 }
 
 TEST_F(ParserTest, HistoryConfigurationAndSamples) {
-    Write("Response.xml",
+    WriteReply("Response.xml",
           "<resp action=\"read_history_cfg\" error=\"0\"><total_list>3</total_list><total_points>9</total_points>"
           "<history_cfg><devicename>ABCD-1</devicename><name>ABCD:Suction:x</name><node>4</node><mod>2</mod>"
           "<hist_index>5</hist_index></history_cfg>\n<history_cfg><devicename>ABCD-1</devicename>"
@@ -389,7 +389,7 @@ TEST_F(ParserTest, HistoryConfigurationAndSamples) {
 
     // Pretty-printed: the line breaks are no samples. The stop time's date
     // counts only before its epoch.
-    Write("Response.xml",
+    WriteReply("Response.xml",
           "<resp action=\"read_history\" error=\"0\" real_sample_rate=\"30\">\n<name>T</name>\n"
           "<total_number>5</total_number>\n<starttime><epoch>100</epoch></starttime>\n"
           "<stoptime><year>2010</year><epoch>220</epoch><month>4</month></stoptime>\n"
@@ -413,7 +413,7 @@ TEST_F(ParserTest, ScheduleTimesAndDates) {
                           {"24:00", "00", "00"}, {"07:45", "07", "45"}, {"11:59 PM", "23", "59"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Write("ScheduleResponse.xml",
+        WriteReply("ScheduleResponse.xml",
               std::string("<resp action=\"schedule_detail\" error=\"0\"><sch_number>3</sch_number><stagger>YES</stagger>"
                           "<enable>maybe</enable><type>a</type><on_time>") + c.text + "</on_time><off_time>" + c.text +
                   "</off_time><weekdays>MT</weekdays><holidays>1</holidays><type>b</type><on_time>06:00</on_time>"
@@ -432,7 +432,7 @@ TEST_F(ParserTest, ScheduleTimesAndDates) {
         EXPECT_EQ(d.entries.back().weekdays, "");  // not the first entry's
         EXPECT_STREQ(d.entries.back().off_time.hour, "");
     }
-    Write("ScheduleResponse.xml", "<resp action=\"read_holidays\" error=\"0\"><holiday_count>2</holiday_count><id>1</id>"
+    WriteReply("ScheduleResponse.xml", "<resp action=\"read_holidays\" error=\"0\"><holiday_count>2</holiday_count><id>1</id>"
                                   "<desc>Xmas aprsd more</desc><start>25/12</start><end>26/12</end><open>08:00</open>"
                                   "<close>01:05PM</close><id>2</id><start>1/1</start><close>10:00</close></resp>");
     ReadHolidaysResponse hol;
@@ -447,7 +447,7 @@ TEST_F(ParserTest, ScheduleTimesAndDates) {
     EXPECT_STREQ(hol.holidays.back().start.day, "1");
     EXPECT_EQ(hol.holidays.back().desc, "");
     // An error answer: an empty response.
-    Write("ScheduleResponse.xml", "<resp action=\"schedule_summary\" error=\"3\"><sch_count>1</sch_count><id>1</id>"
+    WriteReply("ScheduleResponse.xml", "<resp action=\"schedule_summary\" error=\"3\"><sch_count>1</sch_count><id>1</id>"
                                   "<status>ON</status></resp>");
     ReadScheduleSummaryResponse sum;
     ASSERT_TRUE(xt->ParseScheduleReply(&sum, 1));
@@ -460,7 +460,7 @@ TEST_F(ParserTest, MonitorDetailValues) {
     const Case cases[] = {{"N/A", 0}, {"Pre-Alarm", 1}, {"Wait", 2}, {"Active", 3}, {"Alarm", 4}, {"Unknown", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Write("ZRCBResponse.xml", std::string("<resp action=\"read_monitor_detail\" error=\"0\"><monitor><inhibit>") +
+        WriteReply("ZRCBResponse.xml", std::string("<resp action=\"read_monitor_detail\" error=\"0\"><monitor><inhibit>") +
                                       c.text + "</inhibit></monitor></resp>");
         ReadMonitorDetailResponse r;
         xt->ParseMonitorReply(&r, 28, 3);
@@ -468,7 +468,7 @@ TEST_F(ParserTest, MonitorDetailValues) {
         EXPECT_EQ(r.records.front()->inhibit, c.inhibit);
         EXPECT_EQ(r.records.front()->value_mask[0], 1 << 16);
     }
-    Write("ZRCBResponse.xml",
+    WriteReply("ZRCBResponse.xml",
           "<resp action=\"read_monitor_detail\" error=\"0\">\n <monitor node=\"1\">\n"
           "  <temp_value statcode=\"4\">-3.5</temp_value>\n  <dig_value statcode=\"3\">1</dig_value>\n"
           "  <dig_alm_state>2</dig_alm_state>\n  <almhi_limit units=\"F\">5.25</almhi_limit>\n"
@@ -498,13 +498,13 @@ TEST_F(ParserTest, MonitorDetailValues) {
     EXPECT_EQ(c.dig_value, -1.0f);
     EXPECT_EQ(c.value_mask[0], 0);
 
-    Write("VUVUDResponse.xml",
+    WriteReply("VUVUDResponse.xml",
           "<resp action=\"read_monitor_summary\" error=\"15\"><monitor><input><name>A</name><point>1</point></input>"
           "</monitor><monitor><input><name>B</name><point>2</point></input><input><name>C</name></input></monitor></resp>");
     ReadMonitorSummaryResponse none;
     ASSERT_TRUE(xt->ParseMonitorReply(&none, 27, 4));  // read, but refused: nothing collected
     EXPECT_TRUE(none.inputs.empty());
-    Write("VUVUDResponse.xml",
+    WriteReply("VUVUDResponse.xml",
           "<resp action=\"read_monitor_summary\" error=\"0\"><monitor><input><name>A</name><point>1</point></input>"
           "</monitor><monitor><input><name>B</name><point>2</point></input><input><name>C</name></input></monitor></resp>");
     ReadMonitorSummaryResponse sum;
@@ -518,7 +518,7 @@ TEST_F(ParserTest, MonitorDetailValues) {
 }
 
 TEST_F(ParserTest, ParametersMenuGroupsAndSettings) {
-    Write("VUVUDResponse.xml", "<resp action=\"read_parm_info\" error=\"0\"><parms count=\"4\"><parm vid=\"1\" "
+    WriteReply("VUVUDResponse.xml", "<resp action=\"read_parm_info\" error=\"0\"><parms count=\"4\"><parm vid=\"1\" "
                                "group=\"3.9\" exp=\"-1.5\" min=\"12.5\" max=\"1e2\"/><parm vid=\"2\" type=\"I\"/>"
                                "</parms></resp>");
     ReadParamInfoResponse p;
@@ -531,7 +531,7 @@ TEST_F(ParserTest, ParametersMenuGroupsAndSettings) {
     EXPECT_EQ(p.parms.front().type, "F");
     EXPECT_EQ(p.parms.back().group, 0);
 
-    Write("VUVUDResponse.xml", "<resp action=\"read_menu_groups\" error=\"0\"><count>3</count><number>1</number>"
+    WriteReply("VUVUDResponse.xml", "<resp action=\"read_menu_groups\" error=\"0\"><count>3</count><number>1</number>"
                                "<text>First</text><text>Second</text><number>3</number></resp>");
     ReadMenuGroupsResponse g;
     ASSERT_TRUE(xt->ParseReply(&g, 25, 4));
@@ -539,14 +539,14 @@ TEST_F(ParserTest, ParametersMenuGroupsAndSettings) {
     EXPECT_EQ(g.groups.front().number, 1);
     EXPECT_EQ(g.groups.back().number, 0);
     EXPECT_EQ(g.groups.back().text, "Second");
-    Write("VUVUDResponse.xml", "<resp action=\"read_menu_groups\">\n<count>1</count><text>A</text></resp>");
+    WriteReply("VUVUDResponse.xml", "<resp action=\"read_menu_groups\">\n<count>1</count><text>A</text></resp>");
     ReadMenuGroupsResponse none;
     xt->ParseReply(&none, 25, 4);
     EXPECT_EQ(none.count, 0);
 
     for (int kind = 8; kind <= 17; ++kind) {
         SCOPED_TRACE(kind);
-        Write("SetMonResponse.xml",
+        WriteReply("SetMonResponse.xml",
               "<resp action=\"set_monitor_point\" error=\"0\"><almhi_limit>1.5</almhi_limit><almhi_dur>2</almhi_dur>"
               "<almlo_limit>-3.5</almlo_limit><almlo_dur>4</almlo_dur><def_alm_cond>5</def_alm_cond>"
               "<def_alm_dur>6</def_alm_dur><def_delay>7</def_delay><dig_alm_cond>8</dig_alm_cond>"
@@ -564,9 +564,10 @@ TEST_F(ParserTest, ParametersMenuGroupsAndSettings) {
 }
 
 TEST_F(ParserTest, ParsesOnTwoThreadsStayApart) {
-    Write("Response.xml", "<resp action=\"read_date_time\" error=\"0\"><year>2010</year></resp>");
-    Write("DeviceResponse.xml", "<resp action=\"alarm_detail\" error=\"0\"><ref>5</ref></resp>");
     auto work = [&](bool clock, int& bad) {
+        // Each thread's exchanges have reply files of their own.
+        if (clock) WriteReply("Response.xml", "<resp action=\"read_date_time\" error=\"0\"><year>2010</year></resp>");
+        else WriteReply("DeviceResponse.xml", "<resp action=\"alarm_detail\" error=\"0\"><ref>5</ref></resp>");
         for (int i = 0; i < 200; ++i) {
             if (clock) {
                 ReadDateTimeResponse t;
@@ -589,7 +590,7 @@ TEST_F(ParserTest, ParsesOnTwoThreadsStayApart) {
 TEST_F(ParserTest, ShutDownReleasesAndANewParseSetsUpAgain) {
     UnitLink link;
     link.ShutDown();
-    Write("Response.xml", "<resp action=\"read_date_time\" error=\"0\"><year>2011</year></resp>");
+    WriteReply("Response.xml", "<resp action=\"read_date_time\" error=\"0\"><year>2011</year></resp>");
     ReadDateTimeResponse t;
     XmlTransform::Instance()->ParseReply(&t, 32, 0);
     EXPECT_EQ(t.year, 2011);

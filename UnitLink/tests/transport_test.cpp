@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -63,7 +64,7 @@ TEST_F(TransportTest, RetriedFailuresLeaveOnlyTheFullReply) {
         EXPECT_EQ(conn.lastCode, 0);
         EXPECT_EQ(peer_->requests().size() - before, static_cast<size_t>(c.tries));
         EXPECT_GE(took, (c.tries - 1) * 1.0);
-        std::string file = Read("VUVUDResponse.xml");
+        std::string file = ReadReply("VUVUDResponse.xml");
         EXPECT_EQ(file.rfind("<resp action=\"read_devices\" error=\"0\">", 0), 0u) << file;
         EXPECT_EQ(file.find("<resp", 1), std::string::npos) << "a failed attempt's bytes remained";
     }
@@ -73,7 +74,7 @@ TEST_F(TransportTest, ElevenTriesThenFailureAndNoReplyFile) {
     std::string all = "close";
     for (int i = 0; i < 10; ++i) all += ",close";
     peer_->faults(all);
-    Write("AlarmsResponse.xml", "old reply");
+    WriteReply("AlarmsResponse.xml", "old reply");
     size_t before = peer_->requests().size();
     HTTPConnection conn(host().c_str());
     EXPECT_EQ(conn.SendNamed("<cmd/>", "ALARMS"), 1);
@@ -102,15 +103,15 @@ TEST_F(TransportTest, ReplyFilesOfEachKind) {
         std::filesystem::remove(ReplyFile(c.file));
         HTTPConnection conn(host().c_str());
         EXPECT_EQ(conn.Send("<cmd action=\"read_units\" />", static_cast<Transport::HTTPConnType>(c.kind)), 1);
-        EXPECT_NE(Read(c.file).find("macAddr"), std::string::npos);
+        EXPECT_NE(ReadReply(c.file).find("macAddr"), std::string::npos);
     }
     for (const char* name : {"alarms", "READDEVICEALARMS", "ReadUnits"}) {
         HTTPConnection conn(host().c_str());
         EXPECT_EQ(conn.SendNamed("<cmd action=\"read_units\" />", name), 0);
     }
-    EXPECT_FALSE(Read("AlarmsResponse.xml").empty());
-    EXPECT_FALSE(Read("DeviceResponse.xml").empty());
-    EXPECT_FALSE(Read("ReadUnitsResponse.xml").empty());
+    EXPECT_FALSE(ReadReply("AlarmsResponse.xml").empty());
+    EXPECT_FALSE(ReadReply("DeviceResponse.xml").empty());
+    EXPECT_FALSE(ReadReply("ReadUnitsResponse.xml").empty());
     // No stray temporary files are left beside them.
     for (auto& e : std::filesystem::directory_iterator(session().program_dir()))
         EXPECT_NE(e.path().extension(), ".part") << e.path();
@@ -124,7 +125,7 @@ TEST_F(TransportTest, EncodingsAndSlowOrSplitReplies) {
         peer_->faults(mode);
         HTTPConnection conn(host().c_str());
         ASSERT_EQ(conn.Send(kDevices, Transport::CONN_DEVICES), 1);
-        std::string file = Read("VUVUDResponse.xml");
+        std::string file = ReadReply("VUVUDResponse.xml");
         EXPECT_NE(file.find("<name>Fish aprsd Chips</name>"), std::string::npos) << file;
         EXPECT_EQ(file.find('&'), std::string::npos);
     }
@@ -136,9 +137,10 @@ TEST_F(TransportTest, ReadersNeverSeeAHalfWrittenReply) {
     peer_->faults("slow");
     std::atomic<bool> done{false};
     std::vector<std::string> seen;
+    const std::string path = ReplyFile("VUVUDResponse.xml");
     std::thread reader([&] {
         while (!done) {
-            std::string now = Read("VUVUDResponse.xml");
+            std::string now = ReadPath(path);
             if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -147,7 +149,7 @@ TEST_F(TransportTest, ReadersNeverSeeAHalfWrittenReply) {
     EXPECT_EQ(conn.Send(kDevices, Transport::CONN_DEVICES), 1);
     done = true;
     reader.join();
-    std::string final = Read("VUVUDResponse.xml");
+    std::string final = ReadReply("VUVUDResponse.xml");
     for (const std::string& s : seen) EXPECT_EQ(s, final);
     EXPECT_NE(final.find("</resp>"), std::string::npos);
 }
@@ -158,7 +160,7 @@ TEST_F(TransportTest, ProbeTakesAnyHttpAnswer) {
     std::string h = host(1);
     EXPECT_EQ(link.Connect(h.data(), Transport::CONN_RESPONSE), 0u);
     EXPECT_EQ(peer_->requests(1).back(), h);  // the probe posts the host text
-    EXPECT_NE(Read("ConnectionResponse.xml").find("<resp"), std::string::npos);
+    EXPECT_NE(ReadReply("ConnectionResponse.xml").find("<resp"), std::string::npos);
     EXPECT_TRUE(link.GetIPConnectionhandlesinVuvud().empty());
     peer_->faults("ok", 1);
 }
@@ -321,7 +323,60 @@ TEST_F(TransportTest, WindowsInstallFolderMapsOntoTheDriveRoot) {
     HTTPConnection conn(host().c_str());
     EXPECT_EQ(conn.Send("<cmd action=\"read_units\" />", Transport::CONN_RESPONSE), 1);
     unsetenv("ZRM_DRIVE_ROOT");
-    EXPECT_TRUE(std::filesystem::exists(root + "/c/zrm/data/Response.xml"));
+    std::string name = std::filesystem::path(ReplyFile("Response.xml")).filename();
+    EXPECT_TRUE(std::filesystem::exists(root + "/c/zrm/data/" + name)) << name;
+}
+
+TEST_F(TransportTest, ReplyFilesBelongToOneProcessAndThread) {
+    // Two programs, or two threads of one, exchanging at the same time never
+    // parse each other's reply: each has a file of its own, removed when the
+    // thread that used it ends.
+    std::string mine = ReplyFile("DeviceResponse.xml");
+    EXPECT_EQ(mine, ReplyFile("DeviceResponse.xml"));
+    EXPECT_EQ(std::filesystem::path(mine).parent_path(), std::filesystem::path(session().program_dir()));
+    std::string stem = std::filesystem::path(mine).filename();
+    EXPECT_EQ(stem.rfind("DeviceResponse." + std::to_string(getpid()) + "-", 0), 0u) << stem;
+    EXPECT_EQ(std::filesystem::path(mine).extension(), ".xml");
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        std::string theirs = ReplyFile("DeviceResponse.xml");
+        ssize_t n = write(fds[1], theirs.data(), theirs.size());
+        _exit(n == static_cast<ssize_t>(theirs.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    char buf[1024];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(std::string(buf, n), mine);
+
+    // Threads exchanging side by side each read back the complete reply of
+    // their own exchange; their files go when they end.
+    std::vector<std::string> paths(4);
+    std::vector<int> good(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            paths[t] = ReplyFile("VUVUDResponse.xml");
+            for (int i = 0; i < 5; ++i) {
+                HTTPConnection conn(host().c_str());
+                if (conn.Send(kDevices, Transport::CONN_DEVICES) != 1) continue;
+                std::string file = ReadPath(paths[t]);
+                if (file.rfind("<resp action=\"read_devices\"", 0) == 0 && file.find("<resp", 1) == std::string::npos)
+                    ++good[t];
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_EQ(good[t], 5) << t;
+        for (int u = 0; u < t; ++u) EXPECT_NE(paths[t], paths[u]);
+        EXPECT_FALSE(std::filesystem::exists(paths[t])) << paths[t];
+    }
 }
 
 }  // namespace

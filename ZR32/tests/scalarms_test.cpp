@@ -387,6 +387,17 @@ protected:
 };
 zrtest::UnitPeer* ScAlarmList::peer_ = nullptr;
 
+// A receiver stand-in window whose procedure acts on the upload's messages
+// before the stand-in records them.
+HWND UploadWindow(const char* className, WNDPROC proc) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    RegisterClass(&wc);
+    return CreateWindowEx(0, className, className, WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                          nullptr);
+}
+
 TEST_F(ScAlarmList, UploadAcknowledgeAndClearChangeTheUnitsList) {
     peer_->set("alarms_active=101,102&alarms_acked=90&alarms_cleared=");
     UploadDeviceAlarmsFromZRSC(receiver_, Host().c_str());
@@ -473,16 +484,39 @@ TEST_F(ScAlarmList, UploadEndsAtAFailureAndAtTheStop) {
             return StandInProc(h, m, w, l);
         }
     };
-    WNDCLASS wc{};
-    wc.lpfnWndProc = Stopper::Proc;
-    wc.lpszClassName = "ScAlarmStopper";
-    RegisterClass(&wc);
-    HWND stopper = CreateWindowEx(0, "ScAlarmStopper", "stop", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND stopper = UploadWindow("ScAlarmStopper", Stopper::Proc);
     UploadDeviceAlarmsFromZRSC(stopper, Host().c_str());
     EXPECT_EQ(To(stopper, WM_ZRSC_ALARM_ROW).size(), 1u);
     for (const auto& s : To(stopper, WM_ZRSC_UPLOAD_STEP)) EXPECT_TRUE(s.text.empty());
     DestroyWindow(stopper);
+}
+
+TEST_F(ScAlarmList, AUnitLostInTheMiddleOfAnUploadEndsItWithTheError) {
+    // The unit goes silent while its first alarm arrives: the rows sent so far
+    // stay, the upload ends with the error text and never with the end text.
+    static zrtest::UnitPeer* lost = nullptr;
+    zrtest::UnitPeer unit({"127.0.0.12"});
+    lost = &unit;
+    unit.set("alarms_active=7,8,9&alarms_acked=&alarms_cleared=");
+    struct Dropper {
+        static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+            if (m == WM_ZRSC_ALARM_ROW && lost) {
+                lost->set("down=1");
+                lost = nullptr;
+            }
+            return StandInProc(h, m, w, l);
+        }
+    };
+    HWND window = UploadWindow("ScAlarmDropper", Dropper::Proc);
+    UploadDeviceAlarmsFromZRSC(window, unit.host().c_str());
+    auto rows = To(window, WM_ZRSC_ALARM_ROW);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].row.ref, 7);
+    auto steps = To(window, WM_ZRSC_UPLOAD_STEP);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_TRUE(steps[0].text.empty());
+    EXPECT_EQ(steps[1].text, "Error");
+    DestroyWindow(window);
 }
 
 TEST_F(ScAlarmList, ActiveAlarmsStayInsideTheCallersRows) {

@@ -1,7 +1,7 @@
 // HTTP client of a system-manager unit: one libcurl easy handle per unit host.
 // Every exchange POSTs one request document to "http://<host>/html/xml.cgi"
 // and stores the unit's answer, with the escape words applied, in the reply
-// file of its kind in the installation folder.
+// file of its kind in the installation folder (one per process and thread).
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,11 @@ enum HTTPConnType : int32_t {
 // "READUNITS", compared without regard to case); nullptr for an unknown name.
 const char* ReplyFileOf(HTTPConnType kind);
 const char* ReplyFileOfName(const char* name);
-// Full path of a reply file: [Install] DefaultDir of the TESK.INI beside the
-// programs, then the file name.
+// Full path of a reply file of this process and thread: [Install] DefaultDir
+// of the TESK.INI beside the programs, then the file name with the process id
+// and a serial number of the calling thread before its extension
+// ("Response.<pid>-<n>.xml"). Replies are never shared between programs or
+// threads; a thread's reply files are removed when it ends.
 std::string ReplyFilePath(const char* fileName);
 
 // The escape words that keep the XML parse of a reply whole: applied to a
