@@ -1,5 +1,7 @@
 #include "zrtest/unit_peer.h"
 
+#include "zrtest/peer_process.h"
+
 #include <curl/curl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,30 +37,11 @@ UnitPeer::UnitPeer(std::vector<std::string> addresses) : addresses_(std::move(ad
                record.c_str(), "--ready-file", ready.c_str(), (char*)nullptr);
         _exit(127);
     }
-    for (int i = 0; i < 200 && port_ == 0; ++i) {
-        std::ifstream f(ready);
-        if (!(f >> port_)) {
-            port_ = 0;
-            int st;
-            if (waitpid(pid_, &st, WNOHANG) == pid_) {
-                pid_ = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+    port_ = WaitForReadyPort(pid_, ready);
     if (port_ == 0) throw std::runtime_error("unit stand-in did not start");
 }
 
-UnitPeer::~UnitPeer() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int st;
-        waitpid(pid_, &st, 0);
-    }
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-}
+UnitPeer::~UnitPeer() { StopPeer(pid_, dir_); }
 
 std::string UnitPeer::host(size_t i) const { return addresses_.at(i) + ":" + std::to_string(port_); }
 

@@ -1,0 +1,50 @@
+// The SMTP stand-in (testsupport/smtppeer/smtppeer.py, on aiosmtpd) run as a
+// process on loopback for one test: STARTTLS and AUTH on a certificate made
+// for it, and fault modes (see the script).
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace zrtest {
+
+class SmtpPeer {
+public:
+    // mode: ok, nostarttls, greeting, silent, drop. user and password: the
+    // one account AUTH accepts. It listens on address; its certificate is
+    // issued for 127.0.0.1 and localhost whatever the address.
+    explicit SmtpPeer(const std::string& mode = "ok", const std::string& user = "", const std::string& password = "",
+                      const std::string& address = "127.0.0.1");
+    ~SmtpPeer();
+    SmtpPeer(const SmtpPeer&) = delete;
+    SmtpPeer& operator=(const SmtpPeer&) = delete;
+
+    int port() const { return port_; }
+    // The server's self-signed certificate (PEM), the CA file a client trusts.
+    std::string certificate() const { return dir_ + "/cert.pem"; }
+
+    struct Mail {
+        std::string from;
+        std::vector<std::string> recipients;
+        std::string data;  // the message as received, CR LF line ends
+    };
+    // Mails accepted so far, in order.
+    std::vector<Mail> mails() const;
+    // A mail's subject and text body decoded from their transfer encodings,
+    // in Windows-1252 (the mail parser of Python does the decoding).
+    struct Decoded {
+        std::string subject, body;
+    };
+    Decoded decode(const Mail& mail) const;
+    // Lines that clients sent in the raw fault modes.
+    std::string lines() const;
+
+private:
+    std::string dir_;
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace zrtest
