@@ -1,0 +1,4 @@
+// The alarm list program: its one application object.
+#include "ZRAlrList.h"
+
+CZRAlrListApp theApp;
