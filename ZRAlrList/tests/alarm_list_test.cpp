@@ -352,6 +352,29 @@ TEST_F(AlarmList, RefusalsOfTheUnitAndOfTheModel) {
     EXPECT_EQ(peer_->requests(2).size(), before);
 }
 
+TEST_F(AlarmList, AllAtOncePassesOverTheAlarmsTheUnitRefuses) {
+    SignOn(true);
+    peer_->set("alarms_active=101,102,103&alarms_acked=&alarms_cleared=", 0);
+    Run([&](HWND select) { ChooseRow(select, 0); },
+        [&](HWND w) {
+            HWND active = GetDlgItem(w, IDC_ACTIVE_LIST), acked = GetDlgItem(w, IDC_ACKED_LIST);
+            // The second of three fails: the first and third move, the second stays.
+            peer_->faults("ok,error:99,ok", 0);
+            ASSERT_TRUE(drv::click(w, IDC_ACKNOWLEDGE_ALL));
+            EXPECT_EQ(Refs(active), "102");
+            EXPECT_EQ(Rows(acked), 2);
+            EXPECT_EQ(peer_->alarms(0), "101=acked\n102=active\n103=acked\n");
+            // The first of two cannot be cleared: it stays, the second moves,
+            // then the message.
+            std::string first = Cell(acked, 0, 0), second = Cell(acked, 1, 0);
+            peer_->faults("error:10,ok", 0);  // "Error in Data Access"
+            ASSERT_TRUE(drv::click(w, IDC_CLEAR_ALL));
+            EXPECT_EQ(Refs(acked), first);
+            EXPECT_EQ(Refs(GetDlgItem(w, IDC_CLEARED_LIST)), second);
+        });
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Some Alarms are not Clearable"}));
+}
+
 TEST_F(AlarmList, TheLastUnitIsChosenAtOnceUnlessANetworkIsSet) {
     WritePrivateProfileString("Connection", "LastNetworkVirAddr", std::to_string(kB).c_str(), TeskIniFile());
     std::string title;
