@@ -12,6 +12,7 @@
 
 #include "SCLiveData.h"
 #include "UnitLink/Transform.h"
+#include "UnitLink/Transport.h"
 #include "UnitLink/UnitLink.h"
 #include "zrtest/unit_peer.h"
 
@@ -69,7 +70,8 @@ void BM_PlainCurl(benchmark::State& state) {
         handles.push_back(h);
     }
     Transform::XmlTransform* xt = Transform::XmlTransform::Instance();
-    const std::string file = gDir + "/VUVUDResponse.xml";
+    // The reply file of this thread, the one the parser reads.
+    const std::string file = Transport::ReplyFilePath("VUVUDResponse.xml");
     for (auto _ : state) {
         for (int u = 0; u < kUnits; ++u) {
             std::string reply;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "UnitLink/Transform.h"
+#include "UnitLink/Transport.h"
 #include "UnitLink/UnitLink.h"
 #include "zrtest/unit_peer.h"
 
@@ -43,7 +44,8 @@ BENCHMARK(BM_ResponseParser);
 
 void BM_PlainSax2(benchmark::State& state) {
     Transform::XmlTransform::Instance();
-    std::string path = gDir + "/ZRCBResponse.xml";
+    // The reply file of this thread, the one the parser reads.
+    std::string path = Transport::ReplyFilePath("ZRCBResponse.xml");
     xercesc::DefaultHandler empty;
     for (auto _ : state) {
         std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
     gDir = mkdtemp(tmpl);
     setenv("ZRM_PROGRAM_DIR", gDir.c_str(), 1);
     std::ofstream(gDir + "/TESK.INI") << "[Install]\r\nDefaultDir=" << gDir << "\r\n";
-    std::ofstream(gDir + "/ZRCBResponse.xml") << ValueReply();
+    std::ofstream(Transport::ReplyFilePath("ZRCBResponse.xml")) << ValueReply();
     gPeer = new zrtest::UnitPeer();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
