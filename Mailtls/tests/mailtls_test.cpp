@@ -209,6 +209,16 @@ TEST_F(Mailtls, SettingsDecideWhetherAndWhereToConnect) {
     EXPECT_FALSE(std::filesystem::exists(program_file("SMTP.txt")));
 }
 
+TEST_F(Mailtls, TheTestBindsTheLocalAddressOfTheLibrarysProfile) {
+    zrtest::SmtpPeer peer("greeting");
+    Settings(peer.port());
+    std::ofstream(program_file("MAILTLS.INI"), std::ios::binary) << "[Settings]\r\nBoundIP=127.0.0.7\r\n";
+    EXPECT_EQ(CheckSMTPConnectionSSL(nullptr), 0);
+    EXPECT_EQ(peer.clients(), "127.0.0.7\n");
+    // The greeting refused, the kit says QUIT and nothing else.
+    EXPECT_EQ(peer.lines(), "QUIT\r\n");
+}
+
 TEST_F(Mailtls, ThePasswordStaysPrivate) {
     zrtest::SmtpPeer peer("ok", kUser, kPassword);
     Trusting(peer);

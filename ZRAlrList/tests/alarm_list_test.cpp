@@ -375,6 +375,41 @@ TEST_F(AlarmList, AllAtOncePassesOverTheAlarmsTheUnitRefuses) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Some Alarms are not Clearable"}));
 }
 
+TEST_F(AlarmList, AUnitWithoutAlarmsAndItemsTheWindowDoesNotShow) {
+    SignOn(true);
+    peer_->set("alarms_active=&alarms_acked=&alarms_cleared=", 0);
+    Run([&](HWND select) { ChooseRow(select, 0); },
+        [&](HWND w) {
+            for (int id : {IDC_ACTIVE_LIST, IDC_ACKED_LIST, IDC_CLEARED_LIST}) EXPECT_EQ(Rows(GetDlgItem(w, id)), 0);
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, IDC_ACKNOWLEDGE_ALL)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, IDC_CLEAR_ALL)));
+        });
+    EXPECT_EQ(listsOpened_, 1);
+
+    // Straight into the window: an item of a list it does not have is not
+    // shown; Acknowledge without a selection mark only counts.
+    CZRAlrListDlg dlg;
+    for (uint8_t list : {1, 5, 0}) {
+        auto* item = new AlarmListItem{};
+        item->ref = 10 + list;
+        item->list = list;
+        dlg.Store().push_back(item);
+    }
+    const size_t before = peer_->requests(0).size();
+    drv::OnDialog open(IDD_ALARM_LIST, [&](const drv::OpenedDialog& d) {
+        EXPECT_EQ(Refs(GetDlgItem(d.dialog, IDC_ACTIVE_LIST)), "11");
+        EXPECT_EQ(Refs(GetDlgItem(d.dialog, IDC_CLEARED_LIST)), "10");
+        EXPECT_EQ(Rows(GetDlgItem(d.dialog, IDC_ACKED_LIST)), 0);
+        SendMessage(d.dialog, WM_COMMAND, IDC_ACKNOWLEDGE, 0);
+        EXPECT_EQ(ItemText(d.dialog, IDC_ACTIVE_COUNT), "1");
+        drv::key(VK_ESCAPE);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(open.count(), 1);
+    EXPECT_TRUE(dlg.Store().empty());
+    EXPECT_EQ(peer_->requests(0).size(), before);
+}
+
 TEST_F(AlarmList, TheLastUnitIsChosenAtOnceUnlessANetworkIsSet) {
     WritePrivateProfileString("Connection", "LastNetworkVirAddr", std::to_string(kB).c_str(), TeskIniFile());
     std::string title;

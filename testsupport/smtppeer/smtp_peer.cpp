@@ -96,4 +96,6 @@ SmtpPeer::Decoded SmtpPeer::decode(const Mail& mail) const {
 
 std::string SmtpPeer::lines() const { return ReadAll(dir_ + "/spool/lines"); }
 
+std::string SmtpPeer::clients() const { return ReadAll(dir_ + "/spool/clients"); }
+
 }  // namespace zrtest

@@ -12,7 +12,8 @@ Modes (--mode):
   silent       accepts the connection and never says anything
   drop         greets, then drops the connection after the first command
 The listening port is written to --ready-file once the server listens.
-Every line a client sends in the raw modes is appended to --spool/lines.
+Every line a client sends in the raw modes is appended to --spool/lines, and
+the address each client connects from to --spool/clients.
 
 --decode <file.eml> --out <file>: writes the decoded subject, a line
 "----", and the decoded text body, both in Windows-1252, for a test to compare.
@@ -52,6 +53,8 @@ def authenticator(user, password):
 
 
 async def raw(mode, spool, reader, writer):
+    with open(os.path.join(spool, "clients"), "a") as f:
+        f.write("%s\n" % writer.get_extra_info("peername")[0])
     lines = open(os.path.join(spool, "lines"), "ab")
     try:
         if mode == "greeting":

@@ -38,8 +38,10 @@ public:
         std::string subject, body;
     };
     Decoded decode(const Mail& mail) const;
-    // Lines that clients sent in the raw fault modes.
+    // Lines that clients sent in the raw fault modes, and the address each
+    // client connected from (one a line).
     std::string lines() const;
+    std::string clients() const;
 
 private:
     std::string dir_;
