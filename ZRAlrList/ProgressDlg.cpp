@@ -3,6 +3,10 @@
 
 #include "ZRTexts.h"
 
+BEGIN_MESSAGE_MAP(CZRSCProgressDlg, CDialog)
+    ON_BN_CLICKED(IDC_PROGRESS_CANCEL, OnCancel)
+END_MESSAGE_MAP()
+
 void CZRSCProgressDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_PROGRESS_BAR, m_bar);

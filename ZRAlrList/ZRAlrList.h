@@ -115,6 +115,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnCancel() override;
     CProgressCtrl m_bar;
+    DECLARE_MESSAGE_MAP()
 };
 
 class CZRAlrListDlg : public CDialog {

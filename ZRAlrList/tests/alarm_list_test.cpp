@@ -167,7 +167,10 @@ protected:
             onList(d.dialog);
             drv::click(d.dialog, IDOK);
         });
-        drv::OnDialog progress(IDD_PROGRESS, [&](const drv::OpenedDialog&) { ++progressOpened_; });
+        drv::OnDialog progress(IDD_PROGRESS, [&](const drv::OpenedDialog& d) {
+            ++progressOpened_;
+            if (onProgress_) onProgress_(d.dialog);
+        });
         drv::OnDialog selection(IDD_SELECT_NETWORK, [&](const drv::OpenedDialog& d) {
             select = d.dialog;
             choose(d.dialog);
@@ -195,6 +198,7 @@ protected:
     std::vector<zrm::MessageBoxRequest> boxes_;
     std::unique_ptr<zrm::ScopedMessageBoxHandler> handler_;
     int listsOpened_ = 0, progressOpened_ = 0;
+    std::function<void(HWND)> onProgress_;
 };
 zrtest::UnitPeer* AlarmList::peer_ = nullptr;
 
@@ -408,6 +412,21 @@ TEST_F(AlarmList, AUnitWithoutAlarmsAndItemsTheWindowDoesNotShow) {
     EXPECT_EQ(open.count(), 1);
     EXPECT_TRUE(dlg.Store().empty());
     EXPECT_EQ(peer_->requests(0).size(), before);
+}
+
+TEST_F(AlarmList, CancelDuringTheUploadStopsItWithoutTheWindow) {
+    // The Cancel button of the progress dialog, pressed while the upload
+    // runs, is served by the upload's message pump after an alarm.
+    onProgress_ = [](HWND progress) {
+        PostMessage(progress, WM_COMMAND, MAKEWPARAM(IDC_PROGRESS_CANCEL, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(progress, IDC_PROGRESS_CANCEL)));
+    };
+    size_t before = peer_->requests(0).size();
+    Run([&](HWND select) { ChooseRow(select, 0); }, [&](HWND) { ADD_FAILURE() << "no list expected"; });
+    EXPECT_EQ(listsOpened_, 0);
+    // The summary and the first alarm's detail, nothing after.
+    EXPECT_EQ(peer_->requests(0).size() - before, 2u);
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(AlarmList, TheLastUnitIsChosenAtOnceUnlessANetworkIsSet) {
