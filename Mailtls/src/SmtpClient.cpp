@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +61,38 @@ uint32_t SocketCode(int err) {
         default: return kSocketFailed | (static_cast<uint32_t>(err) & 0xFFFF);
     }
 }
+
+// OpenSSL writes to the socket without MSG_NOSIGNAL: while it writes, a
+// server that has gone must not end the process with SIGPIPE. The signal is
+// held for this thread and a SIGPIPE that came meanwhile is taken away.
+class NoSigPipe {
+public:
+    NoSigPipe() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+    }
+    ~NoSigPipe() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            timespec zero{0, 0};
+            sigtimedwait(&pipe, nullptr, &zero);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+private:
+    sigset_t old_;
+    bool wasPending_ = false;
+};
 
 const char kHex[] = "0123456789ABCDEF";
 
@@ -193,7 +226,8 @@ std::string SmtpMessage::Format(time_t now) const {
 SmtpConnection::~SmtpConnection() { Disconnect(); }
 
 void SmtpConnection::Disconnect() {
-    if (ready_) {
+    // After a failed handshake nothing more can be said on the connection.
+    if (ready_ && (!ssl_ || tlsUp_)) {
         ready_ = false;
         try {
             Command("QUIT");  // 221 expected; nothing depends on it
@@ -205,9 +239,13 @@ void SmtpConnection::Disconnect() {
 
 void SmtpConnection::Close() {
     if (ssl_) {
-        SSL_shutdown(ssl_);
+        if (tlsUp_) {
+            NoSigPipe guard;
+            SSL_shutdown(ssl_);
+        }
         SSL_free(ssl_);
         ssl_ = nullptr;
+        tlsUp_ = false;
     }
     if (ctx_) {
         SSL_CTX_free(ctx_);
@@ -229,6 +267,9 @@ void SmtpConnection::Write(const std::string& data) {
     while (done < data.size()) {
         ssize_t n;
         if (ssl_) {
+            if (!tlsUp_) Fail(kTlsFailed, "TLS is not set up");
+            NoSigPipe guard;
+            errno = 0;
             int r = SSL_write(ssl_, data.data() + done, static_cast<int>(data.size() - done));
             if (r <= 0) {
                 int err = errno;
@@ -261,6 +302,7 @@ std::string SmtpConnection::ReadLine() {
         ssize_t n;
         errno = 0;
         if (ssl_) {
+            NoSigPipe guard;  // a read may answer the server too
             int r = SSL_read(ssl_, buf, sizeof buf);
             if (r <= 0) {
                 int kind = SSL_get_error(ssl_, r);
@@ -427,7 +469,12 @@ void SmtpConnection::StartTls(const Settings& s, const std::vector<std::string>&
     }
     if (!literal) SSL_set_tlsext_host_name(ssl_, s.server.c_str());
     ERR_clear_error();
-    if (SSL_connect(ssl_) != 1) {
+    int handshake;
+    {
+        NoSigPipe guard;
+        handshake = SSL_connect(ssl_);
+    }
+    if (handshake != 1) {
         long verify = SSL_get_verify_result(ssl_);
         if (s.verifyCertificate && verify != X509_V_OK)
             Fail(kUntrustedCertificate,
@@ -436,6 +483,7 @@ void SmtpConnection::StartTls(const Settings& s, const std::vector<std::string>&
         ERR_error_string_n(ERR_get_error(), text, sizeof text);
         Fail(kTlsFailed, std::string("The TLS handshake failed") + (text[0] ? std::string(": ") + text : ""));
     }
+    tlsUp_ = true;
 }
 
 void SmtpConnection::LogOn(const Settings& s, const std::vector<std::string>& extensions) {

@@ -109,6 +109,7 @@ private:
     ssl_ctx_st* ctx_ = nullptr;
     ssl_st* ssl_ = nullptr;
     bool ready_ = false;   // greeted: QUIT is owed
+    bool tlsUp_ = false;   // the TLS handshake completed
     std::string inbuf_;
     std::string last_;     // last reply, its lines joined by CR LF
     std::string heloName_;

@@ -122,6 +122,8 @@ TEST_F(Mailtls, EachFailureGivesItsCodeAndTheTestItsFlag) {
         {"greeting", "", kPassword, 0x80040200, 1},
         {"silent", "TimeOut=1\r\n", kPassword, 0x8007274C, 1},
         {"drop", "", kPassword, 0x80040208, 0},
+        // Gone once TLS is up: the QUIT after it must not end this process.
+        {"droptls", "", kPassword, 0x80040208, 0},
         {"nostarttls", "", kPassword, 0x80040201, 0},
         {"ok", "", "wrong", 0x80040204, 0},
     };

@@ -11,6 +11,8 @@ Modes (--mode):
   greeting     refuses the greeting: "554 5.3.2 Service not available"
   silent       accepts the connection and never says anything
   drop         greets, then drops the connection after the first command
+  droptls      greets, offers STARTTLS, completes the TLS handshake, then
+               drops the connection
 The listening port is written to --ready-file once the server listens.
 Every line a client sends in the raw modes is appended to --spool/lines, and
 the address each client connects from to --spool/clients.
@@ -52,14 +54,14 @@ def authenticator(user, password):
     return check
 
 
-async def raw(mode, spool, reader, writer):
+async def raw(mode, spool, reader, writer, ctx=None):
     with open(os.path.join(spool, "clients"), "a") as f:
         f.write("%s\n" % writer.get_extra_info("peername")[0])
     lines = open(os.path.join(spool, "lines"), "ab")
     try:
         if mode == "greeting":
             writer.write(b"554 5.3.2 Service not available\r\n")
-        elif mode == "drop":
+        elif mode in ("drop", "droptls"):
             writer.write(b"220 standin ESMTP\r\n")
         if mode != "silent":
             await writer.drain()
@@ -71,6 +73,15 @@ async def raw(mode, spool, reader, writer):
             lines.flush()
             if mode == "drop":
                 break
+            if mode == "droptls":
+                if line.upper().startswith(b"EHLO"):
+                    writer.write(b"250-standin\r\n250 STARTTLS\r\n")
+                elif line.upper().startswith(b"STARTTLS"):
+                    writer.write(b"220 go ahead\r\n")
+                    await writer.drain()
+                    await writer.start_tls(ctx)
+                    break
+                await writer.drain()
             if mode == "greeting" and line.upper().startswith(b"QUIT"):
                 writer.write(b"221 bye\r\n")
                 await writer.drain()
@@ -123,7 +134,9 @@ async def main():
                         authenticator=authenticator(a.user, a.password), timeout=30, loop=loop)
         server = await loop.create_server(factory, a.host, 0)
     else:
-        server = await asyncio.start_server(lambda r, w: raw(a.mode, a.spool, r, w), a.host, 0)
+        ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        ctx.load_cert_chain(a.cert, a.key)
+        server = await asyncio.start_server(lambda r, w: raw(a.mode, a.spool, r, w, ctx), a.host, 0)
     port = server.sockets[0].getsockname()[1]
     with open(a.ready_file + ".part", "w") as f:
         f.write("%d\n" % port)
