@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include <zrplatform/tz.h>
 
@@ -12,6 +13,7 @@
 #include "ARUTEBUF.h"
 #include "Alrecv32.h"
 #include "DELAYLST.h"
+#include "DbSettings.h"
 #include "GlobalStruct.h"
 #include "SCAlarms.h"
 #include "SqlClient.h"
@@ -400,7 +402,20 @@ IntakeStep Take(PendingAlarm& p) {
 
 }  // namespace
 
+bool DatabaseReachable() {
+    static std::unique_ptr<zrsql::Connection> probe;
+    if (!probe) {
+        DbSettings settings;
+        settings.Load();
+        zrsql::ConnectParams params = settings.ConnectParams();
+        params.timeout_ms = 5000;
+        probe = std::make_unique<zrsql::Connection>(params);
+    }
+    return probe->connect() == zrsql::kOk;
+}
+
 bool IsOutage(int status) {
+    if (status == 0) return false;
     switch (status) {
     case zrsql::kLostConnection:
     case zrsql::kCouldNotConnect:
@@ -409,7 +424,8 @@ bool IsOutage(int status) {
     case zrsql::kTimeout:
     case zrsql::kErrno:
     case DbStatusNoServer: return true;
-    default: return false;
+    // Other statuses count as an outage when the server cannot be reached.
+    default: return !DatabaseReachable();
     }
 }
 

@@ -142,10 +142,16 @@ void QueueReport(const PrintRecord& r) {
     row.PrinterDest = 2;
     std::memcpy(&row.report, &r, sizeof r);
     const short rc = DbInsertC("PRINTQUE", 0, &row, sizeof row);
-    if (rc == 0)
+    if (rc == 0) {
         PostMessage(a.printWindow, AR_INTERNAL, reinterpret_cast<WPARAM>(a.printWindow), MAKELONG(0, AR_PRINT));
-    else if (!IsOutage(rc))
-        QueueError(rc, "Alrecv008-1");
+        return;
+    }
+    // The report of a failed queue is itself printed: it is made once, not again for its own failure.
+    static bool reporting = false;
+    if (reporting || IsOutage(rc)) return;
+    reporting = true;
+    QueueError(rc, "Alrecv008-1");
+    reporting = false;
 }
 
 int WrapEventText(const char* text, std::string out[3]) {
