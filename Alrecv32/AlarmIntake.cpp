@@ -69,14 +69,28 @@ void NarrowText(const char16_t* wide, int count, char* out) {
 
 namespace {
 
-bool AutoAcceptSearch(const PendingAlarm& p, bool& autoAccept) {
+// Walks the schedule once: every row that decides for the alarm. False
+// while the database cannot be read.
+bool MatchSchedules(PendingAlarm& p) {
+    if (p.matched) return true;
+    p.matches.clear();
     RouteMatch m{};
     int status = 0;
     int r = RouteScheduleMatch(DbOpGetGreaterOrEqual, p.now, p.weekDay, p.rec, m, &status);
-    while (r == 0 && m.autoAccept == 0) r = RouteScheduleMatch(DbOpGetNext, p.now, p.weekDay, p.rec, m, &status);
+    while (r == 0) {
+        p.matches.push_back(m);
+        r = RouteScheduleMatch(DbOpGetNext, p.now, p.weekDay, p.rec, m, &status);
+    }
     if (r == 2 && IsOutage(status)) return false;
-    autoAccept = r == 0 && m.autoAccept != 0;
+    p.matched = true;
     return true;
+}
+
+// The auto-accept search ends at the first deciding row that accepts.
+bool AutoAccepts(const PendingAlarm& p) {
+    for (const RouteMatch& m : p.matches)
+        if (m.autoAccept) return true;
+    return false;
 }
 
 // Acknowledges a system-manager alarm on its unit; true when the unit took it.
@@ -196,8 +210,8 @@ void Notify(const PendingAlarm& p, const ALARLIST& row, bool autoAccept) {
 
 // The ALARLIST row; Later while the database cannot take it.
 IntakeStep Store(PendingAlarm& p) {
-    bool autoAccept = false;
-    if (!AutoAcceptSearch(p, autoAccept)) return IntakeStep::Later;
+    if (!MatchSchedules(p)) return IntakeStep::Later;
+    const bool autoAccept = AutoAccepts(p);
     ALARLIST row;
     FillRow(p, row);
     if (autoAccept) AcceptAtArrival(p, row);
@@ -380,15 +394,11 @@ IntakeStep RouteRows(PendingAlarm& p, const RouteMatch& m, int& index) {
 }
 
 IntakeStep Route(PendingAlarm& p) {
-    RouteMatch m{};
-    int status = 0, index = 0;
-    int r = RouteScheduleMatch(DbOpGetGreaterOrEqual, p.now, p.weekDay, p.rec, m, &status);
-    while (r == 0) {
+    int index = 0;
+    for (const RouteMatch& m : p.matches) {
         if (RouteRows(p, m, index) == IntakeStep::Later) return IntakeStep::Later;
         if (p.routedRows < 0) return IntakeStep::Done;
-        r = RouteScheduleMatch(DbOpGetNext, p.now, p.weekDay, p.rec, m, &status);
     }
-    if (r == 2 && IsOutage(status)) return IntakeStep::Later;
     if (p.routedRows > 0)
         PostMessage(Ar().routerWindow, AR_INTERNAL, reinterpret_cast<WPARAM>(Ar().mainWindow), MAKELONG(0, AR_ROUTE));
     return IntakeStep::Done;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "AlrecvRecords.h"
 
@@ -67,6 +68,10 @@ struct PendingAlarm {
     alrecv::AlarmRecord rec{};
     char now[20] = {};             // arrival time (DateTimeText)
     int weekDay = 0;
+    // The schedule rows that decided for the alarm, in key order (read once
+    // for the auto-accept search and the routing rows).
+    std::vector<alrecv::RouteMatch> matches;
+    bool matched = false;
     bool stored = false;           // the ALARLIST row is written
     bool maybeStored = false;      // an insert lost its connection: look before inserting again
     int routedRows = 0;            // ARUTEBUF rows written for it
