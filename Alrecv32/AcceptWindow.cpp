@@ -293,6 +293,10 @@ void RefreshAlarmWindow(int bringToFront) {
 int AcceptAlarm(AlarmCopy& c, int bringToFront) {
     AlrecvState& a = Ar();
     c.BrugInit[24] = 0;
+    TerminateFields(c.dtAOpsTid);
+    TerminateFields(c.dtAKvitTid);
+    // An acceptance time that is no time would leave the row unaccepted.
+    if (!c.dtAKvitTid[0] || std::strcmp(c.dtAKvitTid, "0000") == 0) AddSecondsText(c.dtAKvitTid, 0);
     if (!c.BrugInit[0] && !TakeSignedOnUser(c.BrugInit)) return 0;
     const bool sm = c.byDeviceType == alrecv::kKindSystemManager;
     std::string where = std::string("where dtAKvitTid = '") + kUnaccepted + "' and " +
@@ -413,12 +417,28 @@ AlarmCopy CopyOf(const ALARLIST& r, const char* acceptTime) {
     return c;
 }
 
-INT_PTR CALLBACK BothProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK BothProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        const auto* active = reinterpret_cast<const ALARLIST*>(lParam);
+        const bool single = active->ActionCode > 8;
+        const char* t = active->dtAOpsTid;
+        char date[20], time[20], text[400];
+        std::snprintf(date, sizeof date, "%.4s.%.2s.%.2s", t, t + 5, t + 8);
+        std::snprintf(time, sizeof time, "%.2s:%.2s:%.2s", t + 11, t + 14, t + 17);
+        std::snprintf(text, sizeof text,
+                      "Alarm %.30s \tReceived On: %s \t %s \nmust be accepted before accepting cancelled alarm! \n%s",
+                      active->szAlarmTxt, date, time, AlrecvText(single ? 204 : 203).c_str());
+        SetDlgItemText(dlg, 100, text);
+        SetWindowText(dlg, AlrecvText(205).c_str());
+        if (single) SetDlgItemText(dlg, 1003, "Accept");
+        ShowWindow(GetDlgItem(dlg, 1004), single ? SW_HIDE : SW_SHOW);
+        return TRUE;
+    }
     if (msg == WM_COMMAND && (LOWORD(wParam) == 1003 || LOWORD(wParam) == 1004 || LOWORD(wParam) == 1001)) {
         EndDialog(dlg, LOWORD(wParam));
         return TRUE;
     }
-    return msg == WM_INITDIALOG;
+    return FALSE;
 }
 
 }  // namespace
@@ -437,7 +457,8 @@ void AcceptShownAlarm() {
         if (ActiveCounterpart(c, active)) {
             if (a.askingBoth) return;
             a.askingBoth = true;
-            const INT_PTR answer = DialogBoxParam(a.instance, MAKEINTRESOURCE(IDD_ACCEPT_BOTH), a.mainWindow, BothProc, 0);
+            const INT_PTR answer = DialogBoxParam(a.instance, MAKEINTRESOURCE(IDD_ACCEPT_BOTH), a.mainWindow, BothProc,
+                                                  reinterpret_cast<LPARAM>(&active));
             a.askingBoth = false;
             if (answer == 1001 || answer <= 0) return;
             AlarmCopy act = CopyOf(active, c.dtAKvitTid);

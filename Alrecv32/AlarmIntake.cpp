@@ -454,11 +454,18 @@ int DelayShift(char* sendTime, int network) {
 }
 
 void AlrecvWorkPending() {
-    if (g_working) return;
-    g_working = true;
     AlrecvState& a = Ar();
+    // While the head waits for the database, new alarms only queue behind
+    // it: one attempt a second, from the tick or an arrival.
+    if (g_working || (a.retryAt && GetTickCount() - a.retryAt > 0x7FFFFFFFu)) return;
+    g_working = true;
+    a.retryAt = 0;
     while (!a.pending.empty()) {
-        if (Take(a.pending.front()) == IntakeStep::Later) break;
+        if (Take(a.pending.front()) == IntakeStep::Later) {
+            a.retryAt = GetTickCount() + 1000;
+            if (a.retryAt == 0) a.retryAt = 1;
+            break;
+        }
         a.pending.pop_front();
     }
     g_working = false;

@@ -124,6 +124,7 @@ struct AlrecvState {
     std::string lastIniSection;
     std::map<int, std::string> texts;
     std::deque<PendingAlarm> pending;
+    DWORD retryAt = 0;  // tick count of the next attempt while the head waits; 0 none
     std::deque<EarlyMessage> early;
     // accept windows
     alrecv::AlarmCopy shown{};

@@ -226,11 +226,7 @@ LRESULT CALLBACK AlrecvPrintProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         PrintRun();
         return 0;
     case AR_INTERNAL:
-        if (HIWORD(lParam) == AR_PRINT) {
-            // A report that found no printer waits for the 5-second tick.
-            if (a.printerErrorReported && wParam == reinterpret_cast<WPARAM>(hwnd) && a.printing) return 0;
-            PrintRun();
-        }
+        if (HIWORD(lParam) == AR_PRINT) PrintRun();
         return 0;
     case WM_PAINT: ValidatePaint(hwnd); return 0;
     default: return DefWindowProc(hwnd, msg, wParam, lParam);

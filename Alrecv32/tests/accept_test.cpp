@@ -104,6 +104,8 @@ TEST_F(Accept, AnAcceptRequestCarriesTheSignedOnUserNotTheCallersChoice) {
     alrecv::AlarmCopy c = CopyOf(r);
     std::strcpy(c.BrugInit, "INTRUDER");
     c.unitAcked = 1;
+    // A request without an acceptance time is accepted now (it would otherwise leave the row as it was).
+    std::memset(c.dtAKvitTid, 0, sizeof c.dtAKvitTid);
     GlobalStructHandle h = ZRGlobalAddStructC(&c, sizeof c);
     // Nobody signed on: refused, the operator told.
     PostMessage(Main(), WM_SVC_REQUEST, reinterpret_cast<WPARAM>(ThePeer().window), MAKELONG(h, AR_ACCEPT_ALARM));
@@ -118,6 +120,8 @@ TEST_F(Accept, AnAcceptRequestCarriesTheSignedOnUserNotTheCallersChoice) {
     ASSERT_TRUE(WaitFor([&] { return Answer(AR_ACCEPT_ALARM) != nullptr; }));
     EXPECT_EQ(LOWORD(Answer(AR_ACCEPT_ALARM)->lParam), FB_ACCEPTED);
     EXPECT_EQ(db().rows("SELECT BrugInit FROM ALARLIST")[0][0], "OPR");
+    EXPECT_EQ(Count("ALARLIST", "dtAKvitTid = '0000-00-00 00:00:00'"), 0);
+    EXPECT_EQ(Ar().unaccepted, 0);
     alrecv::AlarmCopy back{};
     ASSERT_EQ(ZRGlobalGetStructC(h, &back, sizeof back), 0);
     EXPECT_STREQ(back.BrugInit, "OPR");

@@ -45,8 +45,12 @@ TEST_F(Machine, LookUpsRegistrationsAndConversationEndsAreAnswered) {
 
 TEST_F(Machine, StartUpKeepsTheEventTypesAndCountsWhatWaits) {
     ASSERT_TRUE(db().exec("INSERT INTO SYSTALAR (dtAOpsTid, szEventNo, szEventTxt) VALUES ('2026-12-01 10:00:00', '05', 'x')"));
+    ASSERT_TRUE(db().exec("INSERT INTO ALARLIST (dtAOpsTid, dtAKvitTid) VALUES ('2026-12-01 10:00:00', "
+                          "'0000-00-00 00:00:00'), ('2026-12-01 10:00:01', '0000-00-00 00:00:00'), "
+                          "('2026-12-01 10:00:02', '2026-12-01 11:00:00')"));
     Start();
     EXPECT_EQ(Ar().systemAlarms, 1);
+    EXPECT_EQ(Ar().unaccepted, 2);
     auto rows = db().rows("SELECT byEventType, szEventTypeTxt FROM EVENTTYP ORDER BY byEventType");
     ASSERT_EQ(rows.size(), 16u);  // type 0 has no text, so no row
     EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "Logon / Logoff"}));

@@ -6,6 +6,8 @@
 #include "VNETCNF.h"
 #include "zrtest/unit_peer.h"
 
+#include <zrplatform/dialog_driver.h>
+
 namespace {
 
 using artest::Alarm;
@@ -85,6 +87,47 @@ TEST_F(UnitAck, AnAutoAcceptingScheduleAcknowledgesAtArrivalUnlessTheUnitCannotB
     EXPECT_EQ(rows[1], (std::vector<std::string>{"119", "0", ""}));
     EXPECT_EQ(peer_->alarms(), "117=active\n118=acked\n");
     EXPECT_EQ(Ar().unaccepted, 1);
+}
+
+// A cancelled alarm whose active alarm still waits asks first: Cancel
+// leaves both, Accept Both acknowledges the active one and clears the
+// cancelled one on the unit.
+TEST_F(UnitAck, ACancelledAlarmWithAWaitingActiveOneAsksFirst) {
+    peer_->set("alarms_active=120&alarms_acked=&alarms_cleared=");
+    AddUnit(5001, peer_->host());
+    SignOn("OPR");
+    Start();
+    alrecv::AlarmRecord active = SmAlarm("120", peer_->host(), 5001);
+    alrecv::AlarmRecord cancelled = active;
+    cancelled.byAlarmStat = 0;
+    cancelled.ActiveState = 0;
+    std::memcpy(cancelled.dtAOpsTid, "2026-12-24 10:20:00", 19);
+    Post(active);
+    Post(cancelled);
+    ASSERT_TRUE(WaitFor([&] { return DlgWindowOfTemplateOpen(IDD_ALARM) && Ar().shown.byAlarmStat == 0; }));
+    for (int answer : {1001, 1003}) {
+        std::string text;
+        zrm::driver::OnDialog ask(IDD_ACCEPT_BOTH, [&](const zrm::driver::OpenedDialog& d) {
+            char buf[400] = {};
+            GetDlgItemText(d.dialog, 100, buf, sizeof buf);
+            text = buf;
+            zrm::driver::click(d.dialog, answer);
+        });
+        HWND dlg = DlgWindowOfTemplate(IDD_ALARM);
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 2)));
+        ASSERT_TRUE(WaitFor([&] { return ask.count() == 1; }));
+        EXPECT_NE(text.find("must be accepted before accepting cancelled alarm!"), std::string::npos) << text;
+        EXPECT_NE(text.find("2026.12.24"), std::string::npos) << text;
+        if (answer == 1001) {
+            artest::Serve(200);
+            EXPECT_EQ(Count("ALARLIST", "dtAKvitTid = '0000-00-00 00:00:00'"), 2);
+            EXPECT_EQ(peer_->alarms(), "120=active\n");
+            ASSERT_TRUE(WaitFor([&] { return DlgWindowOfTemplateOpen(IDD_ALARM); }));
+        }
+    }
+    ASSERT_TRUE(WaitFor([&] { return Count("ALARLIST", "dtAKvitTid = '0000-00-00 00:00:00'") == 0; }, 20000));
+    EXPECT_EQ(peer_->alarms(), "120=cleared\n");
+    EXPECT_EQ(Ar().unaccepted, 0);
 }
 
 }  // namespace
