@@ -101,4 +101,41 @@ TEST_F(Machine, CleanUpRemovesOldAcceptedAlarmsOnlyAndStartsTheOptimisation) {
     EXPECT_GT(std::atoll(last), 1700000000LL);
 }
 
+// The alarm presentation program's stand-in: it answers the look-up for
+// service 43 and keeps the requests it gets.
+std::vector<LPARAM> g_viewRequests;
+LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SVC_FIND && HIWORD(lParam) == SVC_ALARMVIEW) {
+        SendMessage(reinterpret_cast<HWND>(wParam), WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hwnd),
+                    MAKELONG(FB_ACCEPTED, SVC_ALARMVIEW));
+        return 0;
+    }
+    if (msg == WM_SVC_REQUEST) {
+        g_viewRequests.push_back(lParam);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Machine, TheIconsListCommandAsksTheRunningAlarmListWithoutStartingAnother) {
+    Start();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ViewProc;
+    wc.lpszClassName = "AlarmViewStandIn";
+    RegisterClass(&wc);
+    HWND view = CreateWindowEx(0, "AlarmViewStandIn", "Alarms", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                               nullptr);
+    g_viewRequests.clear();
+    SendMessage(Ar().iconWindow, WM_COMMAND, IDM_LIST_ALARMS, 0);
+    SendMessage(Ar().iconWindow, WM_COMMAND, IDM_LIST_SYSTEM, 0);
+    ASSERT_TRUE(WaitFor([] { return g_viewRequests.size() == 2; }));
+    EXPECT_EQ(HIWORD(g_viewRequests[0]), 105);
+    EXPECT_EQ(HIWORD(g_viewRequests[1]), 211);
+    char cmd[20] = {};
+    GetPrivateProfileString("ALARM_LIST_CONFIG", "CMDLINE", "", cmd, sizeof cmd, TeskIniFile());
+    EXPECT_STREQ(cmd, "NOACTION");
+    EXPECT_TRUE(boxes.empty());
+    DestroyWindow(view);
+}
+
 }  // namespace
