@@ -167,6 +167,20 @@ TEST_F(Accept, SystemEventsAreStoredShownAndAcceptedOnRequest) {
     EXPECT_EQ(Ar().systemAlarms, 1);
 }
 
+TEST_F(Accept, WithHideAlarmPopUpWindowARegisteredPresentationProgramHidesTheWindows) {
+    Setting("Alarm", "HideAlarmPopUpWindow", "1");
+    Start();
+    Post(Alarm(12, 34, 5, 1, 2));
+    PostSystemEvent("5", "2026-12-24 11:00:00", "Line lost");
+    ASSERT_TRUE(WaitFor([&] { return Dialog(IDD_ALARM) != nullptr && Dialog(IDD_SYSTEM_ALARM) != nullptr; }));
+    Register(69);
+    Register(64);
+    ASSERT_TRUE(WaitFor([&] { return Dialog(IDD_ALARM) == nullptr && Dialog(IDD_SYSTEM_ALARM) == nullptr; }));
+    PostMessage(Main(), WM_SVC_REQUEST4, reinterpret_cast<WPARAM>(ThePeer().window), MAKELONG(0, 70));
+    ASSERT_TRUE(WaitFor([&] { return Dialog(IDD_ALARM) != nullptr; }));
+    EXPECT_EQ(Dialog(IDD_SYSTEM_ALARM), nullptr);
+}
+
 TEST(ReportLines, ControllerAndSystemReports) {
     alrecv::PrintRecord r{};
     r.iARappType = 203;

@@ -104,6 +104,24 @@ TEST_F(Intake, RecordsFromOutsideTheSessionsWindowsAreLeftAlone) {
     ZRGlobalDeleteStructC(h);
 }
 
+TEST_F(Intake, ARowTheServerRefusesIsTriedABoundedNumberOfTimesAndDoesNotBlockTheOthers) {
+    Start();
+    ASSERT_TRUE(db().exec("RENAME TABLE ALARLIST TO ALARLIST_AWAY"));
+    Post(Alarm(1, 2, 3, 1, 1, "2026-12-24 10:00:00", "Refused"));
+    artest::Serve(300);
+    EXPECT_EQ(Ar().pending.size(), 1u);  // waits, tried again once a second
+    ASSERT_TRUE(WaitFor([] { return Ar().pending.empty(); }, 10000));
+    ASSERT_TRUE(db().exec("RENAME TABLE ALARLIST_AWAY TO ALARLIST"));
+    Post(Alarm(1, 2, 4, 1, 1, "2026-12-24 10:00:01", "Stored"));
+    ASSERT_TRUE(WaitRows("ALARLIST", 1));
+    EXPECT_EQ(db().rows("SELECT szAlarmTxt FROM ALARLIST"), (std::vector<std::vector<std::string>>{{"Stored"}}));
+    // Reported once, as a table error.
+    auto reports = db().rows("SELECT szEventTxt FROM SYSTALAR WHERE szEventNo = '06'");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0][0].rfind("Database error ", 0), 0u) << reports[0][0];
+    EXPECT_NE(reports[0][0].find("in ALARLIST database. Module alrecv004s - "), std::string::npos) << reports[0][0];
+}
+
 // Seconds from the alarm's reception to a send time.
 int After(const std::string& from, const std::string& to) {
     struct tm a {}, b {};
