@@ -18,6 +18,7 @@
 #include "VNETCNF.h"
 #include "ZR32.h"
 #include "ZRTBRUG.h"
+#include "ZRWindowServices.h"
 
 using alrecv::AlarmCopy;
 
@@ -535,6 +536,12 @@ INT_PTR CALLBACK AlrecvDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lPar
             PostMessage(a.mainWindow, WM_USER, LOWORD(wParam), MAKELONG(tmpl, HIWORD(wParam)));
         else
             DlgSetChanged(tmpl, LOWORD(wParam));
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlID != 200 && item->CtlID != 201) return FALSE;
+        TeskDrawButton(item, a.pictures, item->CtlID == 200 ? 2511 : 2512, 48);
         return TRUE;
     }
     case WM_CTLCOLORSTATIC:

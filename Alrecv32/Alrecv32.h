@@ -108,6 +108,7 @@ struct AlrecvState {
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr, iconWindow = nullptr, printWindow = nullptr, routerWindow = nullptr;
     HWND currentDialog = nullptr;
+    HMODULE pictures = nullptr;  // the picture library of the state buttons
     int16_t state = 1;
     HWND dispatcher = nullptr, win61 = nullptr, win69 = nullptr, win64 = nullptr;
     HWND copy61 = nullptr, copy69 = nullptr;

@@ -39,8 +39,6 @@ constexpr Cell kTable[6][16] = {
      S(5, 14), S(5, 15), S(5, 16), S(5, 0)},
 };
 
-HMODULE g_pictures = nullptr;
-
 // Messages that carry a record or a request from another window come only
 // from a live window of this session.
 bool FromSessionWindow(WPARAM sender) { return sender && IsWindow(reinterpret_cast<HWND>(sender)); }
@@ -271,7 +269,7 @@ LRESULT CALLBACK AlrecvMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
     AlrecvState& a = Ar();
     switch (msg) {
-    case WM_CREATE: g_pictures = LoadPictureLibrary("ZRPICBANK.DLL"); return 0;
+    case WM_CREATE: Ar().pictures = LoadPictureLibrary("ZRPICBANK.DLL"); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_PAINT: ValidatePaint(hwnd); return 0;
     case WM_ENDSESSION:
@@ -282,9 +280,9 @@ LRESULT CALLBACK AlrecvMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             PostMessage(hwnd, msg, wParam, lParam);
             return 0;
         }
-        if (g_pictures) {
-            FreeLibrary(g_pictures);
-            g_pictures = nullptr;
+        if (a.pictures) {
+            FreeLibrary(a.pictures);
+            a.pictures = nullptr;
         }
         AlrecvClose();
         return 0;
