@@ -1,0 +1,504 @@
+// Alarm intake: the record out of the structure store, the auto-accept
+// search, the alarm-list row, the notices, and one routing-buffer row per
+// destination group of every matching schedule row. An alarm that cannot be
+// stored yet waits, in order, and is taken again every second.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include <zrplatform/tz.h>
+
+#include "ALARLIST.h"
+#include "ARUTEBUF.h"
+#include "Alrecv32.h"
+#include "DELAYLST.h"
+#include "DbSettings.h"
+#include "GlobalStruct.h"
+#include "SCAlarms.h"
+#include "SqlClient.h"
+#include "SqlText.h"
+#include "VNETCNF.h"
+#include "ZR32.h"
+
+using alrecv::AlarmRecord;
+using alrecv::RouteMatch;
+
+namespace {
+
+constexpr int kMaxRejected = 3;  // attempts for a row the server refuses (not an outage)
+bool g_working = false;
+
+template <size_t N>
+void CopyText(char (&dst)[N], const char* src, size_t srcSize) {
+    std::memset(dst, 0, N);
+    std::memcpy(dst, src, std::min(N - 1, strnlen(src, srcSize)));
+}
+
+// base + seconds as a DateTimeText.
+void TimePlus(const char* base, int seconds, char* out) {
+    struct tm tm {};
+    tm.tm_year = std::atoi(base) - 1900;
+    tm.tm_mon = std::atoi(base + 5) - 1;
+    tm.tm_mday = std::atoi(base + 8);
+    tm.tm_hour = std::atoi(base + 11);
+    tm.tm_min = std::atoi(base + 14);
+    tm.tm_sec = std::atoi(base + 17) + seconds;
+    tm.tm_isdst = -1;
+    LocalTimeText(zrm_mktime(&tm), out);
+}
+
+bool Empty(const char* t) { return !t[0]; }
+
+// The id codes and texts of the alarm into a row of the same four fields.
+template <class Row>
+void CopyAlarmTexts(Row& row, const AlarmRecord& r) {
+    CopyText(row.szIdCodeZRC, r.szIdCodeZRC, sizeof r.szIdCodeZRC);
+    CopyText(row.szIdCodeZRA, r.szIdCodeZRA, sizeof r.szIdCodeZRA);
+    CopyText(row.szAlarmTxt, r.szAlarmTxt, sizeof r.szAlarmTxt);
+    CopyText(row.szUserTxt, r.szUserTxt, sizeof r.szUserTxt);
+}
+
+}  // namespace
+
+void NarrowText(const char16_t* wide, int count, char* out) {
+    int i = 0;
+    for (; i < count && i < 66 && wide[i]; ++i) out[i] = wide[i] < 256 ? static_cast<char>(wide[i]) : '?';
+    out[i] = 0;
+}
+
+namespace {
+
+// Walks the schedule once: every row that decides for the alarm. False
+// while the database cannot be read.
+bool MatchSchedules(PendingAlarm& p) {
+    if (p.matched) return true;
+    p.matches.clear();
+    RouteMatch m{};
+    int status = 0;
+    int r = RouteScheduleMatch(DbOpGetGreaterOrEqual, p.now, p.weekDay, p.rec, m, &status);
+    while (r == 0) {
+        p.matches.push_back(m);
+        r = RouteScheduleMatch(DbOpGetNext, p.now, p.weekDay, p.rec, m, &status);
+    }
+    if (r == 2 && IsOutage(status)) return false;
+    p.matched = true;
+    return true;
+}
+
+// The auto-accept search ends at the first deciding row that accepts.
+bool AutoAccepts(const PendingAlarm& p) {
+    for (const RouteMatch& m : p.matches)
+        if (m.autoAccept) return true;
+    return false;
+}
+
+// Acknowledges a system-manager alarm on its unit; true when the unit took it.
+bool AcknowledgeOnUnit(const AlarmRecord& rec) {
+    DbExRequest req{};
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "where tUnique = '%d' and vn_MsgType = 37",
+                  static_cast<int32_t>(rec.tUnique));
+    req.iSqlMode = 1;
+    VNETCNF unit{};
+    if (DbOpenC("VNETCNF", -2) != 0) return false;
+    char key[64] = {};
+    const short rc = DbGetCEx("VNETCNF", 0, key, sizeof key, &unit, sizeof unit, DbOpGetEqual, 0, &req);
+    if (rc != 0) return false;
+    char host[67] = {}, dest[67] = {}, rnn[67] = {};
+    CopyText(host, unit.ro_szNo, sizeof unit.ro_szNo);
+    NarrowText(unit.ro_sid_szDestName, 33, dest);
+    NarrowText(unit.ro_szRNN, 33, rnn);
+    const int ref = std::atoi(rec.szFill);
+    const uint8_t kind = reinterpret_cast<const uint8_t*>(&unit)[sizeof unit - 1];
+    return SendAlarmsAcptAcknowledge(rec.byAlarmStat, &ref, host, dest, static_cast<uint16_t>(unit.ro_sid_u_uPW), kind,
+                                     rnn) == 0;
+}
+
+void FillRow(const PendingAlarm& p, ALARLIST& row) {
+    const AlarmRecord& r = p.rec;
+    std::memset(&row, 0, sizeof row);
+    row.saSysAdr_byNetAdr = r.byNetAdr;
+    row.saSysAdr_byBusAdr = r.byBusAdr;
+    row.byBlockType = r.byBlockType;
+    row.byBlockNo = r.byBlockNo;
+    row.byAlarmNo = r.byAlarmNo;
+    row.byAlarmStat = r.byAlarmStat;
+    row.APrio = r.APrio;
+    row.byDeviceType = r.byDeviceType;
+    row.uVirAddr = r.uVirAddr;
+    std::memcpy(row.dtAOpsTid, r.dtAOpsTid, 20);
+    std::memcpy(row.dtAModTid, p.now, 20);
+    CopyAlarmTexts(row, r);
+    if (r.byDeviceType == alrecv::kKindSystemManager) {
+        CopyText(row.szFill, r.szFill, sizeof r.szFill);
+        row.AckState = r.AckState;
+        std::memcpy(row.ipAddr, r.ipAddr, 40);
+        row.tUnique = r.tUnique;
+        row.ActiveState = r.ActiveState;
+        row.ClearState = r.ClearState;
+        CopyText(row.Value, r.Value, sizeof r.Value);
+        row.ActionCode = r.ActionCode;
+        CopyText(row.CancelledBy, r.CancelledBy, sizeof r.CancelledBy);
+        CopyText(row.Setting, r.Setting, sizeof r.Setting);
+        row.AlarmId = static_cast<int32_t>(r.AlarmId);
+        row.byExtraState = r.byExtraState;
+        CopyText(row.szExtraText, r.szExtraText, sizeof r.szExtraText);
+    }
+    if (r.byDeviceType == alrecv::kKindMac || r.byDeviceType == alrecv::kKindSystemManager) {
+        row.byMAC_0 = r.byMAC[0];
+        row.byMAC_1 = r.byMAC[1];
+        row.byMAC_2 = r.byMAC[2];
+        row.byMAC_3 = r.byMAC[3];
+        row.byMAC_4 = r.byMAC[4];
+        row.byMAC_5 = r.byMAC[5];
+    }
+}
+
+void AcceptAtArrival(const PendingAlarm& p, ALARLIST& row) {
+    const AlarmRecord& r = p.rec;
+    bool accept = true;
+    if (r.byDeviceType == alrecv::kKindSystemManager) {
+        if (r.ipAddr[0]) accept = AcknowledgeOnUnit(r);
+        if (accept) row.AckState = 1;
+    }
+    if (!accept) return;
+    std::memcpy(row.dtAKvitTid, p.now, 20);
+    std::memset(row.BrugInit, '*', 24);
+    row.BrugInit[24] = 0;
+}
+
+// Whether the row of an insert whose connection was lost reached the table.
+bool AlreadyStored(const ALARLIST& row) {
+    DbExRequest req{};
+    req.iSqlMode = AlarListExTail;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail,
+                  "where dtAModTid = '%s' and dtAOpsTid = '%s' and saSysAdr_byNetAdr = %u and saSysAdr_byBusAdr = %u "
+                  "and byBlockNo = %u and byAlarmNo = %u and byAlarmStat = %u and uVirAddr = %u and szAlarmTxt = %s "
+                  "and szUserTxt = %s",
+                  SqlTime(row.dtAModTid).c_str(), SqlTime(row.dtAOpsTid).c_str(), row.saSysAdr_byNetAdr,
+                  row.saSysAdr_byBusAdr, row.byBlockNo, row.byAlarmNo, row.byAlarmStat, row.uVirAddr,
+                  zrsql::QuoteText(row.szAlarmTxt).c_str(), zrsql::QuoteText(row.szUserTxt).c_str());
+    ALARLIST found{};
+    char key[64] = {};
+    return DbGetCEx("ALARLIST", 0, key, sizeof key, &found, sizeof found, DbOpGetEqual, 0, &req) == 0;
+}
+
+void Notify(const PendingAlarm& p, const ALARLIST& row, bool autoAccept) {
+    AlrecvState& a = Ar();
+    const AlarmRecord& r = p.rec;
+    if (!autoAccept || (r.byDeviceType == alrecv::kKindSystemManager && std::strncmp(row.dtAKvitTid, "0000", 4) == 0))
+        ++a.unaccepted;
+    PostMessage(a.mainWindow, AR_INTERNAL, AR_REFRESH_ALARM, MAKELONG(0, 1));
+    if (DlgWindowOfTemplateOpen(IDD_SYSTEM_ALARM)) PostMessage(a.mainWindow, AR_INTERNAL, AR_REFRESH_SYSTEM, 0);
+    if (a.settings.alarmPrint) {
+        alrecv::PrintRecord pr{};
+        pr.iARappType = 203;
+        pr.byNetAdr = r.byNetAdr;
+        pr.byBusAdr = r.byBusAdr;
+        pr.uVirAddr = r.uVirAddr;
+        std::memcpy(pr.dtTidStemp, r.dtAOpsTid, 20);
+        pr.us.byAlarmStat = r.byAlarmStat;
+        CopyAlarmTexts(pr.us, r);
+        QueueReport(pr);
+    }
+    const AlrecvSettings& s = a.settings;
+    if ((s.alarmSound == 2 || (s.alarmSound == 1 && r.APrio <= s.acknoPrio)) && s.beepLength > 0)
+        a.beep = static_cast<int16_t>(2 * s.beepLength);
+    AlrecvSendCopy(a.win69, &row, sizeof row, AR_KIND_ALARM_ROW);
+    AlrecvSendCopy(a.win61, &row, sizeof row, AR_KIND_ALARM_ROW);
+}
+
+// The ALARLIST row; Later while the database cannot take it.
+IntakeStep Store(PendingAlarm& p) {
+    if (!MatchSchedules(p)) return IntakeStep::Later;
+    const bool autoAccept = AutoAccepts(p);
+    ALARLIST row;
+    FillRow(p, row);
+    if (autoAccept) AcceptAtArrival(p, row);
+    if (row.dtAKvitTid[0] == 0) {
+        std::memcpy(row.dtAKvitTid, "0000", 5);
+        for (int o : {5, 8, 11, 14, 17}) std::memcpy(row.dtAKvitTid + o, "00", 3);
+    }
+    short rc = 0;
+    if (!(p.maybeStored && AlreadyStored(row))) rc = DbInsertC("ALARLIST", 0, &row, sizeof row);
+    if (rc != 0) {
+        if (!p.reported) ReportTableError("ALARLIST", rc, "alrecv004s");
+        p.reported = true;
+        if (rc == zrsql::kLostConnection) p.maybeStored = true;
+        if (IsOutage(rc) || ++p.failures < kMaxRejected) return IntakeStep::Later;
+        // The server refuses the row itself: it is given up, not retried for ever.
+        if (p.handle) ZRGlobalDeleteStructC(p.handle);
+        p.handle = 0;
+        p.routedRows = -1;
+        return IntakeStep::Done;
+    }
+    p.stored = true;
+    p.failures = 0;
+    p.reported = false;
+    if (p.handle) ZRGlobalDeleteStructC(p.handle);
+    p.handle = 0;
+    Notify(p, row, autoAccept);
+    return IntakeStep::Done;
+}
+
+// One route entry: delay list, delay shift.
+int PrepareEntry(ARUTEBUF& row, char* entryTime, int network, bool group1) {
+    const int check = CheckDelayList(&row);
+    if (check != -1) DelayShift(group1 ? row.TimeToSend : entryTime, network);
+    return check;
+}
+
+void Dest(ARUTEBUF_ROUTE& e, const uint8_t* d) {
+    e.saDestAdr_byNetAdr = d[0];
+    e.saDestAdr_byBusAdr = d[1];
+}
+
+bool Set(const uint8_t* d) { return d[0] || d[1]; }
+
+void StationTime(const PendingAlarm& p, const uint8_t* dest, char* out) {
+    TimePlus(p.now, dest[0] == p.rec.byNetAdr ? 0 : 30, out);
+}
+
+void Phone(ARUTEBUF_ROUTE& e, const char* number, bool opt5) {
+    CopyText(e.szPhoneNo, number, 31);
+    e.fOptions5 = opt5 ? 1 : 0;
+}
+
+void Mail(ARUTEBUF_ROUTE& e, const char* address) { CopyText(e.szEmailId, address, 63); }
+
+// Writes the rows of one matched schedule row. `index` counts the rows of
+// this alarm; those below p.routedRows were written by an earlier attempt.
+IntakeStep RouteRows(PendingAlarm& p, const RouteMatch& m, int& index) {
+    const AlarmRecord& r = p.rec;
+    ARUTEBUF row{};
+    row.saSysAdr_byNetAdr = r.byNetAdr;
+    row.saSysAdr_byBusAdr = r.byBusAdr;
+    row.byBlockType = r.byBlockType;
+    row.byBlockNo = r.byBlockNo;
+    row.byAlarmNo = r.byAlarmNo;
+    row.byAlarmStat = r.byAlarmStat;
+    row.uVirAddr = r.uVirAddr;
+    row.byDevType = r.byDeviceType;
+    row.APrio = r.APrio;
+    std::memcpy(row.byMAC, r.byMAC, 6);
+    if (r.byDeviceType == alrecv::kKindSystemManager) {
+        row.byReserved[13] = r.ActionCode;
+        CopyText(row.szValue, r.Value, sizeof r.Value);
+        CopyText(row.szSetting, r.Setting, sizeof r.Setting);
+    }
+    std::memcpy(row.TidStemp, r.dtAOpsTid, 20);
+    std::memcpy(row.AModTid, p.now, 20);
+    CopyAlarmTexts(row, r);
+    ARUTEBUF_ROUTE& e0 = row.struct_RouteTab0;
+    ARUTEBUF_ROUTE& e1 = row.struct_RouteTab1;
+    const int net = r.byNetAdr;
+    const uint16_t o = m.options;
+    const bool opt5 = (o >> 4) & 1;
+
+    auto write = [&](int group, int lastCheck) -> IntakeStep {
+        row.iARouteGroup = static_cast<int16_t>(group);
+        if (group != 1) std::memcpy(row.TimeToSend, e0.dtTimeToSend, 20);
+        if (lastCheck == 0) return IntakeStep::Done;
+        const int mine = index++;
+        if (mine < p.routedRows) return IntakeStep::Done;
+        const short rc = DbInsertC("ARUTEBUF", 0, &row, sizeof row);
+        if (rc != 0) {
+            if (!p.reported) ReportTableError("ARUTEBUF", rc, "alrecv004s");
+            p.reported = true;
+            --index;
+            if (IsOutage(rc) || ++p.failures < kMaxRejected) return IntakeStep::Later;
+            p.routedRows = -1;  // given up: later rows are not written
+            return IntakeStep::Done;
+        }
+        p.routedRows = index;
+        return IntakeStep::Done;
+    };
+    auto clear = [&] {
+        std::memset(&e0, 0, sizeof e0);
+        std::memset(&e1, 0, sizeof e1);
+    };
+#define AR_WRITE(g, c)                                                   \
+    do {                                                                 \
+        if (write(g, c) == IntakeStep::Later) return IntakeStep::Later;  \
+        if (p.routedRows < 0) return IntakeStep::Done;                   \
+    } while (0)
+
+    if (m.localZRA) {
+        const uint8_t gw[2] = {r.byNetAdr, 125};
+        Dest(e0, gw);
+        TimePlus(p.now, 0, e0.dtTimeToSend);
+        TimePlus(p.now, 0, row.TimeToSend);
+        AR_WRITE(1, PrepareEntry(row, e0.dtTimeToSend, net, true));
+    }
+    if (Set(m.primary)) {
+        Dest(e0, m.primary);
+        e0.fAlmFrm = (o >> 5) & 3;
+        StationTime(p, m.primary, e0.dtTimeToSend);
+        int c = PrepareEntry(row, e0.dtTimeToSend, net, false);
+        if (Set(m.alternate)) {
+            Dest(e1, m.alternate);
+            e1.fAlmFrm = (o >> 7) & 3;
+            StationTime(p, m.alternate, e1.dtTimeToSend);
+            c = PrepareEntry(row, e1.dtTimeToSend, net, false);
+        }
+        AR_WRITE(2, c);
+    }
+    if (Set(m.copy)) {
+        clear();
+        Dest(e0, m.copy);
+        e0.fAlmFrm = (o >> 9) & 3;
+        StationTime(p, m.copy, e0.dtTimeToSend);
+        AR_WRITE(3, PrepareEntry(row, e0.dtTimeToSend, net, false));
+    }
+    if (!Empty(m.phone[0])) {
+        clear();
+        Phone(e0, m.phone[0], opt5);
+        TimePlus(p.now, 15, e0.dtTimeToSend);
+        int c = PrepareEntry(row, e0.dtTimeToSend, net, false);
+        if (!Empty(m.phone[1]) && !((o >> 1) & 1)) {
+            Phone(e1, m.phone[1], opt5);
+            TimePlus(p.now, 15, e1.dtTimeToSend);
+            c = PrepareEntry(row, e1.dtTimeToSend, net, false);
+        }
+        AR_WRITE(4, c);
+    }
+    for (int k = 1; k <= 3; ++k) {
+        if (Empty(m.phone[k]) || !((o >> k) & 1)) continue;
+        clear();
+        Phone(e0, m.phone[k], opt5);
+        TimePlus(p.now, 15 * k, e0.dtTimeToSend);
+        AR_WRITE(5, PrepareEntry(row, e0.dtTimeToSend, net, false));
+    }
+    if (!Empty(m.email[0])) {
+        clear();
+        Mail(e0, m.email[0]);
+        TimePlus(p.now, 15, e0.dtTimeToSend);
+        int c = PrepareEntry(row, e0.dtTimeToSend, net, false);
+        if (!Empty(m.email[1])) {
+            Mail(e1, m.email[1]);
+            TimePlus(p.now, 15, e1.dtTimeToSend);
+            c = PrepareEntry(row, e1.dtTimeToSend, net, false);
+        }
+        AR_WRITE(6, c);
+    }
+    for (int k = 1; k <= 3; ++k) {
+        if (Empty(m.email[k])) continue;
+        clear();
+        Mail(e0, m.email[k]);
+        if (k == 3) e0.fOptions5 = opt5 ? 1 : 0;
+        TimePlus(p.now, 15 * k, e0.dtTimeToSend);
+        AR_WRITE(6 + k, PrepareEntry(row, e0.dtTimeToSend, net, false));
+    }
+#undef AR_WRITE
+    return IntakeStep::Done;
+}
+
+IntakeStep Route(PendingAlarm& p) {
+    int index = 0;
+    for (const RouteMatch& m : p.matches) {
+        if (RouteRows(p, m, index) == IntakeStep::Later) return IntakeStep::Later;
+        if (p.routedRows < 0) return IntakeStep::Done;
+    }
+    if (p.routedRows > 0)
+        PostMessage(Ar().routerWindow, AR_INTERNAL, reinterpret_cast<WPARAM>(Ar().mainWindow), MAKELONG(0, AR_ROUTE));
+    return IntakeStep::Done;
+}
+
+IntakeStep Take(PendingAlarm& p) {
+    if (!p.stored && Store(p) == IntakeStep::Later) return IntakeStep::Later;
+    if (!p.stored) return IntakeStep::Done;
+    return Route(p);
+}
+
+}  // namespace
+
+bool DatabaseReachable() {
+    static std::unique_ptr<zrsql::Connection> probe;
+    if (!probe) {
+        DbSettings settings;
+        settings.Load();
+        zrsql::ConnectParams params = settings.ConnectParams();
+        params.timeout_ms = 5000;
+        probe = std::make_unique<zrsql::Connection>(params);
+    }
+    return probe->connect() == zrsql::kOk;
+}
+
+bool IsOutage(int status) {
+    if (status == 0) return false;
+    switch (status) {
+    case zrsql::kLostConnection:
+    case zrsql::kCouldNotConnect:
+    case zrsql::kNoActiveConnections:
+    case zrsql::kHandshakeFailed:
+    case zrsql::kTimeout:
+    case zrsql::kErrno:
+    case DbStatusNoServer: return true;
+    // Other statuses count as an outage when the server cannot be reached.
+    default: return !DatabaseReachable();
+    }
+}
+
+int DelayShift(char* sendTime, int network) {
+    if (!Ar().settings.delayEnabled) return -1;
+    char key[4] = {};
+    std::snprintf(key, sizeof key, "%03d", network);
+    DELAYLST row{};
+    if (DbGetC("DELAYLST", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0) != 0) return -1;
+    if (row.byDelay > 0) {
+        char out[20];
+        TimePlus(sendTime, row.byDelay * 60, out);
+        std::memcpy(sendTime, out, 20);
+    }
+    return 0;
+}
+
+void AlrecvWorkPending() {
+    AlrecvState& a = Ar();
+    // While the head waits for the database, new alarms only queue behind
+    // it: one attempt a second, from the tick or an arrival.
+    if (g_working || (a.retryAt && GetTickCount() - a.retryAt > 0x7FFFFFFFu)) return;
+    g_working = true;
+    a.retryAt = 0;
+    while (!a.pending.empty()) {
+        if (Take(a.pending.front()) == IntakeStep::Later) {
+            a.retryAt = GetTickCount() + 1000;
+            if (a.retryAt == 0) a.retryAt = 1;
+            break;
+        }
+        a.pending.pop_front();
+    }
+    g_working = false;
+}
+
+int AlarmIntakeRecord(const AlarmRecord& in, uint16_t handle, HWND sender) {
+    PendingAlarm p;
+    p.handle = handle;
+    p.sender = sender;
+    p.rec = in;
+    AlarmRecord& r = p.rec;
+    if (TeskZRMmMode() != 0 && r.APrio != 0) {
+        if (handle) ZRGlobalDeleteStructC(handle);
+        return 1;
+    }
+    TerminateFields(r.dtAOpsTid);
+    r.szIdCodeZRC[16] = r.szIdCodeZRA[16] = r.szAlarmTxt[30] = r.szUserTxt[30] = 0;
+    alrecv::ExternalAlarmRecord x{};
+    x.byNetAdr = r.byNetAdr;
+    x.byBusAdr = r.byBusAdr;
+    std::memcpy(x.dtAOpsTid, r.dtAOpsTid, 20);
+    x.byAlarmStat = r.byAlarmStat;
+    x.APrio = r.APrio;
+    CopyAlarmTexts(x.us, r);
+    SendToExternalClient(x);
+    p.weekDay = AddSecondsText(p.now, 0);
+    Ar().pending.push_back(p);
+    AlrecvWorkPending();
+    return 0;
+}
+
+int AlarmIntake(uint16_t handle, HWND sender) {
+    AlarmRecord rec{};
+    if (short rc = ZRGlobalGetStructC(handle, &rec, sizeof rec); rc != 0) return rc;
+    return AlarmIntakeRecord(rec, handle, sender);
+}

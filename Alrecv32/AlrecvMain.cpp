@@ -1,0 +1,13 @@
+// The program entry.
+#include <string>
+
+#include "Alrecv32.h"
+
+int main(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return AlrecvWinMain(GetModuleHandle(nullptr), line.c_str());
+}
