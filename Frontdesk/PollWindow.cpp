@@ -418,7 +418,12 @@ void SaverStep() {
         s.lastActivity = Now();
     }
     const BYTE bits = TeskHookState();
-    if (bits & TESK_ACTIVITY_F4) s.startNow = RegisteredWindow(GetForegroundWindow());
+    if (bits & TESK_ACTIVITY_F4) {
+        // The window the user works in: the desktop's foreground window, or
+        // without a desktop server this process's active window.
+        HWND active = GetForegroundWindow();
+        s.startNow = RegisteredWindow(active ? active : GetActiveWindow());
+    }
     if ((bits & (TESK_ACTIVITY_KEY | TESK_ACTIVITY_MOUSE_BUTTON)) && !s.startNow) {
         if (s.hidden) {
             s.lastActivity = Now();
