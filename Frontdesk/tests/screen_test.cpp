@@ -4,9 +4,9 @@
 // its logo and of the about and system information dialogs; the screen
 // saver after the idle time (a clock of the test's), with the alarm symbol,
 // ended by a key.
-#include <cairo.h>
 #include <sys/stat.h>
 
+#include "../../platform/qtdesktop/tests/screen_picture.h"
 #include "../../platform/qtdesktop/tests/xvfb.h"
 #include <zrplatform/presentation.h>
 
@@ -27,13 +27,9 @@ class OnScreen : public zrtest::SchemaTest {
 public:
     static void SetUpTestSuite() {
         SchemaTest::SetUpTestSuite();
-        g_screen = new zrtest::Xvfb;
         // The size of the screen the windows are laid out on.
-        ASSERT_TRUE(g_screen->start("1920x1080x24")) << "Xvfb did not start";
-        setenv("DISPLAY", g_screen->display().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("ZRM_PRESENTATION", "desktop", 1);
+        g_screen = zrtest::StartScreen("1920x1080x24");
+        ASSERT_NE(g_screen, nullptr) << "Xvfb did not start";
     }
     static void TearDownTestSuite() {
         delete g_screen;
@@ -103,6 +99,9 @@ protected:
         struct stat st {};
         EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
         EXPECT_GT(st.st_size, 1000) << path;
+        const zrtest::ScreenPicture shot(path);
+        EXPECT_TRUE(shot.read) << path;
+        EXPECT_GT(shot.colours(), 2u) << path << ": a picture of one or two colours";
     }
     static bool on_screen(const std::string& title, const std::string& then) {
         for (int i = 0; i < 100; ++i) {
@@ -163,20 +162,6 @@ long long TestClock() { return g_now; }
 
 LRESULT CALLBACK ReceiverIconProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
-// The pixel at (x, y) of a PNG file, 0xRRGGBB.
-uint32_t PixelOf(const std::string& path, int x, int y) {
-    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-    uint32_t colour = 0xFFFFFFFFu;
-    if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS && x < cairo_image_surface_get_width(png) &&
-        y < cairo_image_surface_get_height(png)) {
-        cairo_surface_flush(png);
-        const unsigned char* row = cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
-        colour = reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
-    }
-    cairo_surface_destroy(png);
-    return colour;
-}
-
 TEST_F(OnScreen, TheScreenSaverStartsAfterTheIdleTimeShowsTheAlarmAndAKeyEndsIt) {
     const std::string ini = TeskIniFile();
     for (auto [key, value] : {std::pair{"Time", "600"}, {"Aktiv", "ALL"}, {"NotActiv", "NONE"}, {"UsePassword", "0"},
@@ -224,7 +209,7 @@ TEST_F(OnScreen, TheScreenSaverStartsAfterTheIdleTimeShowsTheAlarmAndAKeyEndsIt)
         std::filesystem::remove(path);
         zrtest::loop_until(nullptr, [] { return false; }, 150);
         ASSERT_TRUE(zrm::screenshot_png(poll, path));
-        const uint32_t px = PixelOf(path, x, y);
+        const uint32_t px = zrtest::ScreenPicture(path).at(x, y);
         if (px == 0xFF0000) {
             red = true;
             std::filesystem::copy_file(path, dir + "/frontdesk_saver_alarm.png",

@@ -114,6 +114,21 @@ private:
     std::string screen_;
 };
 
+// A private X server that this process's windows are shown on from now on
+// (the desktop presentation on it); null when it does not start.
+inline Xvfb* StartScreen(const std::string& screen = "1280x1024x24") {
+    Xvfb* x = new Xvfb;
+    if (!x->start(screen)) {
+        delete x;
+        return nullptr;
+    }
+    setenv("DISPLAY", x->display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("ZRM_PRESENTATION", "desktop", 1);
+    return x;
+}
+
 // An overlapped top-level window (hidden) of a class registered on its first use.
 inline HWND test_window(const char* cls, WNDPROC proc, const char* title, RECT at, HMENU menu = nullptr) {
     WNDCLASS wc{};
