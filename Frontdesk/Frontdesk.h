@@ -54,8 +54,9 @@
 #define IDD_SPLASH 100
 #define IDD_AUTOSTART 300
 
-// The suite's logo bitmap.
+// The suite's logo bitmap and the cursor "TESK" of the poll window.
 #define IDB_ZRMLOGO 400
+#define IDCUR_TESK 1
 
 // ---- texts (the string table of resources.cpp holds the defaults) ----
 enum FrontdeskText : int {

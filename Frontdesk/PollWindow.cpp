@@ -105,6 +105,8 @@ void ReadSettings() {
 
 bool SignedOn() { return Fd().state >= 3; }
 
+HCURSOR PollCursor() { return LoadCursor(Fd().instance, MAKEINTRESOURCE(IDCUR_TESK)); }
+
 RECT ScreenRect() {
     RECT r{};
     GetWindowRect(GetDesktopWindow(), &r);
@@ -411,6 +413,7 @@ void SaverStep() {
         if (!s.settings.complete) {
             StartSaver();
             DialogBoxParam(Fd().instance, MAKEINTRESOURCE(IDD_SAVER_SETTINGS), poll, SettingsProc, 0);
+            SetClassLongPtr(poll, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(PollCursor()));
             ReadSettings();
             s.restore = true;
         }
@@ -433,6 +436,7 @@ void SaverStep() {
             TeskResetKeyboardHook();
             TeskResetMouseHook();
             const INT_PTR right = DialogBoxParam(Fd().instance, MAKEINTRESOURCE(IDD_SAVER_PASSWORD), poll, PasswordProc, 0);
+            SetCursor(PollCursor());
             if (right == 1) s.restore = true;
             else s.startNow = true;
         } else {
@@ -549,7 +553,7 @@ BOOL FrontdeskRegisterPollClass(HINSTANCE instance) {
     wc.style = CS_SAVEBITS | CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = PollProc;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hCursor = LoadCursor(instance, MAKEINTRESOURCE(IDCUR_TESK));
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = "POLL";
     return RegisterClass(&wc) != 0;

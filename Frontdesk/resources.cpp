@@ -316,6 +316,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {1000, "Screen Saver"},
     };
     r.icons = {1, 2};
+    r.cursors = {IDCUR_TESK};
     r.version.file = {4, 0, 0, 1};
     r.version.strings = {{"FileVersion", "4.0.0.1"}, {"ProductName", "ZRM"}, {"FileDescription", "ZRM Menu"}};
     r.file_name = "FRONTDESK.EXE";
