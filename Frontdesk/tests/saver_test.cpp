@@ -255,6 +255,33 @@ TEST_F(Saver, TheFirstStartAsksForTheSystemInformationOnce) {
     EXPECT_EQ(asked, 1);
 }
 
+TEST_F(Saver, TheLogoShowsInAWideWindowAndTheBitmapInEvery) {
+    const std::string ini = TeskIniFile();
+    WritePrivateProfileString("Systeminfo", "LOGO1", "Nordic Cold Storage Harbour 2A", ini.c_str());  // 30 characters
+    WritePrivateProfileString("Systeminfo", "LOGO2", "Plant", ini.c_str());
+    WritePrivateProfileString("Systeminfo", "Color", "255", ini.c_str());  // red
+    ASSERT_NO_FATAL_FAILURE(Open(0));
+    ShowWindow(main_, SW_SHOWNORMAL);
+    // Pixels of the logo's red, and of the bitmap's plate, in a picture of the window.
+    auto look = [this](int width, int height) {
+        MoveWindow(main_, 0, 0, width, height, TRUE);
+        int w = 0, h = 0;
+        std::vector<uint32_t> px;
+        EXPECT_TRUE(zrm::gdi::render_window_pixels(main_, w, h, px, [](HWND) { return true; }));
+        size_t red = 0, plate = 0;
+        for (uint32_t p : px) {
+            red += (p & 0xFFFFFF) == 0xFF0000;
+            plate += (p & 0xFFFFFF) == 0x1030A0;
+        }
+        return std::make_pair(red, plate);
+    };
+    const auto wide = look(800, 600), narrow = look(300, 600);
+    EXPECT_GT(wide.first, 100u) << "no logo in 800 x 600";
+    EXPECT_EQ(narrow.first, 0u) << "a logo too wide for 300 pixels";
+    EXPECT_GT(wide.second, 1000u);
+    EXPECT_GT(narrow.second, 1000u) << "the bitmap is drawn in a narrow window too";
+}
+
 TEST(Decoration, TheLogoFitsAWideWindowOnly) {
     // LOGO1 of 30 characters in a font 12 pixels wide on average, lines 40 high.
     EXPECT_TRUE(FrontdeskLogoFits(800, 560, 30, 12, 40));
