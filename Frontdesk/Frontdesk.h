@@ -48,8 +48,15 @@
 #define IDD_PASSWORD 4
 #define IDD_GOODBYE 5
 #define IDD_STARTMODULE 6
+#define IDD_SYSTEMINFO 8
+#define IDD_SAVER_SETTINGS 10
+#define IDD_SAVER_PASSWORD 20
 #define IDD_SPLASH 100
 #define IDD_AUTOSTART 300
+
+// The suite's logo bitmap and the cursor "TESK" of the poll window.
+#define IDB_ZRMLOGO 400
+#define IDCUR_TESK 1
 
 // ---- texts (the string table of resources.cpp holds the defaults) ----
 enum FrontdeskText : int {
@@ -174,6 +181,9 @@ struct FrontdeskState {
     std::string networkText, idCodeText;
     DWORD focusThreads[2] = {};    // thread ids attached at 2610
     int exitCode = 0;              // the wParam of WM_QUIT
+    COLORREF fieldColour = 0;      // what the ColorField controls show
+    COLORREF logoColour = 0;       // [systeminfo] Color, LOGO1 and LOGO2 as last read
+    std::string logo[2];
 };
 FrontdeskState& Fd();
 
@@ -257,6 +267,22 @@ BOOL FrontdeskRegisterPollClass(HINSTANCE instance);
 HWND FrontdeskCreatePollWindow(HINSTANCE instance);
 // Menu command 159: the screen saver at once.
 void FrontdeskSaverStartNow();
+// The clock of the screen saver's idle time, in seconds (null: the system's).
+void FrontdeskSetSaverClock(long long (*clock)());
+// What the saver shows, for a look from outside.
+struct FrontdeskSaverView {
+    bool shown = false;
+    int indicator = -1;  // -1 not drawn, 0 "NO", 1 "ALARM"
+    int indicatorDraws = 0;
+    int iconsShown = 0;  // product pictures on the screen now
+    bool sharedPosition = false;  // two pictures ever drawn on one position at once
+};
+FrontdeskSaverView FrontdeskSaverLook();
+// Forgets the saver's state of this run (the next poll window starts afresh).
+void FrontdeskResetSaver();
+// Whether a password typed in the saver's dialog is the signed-on user's.
+struct BRUGER;
+bool FrontdeskUserPasswordMatches(const BRUGER& row, const std::string& typed);
 
 // Runs an action of the state machine; the state that results.
 int FrontdeskAction(int action, int event, HWND hwnd, WPARAM wParam, LPARAM lParam, int next);
@@ -300,6 +326,10 @@ void FrontdeskStartModuleCancel(HWND mainWindow);
 // ---- decoration and information dialogs (Decoration.cpp) ----
 void FrontdeskPaintDecoration(HWND hwnd);
 void FrontdeskFirstStart(HWND hwnd);
+// Whether the logo lines fit: the client width against the longer line's
+// length, the height against six lines of the logo font.
+bool FrontdeskLogoFits(int clientWidth, int height, int longest, int averageWidth, int lineHeight);
+void FrontdeskRunSystemInfo(HWND owner);
 HWND FrontdeskCreateSplash(HWND owner);
 void FrontdeskRunAbout(HWND owner);
 void FrontdeskRunRunningPrograms(HWND owner);

@@ -117,9 +117,7 @@ LRESULT CALLBACK ColorFieldProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps{};
         HDC dc = BeginPaint(hwnd, &ps);
-        char text[35] = {};
-        GetPrivateProfileString("systeminfo", "Color", "0", text, sizeof text, Fd().iniPath.c_str());
-        HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(std::strtoul(text, nullptr, 10)));
+        HBRUSH brush = CreateSolidBrush(Fd().fieldColour);
         RECT r{};
         GetClientRect(hwnd, &r);
         FillRect(dc, &r, brush);

@@ -136,13 +136,7 @@ void LimitFields(HWND dlg, std::initializer_list<std::pair<int, int>> limits) {
     for (const auto& [id, chars] : limits) SendDlgItemMessage(dlg, id, EM_LIMITTEXT, static_cast<WPARAM>(chars), 0);
 }
 
-bool PasswordMatches(const BRUGER& row, const std::string& typed) {
-    char plain[kUserPasswordMax + 1] = {};
-    char stored[kUserPasswordMax + 1] = {};
-    std::memcpy(stored, row.szNglOrd, kUserPasswordMax);
-    UnscrambleUserPassword(stored, plain);
-    return typed == plain;
-}
+bool PasswordMatches(const BRUGER& row, const std::string& typed) { return FrontdeskUserPasswordMatches(row, typed); }
 
 // A refused sign-on: written to the event log, and every further refusal
 // in a row waits longer before the dialog takes the next try.
@@ -452,6 +446,16 @@ int LogOff(HWND main, int next) {
 }
 
 }  // namespace
+
+bool FrontdeskUserPasswordMatches(const BRUGER& row, const std::string& typed) {
+    char plain[kUserPasswordMax + 1] = {};
+    char stored[kUserPasswordMax + 1] = {};
+    std::memcpy(stored, row.szNglOrd, kUserPasswordMax);
+    UnscrambleUserPassword(stored, plain);
+    const bool right = typed == plain;
+    std::memset(plain, 0, sizeof plain);
+    return right;
+}
 
 int FrontdeskUserAction(int action, int, HWND hwnd, WPARAM, LPARAM lParam, int next) {
     switch (action) {

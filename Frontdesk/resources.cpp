@@ -4,6 +4,47 @@
 
 namespace {
 
+// The suite's logo: a blue plate with a white "Z" and a cyan frame on the
+// grey that the decoration leaves transparent (a 24-bit bitmap, rows from
+// the bottom up).
+std::vector<unsigned char> LogoBitmap() {
+    constexpr int w = 100, h = 50, stride = (w * 3 + 3) & ~3;
+    std::vector<unsigned char> bmp(54 + static_cast<size_t>(stride) * h, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, static_cast<uint32_t>(stride * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t r = 0x80, g = 0x80, b = 0x80;  // transparent grey
+            const bool plate = x >= 4 && x < w - 4 && y >= 4 && y < h - 4;
+            const bool frame = plate && (x < 7 || x >= w - 7 || y < 7 || y >= h - 7);
+            const int top = h - 1 - y;  // from the top
+            const bool bar = (top >= 12 && top < 17) || (top >= 33 && top < 38);
+            const int diagonal = 62 - (top - 12) * 24 / 25;  // from the top bar's right end down to the left
+            const bool zee = x >= 30 && x < 70 && top >= 12 && top < 38 && (bar || (x >= diagonal - 4 && x < diagonal + 3));
+            if (frame) r = 0x00, g = 0xC0, b = 0xFF;
+            else if (zee) r = g = b = 0xFF;
+            else if (plate) r = 0x10, g = 0x30, b = 0xA0;
+            unsigned char* px = &bmp[54 + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3];
+            px[0] = b;
+            px[1] = g;
+            px[2] = r;
+        }
+    return bmp;
+}
+
+const bool kLogoRegistered = zrm::register_bitmap_resource(nullptr, IDB_ZRMLOGO, LogoBitmap());
+
 using Item = zrm::MenuItemTemplate;
 
 Item Sep() { return Item("", 0, MF_SEPARATOR); }
@@ -144,6 +185,40 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 105, 118, 50, 16},
     }});
 
+    r.dialogs.push_back({IDD_SAVER_SETTINGS, "Screen Saver", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 200, 110, {
+        {-1, "STATIC", "Wait (minutes)", SS_LEFT, 0, 10, 10, 80, 10},
+        {201, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 95, 8, 60, 80},
+        {102, "BUTTON", "Use Screen Saver at Logoff", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 10, 28, 180, 12},
+        {103, "BUTTON", "Always use Screen Saver", BS_AUTORADIOBUTTON, 0, 10, 42, 180, 12},
+        {11, "BUTTON", "Password Protected", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 0, 10, 58, 180, 12},
+        {12, "BUTTON", "Ignore under Plant Overview", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 72, 180, 12},
+        {1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 75, 90, 50, 16},
+    }});
+    r.dialogs.push_back({IDD_SAVER_PASSWORD, "Screen Saver", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 170, 70, {
+        {100, "STATIC", "Enter password", SS_LEFT, 0, 10, 10, 150, 10},
+        {3, "EDIT", "", ES_AUTOHSCROLL | ES_PASSWORD | WS_BORDER | WS_TABSTOP, 0, 10, 24, 150, 14},
+        {1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 25, 46, 50, 16},
+        {2, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 95, 46, 50, 16},
+    }});
+    r.dialogs.push_back({IDD_SYSTEMINFO, "System Information", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 280, 230, {
+        {104, "STATIC", "Menu LOGO", SS_LEFT, 0, 10, 8, 100, 10},
+        {100, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 20, 200, 14},
+        {101, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 36, 200, 14},
+        {102, "STATIC", "", SS_LEFT, 0, 10, 53, 200, 10},
+        {103, "BUTTON", "LOGO color ->", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 66, 70, 14},
+        {115, "ColorField", "", WS_BORDER, 0, 90, 66, 40, 14},
+        {107, "STATIC", "System information", SS_LEFT, 0, 10, 86, 200, 10},
+        {50, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 98, 260, 13},
+        {51, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 112, 260, 13},
+        {52, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 126, 260, 13},
+        {53, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 140, 260, 13},
+        {54, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 154, 260, 13},
+        {55, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 168, 260, 13},
+        {56, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 10, 182, 260, 13},
+        {109, "STATIC", "", SS_LEFT, 0, 10, 198, 200, 10},
+        {1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 215, 208, 55, 16},
+    }});
+
     r.strings = {
         {1, "ZRM Menu"},
         {4, "Database error # in # database. Module #."},
@@ -241,6 +316,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {1000, "Screen Saver"},
     };
     r.icons = {1, 2};
+    r.cursors = {IDCUR_TESK};
     r.version.file = {4, 0, 0, 1};
     r.version.strings = {{"FileVersion", "4.0.0.1"}, {"ProductName", "ZRM"}, {"FileDescription", "ZRM Menu"}};
     r.file_name = "FRONTDESK.EXE";

@@ -44,3 +44,10 @@ put Systeminfo Change 1
 # No printer is set up here: the log-on and log-off events are not printed.
 put Systeminfo PrintLogonLogoff 0
 put PPC iZRMSetup 0
+# The screen saver as its settings dialog leaves it by default: after ten
+# idle minutes while nobody is signed on.
+put ScreenSave Time 600
+put ScreenSave Aktiv LOGOFF
+put ScreenSave NotActiv NONE
+put ScreenSave UsePassword 0
+put ScreenSave Change 1

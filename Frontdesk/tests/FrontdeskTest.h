@@ -57,6 +57,7 @@ inline void WriteTeskIni(const std::string& programDir, const std::string& extra
         << "[Install]\r\nDefaultDir=\r\nDATADir=" << data
         << "\r\n[Language]\r\nLan00=English,English\r\nCurrentLanguage=English\r\n"
            "[Systeminfo]\r\nZRServerMode=0\r\nChange=1\r\nPrintLogonLogoff=0\r\n[PPC]\r\niZRMSetup=0\r\n"
+           "[ScreenSave]\r\nTime=600\r\nAktiv=LOGOFF\r\nNotActiv=NONE\r\nUsePassword=0\r\nChange=1\r\n"
         << extra;
 }
 

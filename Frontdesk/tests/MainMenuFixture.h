@@ -9,6 +9,7 @@
 #include <zrplatform/dialog_driver.h>
 #include <zrplatform/msgbox.h>
 
+#include "BRUGER.h"
 #include "CommonHelpers.h"
 #include "DialogManager.h"
 #include "Frontdesk.h"
@@ -46,6 +47,8 @@ protected:
     void TearDown() override {
         CloseStandIns();
         for (short t : {IDD_SIGNON, IDD_PASSWORD, IDD_STARTMODULE}) DlgClose(t);
+        if (Fd().pollWindow && IsWindow(Fd().pollWindow)) DestroyWindow(Fd().pollWindow);
+        FrontdeskResetSaver();
         if (main_ && IsWindow(main_)) DestroyWindow(main_);
         FrontdeskCloseWorkingTables();
         Fd() = FrontdeskState{};
@@ -57,8 +60,9 @@ protected:
         SchemaTest::TearDown();
     }
 
-    // The main window of a mode, as start-up leaves it, then shown.
-    void Open(int mode) {
+    // The main window of a mode, as start-up leaves it, then shown; with
+    // `poll` the poll window's first tick shows it.
+    void Open(int mode, bool poll = false) {
         Fd() = FrontdeskState{};
         Fd().mode = static_cast<int16_t>(mode);
         Fd().modeWord = mode == 0 ? " ZRM" : " ZRMM";
@@ -69,11 +73,35 @@ protected:
         ASSERT_NE(main_, nullptr);
         ASSERT_EQ(FrontdeskPrepareDatabase(main_), 0);
         DlgSetModuleProc(FrontdeskModuleDialogProc);
-        // As the poll window's first tick leaves it.
-        EnableWindow(main_, TRUE);
-        ShowWindow(main_, SW_SHOWMAXIMIZED);
-        SendMessage(main_, FD_WINDOW_READY, 0, 0);
+        if (poll) {
+            ASSERT_TRUE(FrontdeskRegisterPollClass(nullptr) || GetClassInfo(nullptr, "POLL", &pollClass_));
+            ASSERT_NE(FrontdeskCreatePollWindow(nullptr), nullptr);
+        } else {
+            // As the poll window's first tick leaves it.
+            EnableWindow(main_, TRUE);
+            ShowWindow(main_, SW_SHOWMAXIMIZED);
+            SendMessage(main_, FD_WINDOW_READY, 0, 0);
+        }
         ASSERT_TRUE(WaitFor([] { return Fd().state == 2; }));  // the sign-on command came
+    }
+    // No users in BRUGER and no rights of a signed-on one.
+    void ClearUsers() {
+        ASSERT_TRUE(db().exec("DELETE FROM BRUGER"));
+        ASSERT_TRUE(db().exec("DELETE FROM BRUGER_iFktAuttb"));
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG_iFktAutTb"));
+    }
+    // A user of BRUGER with a password and rights.
+    void AddUser(const char* initials, const char* name, const char* password, std::initializer_list<int> rights,
+                 int startModule = 0) {
+        BRUGER u{};
+        std::strncpy(u.szBrugNavn, name, sizeof u.szBrugNavn - 1);
+        std::strncpy(u.szBrugInit, initials, sizeof u.szBrugInit - 1);
+        ScrambleUserPassword(password, u.szNglOrd);
+        for (int r : rights) u.iFktAutTb[r] = 1;
+        u.iOpstart = static_cast<int16_t>(startModule);
+        const short opened = DbOpenC("BRUGER", 0);
+        ASSERT_TRUE(opened == 0 || opened == -1) << opened;
+        ASSERT_EQ(DbInsertC("BRUGER", 0, &u, sizeof u), 0);
     }
     // A user signed on with these rights: the state and the menu as after a sign-on.
     void SignedOn(std::initializer_list<int> rights) {
@@ -116,6 +144,7 @@ protected:
     }
 
     HWND main_ = nullptr;
+    WNDCLASS pollClass_{};
     int answer = IDYES;
     std::vector<Box> boxes;
     std::unique_ptr<zrm::ScopedMessageBoxHandler> boxes_;

@@ -1,14 +1,21 @@
 // The main menu on a private X screen: started the way the suite script
-// starts it, its main window appears with its menu; and pictures of the
-// main window with its menu, greyed before a sign-on and enabled by rights.
+// starts it, its main window appears with its menu; pictures of the main
+// window with its menu, greyed before a sign-on and enabled by rights, of
+// its logo and of the about and system information dialogs; the screen
+// saver after the idle time (a clock of the test's), with the alarm symbol,
+// ended by a key.
 #include <sys/stat.h>
 
+#include "../../platform/qtdesktop/tests/screen_picture.h"
 #include "../../platform/qtdesktop/tests/xvfb.h"
 #include <zrplatform/presentation.h>
+
+#include <zrplatform/dialog_driver.h>
 
 #include "DialogManager.h"
 #include "Frontdesk.h"
 #include "FrontdeskTest.h"
+#include "ZRWindowServices.h"
 
 namespace {
 
@@ -20,12 +27,9 @@ class OnScreen : public zrtest::SchemaTest {
 public:
     static void SetUpTestSuite() {
         SchemaTest::SetUpTestSuite();
-        g_screen = new zrtest::Xvfb;
-        ASSERT_TRUE(g_screen->start()) << "Xvfb did not start";
-        setenv("DISPLAY", g_screen->display().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("ZRM_PRESENTATION", "desktop", 1);
+        // The size of the screen the windows are laid out on.
+        g_screen = zrtest::StartScreen("1920x1080x24");
+        ASSERT_NE(g_screen, nullptr) << "Xvfb did not start";
     }
     static void TearDownTestSuite() {
         delete g_screen;
@@ -46,6 +50,69 @@ protected:
         DbCloseAllC();
         ZRServerUnInitC();
         SchemaTest::TearDown();
+    }
+    // The main window of mode 0 in this process, its working tables open.
+    static HWND OpenMenu() {
+        MSG left;  // the quit the last main window left behind
+        while (PeekMessage(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        Fd() = FrontdeskState{};
+        Fd().mode = 0;
+        Fd().modeWord = " ZRM";
+        Fd().iniPath = TeskIniFile();
+        if (!FrontdeskPrepareEnvironment()) return nullptr;
+        FrontdeskRegisterClasses(nullptr);
+        HWND main = FrontdeskCreateMainWindow(nullptr);
+        if (!main || FrontdeskPrepareDatabase(main) != 0) return nullptr;
+        DlgSetModuleProc(FrontdeskModuleDialogProc);
+        EnableWindow(main, TRUE);
+        SetWindowText(main, "ZRM Menu version 4.0.0.1");
+        ShowWindow(main, SW_SHOWNORMAL);
+        return main;
+    }
+    // The same, 900 x 600 and ready, on the screen (null when it is not).
+    static HWND ShowMenu() {
+        HWND main = OpenMenu();
+        if (!main) return nullptr;
+        MoveWindow(main, 0, 0, 900, 600, TRUE);
+        SendMessage(main, FD_WINDOW_READY, 0, 0);
+        // The screen's events are served by this thread's GetMessage.
+        if (!zrtest::loop_until(nullptr, [] { return Fd().state == 2; })) return nullptr;
+        if (!zrtest::loop_until(nullptr, [] { return Visible("ZRM Menu version"); }, 30000)) return nullptr;
+        return main;
+    }
+    static void CloseMenu(HWND main) {
+        DestroyWindow(main);
+        FrontdeskCloseWorkingTables();
+        TeskUninstallKeyMouseHooks();
+        FrontdeskResetUsers();
+        Fd() = FrontdeskState{};
+    }
+    // A picture of the window as the screen shows it, in the tests' picture folder.
+    static void Picture(HWND window, const std::string& name, bool menuBar) {
+        const std::string dir = std::string(ZRM_TEST_TESTS_DIR) + "/pictures";
+        std::filesystem::create_directories(dir);
+        const std::string path = dir + "/" + name;
+        std::filesystem::remove(path);
+        zrtest::loop_until(nullptr, [] { return false; }, 500);  // the screen catches up
+        EXPECT_TRUE(zrm::screenshot_png(window, path, menuBar)) << name;
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        EXPECT_GT(st.st_size, 1000) << path;
+        const zrtest::ScreenPicture shot(path);
+        EXPECT_TRUE(shot.read) << path;
+        EXPECT_GT(shot.colours(), 2u) << path << ": a picture of one or two colours";
+    }
+    static bool on_screen(const std::string& title, const std::string& then) {
+        for (int i = 0; i < 100; ++i) {
+            int rc = 0;
+            zrtest::run("DISPLAY=" + g_screen->display() + " xdotool search --onlyvisible --name \"" + title + "\" " +
+                            then + " >/dev/null 2>&1",
+                        &rc);
+            if (rc == 0) return true;
+            zrtest::loop_until(nullptr, [] { return false; }, 30);
+        }
+        return false;
     }
     static bool Visible(const std::string& title) {
         int rc = 0;
@@ -78,45 +145,128 @@ TEST_F(OnScreen, TheSuiteScriptsStartShowsTheMainMenu) {
 }
 
 TEST_F(OnScreen, PicturesOfTheMainWindowWithItsMenu) {
-    Fd() = FrontdeskState{};
-    Fd().mode = 0;
-    Fd().modeWord = " ZRM";
-    Fd().iniPath = TeskIniFile();
-    ASSERT_TRUE(FrontdeskPrepareEnvironment());
-    FrontdeskRegisterClasses(nullptr);
-    HWND main = FrontdeskCreateMainWindow(nullptr);
+    HWND main = ShowMenu();
     ASSERT_NE(main, nullptr);
-    ASSERT_EQ(FrontdeskPrepareDatabase(main), 0);
-    DlgSetModuleProc(FrontdeskModuleDialogProc);
-    EnableWindow(main, TRUE);
-    SetWindowText(main, "ZRM Menu version 4.0.0.1");
-    ShowWindow(main, SW_SHOWNORMAL);
-    MoveWindow(main, 0, 0, 900, 600, TRUE);
-    SendMessage(main, FD_WINDOW_READY, 0, 0);
-    // The screen's events are served by this thread's GetMessage.
-    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return Fd().state == 2; }));
-    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return Visible("ZRM Menu version"); }, 30000));
-    const std::string dir = std::string(ZRM_TEST_TESTS_DIR) + "/pictures";
-    std::filesystem::create_directories(dir);
-    auto picture = [&](const std::string& name) {
-        const std::string path = dir + "/" + name;
-        std::filesystem::remove(path);
-        zrtest::loop_until(nullptr, [] { return false; }, 500);  // the screen catches up
-        EXPECT_TRUE(zrm::screenshot_png(main, path, true)) << name;
-        struct stat st {};
-        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-        EXPECT_GT(st.st_size, 1000) << path;
-    };
-    picture("frontdesk_main_signed_off.png");
+    Picture(main, "frontdesk_main_signed_off.png", true);
 
     ASSERT_EQ(fdtest::SignOn({0, 2, 6, 7, 60, 34, 66, 72}), 0);
     Fd().state = 3;
     FrontdeskEnableMenu(main);
     DrawMenuBar(main);
-    picture("frontdesk_main.png");
-    DestroyWindow(main);
-    FrontdeskCloseWorkingTables();
-    Fd() = FrontdeskState{};
+    Picture(main, "frontdesk_main.png", true);
+    CloseMenu(main);
 }
 
+long long g_now = 100000;
+long long TestClock() { return g_now; }
+
+LRESULT CALLBACK ReceiverIconProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+TEST_F(OnScreen, TheScreenSaverStartsAfterTheIdleTimeShowsTheAlarmAndAKeyEndsIt) {
+    const std::string ini = TeskIniFile();
+    for (auto [key, value] : {std::pair{"Time", "600"}, {"Aktiv", "ALL"}, {"NotActiv", "NONE"}, {"UsePassword", "0"},
+                              {"Change", "1"}})
+        WritePrivateProfileString("ScreenSave", key, value, ini.c_str());
+    WritePrivateProfileString("PollTask", "PollTime", "100", ini.c_str());
+    // The alarm receiver runs, and an alarm waits for acknowledgement.
+    HWND receiver = zrtest::test_window("ALRECVICON", ReceiverIconProc, "Alarm receiver", RECT{0, 0, 10, 10});
+    ASSERT_TRUE(db().exec("DELETE FROM ALARLIST"));
+    ASSERT_TRUE(db().exec("DELETE FROM SYSTALAR"));
+    ASSERT_TRUE(db().exec("INSERT INTO ALARLIST (byAlarmNo, dtAOpsTid, szAlarmTxt) VALUES (3, NOW(), 'High temp')"));
+    FrontdeskSetSaverClock(TestClock);
+    FrontdeskResetSaver();
+
+    HWND main = OpenMenu();
+    ASSERT_NE(main, nullptr);
+    FrontdeskRegisterPollClass(nullptr);
+    HWND poll = FrontdeskCreatePollWindow(nullptr);
+    ASSERT_NE(poll, nullptr);
+    // The first tick shows the main window; the saver waits.
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return Fd().state == 2; }, 30000));
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return Visible("ZRM Menu version"); }, 30000));
+    g_now += 599;
+    zrtest::loop_until(nullptr, [] { return false; }, 700);
+    EXPECT_FALSE(FrontdeskSaverLook().shown) << "started before the idle time";
+    EXPECT_FALSE(IsWindowVisible(poll));
+
+    g_now += 2;  // 601 seconds without a key or a button
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return FrontdeskSaverLook().shown; }, 5000));
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return Visible("^Screen Saver$"); }, 30000));
+    EXPECT_TRUE(IsWindowVisible(poll));
+    EXPECT_TRUE(GetWindowLong(poll, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return FrontdeskSaverLook().indicatorDraws >= 4; }, 10000));
+
+    // The symbol blinks at 50 pixels from the lower right corner: pictures
+    // of the screen show it red at one time and dark at another.
+    RECT desk{};
+    GetWindowRect(GetDesktopWindow(), &desk);
+    const int x = desk.right - 50 + 6, y = desk.bottom - 50 + 16;  // inside the disc, beside its mark
+    const std::string dir = std::string(ZRM_TEST_TESTS_DIR) + "/pictures";
+    std::filesystem::create_directories(dir);
+    bool red = false, dark = false;
+    for (int i = 0; i < 40 && !(red && dark); ++i) {
+        const std::string path = dir + "/frontdesk_saver.png";
+        std::filesystem::remove(path);
+        zrtest::loop_until(nullptr, [] { return false; }, 150);
+        ASSERT_TRUE(zrm::screenshot_png(poll, path));
+        const uint32_t px = zrtest::ScreenPicture(path).at(x, y);
+        if (px == 0xFF0000) {
+            red = true;
+            std::filesystem::copy_file(path, dir + "/frontdesk_saver_alarm.png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        if (px == 0x000000) dark = true;
+    }
+    EXPECT_TRUE(red) << "no alarm symbol on the screen";
+    EXPECT_TRUE(dark) << "the alarm symbol does not blink";
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return FrontdeskSaverLook().iconsShown > 0; }, 10000));
+    EXPECT_FALSE(FrontdeskSaverLook().sharedPosition);
+
+    // A key on the screen ends it.
+    ASSERT_TRUE(on_screen("^Screen Saver$", "windowfocus --sync key a"));
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return !FrontdeskSaverLook().shown; }, 10000));
+    EXPECT_FALSE(IsWindowVisible(poll));
+    EXPECT_TRUE(IsWindowVisible(main));
+    // The idle time counts again from the key.
+    g_now += 300;
+    zrtest::loop_until(nullptr, [] { return false; }, 500);
+    EXPECT_FALSE(FrontdeskSaverLook().shown);
+
+    DestroyWindow(poll);
+    DestroyWindow(receiver);
+    FrontdeskSetSaverClock(nullptr);
+    FrontdeskResetSaver();
+    CloseMenu(main);
+}
+
+TEST_F(OnScreen, PicturesOfTheAboutAndSystemInformationDialogs) {
+    const std::string ini = TeskIniFile();
+    WritePrivateProfileString("systeminfo", "LOGO1", "Nordic Cold Storage", ini.c_str());
+    WritePrivateProfileString("systeminfo", "LOGO2", "Harbour plant 2", ini.c_str());
+    WritePrivateProfileString("systeminfo", "Color", "16711935", ini.c_str());  // 0xFF00FF: magenta
+    const char* const lines[] = {"Installed by the service team", "Plant: Harbour 2", "Phone 555 0100",
+                                 "Controllers: 48", "Gateways: 3", "Network 1", "Since 2026"};
+    for (int i = 0; i < 7; ++i)
+        WritePrivateProfileString("systeminfo", ("line" + std::to_string(i + 1)).c_str(), lines[i], ini.c_str());
+    HWND main = ShowMenu();
+    ASSERT_NE(main, nullptr);
+    // The main window with its logo and the logo bitmap.
+    Picture(main, "frontdesk_main_logo.png", false);
+
+    auto pictureOf = [&](int templ, const char* title, const char* name) {
+        bool seen = false;
+        zrm::driver::OnDialog act(templ, [&](const zrm::driver::OpenedDialog& d) {
+            seen = zrtest::loop_until(nullptr, [&] { return Visible(title); }, 30000);
+            Picture(d.dialog, name, false);
+            zrm::driver::click(d.dialog, IDOK);
+        });
+        if (templ == IDD_ABOUT) FrontdeskRunAbout(main);
+        else FrontdeskRunSystemInfo(main);
+        EXPECT_EQ(act.count(), 1) << name;
+        EXPECT_TRUE(seen) << title << " not on the screen";
+    };
+    pictureOf(IDD_ABOUT, "^About ZRM$", "frontdesk_about.png");
+    pictureOf(IDD_SYSTEMINFO, "^System Information$", "frontdesk_systeminfo.png");
+    CloseMenu(main);
+}
 }  // namespace

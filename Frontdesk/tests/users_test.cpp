@@ -18,23 +18,8 @@ class Users : public fdtest::MainMenu {
 protected:
     void SetUp() override {
         MainMenu::SetUp();
-        ASSERT_TRUE(db().exec("DELETE FROM BRUGER"));
-        ASSERT_TRUE(db().exec("DELETE FROM BRUGER_iFktAuttb"));
-        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG_iFktAutTb"));
+        ASSERT_NO_FATAL_FAILURE(ClearUsers());
         ASSERT_TRUE(db().exec("DELETE FROM EVENTLOG"));
-    }
-    // A user of BRUGER with a password and rights.
-    void AddUser(const char* initials, const char* name, const char* password, std::initializer_list<int> rights,
-                 int startModule = 0) {
-        BRUGER u{};
-        std::strncpy(u.szBrugNavn, name, sizeof u.szBrugNavn - 1);
-        std::strncpy(u.szBrugInit, initials, sizeof u.szBrugInit - 1);
-        ScrambleUserPassword(password, u.szNglOrd);
-        for (int r : rights) u.iFktAutTb[r] = 1;
-        u.iOpstart = static_cast<int16_t>(startModule);
-        const short opened = DbOpenC("BRUGER", 0);
-        ASSERT_TRUE(opened == 0 || opened == -1) << opened;
-        ASSERT_EQ(DbInsertC("BRUGER", 0, &u, sizeof u), 0);
     }
     // Types into the open sign-on dialog and presses Logon; the state reached.
     int TrySignOn(const char* initials, const char* password) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "FieldbusPeerTest.h"
+#include "LogOnBlock.h"
 #include "ZRLogOn.h"
 
 using zrtest::FieldbusPeerTest;
@@ -12,7 +13,7 @@ using zrtest::PeerEvent;
 namespace {
 
 constexpr int kProgress = 1120, kAuthorization = 1115;
-constexpr uint32_t kUnit2 = (3u << 26) | (34u << 18) | (131u << 10) | 5u;
+constexpr uint32_t kUnit2 = zrtest::kLogOnUnit2;
 
 std::vector<MSG> g_owner_got;
 
@@ -24,25 +25,7 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void SetName(char16_t* dest, const char* text) {
-    for (size_t i = 0; text[i]; ++i) dest[i] = static_cast<char16_t>(text[i]);
-}
-
-UnitLogOnBlock Block(int16_t kind, int16_t callBack = 0) {
-    UnitLogOnBlock b{};
-    b.kind = kind;
-    b.callBack = callBack;
-    if (kind == '#') {
-        b.address = kUnit2;
-        b.device = 0x1234;
-        b.authorizationCode = 1234;
-        SetName(b.accountName, "op");
-        SetName(b.callerName, "PC1");
-    } else {
-        b.address = 3u << 10;  // network 3
-    }
-    return b;
-}
+UnitLogOnBlock Block(int16_t kind, int16_t callBack = 0) { return zrtest::LogOnBlock(kind, callBack); }
 
 class LogOnTest : public FieldbusPeerTest {
 protected:

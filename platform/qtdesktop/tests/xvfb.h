@@ -43,7 +43,9 @@ inline std::string run(const std::string& cmd, int* status = nullptr) {
 // program connecting meanwhile finds no display.
 class Xvfb {
 public:
-    bool start() {
+    // `screen` is the server's screen, width x height x depth.
+    bool start(const std::string& screen = "1280x1024x24") {
+        screen_ = screen;
         for (int n = 20; n < 120; ++n) {
             std::string lock = "/tmp/zrm-xvfb-" + std::to_string(n) + ".lock";
             int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -99,7 +101,7 @@ private:
                 dup2(null, 1);
                 dup2(null, 2);
             }
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "1280x1024x24",
+            execlp("Xvfb", "Xvfb", display_.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", screen_.c_str(),
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -109,7 +111,23 @@ private:
     pid_t pid_ = -1;
     int lock_fd_ = -1;
     std::string display_;
+    std::string screen_;
 };
+
+// A private X server that this process's windows are shown on from now on
+// (the desktop presentation on it); null when it does not start.
+inline Xvfb* StartScreen(const std::string& screen = "1280x1024x24") {
+    Xvfb* x = new Xvfb;
+    if (!x->start(screen)) {
+        delete x;
+        return nullptr;
+    }
+    setenv("DISPLAY", x->display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("ZRM_PRESENTATION", "desktop", 1);
+    return x;
+}
 
 // An overlapped top-level window (hidden) of a class registered on its first use.
 inline HWND test_window(const char* cls, WNDPROC proc, const char* title, RECT at, HMENU menu = nullptr) {
