@@ -267,24 +267,8 @@ BOOL CALLBACK FindOwnedPopup(HWND w, LPARAM p) {
     return TRUE;
 }
 
-// The dialog that the settings dialog of the run is, until its own is built.
-INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
-    switch (msg) {
-        case WM_INITDIALOG:
-            InitDialogWindow(Setup().instance, dialog, IDD_SETTINGS, 0);
-            Setup().setupChanged = false;
-            SetupReadConfig(Setup().work, Setup().defaults, dialog);
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
-            return TRUE;
-        default:
-            return FALSE;
-    }
-}
-
 INT_PTR RunSettingsDialog(HWND owner) {
-    return DialogBox(Setup().instance, MAKEINTRESOURCE(IDD_SETTINGS), owner, SettingsProc);
+    return DialogBox(Setup().instance, MAKEINTRESOURCE(IDD_SETTINGS), owner, wsSetupDlg);
 }
 
 }  // namespace

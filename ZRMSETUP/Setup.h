@@ -219,6 +219,14 @@ LRESULT CALLBACK ProBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 int ProBarEdge(int pos, int range, int right);
 std::string ProBarText(int pos, int range);
 
+// ---- the dialogs ----
+
+// The settings dialog (template 300): 1 OK, 0 Cancel.
+INT_PTR CALLBACK wsSetupDlg(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// The procedure of a sub-dialog of the settings dialog (port 5001 and 6001,
+// router 5000, advanced 5003, print 5004); null while it has none.
+DLGPROC SetupSubDialogProc(int templateId);
+
 // ---- stopping automatic log collection ----
 
 void StopButtonsRefresh(HWND dialog);
