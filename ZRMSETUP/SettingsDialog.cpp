@@ -247,8 +247,7 @@ INT_PTR CALLBACK wsSetupDlg(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORBTN:
-            return reinterpret_cast<INT_PTR>(
-                CtlColorLightGray(reinterpret_cast<HDC>(wParam), MAKELPARAM(0, msg == WM_CTLCOLORDLG ? 4 : 6)));
+            return SetupCtlColor(msg, wParam);
         case WM_COMMAND: {
             const int id = LOWORD(wParam), code = HIWORD(wParam);
             const bool visible = IsWindowVisible(dialog);

@@ -205,6 +205,8 @@ void SetupHelpButtonsOn(HWND dialog, uint8_t state);
 void SetupWaitCursor();
 void SetupArrowCursor();
 
+// The light grey of the dialogs, for their WM_CTLCOLOR messages.
+INT_PTR SetupCtlColor(UINT msg, WPARAM dc);
 // Progress dialog.
 HWND ProgressOpen(HWND owner);
 void ProgressClose();
