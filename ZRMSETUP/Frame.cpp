@@ -144,6 +144,11 @@ LRESULT CALLBACK ProBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---- the progress dialog ----
 
+INT_PTR SetupCtlColor(UINT msg, WPARAM dc) {
+    return reinterpret_cast<INT_PTR>(
+        CtlColorLightGray(reinterpret_cast<HDC>(dc), MAKELPARAM(0, msg == WM_CTLCOLORDLG ? 4 : 6)));
+}
+
 namespace {
 
 INT_PTR CALLBACK ProgressProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -155,8 +160,7 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORBTN:
-            return reinterpret_cast<INT_PTR>(
-                CtlColorLightGray(reinterpret_cast<HDC>(wParam), MAKELPARAM(0, msg == WM_CTLCOLORDLG ? 4 : 6)));
+            return SetupCtlColor(msg, wParam);
         case WM_COMMAND:
             if (LOWORD(wParam) == IDCANCEL) PostMessage(Setup().main, WM_COMMAND, kProgressCancel, 0);
             return TRUE;
@@ -267,24 +271,8 @@ BOOL CALLBACK FindOwnedPopup(HWND w, LPARAM p) {
     return TRUE;
 }
 
-// The dialog that the settings dialog of the run is, until its own is built.
-INT_PTR CALLBACK SettingsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
-    switch (msg) {
-        case WM_INITDIALOG:
-            InitDialogWindow(Setup().instance, dialog, IDD_SETTINGS, 0);
-            Setup().setupChanged = false;
-            SetupReadConfig(Setup().work, Setup().defaults, dialog);
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dialog, LOWORD(wParam));
-            return TRUE;
-        default:
-            return FALSE;
-    }
-}
-
 INT_PTR RunSettingsDialog(HWND owner) {
-    return DialogBox(Setup().instance, MAKEINTRESOURCE(IDD_SETTINGS), owner, SettingsProc);
+    return DialogBox(Setup().instance, MAKEINTRESOURCE(IDD_SETTINGS), owner, wsSetupDlg);
 }
 
 }  // namespace

@@ -205,6 +205,8 @@ void SetupHelpButtonsOn(HWND dialog, uint8_t state);
 void SetupWaitCursor();
 void SetupArrowCursor();
 
+// The light grey of the dialogs, for their WM_CTLCOLOR messages.
+INT_PTR SetupCtlColor(UINT msg, WPARAM dc);
 // Progress dialog.
 HWND ProgressOpen(HWND owner);
 void ProgressClose();
@@ -218,6 +220,14 @@ LRESULT CALLBACK ProBarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
 // Fill edge and percentage text of the bar for an inner right edge R.
 int ProBarEdge(int pos, int range, int right);
 std::string ProBarText(int pos, int range);
+
+// ---- the dialogs ----
+
+// The settings dialog (template 300): 1 OK, 0 Cancel.
+INT_PTR CALLBACK wsSetupDlg(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// The procedure of a sub-dialog of the settings dialog (port 5001 and 6001,
+// router 5000, advanced 5003, print 5004); null while it has none.
+DLGPROC SetupSubDialogProc(int templateId);
 
 // ---- stopping automatic log collection ----
 

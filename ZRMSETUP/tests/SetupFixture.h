@@ -28,7 +28,8 @@ protected:
         boxes_ = std::make_unique<zrm::ScopedMessageBoxHandler>([this](const zrm::MessageBoxRequest& r) {
             boxes.push_back(r.text);
             captions.push_back(r.caption);
-            return (r.type & MB_YESNO) ? answer : IDOK;
+            const UINT buttons = r.type & 0xF;
+            return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? answer : IDOK;
         });
     }
     void TearDown() override {

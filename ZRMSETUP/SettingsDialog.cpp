@@ -1,0 +1,321 @@
+// The settings dialog: the one window of a setup run. It reads the
+// configuration, shows the general settings, opens the sub-dialogs and keeps
+// the edited values in the working record at OK.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CommonHelpers.h"
+#include "LANGVERSION.h"
+#include "Setup.h"
+#include "Trace.h"
+#include "ZR32.h"
+#include "ZRWindowServices.h"
+#include "zrplatform/profile.h"
+
+namespace {
+
+struct Limit {
+    int id;
+    int minimum, maximum;
+};
+constexpr Limit kLimits[] = {{301, 0, 255}, {302, 1, 125}, {306, 0, 999}, {308, 0, 10}, {309, 1, 20}};
+
+struct DialogState {
+    bool routerStyle = false;
+    bool com1Reserved = false;
+    std::string illegal, range;
+};
+DialogState g;
+
+int Number(HWND dialog, int id) {
+    char text[16] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return std::atoi(text);
+}
+
+void SetNumber(HWND dialog, int id, long value) { SetDlgItemText(dialog, id, std::to_string(value).c_str()); }
+
+void Check(HWND dialog, int id, long on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+int Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0; }
+
+void InputCheck(HWND dialog, int id) {
+    for (const Limit& l : kLimits)
+        if (l.id == id) {
+            char buffer[6] = {};
+            CheckDlgItemInput(dialog, id, g.illegal.c_str(), g.range.c_str(), buffer, sizeof buffer, l.minimum,
+                              l.maximum, 0, "0--9");
+        }
+}
+
+// The item whose value lies outside its range, or 0.
+int OutOfRange(HWND dialog) {
+    for (const Limit& l : kLimits) {
+        char text[16] = {};
+        GetDlgItemText(dialog, l.id, text, sizeof text);
+        bool digits = text[0] != '\0';
+        for (const char* p = text; *p; ++p) digits = digits && *p >= '0' && *p <= '9';
+        const int v = std::atoi(text);
+        if ((text[0] || (l.id != 301 && l.id != 302)) && (!digits || v < l.minimum || v > l.maximum)) return l.id;
+    }
+    return 0;
+}
+
+void Add(HWND list, const std::string& line) { SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())); }
+
+void FillLanguages(HWND dialog, SetupConfig& w) {
+    HWND list = GetDlgItem(dialog, 323);
+    const bool opened = DbOpenC("TESKTEXT_LANGVERSION", 0) == 0;
+    for (LanguageEntry& e : w.Languages) {
+        if (!e.Name[0]) break;
+        if (!opened) continue;
+        char key[30] = {};
+        std::snprintf(key, sizeof key, "%s", e.Name);
+        TESKTEXT_LANGVERSION row{};
+        if (DbGetC("TESKTEXT_LANGVERSION", 0, key, 30, &row, sizeof row, DbOpGetEqual, 0) != 0) continue;
+        std::snprintf(e.Name, sizeof e.Name, "%.*s", static_cast<int>(sizeof row.szLangName), row.szLangName);
+        std::snprintf(e.Version, sizeof e.Version, "%.*s", static_cast<int>(sizeof row.szLangVersion), row.szLangVersion);
+        Add(list, std::string(e.Name) + ", " + e.Version);
+    }
+    if (opened) DbCloseC("TESKTEXT_LANGVERSION");
+    const int n = static_cast<int>(SendMessage(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char line[64] = {};
+        SendMessage(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(line));
+        if (w.CurrentLanguage[0] && strncasecmp(line, w.CurrentLanguage, std::strlen(w.CurrentLanguage)) == 0) {
+            SendMessage(list, CB_SETCURSEL, i, 0);
+            break;
+        }
+    }
+}
+
+void Open(HWND dialog) {
+    SetupState& s = Setup();
+    // 1. The language file of the current folder.
+    if (FILE* f = std::fopen("CurrentLanguage.dat", "rb")) {
+        std::fclose(f);
+    } else if (FILE* out = std::fopen("CurrentLanguage.dat", "wb")) {
+        char language[30] = {};
+        GetPrivateProfileString("language", "CurrentLanguage", "English", language, sizeof language, TeskIniFile());
+        std::fputs(language, out);
+        std::fclose(out);
+    }
+    // 2.
+    g = DialogState{};
+    g.com1Reserved = static_cast<int>(GetPrivateProfileInt("PPC", "iZRMSetup", -1, TeskIniFile())) != -1;
+    g.routerStyle = GetPrivateProfileInt("Router", "RouterStyle", 0, GetINIFullPath("MLNK.INI")) != 0;
+    // 3, 4.
+    InitDialogWindow(s.instance, dialog, IDD_SETTINGS, 0);
+    if (s.zrmmMode) {
+        for (int id : {3, 4}) {
+            ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+            EnableWindow(GetDlgItem(dialog, id), FALSE);
+        }
+    } else {
+        for (int id : {50, 354, 2514}) ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
+    }
+    // 5, 6.
+    SetupReadConfig(s.work, s.defaults, dialog);
+    SetupConfig& w = s.work;
+    g.illegal = SetupText(20).substr(0, 50);
+    g.range = SetupText(21).substr(0, 50);
+    // 7.
+    SetDlgItemText(dialog, 301, w.PCNet);
+    SetDlgItemText(dialog, 302, w.PCNode);
+    if (!s.zrmmMode) EnableWindow(GetDlgItem(dialog, 2514), w.Lines[20].Port || w.Lines[30].Port);
+    Check(dialog, 307, w.AlarmSound);
+    SetNumber(dialog, 308, w.AlarmBeepLength);
+    SetNumber(dialog, 306, w.HistoricalData);
+    EnableWindow(GetDlgItem(dialog, 312), w.AlarmSound != 0);
+    EnableWindow(GetDlgItem(dialog, 308), w.AlarmSound != 0);
+    Check(dialog, 304, w.AlarmPrint);
+    Check(dialog, 305, w.AlarmAcknoPrint);
+    Check(dialog, 310, w.PrnSpChanges);
+    Check(dialog, 325, w.PrintLogonLogoff);
+    SetNumber(dialog, 309, w.PrintJobDistance);
+    Check(dialog, 327, w.UseCallback);
+    Check(dialog, 328, w.bStartWithNewPage);
+    FillLanguages(dialog, w);
+    HWND fonts = GetDlgItem(dialog, 313);
+    for (int t : {500, 501, 502}) Add(fonts, SetupText(t));
+    w.FontStyle = static_cast<uint8_t>(GetPrivateProfileInt("Fonts", "FontStyle", 0, TeskIniFile()));
+    SendMessage(fonts, CB_SETCURSEL, w.FontStyle, 0);
+    HWND seps = GetDlgItem(dialog, 334);
+    char delimiters[63] = {};
+    GetPrivateProfileString("Advanced", "Delimiters", "\xA6,", delimiters, sizeof delimiters, GetINIFullPath("MLNK.INI"));
+    const char current = ReadSeparator("Router", "Line0");
+    int selected = 0;
+    for (int i = 0; delimiters[i]; ++i) {
+        Add(seps, std::string(1, delimiters[i]));
+        if (delimiters[i] == current && selected == 0 && current) selected = i;
+    }
+    SendMessage(seps, CB_SETCURSEL, selected, 0);
+    Check(dialog, 411, w.AutoStart);
+    for (int id : {412, 5028}) {
+        HWND list = GetDlgItem(dialog, id);
+        for (int v = 0; v <= 120; v += 10) Add(list, std::to_string(v));
+    }
+    w.AutoStartDelay = static_cast<uint8_t>(GetPrivateProfileInt("Systeminfo", "AutostartDelay", 10, TeskIniFile()));
+    SendMessage(GetDlgItem(dialog, 412), CB_SETCURSEL, w.AutoStartDelay / 10, 0);
+    for (int i = 0; i <= 12; ++i)
+        if (std::to_string(i * 10).rfind(std::to_string(w.CyclicDelay), 0) == 0) {
+            SendMessage(GetDlgItem(dialog, 5028), CB_SETCURSEL, i, 0);
+            break;
+        }
+    // The buttons of sub-dialogs that this build does not have stay grey.
+    const std::pair<int, int> subs[] = {{2515, s.zrmmMode ? 6001 : 5001}, {2514, 5000}, {4, 5003}, {3, 5004}};
+    for (const auto& [button, templ] : subs)
+        if (!SetupSubDialogProc(templ)) EnableWindow(GetDlgItem(dialog, button), FALSE);
+    // 8.
+    SetFocus(GetDlgItem(dialog, IDOK));
+    s.setupChanged = false;
+}
+
+// OK: the values into the working record; false keeps the dialog open.
+bool Save(HWND dialog) {
+    SetupConfig& w = Setup().work;
+    char net[4] = {}, node[4] = {};
+    GetDlgItemText(dialog, 301, net, sizeof net);
+    GetDlgItemText(dialog, 302, node, sizeof node);
+    if (!net[0] || !node[0]) {
+        SetupWarning(22);
+        SetFocus(GetDlgItem(dialog, !net[0] ? 301 : 302));
+        return false;
+    }
+    // A value outside its range is not taken.
+    if (const int bad = OutOfRange(dialog)) {
+        for (const Limit& l : kLimits)
+            if (l.id == bad) {
+                const std::string text = RangeMessage(g.range.c_str(), l.minimum, l.maximum, 0);
+                MessageBox(dialog, text.c_str(), g.illegal.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            }
+        SetFocus(GetDlgItem(dialog, bad));
+        return false;
+    }
+    std::snprintf(w.PCNet, sizeof w.PCNet, "%s", net);
+    std::snprintf(w.PCNode, sizeof w.PCNode, "%s", node);
+    w.AlarmSound = static_cast<int16_t>(Checked(dialog, 307));
+    w.AlarmBeepLength = static_cast<int16_t>(Number(dialog, 308));
+    w.HistoricalData = static_cast<int16_t>(Number(dialog, 306));
+    w.AlarmPrint = Checked(dialog, 304);
+    w.AlarmAcknoPrint = Checked(dialog, 305);
+    w.PrnSpChanges = Checked(dialog, 310);
+    w.PrintJobDistance = static_cast<int16_t>(Number(dialog, 309));
+    w.PrintLogonLogoff = Checked(dialog, 325);
+    w.UseCallback = Checked(dialog, 327);
+    w.bStartWithNewPage = Checked(dialog, 328);
+    GetDlgItemText(dialog, 323, w.CurrentLanguage, 25);
+    ZRTrace("%s", w.CurrentLanguage);
+    w.AutoStart = Checked(dialog, 411);
+    auto selected = [&](int id) {
+        const LRESULT i = SendMessage(GetDlgItem(dialog, id), CB_GETCURSEL, 0, 0);
+        return i < 0 ? 0 : static_cast<int>(i);
+    };
+    w.AutoStartDelay = static_cast<uint8_t>(selected(412) * 10);
+    w.CyclicDelay = static_cast<uint8_t>(selected(5028) * 10);
+    w.DisplayComWindow = Checked(dialog, 221);
+    w.FontStyle = static_cast<uint8_t>(selected(313));
+    char sep[4] = {};
+    GetDlgItemText(dialog, 334, sep, sizeof sep);
+    if (sep[0]) w.FieldSeparator = sep[0];
+    return true;
+}
+
+void Sub(HWND dialog, int templ) {
+    if (!SetupSubDialogProc(templ)) return;
+    ShowWindow(dialog, SW_HIDE);
+    DialogBox(Setup().instance, MAKEINTRESOURCE(templ), dialog, SetupSubDialogProc(templ));
+    ShowWindow(dialog, SW_SHOW);
+}
+
+}  // namespace
+
+DLGPROC SetupSubDialogProc(int) { return nullptr; }
+
+INT_PTR CALLBACK wsSetupDlg(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    SetupState& s = Setup();
+    switch (msg) {
+        case WM_INITDIALOG:
+            Open(dialog);
+            return FALSE;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            TeskDrawButton(item, s.instance, item->CtlID, 42);
+            return TRUE;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORBTN:
+            return SetupCtlColor(msg, wParam);
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam), code = HIWORD(wParam);
+            const bool visible = IsWindowVisible(dialog);
+            switch (id) {
+                case 301:
+                case 302:
+                    if (code == EN_UPDATE && visible) {
+                        s.setupChanged = true;
+                        InputCheck(dialog, id);
+                    }
+                    return TRUE;
+                case 306:
+                case 308:
+                case 309:
+                    if (code == EN_KILLFOCUS && visible) {
+                        s.restartNeeded = s.setupChanged = true;
+                        InputCheck(dialog, id);
+                    }
+                    return TRUE;
+                case 304:
+                case 305:
+                case 307:
+                case 327:
+                case 328:
+                    if (code == BN_CLICKED) {
+                        s.restartNeeded = s.setupChanged = true;
+                        if (id == 307) {
+                            EnableWindow(GetDlgItem(dialog, 312), Checked(dialog, 307));
+                            EnableWindow(GetDlgItem(dialog, 308), Checked(dialog, 307));
+                        }
+                    }
+                    return TRUE;
+                case 310:
+                case 325:
+                    if (code == BN_CLICKED) s.setupChanged = true;
+                    return TRUE;
+                case 323:
+                    if (code == CBN_SELCHANGE) s.restartNeeded = s.setupChanged = true;
+                    return TRUE;
+                case 2515: Sub(dialog, s.zrmmMode ? 6001 : 5001); return TRUE;
+                case 2514: Sub(dialog, 5000); return TRUE;
+                case 4: Sub(dialog, 5003); return TRUE;
+                case 3: Sub(dialog, 5004); return TRUE;
+                case IDOK:
+                    if (Save(dialog)) {
+                        if (s.setupChanged) SetupEventEntry();
+                        EndDialog(dialog, 1);
+                    }
+                    return TRUE;
+                case IDCANCEL:
+                    if (!s.setupChanged) {
+                        EndDialog(dialog, 0);
+                        return TRUE;
+                    }
+                    switch (SetupMessageParts(dialog, "", MB_ICONQUESTION | MB_YESNOCANCEL, 185)) {
+                        case IDYES:
+                            if (Save(dialog)) {
+                                SetupEventEntry();
+                                EndDialog(dialog, 1);
+                            }
+                            break;
+                        case IDNO: EndDialog(dialog, 0); break;
+                        default: break;
+                    }
+                    return TRUE;
+                default: return FALSE;
+            }
+        }
+        default: return FALSE;
+    }
+}
