@@ -221,3 +221,41 @@ TEST_F(DialogsThroughDispatcher, FirstGenerationCallBackArrangedButNeverComing) 
     EXPECT_EQ(sent[2].num("cmd"), 253);
     EXPECT_EQ(sent[2].get("data"), "548001ffff");
 }
+
+TEST_F(DialogsThroughDispatcher, FirstGenerationCallBackArrivesThroughTheDispatcher) {
+    UnitLogOnBlock block{};
+    block.kind = '1';
+    block.callBack = 255;
+    block.address = 3u << 10;
+    int level = 0;
+    {
+        zrm::driver::OnDialog wait(kProgress, [&](const zrm::driver::OpenedDialog& d) {
+            ASSERT_TRUE(FieldbusPeerTest::wait_until([&] { return FieldbusPeerTest::visible(d.dialog, 1002); }));
+            // The gateway calls back: its connect notice names the dialog that asked for the call-back.
+            const uint16_t w = static_cast<uint16_t>(reinterpret_cast<UINT_PTR>(d.dialog));
+            FieldbusRequest notice{};
+            notice.h.kind = FB_KIND_FROM_UNIT;
+            notice.h.source = kGateway;
+            notice.h.dest = kGateway;
+            notice.h.command = 254;
+            notice.h.typeSub = 7 << 2;
+            notice.h.length = 10;
+            notice.data[4] = static_cast<uint8_t>(w & 0xFF);
+            notice.data[5] = static_cast<uint8_t>(w >> 8);
+            Inject(&notice, sizeof notice);
+            ASSERT_TRUE(FieldbusPeerTest::wait_until([&] { return FieldbusPeerTest::ended(d.dialog); }));
+        });
+        EXPECT_EQ(ZR1LogOn(nullptr, block, nullptr, &level), 1);
+    }
+    EXPECT_EQ(level, 4);
+    // After the level query, the call-back request and its 'T' telegram: the
+    // dispatcher's answer to the notice, then the dialog's '4' telegram.
+    auto sent = ToUnit(kGateway, false);
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[2].get("data"), "548001ffff");
+    EXPECT_EQ(sent[3].num("cmd"), 254);
+    EXPECT_EQ(sent[3].num("type"), 3);
+    EXPECT_EQ(sent[3].get("data"), "00");
+    EXPECT_EQ(sent[4].num("cmd"), 253);
+    EXPECT_EQ(sent[4].get("data").substr(0, 2), "34");
+}
