@@ -17,6 +17,7 @@ using namespace zrcdtest;
 namespace {
 
 constexpr WORD kScanCode = 2000, kDescriptionCode = 2001, kCodeConnectNoticeTest = 2066;
+constexpr uint8_t kOriginClientTest = 2;
 
 constexpr uint16_t Unit(int network, int address) { return static_cast<uint16_t>(network * 128 + address); }
 
@@ -566,4 +567,72 @@ TEST_F(UnitsTest, StartsTheLogCollectorsByNameAndReportsOneThatCannotBeStarted) 
     EXPECT_EQ(Text(e.number, 3), "03");
     EXPECT_EQ(Text(e.text, 133), "Can not start Log Collection. File not found!");
     EXPECT_EQ(Text(e.time.szYear, 5).size(), 4u);
+}
+
+TEST_F(UnitsTest, ASecondGenerationConnectNamesItsUnitAndOpensAConnectionUntilTheUnitEndsIt) {
+    WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n[Setup]\nRemoteTimeOut=1\n");
+    StartAll();
+    const uint32_t va = 0x1234;
+    // A call-back asked for by this window (second generation): it is kept queued, the line driver never answers.
+    std::vector<uint8_t> callBack(kFieldbusGen2Size, 0);
+    callBack[1] = 0x22, callBack[2] = 255, callBack[8] = '#', callBack[9] = FB_TYPE_REQUEST | 24 << 2;
+    std::memcpy(&callBack[19], &va, 4);
+    Post(WM_SVC_REQUEST, 2055, callBack.data(), callBack.size());
+    ASSERT_TRUE(PumpUntil([&] { return ToLineDriver2().size() == 1; }, 5000));
+
+    // The unit's connect: its names, a value, the block naming this window, its MAC.
+    std::vector<uint8_t> c(33, 0);
+    c[0] = FB_KIND_FROM_UNIT, c[8] = '#';
+    std::memcpy(&c[19], &va, 4);
+    c[24] = 1, c[25] = 2, c[26] = 3, c[27] = 4, c[31] = 77;
+    c[32] = 1;
+    AppendWide(c, u"Rack  1");
+    AppendWide(c, u"Store 7");
+    AppendBe(c, 0xA0B0C0D0, 4);
+    const uint16_t w = static_cast<uint16_t>(reinterpret_cast<UINT_PTR>(me_));
+    c.insert(c.end(), {0x00, 0x01, 9, 9, 9, 9, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8)});
+    c.insert(c.end(), {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF});
+    const uint32_t length = static_cast<uint32_t>(c.size() - kGen2LengthBaseDelivered);
+    std::memcpy(&c[11], &length, 4);
+    DeliverGen2(c);
+    ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_NOTIFY, kCodeConnectNoticeTest) != nullptr; }, 5000));
+    ConnectNotice n{};
+    ASSERT_EQ(ZRGlobalGetStructC(LOWORD(Find(WM_SVC_NOTIFY, kCodeConnectNoticeTest)->lParam), &n, sizeof n), 0);
+    EXPECT_EQ(n.window, w);
+    EXPECT_EQ(n.first, 0x0100);  // as the telegram carries it
+    // The answer to the connect and the connection's time-out, both to the unit.
+    ASSERT_TRUE(PumpUntil([&] { return ToLineDriver2().size() == 3; }, 5000));
+    auto out = ToLineDriver2();
+    const auto& answer = out[1];
+    EXPECT_EQ(answer[1], kOriginClientTest);
+    EXPECT_EQ(answer[8], 253);
+    EXPECT_EQ(Hex(&answer[19], 15), "34120000" "00" "0304" "0102" "000000" "4d" "0200");
+    const auto& timeout = out[2];
+    EXPECT_EQ(timeout[9] & 3, FB_TYPE_REMOTE);
+    EXPECT_EQ(Hex(&timeout[32], 3), "02ff05");  // RemoteTimeOut 1: 5 minutes
+    HWND shown = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (shown = FindWindow("ZRCDICON", nullptr)) != nullptr; }, 5000));
+    char caption[32] = {};
+    EXPECT_TRUE(PumpUntil([&] { return GetWindowText(shown, caption, sizeof caption) > 0 && std::string(caption) == "00.000.004"; },
+                          5000))
+        << caption;
+
+    // An alarm of that site takes the MAC the connect brought.
+    DeliverGen2(Gen2Alarm(11 << 10 | 5, 9, 1, 0, 0, 0, 0, u"Rack  1", u"Store 7"));
+    ASSERT_TRUE(PumpUntil([&] { return ReceiverRecords("alarm").size() == 1; }, 10000));
+    EXPECT_EQ(Hex(AsAlarm(ReceiverRecords("alarm")[0]).mac, 6), "aabbccddeeff");
+    EXPECT_EQ(db().rows("SELECT byMAC_0, byMAC_5 FROM VNETCNF")[0], (std::vector<std::string>{"170", "255"}));
+
+    // The unit ends the connection (reply status 1): it is told once, and the window goes.
+    std::vector<uint8_t> end(40, 0);
+    end[0] = FB_KIND_FROM_UNIT, end[8] = '#', end[9] = FB_TYPE_ANSWER;
+    std::memcpy(&end[19], &va, 4);
+    end[32] = 2, end[33] = 1;
+    DeliverGen2(end);
+    ASSERT_TRUE(PumpUntil([&] { return ToLineDriver2().size() == 5; }, 5000));
+    const auto closing = ToLineDriver2()[4];
+    EXPECT_EQ(closing[8], 35);
+    EXPECT_EQ(closing[32], 3);
+    EXPECT_EQ(Hex(&closing[19], 4), "34120000");
+    EXPECT_TRUE(PumpUntil([&] { return FindWindow("ZRCDICON", nullptr) == nullptr; }, 5000));
 }
