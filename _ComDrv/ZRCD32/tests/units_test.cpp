@@ -636,3 +636,53 @@ TEST_F(UnitsTest, ASecondGenerationConnectNamesItsUnitAndOpensAConnectionUntilTh
     EXPECT_EQ(Hex(&closing[19], 4), "34120000");
     EXPECT_TRUE(PumpUntil([&] { return FindWindow("ZRCDICON", nullptr) == nullptr; }, 5000));
 }
+
+TEST_F(UnitsTest, SystemManagerAlarmsGetAUnitRowAndFindItAgainByMac) {
+    WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n");
+    StartAll();
+    auto alarm = [&](uint8_t blockType, uint8_t state, uint16_t word) {
+        std::vector<uint8_t> d = {250, 0, 0, 0, 0, static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8),
+                                  0, blockType, 2, 3, state};
+        Append(d, "SM alarm");
+        Append(d, "Known");
+        Append(d, "Manager");
+        d.insert(d.end(), 4, 0);
+        Append(d, "value");
+        d.push_back(0);
+        d.insert(d.end(), {1, 2, 3, 4, 5, 6});
+        d.push_back(0x5A);  // the byte after the MAC
+        FieldbusRequest r = FromUnit(Unit(1, 1), '%', FB_TYPE_NONE, d);
+        Inject(&r, sizeof r);
+    };
+    // Block type 16: the address book in its system-manager form gives the unit a row.
+    alarm(16, 0, 11 << 10 | 1);
+    ASSERT_TRUE(PumpUntil([&] { return ReceiverRecords("alarm").size() == 1; }, 10000));
+    const uint32_t address = 0x3FBFC00u | 1001;  // 0.254.255.1001
+    AlarmRecord made = AsAlarm(ReceiverRecords("alarm")[0]);
+    EXPECT_EQ(made.kind, '%');
+    EXPECT_EQ(made.virtualAddress, address);
+    EXPECT_EQ(made.active, 0);
+    EXPECT_NE(made.unique, 0u);
+    EXPECT_EQ(made.telegramByte, 0x5A);
+    EXPECT_EQ(made.network, 44);  // the word's two bytes swapped
+    EXPECT_EQ(made.address, 1);
+    auto rows = db().rows("SELECT vn_u_vna_uVirAddr, vn_u_Did_u_wDid, vn_MsgType, szGrp2, szGrp3 FROM VNETCNF");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{std::to_string(address), "11265", "37", "ZRSC Unknown", "Known"}));
+
+    // Another block type: the row of device id 11265 and that MAC, with its creation time.
+    // The table reads its creation time back as a 32-bit value: the high half is its sign.
+    ASSERT_TRUE(db().exec("UPDATE VNETCNF SET tUnique = -7"));
+    alarm(1, 1, 0x0102);
+    ASSERT_TRUE(PumpUntil([&] { return ReceiverRecords("alarm").size() == 2; }, 10000));
+    AlarmRecord known = AsAlarm(ReceiverRecords("alarm")[1]);
+    EXPECT_EQ(known.network, 44);
+    EXPECT_EQ(known.address, 1);
+    EXPECT_EQ(known.virtualAddress, address);
+    EXPECT_EQ(known.unique, static_cast<uint32_t>(-7));
+    EXPECT_EQ(known.uniqueHigh, 0xFFFFFFFFu);
+    EXPECT_EQ(known.active, 1);
+    EXPECT_EQ(known.priority, 1);
+    EXPECT_EQ(Text(known.secondText, 31), "value");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM VNETCNF")[0][0], "1");
+}
