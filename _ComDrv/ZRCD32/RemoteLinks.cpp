@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "CommonHelpers.h"
 #include "ZR32.h"
@@ -138,13 +139,15 @@ void ExtendNetworkTimeouts(uint32_t network) {
     const uint32_t timeout = static_cast<uint32_t>(d.timing.timeOutMult) * d.timing.answerTimeoutMs;
     const uint16_t sent = kSent;
     QueueEntry e;
-    std::vector<QueueEntry> longer;
+    std::vector<uint16_t> longer;
     for (int rc = d.queue.Find(kByState, &sent, kFindEqual, e); rc == kQueueOk && e.state == kSent;
          rc = d.queue.Find(kByState, nullptr, kFindNext, e))
-        if ((EntryDestination(e) >> 7) == network) longer.push_back(e);
-    for (QueueEntry& x : longer) {
-        x.timeout = timeout;
-        d.queue.Update(x);
+        if ((EntryDestination(e) >> 7) == network) longer.push_back(e.key);
+    // An update changes the entry found last: each is found again by its sequence number.
+    for (uint16_t key : longer) {
+        if (d.queue.Find(kBySequence, &key, kFindEqual, e) != kQueueOk) continue;
+        e.timeout = timeout;
+        d.queue.Update(e);
     }
 }
 
