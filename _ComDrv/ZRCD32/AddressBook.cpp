@@ -133,9 +133,9 @@ uint32_t InsertUnitRow(const char16_t* grp1, const char16_t* grp2, const char16_
     row.tUnique = static_cast<int64_t>(std::time(nullptr));
     std::memcpy(row.byMAC, lid.byMAC, 6);
     row.vn_u_vna_uVirAddr = address;
-    // An address in use steps one group-3 block down, as far as the lowest block.
+    // An address in use steps one group-3 block down, as far as group 3 goes.
     while (DbInsertC("VNETCNF", 0, &row, sizeof row) != DbStatusOk) {
-        if (row.vn_u_vna_uVirAddr < kGroup3Step) {
+        if (((row.vn_u_vna_uVirAddr >> 10) & 0xFF) == 0) {
             trace_address("Insert failed at", row.vn_u_vna_uVirAddr, deviceId);
             return 0;
         }

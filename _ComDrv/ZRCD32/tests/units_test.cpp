@@ -686,3 +686,24 @@ TEST_F(UnitsTest, SystemManagerAlarmsGetAUnitRowAndFindItAgainByMac) {
     EXPECT_EQ(Text(known.secondText, 31), "value");
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM VNETCNF")[0][0], "1");
 }
+
+TEST_F(UnitsTest, ANewUnitRowThatCannotBeInsertedEndsAtTheLowestAddressWithoutAnAlarm) {
+    WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n");
+    StartAll();
+    // A column the table class does not write: every insert of a row fails.
+    ASSERT_TRUE(db().exec("ALTER TABLE VNETCNF ADD COLUMN refuse_rows INT NOT NULL"));
+    struct Restore {
+        zrtest::DbClient& db;
+        ~Restore() { db.exec("ALTER TABLE VNETCNF DROP COLUMN refuse_rows"); }
+    } restore{db()};
+    DeliverGen2(Gen2Alarm(11 << 10 | 5, 9, 1, 0, 0, 0, 0, u"Rack  1", u"Store 9"));
+    // The dispatcher gives up and goes on: the next request is served.
+    RemoteLinkRequest rl{};
+    std::memcpy(rl.rest + 3, "2", 1);
+    Post(WM_SVC_REQUEST, 118, &rl, sizeof rl);
+    EXPECT_TRUE(PumpUntil([&] { return Find(WM_SVC_ANSWER, 118) != nullptr; }, 30000));
+    Pump(200);
+    EXPECT_TRUE(ReceiverRecords("alarm").empty());
+    EXPECT_TRUE(ToLineDriver2().empty());  // not acknowledged: the unit sends it again
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM VNETCNF")[0][0], "0");
+}
