@@ -76,6 +76,16 @@ std::string Hex(const uint8_t* p, size_t n) {
     return s;
 }
 
+// Every insert into the table fails while it lives: a column the table class does not write.
+struct RefusedInserts {
+    RefusedInserts(zrtest::DbClient& db, const std::string& table)
+        : db(db), table(table), ok(db.exec("ALTER TABLE " + table + " ADD COLUMN refuse_rows INT NOT NULL")) {}
+    ~RefusedInserts() { db.exec("ALTER TABLE " + table + " DROP COLUMN refuse_rows"); }
+    zrtest::DbClient& db;
+    std::string table;
+    bool ok;
+};
+
 class UnitsTest : public DispatcherTest {
 protected:
     // The dispatcher with its stand-ins, the alarm receiver registered.
@@ -690,12 +700,8 @@ TEST_F(UnitsTest, SystemManagerAlarmsGetAUnitRowAndFindItAgainByMac) {
 TEST_F(UnitsTest, ANewUnitRowThatCannotBeInsertedEndsAtTheLowestAddressWithoutAnAlarm) {
     WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n");
     StartAll();
-    // A column the table class does not write: every insert of a row fails.
-    ASSERT_TRUE(db().exec("ALTER TABLE VNETCNF ADD COLUMN refuse_rows INT NOT NULL"));
-    struct Restore {
-        zrtest::DbClient& db;
-        ~Restore() { db.exec("ALTER TABLE VNETCNF DROP COLUMN refuse_rows"); }
-    } restore{db()};
+    RefusedInserts refused(db(), "VNETCNF");
+    ASSERT_TRUE(refused.ok);
     DeliverGen2(Gen2Alarm(11 << 10 | 5, 9, 1, 0, 0, 0, 0, u"Rack  1", u"Store 9"));
     // The dispatcher gives up and goes on: the next request is served.
     RemoteLinkRequest rl{};
@@ -706,4 +712,19 @@ TEST_F(UnitsTest, ANewUnitRowThatCannotBeInsertedEndsAtTheLowestAddressWithoutAn
     EXPECT_TRUE(ReceiverRecords("alarm").empty());
     EXPECT_TRUE(ToLineDriver2().empty());  // not acknowledged: the unit sends it again
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM VNETCNF")[0][0], "0");
+}
+
+TEST_F(UnitsTest, ADescriptionRowThatCannotBeStoredFailsTheUpload) {
+    WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n");
+    const uint16_t unit = Unit(2, 9);
+    StartAll({"--unit", std::to_string(unit) + "=describe:AK-CC550V1.20"});
+    RefusedInserts refused(db(), "ZRCDES");
+    ASSERT_TRUE(refused.ok);
+    DescriptionRequest d{2, 9, "AK-CC550V1.20", 32};
+    const GlobalStructHandle h = Post(WM_SVC_REQUEST2, kDescriptionCode, &d, sizeof d);
+    ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_ANSWER, kDescriptionCode) != nullptr; }, 30000));
+    EXPECT_EQ(LOWORD(Find(WM_SVC_ANSWER, kDescriptionCode)->lParam), h);
+    // The upload stopped at the first parameter block.
+    EXPECT_EQ(Log("rx").size(), 17u);
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRCDES")[0][0], "0");
 }
