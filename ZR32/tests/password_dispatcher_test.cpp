@@ -249,7 +249,9 @@ TEST_F(DialogsThroughDispatcher, FirstGenerationCallBackArrivesThroughTheDispatc
     }
     EXPECT_EQ(level, 4);
     // After the level query, the call-back request and its 'T' telegram: the
-    // dispatcher's answer to the notice, then the dialog's '4' telegram.
+    // dispatcher's answer to the notice, then the dialog's '4' telegram (on its way still).
+    ASSERT_TRUE(PumpUntil([&] { return ToUnit(kGateway, false).size() >= 5; }, 5000));
+    Pump(100);
     auto sent = ToUnit(kGateway, false);
     ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[2].get("data"), "548001ffff");
