@@ -361,6 +361,7 @@ TEST_F(UnitsTest, FirstGenerationAlarmsReachTheReceiverAndAreAcknowledged) {
         EXPECT_EQ(TimeText(e.time).size(), 14u);
     }
     // One acknowledgement per alarm record: kind 16, origin 1, type 3, data[5] 0.
+    ASSERT_TRUE(PumpUntil([&] { return Log("rx").size() >= 4; }, 5000));
     auto acks = Log("rx");
     ASSERT_EQ(acks.size(), 4u);
     for (const LogLine& k : acks) {
