@@ -4,7 +4,6 @@
 // that wait for them.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -14,7 +13,6 @@
 #include "DbTypes.h"
 #include "NETCNF.h"
 #include "SCLink.h"
-#include "SqlText.h"
 #include "VNETCNF.h"
 #include "ZR32.h"
 #include "ZRCD32.h"
@@ -51,8 +49,7 @@ float be_float(const uint8_t* p) {
 struct Cursor {
     const uint8_t* p;
     const uint8_t* end;
-    // An 8-bit text: at most `max` characters into `to` (terminated); the
-    // cursor moves past the terminator.
+    // An 8-bit text up to its terminator, which the cursor moves past.
     std::string text() {
         std::string s;
         while (p < end && *p) s.push_back(static_cast<char>(*p++));
