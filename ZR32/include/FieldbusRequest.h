@@ -187,6 +187,40 @@ struct SystemEventRecord {
     char text[133];         // 23
 };
 
+// A unit's alarm as the dispatcher hands it to the alarm receiver (2051).
+struct AlarmRecord {
+    uint8_t network;
+    uint8_t address;        // 1
+    uint32_t virtualAddress;  // 2
+    uint8_t blockType;      // 6
+    uint8_t blockNumber;    // 7
+    uint8_t alarmNumber;    // 8
+    uint8_t state;          // 9 0 ok, 1 active, 2, 3
+    DateTimeText time;      // 10
+    char unitName[17];      // 30
+    char siteName[17];      // 47 network or site name
+    char text[31];          // 64
+    char secondText[31];    // 95
+    int16_t priority;       // 126
+    uint8_t kind;           // 128
+    uint8_t reserved1[20];
+    char text149[41];       // 149 kind '%'
+    uint32_t unique;        // 190 kind '%': VNETCNF tUnique
+    uint32_t uniqueHigh;    // 194 kind '%': the 4 bytes after it
+    uint8_t mac[6];         // 198 second generation
+    uint8_t active;         // 204 kind '%'
+    uint8_t reserved2[2];
+    uint8_t telegramByte;   // 207 kind '%'
+    uint8_t reserved3[117];
+};
+
+// The window a unit's connect telegram names (second generation, 2066).
+struct ConnectNotice {
+    uint16_t first;         // byte order swapped
+    uint8_t middle[4];
+    uint16_t window;        // 6
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(FieldbusHeader) == kFieldbusHeaderSize);
@@ -220,6 +254,14 @@ static_assert(offsetof(ValueRecord, point) == 4 && offsetof(ValueRecord, form) =
               offsetof(ValueRecord, value) == 30);
 static_assert(sizeof(ReadingEndRecord) == 25 && offsetof(ReadingEndRecord, code) == 23);
 static_assert(sizeof(SystemEventRecord) == 156 && offsetof(SystemEventRecord, text) == 23);
+static_assert(sizeof(AlarmRecord) == 325 && offsetof(AlarmRecord, time) == 10 && offsetof(AlarmRecord, unitName) == 30 &&
+              offsetof(AlarmRecord, siteName) == 47 && offsetof(AlarmRecord, text) == 64 &&
+              offsetof(AlarmRecord, secondText) == 95 && offsetof(AlarmRecord, priority) == 126 &&
+              offsetof(AlarmRecord, kind) == 128 && offsetof(AlarmRecord, text149) == 149 &&
+              offsetof(AlarmRecord, unique) == 190 && offsetof(AlarmRecord, uniqueHigh) == 194 &&
+              offsetof(AlarmRecord, mac) == 198 && offsetof(AlarmRecord, active) == 204 &&
+              offsetof(AlarmRecord, telegramByte) == 207);
+static_assert(sizeof(ConnectNotice) == 8 && offsetof(ConnectNotice, window) == 6);
 
 // The RequestKey of a record: the telegram type above the sequence number.
 inline uint16_t FieldbusRequestKey(const uint8_t* record) {

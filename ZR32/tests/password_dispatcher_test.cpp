@@ -221,3 +221,118 @@ TEST_F(DialogsThroughDispatcher, FirstGenerationCallBackArrangedButNeverComing) 
     EXPECT_EQ(sent[2].num("cmd"), 253);
     EXPECT_EQ(sent[2].get("data"), "548001ffff");
 }
+
+TEST_F(DialogsThroughDispatcher, FirstGenerationCallBackArrivesThroughTheDispatcher) {
+    UnitLogOnBlock block{};
+    block.kind = '1';
+    block.callBack = 255;
+    block.address = 3u << 10;
+    int level = 0;
+    {
+        zrm::driver::OnDialog wait(kProgress, [&](const zrm::driver::OpenedDialog& d) {
+            ASSERT_TRUE(FieldbusPeerTest::wait_until([&] { return FieldbusPeerTest::visible(d.dialog, 1002); }));
+            // The gateway calls back: its connect notice names the dialog that asked for the call-back.
+            const uint16_t w = static_cast<uint16_t>(reinterpret_cast<UINT_PTR>(d.dialog));
+            FieldbusRequest notice{};
+            notice.h.kind = FB_KIND_FROM_UNIT;
+            notice.h.source = kGateway;
+            notice.h.dest = kGateway;
+            notice.h.command = 254;
+            notice.h.typeSub = 7 << 2;
+            notice.h.length = 10;
+            notice.data[4] = static_cast<uint8_t>(w & 0xFF);
+            notice.data[5] = static_cast<uint8_t>(w >> 8);
+            Inject(&notice, sizeof notice);
+            ASSERT_TRUE(FieldbusPeerTest::wait_until([&] { return FieldbusPeerTest::ended(d.dialog); }));
+        });
+        EXPECT_EQ(ZR1LogOn(nullptr, block, nullptr, &level), 1);
+    }
+    EXPECT_EQ(level, 4);
+    // After the level query, the call-back request and its 'T' telegram: the
+    // dispatcher's answer to the notice, then the dialog's '4' telegram (on its way still).
+    ASSERT_TRUE(PumpUntil([&] { return ToUnit(kGateway, false).size() >= 5; }, 5000));
+    Pump(100);
+    auto sent = ToUnit(kGateway, false);
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[2].get("data"), "548001ffff");
+    EXPECT_EQ(sent[3].num("cmd"), 254);
+    EXPECT_EQ(sent[3].num("type"), 3);
+    EXPECT_EQ(sent[3].get("data"), "00");
+    EXPECT_EQ(sent[4].num("cmd"), 253);
+    EXPECT_EQ(sent[4].get("data").substr(0, 2), "34");
+}
+
+// The second generation through the dispatcher: this process plays the
+// second-generation line driver and the unit behind it.
+TEST_F(DialogsThroughDispatcher, SecondGenerationCallBackArrivesThroughTheDispatcher) {
+    constexpr uint32_t kUnit2 = (3u << 26) | (34u << 18) | (131u << 10) | 5u;
+    UnitLogOnBlock block{};
+    block.kind = '#';
+    block.callBack = 255;
+    block.address = kUnit2;
+    block.device = 0x1234;
+    block.authorizationCode = 1234;
+    const char16_t caller[] = u"PC1";
+    std::memcpy(block.callerName, caller, sizeof caller);
+    // The records the dispatcher handed this process as line driver 1.
+    auto toUnit = [&](auto match) {
+        std::vector<uint8_t> r(kFieldbusGen2Size);
+        for (const MSG& m : All(WM_SVC_DATA, FB_RECORD_GEN2))
+            if (ZRGlobalGetStructC(LOWORD(m.lParam), r.data(), static_cast<WORD>(r.size())) == 0 && match(r)) return r;
+        return std::vector<uint8_t>{};
+    };
+    auto waitFor = [&](auto match) {
+        std::vector<uint8_t> r;
+        EXPECT_TRUE(FieldbusPeerTest::wait_until([&] { return !(r = toUnit(match)).empty(); }));
+        return r;
+    };
+    // The unit's reply to a request: the same record from the unit, answered.
+    auto reply = [&](std::vector<uint8_t> r, uint8_t function, uint8_t status) {
+        r[0] = FB_KIND_FROM_UNIT;
+        r[2] = 0;
+        r[9] = static_cast<uint8_t>((r[9] & 0xFC) | FB_TYPE_ANSWER);
+        r[32] = function;
+        r[33] = status;
+        return r;
+    };
+    LogOnResult result{};
+    {
+        zrm::driver::OnDialog wait(kProgress, [&](const zrm::driver::OpenedDialog& d) {
+            // The log-on telegram: the unit will call back.
+            auto logOn = waitFor([](const std::vector<uint8_t>& r) { return r[32] == 1 && r[8] == '#'; });
+            ASSERT_FALSE(logOn.empty());
+            auto r = reply(logOn, 2, 1);
+            Post(WM_SVC_DATA, FB_RECORD_GEN2, r.data(), r.size());
+            // The call-back request goes to the unit; then the unit calls back and names the dialog.
+            ASSERT_FALSE(waitFor([](const std::vector<uint8_t>& x) { return (x[9] >> 2) == 6 && x[1] == 0x22; }).empty());
+            std::vector<uint8_t> c(kFieldbusGen2Size, 0);
+            c[0] = FB_KIND_FROM_UNIT, c[8] = '#', c[32] = 1;
+            std::memcpy(&c[19], &kUnit2, 4);
+            size_t at = 33;
+            for (const char* name : {"ZR2 Unit", "Site 3"}) {
+                for (const char* p = name; *p; ++p) c[at++] = 0, c[at++] = static_cast<uint8_t>(*p);
+                c[at++] = 0, c[at++] = 0;
+            }
+            at += 4;  // the connect value
+            const uint16_t w = static_cast<uint16_t>(reinterpret_cast<UINT_PTR>(d.dialog));
+            const uint8_t notice[8] = {255, 0, 0, 0, 0, 0, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8)};
+            std::memcpy(&c[at], notice, sizeof notice);
+            at += sizeof notice + 6;  // and the MAC
+            const uint32_t length = static_cast<uint32_t>(at - kGen2LengthBaseDelivered);
+            std::memcpy(&c[11], &length, 4);
+            Post(WM_SVC_DATA, FB_RECORD_GEN2, c.data(), c.size());
+            // Called back: the dialog asks for the unit's identity.
+            auto identity = waitFor([](const std::vector<uint8_t>& x) { return x[32] == 170 && x[33] == 254; });
+            ASSERT_FALSE(identity.empty());
+            auto id = reply(identity, 171, 255);
+            id[37] = 'A', id[38] = 1, id[39] = 2, id[51] = 80;
+            id[46] = 7, id[47] = 0, id[49] = 3;
+            Post(WM_SVC_DATA, FB_RECORD_GEN2, id.data(), id.size());
+            ASSERT_TRUE(FieldbusPeerTest::wait_until([&] { return FieldbusPeerTest::ended(d.dialog); }));
+        });
+        EXPECT_EQ(ZR2LogOn(nullptr, block, nullptr, &result, SW_SHOW), 1);
+    }
+    EXPECT_STREQ(result.deviceId, "080A12");
+    EXPECT_EQ(result.status, 7);
+    EXPECT_EQ(result.extra, 3);
+}

@@ -318,7 +318,8 @@ void HandleRequest(HWND, WPARAM wParam, LPARAM lParam) {
     case kCodeRemoteClose: {
         RemoteLinkRequest rl;
         bool ok = ReadStructure(handle, &rl, sizeof rl, sizeof rl);
-        ok = ok && (code == kCodeRemoteOpen ? RemoteLinkOpenRequest(rl) : RemoteLinkCloseRequest(rl));
+        const HWND client = reinterpret_cast<HWND>(wParam);
+        ok = ok && (code == kCodeRemoteOpen ? RemoteLinkOpenRequest(rl, client) : RemoteLinkCloseRequest(rl, client));
         AnswerClient(wParam, ok ? FB_ACCEPTED : 0, code);
         return;
     }
@@ -333,6 +334,8 @@ void HandleRequest(HWND, WPARAM wParam, LPARAM lParam) {
         const bool gen2 = (code == kCodeCallBack || code == kCodeConnCheck2) && rec.SecondGeneration();
         if (!rec.ok || queue_client_record(wParam, lParam, rec.bytes, rec.stored, gen2 ? 1 : 0, "") != Queued::kAccepted)
             AnswerClient(wParam, 0, code);
+        else if (code == kCodeCallBack)
+            ExpectNotices(reinterpret_cast<HWND>(wParam));  // the unit's call-back is announced to it
         return;
     }
     AnswerClient(wParam, 0, code);
@@ -340,6 +343,13 @@ void HandleRequest(HWND, WPARAM wParam, LPARAM lParam) {
 
 void HandleRequest2(HWND, WPARAM wParam, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
+    if (code == kCodeUnitScan || code == kCodeDescription) {
+        // Their structures are no request records: each job reads its own.
+        const bool started = code == kCodeUnitScan ? StartUnitScan(reinterpret_cast<HWND>(wParam), lParam)
+                                                   : StartDescriptionUpload(reinterpret_cast<HWND>(wParam), lParam);
+        if (!started) answer_own_lparam(wParam, lParam);
+        return;
+    }
     ClientRecord rec(LOWORD(lParam));
     const bool gen2 = rec.SecondGeneration();
     if (!rec.ok) {
@@ -352,13 +362,6 @@ void HandleRequest2(HWND, WPARAM wParam, LPARAM lParam) {
     else
         listed = one_of(code, {103, 2002, 2003, 2015, 2020, 2030, 2040, 2041, 2050, 2054, 2071, 2072, 2073, 2080, 2090,
                                2100, 2101, 2102, 2110, 2111, 2709});
-    if (!gen2 && (code == kCodeUnitScan || code == kCodeDescription)) {
-        QueueEntry none{};
-        const bool started = code == kCodeUnitScan ? StartUnitScan(none, reinterpret_cast<HWND>(wParam), lParam)
-                                                   : StartDescriptionUpload(reinterpret_cast<HWND>(wParam), lParam);
-        if (!started) answer_own_lparam(wParam, lParam);
-        return;
-    }
     if (!listed) {
         answer_own_lparam(wParam, lParam);
         return;

@@ -292,6 +292,10 @@ LRESULT CALLBACK MODEMWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         ValidateRect(hwnd, nullptr);
         return 0;
     case WM_QUERYOPEN: return 0;
+    case WM_CLOSE:
+    case WM_QUERYENDSESSION:
+        ForgetConnectionWindow(hwnd);
+        break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -89,8 +89,11 @@ void handle_gen1(HWND from, uint8_t* r) {
     case 254:
         if (r[0] == FB_KIND_FROM_UNIT && type_of(r) == FB_TYPE_REQUEST && sub_code_of(r) == 0 && length == 0)
             answer_unit_request(r, 0);
-        else if (r[0] == FB_KIND_FROM_UNIT && type_of(r) == FB_TYPE_NONE && sub_code_of(r) == 7 && length == 10)
+        else if (r[0] == FB_KIND_FROM_UNIT && type_of(r) == FB_TYPE_NONE && sub_code_of(r) == 7 && length == 10) {
             HandleConnectNotice(r);
+            r[kFieldbusHeaderSize] = 0;
+            answer_unit_request(r, 1);
+        }
         else
             as_answer();
         return;

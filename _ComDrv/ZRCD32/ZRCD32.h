@@ -10,6 +10,7 @@
 #include "FieldbusRequest.h"
 #include "GlobalStruct.h"
 #include "RequestQueue.h"
+#include "SCLink.h"
 #include "ServiceMessage.h"
 
 // ---- own messages ----
@@ -27,6 +28,10 @@
 #define IDS_WINDOW_NOT_CREATED 913
 #define IDS_CANNOT_CLOSE 203
 #define IDS_INFORMATION 204
+#define IDS_BLOCK_TEXTS 700        // 700..715
+#define IDS_LOG_OUT_OF_MEMORY 800
+#define IDS_LOG_NOT_FOUND 801
+#define IDS_LOG_NOT_STARTED 802
 
 namespace zrcd {
 
@@ -171,20 +176,49 @@ void BuildContinuationPart(const MultiPartRequest& request, int i, uint8_t* reco
 // ---- answers of cyclic readings (ValueDecoding.cpp) ----
 void DeliverValues(QueueEntry& entry);
 
-// ---- what the dispatcher does not serve in this build (Unserved.cpp) ----
-void HandleUnitAlarm(int generation, const uint8_t* record, HWND from);
+// ---- unit telegrams and alarms (UnitTelegrams.cpp) ----
+// An alarm telegram of either generation: alarm records to the alarm receiver, acknowledged.
+void HandleUnitAlarm(int generation, uint8_t* record, HWND from);
+// A second-generation connect telegram: the unit's identity, its notice, the answer.
 void HandleUnitConnect(const uint8_t* record, HWND from);
+// A first-generation connect notice handed to the window it names (when that window waits for one).
 void HandleConnectNotice(const uint8_t* record);
+// Windows that may be handed connect notices: those that asked for a call-back or a remote connection.
+void ExpectNotices(HWND window);
+void ForgetNotices(HWND window);
+// Copies at most `max` characters of a unit's text (blank runs collapsed,
+// a blank inserted at position 16, 0xDF as the degree sign); the source characters used.
+size_t CopyUnitText(char* target, const char* source, bool insert, bool collapse, size_t max = 30);
+// Seconds since 1970 as the date text of a unit's record (UTC).
+void FormatUnitTime(int32_t seconds, DateTimeText& to);
+
+// ---- the unit address book in VNETCNF (AddressBook.cpp) ----
+uint32_t FindOrCreateUnitAddress(const char16_t* site, const char16_t* unit, uint16_t word, const LidRecord& lid,
+                                 bool systemManager);
+uint32_t InsertUnitRow(const char16_t* grp1, const char16_t* grp2, const char16_t* grp3, uint32_t address,
+                       uint16_t deviceId, const LidRecord& lid, bool systemManager);
+void WideToAnsi(const char16_t* from, char* to, size_t size);
+void AnsiToWide(const char* from, char16_t* to, size_t chars);
+
+// ---- remote connections, connection window, log collectors (RemoteLinks.cpp) ----
+void RemoteLinkOpen(uint32_t key);
 void RemoteLinkConnected(int generation, const uint8_t* record);
-bool RemoteLinkOpenRequest(const RemoteLinkRequest& request);
-bool RemoteLinkCloseRequest(const RemoteLinkRequest& request);
+bool RemoteLinkOpenRequest(const RemoteLinkRequest& request, HWND client);
+bool RemoteLinkCloseRequest(const RemoteLinkRequest& request, HWND client);
 void RemoteLinkClose(uint32_t key, int kind);
-bool StartUnitScan(const QueueEntry& entry, HWND client, LPARAM lParam);
+void ExtendNetworkTimeouts(uint32_t network);
+void UpdateConnectionWindow();
+void ForgetConnectionWindow(HWND window);
+HWND ConnectionWindow();
+void LaunchLogCollector(int generation);
+
+// ---- unit scan and description upload (UnitScan.cpp) ----
+bool StartUnitScan(HWND client, LPARAM lParam);
 bool StartDescriptionUpload(HWND client, LPARAM lParam);
 int DeliverUnitScan(QueueEntry& entry);
 int DeliverDescription(QueueEntry& entry);
-void UpdateConnectionWindow();
-void LaunchLogCollector(int generation);
+// Copies the ZRC47DES rows of the type into ZRCDES: 1 when any insert failed.
+int CopyZrc47Descriptions(const char* type);
 
 // ---- system events and traces (SystemEvents.cpp) ----
 void PostSystemEvent(const char* number, const char* text);

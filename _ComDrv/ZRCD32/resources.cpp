@@ -1,4 +1,6 @@
 // The dispatcher's resources: its texts, icon, menu and version.
+#include <cstdio>
+
 #include "ZRCD32.h"
 
 namespace {
@@ -12,7 +14,16 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
                  {IDS_FATAL_ERROR, "FATAL ERROR"},
                  {IDS_COMM_RECORD, "FATAL ERROR: Communication record"},
                  {IDS_MEMORY_ACCESS, "FATAL ERROR: Memory acces failed"},
-                 {IDS_WINDOW_NOT_CREATED, "Window Not Created"}};
+                 {IDS_WINDOW_NOT_CREATED, "Window Not Created"},
+                 {IDS_LOG_OUT_OF_MEMORY, "Can not start Log Collection. ZRM is out of memory!"},
+                 {IDS_LOG_NOT_FOUND, "Can not start Log Collection. File not found!"},
+                 {IDS_LOG_NOT_STARTED, "Can not start Log Collection!"},
+                 {IDS_BLOCK_TEXTS, "Alarms"}};
+    for (int i = 1; i < 16; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "Group %2d", i);
+        r.strings[static_cast<UINT>(IDS_BLOCK_TEXTS + i)] = text;
+    }
     r.version.file = {3, 2, 0, 1};
     r.version.strings = {{"FileDescription", "ZRC Driver"}, {"FileVersion", "3.2.0.1"}, {"ProductName", "ZRM"}};
     r.file_name = "ZRCD32.exe";

@@ -20,6 +20,14 @@
 //               with byte 24 0 for the right password (none when not given)
 //               and 1 for another, switching the protection (154) with 0,
 //               a call-back request (command 254) with data byte 0 = 0
+//   scan:LIST   a network master that answers unit scans (data 124): the
+//               units of LIST (addresses joined by ',', or "all" for
+//               1..125) that are asked for, each with type "TYPEnnnn",
+//               version "V1.00" and name "UNITnnn"
+//   describe:TYPE
+//               a unit of type TYPE (8 + 5 characters) that answers the
+//               description upload: identity (126), block-type texts (123),
+//               parameters in two blocks (121), alarm texts in two blocks (122)
 // Answers: 'x' readings get typed values, 'z' readings text points, every
 // other request its own data back (data[5] cleared).
 //
@@ -27,7 +35,6 @@
 // unit (kind, marker and all as given); dwData 2 is a text "ADDRESS=MODE".
 // Every record and event is appended to the log file as one line.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,15 +49,18 @@
 #include "ServerModes.h"
 #include "ServiceMessage.h"
 #include "zrtest/gateway_reply.h"
+#include "zrtest/peer_log.h"
 
 namespace {
 
 struct Behaviour {
-    enum Kind { kAnswer, kSilent, kReturn, kError, kGateway } kind = kAnswer;
+    enum Kind { kAnswer, kSilent, kReturn, kError, kGateway, kScan, kDescribe } kind = kAnswer;
     int arg = 0;
     int as = -1;  // the address it answers as; -1 its own
     unsigned delayMs = 0;
     std::string level, password;  // of a gateway
+    std::set<int> units;           // of a network master
+    std::string type;              // of a described unit
 };
 
 struct Pending {
@@ -61,7 +71,6 @@ struct Pending {
     uint8_t seq;
 };
 
-FILE* g_log = nullptr;
 HWND g_me = nullptr;
 HWND g_dispatcher = nullptr;
 unsigned g_delay = 0;
@@ -74,16 +83,7 @@ std::string g_gatewayLevel, g_gatewayPassword;
 
 constexpr UINT_PTR kTimer = 1;
 
-void log_line(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-void log_line(const char* fmt, ...) {
-    if (!g_log) return;
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(g_log, fmt, ap);
-    va_end(ap);
-    std::fputc('\n', g_log);
-    std::fflush(g_log);
-}
+zrtest::PeerLog g_log;
 
 unsigned me() { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(g_me)); }
 
@@ -98,7 +98,22 @@ void parse_unit(const std::string& setting) {
     else if (mode.rfind("error:", 0) == 0) b.kind = Behaviour::kError, b.arg = std::atoi(mode.c_str() + 6);
     else if (mode.rfind("delay:", 0) == 0) b.delayMs = static_cast<unsigned>(std::atoi(mode.c_str() + 6));
     else if (mode.rfind("as:", 0) == 0) b.as = std::atoi(mode.c_str() + 3);
-    else if (mode.rfind("gateway:", 0) == 0) {
+    else if (mode.rfind("scan:", 0) == 0) {
+        b.kind = Behaviour::kScan;
+        const std::string list = mode.substr(5);
+        if (list == "all") {
+            for (int a = 1; a <= 125; ++a) b.units.insert(a);
+        } else {
+            for (size_t at = 0; at < list.size();) {
+                const size_t comma = list.find(',', at);
+                b.units.insert(std::atoi(list.substr(at, comma - at).c_str()));
+                at = comma == std::string::npos ? list.size() : comma + 1;
+            }
+        }
+    } else if (mode.rfind("describe:", 0) == 0) {
+        b.kind = Behaviour::kDescribe;
+        b.type = mode.substr(9);
+    } else if (mode.rfind("gateway:", 0) == 0) {
         b.kind = Behaviour::kGateway;
         const std::string rest = mode.substr(8);
         const size_t colon = rest.find(':');
@@ -147,6 +162,97 @@ uint32_t gateway_answer(const uint8_t* req, uint8_t* data, uint32_t length, cons
     return length;
 }
 
+void put_text(std::vector<uint8_t>& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+}
+
+// A network master's answer to a unit scan: the asked units it knows.
+std::vector<uint8_t> scan_answer(const uint8_t* data, const Behaviour& b) {
+    std::vector<uint8_t> out(data, data + 6);
+    int found = 0;
+    for (int i = 0; i < data[5] && i < 3; ++i) {
+        const int a = data[6 + i];
+        if (!b.units.count(a)) continue;
+        ++found;
+        char type[16], name[16];
+        std::snprintf(type, sizeof type, "TYPE%04d", a);
+        std::snprintf(name, sizeof name, "UNIT%03d", a);
+        out.push_back(static_cast<uint8_t>(a));
+        out.push_back(0);
+        out.insert(out.end(), type, type + 8);
+        out.push_back(' ');
+        out.insert(out.end(), {'V', '1', '.', '0', '0'});
+        put_text(out, name);
+        out.push_back(0);
+    }
+    out[5] = static_cast<uint8_t>(found);
+    return out;
+}
+
+void put_be16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+}
+
+void put_float(std::vector<uint8_t>& out, float f) {
+    uint8_t v[4];
+    std::memcpy(v, &f, 4);
+    out.insert(out.end(), v, v + 4);
+}
+
+// A unit's answers to the phases of a description upload.
+std::vector<uint8_t> describe_answer(const uint8_t* data, const Behaviour& b) {
+    std::vector<uint8_t> out;
+    const uint8_t phase = data[0], block = data[3];
+    switch (phase) {
+    case 126:
+        out.assign(40, 0);
+        out[0] = 126;
+        std::memcpy(out.data() + 13, b.type.data(), std::min<size_t>(b.type.size(), 8));
+        if (b.type.size() > 8) std::memcpy(out.data() + 32, b.type.data() + 8, std::min<size_t>(b.type.size() - 8, 5));
+        break;
+    case 123: {
+        out = {123, 3, 0, 0, data[4]};
+        // Index 3 has no text of the unit's own; the others have blank runs to collapse.
+        put_text(out, data[4] == 3 ? "" : "Unit  block   " + std::to_string(data[4]));
+        break;
+    }
+    case 121:
+        out = {121, 3};
+        if (block == 0) {
+            out.insert(out.end(), {1, 0, 1, 250});
+            put_float(out, -10.0f), put_float(out, 30.5f), put_float(out, 4.5f);
+            out.push_back(0x24 | 0x01);  // block-type text 2, two decimals, bit 0
+            put_text(out, "Setpoint");
+            out.insert(out.end(), {1, 0, 2, 249});
+            put_be16(out, 0), put_be16(out, 600), put_be16(out, 120);
+            out.push_back(0xE8);  // block-type text 14, bit 3
+            put_text(out, "Delay");
+            out.insert(out.end(), {1, 0, 3, 0});  // end of the block, more to come
+        } else {
+            out.insert(out.end(), {2, 1, 1, 248, 0, 1, 1, 0xF0});  // block-type text 15
+            put_text(out, "Switch");
+            out.insert(out.end(), {0, 0, 0, 0});  // no more blocks
+        }
+        break;
+    case 122:
+        out = {122, 3};
+        if (block == 0) {
+            out.insert(out.end(), {0, 0, 1, 2});
+            put_text(out, "High  temperature alarm");
+            out.insert(out.end(), {0, 0, 5, 255});
+        } else {
+            out.insert(out.end(), {0, 1, 1, 1});
+            put_text(out, "Door\xdf open");
+            out.insert(out.end(), {0, 0, 0, 255});
+        }
+        break;
+    default: out.assign(data, data + 6); break;
+    }
+    return out;
+}
+
 // The unit's answer to a request.
 std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t unit) {
     std::vector<uint8_t> r(req, req + kFieldbusGen1Size);
@@ -176,6 +282,13 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
         // the gateway's own answer
     } else if (b.kind == Behaviour::kGateway) {
         length = gateway_answer(req, data, length, b);
+    } else if (b.kind == Behaviour::kScan || b.kind == Behaviour::kDescribe) {
+        std::vector<uint8_t> out = b.kind == Behaviour::kScan ? scan_answer(req + kFieldbusHeaderSize, b)
+                                                             : describe_answer(req + kFieldbusHeaderSize, b);
+        if (out.size() > kFieldbusGen1Data) out.resize(kFieldbusGen1Data);
+        std::memset(data, 0, kFieldbusGen1Data);
+        std::memcpy(data, out.data(), out.size());
+        length = static_cast<uint32_t>(out.size());
     } else if (data[0] == 'x' || data[0] == 'z') {
         const int round = ++g_round[unit];
         const int items = req[kFieldbusHeaderSize + 1];
@@ -226,7 +339,7 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
 void deliver(HWND to, const std::vector<uint8_t>& record) {
     GlobalStructHandle h = ZRGlobalAddStructC(record.data(), static_cast<WORD>(record.size()));
     if (!h) {
-        log_line("error store");
+        g_log.Line("error store");
         return;
     }
     PostMsgLong(to, WM_SVC_DATA, me(), SvcHalves(h, FB_RECORD_GEN1));
@@ -239,7 +352,7 @@ void send_due() {
             Pending p = std::move(g_pending[i]);
             g_pending.erase(g_pending.begin() + static_cast<long>(i));
             g_flight.erase({p.unit, p.seq});
-            log_line("tx t=%u seq=%u unit=%u marker=%u cmd=%u", GetTickCount(), p.seq, p.unit, p.record[2], p.record[8]);
+            g_log.Line("tx t=%u seq=%u unit=%u marker=%u cmd=%u", GetTickCount(), p.seq, p.unit, p.record[2], p.record[8]);
             deliver(p.to, p.record);
         } else {
             ++i;
@@ -254,7 +367,7 @@ void on_record(HWND from, LPARAM lParam) {
     // Every record is acknowledged with the same lParam; its sender frees it.
     PostMessage(from, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(g_me), lParam);
     if (!read) {
-        log_line("rx unreadable");
+        g_log.Line("rx unreadable");
         return;
     }
     uint16_t unit;
@@ -264,13 +377,8 @@ void on_record(HWND from, LPARAM lParam) {
     const uint8_t seq = r[10];
     const bool request = r[0] == FB_KIND_TO_UNIT && seq != 0;
     if (request) g_flight.insert({unit, seq});
-    std::string hex;
-    char b[4];
-    for (uint32_t i = 0; i < length && i < kFieldbusGen1Data; ++i) {
-        std::snprintf(b, sizeof b, "%02x", r[kFieldbusHeaderSize + i]);
-        hex += b;
-    }
-    log_line("rx t=%u kind=%u flags=%u seq=%u unit=%u cmd=%u type=%u len=%u inflight_unit=%d inflight_net=%d data=%s",
+    const std::string hex = zrtest::HexBytes(r + kFieldbusHeaderSize, std::min<size_t>(length, kFieldbusGen1Data));
+    g_log.Line("rx t=%u kind=%u flags=%u seq=%u unit=%u cmd=%u type=%u len=%u inflight_unit=%d inflight_net=%d data=%s",
              GetTickCount(), r[0], r[1], seq, unit, r[8], r[9] & 3, length, in_flight(unit, false), in_flight(unit, true),
              hex.c_str());
     if (!request) return;
@@ -287,16 +395,16 @@ LRESULT CALLBACK DriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             g_dispatcher = reinterpret_cast<HWND>(wParam);
             PostMsgLong(g_dispatcher, WM_SVC_ANSWER, me(), SvcHalves(0, SVC_LINEDRIVER));
             PostMsgLong(g_dispatcher, WM_SVC_REQUEST3, me(), SvcHalves(0, SVC_LINEDRIVER));
-            log_line("found by %lu", static_cast<unsigned long>(wParam));
+            g_log.Line("found by %lu", static_cast<unsigned long>(wParam));
         }
         return 0;
     case WM_SVC_ANSWER:
         if (HIWORD(lParam) == SVC_LINEDRIVER) {
-            log_line("registered %u", LOWORD(lParam));
+            g_log.Line("registered %u", LOWORD(lParam));
         } else if (HIWORD(lParam) == FB_RECORD_GEN1) {
             // The dispatcher has read a record we delivered.
             ZRGlobalDeleteStructC(LOWORD(lParam));
-            log_line("ack %u", LOWORD(lParam));
+            g_log.Line("ack %u", LOWORD(lParam));
         }
         return 0;
     case WM_SVC_DATA:
@@ -308,7 +416,7 @@ LRESULT CALLBACK DriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (cd->dwData == 1 && g_dispatcher) {
             std::vector<uint8_t> rec(static_cast<const uint8_t*>(cd->lpData),
                                      static_cast<const uint8_t*>(cd->lpData) + cd->cbData);
-            log_line("inject len=%u", cd->cbData);
+            g_log.Line("inject len=%u", cd->cbData);
             deliver(g_dispatcher, rec);
         } else if (cd->dwData == 2) {
             parse_unit(std::string(static_cast<const char*>(cd->lpData), cd->cbData));
@@ -330,7 +438,7 @@ LRESULT CALLBACK DriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string opt = argv[i];
-        if (opt == "--log") g_log = std::fopen(argv[i + 1], "a");
+        if (opt == "--log") g_log.Open(argv[i + 1]);
         else if (opt == "--delay") g_delay = static_cast<unsigned>(std::atoi(argv[i + 1]));
         else if (opt == "--unit") parse_unit(argv[i + 1]);
         else if (opt == "--gateway") {
@@ -351,10 +459,10 @@ int main(int argc, char** argv) {
                           nullptr);
     if (!g_me) return 4;
     SetTimer(g_me, kTimer, 5, nullptr);
-    log_line("ready %u", me());
+    g_log.Line("ready %u", me());
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
     ZRServerUnInitC();
-    if (g_log) std::fclose(g_log);
+    g_log.Close();
     return 0;
 }

@@ -138,9 +138,11 @@ protected:
     }
 
     // The stand-in's log lines that begin with `what`.
-    std::vector<LogLine> Log(const std::string& what) const {
+    std::vector<LogLine> Log(const std::string& what) const { return LogOf(log_, what); }
+
+    static std::vector<LogLine> LogOf(const std::string& file, const std::string& what) {
         std::vector<LogLine> out;
-        std::ifstream in(log_);
+        std::ifstream in(file);
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream s(line);
@@ -155,6 +157,31 @@ protected:
             out.push_back(l);
         }
         return out;
+    }
+
+    // Starts the alarm-receiver stand-in, which finds the dispatcher and
+    // registers as its alarm receiver (after Start without the hand-shake).
+    void StartReceiver() {
+        receiverLog_ = program_file("alrecv.log");
+        Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/alrecv_peer", {"--log", receiverLog_});
+        ASSERT_TRUE(PumpUntil([&] { return !ReceiverLog("registered").empty(); }, 20000));
+    }
+
+    // The receiver's log lines that begin with `what`.
+    std::vector<LogLine> ReceiverLog(const std::string& what) const { return LogOf(receiverLog_, what); }
+
+    // The records the receiver was handed ("alarm" or "event"), as bytes.
+    std::vector<std::vector<uint8_t>> ReceiverRecords(const std::string& what) const {
+        std::vector<std::vector<uint8_t>> out;
+        for (const LogLine& l : ReceiverLog(what)) out.push_back(Bytes(l.get("hex")));
+        return out;
+    }
+
+    static std::vector<uint8_t> Bytes(const std::string& hex) {
+        std::vector<uint8_t> b;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            b.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        return b;
     }
 
     // Stores a record and posts it to the dispatcher.
@@ -213,7 +240,7 @@ protected:
 
     HWND me_ = nullptr, dispatcher_ = nullptr, standin_ = nullptr;
     std::vector<pid_t> pids_;
-    std::string log_, oldConfig_;
+    std::string log_, receiverLog_, oldConfig_;
     bool hadConfig_ = false;
 };
 

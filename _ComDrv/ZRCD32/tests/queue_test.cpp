@@ -299,3 +299,70 @@ TEST(StateTable, MapsMessagesToEvents) {
     };
     for (const Case& c : cases) EXPECT_EQ(MapMessageToEvent(c.msg, c.w, MAKELONG(0, c.code)), c.event) << c.msg;
 }
+
+TEST(UnitTexts, CollapseBlankRunsInsertTheLineBreakAndShowTheDegreeSign) {
+    struct Case {
+        const char* source;
+        bool insert, collapse;
+        size_t max;
+        const char* expected;
+        size_t used;
+    } cases[] = {
+        {"Temp  high", false, true, 30, "Temp high", 10},
+        {"Temp  high", false, false, 30, "Temp  high", 10},
+        // A blank at source position 16 unless one is already there.
+        {"0123456789abcdefGHI", true, false, 30, "0123456789abcdef GHI", 19},
+        {"0123456789abcde fGHI", true, false, 30, "0123456789abcde fGHI", 20},
+        {"Door\xdf open", false, true, 30, "Door\xb0 open", 10},
+        // Cut at the target's length.
+        {"abcdefghijklmnopqrstuvwxyz0123456789", false, false, 30, "abcdefghijklmnopqrstuvwxyz0123", 30},
+    };
+    for (const Case& c : cases) {
+        char target[40];
+        std::memset(target, 'X', sizeof target);
+        EXPECT_EQ(CopyUnitText(target, c.source, c.insert, c.collapse, c.max), c.used) << c.source;
+        EXPECT_STREQ(target, c.expected) << c.source;
+    }
+}
+
+TEST(UnitTexts, UnitTimesAreUniversalTimeAndNegativeOnesShowTheirYearAlone) {
+    setenv("TZ", "Europe/Copenhagen", 1);
+    DateTimeText t{};
+    FormatUnitTime(1000000000, t);
+    EXPECT_STREQ(t.szYear, "2001");
+    EXPECT_STREQ(t.szMonth, "09");
+    EXPECT_STREQ(t.szDay, "09");
+    EXPECT_STREQ(t.szHour, "01");
+    EXPECT_STREQ(t.szMinute, "46");
+    EXPECT_STREQ(t.szSecond, "40");
+    FormatUnitTime(-5, t);
+    EXPECT_STREQ(t.szYear, "1990");
+    EXPECT_STREQ(t.szMonth, "");
+}
+
+TEST(RemoteLinks, AConnectedNetworkGivesItsRequestsInFlightTheLongerTimeOut) {
+    Dispatcher& d = D();
+    ASSERT_TRUE(d.queue.Allocate());
+    d.timing.answerTimeoutMs = 35000;
+    d.timing.timeOutMult = 3;
+    auto queued = [&](uint8_t seq, uint16_t state, uint16_t unit) {
+        QueueEntry e = Entry(seq, state);
+        e.timeout = 1000;
+        std::memcpy(e.Request() + 5, &unit, 2);
+        ASSERT_EQ(d.queue.Insert(e), kQueueOk);
+    };
+    queued(1, kSent, 3 * 128 + 1);
+    queued(2, kToSend, 3 * 128 + 2);
+    queued(3, kSent, 4 * 128 + 1);
+    queued(4, kSent, 3 * 128 + 125);
+    ExtendNetworkTimeouts(3);
+    std::vector<uint32_t> timeouts;
+    for (uint16_t seq = 1; seq <= 4; ++seq) {
+        QueueEntry e;
+        const uint16_t key = static_cast<uint16_t>(0x100 | seq);
+        ASSERT_EQ(d.queue.Find(kBySequence, &key, kFindEqual, e), kQueueOk);
+        timeouts.push_back(e.timeout);
+    }
+    EXPECT_EQ(timeouts, (std::vector<uint32_t>{105000, 1000, 1000, 105000}));
+    d.queue.Free();
+}

@@ -1,9 +1,7 @@
 // The service program against the real field-bus dispatcher ZRCD32 and the
-// first-generation line-driver stand-in, each a process of its own. The
-// dispatcher refuses remote connections (118/119) for now, so the program's
-// own path stops at the connection with its warning; the test then answers
-// the connection in the dispatcher's place, and the program's address checks
-// and alarm resets go through the dispatcher to the units.
+// first-generation line-driver stand-in, each a process of its own: the
+// program's remote connection (118/119), its address checks and its alarm
+// resets all go through the dispatcher to the units.
 #include "DispatcherFixture.h"
 #include "KitFixture.h"
 #include "zrtest/spawn.h"
@@ -83,18 +81,11 @@ protected:
         }
         return out;
     }
-    // The connection the dispatcher refuses for now, answered in its place
-    // to the program waiting for it in `state`.
-    void ConnectedInTheDispatchersPlace(int state, WORD code = 118) {
-        TheKit().state = state;
-        PostMessage(TheKit().main, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(dispatcher_), MAKELONG(0x8000, code));
-    }
-
     std::string driverLog_;
     HWND dispatcher_ = nullptr, harness_ = nullptr;
 };
 
-TEST_F(KitThroughDispatcher, ChecksAnAddressThroughTheDispatcherWhichRefusesTheConnection) {
+TEST_F(KitThroughDispatcher, ChecksAnAddressThroughTheDispatcher) {
     Tesk("001");
     // Unit 001:002 answers as 001:003: its system address is not the listed one.
     StartDispatcher({"130=as:131"});
@@ -104,21 +95,14 @@ TEST_F(KitThroughDispatcher, ChecksAnAddressThroughTheDispatcherWhichRefusesTheC
     ASSERT_EQ(Lines().size(), 3u);
     Select({0, 1});
     ASSERT_TRUE(Click(IDOK));
-    // The dispatcher answers the connection MAKELONG(0, 118): the network's warning.
+    // The dispatcher opens the connection (118), the checks run, the connection is closed (119).
     ASSERT_TRUE(PumpUntil([] { return TheKit().state == 12; }));
-    EXPECT_EQ(boxes_, std::vector<std::string>{"Error connecting to NET: 001"});
-    EXPECT_EQ(Marks(), (std::vector<std::string>{"", "", ""}));
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(TheKit().dialog, IDOK)));
-    EXPECT_TRUE(ToUnits().empty());
-
-    // Connected: 001:001 answers from its own address, 001:002 from another one.
-    ConnectedInTheDispatchersPlace(5);
-    ASSERT_TRUE(PumpUntil([] { return TheKit().state == 8; }));
+    EXPECT_TRUE(boxes_.empty());
+    // 001:001 answers from its own address, 001:002 from another one.
     EXPECT_EQ(Marks(), (std::vector<std::string>{"OK", " -", ""}));
     // Command 254, no data, to 1 * 128 + 1 and 1 * 128 + 2.
     EXPECT_EQ(ToUnits(), (std::vector<std::string>{"129 254 ", "130 254 "}));
-    ConnectedInTheDispatchersPlace(8, 119);
-    ASSERT_TRUE(PumpUntil([] { return TheKit().state == 12; }));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(TheKit().dialog, IDOK)));
 
     // Close ends the program's conversation with the dispatcher, which stays.
     Click(IDCANCEL);
@@ -144,6 +128,7 @@ TEST_F(KitThroughDispatcher, ResetsTheAlarmsOfAUnitThroughTheDispatcher) {
             zrm::driver::click(d.dialog, IDOK);
         });
         ASSERT_TRUE(Click(IDOK));
+        // Connected through the dispatcher: two requests of 13 and 2 entries, each answered done by the unit.
         ASSERT_TRUE(PumpUntil([] { return TheKit().state == 12; }));
     }
     EXPECT_EQ(prompts, 1);
@@ -151,12 +136,7 @@ TEST_F(KitThroughDispatcher, ResetsTheAlarmsOfAUnitThroughTheDispatcher) {
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0].substr(0, 9), "253 33 7e");    // the gateway's level ('~')
     EXPECT_EQ(sent[1].substr(0, 12), "253 253 7a80");  // its password check ('z')
-    EXPECT_EQ(boxes_, std::vector<std::string>{"Error connecting to NET: 001"});
-    EXPECT_EQ(Marks(), (std::vector<std::string>{"", ""}));
-
-    // Connected: two requests of 13 and 2 entries, each answered done by the unit.
-    ConnectedInTheDispatchersPlace(10);
-    ASSERT_TRUE(PumpUntil([] { return TheKit().state == 8; }));
+    EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(Marks(), (std::vector<std::string>{"", "OK"}));
     std::vector<std::string> resets;
     for (const auto& r : ToUnits())
