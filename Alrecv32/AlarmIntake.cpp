@@ -21,7 +21,6 @@
 #include "VNETCNF.h"
 #include "ZR32.h"
 
-using alrecv::AlarmRecord;
 using alrecv::RouteMatch;
 
 namespace {
@@ -52,7 +51,7 @@ bool Empty(const char* t) { return !t[0]; }
 
 // The id codes and texts of the alarm into a row of the same four fields.
 template <class Row>
-void CopyAlarmTexts(Row& row, const AlarmRecord& r) {
+void CopyAlarmTexts(Row& row, const alrecv::AlarmRecord& r) {
     CopyText(row.szIdCodeZRC, r.szIdCodeZRC, sizeof r.szIdCodeZRC);
     CopyText(row.szIdCodeZRA, r.szIdCodeZRA, sizeof r.szIdCodeZRA);
     CopyText(row.szAlarmTxt, r.szAlarmTxt, sizeof r.szAlarmTxt);
@@ -94,7 +93,7 @@ bool AutoAccepts(const PendingAlarm& p) {
 }
 
 // Acknowledges a system-manager alarm on its unit; true when the unit took it.
-bool AcknowledgeOnUnit(const AlarmRecord& rec) {
+bool AcknowledgeOnUnit(const alrecv::AlarmRecord& rec) {
     DbExRequest req{};
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "where tUnique = '%d' and vn_MsgType = 37",
                   static_cast<int32_t>(rec.tUnique));
@@ -115,7 +114,7 @@ bool AcknowledgeOnUnit(const AlarmRecord& rec) {
 }
 
 void FillRow(const PendingAlarm& p, ALARLIST& row) {
-    const AlarmRecord& r = p.rec;
+    const alrecv::AlarmRecord& r = p.rec;
     std::memset(&row, 0, sizeof row);
     row.saSysAdr_byNetAdr = r.byNetAdr;
     row.saSysAdr_byBusAdr = r.byBusAdr;
@@ -155,7 +154,7 @@ void FillRow(const PendingAlarm& p, ALARLIST& row) {
 }
 
 void AcceptAtArrival(const PendingAlarm& p, ALARLIST& row) {
-    const AlarmRecord& r = p.rec;
+    const alrecv::AlarmRecord& r = p.rec;
     bool accept = true;
     if (r.byDeviceType == alrecv::kKindSystemManager) {
         if (r.ipAddr[0]) accept = AcknowledgeOnUnit(r);
@@ -185,7 +184,7 @@ bool AlreadyStored(const ALARLIST& row) {
 
 void Notify(const PendingAlarm& p, const ALARLIST& row, bool autoAccept) {
     AlrecvState& a = Ar();
-    const AlarmRecord& r = p.rec;
+    const alrecv::AlarmRecord& r = p.rec;
     if (!autoAccept || (r.byDeviceType == alrecv::kKindSystemManager && std::strncmp(row.dtAKvitTid, "0000", 4) == 0))
         ++a.unaccepted;
     PostMessage(a.mainWindow, AR_INTERNAL, AR_REFRESH_ALARM, MAKELONG(0, 1));
@@ -269,7 +268,7 @@ void Mail(ARUTEBUF_ROUTE& e, const char* address) { CopyText(e.szEmailId, addres
 // Writes the rows of one matched schedule row. `index` counts the rows of
 // this alarm; those below p.routedRows were written by an earlier attempt.
 IntakeStep RouteRows(PendingAlarm& p, const RouteMatch& m, int& index) {
-    const AlarmRecord& r = p.rec;
+    const alrecv::AlarmRecord& r = p.rec;
     ARUTEBUF row{};
     row.saSysAdr_byNetAdr = r.byNetAdr;
     row.saSysAdr_byBusAdr = r.byBusAdr;
@@ -471,12 +470,12 @@ void AlrecvWorkPending() {
     g_working = false;
 }
 
-int AlarmIntakeRecord(const AlarmRecord& in, uint16_t handle, HWND sender) {
+int AlarmIntakeRecord(const alrecv::AlarmRecord& in, uint16_t handle, HWND sender) {
     PendingAlarm p;
     p.handle = handle;
     p.sender = sender;
     p.rec = in;
-    AlarmRecord& r = p.rec;
+    alrecv::AlarmRecord& r = p.rec;
     if (TeskZRMmMode() != 0 && r.APrio != 0) {
         if (handle) ZRGlobalDeleteStructC(handle);
         return 1;
@@ -498,7 +497,7 @@ int AlarmIntakeRecord(const AlarmRecord& in, uint16_t handle, HWND sender) {
 }
 
 int AlarmIntake(uint16_t handle, HWND sender) {
-    AlarmRecord rec{};
+    alrecv::AlarmRecord rec{};
     if (short rc = ZRGlobalGetStructC(handle, &rec, sizeof rec); rc != 0) return rc;
     return AlarmIntakeRecord(rec, handle, sender);
 }

@@ -8,7 +8,6 @@
 #include "GlobalStruct.h"
 #include "ZR32.h"
 
-using alrecv::AlarmRecord;
 using alrecv::RouteMatch;
 
 namespace {
@@ -40,7 +39,7 @@ bool PriorityBit(const ARUTEDEF& r, int prio) {
     }
 }
 
-bool Routes(const ARUTEDEF& r, const AlarmRecord& a) {
+bool Routes(const ARUTEDEF& r, const alrecv::AlarmRecord& a) {
     if (a.byDeviceType == alrecv::kKindSystemManager) {
         const size_t len = strnlen(r.szRoutingActionSC, sizeof r.szRoutingActionSC);
         auto one = [&](size_t i) { return i < len && r.szRoutingActionSC[i] == '1'; };
@@ -96,7 +95,7 @@ bool HolidayApplies(const char* now) {
     return std::memcmp(s.holidayStart, now, 20) <= 0 && std::memcmp(s.holidayStop, now, 20) >= 0;
 }
 
-int RouteScheduleMatch(short op, const char* now, int weekDay, const AlarmRecord& a, RouteMatch& m, int* status) {
+int RouteScheduleMatch(short op, const char* now, int weekDay, const alrecv::AlarmRecord& a, RouteMatch& m, int* status) {
     std::memset(&m, 0, sizeof m);
     if (status) *status = 0;
     if (TeskZRMmMode() != 0 && Ar().settings.zrmOnRouting == 0) return -1;
