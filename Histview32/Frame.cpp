@@ -100,8 +100,9 @@ void OpenHistviewTables() {
         short st = DbOpenC(LogTableList[i], viewer ? -1 : -2);
         if (st == 0 || st == -1) continue;
         if (st == 12 || st == 42 || st == 85) {
-            // A read-back table that is missing: opened again for the chosen index.
-            DbOpenC(LogTableList[g_DbSelect < LogTableCount ? g_DbSelect : 0], -1);
+            // A missing table: the kind of the chosen family empties no
+            // read-back table; the table at DbSelect is opened again.
+            ResetReadBackTables(static_cast<uint16_t>(GetTableKind(g_DbSelect)), true);
             continue;
         }
         char text[96];

@@ -8,6 +8,7 @@
 #include "GlobalStruct.h"
 #include "HistviewRecords.h"
 #include "LogLoader.h"
+#include "ModelCheck.h"
 #include "NETCNF.h"
 #include "SelectLog.h"
 #include "ServiceMessage.h"
@@ -99,6 +100,10 @@ void Present(HWND dialog) {
 
 void StartCollect(HWND dialog) {
     SelectLogState& s = g_SelectLog;
+    if (s.family == 1 && IsVirtualAddressForZSM463_C(&s.virtualAddress) == 1) {
+        ShowSM463BlockMessageBox();
+        return;
+    }
     EnableCollectControls(dialog, FALSE);
     EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
     if (s.family == 0) {

@@ -12,6 +12,7 @@
 #include "LogLoader.h"
 #include "NETCNF.h"
 #include "SelectLog.h"
+#include "VNETCNF.h"
 #include "ZR2LOG.h"
 #include "ZRLOG.h"
 #include "ZRTAPPL.h"
@@ -199,9 +200,10 @@ TEST_F(SelectLogTest, ACollectorThatNeverAnswersGivesTheControlsBack) {
     DestroyWindow(dialog);
 }
 
-TEST_F(SelectLogTest, SystemManagerCollectsThroughTheSecondGenerationCollector) {
-    SetDeviceType(1);
-    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10);
+constexpr uint32_t v = (1u << 26) | (2u << 18) | (3u << 10);
+// System manager 003:000 with one ZR-SC log of two parameters.
+void AddSystemManager() {
+    WritePrivateProfileString("ZRCCtrl", "DeviceType", "1", TeskIniFile());
     NETCNF unit{};
     Put(unit.szSysAdr, "003:000");
     Put(unit.szIdCode, "Store & Co");
@@ -227,6 +229,10 @@ TEST_F(SelectLogTest, SystemManagerCollectsThroughTheSecondGenerationCollector) 
         PutWide(line.u_ParStmDat.szParText, "Suction");
         ASSERT_EQ(DbInsertC("ZR2LOG", 0, &line, sizeof line), 0);
     }
+}
+
+TEST_F(SelectLogTest, SystemManagerCollectsThroughTheSecondGenerationCollector) {
+    AddSystemManager();
     zrtest::LogCollectorStandIn collector;
     ZRTAPPL appl{};
     Put(appl.szApplNavn, "ZR2LOGC");
@@ -262,6 +268,37 @@ TEST_F(SelectLogTest, SystemManagerCollectsThroughTheSecondGenerationCollector) 
     EXPECT_EQ(HistviewText("DbSelect", ""), "2");
     EXPECT_EQ(g_CurveSelection[1].v2.uVirAddr, v);
     EXPECT_EQ(g_CurveSelection[1].iParNo, 2);
+    DestroyWindow(dialog);
+}
+
+TEST_F(SelectLogTest, SystemManagerTheRefusedModelIsNotCollected) {
+    AddSystemManager();
+    VNETCNF row{};
+    row.vn_u_vna_uVirAddr = v;
+    row.vn_MsgType = 37;
+    std::strncpy(row.ro_szNo, "127.0.0.1:1", sizeof row.ro_szNo - 1);
+    const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 8, 0, 1};
+    std::memcpy(row.byMAC, mac, sizeof mac);
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &row, sizeof row), 0);
+    zrtest::LogCollectorStandIn collector;
+    ZRTAPPL appl{};
+    Put(appl.szApplNavn, "ZR2LOGC");
+    appl.hWnd = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(collector.window()));
+    ASSERT_EQ(DbInsertC("ZRTAPPL", 0, &appl, sizeof appl), 0);
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+
+    HWND dialog = CreateSelectLogDialog(nullptr, "003:000", 1, 2);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(drv::click(dialog, IDC_SL_COLLECT));
+    PumpFor(200);
+    EXPECT_EQ(boxes, std::vector<std::string>{"ZR-SM 463 is not supported in ZRM!"});
+    EXPECT_TRUE(collector.events().empty());
+    EXPECT_TRUE(Enabled(dialog, IDC_SL_COLLECT));
+    EXPECT_TRUE(Enabled(dialog, IDOK));
     DestroyWindow(dialog);
 }
 
