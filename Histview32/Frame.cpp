@@ -8,6 +8,7 @@
 
 #include "CommonHelpers.h"
 #include "CurveData.h"
+#include "GraphView.h"
 #include "LogLoader.h"
 #include "SelectLog.h"
 #include "Settings.h"
@@ -70,9 +71,9 @@ BOOL RegisterHistviewClasses(HINSTANCE instance) {
         int extra;
     };
     const ClassRow rows[] = {{"HISTVIEW", HistviewWndProc, 0},
-                             {"GraphWindow", DefWindowProc, 4},
-                             {"DataPoint", DefWindowProc, 0},
-                             {"xAxis", DefWindowProc, 0}};
+                             {"GraphWindow", GraphWndProc, 4},
+                             {"DataPoint", DataPointWndProc, 0},
+                             {"xAxis", XAxisWndProc, 0}};
     for (const ClassRow& row : rows) {
         WNDCLASS wc{};
         if (GetClassInfo(instance, row.name, &wc)) continue;
@@ -171,10 +172,12 @@ LRESULT CALLBACK HistviewWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
             MoveWindow(window, r.left, r.top, w < 573 ? 573 : w, h < 450 ? 450 : h, TRUE);
             return 0;
         }
+        if (msg == WM_SIZE) LayoutGraphView(window);
         return DefWindowProc(window, msg, wParam, lParam);
     }
     case WM_CLOSE:
     case WM_QUERYENDSESSION:
+        if (g_GraphWindow) CloseGraphView(window);
         if (g_SelectLog.dialog) DestroyWindow(g_SelectLog.dialog);
         g_SelectLog.dialog = nullptr;
         if (g_CurrentDialog && IsWindow(g_CurrentDialog)) DestroyWindow(g_CurrentDialog);
@@ -183,7 +186,17 @@ LRESULT CALLBACK HistviewWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
         DbCloseAllC();
         DestroyWindow(window);
         return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        PaintGraphViewLegend(window, dc);
+        return 0;
+    }
+    case WM_DRAWITEM:
+        return DrawGraphViewButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
     case WM_COMMAND:
+        if (GraphViewCommand(window, LOWORD(wParam))) return 0;
         if (LOWORD(wParam) == 105) {
             g_CurrentDialog = CreateSelectLogDialog(window, CmdUnitAddress, CmdDomain, CmdSubnet);
             return 0;

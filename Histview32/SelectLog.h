@@ -64,6 +64,3 @@ int FindNextParameterRow(ZRLOG_KEY0* key, ZRLOG* record);
 // Loads the selection for the period; the graph block of the last load.
 int16_t OpenGraphFromSelection(HWND dialog, int family, int64_t start, int64_t end, int listId);
 GraphData* LastGraph();
-// The period window of a kind (0 hour, 1 day, 2 week, 3 month, 4 year)
-// around a time, in wall-clock seconds.
-void PeriodWindow(int kind, int64_t now, int64_t* start, int64_t* end);
