@@ -245,7 +245,7 @@ void DrawCurvesPrint(HDC dc, const CurveArea& a, int32_t start, int32_t end, dou
                 points[n++] = p;
             } else {
                 const POINT prev{previous.x, clampEdge(previous.y)};
-                const POINT cur{p.x, clampEdge(p.y)};
+                const POINT cur = p;  // the crossing is found from where the sample really lies
                 const int edge = p.y >= a.yHigh ? a.yHigh : a.yLow;
                 const int enter =
                     cur.y != prev.y ? prev.x + static_cast<int>(static_cast<int64_t>(edge - prev.y) * (cur.x - prev.x) /

@@ -615,3 +615,124 @@ TEST_F(GraphTest, GraphPrintedAsPdf) {
         EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
     unsetenv("ZRM_SPOOL_DIR");
 }
+
+namespace {
+std::string PrintedText(GraphData* g, HWND owner) {
+    HDC dc = CreateDC("winspool", "Curve printer", "LPT1:", nullptr);
+    if (!dc) return "<no printer>";
+    DOCINFO di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = "Graph";
+    StartDoc(dc, &di);
+    StartPage(dc);
+    uint8_t none = 0;
+    PaintGraph(owner, dc, g, 1, &none);
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    std::string all;
+    auto jobs = zrm::print::jobs();
+    if (jobs.empty() || jobs.back().pages.empty()) return "<no page>";
+    for (const auto& line : jobs.back().pages[0]) all += line + "\n";
+    return all;
+}
+}  // namespace
+
+TEST_F(GraphTest, PrintedNumbersCutMarkAndTheSecondGenerationLegend) {
+    setenv("ZRM_SPOOL_DIR", program_file("spool").c_str(), 1);
+    WriteProfileString("Devices", "Curve printer", "winspool,LPT1:");
+    GraphData* g = Known();
+    // A third curve entirely above a manual range of 0 to 40, cut at the sample limit.
+    auto& rows = *SampleBlocks::Lock(g->hSamples);
+    for (int i = 0; i < 145; ++i) {
+        rows[i].tTime[2] = kMonday + i * 300;
+        rows[i].flValue[2] = 500;
+    }
+    g->Curve[2] = g->Curve[1];
+    std::snprintf(g->Curve[2].szAddress, sizeof g->Curve[2].szAddress, "001:003");
+    g->Curve[2].byFlags = 1;
+    g->dwOption = (g->dwOption & ~OPT_COLOUR) | OPT_MANUAL_SCALE;
+    g->flManScaleMin = 0;
+    g->flManScaleMax = 40;
+    // The screen paint marks the curve that has no point in the band.
+    Paint();
+    EXPECT_TRUE(CurveLabelPending[2]);
+    EXPECT_FALSE(CurveLabelPending[0]);
+    std::string text = PrintedText(g, main_);
+    EXPECT_NE(text.find("\n01\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("->"), std::string::npos) << "the cut curve ends before the right edge\n" << text;
+    // The curve above the band carries no number: "03" stands only in its legend line.
+    EXPECT_NE(text.find("\n02\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n03\n"), std::string::npos) << text;
+    // The second generation's legend line has no name column.
+    WriteHistviewText("DbSelect", "2");
+    text = PrintedText(g, main_);
+    EXPECT_EQ(text.find("Store,"), std::string::npos) << text;
+    EXPECT_NE(text.find("Room 1:Air temp"), std::string::npos) << text;
+    unsetenv("ZRM_SPOOL_DIR");
+}
+
+TEST_F(GraphTest, PrintedCurveIsClippedToTheBand) {
+    // Samples at 5, 20 and 5 over a manual range of 0 to 10: up to the top
+    // edge, nothing above it and along it, and back down from it.
+    GraphData g{};
+    g.dwOption = OPT_MANUAL_SCALE | OPT_COLOUR;
+    g.hSamples = SampleBlocks::Allocate(3);
+    auto& rows = *SampleBlocks::Lock(g.hSamples);
+    const float values[3] = {5, 20, 5};
+    for (int i = 0; i < 3; ++i) {
+        rows[i].tTime[0] = 100 * (i + 1);
+        rows[i].flValue[0] = values[i];
+    }
+    g.Curve[0].wCount = 3;
+    ReadCurveColors(0);
+    HDC dc = zrm::gdi::create_surface_dc(400, 300);
+    RECT all{0, 0, 400, 300};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    const CurveArea area{390, 200, 200, 10, 10, 10};
+    DrawCurvesPrint(dc, area, 0, 400, 0.0, 10.0, &g, &rows, &tm, 1);
+    EXPECT_TRUE(zrm::gdi::write_png(dc, program_file("printed_clip.png")));
+    if (getenv("ZRM_TEST_PNG_DIR")) zrm::gdi::write_png(dc, std::string(getenv("ZRM_TEST_PNG_DIR")) + "/printed_clip.png");
+    const COLORREF colour = CurveColors[0][1];
+    auto any = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (Near(GetPixel(dc, x, y), colour)) return true;
+        return false;
+    };
+    EXPECT_TRUE(any(100, 100, 110, 110)) << "the first sample";
+    EXPECT_TRUE(any(132, 196, 140, 202)) << "entering the edge";
+    EXPECT_FALSE(any(0, 204, 399, 299)) << "nothing beyond the edge";
+    EXPECT_FALSE(any(150, 196, 250, 202)) << "nothing along the edge";
+    EXPECT_TRUE(any(259, 196, 267, 202)) << "leaving the edge";
+    EXPECT_TRUE(any(290, 100, 300, 110)) << "the last sample";
+    DeleteDC(dc);
+    SampleBlocks::Free(g.hSamples);
+}
+
+TEST_F(GraphTest, PopupMenuGreysWhatTheStateForbids) {
+    Known();
+    std::vector<std::pair<std::string, bool>> items;
+    zrm::set_popup_menu_handler({[](HMENU menu, HWND, UINT, void* ctx) -> UINT {
+                                     auto* out = static_cast<std::vector<std::pair<std::string, bool>>*>(ctx);
+                                     out->clear();
+                                     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                                         char t[64] = {};
+                                         GetMenuString(menu, i, t, sizeof t, MF_BYPOSITION);
+                                         out->emplace_back(t, (GetMenuState(menu, i, MF_BYPOSITION) & MF_GRAYED) != 0);
+                                     }
+                                     return 0;
+                                 },
+                                 &items});
+    Mouse(WM_RBUTTONDOWN, 100, 100);
+    using Items = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(items, (Items{{"&Print..", false}, {"&Setup..", false}, {"&Zoom in", false}, {"Cancel", false},
+                            {"<- Prev.", false}, {"Next ->", true}}));
+    ASSERT_TRUE(drv::click(main_, IDC_GV_ZOOM));
+    Mouse(WM_RBUTTONDOWN, 100, 100);
+    EXPECT_EQ(items, (Items{{"&Print..", true}, {"&Setup..", true}, {"&Zoom out", true}, {"Cancel", false},
+                            {"<- Prev.", true}, {"Next ->", true}}));
+    zrm::set_popup_menu_handler({});
+}
