@@ -736,3 +736,61 @@ TEST_F(GraphTest, PopupMenuGreysWhatTheStateForbids) {
                             {"<- Prev.", true}, {"Next ->", true}}));
     zrm::set_popup_menu_handler({});
 }
+
+TEST_F(GraphTest, PickersTreeChecksAndTheMouseHook) {
+    InitCommonControls();
+    CreatePeriodPickers(main_, GetModuleHandle(nullptr), 10, 10, WS_VISIBLE);
+    for (HWND p : PeriodPickers) ASSERT_NE(p, nullptr);
+    ShowPeriodInPickers(At(2014, 2, 10, 6, 30), At(2014, 2, 17, 18, 45));
+    int64_t s = 0, e = 0;
+    ReadPeriodFromPickers(&s, &e);
+    EXPECT_EQ(s, At(2014, 2, 10, 6, 30));
+    EXPECT_EQ(e, At(2014, 2, 17, 18, 45));
+    SYSTEMTIME when{};
+    when.wYear = 2015;
+    when.wMonth = 3;
+    when.wDay = 4;
+    ASSERT_TRUE(drv::choose_date(PeriodPickers[2], when));
+    ReadPeriodFromPickers(&s, &e);
+    EXPECT_EQ(e, At(2015, 3, 4, 18, 45));
+    EnablePeriodPickers(FALSE);
+    EXPECT_FALSE(IsWindowEnabled(PeriodPickers[3]));
+
+    // Three levels of check boxes.
+    HWND tree = CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | TVS_CHECKBOXES, 0, 0, 200, 200, main_, nullptr, nullptr,
+                               nullptr);
+    auto add = [&](HTREEITEM parent, const char* text) {
+        TVINSERTSTRUCTA ins{};
+        ins.hParent = parent;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT;
+        ins.item.pszText = const_cast<char*>(text);
+        return reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    };
+    HTREEITEM unit = add(TVI_ROOT, "Unit"), log = add(unit, "Log"), column = add(log, "Column");
+    EXPECT_EQ(AnyChildChecked(tree, log), 0);
+    SetTreeItemCheck(tree, column, 1);
+    SetTreeItemCheck(tree, unit, 1);
+    EXPECT_EQ(AnyChildChecked(tree, log), 1);
+    EXPECT_EQ(AnyChildChecked(tree, unit), 0);
+    UncheckAllTreeItems(tree);
+    for (HTREEITEM i : {unit, log, column})
+        EXPECT_EQ(SendMessage(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(i), TVIS_STATEIMAGEMASK) >> 12, 1);
+
+    // The hook keeps the last left-button press on the program's windows.
+    ClearMouseClick();
+    g_MouseClickHook = SetWindowsHookEx(WH_MOUSE, MouseClickHookProc, nullptr, 0);
+    ASSERT_NE(g_MouseClickHook, nullptr);
+    HWND button = CreateWindowEx(0, "BUTTON", "x", WS_CHILD | WS_VISIBLE, 50, 60, 40, 20, main_, (HMENU)900, nullptr, nullptr);
+    ASSERT_TRUE(drv::click(button));
+    UnhookWindowsHookEx(g_MouseClickHook);
+    g_MouseClickHook = nullptr;
+    RECT r{};
+    GetWindowRect(button, &r);
+    EXPECT_GE(LastMouseClick.pt.x, r.left);
+    EXPECT_LT(LastMouseClick.pt.x, r.right);
+    EXPECT_GE(LastMouseClick.pt.y, r.top);
+    EXPECT_LT(LastMouseClick.pt.y, r.bottom);
+    ClearMouseClick();
+    EXPECT_EQ(LastMouseClick.pt.x, 0);
+}

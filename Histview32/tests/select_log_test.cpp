@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "Frame.h"
+#include "GraphView.h"
 #include "HistviewDbTest.h"
+#include "Period.h"
 #include "HistviewRecords.h"
 #include "LogLoader.h"
 #include "NETCNF.h"
@@ -300,6 +303,37 @@ TEST_F(SelectLogTest, SystemManagerTheRefusedModelIsNotCollected) {
     EXPECT_TRUE(Enabled(dialog, IDC_SL_COLLECT));
     EXPECT_TRUE(Enabled(dialog, IDOK));
     DestroyWindow(dialog);
+}
+
+TEST_F(SelectLogTest, PresentShowsTheGraphAndItsCloseBringsTheDialogBack) {
+    SetDeviceType(0);
+    AddFirstGenLog("001:125", 4, 2, "Service", 2);
+    ASSERT_TRUE(RegisterHistviewClasses(GetModuleHandle(nullptr)));
+    HWND main = CreateWindowEx(0, "HISTVIEW", "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 650, nullptr, nullptr,
+                               GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(main, nullptr);
+    ShowWindow(main, SW_SHOW);
+    HWND dialog = CreateSelectLogDialog(main, "001:007", 0, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    ASSERT_TRUE(drv::click(dialog, IDOK));
+    PumpFor(50);
+    ASSERT_NE(g_GraphWindow, nullptr);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    ASSERT_NE(ShownGraph(), nullptr);
+    EXPECT_EQ(ShownGraph()->Curve[0].wCount, 5);
+    EXPECT_EQ(ShownGraph()->Curve[1].wCount, 5);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, IDC_GV_ZOOM)));
+    EXPECT_EQ(PeriodEnd - PeriodStart, 7 * 86400) << "the weekly period of the dialog";
+    // Closing the graph view gives the dialog back.
+    ASSERT_TRUE(drv::click(main, IDC_GV_CANCEL));
+    PumpFor(50);
+    EXPECT_EQ(g_GraphWindow, nullptr);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    DestroyWindow(dialog);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+    PumpFor(20);
 }
 
 }  // namespace
