@@ -10,6 +10,7 @@
 #include "GraphPaint.h"
 #include "LogLoader.h"
 #include "Period.h"
+#include "Printing.h"
 #include "SelectLog.h"
 #include "ZRWindowServices.h"
 
@@ -252,9 +253,20 @@ bool GraphViewCommand(HWND main, int id) {
         EnableGraphButtons(main, 1, IDC_GV_SETUP);
         return true;
     }
-    case IDC_GV_PRINT:
-        // The print dialog and the curve printer belong to the printing.
+    case IDC_GV_PRINT: {
+        EnableGraphButtons(main, 0, 0);
+        uint32_t handle = g_shown;
+        const INT_PTR result =
+            DialogBoxParam(reinterpret_cast<HINSTANCE>(GetWindowLongPtr(main, GWLP_HINSTANCE)), MAKEINTRESOURCE(IDD_PRINT),
+                           main, PrintDlgProc, reinterpret_cast<LPARAM>(&handle));
+        if (result != 0 && ShownGraph()) {
+            g_PrintCancelled = false;
+            if (ShownGraph()->dwOption & OPT_PRINT_GRAPH) PrintGraph(main);
+            // The table of the period (OPT_PRINT_TABLE) is printed by the table printing.
+        }
+        EnableGraphButtons(main, 1, IDC_GV_PRINT);
         return true;
+    }
     case IDC_GV_PREV:
     case IDC_GV_NEXT:
         if (ZoomState == 2 && id == IDC_GV_NEXT) {

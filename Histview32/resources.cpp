@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "GraphView.h"
+#include "Printing.h"
 #include "SelectLog.h"
 
 // Called by the dialogs so that the table is linked into every program.
@@ -73,6 +74,39 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 6, 60, 50, 14},
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 64, 60, 50, 14},
     }});
+    r.dialogs.push_back({IDD_PRINT, "Print", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 240, 110, {
+        {0, "STATIC", "Printer", SS_LEFT, 0, 6, 8, 40, 10},
+        {101, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 50, 6, 184, 80},
+        {0, "STATIC", "Report type", SS_LEFT, 0, 6, 26, 40, 10},
+        {104, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 50, 24, 90, 60},
+        {502, "BUTTON", "Print", BS_GROUPBOX, 0, 6, 42, 130, 30},
+        {701, "BUTTON", "&Curve", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 12, 54, 50, 10},
+        {702, "BUTTON", "&Table", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 70, 54, 50, 10},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 64, 88, 50, 14},
+        {3, "BUTTON", "&Setup", BS_PUSHBUTTON | WS_TABSTOP, 0, 120, 88, 50, 14},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 176, 88, 50, 14},
+    }});
+    r.dialogs.push_back({IDD_PRINTPROGRESS, "Printing", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 200, 70, {
+        {201, "STATIC", "", SS_CENTER, 0, 6, 8, 188, 10},
+        {202, "STATIC", "", SS_CENTER, 0, 6, 22, 188, 10},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 75, 46, 50, 14},
+    }});
+    r.dialogs.push_back({IDD_AUTOPRINT, "Auto Print Setup", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0,
+                         220, 110, {
+        {0, "STATIC", "Frequency", SS_LEFT, 0, 6, 8, 50, 10},
+        {111, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 60, 6, 80, 60},
+        {0, "STATIC", "Day", SS_LEFT, 0, 6, 24, 50, 10},
+        {103, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 60, 22, 80, 90},
+        {0, "STATIC", "Date", SS_LEFT, 0, 6, 40, 50, 10},
+        {201, "EDIT", "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 60, 38, 20, 12},
+        {0, "STATIC", "Time", SS_LEFT, 0, 6, 56, 50, 10},
+        {202, "EDIT", "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 60, 54, 20, 12},
+        {203, "EDIT", "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 84, 54, 20, 12},
+        {0, "STATIC", "Report type", SS_LEFT, 0, 6, 72, 50, 10},
+        {104, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 60, 70, 80, 60},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 104, 90, 50, 14},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 160, 90, 50, 14},
+    }});
     r.strings = {
         {2, "version"},
         {3, "LOG Presentation"},
@@ -100,6 +134,13 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {84, "Monthly"},
         {85, "User Defined"},
         {86, "Yearly"},
+        {90, "Sun"},
+        {91, "Mon"},
+        {92, "Tue"},
+        {93, "Wed"},
+        {94, "Thu"},
+        {95, "Fri"},
+        {96, "Sat"},
         {100, "&Print.."},
         {101, "&Setup.."},
         {102, "&Zoom in"},
@@ -130,6 +171,13 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {814, " SERVICE"},
         {815, " FOOD SAFETY"},
         {817, "ZR-SC"},
+        {890, "Standard"},
+        {891, "Compressed"},
+        {900, "Printing Log graph"},
+        {901, "Printing Log table"},
+        {902, "on"},
+        {909, "There is no PRINTER installed"},
+        {910, "Could not print"},
         {911, "Printable area is larger than selected page size"},
         {912, "Graphics is not supported by the printer driver"},
         {930, "Selected zoom area is to small ! Resize the area"},

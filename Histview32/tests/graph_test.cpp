@@ -17,6 +17,7 @@
 #include "GraphView.h"
 #include "HistviewDbTest.h"
 #include "Period.h"
+#include "Printing.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
 #include "zrplatform/print.h"
@@ -793,4 +794,172 @@ TEST_F(GraphTest, PickersTreeChecksAndTheMouseHook) {
     EXPECT_LT(LastMouseClick.pt.y, r.bottom);
     ClearMouseClick();
     EXPECT_EQ(LastMouseClick.pt.x, 0);
+}
+
+namespace {
+std::vector<std::string> ComboItems(HWND combo) {
+    std::vector<std::string> out;
+    for (int i = 0; i < SendMessage(combo, CB_GETCOUNT, 0, 0); ++i) {
+        char t[128] = {};
+        SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(t));
+        out.emplace_back(t);
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(GraphTest, PrinterChoiceAndGraphPrintThroughTheView) {
+    setenv("ZRM_SPOOL_DIR", program_file("spool").c_str(), 1);
+    WriteProfileString("Devices", "Office Laser", "winspool,LPT1:,LPT2:");
+    WriteProfileString("Devices", "Curve printer", "winspool,LPT3:");
+    WritePrivateProfileString("Printers", "CurvePrinter", "Gone,winspool,LPT9:", TeskIniFile());
+    Known();
+    // A curve printer that no longer exists: nothing chosen, OK and Setup disabled until one is.
+    {
+        drv::OnDialog d(IDD_PRINT, [](const drv::OpenedDialog& o) {
+            EXPECT_EQ(ComboItems(GetDlgItem(o.dialog, 101)),
+                      (std::vector<std::string>{"Office Laser on LPT1:", "Office Laser on LPT2:", "Curve printer on LPT3:"}));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(o.dialog, IDOK)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(o.dialog, 3)));
+            drv::choose(GetDlgItem(o.dialog, 101), 2);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(o.dialog, IDOK)));
+            drv::choose(GetDlgItem(o.dialog, 104), 1);
+            drv::click(o.dialog, IDCANCEL);
+        });
+        ASSERT_TRUE(drv::click(main_, IDC_GV_PRINT));
+        EXPECT_EQ(d.count(), 1);
+    }
+    char entry[128] = {};
+    GetPrivateProfileString("Printers", "CurvePrinter", "", entry, sizeof entry, TeskIniFile());
+    EXPECT_STREQ(entry, "Gone,winspool,LPT9:") << "Cancel keeps the printer";
+    // OK with the curve: the printer is kept and the graph printed on it.
+    const size_t before = zrm::print::jobs().size();
+    {
+        drv::OnDialog d(IDD_PRINT, [](const drv::OpenedDialog& o) {
+            drv::choose(GetDlgItem(o.dialog, 101), 2);
+            if (IsDlgButtonChecked(o.dialog, 701) != BST_CHECKED) drv::click(o.dialog, 701);
+            if (IsDlgButtonChecked(o.dialog, 702) == BST_CHECKED) drv::click(o.dialog, 702);
+            drv::choose(GetDlgItem(o.dialog, 104), 1);
+            drv::click(o.dialog, IDOK);
+        });
+        ASSERT_TRUE(drv::click(main_, IDC_GV_PRINT));
+    }
+    GetPrivateProfileString("Printers", "CurvePrinter", "", entry, sizeof entry, TeskIniFile());
+    EXPECT_STREQ(entry, "Curve printer,winspool,LPT3:");
+    EXPECT_EQ(HistviewText("PrintOption", ""), "1");
+    EXPECT_EQ(HistviewText("Option", ""), std::to_string(ShownGraph()->dwOption));
+    EXPECT_TRUE(ShownGraph()->dwOption & OPT_PRINT_GRAPH);
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    EXPECT_EQ(jobs.back().document, "Printing Log graph");
+    EXPECT_EQ(jobs.back().printer, "Curve printer");
+    ASSERT_EQ(jobs.back().pages.size(), 1u);
+    bool title = false;
+    for (const auto& line : jobs.back().pages[0]) title = title || line == "Cold room";
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(IsWindowEnabled(main_));
+    EXPECT_EQ(g_PrintProgressDialog, nullptr);
+
+    // While zoomed only the curve can be chosen.
+    ZoomState = 3;
+    drv::OnDialog z(IDD_PRINT, [](const drv::OpenedDialog& o) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(o.dialog, 702)));
+        drv::click(o.dialog, IDCANCEL);
+    });
+    ASSERT_TRUE(drv::click(main_, IDC_GV_PRINT));
+    ZoomState = 0;
+    unsetenv("ZRM_SPOOL_DIR");
+}
+
+TEST_F(GraphTest, NoPrinterCancelAndTheLandscapeSwitch) {
+    setenv("ZRM_SPOOL_DIR", program_file("spool").c_str(), 1);
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler box([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_PRINT), main_, PrintDlgProc, 0), 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"There is no PRINTER installed"});
+
+    // The progress dialog's Cancel stops the abort procedure.
+    g_PrintCancelled = false;
+    EXPECT_TRUE(PrintAbortProc(nullptr, 0));
+    HWND progress = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_PRINTPROGRESS), main_, PrintProgressDlgProc, 0);
+    ASSERT_NE(progress, nullptr);
+    char text[128] = {};
+    GetDlgItemText(progress, 201, text, sizeof text);
+    EXPECT_STREQ(text, "Printing Log table on");
+    ASSERT_TRUE(drv::click(progress, IDCANCEL));
+    EXPECT_TRUE(g_PrintCancelled);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(progress, IDCANCEL)));
+    EXPECT_FALSE(PrintAbortProc(nullptr, 0));
+    DestroyWindow(progress);
+    g_PrintCancelled = false;
+
+    // A portrait page of fewer than 14 columns of 9 characters turns landscape for tables.
+    WriteProfileString("Devices", "Curve printer", "winspool,LPT3:");
+    WritePrivateProfileString("Printers", "CurvePrinter", "Curve printer,winspool,LPT3:", TeskIniFile());
+    HDC before = CreateCurvePrinterDC();
+    ASSERT_NE(before, nullptr);
+    const bool portrait = GetDeviceCaps(before, HORZRES) < GetDeviceCaps(before, VERTRES);
+    DeleteDC(before);
+    ASSERT_TRUE(portrait);
+    PrepareCurvePrinter(nullptr);
+    ASSERT_NE(KeptDeviceMode(), nullptr);
+    EXPECT_EQ(KeptDeviceMode()->dmOrientation, DMORIENT_LANDSCAPE);
+    HDC after = CreateCurvePrinterDC();
+    ASSERT_NE(after, nullptr);
+    EXPECT_GT(GetDeviceCaps(after, HORZRES), GetDeviceCaps(after, VERTRES));
+    DeleteDC(after);
+    unsetenv("ZRM_SPOOL_DIR");
+}
+
+TEST_F(GraphTest, AutoPrintSchedule) {
+    const std::string taskrun = GetINIFullPath("TASKRUN.INI");
+    auto prime = [&] {
+        WritePrivateProfileString("TASKRUN", "List1", "printed", taskrun.c_str());
+        WritePrivateProfileString("TASKRUN", "szLastPrintTime", "2014-02-10 07:05", TeskIniFile());
+    };
+    auto kept = [&] {
+        char a[32] = {}, b[32] = {};
+        GetPrivateProfileString("TASKRUN", "List1", "", a, sizeof a, taskrun.c_str());
+        GetPrivateProfileString("TASKRUN", "szLastPrintTime", "", b, sizeof b, TeskIniFile());
+        return std::string(a) + "|" + b;
+    };
+    prime();
+    {
+        drv::OnDialog d(IDD_AUTOPRINT, [](const drv::OpenedDialog& o) {
+            // No schedule: only the minutes can be typed.
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(o.dialog, 202)));
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(o.dialog, 203)));
+            drv::choose(GetDlgItem(o.dialog, 111), 1);  // weekly
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(o.dialog, 103)));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(o.dialog, 201)));
+            drv::choose(GetDlgItem(o.dialog, 103), 3);
+            drv::set_field(o.dialog, 202, "07");
+            drv::set_field(o.dialog, 203, "05");
+            drv::click(o.dialog, IDOK);
+        });
+        EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_AUTOPRINT), main_, AutoPrintSetupDlgProc, 0), 1);
+    }
+    EXPECT_EQ(HistviewText("iFrequency", ""), "2");
+    EXPECT_EQ(HistviewText("iDay", ""), "3");
+    EXPECT_EQ(HistviewText("iTime", ""), "425");
+    EXPECT_EQ(kept(), "|") << "a new schedule drops the print state";
+    // OK without changes, and a change of the report type only, keep it.
+    prime();
+    for (int type : {0, 1}) {
+        drv::OnDialog d(IDD_AUTOPRINT, [type](const drv::OpenedDialog& o) {
+            char t[8] = {};
+            GetDlgItemText(o.dialog, 202, t, sizeof t);
+            EXPECT_STREQ(t, "07");
+            drv::choose(GetDlgItem(o.dialog, 104), type);
+            drv::click(o.dialog, IDOK);
+        });
+        EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_AUTOPRINT), main_, AutoPrintSetupDlgProc, 0), 1);
+        EXPECT_EQ(kept(), "printed|2014-02-10 07:05") << type;
+    }
+    EXPECT_EQ(GetPrivateProfileInt("TASKRUN", "PrintOption", -1, TeskIniFile()), 1);
+    drv::OnDialog d(IDD_AUTOPRINT, [](const drv::OpenedDialog& o) { drv::click(o.dialog, IDCANCEL); });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_AUTOPRINT), main_, AutoPrintSetupDlgProc, 0), 0);
 }
