@@ -1,0 +1,189 @@
+// The log tree of the first generation against filled log tables: units,
+// lazy logs and parameters, checks at every level, the selection collected
+// from it and handed to the graph, and a selection checked back in.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Frame.h"
+#include "GraphView.h"
+#include "HistviewDbTest.h"
+#include "LogTree.h"
+#include "Period.h"
+#include "SelectLog.h"
+#include "ZRLOG.h"
+#include "zrplatform/dialog_driver.h"
+
+namespace {
+
+ZRLOG Row(const char* owner, uint16_t logNo, uint8_t type, uint8_t recType, int16_t parNo, int32_t start) {
+    ZRLOG r{};
+    r.byRecType = recType;
+    Put(r.szZRASysAdr, owner);
+    Put(r.szZRCSysAdr, "001:007");
+    r.wLogNo = logNo;
+    r.byLogType = type;
+    r.iBlockType = recType ? 3 : 0;
+    r.iBlockNo = recType ? 1 : 0;
+    r.iParNo = parNo;
+    r.lStartTime = start;
+    return r;
+}
+
+// A log with its head, parameter lines and one data row of five samples per parameter.
+void AddLog(const char* owner, const char* site, uint16_t logNo, uint8_t type, const char* name, int params) {
+    ZRLOG head = Row(owner, logNo, type, 0, 0, 0);
+    Put(head.u_LogStmDat.szLogName, name);
+    Put(head.u_LogStmDat.szZRAIdCode, site);
+    ASSERT_EQ(DbInsertC("ZRLOG", 0, &head, sizeof head), 0);
+    for (int p = 1; p <= params; ++p) {
+        ZRLOG line = Row(owner, logNo, type, 1, static_cast<int16_t>(p), 0);
+        line.lDelTime = 1;
+        Put(line.u_ParStmDat.szParText, ("Value " + std::to_string(p)).c_str());
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &line, sizeof line), 0);
+        ZRLOG d = Row(owner, logNo, type, 1, static_cast<int16_t>(p), 1391990400 + 3600);
+        d.u_LogDat.byMaxIdxUsed = 5;
+        d.u_LogDat.wLogInterval = 60;
+        for (int j = 0; j < 5; ++j) d.u_LogDat.flDataTab[j] = static_cast<float>(p * 10 + j);
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &d, sizeof d), 0);
+    }
+}
+
+class LogTreeTest : public HistviewDbTest {
+protected:
+    void SetUp() override {
+        HistviewDbTest::SetUp();
+        InitCommonControls();
+        SetDbSelect(0);
+        dialog_ = CreateWindowEx(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 400, 500, nullptr, nullptr, nullptr, nullptr);
+        tree_ = CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES | TVS_HASBUTTONS, 0, 0, 380,
+                               480, dialog_, reinterpret_cast<HMENU>(IDC_LOGTREE), nullptr, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(dialog_);
+        HistviewDbTest::TearDown();
+    }
+    std::vector<std::string> Texts(HTREEITEM parent) {
+        std::vector<std::string> out;
+        HTREEITEM i = parent ? TreeView_GetChild(tree_, parent) : TreeView_GetRoot(tree_);
+        for (; i; i = TreeView_GetNextSibling(tree_, i)) {
+            char t[128] = {};
+            TVITEMA it{};
+            it.mask = TVIF_TEXT;
+            it.hItem = i;
+            it.pszText = t;
+            it.cchTextMax = sizeof t;
+            TreeView_GetItem(tree_, &it);
+            out.emplace_back(t);
+        }
+        return out;
+    }
+    HTREEITEM Nth(HTREEITEM parent, int n) {
+        HTREEITEM i = parent ? TreeView_GetChild(tree_, parent) : TreeView_GetRoot(tree_);
+        while (i && n-- > 0) i = TreeView_GetNextSibling(tree_, i);
+        return i;
+    }
+    void Check(HTREEITEM item, bool on) {
+        SetTreeItemCheck(tree_, item, on);
+        PropagateTreeCheck(tree_, item);
+    }
+    int StateOf(HTREEITEM item) {
+        return static_cast<int>(TreeView_GetItemState(tree_, item, TVIS_STATEIMAGEMASK) >> 12);
+    }
+    HWND dialog_ = nullptr, tree_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LogTreeTest, UnitsLogsAndParametersCheckedCollectedAndShown) {
+    AddLog("001:125", "GW NORTH", 4, 2, "Cold roomXYZ", 3);
+    AddLog("001:125", "GW NORTH", 5, 3, "Food lineABC", 14);
+    AddLog("001:126", "GW NORTH 2", 1, 2, "Same netXYZ", 1);  // same network: no new unit
+    AddLog("002:010", "GW SOUTH", 2, 2, "FreezerXYZ", 2);
+    AddLog("255:255", "PC", 1, 0, "Service logXYZ", 1);
+    FillFirstGenLogTree(dialog_, nullptr, 1);
+    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{"001:125, GW NORTH", "002:010, GW SOUTH", "255:124, PC"}));
+    HTREEITEM north = Nth(nullptr, 0);
+    EXPECT_EQ(TreeView_GetChild(tree_, north), nullptr) << "filled only when clicked";
+    FillFirstGenLogTree(dialog_, north, 6);
+    EXPECT_EQ(Texts(north), (std::vector<std::string>{"  001:007, Cold room  {004}", "~ 001:007, Food line  {005}"}));
+    FillFirstGenLogTree(dialog_, north, 6);
+    EXPECT_EQ(Texts(north).size(), 2u) << "an expanded unit gets nothing more";
+    HTREEITEM cold = Nth(north, 0), food = Nth(north, 1);
+    EXPECT_EQ(Texts(cold), (std::vector<std::string>{"01, 001:007, Value 1", "02, 001:007, Value 2", "03, 001:007, Value 3"}));
+    EXPECT_EQ(LogNoFromItemText("~ 001:007, Food line  {005}"), 5);
+    EXPECT_EQ(LogNoFromItemText(""), -1);
+    HTREEITEM pc = Nth(nullptr, 2);
+    FillFirstGenLogTree(dialog_, pc, 6);
+    EXPECT_EQ(Texts(pc), (std::vector<std::string>{"  001:007, Service log  {001}"}));
+
+    // A log checks its parameters; one parameter back recomputes the log.
+    Check(cold, true);
+    for (HTREEITEM p = TreeView_GetChild(tree_, cold); p; p = TreeView_GetNextSibling(tree_, p)) EXPECT_EQ(StateOf(p), 2);
+    Check(Nth(cold, 1), false);
+    EXPECT_EQ(StateOf(cold), 2);
+    Check(Nth(cold, 0), false);
+    Check(Nth(cold, 2), false);
+    EXPECT_EQ(StateOf(cold), 1);
+    EXPECT_EQ(StateOf(north), 1);
+    Check(Nth(cold, 2), true);
+    EXPECT_EQ(StateOf(cold), 2);
+    EXPECT_EQ(StateOf(north), 2);
+    Check(Nth(pc, 0), true);
+    Check(Nth(Nth(pc, 0), 0), true);
+    EXPECT_EQ(CountCheckedLogs(tree_), 2);
+
+    uint32_t r = CollectCheckedParameters(tree_, 1 | 4);
+    EXPECT_EQ(r & 0xFFFF, 2u);
+    EXPECT_STREQ(g_CurveSelection[0].szZRASysAdr, "001:125");
+    EXPECT_STREQ(g_CurveSelection[0].szZRCSysAdr, "001:007");
+    EXPECT_EQ(g_CurveSelection[0].wLogNo, 4);
+    EXPECT_EQ(g_CurveSelection[0].byLogType, 2);
+    EXPECT_EQ(g_CurveSelection[0].iBlockType, 3);
+    EXPECT_EQ(g_CurveSelection[0].iBlockNo, 1);
+    EXPECT_EQ(g_CurveSelection[0].iParNo, 3);
+    EXPECT_STREQ(g_CurveSelection[1].szZRASysAdr, "255:255") << "the PC's logs are read under 255:255";
+    EXPECT_EQ(g_CurveSelection[1].byLogType, 0);
+
+    // Handed to the graph: the loader reads the chosen parameters.
+    RegisterHistviewClasses(GetModuleHandle(nullptr));
+    HWND main = CreateWindowEx(0, "HISTVIEW", "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 650, nullptr, nullptr,
+                               GetModuleHandle(nullptr), nullptr);
+    ShowWindow(main, SW_SHOW);
+    OpenGraphFromSelection(dialog_, 0, 1391990400, 1391990400 + 86400, IDC_LOGTREE);
+    ASSERT_NE(ShownGraph(), nullptr);
+    EXPECT_EQ(ShownGraph()->Curve[0].wCount, 5);
+    EXPECT_FLOAT_EQ(ShownGraph()->Curve[0].flMax, 34.0f);
+    EXPECT_EQ(ShownGraph()->Curve[1].wCount, 5);
+    CloseGraphView(main);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+
+    // Fourteen parameters checked: the first 13 in tree order.
+    Check(food, true);
+    r = CountCheckedParameters(tree_, 1);
+    EXPECT_GT(r & 0xFFFF, 13u);
+    r = CollectCheckedParameters(tree_, 1 | 4);
+    EXPECT_EQ(r & 0xFFFF, 13u);
+    EXPECT_EQ(g_CurveSelection[12].wLogNo, 5);
+    EXPECT_EQ(g_CurveSelection[12].iParNo, 12);
+
+    // A selection checks its parameters back in, expanding only their units.
+    UncheckAllTreeItems(tree_);
+    ClearCurveSelection();
+    Put(g_CurveSelection[0].szZRASysAdr, "002:010");
+    Put(g_CurveSelection[0].szZRCSysAdr, "001:007");
+    g_CurveSelection[0].wLogNo = 2;
+    g_CurveSelection[0].byLogType = 2;
+    g_CurveSelection[0].iBlockType = 3;
+    g_CurveSelection[0].iBlockNo = 1;
+    g_CurveSelection[0].iParNo = 2;
+    CheckListEntriesInTree(tree_);
+    HTREEITEM south = Nth(nullptr, 1);
+    ASSERT_NE(TreeView_GetChild(tree_, south), nullptr);
+    EXPECT_EQ(StateOf(Nth(Nth(south, 0), 1)), 2);
+    EXPECT_EQ(StateOf(Nth(Nth(south, 0), 0)), 1);
+    EXPECT_EQ(StateOf(Nth(south, 0)), 2);
+    EXPECT_EQ(StateOf(cold), 1);
+    EXPECT_EQ(CountCheckedLogs(tree_), 1);
+}
