@@ -27,21 +27,6 @@ namespace {
 
 namespace drv = zrm::driver;
 
-ZRLOG Row(const char* owner, uint16_t logNo, uint8_t type, uint8_t recType, int16_t parNo, int32_t start,
-          const char* ctrl = "001:007") {
-    ZRLOG r{};
-    r.byRecType = recType;
-    Put(r.szZRASysAdr, owner);
-    Put(r.szZRCSysAdr, ctrl);
-    r.wLogNo = logNo;
-    r.byLogType = type;
-    r.iBlockType = recType ? 3 : 0;
-    r.iBlockNo = recType ? 1 : 0;
-    r.iParNo = parNo;
-    r.lStartTime = start;
-    return r;
-}
-
 void AddFirstGenLog(const char* owner, uint16_t logNo, uint8_t type, const char* name, int params,
                     const char* ctrl = "001:007") {
     ZRLOG head = Row(owner, logNo, type, 0, 0, 0, ctrl);

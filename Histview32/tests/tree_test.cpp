@@ -16,20 +16,6 @@
 
 namespace {
 
-ZRLOG Row(const char* owner, uint16_t logNo, uint8_t type, uint8_t recType, int16_t parNo, int32_t start) {
-    ZRLOG r{};
-    r.byRecType = recType;
-    Put(r.szZRASysAdr, owner);
-    Put(r.szZRCSysAdr, "001:007");
-    r.wLogNo = logNo;
-    r.byLogType = type;
-    r.iBlockType = recType ? 3 : 0;
-    r.iBlockNo = recType ? 1 : 0;
-    r.iParNo = parNo;
-    r.lStartTime = start;
-    return r;
-}
-
 // A log with its head, parameter lines and one data row of five samples per parameter.
 void AddLog(const char* owner, const char* site, uint16_t logNo, uint8_t type, const char* name, int params) {
     ZRLOG head = Row(owner, logNo, type, 0, 0, 0);
