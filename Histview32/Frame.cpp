@@ -8,6 +8,7 @@
 
 #include "CommonHelpers.h"
 #include "CurveData.h"
+#include "ExtLogSelection.h"
 #include "GraphView.h"
 #include "LogLoader.h"
 #include "SelectLog.h"
@@ -197,6 +198,10 @@ LRESULT CALLBACK HistviewWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
         return DrawGraphViewButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
     case WM_COMMAND:
         if (GraphViewCommand(window, LOWORD(wParam))) return 0;
+        if (LOWORD(wParam) == 101 || LOWORD(wParam) == 102 || LOWORD(wParam) == 103 || LOWORD(wParam) == 106) {
+            g_CurrentDialog = CreateExtLogSelection(window, LOWORD(wParam));
+            return 0;
+        }
         if (LOWORD(wParam) == 105) {
             g_CurrentDialog = CreateSelectLogDialog(window, CmdUnitAddress, CmdDomain, CmdSubnet);
             return 0;

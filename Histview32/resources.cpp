@@ -1,7 +1,9 @@
 // The log presentation's resources: the Select Log dialog and the texts.
 #include <windows.h>
 
+#include "ExtLogSelection.h"
 #include "GraphView.h"
+#include "LogTree.h"
 #include "Printing.h"
 #include "SelectLog.h"
 
@@ -107,6 +109,31 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 104, 90, 50, 14},
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 160, 90, 50, 14},
     }});
+    r.dialogs.push_back({IDD_EXTLOGSEL, "Extended Log Selection", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
+                         0, 420, 300, {
+        {IDC_LOGTREE, "SysTreeView32", "", TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER |
+                                           WS_TABSTOP, 0, 6, 6, 200, 230},
+        {1020, "BUTTON", "Deselect all", BS_PUSHBUTTON | WS_TABSTOP, 0, 6, 240, 60, 14},
+        {101, "LISTBOX", "", LBS_NOTIFY | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 212, 6, 200, 90},
+        {102, "LISTBOX", "", LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 212, 6, 200, 90},
+        {103, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 212, 6, 200, 90},
+        {501, "STATIC", "Name", SS_LEFT, 0, 212, 100, 40, 10},
+        {201, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 256, 98, 100, 12},
+        {502, "STATIC", "Title", SS_LEFT, 0, 212, 114, 40, 10},
+        {504, "STATIC", "Path", SS_LEFT, 0, 212, 114, 40, 10},
+        {202, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 256, 112, 150, 12},
+        {301, "BUTTON", "Use", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 212, 128, 40, 10},
+        {0, "STATIC", "Database", SS_LEFT, 0, 212, 146, 40, 10},
+        {110, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 256, 144, 100, 60},
+        {0, "STATIC", "Period", SS_LEFT, 0, 212, 162, 40, 10},
+        {111, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 256, 160, 100, 80},
+        {305, "SCROLLBAR", "", SBS_VERT, 0, 360, 160, 10, 24},
+        {IDOK, "BUTTON", "&Graph", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 212, 280, 40, 14},
+        {3, "BUTTON", "&Delete", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 256, 280, 36, 14},
+        {5, "BUTTON", "&Save", BS_PUSHBUTTON | WS_TABSTOP, 0, 296, 280, 36, 14},
+        {6, "BUTTON", "S&etup", BS_PUSHBUTTON | WS_TABSTOP, 0, 336, 280, 36, 14},
+        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 376, 280, 36, 14},
+    }});
     r.strings = {
         {2, "version"},
         {3, "LOG Presentation"},
@@ -147,6 +174,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {62, "Do You want to delete"},
         {103, "Cancel"},
         {104, "Close"},
+        {105, "&Export"},
         {112, "&Zoom out"},
         {115, "<- Prev."},
         {116, "Next ->"},
@@ -194,11 +222,15 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {1126, "Could not open ZRLIST.DAT"},
         {1127, "Could not open ZRTBRUG.DAT"},
         {1128, "DateTime"},
+        {1129, "To time should be greater than From time"},
+        {1130, "Warning !!! UserDefined Period"},
+        {1131, "Enter Valid time(year should be between 1990 - 2038)"},
         {1132, "Following characters are not allowed "},
         {2001, "NO LOGS DEFINED!"},
         {2002, "It was not possible to collect log data!"},
         {2003, "Log data will be saved in a moment. Please wait!"},
         {2004, "Do You want to present log data?"},
+        {2005, "Selected parameters limit has exceeded.\nFirst 13 selected parameters will be saved."},
     };
     r.icons = {1};
     r.version.file = {4, 2, 0, 7};

@@ -9,12 +9,16 @@
 #include "GraphView.h"
 #include "HistviewDbTest.h"
 #include "LogTree.h"
+#include "ExtLogSelection.h"
+#include "zrplatform/msgbox.h"
 #include "Period.h"
 #include "SelectLog.h"
 #include "ZRLOG.h"
 #include "zrplatform/dialog_driver.h"
 
 namespace {
+
+namespace drv = zrm::driver;
 
 // A log with its head, parameter lines and one data row of five samples per parameter.
 void AddLog(const char* owner, const char* site, uint16_t logNo, uint8_t type, const char* name, int params) {
@@ -172,4 +176,75 @@ TEST_F(LogTreeTest, UnitsLogsAndParametersCheckedCollectedAndShown) {
     EXPECT_EQ(StateOf(Nth(south, 0)), 2);
     EXPECT_EQ(StateOf(cold), 1);
     EXPECT_EQ(CountCheckedLogs(tree_), 1);
+}
+
+TEST_F(LogTreeTest, ExtendedSelectionShowsSavesAndChecksPeriods) {
+    AddLog("001:125", "GW NORTH", 4, 2, "Cold roomXYZ", 3);
+    AddLog("002:010", "GW SOUTH", 2, 2, "FreezerXYZ", 2);
+    WriteHistviewText("iPeriodLogLst", "5");
+    WriteHistviewText("FromTime", "2014-02-10 00:00");
+    WriteHistviewText("ToTime", "2014-02-11 00:00");
+    RunMode = 'e';
+    RegisterHistviewClasses(GetModuleHandle(nullptr));
+    HWND main = CreateWindowEx(0, "HISTVIEW", "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 650, nullptr, nullptr,
+                               GetModuleHandle(nullptr), nullptr);
+    ShowWindow(main, SW_SHOW);
+    drv::pump();  // the start mode's command opens the dialog
+    HWND d = g_CurrentDialog;
+    EXPECT_EQ(d, g_ExtLogSelection);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    HWND tree = GetDlgItem(d, IDC_LOGTREE);
+    ASSERT_EQ(TreeView_GetCount(tree), 2u);
+    EXPECT_EQ(PeriodKind, PERIOD_USER);
+    EXPECT_TRUE(IsWindowEnabled(PeriodPickers[0]));
+    // A click on a unit fills it.
+    HTREEITEM north = TreeView_GetRoot(tree);
+    ASSERT_TRUE(drv::click_tree_item(tree, north));
+    drv::pump();
+    ASSERT_NE(TreeView_GetChild(tree, north), nullptr);
+    HTREEITEM cold = TreeView_GetChild(tree, north);
+    SetTreeItemCheck(tree, cold, 1);
+    PropagateTreeCheck(tree, cold);
+
+    // Save the checked parameters as a user list.
+    drv::set_field(d, 201, "North room");
+    drv::set_field(d, 202, "Cold room curves");
+    ASSERT_TRUE(drv::click(d, 5));
+    ASSERT_EQ(SendDlgItemMessage(d, 101, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(One("SELECT byCnt FROM ZRLIST_ZRLOGLST"), "3");
+
+    // The graph of the checked parameters for the user period.
+    ASSERT_TRUE(drv::click(d, IDOK));
+    drv::pump();
+    ASSERT_NE(ShownGraph(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(d));
+    EXPECT_EQ(PeriodStart, 1391990400);
+    EXPECT_EQ(ShownGraph()->Curve[2].wCount, 5);
+    ASSERT_TRUE(drv::click(main, IDC_GV_CANCEL));
+    EXPECT_TRUE(IsWindowVisible(d));
+
+    // From equal to To is refused and both become the present time.
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler box([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    ShowPeriodInPickers(1391990400, 1391990400);
+    ASSERT_TRUE(drv::click(d, IDOK));
+    EXPECT_EQ(boxes, std::vector<std::string>{"To time should be greater than From time"});
+    EXPECT_EQ(ShownGraph(), nullptr);
+    EXPECT_EQ(PeriodStart, PeriodEnd);
+    EXPECT_GT(PeriodStart, 1391990400);
+
+    // Close keeps the pickers' user period and ends the program.
+    ShowPeriodInPickers(1391990400 + 600, 1391990400 + 7200);
+    ASSERT_TRUE(drv::click(d, IDCANCEL));
+    EXPECT_EQ(HistviewText("FromTime", ""), "2014-02-10 00:10");
+    EXPECT_EQ(HistviewText("ToTime", ""), "2014-02-10 02:00");
+    drv::pump();
+    EXPECT_FALSE(IsWindow(main));
+    g_MainWindow = nullptr;
+    g_CurrentDialog = nullptr;
+    RunMode = 'd';
 }
