@@ -117,6 +117,7 @@ void TreeNotify(HWND d, const NMHDR* n) {
         if (item) {
             g_state.current = item;
             if (Kind() == 0) FillFirstGenLogTree(d, item, 6);
+            else FillSecondGenLogTree(d, item, 6);
         }
     } else if (n->code == NM_SETFOCUS) {
         g_state.current = TreeHitTest(Tree(d), LastMouseClick.pt.x, LastMouseClick.pt.y);
@@ -202,8 +203,8 @@ void ChangeDatabaseChoice(HWND d, int index, int levels) {
     HWND tree = Tree(d);
     SendMessage(tree, WM_SETREDRAW, FALSE, 0);
     SetDbSelect(static_cast<uint8_t>(index));
-    // The second generation's tree is not built yet: its units stay unlisted.
-    if (index == 0) FillFirstGenLogTree(d, nullptr, levels);
+    if (GetTableKind(static_cast<uint8_t>(index)) == 0) FillFirstGenLogTree(d, nullptr, levels);
+    else FillSecondGenLogTree(d, nullptr, levels);
     SendMessage(tree, WM_SETREDRAW, TRUE, 0);
 }
 

@@ -10,7 +10,10 @@
 #include "LogLoader.h"
 #include "Period.h"
 #include "Settings.h"
+#include "SelectLog.h"
 #include "SqlText.h"
+#include "ZR2LOG.h"
+#include "ZR2LOGDF.h"
 #include "ZR32.h"
 #include "ZRLOG.h"
 
@@ -222,7 +225,10 @@ uint32_t Walk(HWND tree, int flags, OnParameter on) {
 
 }  // namespace
 
+uint32_t CollectCheckedSecondGen(HWND tree, int flags);
+
 uint32_t CollectCheckedParameters(HWND tree, int flags) {
+    if (GetTableKind(g_DbSelect) != 0) return CollectCheckedSecondGen(tree, flags);
     if (!(flags & 2)) ClearCurveSelection();
     int n = 0;
     uint32_t r = Walk(tree, flags, [&](HTREEITEM unit, HTREEITEM log, HTREEITEM p) {
@@ -337,4 +343,126 @@ void CheckListEntriesInTree(HWND tree) {
         }
     }
     SendMessage(tree, WM_SETREDRAW, TRUE, 0);
+}
+
+namespace {
+
+std::string UnitText(uint32_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u.%03u.%03u:%04u", v >> 26, (v >> 18) & 0xFF, (v >> 10) & 0xFF, v & 0x3FF);
+    return text;
+}
+
+uint32_t UnitOfText(const std::string& text) {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(text.c_str(), "%u.%u.%u:%u", &a, &b, &c, &d) != 4) return 0;
+    return (a << 26) | (b << 18) | (c << 10) | d;
+}
+
+const char* SecondTable() { return LogTableList[LogTableCount > 1 ? 1 : 0]; }
+
+// The text of a second-generation log item; empty for the case the rules leave without one.
+std::string LogText(const ZR2LOG& h) {
+    char text[160];
+    const char mark = h.byLogType > 0 ? ' ' : '~';
+    const std::string group = NarrowText(h.u_LogStmDat.szLogGrpName, 32);
+    unsigned a = 0, b = 0;
+    if (h.wLogDid >= 11265) {
+        a = h.wLogDid / 1024;
+        b = h.wLogDid % 1024;
+    } else if (h.wSMDid > 11264) {
+        a = h.wLogDid / 1024;
+        b = h.wLogDid % 1024;
+    } else if (h.wSMDid < 1000) {
+        a = h.wSMDid;
+        b = h.wLogDid % 1024;
+    } else {
+        return std::string();
+    }
+    std::snprintf(text, sizeof text, "%c %.1u:%03u %s  %c%03u%c", mark, a, b, group.c_str(), '{', h.wLogGrp, '}');
+    return text;
+}
+
+void FillLogsOfSecondGenUnit(HWND tree, HTREEITEM unit) {
+    std::string text;
+    uint32_t data = 0;
+    if (!Item(tree, unit, &text, &data)) return;
+    const uint32_t v = UnitOfText(text);
+    unsigned from = 0;
+    for (;;) {
+        ZR2LOG h{};
+        const std::string tail = "where uVirAddr = " + std::to_string(v) + " AND byRecType = 0 AND wLogGrp >= " +
+                                 std::to_string(from) + " AND lStartTime = 0 ORDER BY wLogGrp ASC";
+        if (ReadWhere(SecondTable(), nullptr, 0, &h, sizeof h, DbOpGetGreaterOrEqual, tail) != 0 || h.uVirAddr != v) return;
+        HTREEITEM parent = unit;
+        InsertTreeItem(tree, &parent, LogText(h).c_str(), 2);
+        ZR2LOG line{};
+        const std::string ptail = "where uVirAddr = " + std::to_string(v) + " AND byRecType = 1 AND wLogGrp = " +
+                                  std::to_string(h.wLogGrp) + " AND lStartTime = 0 ORDER BY wLogProbe ASC";
+        bool ok = ReadWhere(SecondTable(), nullptr, 0, &line, sizeof line, DbOpGetGreaterOrEqual, ptail) == 0;
+        for (; ok && line.wLogGrp == h.wLogGrp && line.uVirAddr == v;
+             ok = DbGetC(SecondTable(), 0, nullptr, 0, &line, sizeof line, DbOpGetNext, 0) == 0) {
+            if (line.byRecType != 1 || line.lStartTime != 0 || line.lDelTime == 0) continue;
+            char ptext[160];
+            std::snprintf(ptext, sizeof ptext, "%02d, %s, %s", line.wLogProbe,
+                          NarrowText(line.u_ParStmDat.szParText, 32).c_str(),
+                          NarrowText(line.u_ParStmDat.szParDefText, 32).c_str());
+            InsertTreeItem(tree, &parent, ptext, 3);
+            ZRTrace("B:%s\n", ptext);
+        }
+        from = h.wLogGrp + 1u;
+    }
+}
+
+}  // namespace
+
+void FillSecondGenLogTree(HWND dialog, HTREEITEM item, int levels) {
+    HWND tree = GetDlgItem(dialog, IDC_LOGTREE);
+    if (levels & 1) {
+        DbOpenC("ZR2LOGDF", -2);
+        const bool readBack = ReadBack(SecondTable());
+        const int usType = g_DbSelect == 2 ? 37 : 35;
+        ZR2LOGDF def{};
+        ZR2LOG row{};
+        const char* table = readBack ? SecondTable() : "ZR2LOGDF";
+        const std::string tail = readBack ? "where uVirAddr > 0 AND byRecType = 0 ORDER BY uVirAddr ASC"
+                                          : "where u_StmDat_iUSType = " + std::to_string(usType) + " ORDER BY uVirAddr ASC";
+        void* rec = readBack ? static_cast<void*>(&row) : static_cast<void*>(&def);
+        const short len = readBack ? static_cast<short>(sizeof row) : static_cast<short>(sizeof def);
+        uint32_t last = 0;
+        bool ok = ReadWhere(table, nullptr, 0, rec, len, DbOpGetGreaterOrEqual, tail) == 0;
+        for (; ok; ok = DbGetC(table, 0, nullptr, 0, rec, len, DbOpGetNext, 0) == 0) {
+            const uint32_t v = readBack ? row.uVirAddr : def.uVirAddr;
+            // A unit of several logs is listed once.
+            if (v == last) continue;
+            last = v;
+            ZR2LOG head{};
+            const std::string htail = "where uVirAddr " + std::string(readBack ? ">= " : "= ") + std::to_string(v) +
+                                      " AND byRecType = 0 AND lStartTime = 0";
+            ReadWhere("ZR2LOG", nullptr, 0, &head, sizeof head, DbOpGetEqual, htail);
+            const std::string text = UnitText(v) + ", " + NarrowText(head.u_LogStmDat.szSiteName, 32);
+            HTREEITEM parent = nullptr;
+            InsertTreeItem(tree, &parent, text.c_str(), 1);
+        }
+    }
+    if ((levels & 6) && item && !Child(tree, item)) FillLogsOfSecondGenUnit(tree, item);
+}
+
+uint32_t CollectCheckedSecondGen(HWND tree, int flags) {
+    if (!(flags & 2)) ClearCurveSelection();
+    int n = 0;
+    uint32_t r = Walk(tree, flags, [&](HTREEITEM unit, HTREEITEM log, HTREEITEM p) {
+        if (n >= MAX_CURVES) return false;
+        std::string ut, lt, pt;
+        Item(tree, unit, &ut, nullptr);
+        Item(tree, log, &lt, nullptr);
+        Item(tree, p, &pt, nullptr);
+        CurveSelection& s = g_CurveSelection[n++];
+        s.v2.uVirAddr = UnitOfText(ut);
+        s.byLogType = !lt.empty() && lt[0] == '~' ? 0 : 1;
+        s.wLogNo = static_cast<uint16_t>(LogNoFromItemText(lt.c_str()));
+        s.iParNo = static_cast<int16_t>(std::atoi(pt.c_str()));
+        return true;
+    });
+    return (r & 0xFFFF0000u) | static_cast<uint32_t>(n);
 }

@@ -11,6 +11,7 @@
 constexpr int IDC_LOGTREE = 1001;
 
 void FillFirstGenLogTree(HWND dialog, HTREEITEM item, int levels);
+void FillSecondGenLogTree(HWND dialog, HTREEITEM item, int levels);
 HTREEITEM InsertTreeItem(HWND tree, HTREEITEM* levelParent, const char* text, uint32_t data);
 // (checked logs << 16) + entries written (at most 13); flags 1 first root, 2 go on, 4 all logs.
 uint32_t CollectCheckedParameters(HWND tree, int flags);

@@ -45,6 +45,8 @@ std::string FirstGenLogComboLine(const ZRLOG& head);
 std::string SecondGenLogComboLine(const ZR2LOG& head, const char* unitName);
 std::string FirstGenParameterLine(const ZRLOG& line, const char* text);
 std::string SecondGenParameterLine(const ZR2LOG& line);
+// A wide text of a second-generation row as the program's narrow text.
+std::string NarrowText(const char16_t* text, size_t max);
 // The number in a line from a column, ended by the blank behind it.
 long LineNumber(const char* line, size_t column);
 

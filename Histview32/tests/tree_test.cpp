@@ -13,6 +13,8 @@
 #include "zrplatform/msgbox.h"
 #include "Period.h"
 #include "SelectLog.h"
+#include "ZR2LOG.h"
+#include "ZR2LOGDF.h"
 #include "ZRLOG.h"
 #include "zrplatform/dialog_driver.h"
 
@@ -247,4 +249,48 @@ TEST_F(LogTreeTest, ExtendedSelectionShowsSavesAndChecksPeriods) {
     g_MainWindow = nullptr;
     g_CurrentDialog = nullptr;
     RunMode = 'd';
+}
+
+TEST_F(LogTreeTest, SecondGenerationUnitsLogsAndProbes) {
+    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10);
+    ZR2LOGDF def{};
+    def.uVirAddr = v;
+    def.wLogGrp = 1;
+    def.u_StmDat.iUSType = 35;
+    ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+    def.wLogGrp = 2;  // a second log of the same unit
+    ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+    ZR2LOG head{};
+    head.uVirAddr = v;
+    head.wLogGrp = 1;
+    head.wLogDid = 11265 + 5;
+    head.byLogType = 1;
+    PutWide(head.u_LogStmDat.szSiteName, "North store");
+    PutWide(head.u_LogStmDat.szLogGrpName, "Cabinets");
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &head, sizeof head), 0);
+    for (uint16_t p = 1; p <= 2; ++p) {
+        ZR2LOG line = head;
+        line.byRecType = 1;
+        line.wLogProbe = p;
+        line.lDelTime = 1;
+        PutWide(line.u_ParStmDat.szParText, p == 1 ? "Air" : "Defrost");
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &line, sizeof line), 0);
+    }
+    SetDbSelect(1);
+    FillSecondGenLogTree(dialog_, nullptr, 1);
+    EXPECT_EQ(Texts(nullptr), std::vector<std::string>{"01.002.003:0000, North store"});
+    HTREEITEM unit = Nth(nullptr, 0);
+    FillSecondGenLogTree(dialog_, unit, 6);
+    EXPECT_EQ(Texts(unit), std::vector<std::string>{"  11:006 Cabinets  {001}"});
+    HTREEITEM log = Nth(unit, 0);
+    EXPECT_EQ(Texts(log), (std::vector<std::string>{"01, Air, ", "02, Defrost, "}));
+    Check(Nth(log, 1), true);
+    EXPECT_EQ(StateOf(log), 2);
+    EXPECT_EQ(CollectCheckedParameters(tree_, 1 | 4) & 0xFFFF, 1u);
+    EXPECT_EQ(g_CurveSelection[0].v2.uVirAddr, v);
+    EXPECT_EQ(g_CurveSelection[0].wLogNo, 1);
+    EXPECT_EQ(g_CurveSelection[0].iParNo, 2);
+    EXPECT_EQ(g_CurveSelection[0].byLogType, 1);
+    SetDbSelect(0);
 }
