@@ -262,7 +262,8 @@ bool GraphViewCommand(HWND main, int id) {
         if (result != 0 && ShownGraph()) {
             g_PrintCancelled = false;
             if (ShownGraph()->dwOption & OPT_PRINT_GRAPH) PrintGraph(main);
-            // The table of the period (OPT_PRINT_TABLE) is printed by the table printing.
+            if ((ShownGraph()->dwOption & OPT_PRINT_TABLE) && !g_PrintCancelled && ZoomState == 0)
+                PrintGraphTable(main, ShownGraph(), PeriodStart, PeriodEnd);
         }
         EnableGraphButtons(main, 1, IDC_GV_PRINT);
         return true;

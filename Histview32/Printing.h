@@ -32,6 +32,9 @@ INT_PTR CALLBACK PrintProgressDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPAR
 BOOL CALLBACK PrintAbortProc(HDC dc, int code);
 // 0 printed, 1 failed or cancelled.
 int PrintGraph(HWND window);
+struct GraphData;
+// The open graph's samples of the period as a table on the curve printer.
+void PrintGraphTable(HWND window, const GraphData* graph, int64_t from, int64_t to);
 // The kept device mode (null while none is kept).
 const DEVMODEA* KeptDeviceMode();
 

@@ -215,7 +215,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {943, "Max."},
         {944, "Offset"},
         {950, "[Reduced log data]"},
-        {1010, "Histview32"},
+        {1010, "ZR Logs Printed by"},
         {1011, "Page"},
         {1105, "Default text"},
         {1106, "Custom text"},

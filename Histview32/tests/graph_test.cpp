@@ -963,3 +963,56 @@ TEST_F(GraphTest, AutoPrintSchedule) {
     drv::OnDialog d(IDD_AUTOPRINT, [](const drv::OpenedDialog& o) { drv::click(o.dialog, IDCANCEL); });
     EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_AUTOPRINT), main_, AutoPrintSetupDlgProc, 0), 0);
 }
+
+TEST_F(GraphTest, TableOfTheGraphInColumnGroups) {
+    setenv("ZRM_SPOOL_DIR", program_file("spool").c_str(), 1);
+    WriteProfileString("Devices", "Curve printer", "winspool,LPT3:");
+    WritePrivateProfileString("Printers", "CurvePrinter", "Curve printer,winspool,LPT3:", TeskIniFile());
+    GraphData* g = Known(false);
+    // Curve 13 as well, with a sample of its own between the others' and one out of range.
+    auto& rows = *SampleBlocks::Lock(g->hSamples);
+    g->Curve[12] = g->Curve[0];
+    std::snprintf(g->Curve[12].szAddress, sizeof g->Curve[12].szAddress, "001:013");
+    for (int i = 0; i < 145; ++i) {
+        rows[i].tTime[12] = kMonday + i * 600 + 300;
+        rows[i].flValue[12] = i == 0 ? 2e7f : 7.0f;
+    }
+    handle_ = RegisterGraphBlock(g);
+    HWND w = CreateGraphWindow(g, LOAD_DRAWABLE, SW_SHOW);
+    ShowGraphBlock(w, handle_);
+    Paint();
+    const size_t before = zrm::print::jobs().size();
+    drv::OnDialog d(IDD_PRINT, [](const drv::OpenedDialog& o) {
+        drv::choose(GetDlgItem(o.dialog, 101), 0);
+        if (IsDlgButtonChecked(o.dialog, 701) == BST_CHECKED) drv::click(o.dialog, 701);
+        if (IsDlgButtonChecked(o.dialog, 702) != BST_CHECKED) drv::click(o.dialog, 702);
+        drv::choose(GetDlgItem(o.dialog, 104), 0);
+        drv::click(o.dialog, IDOK);
+    });
+    ASSERT_TRUE(drv::click(main_, IDC_GV_PRINT));
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1) << "the table only";
+    EXPECT_EQ(jobs.back().document, "Printing Log table");
+    const std::string text = program_file("table.txt");
+    ASSERT_EQ(std::system(("pdftotext -layout '" + jobs.back().pdf + "' '" + text + "'").c_str()), 0);
+    std::ifstream in(text);
+    // The PDF's text with runs of blanks as one blank.
+    std::string all;
+    for (char ch; in.get(ch);)
+        if (ch != ' ' || all.empty() || all.back() != ' ') all += ch;
+    for (const char* want : {"ZR Logs Printed by", "Period: 2014-02-10 00:00:00 -> 2014-02-11 00:00:00", "Cold room",
+                             "[01] 001:001 Store Air temp", "[02] 001:002 Store", "Date/Time [01] [02]",
+                             "2014-02-10 00:00:00 0.0 50.0", "2014-02-10 12:00:00 50.0 25.0", "[13] 001:013",
+                             "2014-02-10 00:05:00 ********", "2014-02-10 00:15:00 7.0"})
+        EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all.substr(0, 2000);
+    // Curve 13 stands in a second group of its own: a line of its carries no cell of the first group.
+    EXPECT_EQ(all.find("2014-02-10 00:05:00 0.0"), std::string::npos);
+    // A header block opens each group and each further page of a group.
+    size_t headers = 0;
+    for (size_t at = all.find("ZR Logs Printed by"); at != std::string::npos; at = all.find("ZR Logs Printed by", at + 1))
+        ++headers;
+    EXPECT_EQ(jobs.back().pages.size(), 2u);
+    EXPECT_EQ(headers, 3u);
+    EXPECT_NE(all.find("Page 2"), std::string::npos);
+    unsetenv("ZRM_SPOOL_DIR");
+}
