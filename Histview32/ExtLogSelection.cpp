@@ -88,8 +88,8 @@ void Action(HWND d) {
         if (PeriodKind == PERIOD_USER) ReadPeriodFromPickers(&PeriodStart, &PeriodEnd);
         OpenGraphFromSelection(d, Kind() == 0 ? 0 : 1, PeriodStart, PeriodEnd, 101);
     }
-    // Printing (102), export (103) and import (106) go through the table print
-    // and the export engine's dialogs, which this program does not have yet.
+    if (g_state.modeId == 102 || g_state.modeId == 103) DispatchPrintOrExport(d, PeriodKind, PeriodStart, PeriodEnd);
+    // The import (106) goes through the export engine's dialogs, which this program does not have yet.
     if (g_state.modeId != 103) EnableWindow(d, TRUE);
 }
 
@@ -313,4 +313,15 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
         return FALSE;
     default: return FALSE;
     }
+}
+
+void DispatchPrintOrExport(HWND dialog, uint16_t, int64_t start, int64_t end) {
+    if (g_state.modeId == 102) {
+        if (DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_PRINT), dialog, PrintDlgProc, 0) != 0)
+            PrintLogTables(dialog, start, end);
+    } else {
+        // The export dialog and its progress window are not built: the dialog comes back.
+        EnableWindow(dialog, TRUE);
+    }
+    SetFocus(GetDlgItem(dialog, IDOK));
 }

@@ -19,3 +19,5 @@ void WritePeriodTimes(int64_t from, int64_t to);
 uint16_t GetSelectionSource();
 void ChangeDatabaseChoice(HWND dialog, int index, int levels);
 void SelectDatabaseChoice(int index);
+// The action of the printing and export modes for the period.
+void DispatchPrintOrExport(HWND dialog, uint16_t code, int64_t start, int64_t end);

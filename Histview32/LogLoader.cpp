@@ -442,15 +442,8 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         CurveInfo& c = graph->Curve[v];
         StartStatistics(c);
         ZRLOG line{};
-        ZRLOG_KEY0 key{};
-        std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
         char tail[384];
-        std::snprintf(tail, sizeof tail,
-                      "where szZRASysAdr = %s AND wLogNo = %u AND iParNo = %d AND iBlockNo = %d AND iBlockType = %d "
-                      "AND lStartTime = 0 AND byRecType = 1 AND byLogType = %u",
-                      QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.iParNo, s.iBlockNo, s.iBlockType,
-                      s.byLogType);
-        bool found = ReadWhere(logTable, &key, sizeof key, &line, sizeof line, DbOpGetEqual, tail) == 0;
+        bool found = ReadFirstGenParameterLine(logTable, s, &line);
         c.szParText[0] = c.szParDefText[0] = 0;
         NETCNF unit{};
         std::snprintf(tail, sizeof tail, "where szSysAdr = %s AND DomainAdr = '00' AND SubNetAdr = '000'",
@@ -608,4 +601,15 @@ int ShowTextMessageCaption(HWND owner, int textNo, int captionNo, UINT style) {
     LoadTextString(owner, nullptr, textNo, text, sizeof text);
     LoadTextString(owner, nullptr, captionNo, caption, sizeof caption);
     return MessageBox(owner, text, caption, style);
+}
+
+bool ReadFirstGenParameterLine(const char* table, const CurveSelection& s, ZRLOG* line) {
+    ZRLOG_KEY0 key{};
+    std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
+    char tail[384];
+    std::snprintf(tail, sizeof tail,
+                  "where szZRASysAdr = %s AND wLogNo = %u AND iParNo = %d AND iBlockNo = %d AND iBlockType = %d "
+                  "AND lStartTime = 0 AND byRecType = 1 AND byLogType = %u",
+                  zrsql::QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.iParNo, s.iBlockNo, s.iBlockType, s.byLogType);
+    return ReadWhere(table, &key, sizeof key, line, sizeof *line, DbOpGetEqual, tail) == 0;
 }

@@ -201,25 +201,28 @@ uint32_t Walk(HWND tree, int flags, OnParameter on) {
     HTREEITEM log = (flags & 2) && g_walkLog ? Sibling(tree, g_walkLog) : (unit ? Child(tree, unit) : nullptr);
     const int mode = RunMode - 'd';
     uint32_t logs = 0;
+    // After the log that ends the collection the walk only counts the
+    // checked logs still to come (the print jobs).
+    bool collecting = true, stopped = false;
     for (; unit; unit = Sibling(tree, unit), log = unit ? Child(tree, unit) : nullptr) {
         for (; log; log = Sibling(tree, log)) {
             bool any = false;
             for (HTREEITEM p = Child(tree, log); p; p = Sibling(tree, p)) {
                 if (State(tree, p) == 1) continue;
                 any = true;
-                if (!on(unit, log, p)) return (logs + 1) << 16;
+                if (collecting && !on(unit, log, p)) collecting = false;
             }
-            if (any) {
-                ++logs;
-                if ((mode == 2 || mode == 3) && !(flags & 4)) {
-                    g_walkUnit = unit;
-                    g_walkLog = log;
-                    return logs << 16;
-                }
+            if (!any) continue;
+            ++logs;
+            if (collecting && (mode == 2 || mode == 3) && !(flags & 4)) {
+                g_walkUnit = unit;
+                g_walkLog = log;
+                collecting = false;
+                stopped = true;
             }
         }
     }
-    g_walkUnit = g_walkLog = nullptr;
+    if (!stopped) g_walkUnit = g_walkLog = nullptr;
     return logs << 16;
 }
 

@@ -15,7 +15,7 @@
 
 void LinkHistviewResources();
 
-bool g_PrintCancelled = false;
+std::atomic<bool> g_PrintCancelled{false};
 HWND g_PrintProgressDialog = nullptr;
 char g_CurveDevice[161] = {}, g_CurveDriver[64] = {}, g_CurvePort[64] = {};
 

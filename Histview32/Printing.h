@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,7 @@ constexpr int IDD_PRINT = 7;
 constexpr int IDD_PRINTPROGRESS = 8;
 
 // Set by the progress dialog's Cancel; cleared before each job.
-extern bool g_PrintCancelled;
+extern std::atomic<bool> g_PrintCancelled;
 extern HWND g_PrintProgressDialog;
 // The curve printer of [Printers] CurvePrinter, split.
 extern char g_CurveDevice[161], g_CurveDriver[64], g_CurvePort[64];
@@ -35,6 +36,9 @@ int PrintGraph(HWND window);
 struct GraphData;
 // The open graph's samples of the period as a table on the curve printer.
 void PrintGraphTable(HWND window, const GraphData* graph, int64_t from, int64_t to);
+// One table per selected user list or checked log of the selection dialog;
+// 0 done, 1 failed, 2 cancelled.
+int PrintLogTables(HWND dialog, int64_t from, int64_t to);
 // The kept device mode (null while none is kept).
 const DEVMODEA* KeptDeviceMode();
 

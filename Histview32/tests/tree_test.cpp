@@ -1,7 +1,9 @@
 // The log tree of the first generation against filled log tables: units,
 // lazy logs and parameters, checks at every level, the selection collected
 // from it and handed to the graph, and a selection checked back in.
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "GraphView.h"
 #include "HistviewDbTest.h"
 #include "LogTree.h"
+#include "Printing.h"
+#include "zrplatform/print.h"
 #include "ExtLogSelection.h"
 #include "zrplatform/msgbox.h"
 #include "Period.h"
@@ -21,6 +25,15 @@
 namespace {
 
 namespace drv = zrm::driver;
+
+std::string PdfText(const std::string& pdf, const std::string& txt) {
+    if (std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()) != 0) return "<pdftotext failed>";
+    std::ifstream in(txt);
+    std::string all;
+    for (char ch; in.get(ch);)
+        if (ch != ' ' || all.empty() || all.back() != ' ') all += ch;
+    return all;
+}
 
 // A log with its head, parameter lines and one data row of five samples per parameter.
 void AddLog(const char* owner, const char* site, uint16_t logNo, uint8_t type, const char* name, int params) {
@@ -81,6 +94,25 @@ protected:
     }
     int StateOf(HTREEITEM item) {
         return static_cast<int>(TreeView_GetItemState(tree_, item, TVIS_STATEIMAGEMASK) >> 12);
+    }
+    // Two gateways' logs, a user period of 2014-02-10 and the main window of a start mode.
+    HWND StartInMode(char mode) {
+        AddLog("001:125", "GW NORTH", 4, 2, "Cold roomXYZ", 3);
+        AddLog("002:010", "GW SOUTH", 2, 2, "FreezerXYZ", 2);
+        WriteHistviewText("iPeriodLogLst", "5");
+        WriteHistviewText("FromTime", "2014-02-10 00:00");
+        WriteHistviewText("ToTime", "2014-02-11 00:00");
+        RunMode = mode;
+        RegisterHistviewClasses(GetModuleHandle(nullptr));
+        HWND main = CreateWindowEx(0, "HISTVIEW", "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 650, nullptr, nullptr,
+                                   GetModuleHandle(nullptr), nullptr);
+        ShowWindow(main, SW_SHOW);
+        return main;
+    }
+    void UseCurvePrinter() {
+        setenv("ZRM_SPOOL_DIR", program_file("spool").c_str(), 1);
+        WriteProfileString("Devices", "Curve printer", "winspool,LPT3:");
+        WritePrivateProfileString("Printers", "CurvePrinter", "Curve printer,winspool,LPT3:", TeskIniFile());
     }
     HWND dialog_ = nullptr, tree_ = nullptr;
 };
@@ -181,16 +213,7 @@ TEST_F(LogTreeTest, UnitsLogsAndParametersCheckedCollectedAndShown) {
 }
 
 TEST_F(LogTreeTest, ExtendedSelectionShowsSavesAndChecksPeriods) {
-    AddLog("001:125", "GW NORTH", 4, 2, "Cold roomXYZ", 3);
-    AddLog("002:010", "GW SOUTH", 2, 2, "FreezerXYZ", 2);
-    WriteHistviewText("iPeriodLogLst", "5");
-    WriteHistviewText("FromTime", "2014-02-10 00:00");
-    WriteHistviewText("ToTime", "2014-02-11 00:00");
-    RunMode = 'e';
-    RegisterHistviewClasses(GetModuleHandle(nullptr));
-    HWND main = CreateWindowEx(0, "HISTVIEW", "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 650, nullptr, nullptr,
-                               GetModuleHandle(nullptr), nullptr);
-    ShowWindow(main, SW_SHOW);
+    HWND main = StartInMode('e');
     drv::pump();  // the start mode's command opens the dialog
     HWND d = g_CurrentDialog;
     EXPECT_EQ(d, g_ExtLogSelection);
@@ -292,5 +315,69 @@ TEST_F(LogTreeTest, SecondGenerationUnitsLogsAndProbes) {
     EXPECT_EQ(g_CurveSelection[0].wLogNo, 1);
     EXPECT_EQ(g_CurveSelection[0].iParNo, 2);
     EXPECT_EQ(g_CurveSelection[0].byLogType, 1);
+
+    // Its table, read and queued by the worker while this thread serves its messages.
+    ZR2LOG data = head;
+    data.byRecType = 1;
+    data.wLogProbe = 2;
+    data.lStartTime = 1391990400 + 3600;
+    data.lDelTime = data.lStartTime + 86400;
+    data.u_LogDat.byMaxIdxUsed = 3;
+    data.u_LogDat.wLogInterval = 600;
+    const float values[3] = {-3.5f, NO_VALUE, 2e7f};
+    std::memcpy(data.u_LogDat.flDataTab, values, sizeof values);
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &data, sizeof data), 0);
+    UseCurvePrinter();
+    RunMode = 'f';
+    const size_t before = zrm::print::jobs().size();
+    EXPECT_EQ(PrintLogTables(dialog_, 1391990400, 1391990400 + 86400), 0);
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    std::string text = PdfText(jobs.back().pdf, program_file("zr2.txt"));
+    for (const char* want : {"[01] 01.002.003.0000", "2014-02-10 01:00:00 -3.5", "2014-02-10 01:20:00 ********"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    EXPECT_EQ(text.find("2014-02-10 01:10:00"), std::string::npos) << "a missing value makes no line";
+    RunMode = 'd';
+    unsetenv("ZRM_SPOOL_DIR");
     SetDbSelect(0);
+}
+
+
+TEST_F(LogTreeTest, TablesOfCheckedLogsPrintedForBothGenerations) {
+    UseCurvePrinter();
+    HWND main = StartInMode('f');
+    drv::pump();
+    HWND d = g_ExtLogSelection;
+    ASSERT_NE(d, nullptr);
+    HWND tree = GetDlgItem(d, IDC_LOGTREE);
+    // Both units' logs checked: one table each, on pages of their own.
+    for (HTREEITEM u = TreeView_GetRoot(tree); u; u = TreeView_GetNextSibling(tree, u)) {
+        FillFirstGenLogTree(d, u, 6);
+        HTREEITEM log = TreeView_GetChild(tree, u);
+        SetTreeItemCheck(tree, log, 1);
+        PropagateTreeCheck(tree, log);
+    }
+    const size_t before = zrm::print::jobs().size();
+    {
+        drv::OnDialog p(7, [](const drv::OpenedDialog& o) {
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(o.dialog, 701)));
+            drv::click(o.dialog, IDOK);
+        });
+        ASSERT_TRUE(drv::click(d, IDOK));
+    }
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    EXPECT_EQ(jobs.back().pages.size(), 2u);
+    std::string text = PdfText(jobs.back().pdf, program_file("tables.txt"));
+    for (const char* want : {"Date/Time [01] [02] [03]", "2014-02-10 01:00:00 10.0 20.0 30.0",
+                             "2014-02-10 01:04:00 14.0 24.0 34.0", "[01] 001:007 Value 1", "Date/Time [01] [02]",
+                             "2014-02-10 01:01:00 11.0 21.0"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text.substr(0, 3000);
+    EXPECT_EQ(text.find("2014-02-10 01:05:00"), std::string::npos) << "five samples a row";
+    DestroyWindow(d);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+    g_CurrentDialog = nullptr;
+    RunMode = 'd';
+    unsetenv("ZRM_SPOOL_DIR");
 }
