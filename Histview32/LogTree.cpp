@@ -301,7 +301,13 @@ HTREEITEM TreeHitTest(HWND tree, int x, int y) {
     return item;
 }
 
+void CheckSecondGenEntries(HWND tree);
+
 void CheckListEntriesInTree(HWND tree) {
+    if (GetTableKind(g_DbSelect) != 0) {
+        CheckSecondGenEntries(tree);
+        return;
+    }
     SendMessage(tree, WM_SETREDRAW, FALSE, 0);
     UncheckAllTreeItems(tree);
     const std::string pc = PcAddress();
@@ -468,4 +474,39 @@ uint32_t CollectCheckedSecondGen(HWND tree, int flags) {
         return true;
     });
     return (r & 0xFFFF0000u) | static_cast<uint32_t>(n);
+}
+
+// The second generation's entries: unit address, log type mark, group and probe.
+void CheckSecondGenEntries(HWND tree) {
+    SendMessage(tree, WM_SETREDRAW, FALSE, 0);
+    UncheckAllTreeItems(tree);
+    for (HTREEITEM u = Next(tree, nullptr, TVGN_ROOT); u; u = Sibling(tree, u)) {
+        SendMessage(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(u));
+        std::string ut;
+        Item(tree, u, &ut, nullptr);
+        const uint32_t v = UnitOfText(ut);
+        bool belongs = false;
+        for (const CurveSelection& s : g_CurveSelection) belongs = belongs || (s.v2.uVirAddr && s.v2.uVirAddr == v);
+        if (!belongs) continue;
+        if (!Child(tree, u)) FillLogsOfSecondGenUnit(tree, u);
+        for (HTREEITEM l = Child(tree, u); l; l = Sibling(tree, l)) {
+            SendMessage(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(l));
+            std::string lt;
+            Item(tree, l, &lt, nullptr);
+            const uint8_t type = !lt.empty() && lt[0] == '~' ? 0 : 1;
+            for (HTREEITEM p = Child(tree, l); p; p = Sibling(tree, p)) {
+                std::string pt;
+                Item(tree, p, &pt, nullptr);
+                for (const CurveSelection& s : g_CurveSelection) {
+                    if (s.v2.uVirAddr != v || s.byLogType != type || s.wLogNo != LogNoFromItemText(lt.c_str()) ||
+                        s.iParNo != std::atoi(pt.c_str()))
+                        continue;
+                    SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(p));
+                    SetTreeItemCheck(tree, p, 1);
+                    SetTreeItemCheck(tree, l, 1);
+                }
+            }
+        }
+    }
+    SendMessage(tree, WM_SETREDRAW, TRUE, 0);
 }

@@ -315,6 +315,12 @@ TEST_F(LogTreeTest, SecondGenerationUnitsLogsAndProbes) {
     EXPECT_EQ(g_CurveSelection[0].wLogNo, 1);
     EXPECT_EQ(g_CurveSelection[0].iParNo, 2);
     EXPECT_EQ(g_CurveSelection[0].byLogType, 1);
+    // The selection checks its probe back in.
+    UncheckAllTreeItems(tree_);
+    CheckListEntriesInTree(tree_);
+    EXPECT_EQ(StateOf(Nth(log, 1)), 2);
+    EXPECT_EQ(StateOf(Nth(log, 0)), 1);
+    EXPECT_EQ(StateOf(log), 2);
 
     // Its table, read and queued by the worker while this thread serves its messages.
     ZR2LOG data = head;
