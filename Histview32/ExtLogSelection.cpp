@@ -9,6 +9,7 @@
 #include "CommonHelpers.h"
 #include "Frame.h"
 #include "GraphView.h"
+#include "LogExporter.h"
 #include "LogLoader.h"
 #include "LogTree.h"
 #include "Period.h"
@@ -315,13 +316,58 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
     }
 }
 
-void DispatchPrintOrExport(HWND dialog, uint16_t, int64_t start, int64_t end) {
+void DispatchPrintOrExport(HWND dialog, uint16_t code, int64_t start, int64_t end) {
     if (g_state.modeId == 102) {
         if (DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_PRINT), dialog, PrintDlgProc, 0) != 0)
             PrintLogTables(dialog, start, end);
     } else {
-        // The export dialog and its progress window are not built: the dialog comes back.
-        EnableWindow(dialog, TRUE);
+        char name[12] = {};
+        MakeExportFileName(name, code, start);
+        if (DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_EXPORT), dialog, ExportDlgProc, reinterpret_cast<LPARAM>(name)) != 0) {
+            const int kind = GetTableKind(GetDbSelect());
+            HWND progress = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_EXPORTPROGRESS), g_MainWindow,
+                                              ExportProgressDlgProc, 0);
+            if (ZRMExportLOG(g_ExportRequest, g_MainWindow, dialog, progress, static_cast<int32_t>(start),
+                             static_cast<int32_t>(start >> 32), static_cast<int32_t>(end), static_cast<int32_t>(end >> 32),
+                             static_cast<int16_t>(GetSelectionSource()), static_cast<int16_t>(kind),
+                             static_cast<int16_t>(code), nullptr) != 0) {
+                // The export could not start: its windows go, the dialog comes back.
+                if (progress) DestroyWindow(progress);
+                EnableWindow(dialog, TRUE);
+            }
+        } else if (g_state.modeId == 103) {
+            EnableWindow(dialog, TRUE);
+        }
     }
     SetFocus(GetDlgItem(dialog, IDOK));
+}
+
+char g_ExportRequest[294] = {};
+
+INT_PTR CALLBACK ExportDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) {
+        char dir[256] = {};
+        GetPrivateProfileString("Install", "EXPDIR", "", dir, sizeof dir, TeskIniFile());
+        std::string path = dir;
+        if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+        path += reinterpret_cast<const char*>(lParam);
+        SetDlgItemText(d, 201, path.c_str());
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        if (LOWORD(wParam) == IDOK) GetDlgItemText(d, 201, g_ExportRequest, sizeof g_ExportRequest);
+        EndDialog(d, LOWORD(wParam) == IDOK && g_ExportRequest[0] ? 1 : 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK ExportProgressDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        ZRMTerminateExportLOG();
+        EnableWindow(GetDlgItem(d, IDCANCEL), FALSE);
+        return TRUE;
+    }
+    return FALSE;
 }

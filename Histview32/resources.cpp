@@ -134,6 +134,18 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {6, "BUTTON", "S&etup", BS_PUSHBUTTON | WS_TABSTOP, 0, 336, 280, 36, 14},
         {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 376, 280, 36, 14},
     }});
+    r.dialogs.push_back({IDD_EXPORT, "Save Export file", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 260,
+                         60, {
+        {0, "STATIC", "File", SS_LEFT, 0, 6, 8, 30, 10},
+        {201, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 40, 6, 214, 12},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 40, 50, 14},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 200, 40, 50, 14},
+    }});
+    r.dialogs.push_back({IDD_EXPORTPROGRESS, "Export logs", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 60, {
+        {0, "STATIC", "Kilobytes", SS_LEFT, 0, 6, 8, 40, 10},
+        {504, "STATIC", "0", SS_LEFT, 0, 50, 8, 60, 10},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 55, 40, 50, 14},
+    }});
     r.strings = {
         {2, "version"},
         {3, "LOG Presentation"},

@@ -10,6 +10,7 @@
 #include "Frame.h"
 #include "GraphView.h"
 #include "HistviewDbTest.h"
+#include "LogExporter.h"
 #include "LogTree.h"
 #include "Printing.h"
 #include "zrplatform/print.h"
@@ -47,6 +48,7 @@ void AddLog(const char* owner, const char* site, uint16_t logNo, uint8_t type, c
         Put(line.u_ParStmDat.szParText, ("Value " + std::to_string(p)).c_str());
         ASSERT_EQ(DbInsertC("ZRLOG", 0, &line, sizeof line), 0);
         ZRLOG d = Row(owner, logNo, type, 1, static_cast<int16_t>(p), 1391990400 + 3600);
+        d.lDelTime = d.lStartTime + 6000;
         d.u_LogDat.byMaxIdxUsed = 5;
         d.u_LogDat.wLogInterval = 60;
         for (int j = 0; j < 5; ++j) d.u_LogDat.flDataTab[j] = static_cast<float>(p * 10 + j);
@@ -386,4 +388,48 @@ TEST_F(LogTreeTest, TablesOfCheckedLogsPrintedForBothGenerations) {
     g_CurrentDialog = nullptr;
     RunMode = 'd';
     unsetenv("ZRM_SPOOL_DIR");
+}
+
+TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
+    HWND main = StartInMode('g');
+    drv::pump();
+    HWND d = g_ExtLogSelection;
+    ASSERT_NE(d, nullptr);
+    char text[32] = {};
+    GetDlgItemText(d, IDOK, text, sizeof text);
+    EXPECT_STREQ(text, "&Export");
+    HWND tree = GetDlgItem(d, IDC_LOGTREE);
+    HTREEITEM north = TreeView_GetRoot(tree);
+    FillFirstGenLogTree(d, north, 6);
+    HTREEITEM cold = TreeView_GetChild(tree, north);
+    SetTreeItemCheck(tree, cold, 1);
+    PropagateTreeCheck(tree, cold);
+    const std::string file = program_file("W140210.csv");
+    {
+        drv::OnDialog e(IDD_EXPORT, [&](const drv::OpenedDialog& o) {
+            char proposed[256] = {};
+            GetDlgItemText(o.dialog, 201, proposed, sizeof proposed);
+            EXPECT_NE(std::string(proposed).find("U140210.csv"), std::string::npos) << proposed;
+            drv::set_field(o.dialog, 201, file);
+            drv::click(o.dialog, IDOK);
+        });
+        ASSERT_TRUE(drv::click(d, IDOK));
+    }
+    // The exporter's worker enables the dialog again when it is done.
+    for (int i = 0; i < 3000 && !IsWindowEnabled(d); ++i) {
+        drv::pump();
+        Sleep(10);
+    }
+    EXPECT_TRUE(IsWindowEnabled(d));
+    EXPECT_EQ(ZRMGetExportLOGResult(), kLogExportSucceeded);
+    std::ifstream in(file);
+    std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The file names the checked parameters of the log.
+    for (const char* want : {"Cold roomXYZ", "[01] Cold roomXYZ", "Value 1", "Value 3", "[01],[02],[03]"})
+        EXPECT_NE(csv.find(want), std::string::npos) << want << "\n" << csv;
+    DestroyWindow(d);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+    g_CurrentDialog = nullptr;
+    RunMode = 'd';
 }
