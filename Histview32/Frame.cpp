@@ -8,6 +8,8 @@
 
 #include "CommonHelpers.h"
 #include "CurveData.h"
+#include "ExtLogSelection.h"
+#include "GraphView.h"
 #include "LogLoader.h"
 #include "SelectLog.h"
 #include "Settings.h"
@@ -70,9 +72,9 @@ BOOL RegisterHistviewClasses(HINSTANCE instance) {
         int extra;
     };
     const ClassRow rows[] = {{"HISTVIEW", HistviewWndProc, 0},
-                             {"GraphWindow", DefWindowProc, 4},
-                             {"DataPoint", DefWindowProc, 0},
-                             {"xAxis", DefWindowProc, 0}};
+                             {"GraphWindow", GraphWndProc, 4},
+                             {"DataPoint", DataPointWndProc, 0},
+                             {"xAxis", XAxisWndProc, 0}};
     for (const ClassRow& row : rows) {
         WNDCLASS wc{};
         if (GetClassInfo(instance, row.name, &wc)) continue;
@@ -100,8 +102,9 @@ void OpenHistviewTables() {
         short st = DbOpenC(LogTableList[i], viewer ? -1 : -2);
         if (st == 0 || st == -1) continue;
         if (st == 12 || st == 42 || st == 85) {
-            // A read-back table that is missing: opened again for the chosen index.
-            DbOpenC(LogTableList[g_DbSelect < LogTableCount ? g_DbSelect : 0], -1);
+            // A missing table: the kind of the chosen family empties no
+            // read-back table; the table at DbSelect is opened again.
+            ResetReadBackTables(static_cast<uint16_t>(GetTableKind(g_DbSelect)), true);
             continue;
         }
         char text[96];
@@ -170,10 +173,12 @@ LRESULT CALLBACK HistviewWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
             MoveWindow(window, r.left, r.top, w < 573 ? 573 : w, h < 450 ? 450 : h, TRUE);
             return 0;
         }
+        if (msg == WM_SIZE) LayoutGraphView(window);
         return DefWindowProc(window, msg, wParam, lParam);
     }
     case WM_CLOSE:
     case WM_QUERYENDSESSION:
+        if (g_GraphWindow) CloseGraphView(window);
         if (g_SelectLog.dialog) DestroyWindow(g_SelectLog.dialog);
         g_SelectLog.dialog = nullptr;
         if (g_CurrentDialog && IsWindow(g_CurrentDialog)) DestroyWindow(g_CurrentDialog);
@@ -182,7 +187,21 @@ LRESULT CALLBACK HistviewWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
         DbCloseAllC();
         DestroyWindow(window);
         return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        PaintGraphViewLegend(window, dc);
+        return 0;
+    }
+    case WM_DRAWITEM:
+        return DrawGraphViewButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
     case WM_COMMAND:
+        if (GraphViewCommand(window, LOWORD(wParam))) return 0;
+        if (LOWORD(wParam) == 101 || LOWORD(wParam) == 102 || LOWORD(wParam) == 103 || LOWORD(wParam) == 106) {
+            g_CurrentDialog = CreateExtLogSelection(window, LOWORD(wParam));
+            return 0;
+        }
         if (LOWORD(wParam) == 105) {
             g_CurrentDialog = CreateSelectLogDialog(window, CmdUnitAddress, CmdDomain, CmdSubnet);
             return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <strings.h>
 
@@ -400,6 +401,7 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
     char pcAddress[16] = {};
     GetPrivateProfileString("PC", "PCSysAdr", "255:124", pcAddress, sizeof pcAddress, GetINIFullPath("MLNK.INI"));
 
+    std::map<std::string, ZRLOG> heads;
     for (int v = 0; v < MAX_CURVES; ++v) {
         CurveSelection& s = g_CurveSelection[v];
         if (!s.szZRASysAdr[0]) continue;
@@ -412,8 +414,14 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         std::snprintf(tail, sizeof tail,
                       "where szZRASysAdr = %s AND wLogNo = %u AND lStartTime = 0 AND byRecType = 0 AND byLogType = %u",
                       QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.byLogType);
-        // A head that cannot be read leaves the curve without its texts.
-        if (ReadWhere(logTable, &key, sizeof key, &head, sizeof head, DbOpGetEqual, tail) != 0) head = ZRLOG{};
+        // A head that cannot be read leaves the curve without its texts. The
+        // curves of one log share its head: it is read once per load.
+        if (heads.count(tail)) {
+            head = heads[tail];
+        } else {
+            if (ReadWhere(logTable, &key, sizeof key, &head, sizeof head, DbOpGetEqual, tail) != 0) head = ZRLOG{};
+            heads[tail] = head;
+        }
         CopyText(s.szSiteName, head.u_LogStmDat.szZRAIdCode, 16);
         if (titleEmpty) {
             const char* text = std::strstr(s.szZRASysAdr, "255:255") ? pcAddress
@@ -426,6 +434,7 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         CopyText(c.szUnitName, head.u_LogStmDat.szZRCIdCode, 16);
         CopyText(c.szAddress, head.szZRCSysAdr, 7);
     }
+    std::map<std::string, std::pair<bool, NETCNF>> units;
     for (int v = 0; v < MAX_CURVES; ++v) {
         CurveSelection& s = g_CurveSelection[v];
         if (!s.szZRASysAdr[0]) continue;
@@ -433,20 +442,25 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         CurveInfo& c = graph->Curve[v];
         StartStatistics(c);
         ZRLOG line{};
-        ZRLOG_KEY0 key{};
-        std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
         char tail[384];
-        std::snprintf(tail, sizeof tail,
-                      "where szZRASysAdr = %s AND wLogNo = %u AND iParNo = %d AND iBlockNo = %d AND iBlockType = %d "
-                      "AND lStartTime = 0 AND byRecType = 1 AND byLogType = %u",
-                      QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.iParNo, s.iBlockNo, s.iBlockType,
-                      s.byLogType);
-        bool found = ReadWhere(logTable, &key, sizeof key, &line, sizeof line, DbOpGetEqual, tail) == 0;
+        bool found = ReadFirstGenParameterLine(logTable, s, &line);
         c.szParText[0] = c.szParDefText[0] = 0;
         NETCNF unit{};
         std::snprintf(tail, sizeof tail, "where szSysAdr = %s AND DomainAdr = '00' AND SubNetAdr = '000'",
                       QuoteField(line.szZRCSysAdr, 8).c_str());
-        if (found && ReadWhere("NETCNF", nullptr, 0, &unit, sizeof unit, DbOpGetEqual, tail) == 0) {
+        // One read per controller and load.
+        bool unitFound = false;
+        if (found) {
+            auto known = units.find(tail);
+            if (known == units.end()) {
+                unitFound = ReadWhere("NETCNF", nullptr, 0, &unit, sizeof unit, DbOpGetEqual, tail) == 0;
+                units[tail] = {unitFound, unit};
+            } else {
+                unitFound = known->second.first;
+                unit = known->second.second;
+            }
+        }
+        if (unitFound) {
             ZRCDES des{};
             if (unit.szZRCId[0]) {
                 std::snprintf(tail, sizeof tail,
@@ -587,4 +601,15 @@ int ShowTextMessageCaption(HWND owner, int textNo, int captionNo, UINT style) {
     LoadTextString(owner, nullptr, textNo, text, sizeof text);
     LoadTextString(owner, nullptr, captionNo, caption, sizeof caption);
     return MessageBox(owner, text, caption, style);
+}
+
+bool ReadFirstGenParameterLine(const char* table, const CurveSelection& s, ZRLOG* line) {
+    ZRLOG_KEY0 key{};
+    std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
+    char tail[384];
+    std::snprintf(tail, sizeof tail,
+                  "where szZRASysAdr = %s AND wLogNo = %u AND iParNo = %d AND iBlockNo = %d AND iBlockType = %d "
+                  "AND lStartTime = 0 AND byRecType = 1 AND byLogType = %u",
+                  zrsql::QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.iParNo, s.iBlockNo, s.iBlockType, s.byLogType);
+    return ReadWhere(table, &key, sizeof key, line, sizeof *line, DbOpGetEqual, tail) == 0;
 }

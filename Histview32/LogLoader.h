@@ -19,6 +19,9 @@ constexpr int64_t kLatestPeriodEnd = 2145916740;     // 2037-12-31 23:59:00
 int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t direction, int64_t* start, int64_t* end);
 int16_t LoadSecondGenCurves(HWND owner, GraphData* graph, uint8_t direction, int64_t* start, int64_t* end);
 
+struct ZRLOG;
+// The parameter line (start time 0) of a first-generation curve.
+bool ReadFirstGenParameterLine(const char* table, const CurveSelection& s, ZRLOG* line);
 // Takes and dispatches every waiting message of the thread.
 void PumpMessages();
 // A message box with text and caption numbers of the program's texts.

@@ -45,6 +45,8 @@ std::string FirstGenLogComboLine(const ZRLOG& head);
 std::string SecondGenLogComboLine(const ZR2LOG& head, const char* unitName);
 std::string FirstGenParameterLine(const ZRLOG& line, const char* text);
 std::string SecondGenParameterLine(const ZR2LOG& line);
+// A wide text of a second-generation row as the program's narrow text.
+std::string NarrowText(const char16_t* text, size_t max);
 // The number in a line from a column, ended by the blank behind it.
 long LineNumber(const char* line, size_t column);
 
@@ -64,6 +66,3 @@ int FindNextParameterRow(ZRLOG_KEY0* key, ZRLOG* record);
 // Loads the selection for the period; the graph block of the last load.
 int16_t OpenGraphFromSelection(HWND dialog, int family, int64_t start, int64_t end, int listId);
 GraphData* LastGraph();
-// The period window of a kind (0 hour, 1 day, 2 week, 3 month, 4 year)
-// around a time, in wall-clock seconds.
-void PeriodWindow(int kind, int64_t now, int64_t* start, int64_t* end);

@@ -7,7 +7,11 @@
 #include "CommonHelpers.h"
 #include "GlobalStruct.h"
 #include "HistviewRecords.h"
+#include "Frame.h"
+#include "GraphView.h"
 #include "LogLoader.h"
+#include "Period.h"
+#include "ModelCheck.h"
 #include "NETCNF.h"
 #include "SelectLog.h"
 #include "ServiceMessage.h"
@@ -80,9 +84,9 @@ void Present(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_SL_COLLECT), FALSE);
     EnableWindow(dialog, FALSE);
-    int kind = static_cast<int>(SendDlgItemMessage(dialog, IDC_SL_PERIOD, CB_GETCURSEL, 0, 0));
+    PeriodKind = static_cast<uint16_t>(GetPeriodChoice(dialog, IDC_SL_PERIOD, 16));
     int64_t start = 0, end = 0;
-    PeriodWindow(kind, static_cast<int64_t>(time(nullptr)), &start, &end);
+    PeriodWindowNow(PeriodKind, 64, &start, &end);
     if (s.family == 0) {
         SetDbSelect(0);
         TakeFirstGenSelection(dialog);
@@ -99,6 +103,10 @@ void Present(HWND dialog) {
 
 void StartCollect(HWND dialog) {
     SelectLogState& s = g_SelectLog;
+    if (s.family == 1 && IsVirtualAddressForZSM463_C(&s.virtualAddress) == 1) {
+        ShowSM463BlockMessageBox();
+        return;
+    }
     EnableCollectControls(dialog, FALSE);
     EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
     if (s.family == 0) {
@@ -231,11 +239,7 @@ void OnInit(HWND dialog, const char* address) {
     SendDlgItemMessage(dialog, IDC_SL_PARAMS, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
     InitDialogWindow(nullptr, dialog, IDD_SELECTLOG, 0);
     ReadCurveColors(0);
-    HWND period = GetDlgItem(dialog, IDC_SL_PERIOD);
-    const char* kinds[] = {"Hourly", "Daily", "Weekly", "Monthly", "Yearly"};
-    for (int i = 0; i < (TeskZRMmMode() == 0 ? 5 : 4); ++i)
-        SendMessage(period, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kinds[i]));
-    SendMessage(period, CB_SETCURSEL, HistviewInt("iPeriodZRCLog", 2), 0);
+    FillPeriodCombo(dialog, IDC_SL_PERIOD, 16);
     if (s.family == 1) {
         FillLogTypeCombo(dialog, 1);
         ReadManagerUnit(dialog);
@@ -352,42 +356,37 @@ HWND CreateSelectLogDialog(HWND owner, const char* unitAddress, uint8_t domain, 
 
 namespace {
 GraphData* g_lastGraph = nullptr;
+GraphData* g_unshownGraph = nullptr;
 }
 
 GraphData* LastGraph() { return g_lastGraph; }
 
 int16_t OpenGraphFromSelection(HWND dialog, int family, int64_t start, int64_t end, int) {
-    FreeGraphData(g_lastGraph);
+    // The graph shown before goes with its window.
+    if (g_GraphWindow) CloseGraphView(g_MainWindow);
     g_lastGraph = CreateGraphData();
-    return family == 0 ? LoadFirstGenCurves(dialog, g_lastGraph, 1, &start, &end)
-                       : LoadSecondGenCurves(dialog, g_lastGraph, 1, &start, &end);
-}
-
-void PeriodWindow(int kind, int64_t now, int64_t* start, int64_t* end) {
-    const int64_t day = 86400;
-    switch (kind) {
-    case 0: *start = now - now % 3600; *end = *start + 3600; return;
-    case 1: *start = now - now % day; *end = *start + day; return;
-    case 3:
-    case 4: {
-        time_t t = static_cast<time_t>(now);
-        struct tm b {};
-        gmtime_r(&t, &b);
-        b.tm_mday = 1;
-        b.tm_hour = b.tm_min = b.tm_sec = 0;
-        if (kind == 4) b.tm_mon = 0;
-        *start = SecondsSince1970(&b);
-        if (kind == 4) ++b.tm_year; else if (++b.tm_mon == 12) { b.tm_mon = 0; ++b.tm_year; }
-        *end = SecondsSince1970(&b);
-        return;
+    if (!g_lastGraph) return -1;
+    g_lastGraph->byLogGeneration = static_cast<uint8_t>(family == 0 ? 0 : 1);
+    PeriodStart = start;
+    PeriodEnd = end;
+    const int16_t flags = family == 0 ? LoadFirstGenCurves(dialog, g_lastGraph, 1, &PeriodStart, &PeriodEnd)
+                                      : LoadSecondGenCurves(dialog, g_lastGraph, 1, &PeriodStart, &PeriodEnd);
+    if (!g_MainWindow) {
+        // Without a main window the block is only kept.
+        FreeGraphData(g_unshownGraph);
+        g_unshownGraph = g_lastGraph;
+        return flags;
     }
-    default: {
-        // Weeks begin on Monday; 1970-01-01 was a Thursday.
-        int64_t days = now / day;
-        int64_t monday = days - (days + 3) % 7;
-        *start = monday * day;
-        *end = *start + 7 * day;
-        return;
+    const uint32_t handle = RegisterGraphBlock(g_lastGraph);
+    HWND graph = CreateGraphWindow(g_lastGraph, flags < 0 ? 0 : flags, SW_SHOW);
+    if (!graph) {
+        FreeGraphBlock(handle);
+        g_lastGraph = nullptr;
+        return flags;
     }
-    }
+    ShowGraphBlock(graph, handle);
+    LayoutGraphView(g_MainWindow);
+    EnableGraphButtons(g_MainWindow, 1, IDC_GV_CANCEL);
+    ShowWindow(dialog, SW_HIDE);
+    return flags;
 }

@@ -105,6 +105,8 @@ std::string Narrow(const char16_t* text, size_t max) {
 
 }  // namespace
 
+std::string NarrowText(const char16_t* text, size_t max) { return Narrow(text, max); }
+
 long LineNumber(const char* line, size_t column) {
     if (std::strlen(line) <= column) return 0;
     return std::strtol(line + column, nullptr, 10);

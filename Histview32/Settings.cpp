@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "CommonHelpers.h"
+#include "CurveData.h"
 #include "ZR32.h"
 
 char LogTableList[kMaxLogTables][9];
@@ -154,5 +155,46 @@ void WriteCurveColors() {
         }
         if (text.size() > 120) text.resize(120);
         WriteHistviewText(s == 0 ? "CurveColor1" : "CurveColor2", text.c_str());
+    }
+}
+
+short ResetReadBackTables(uint16_t kind, bool reopen) {
+    auto current = [] { return LogTableList[g_DbSelect < LogTableCount ? g_DbSelect : 0]; };
+    if (reopen && LogTableCount > 0) DbCloseC(current());
+    DbExRequest all{};
+    if (kind == 21) {
+        DbDeleteCEx("ZRLOGXP", 0, &all);
+        SetDbSelect(0);
+    } else if (kind == 23 || kind == 25) {
+        all.iSqlMode = 2;
+        std::snprintf(all.szSqlTail, sizeof all.szSqlTail, "DELETE FROM ZR2LOGXP");
+        DbDeleteCEx("ZR2LOGXP", 0, &all);
+        SetDbSelect(kind == 23 ? 1 : 2);
+    }
+    // The log-family choice of the Extended Log Selection shows DbSelect
+    // when that dialog is open.
+    if (!reopen || LogTableCount == 0) return 0;
+    return DbOpenC(current(), -1);
+}
+
+void LinkHistviewResources();
+
+void SetCancelCloseText(HWND dialog, int listId) {
+    LinkHistviewResources();
+    HWND list = GetDlgItem(dialog, listId);
+    LRESULT selected = SendMessage(list, LB_GETSELCOUNT, 0, 0);
+    if (selected == LB_ERR) selected = SendMessage(list, LB_GETCURSEL, 0, 0) == LB_ERR ? 0 : 1;
+    char text[64] = {};
+    LoadTextString(dialog, nullptr, selected > 0 ? 104 : 103, text, sizeof text);
+    SetDlgItemText(dialog, IDCANCEL, text);
+}
+
+void ShowCurveOffsets(HWND dialog, int first, const GraphData* data) {
+    if (!data || !GetDlgItem(dialog, 221)) return;
+    for (int v = first < 0 ? 0 : first; v < MAX_CURVES; ++v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%-8.1f", static_cast<double>(data->Curve[v].flOffset));
+        for (size_t n = std::strlen(text); n > 0 && text[n - 1] == ' ';) text[--n] = 0;
+        SetDlgItemText(dialog, 221 + v, text);
     }
 }

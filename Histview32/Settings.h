@@ -2,6 +2,8 @@
 // choice, the settings version, the period defaults, curve colours and pens.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -36,3 +38,13 @@ void WriteCurveColors();
 std::string HistviewText(const char* key, const char* def, int size = 512);
 int HistviewInt(const char* key, int def);
 void WriteHistviewText(const char* key, const char* value);
+
+struct GraphData;
+// Empties the read-back table of an export kind (21 ZRLOGXP → DbSelect 0,
+// 23/25 ZR2LOGXP → 1/2); with `reopen` the log table at DbSelect is closed
+// before and opened again (mode -1) after; that status, else 0.
+short ResetReadBackTables(uint16_t kind, bool reopen);
+// Control 2 of the dialog: "Cancel" while nothing of the list is selected, else "Close".
+void SetCancelCloseText(HWND dialog, int listId);
+// Controls 221 + v: the offsets of curves first..12, when the dialog has control 221.
+void ShowCurveOffsets(HWND dialog, int first, const GraphData* data);

@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "ZR32.h"
 #include "ZR32Internal.h"
+#include "ZRLOG.h"
 #include "zrplatform/automation.h"
 #include "zrtest/db_fixture.h"
 
@@ -55,4 +56,20 @@ template <size_t N>
 void PutWide(char16_t (&field)[N], const char* text) {
     std::memset(field, 0, sizeof field);
     for (size_t i = 0; i < N - 1 && text[i]; ++i) field[i] = static_cast<unsigned char>(text[i]);
+}
+
+// A first-generation log row of controller block 3/1 (the head: block 0/0).
+inline ZRLOG Row(const char* owner, uint16_t logNo, uint8_t type, uint8_t recType, int16_t parNo, int32_t start,
+                 const char* ctrl = "001:007") {
+    ZRLOG r{};
+    r.byRecType = recType;
+    Put(r.szZRASysAdr, owner);
+    Put(r.szZRCSysAdr, ctrl);
+    r.wLogNo = logNo;
+    r.byLogType = type;
+    r.iBlockType = recType ? 3 : 0;
+    r.iBlockNo = recType ? 1 : 0;
+    r.iParNo = parNo;
+    r.lStartTime = start;
+    return r;
 }

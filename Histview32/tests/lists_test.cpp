@@ -9,6 +9,8 @@
 
 #include "HistviewDbTest.h"
 #include "UserLists.h"
+#include "ZR2LOG.h"
+#include "ZRLOG.h"
 #include "zrplatform/msgbox.h"
 
 namespace {
@@ -204,6 +206,62 @@ TEST_F(UserListTest, SettingsColoursPensVersionAndTableKinds) {
         setenv("ZRM_CONFIG_DIR", saved.c_str(), 1);
     else
         unsetenv("ZRM_CONFIG_DIR");
+}
+
+TEST_F(UserListTest, ReadBackTablesAreEmptiedByTheirExportKind) {
+    SetLogTableList("ZRLOG,ZR2LOG");
+    struct Case {
+        uint16_t kind;
+        const char* zrlogxp;
+        const char* zr2logxp;
+        const char* dbSelect;
+    };
+    for (const Case& c : {Case{0, "1", "1", "1"}, Case{21, "0", "1", "0"}, Case{23, "1", "0", "1"},
+                          Case{25, "1", "0", "2"}}) {
+        ASSERT_TRUE(db().exec("DELETE FROM ZRLOGXP") && db().exec("DELETE FROM ZR2LOGXP"));
+        ZRLOG a{};
+        Put(a.szZRASysAdr, "001:000");
+        ASSERT_EQ(DbInsertC("ZRLOGXP", 0, &a, sizeof a), 0);
+        ZR2LOG b{};
+        b.uVirAddr = 7;
+        ASSERT_EQ(DbInsertC("ZR2LOGXP", 0, &b, sizeof b), 0);
+        SetDbSelect(1);
+        EXPECT_EQ(ResetReadBackTables(c.kind, true), 0) << c.kind;
+        EXPECT_EQ(One("SELECT COUNT(*) FROM ZRLOGXP"), c.zrlogxp) << c.kind;
+        EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGXP"), c.zr2logxp) << c.kind;
+        EXPECT_EQ(HistviewText("DbSelect", ""), c.dbSelect) << c.kind;
+    }
+}
+
+TEST_F(UserListTest, CancelCloseTextAndCurveOffsets) {
+    ListWindow w;
+    CreateWindowEx(0, "BUTTON", "", WS_CHILD, 0, 0, 100, 20, w.dialog, (HMENU)IDCANCEL, nullptr, nullptr);
+    SendMessage(w.box(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one"));
+    char text[32] = {};
+    SetCancelCloseText(w.dialog, 101);
+    GetDlgItemText(w.dialog, IDCANCEL, text, sizeof text);
+    EXPECT_STREQ(text, "Cancel");
+    w.select(0);
+    SetCancelCloseText(w.dialog, 101);
+    GetDlgItemText(w.dialog, IDCANCEL, text, sizeof text);
+    EXPECT_STREQ(text, "Close");
+
+    GraphData data{};
+    data.Curve[1].flOffset = -2.25f;
+    data.Curve[12].flOffset = 1234.56f;
+    ShowCurveOffsets(w.dialog, 1, &data);  // no control 221: nothing shown
+    for (int v = 0; v < MAX_CURVES; ++v)
+        CreateWindowEx(0, "EDIT", "x", WS_CHILD, 0, 0, 100, 20, w.dialog, (HMENU)(INT_PTR)(221 + v), nullptr, nullptr);
+    ShowCurveOffsets(w.dialog, 1, &data);
+    auto shown = [&](int v) {
+        char t[32] = {};
+        GetDlgItemText(w.dialog, 221 + v, t, sizeof t);
+        return std::string(t);
+    };
+    EXPECT_EQ(shown(0), "x");
+    EXPECT_EQ(shown(1), "-2.2");
+    EXPECT_EQ(shown(2), "0.0");
+    EXPECT_EQ(shown(12), "1234.6");
 }
 
 }  // namespace

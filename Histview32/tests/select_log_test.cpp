@@ -7,11 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include "Frame.h"
+#include "GraphView.h"
 #include "HistviewDbTest.h"
+#include "Period.h"
 #include "HistviewRecords.h"
 #include "LogLoader.h"
 #include "NETCNF.h"
 #include "SelectLog.h"
+#include "VNETCNF.h"
 #include "ZR2LOG.h"
 #include "ZRLOG.h"
 #include "ZRTAPPL.h"
@@ -22,21 +26,6 @@
 namespace {
 
 namespace drv = zrm::driver;
-
-ZRLOG Row(const char* owner, uint16_t logNo, uint8_t type, uint8_t recType, int16_t parNo, int32_t start,
-          const char* ctrl = "001:007") {
-    ZRLOG r{};
-    r.byRecType = recType;
-    Put(r.szZRASysAdr, owner);
-    Put(r.szZRCSysAdr, ctrl);
-    r.wLogNo = logNo;
-    r.byLogType = type;
-    r.iBlockType = recType ? 3 : 0;
-    r.iBlockNo = recType ? 1 : 0;
-    r.iParNo = parNo;
-    r.lStartTime = start;
-    return r;
-}
 
 void AddFirstGenLog(const char* owner, uint16_t logNo, uint8_t type, const char* name, int params,
                     const char* ctrl = "001:007") {
@@ -199,9 +188,10 @@ TEST_F(SelectLogTest, ACollectorThatNeverAnswersGivesTheControlsBack) {
     DestroyWindow(dialog);
 }
 
-TEST_F(SelectLogTest, SystemManagerCollectsThroughTheSecondGenerationCollector) {
-    SetDeviceType(1);
-    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10);
+constexpr uint32_t v = (1u << 26) | (2u << 18) | (3u << 10);
+// System manager 003:000 with one ZR-SC log of two parameters.
+void AddSystemManager() {
+    WritePrivateProfileString("ZRCCtrl", "DeviceType", "1", TeskIniFile());
     NETCNF unit{};
     Put(unit.szSysAdr, "003:000");
     Put(unit.szIdCode, "Store & Co");
@@ -227,6 +217,10 @@ TEST_F(SelectLogTest, SystemManagerCollectsThroughTheSecondGenerationCollector) 
         PutWide(line.u_ParStmDat.szParText, "Suction");
         ASSERT_EQ(DbInsertC("ZR2LOG", 0, &line, sizeof line), 0);
     }
+}
+
+TEST_F(SelectLogTest, SystemManagerCollectsThroughTheSecondGenerationCollector) {
+    AddSystemManager();
     zrtest::LogCollectorStandIn collector;
     ZRTAPPL appl{};
     Put(appl.szApplNavn, "ZR2LOGC");
@@ -263,6 +257,68 @@ TEST_F(SelectLogTest, SystemManagerCollectsThroughTheSecondGenerationCollector) 
     EXPECT_EQ(g_CurveSelection[1].v2.uVirAddr, v);
     EXPECT_EQ(g_CurveSelection[1].iParNo, 2);
     DestroyWindow(dialog);
+}
+
+TEST_F(SelectLogTest, SystemManagerTheRefusedModelIsNotCollected) {
+    AddSystemManager();
+    VNETCNF row{};
+    row.vn_u_vna_uVirAddr = v;
+    row.vn_MsgType = 37;
+    std::strncpy(row.ro_szNo, "127.0.0.1:1", sizeof row.ro_szNo - 1);
+    const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 8, 0, 1};
+    std::memcpy(row.byMAC, mac, sizeof mac);
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &row, sizeof row), 0);
+    zrtest::LogCollectorStandIn collector;
+    ZRTAPPL appl{};
+    Put(appl.szApplNavn, "ZR2LOGC");
+    appl.hWnd = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(collector.window()));
+    ASSERT_EQ(DbInsertC("ZRTAPPL", 0, &appl, sizeof appl), 0);
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+
+    HWND dialog = CreateSelectLogDialog(nullptr, "003:000", 1, 2);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(drv::click(dialog, IDC_SL_COLLECT));
+    PumpFor(200);
+    EXPECT_EQ(boxes, std::vector<std::string>{"ZR-SM 463 is not supported in ZRM!"});
+    EXPECT_TRUE(collector.events().empty());
+    EXPECT_TRUE(Enabled(dialog, IDC_SL_COLLECT));
+    EXPECT_TRUE(Enabled(dialog, IDOK));
+    DestroyWindow(dialog);
+}
+
+TEST_F(SelectLogTest, PresentShowsTheGraphAndItsCloseBringsTheDialogBack) {
+    SetDeviceType(0);
+    AddFirstGenLog("001:125", 4, 2, "Service", 2);
+    ASSERT_TRUE(RegisterHistviewClasses(GetModuleHandle(nullptr)));
+    HWND main = CreateWindowEx(0, "HISTVIEW", "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 650, nullptr, nullptr,
+                               GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(main, nullptr);
+    ShowWindow(main, SW_SHOW);
+    HWND dialog = CreateSelectLogDialog(main, "001:007", 0, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    ASSERT_TRUE(drv::click(dialog, IDOK));
+    PumpFor(50);
+    ASSERT_NE(g_GraphWindow, nullptr);
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    ASSERT_NE(ShownGraph(), nullptr);
+    EXPECT_EQ(ShownGraph()->Curve[0].wCount, 5);
+    EXPECT_EQ(ShownGraph()->Curve[1].wCount, 5);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, IDC_GV_ZOOM)));
+    EXPECT_EQ(PeriodEnd - PeriodStart, 7 * 86400) << "the weekly period of the dialog";
+    // Closing the graph view gives the dialog back.
+    ASSERT_TRUE(drv::click(main, IDC_GV_CANCEL));
+    PumpFor(50);
+    EXPECT_EQ(g_GraphWindow, nullptr);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    DestroyWindow(dialog);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+    PumpFor(20);
 }
 
 }  // namespace

@@ -1,0 +1,435 @@
+// The log tree of the first generation against filled log tables: units,
+// lazy logs and parameters, checks at every level, the selection collected
+// from it and handed to the graph, and a selection checked back in.
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Frame.h"
+#include "GraphView.h"
+#include "HistviewDbTest.h"
+#include "LogExporter.h"
+#include "LogTree.h"
+#include "Printing.h"
+#include "zrplatform/print.h"
+#include "ExtLogSelection.h"
+#include "zrplatform/msgbox.h"
+#include "Period.h"
+#include "SelectLog.h"
+#include "ZR2LOG.h"
+#include "ZR2LOGDF.h"
+#include "ZRLOG.h"
+#include "zrplatform/dialog_driver.h"
+
+namespace {
+
+namespace drv = zrm::driver;
+
+std::string PdfText(const std::string& pdf, const std::string& txt) {
+    if (std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()) != 0) return "<pdftotext failed>";
+    std::ifstream in(txt);
+    std::string all;
+    for (char ch; in.get(ch);)
+        if (ch != ' ' || all.empty() || all.back() != ' ') all += ch;
+    return all;
+}
+
+// A log with its head, parameter lines and one data row of five samples per parameter.
+void AddLog(const char* owner, const char* site, uint16_t logNo, uint8_t type, const char* name, int params) {
+    ZRLOG head = Row(owner, logNo, type, 0, 0, 0);
+    Put(head.u_LogStmDat.szLogName, name);
+    Put(head.u_LogStmDat.szZRAIdCode, site);
+    ASSERT_EQ(DbInsertC("ZRLOG", 0, &head, sizeof head), 0);
+    for (int p = 1; p <= params; ++p) {
+        ZRLOG line = Row(owner, logNo, type, 1, static_cast<int16_t>(p), 0);
+        line.lDelTime = 1;
+        Put(line.u_ParStmDat.szParText, ("Value " + std::to_string(p)).c_str());
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &line, sizeof line), 0);
+        ZRLOG d = Row(owner, logNo, type, 1, static_cast<int16_t>(p), 1391990400 + 3600);
+        d.lDelTime = d.lStartTime + 6000;
+        d.u_LogDat.byMaxIdxUsed = 5;
+        d.u_LogDat.wLogInterval = 60;
+        for (int j = 0; j < 5; ++j) d.u_LogDat.flDataTab[j] = static_cast<float>(p * 10 + j);
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &d, sizeof d), 0);
+    }
+}
+
+class LogTreeTest : public HistviewDbTest {
+protected:
+    void SetUp() override {
+        HistviewDbTest::SetUp();
+        InitCommonControls();
+        SetDbSelect(0);
+        dialog_ = CreateWindowEx(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 400, 500, nullptr, nullptr, nullptr, nullptr);
+        tree_ = CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES | TVS_HASBUTTONS, 0, 0, 380,
+                               480, dialog_, reinterpret_cast<HMENU>(IDC_LOGTREE), nullptr, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(dialog_);
+        HistviewDbTest::TearDown();
+    }
+    std::vector<std::string> Texts(HTREEITEM parent) {
+        std::vector<std::string> out;
+        HTREEITEM i = parent ? TreeView_GetChild(tree_, parent) : TreeView_GetRoot(tree_);
+        for (; i; i = TreeView_GetNextSibling(tree_, i)) {
+            char t[128] = {};
+            TVITEMA it{};
+            it.mask = TVIF_TEXT;
+            it.hItem = i;
+            it.pszText = t;
+            it.cchTextMax = sizeof t;
+            TreeView_GetItem(tree_, &it);
+            out.emplace_back(t);
+        }
+        return out;
+    }
+    HTREEITEM Nth(HTREEITEM parent, int n) {
+        HTREEITEM i = parent ? TreeView_GetChild(tree_, parent) : TreeView_GetRoot(tree_);
+        while (i && n-- > 0) i = TreeView_GetNextSibling(tree_, i);
+        return i;
+    }
+    void Check(HTREEITEM item, bool on) {
+        SetTreeItemCheck(tree_, item, on);
+        PropagateTreeCheck(tree_, item);
+    }
+    int StateOf(HTREEITEM item) {
+        return static_cast<int>(TreeView_GetItemState(tree_, item, TVIS_STATEIMAGEMASK) >> 12);
+    }
+    // Two gateways' logs, a user period of 2014-02-10 and the main window of a start mode.
+    HWND StartInMode(char mode) {
+        AddLog("001:125", "GW NORTH", 4, 2, "Cold roomXYZ", 3);
+        AddLog("002:010", "GW SOUTH", 2, 2, "FreezerXYZ", 2);
+        WriteHistviewText("iPeriodLogLst", "5");
+        WriteHistviewText("FromTime", "2014-02-10 00:00");
+        WriteHistviewText("ToTime", "2014-02-11 00:00");
+        RunMode = mode;
+        RegisterHistviewClasses(GetModuleHandle(nullptr));
+        HWND main = CreateWindowEx(0, "HISTVIEW", "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 650, nullptr, nullptr,
+                                   GetModuleHandle(nullptr), nullptr);
+        ShowWindow(main, SW_SHOW);
+        return main;
+    }
+    void UseCurvePrinter() {
+        setenv("ZRM_SPOOL_DIR", program_file("spool").c_str(), 1);
+        WriteProfileString("Devices", "Curve printer", "winspool,LPT3:");
+        WritePrivateProfileString("Printers", "CurvePrinter", "Curve printer,winspool,LPT3:", TeskIniFile());
+    }
+    HWND dialog_ = nullptr, tree_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LogTreeTest, UnitsLogsAndParametersCheckedCollectedAndShown) {
+    AddLog("001:125", "GW NORTH", 4, 2, "Cold roomXYZ", 3);
+    AddLog("001:125", "GW NORTH", 5, 3, "Food lineABC", 14);
+    AddLog("001:126", "GW NORTH 2", 1, 2, "Same netXYZ", 1);  // same network: no new unit
+    AddLog("002:010", "GW SOUTH", 2, 2, "FreezerXYZ", 2);
+    AddLog("255:255", "PC", 1, 0, "Service logXYZ", 1);
+    FillFirstGenLogTree(dialog_, nullptr, 1);
+    EXPECT_EQ(Texts(nullptr), (std::vector<std::string>{"001:125, GW NORTH", "002:010, GW SOUTH", "255:124, PC"}));
+    HTREEITEM north = Nth(nullptr, 0);
+    EXPECT_EQ(TreeView_GetChild(tree_, north), nullptr) << "filled only when clicked";
+    FillFirstGenLogTree(dialog_, north, 6);
+    EXPECT_EQ(Texts(north), (std::vector<std::string>{"  001:007, Cold room  {004}", "~ 001:007, Food line  {005}"}));
+    FillFirstGenLogTree(dialog_, north, 6);
+    EXPECT_EQ(Texts(north).size(), 2u) << "an expanded unit gets nothing more";
+    HTREEITEM cold = Nth(north, 0), food = Nth(north, 1);
+    EXPECT_EQ(Texts(cold), (std::vector<std::string>{"01, 001:007, Value 1", "02, 001:007, Value 2", "03, 001:007, Value 3"}));
+    EXPECT_EQ(LogNoFromItemText("~ 001:007, Food line  {005}"), 5);
+    EXPECT_EQ(LogNoFromItemText(""), -1);
+    HTREEITEM pc = Nth(nullptr, 2);
+    FillFirstGenLogTree(dialog_, pc, 6);
+    EXPECT_EQ(Texts(pc), (std::vector<std::string>{"  001:007, Service log  {001}"}));
+
+    // A log checks its parameters; one parameter back recomputes the log.
+    Check(cold, true);
+    for (HTREEITEM p = TreeView_GetChild(tree_, cold); p; p = TreeView_GetNextSibling(tree_, p)) EXPECT_EQ(StateOf(p), 2);
+    Check(Nth(cold, 1), false);
+    EXPECT_EQ(StateOf(cold), 2);
+    Check(Nth(cold, 0), false);
+    Check(Nth(cold, 2), false);
+    EXPECT_EQ(StateOf(cold), 1);
+    EXPECT_EQ(StateOf(north), 1);
+    Check(Nth(cold, 2), true);
+    EXPECT_EQ(StateOf(cold), 2);
+    EXPECT_EQ(StateOf(north), 2);
+    Check(Nth(pc, 0), true);
+    Check(Nth(Nth(pc, 0), 0), true);
+    EXPECT_EQ(CountCheckedLogs(tree_), 2);
+
+    uint32_t r = CollectCheckedParameters(tree_, 1 | 4);
+    EXPECT_EQ(r & 0xFFFF, 2u);
+    EXPECT_STREQ(g_CurveSelection[0].szZRASysAdr, "001:125");
+    EXPECT_STREQ(g_CurveSelection[0].szZRCSysAdr, "001:007");
+    EXPECT_EQ(g_CurveSelection[0].wLogNo, 4);
+    EXPECT_EQ(g_CurveSelection[0].byLogType, 2);
+    EXPECT_EQ(g_CurveSelection[0].iBlockType, 3);
+    EXPECT_EQ(g_CurveSelection[0].iBlockNo, 1);
+    EXPECT_EQ(g_CurveSelection[0].iParNo, 3);
+    EXPECT_STREQ(g_CurveSelection[1].szZRASysAdr, "255:255") << "the PC's logs are read under 255:255";
+    EXPECT_EQ(g_CurveSelection[1].byLogType, 0);
+
+    // Handed to the graph: the loader reads the chosen parameters.
+    RegisterHistviewClasses(GetModuleHandle(nullptr));
+    HWND main = CreateWindowEx(0, "HISTVIEW", "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 650, nullptr, nullptr,
+                               GetModuleHandle(nullptr), nullptr);
+    ShowWindow(main, SW_SHOW);
+    OpenGraphFromSelection(dialog_, 0, 1391990400, 1391990400 + 86400, IDC_LOGTREE);
+    ASSERT_NE(ShownGraph(), nullptr);
+    EXPECT_EQ(ShownGraph()->Curve[0].wCount, 5);
+    EXPECT_FLOAT_EQ(ShownGraph()->Curve[0].flMax, 34.0f);
+    EXPECT_EQ(ShownGraph()->Curve[1].wCount, 5);
+    CloseGraphView(main);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+
+    // Fourteen parameters checked: the first 13 in tree order.
+    Check(food, true);
+    r = CountCheckedParameters(tree_, 1);
+    EXPECT_GT(r & 0xFFFF, 13u);
+    r = CollectCheckedParameters(tree_, 1 | 4);
+    EXPECT_EQ(r & 0xFFFF, 13u);
+    EXPECT_EQ(g_CurveSelection[12].wLogNo, 5);
+    EXPECT_EQ(g_CurveSelection[12].iParNo, 12);
+
+    // A selection checks its parameters back in, expanding only their units.
+    UncheckAllTreeItems(tree_);
+    ClearCurveSelection();
+    Put(g_CurveSelection[0].szZRASysAdr, "002:010");
+    Put(g_CurveSelection[0].szZRCSysAdr, "001:007");
+    g_CurveSelection[0].wLogNo = 2;
+    g_CurveSelection[0].byLogType = 2;
+    g_CurveSelection[0].iBlockType = 3;
+    g_CurveSelection[0].iBlockNo = 1;
+    g_CurveSelection[0].iParNo = 2;
+    CheckListEntriesInTree(tree_);
+    HTREEITEM south = Nth(nullptr, 1);
+    ASSERT_NE(TreeView_GetChild(tree_, south), nullptr);
+    EXPECT_EQ(StateOf(Nth(Nth(south, 0), 1)), 2);
+    EXPECT_EQ(StateOf(Nth(Nth(south, 0), 0)), 1);
+    EXPECT_EQ(StateOf(Nth(south, 0)), 2);
+    EXPECT_EQ(StateOf(cold), 1);
+    EXPECT_EQ(CountCheckedLogs(tree_), 1);
+}
+
+TEST_F(LogTreeTest, ExtendedSelectionShowsSavesAndChecksPeriods) {
+    HWND main = StartInMode('e');
+    drv::pump();  // the start mode's command opens the dialog
+    HWND d = g_CurrentDialog;
+    EXPECT_EQ(d, g_ExtLogSelection);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    HWND tree = GetDlgItem(d, IDC_LOGTREE);
+    ASSERT_EQ(TreeView_GetCount(tree), 2u);
+    EXPECT_EQ(PeriodKind, PERIOD_USER);
+    EXPECT_TRUE(IsWindowEnabled(PeriodPickers[0]));
+    // A click on a unit fills it.
+    HTREEITEM north = TreeView_GetRoot(tree);
+    ASSERT_TRUE(drv::click_tree_item(tree, north));
+    drv::pump();
+    ASSERT_NE(TreeView_GetChild(tree, north), nullptr);
+    HTREEITEM cold = TreeView_GetChild(tree, north);
+    SetTreeItemCheck(tree, cold, 1);
+    PropagateTreeCheck(tree, cold);
+
+    // Save the checked parameters as a user list.
+    drv::set_field(d, 201, "North room");
+    drv::set_field(d, 202, "Cold room curves");
+    ASSERT_TRUE(drv::click(d, 5));
+    ASSERT_EQ(SendDlgItemMessage(d, 101, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(One("SELECT byCnt FROM ZRLIST_ZRLOGLST"), "3");
+
+    // The graph of the checked parameters for the user period.
+    ASSERT_TRUE(drv::click(d, IDOK));
+    drv::pump();
+    ASSERT_NE(ShownGraph(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(d));
+    EXPECT_EQ(PeriodStart, 1391990400);
+    EXPECT_EQ(ShownGraph()->Curve[2].wCount, 5);
+    ASSERT_TRUE(drv::click(main, IDC_GV_CANCEL));
+    EXPECT_TRUE(IsWindowVisible(d));
+
+    // From equal to To is refused and both become the present time.
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler box([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    ShowPeriodInPickers(1391990400, 1391990400);
+    ASSERT_TRUE(drv::click(d, IDOK));
+    EXPECT_EQ(boxes, std::vector<std::string>{"To time should be greater than From time"});
+    EXPECT_EQ(ShownGraph(), nullptr);
+    EXPECT_EQ(PeriodStart, PeriodEnd);
+    EXPECT_GT(PeriodStart, 1391990400);
+
+    // Close keeps the pickers' user period and ends the program.
+    ShowPeriodInPickers(1391990400 + 600, 1391990400 + 7200);
+    ASSERT_TRUE(drv::click(d, IDCANCEL));
+    EXPECT_EQ(HistviewText("FromTime", ""), "2014-02-10 00:10");
+    EXPECT_EQ(HistviewText("ToTime", ""), "2014-02-10 02:00");
+    drv::pump();
+    EXPECT_FALSE(IsWindow(main));
+    g_MainWindow = nullptr;
+    g_CurrentDialog = nullptr;
+    RunMode = 'd';
+}
+
+TEST_F(LogTreeTest, SecondGenerationUnitsLogsAndProbes) {
+    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10);
+    ZR2LOGDF def{};
+    def.uVirAddr = v;
+    def.wLogGrp = 1;
+    def.u_StmDat.iUSType = 35;
+    ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+    def.wLogGrp = 2;  // a second log of the same unit
+    ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+    ZR2LOG head{};
+    head.uVirAddr = v;
+    head.wLogGrp = 1;
+    head.wLogDid = 11265 + 5;
+    head.byLogType = 1;
+    PutWide(head.u_LogStmDat.szSiteName, "North store");
+    PutWide(head.u_LogStmDat.szLogGrpName, "Cabinets");
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &head, sizeof head), 0);
+    for (uint16_t p = 1; p <= 2; ++p) {
+        ZR2LOG line = head;
+        line.byRecType = 1;
+        line.wLogProbe = p;
+        line.lDelTime = 1;
+        PutWide(line.u_ParStmDat.szParText, p == 1 ? "Air" : "Defrost");
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &line, sizeof line), 0);
+    }
+    SetDbSelect(1);
+    FillSecondGenLogTree(dialog_, nullptr, 1);
+    EXPECT_EQ(Texts(nullptr), std::vector<std::string>{"01.002.003:0000, North store"});
+    HTREEITEM unit = Nth(nullptr, 0);
+    FillSecondGenLogTree(dialog_, unit, 6);
+    EXPECT_EQ(Texts(unit), std::vector<std::string>{"  11:006 Cabinets  {001}"});
+    HTREEITEM log = Nth(unit, 0);
+    EXPECT_EQ(Texts(log), (std::vector<std::string>{"01, Air, ", "02, Defrost, "}));
+    Check(Nth(log, 1), true);
+    EXPECT_EQ(StateOf(log), 2);
+    EXPECT_EQ(CollectCheckedParameters(tree_, 1 | 4) & 0xFFFF, 1u);
+    EXPECT_EQ(g_CurveSelection[0].v2.uVirAddr, v);
+    EXPECT_EQ(g_CurveSelection[0].wLogNo, 1);
+    EXPECT_EQ(g_CurveSelection[0].iParNo, 2);
+    EXPECT_EQ(g_CurveSelection[0].byLogType, 1);
+    // The selection checks its probe back in.
+    UncheckAllTreeItems(tree_);
+    CheckListEntriesInTree(tree_);
+    EXPECT_EQ(StateOf(Nth(log, 1)), 2);
+    EXPECT_EQ(StateOf(Nth(log, 0)), 1);
+    EXPECT_EQ(StateOf(log), 2);
+
+    // Its table, read and queued by the worker while this thread serves its messages.
+    ZR2LOG data = head;
+    data.byRecType = 1;
+    data.wLogProbe = 2;
+    data.lStartTime = 1391990400 + 3600;
+    data.lDelTime = data.lStartTime + 86400;
+    data.u_LogDat.byMaxIdxUsed = 3;
+    data.u_LogDat.wLogInterval = 600;
+    const float values[3] = {-3.5f, NO_VALUE, 2e7f};
+    std::memcpy(data.u_LogDat.flDataTab, values, sizeof values);
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &data, sizeof data), 0);
+    UseCurvePrinter();
+    RunMode = 'f';
+    const size_t before = zrm::print::jobs().size();
+    EXPECT_EQ(PrintLogTables(dialog_, 1391990400, 1391990400 + 86400), 0);
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    std::string text = PdfText(jobs.back().pdf, program_file("zr2.txt"));
+    for (const char* want : {"[01] 01.002.003.0000", "2014-02-10 01:00:00 -3.5", "2014-02-10 01:20:00 ********"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    EXPECT_EQ(text.find("2014-02-10 01:10:00"), std::string::npos) << "a missing value makes no line";
+    RunMode = 'd';
+    unsetenv("ZRM_SPOOL_DIR");
+    SetDbSelect(0);
+}
+
+
+TEST_F(LogTreeTest, TablesOfCheckedLogsPrintedForBothGenerations) {
+    UseCurvePrinter();
+    HWND main = StartInMode('f');
+    drv::pump();
+    HWND d = g_ExtLogSelection;
+    ASSERT_NE(d, nullptr);
+    HWND tree = GetDlgItem(d, IDC_LOGTREE);
+    // Both units' logs checked: one table each, on pages of their own.
+    for (HTREEITEM u = TreeView_GetRoot(tree); u; u = TreeView_GetNextSibling(tree, u)) {
+        FillFirstGenLogTree(d, u, 6);
+        HTREEITEM log = TreeView_GetChild(tree, u);
+        SetTreeItemCheck(tree, log, 1);
+        PropagateTreeCheck(tree, log);
+    }
+    const size_t before = zrm::print::jobs().size();
+    {
+        drv::OnDialog p(7, [](const drv::OpenedDialog& o) {
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(o.dialog, 701)));
+            drv::click(o.dialog, IDOK);
+        });
+        ASSERT_TRUE(drv::click(d, IDOK));
+    }
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    EXPECT_EQ(jobs.back().pages.size(), 2u);
+    std::string text = PdfText(jobs.back().pdf, program_file("tables.txt"));
+    for (const char* want : {"Date/Time [01] [02] [03]", "2014-02-10 01:00:00 10.0 20.0 30.0",
+                             "2014-02-10 01:04:00 14.0 24.0 34.0", "[01] 001:007 Value 1", "Date/Time [01] [02]",
+                             "2014-02-10 01:01:00 11.0 21.0"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text.substr(0, 3000);
+    EXPECT_EQ(text.find("2014-02-10 01:05:00"), std::string::npos) << "five samples a row";
+    DestroyWindow(d);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+    g_CurrentDialog = nullptr;
+    RunMode = 'd';
+    unsetenv("ZRM_SPOOL_DIR");
+}
+
+TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
+    HWND main = StartInMode('g');
+    drv::pump();
+    HWND d = g_ExtLogSelection;
+    ASSERT_NE(d, nullptr);
+    char text[32] = {};
+    GetDlgItemText(d, IDOK, text, sizeof text);
+    EXPECT_STREQ(text, "&Export");
+    HWND tree = GetDlgItem(d, IDC_LOGTREE);
+    HTREEITEM north = TreeView_GetRoot(tree);
+    FillFirstGenLogTree(d, north, 6);
+    HTREEITEM cold = TreeView_GetChild(tree, north);
+    SetTreeItemCheck(tree, cold, 1);
+    PropagateTreeCheck(tree, cold);
+    const std::string file = program_file("W140210.csv");
+    {
+        drv::OnDialog e(IDD_EXPORT, [&](const drv::OpenedDialog& o) {
+            char proposed[256] = {};
+            GetDlgItemText(o.dialog, 201, proposed, sizeof proposed);
+            EXPECT_NE(std::string(proposed).find("U140210.csv"), std::string::npos) << proposed;
+            drv::set_field(o.dialog, 201, file);
+            drv::click(o.dialog, IDOK);
+        });
+        ASSERT_TRUE(drv::click(d, IDOK));
+    }
+    // The exporter's worker enables the dialog again when it is done.
+    for (int i = 0; i < 3000 && !IsWindowEnabled(d); ++i) {
+        drv::pump();
+        Sleep(10);
+    }
+    EXPECT_TRUE(IsWindowEnabled(d));
+    EXPECT_EQ(ZRMGetExportLOGResult(), kLogExportSucceeded);
+    std::ifstream in(file);
+    std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The file names the checked parameters of the log.
+    for (const char* want : {"Cold roomXYZ", "[01] Cold roomXYZ", "Value 1", "Value 3", "[01],[02],[03]"})
+        EXPECT_NE(csv.find(want), std::string::npos) << want << "\n" << csv;
+    DestroyWindow(d);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+    g_CurrentDialog = nullptr;
+    RunMode = 'd';
+}
