@@ -7,20 +7,24 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
 
 #include "FrameQueue.h"
 #include "GlobalStruct.h"
 #include "LinkFrame.h"
+#include "ModemLine.h"
 #include "Routing.h"
 
 namespace ipdrv2 {
 
 // Messages of the line windows.
 constexpr UINT WM_LINE_EVENT = 1026;
+constexpr UINT WM_LINE_DIAL = 1027;
 constexpr UINT WM_LINE_TIMER = 1028;
 constexpr UINT WM_REPORT_EVENT = 1029;
+constexpr UINT WM_LINE_BLACKLIST = 1030;
 constexpr UINT WM_LINE_COMMAND = 1031;
 constexpr UINT WM_CONFIG_CHANGED = 1034;
 constexpr UINT WM_LINE_SOCKET = 1039;
@@ -88,6 +92,8 @@ struct Driver {
     FrameQueues queues;
     Router router{queues};
     std::unique_ptr<TcpLine> tcp;
+    std::vector<std::unique_ptr<ModemLine>> modems;  // configured modem lines
+    ModemLine* creating = nullptr;                   // the modem line whose window is being created
 
     HWND main = nullptr;
     HWND brenlow = nullptr;
@@ -113,6 +119,7 @@ void LoadRouter();
 LRESULT CALLBACK BrenlowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void DeliverNextToDispatcher();
 LRESULT CALLBACK TcpLineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+ModemLine* ModemOfLine(int line);
 
 unsigned WindowWord(HWND w);
 

@@ -12,23 +12,6 @@ namespace {
 
 constexpr const char* kDefaultInit = "Default,AT&FATE0S0=1&D2V1";
 
-std::string AfterFirstComma(const std::string& s) {
-    auto c = s.find(',');
-    return c == std::string::npos ? std::string() : s.substr(c + 1);
-}
-
-std::vector<std::string> Split(const std::string& s, char delim) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t at = s.find(delim, start);
-        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return out;
-}
-
 uint32_t ParseUnsigned(const std::string& s, int base) {
     return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, base));
 }
@@ -52,6 +35,24 @@ constexpr size_t kSize = 573;
 
 }  // namespace
 
+std::string AfterFirstComma(const std::string& s) {
+    auto c = s.find(',');
+    return c == std::string::npos ? std::string() : s.substr(c + 1);
+}
+
+std::vector<std::string> SplitFields(const std::string& s, char delim) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t at = s.find(delim, start);
+        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return out;
+}
+
+
 char RouterDelimiter(const std::string& line0, bool present) {
     if (!present) return static_cast<char>(0xA6);
     for (char c : line0)
@@ -68,7 +69,7 @@ bool ReadRouterEntries(const IniReader& ini, std::vector<RouterEntry>& out) {
     if (!delim) return false;
     for (unsigned i = 0; i < count; ++i) {
         std::string key = "Line" + std::to_string(i);
-        auto f = Split(ini("ZR2-Router", key.c_str(), ""), delim);
+        auto f = SplitFields(ini("ZR2-Router", key.c_str(), ""), delim);
         RouterEntry e;
         e.low = f.size() > 0 ? ParseUnsigned(f[0], 10) : 0;
         e.high = f.size() > 1 ? ParseUnsigned(f[1], 0) : 0;
@@ -310,6 +311,10 @@ void Router::AnswerOne(Element h, int line, int reason) {
     Element a = BuildFailureAnswer(q, reason);
     queues_.Free(h);
     RouteFailureAnswer(a);
+}
+
+void Router::StatusReply(Element h, int reason) {
+    if (const uint8_t* q = queues_.Data(h)) RouteFailureAnswer(BuildFailureAnswer(q, reason));
 }
 
 void Router::RouteFailureAnswer(Element a) {

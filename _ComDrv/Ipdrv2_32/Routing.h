@@ -33,6 +33,11 @@ struct RouterEntry {
 // Reads a key of MLNK.INI: (section, key, default) -> value.
 using IniReader = std::function<std::string(const char*, const char*, const char*)>;
 
+// The text after the first comma of a value ("" without one).
+std::string AfterFirstComma(const std::string& s);
+// The fields of a value between its delimiters.
+std::vector<std::string> SplitFields(const std::string& s, char delim);
+
 // The first character of a value that is not a digit; 0xA6 for an absent value,
 // 0 when the value holds only digits.
 char RouterDelimiter(const std::string& line0, bool present);
@@ -97,6 +102,8 @@ public:
     // Failure answers: one element, or every element of a line with a unit key.
     void AnswerOne(Element e, int line, int reason);
     void AnswerAll(int line, uint32_t unitKey, int reason);
+    // A status reply for an element that stays queued (a call is being made).
+    void StatusReply(Element e, int reason);
 
     uint8_t LineOfTag(uint8_t tag) const { return lineTag_[tag]; }
 

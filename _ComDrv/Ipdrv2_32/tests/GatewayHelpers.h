@@ -13,13 +13,17 @@
 namespace ipdrv2test {
 
 // Starts the gateway with its fault modes; its port, or 0.
-inline unsigned StartGateway(const std::string& dir, const std::vector<std::string>& faults, pid_t* pid) {
-    std::vector<std::string> args = {"--log", dir + "/gateway.log", "--port-file", dir + "/gw.port"};
+// A name keeps the log and port file of a second gateway apart; extra
+// arguments go to the gateway as they stand.
+inline unsigned StartGateway(const std::string& dir, const std::vector<std::string>& faults, pid_t* pid,
+                             const std::string& name = "", const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"--log", dir + "/gateway" + name + ".log", "--port-file", dir + "/gw" + name + ".port"};
     for (auto& f : faults) args.insert(args.end(), {"--fault", f});
+    args.insert(args.end(), extra.begin(), extra.end());
     *pid = zrtest::SpawnProgram(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer", args);
     unsigned port = 0;
     for (int k = 0; k < 500 && !port && *pid; ++k) {
-        std::ifstream(dir + "/gw.port") >> port;
+        std::ifstream(dir + "/gw" + name + ".port") >> port;
         if (!port) Sleep(10);
     }
     return port;
@@ -30,8 +34,8 @@ inline void WriteLineConfig(const std::string& dir, unsigned port) {
     std::ofstream(dir + "/MLNK.INI") << "[PC]\nPCSysAdr=001:125\n[WinSock-B]\nPort=1\nIPaddr=127.0.0.1:" << port << "\n";
 }
 
-inline std::string GatewayLog(const std::string& dir) {
-    std::ifstream f(dir + "/gateway.log");
+inline std::string GatewayLog(const std::string& dir, const std::string& name = "") {
+    std::ifstream f(dir + "/gateway" + name + ".log");
     std::stringstream s;
     s << f.rdbuf();
     return s.str();

@@ -1,0 +1,158 @@
+// The line driver's modem line on a pseudo-terminal: the modem stand-in
+// dials into the gateway stand-in, which speaks CRC link frames; the test
+// process plays the field-bus dispatcher.
+#include <fstream>
+
+#include "DriverFixture.h"
+
+using namespace ipdrv2;
+
+namespace {
+
+class ModemLines : public ipdrv2test::LineDriver {
+protected:
+    void TearDown() override {
+        if (modem_) kill(modem_, SIGTERM);
+        LineDriver::TearDown();
+    }
+
+    std::string Dir() { return session().program_dir(); }
+    std::string ModemLog() { return ipdrv2test::GatewayLog(Dir(), "-modem"); }
+    std::string Log(const std::string& name) { return ipdrv2test::GatewayLog(Dir(), name); }
+
+    // Gateways for number 111 and for incoming calls, the modem on COM5, the
+    // driver with line 50 on it; waits until the modem is initialised.
+    void StartModem(std::vector<std::string> modemArgs = {}) {
+        const std::string dir = Dir();
+        pid_t g1 = 0, g2 = 0;
+        unsigned dialled = ipdrv2test::StartGateway(dir, {}, &g1, "-dialled", {"--serial"});
+        unsigned caller = ipdrv2test::StartGateway(dir, {}, &g2, "-caller", {"--serial", "--hello"});
+        if (g1) pids_.push_back(g1);
+        if (g2) pids_.push_back(g2);
+        ASSERT_NE(0u, dialled);
+        ASSERT_NE(0u, caller);
+        std::vector<std::string> args = {"--pty-file", dir + "/modem.pty", "--status", dir + "/modem.status",
+                                         "--log", dir + "/gateway-modem.log", "--dial", "111=" + std::to_string(dialled),
+                                         "--busy", "222", "--no-answer", "333", "--incoming", std::to_string(caller)};
+        args.insert(args.end(), modemArgs.begin(), modemArgs.end());
+        modem_ = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/modem_peer", args);
+        std::string pty;
+        for (int k = 0; k < 500 && pty.empty(); ++k) {
+            std::ifstream(dir + "/modem.pty") >> pty;
+            if (pty.empty()) Sleep(10);
+        }
+        ASSERT_FALSE(pty.empty());
+        std::ofstream(dir + "/MLNK.INI")
+            << "[PC]\nPCSysAdr=001:125\nPortArray=1,1,1,0,1,1\n"
+            << "[Ipdrv2-MDM]\nPort0=5;9600;2;1;1\n"
+            << "[Modem]\nInitiate1=Default,AT&F&C1ATS0=1\nInitiate2=Default,ATE0V1\n"
+            << "[CommandStrings]\nCmdStr1=Standard Modem,ATDT\n"
+            << "[Advanced]\nwConnectTimeout=5\nwBlocateTimeout=10\n"
+            << "[ComDevices]\nCOM5=" << pty << "," << dir << "/modem.status\n"
+            << "[ZR2-Router]\nLineCount=5\nLine0=129;253;0\nLine1=300;300;50;111;2\nLine2=301;301;50;222;2\n"
+            << "Line3=302;302;50;333;2\nLine4=1;32765;0\n";
+        Launch();
+        ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "cmd ATS0=1") >= 1; }, 5000)) << ModemLog();
+        PumpUntil([] { return false; }, 300);
+    }
+
+    // Failure answers of the driver: function 2, status 254, the code; of one
+    // request's tag only when given.
+    int Failures(uint8_t code, int tag = -1) {
+        int n = 0;
+        for (const auto& r : Answers()) n += r[32] == 2 && r[33] == 254 && r[34] == code && (tag < 0 || r[31] == tag);
+        return n;
+    }
+    const std::vector<uint8_t>* AnswerOf(uint8_t function) {
+        for (const auto& r : Answers())
+            if (r[32] == function && r[33] == 0) return &r;
+        return nullptr;
+    }
+
+    pid_t modem_ = 0;
+};
+
+TEST_F(ModemLines, ACallIsDialledAnsweredAndHungUpWhenIdle) {
+    StartModem();
+    // the initialisation string is sent command by command, each after an OK
+    std::string log = ModemLog();
+    EXPECT_LT(log.find("cmd AT&F&C1"), log.find("cmd ATS0=1")) << log;
+    EXPECT_NE(std::string::npos, log.find("dtr 1"));
+
+    Post(300, 1, 60, 80);  // connect
+    Post(300, 5, 61, 81);
+    ASSERT_TRUE(PumpUntil([&] { return AnswerOf(5) != nullptr; }, 15000)) << ModemLog() << Log("-dialled");
+    log = ModemLog();
+    EXPECT_NE(std::string::npos, log.find("cmd ATE0V1")) << log;  // the router entry's own string
+    EXPECT_NE(std::string::npos, log.find("dial 111"));
+    EXPECT_EQ(1, Failures(22));  // the call is being made
+    EXPECT_EQ(300u, GetU32(AnswerOf(5)->data() + 19));
+    EXPECT_EQ(81, (*AnswerOf(5))[31]);
+    // the connect request never goes to the gateway
+    EXPECT_EQ(1, Count(Log("-dialled"), "rx seq="));
+
+    // two idle seconds later the line hangs up (DTR drops) and initialises again
+    ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "hangup dtr") == 1; }, 8000)) << ModemLog();
+    ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "cmd ATS0=1") == 2; }, 8000)) << ModemLog();
+    log = ModemLog();
+    EXPECT_LT(log.find("hangup dtr"), log.find("dtr 1", log.find("hangup dtr"))) << log;
+    EXPECT_EQ(0, Failures(28));
+}
+
+TEST_F(ModemLines, BusyAndNoAnswerFailTheUnitAfterTheSecondCall) {
+    struct Case {
+        uint32_t unit;
+        const char* number;
+        uint8_t code;
+    } cases[] = {{301, "dial 222", 27}, {302, "dial 333", 26}};
+    StartModem();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        Post(c.unit, 1, 62, 82);
+        Post(c.unit, 5, 63, 83);
+        // one call, a hang-up, the line initialised again, and after ten
+        // seconds the second call; then the unit's request is answered failed
+        ASSERT_TRUE(PumpUntil([&] { return Failures(c.code, 83) == 1; }, 30000)) << ModemLog();
+        std::string log = ModemLog();
+        EXPECT_EQ(2, Count(log, c.number)) << log;
+        PumpUntil([] { return false; }, 500);
+        EXPECT_EQ(1, Failures(c.code, 83));
+        EXPECT_EQ(nullptr, AnswerOf(5));
+    }
+}
+
+TEST_F(ModemLines, ACarrierLossHangsTheLineUp) {
+    StartModem();
+    Post(300, 1, 64, 84);
+    Post(300, 5, 65, 85);
+    ASSERT_TRUE(PumpUntil([&] { return AnswerOf(5) != nullptr; }, 15000)) << ModemLog();
+    const int inits = Count(ModemLog(), "cmd ATS0=1");
+    kill(modem_, SIGUSR2);
+    ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "dtr 0") >= 1; }, 3000)) << ModemLog();
+    std::string log = ModemLog();
+    EXPECT_LT(log.find("carrier lost"), log.find("dtr 0")) << log;
+    // the line comes back and a new request dials again
+    ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "cmd ATS0=1") > inits; }, 8000)) << ModemLog();
+    Post(300, 1, 66, 86);
+    Post(300, 5, 67, 87);
+    ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "dial 111") == 2; }, 10000)) << ModemLog();
+    ASSERT_TRUE(PumpUntil([&] {
+        int n = 0;
+        for (const auto& r : Answers()) n += r[32] == 5;
+        return n == 2;
+    }, 10000)) << ModemLog() << Log("-dialled");
+}
+
+TEST_F(ModemLines, AnIncomingCallIsAnswered) {
+    StartModem();
+    kill(modem_, SIGUSR1);
+    // the modem answers on the first ring; the caller's telegram reaches the dispatcher
+    ASSERT_TRUE(PumpUntil([&] { return AnswerOf(1) != nullptr; }, 10000)) << ModemLog() << Log("-caller");
+    std::string log = ModemLog();
+    EXPECT_NE(std::string::npos, log.find("answer connected")) << log;
+    EXPECT_EQ(0, Count(log, "dial"));
+    // the caller got its acknowledgement: it sent the telegram only as often as needed
+    EXPECT_NE(std::string::npos, Log("-caller").find("hello"));
+}
+
+}  // namespace
