@@ -174,9 +174,17 @@ bool ReadConfiguration() {
     d.pcAddress = ParsePcAddress(Ini("PC", "PCSysAdr", "255:124"));
     d.router.SetPcAddress(d.pcAddress);
     d.tcp = std::make_unique<TcpLine>(d.queues, d.router);
-    std::string peerPort = Ini("WinSock-B", "1042", "1041");
-    d.tcp->Configure(static_cast<uint8_t>(IniNumber("WinSock-B", "Port", 0)),
-                     static_cast<uint16_t>(std::atoi(peerPort.c_str())), IniNumber("WinSock-B", "Lifetime", 10));
+    TcpConfig tc;
+    tc.port = static_cast<uint8_t>(IniNumber("WinSock-B", "Port", 0));
+    tc.listenPort = static_cast<uint16_t>(std::atoi(Ini("WinSock-B", "IPPServer", "1041").c_str()));
+    tc.defaultPeerPort = static_cast<uint16_t>(std::atoi(Ini("WinSock-B", "1042", "1041").c_str()));
+    tc.lifetime = IniNumber("WinSock-B", "Lifetime", 10);
+    if (!tc.lifetime) tc.lifetime = 10;
+    const unsigned connect = IniNumber("Advanced", "wConnectTimeout", 60);
+    tc.connectTimeout = IniNumber("Advanced", "wConnectTimeoutLIC4", connect);
+    if (!tc.connectTimeout) tc.connectTimeout = 60;
+    tc.defaultHost = Ini("WinSock-B", "IPaddr", "");
+    d.tcp->Configure(tc);
     zrplat::LoadComPortMap(d.mlnk.c_str(), "ComDevices");
     ReadModemLines();
     // Line 8 is not opened by this build.

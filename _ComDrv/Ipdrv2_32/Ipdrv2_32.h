@@ -13,6 +13,7 @@
 
 #include "FrameQueue.h"
 #include "GlobalStruct.h"
+#include "LineBase.h"
 #include "LinkFrame.h"
 #include "ModemLine.h"
 #include "Routing.h"
@@ -39,53 +40,76 @@ constexpr UINT_PTR kTimerAck = 20;         // line: acknowledgement time-out
 
 inline constexpr const char* kTaskName = "IPDRV2_32";
 
-// The TCP line (line 7): an outgoing connection to the router's host for
-// queued elements, read by a thread of its own; frames carry FF FF in the
-// check's place.
-class TcpLine : public LinkHooks {
+struct TcpConfig {
+    uint8_t port = 0;               // 0: line 7 not used; else the local address choice
+    uint16_t listenPort = 1041;     // IPPServer
+    uint16_t defaultPeerPort = 1041;  // the key "1042"
+    uint32_t lifetime = 10;
+    uint32_t connectTimeout = 60;   // seconds an outgoing connect may take
+    std::string defaultHost;        // IPaddr
+};
+
+// The TCP line (line 7): it listens for one incoming connection at a time,
+// taken only from the router's hosts, and connects out to the router entry's
+// host for queued elements. Threads only connect, accept and read; what they
+// learn goes through the inbox to the window thread, which runs the line.
+// Frames carry FF FF in the check's place.
+class TcpLine : public LineBase {
 public:
     TcpLine(FrameQueues& q, Router& r);
     ~TcpLine() override;
 
-    bool configured() const { return port_ != 0; }
-    void Configure(uint8_t port, uint16_t defaultPeerPort, uint32_t lifetime);
-    void Open(HWND window);
+    bool configured() const { return config_.port != 0; }
+    void Configure(const TcpConfig& c) { config_ = c; }
+    // Starts listening; false (and reported) when that failed.
+    bool Open(HWND window);
     void Close();
+    // The addresses of the local host; the one chosen to listen on.
+    static std::vector<std::string> LocalAddresses();
 
-    // Window thread: new element queued, data received, timers.
-    void OnQueue();
-    void OnTimer(UINT_PTR id);
-    void OnReaderEnded(unsigned generation);
-    unsigned generation() const { return generation_; }
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
     // LinkHooks
     void WriteFrame(const uint8_t* bytes, size_t count) override;
-    bool Connected() override { return sock_ >= 0; }
-    uintptr_t TakeNext(uint8_t* area) override;
+    bool Connected() override { return MaySend(); }
     bool AfterSend(uintptr_t element) override;
-    void FreeElement(uintptr_t element) override { queues_.Free(static_cast<Element>(element)); }
-    void DropUnit() override;
-    void StartAckTimer(uint8_t seconds) override;
-    void CancelAckTimer() override;
-    bool Deliver(const uint8_t* area, size_t count) override;
+
+    // Longest run of bytes held from an incoming connection while waiting
+    // for a frame's end.
+    static constexpr size_t kHoldLimit = 2048;
+
+protected:
+    bool MaySend() override { return outState_ == 2 || in_ >= 0; }
+    void ClosingTelegram() override;
 
 private:
-    bool ConnectFor(Element e);
-    void Disconnect();
-    void ReaderLoop(int sock, unsigned generation);
+    int Listen();
+    void ConnectFor(Element e);
+    void DisconnectOut();
+    void DisconnectIn();
+    void OnQueue();
+    void TakeInbox();
+    void OnTimer(UINT_PTR id);
+    bool Allowed(const std::string& address) const;
+    void OutLoop(int sock, unsigned generation, uint32_t timeoutMs);
+    void AcceptLoop(int listenSock);
+    void ServeIncoming(int sock);
+    int SendSocket() const { return outState_ == 2 ? out_.load() : in_.load(); }
 
-    FrameQueues& queues_;
-    Router& router_;
-    LinkProtocol link_;
-    HWND window_ = nullptr;
-    uint8_t port_ = 0;
-    uint16_t defaultPeerPort_ = 1041;
-    uint32_t lifetime_ = 10;
-    std::atomic<int> sock_{-1};
-    std::thread reader_;
-    uint32_t currentUnit_ = 0;
-    std::string peer_;
+    TcpConfig config_;
+    // outgoing
+    std::atomic<int> out_{-1};
+    int outState_ = 0;  // 0 none, 1 connecting, 2 connected
+    std::thread outThread_;
     unsigned generation_ = 0;
+    uint32_t connectUnit_ = 0;
+    // incoming
+    int listen_ = -1;
+    std::atomic<bool> accepting_{false};
+    std::thread acceptThread_;
+    std::mutex inMutex_;  // the accepted socket is closed by its reader, written by the window thread
+    std::atomic<int> in_{-1};
+    int listenTries_ = 0;
 };
 
 struct Driver {

@@ -100,6 +100,20 @@ std::vector<RouterEntry> DefaultRouterEntries(uint16_t pc, bool tcpLineHasPort, 
     return {own, rest};
 }
 
+void ParseHostText(const std::string& text, uint16_t defaultPort, std::string* address, uint16_t* port) {
+    std::string t = text.substr(0, 21);
+    auto colon = t.find(':');
+    *port = colon == std::string::npos ? defaultPort : static_cast<uint16_t>(ParseUnsigned(t.substr(colon + 1), 10));
+    if (colon != std::string::npos) t.resize(colon);
+    std::string out;
+    for (const auto& part : SplitFields(t, '.')) {
+        size_t nz = part.find_first_not_of('0');
+        if (!out.empty()) out += '.';
+        out += nz == std::string::npos ? (part.empty() ? std::string() : std::string("0")) : part.substr(nz);
+    }
+    *address = out;
+}
+
 uint16_t ParsePcAddress(const std::string& text) {
     unsigned net = ParseUnsigned(text.substr(0, 3), 10);
     unsigned node = text.size() > 4 ? ParseUnsigned(text.substr(4, 3), 10) : 0;

@@ -49,6 +49,11 @@ bool ReadRouterEntries(const IniReader& ini, std::vector<RouterEntry>& out);
 // The two entries used when no router is configured.
 std::vector<RouterEntry> DefaultRouterEntries(uint16_t pcAddress, bool tcpLineHasPort, const std::string& tcpHost);
 
+// A router host text "a.b.c.d[:port]": the address with the leading zeros
+// of each part dropped (at most 21 characters are looked at) and the port,
+// defaultPort when the text has none.
+void ParseHostText(const std::string& text, uint16_t defaultPort, std::string* address, uint16_t* port);
+
 // "NNN:NNN" -> network * 128 + node.
 uint16_t ParsePcAddress(const std::string& text);
 

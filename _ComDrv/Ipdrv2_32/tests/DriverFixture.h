@@ -80,7 +80,7 @@ protected:
         unsigned port = ipdrv2test::StartGateway(dir, faults, &gateway_);
         if (gateway_) pids_.push_back(gateway_);
         ASSERT_NE(port, 0u);
-        ipdrv2test::WriteLineConfig(dir, port);
+        listenPort_ = ipdrv2test::WriteLineConfig(dir, port);
         Launch();
     }
 
@@ -140,6 +140,7 @@ protected:
     HWND me_ = nullptr, brenlow_ = nullptr, driver_ = nullptr;
     std::vector<pid_t> pids_;
     pid_t gateway_ = 0;
+    unsigned listenPort_ = 0;  // of the driver's TCP line
 };
 
 }  // namespace ipdrv2test

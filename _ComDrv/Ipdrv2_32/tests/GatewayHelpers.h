@@ -2,6 +2,10 @@
 #pragma once
 
 #include <windows.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -29,9 +33,26 @@ inline unsigned StartGateway(const std::string& dir, const std::vector<std::stri
     return port;
 }
 
-// MLNK.INI with the TCP line to the gateway and the PC at 001:125.
-inline void WriteLineConfig(const std::string& dir, unsigned port) {
-    std::ofstream(dir + "/MLNK.INI") << "[PC]\nPCSysAdr=001:125\n[WinSock-B]\nPort=1\nIPaddr=127.0.0.1:" << port << "\n";
+// A loopback port that was free a moment ago.
+inline unsigned FreePort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// MLNK.INI with the TCP line to the gateway, listening on a port of its own
+// (returned), and the PC at 001:125; extra text is appended.
+inline unsigned WriteLineConfig(const std::string& dir, unsigned port, const std::string& extra = "") {
+    unsigned listen = FreePort();
+    std::ofstream(dir + "/MLNK.INI") << "[PC]\nPCSysAdr=001:125\n[WinSock-B]\nPort=1\nIPPServer=" << listen
+                                     << "\nIPaddr=127.0.0.1:" << port << "\n" << extra;
+    return listen;
 }
 
 inline std::string GatewayLog(const std::string& dir, const std::string& name = "") {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "DriverFixture.h"
+#include "LinkFrame.h"
 
 using namespace ipdrv2;
 
@@ -122,4 +123,64 @@ TEST_F(LineDriver, WithoutAnyLineTheProgramEndsAtOnce) {
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     EXPECT_EQ(nullptr, FindWindow("Brenlow", nullptr));
     pids_.clear();
+}
+
+// A gateway that calls in: the one of a router host is served, one from a host
+// the router does not know is closed at once.
+TEST_F(LineDriver, GatewaysCallInOnlyFromTheRoutersHosts) {
+    Start();
+    const std::string dir = session().program_dir();
+    const std::string tests = ZRM_TEST_TESTS_DIR;
+    pid_t stranger = Spawn(tests + "/gateway_peer", {"--log", dir + "/gateway-stranger.log", "--connect",
+                                                     std::to_string(listenPort_), "--from", "127.0.0.2", "--hello"});
+    int st = 0;
+    bool ended = false;
+    for (int k = 0; k < 300 && !ended; ++k) {
+        ended = waitpid(stranger, &st, WNOHANG) == stranger;
+        if (!ended) PumpUntil([] { return false; }, 10);
+    }
+    EXPECT_TRUE(ended) << ipdrv2test::GatewayLog(dir, "-stranger");
+    EXPECT_EQ(0u, CountAnswers());
+
+    Spawn(tests + "/gateway_peer", {"--log", dir + "/gateway-caller.log", "--connect", std::to_string(listenPort_), "--hello"});
+    ASSERT_TRUE(PumpUntil([&] { return CountAnswers() >= 1; }, 8000));
+    PumpUntil([] { return false; }, 500);
+    ASSERT_EQ(1u, CountAnswers());  // acknowledged: delivered once
+    EXPECT_EQ(1, Answers()[0][32]);  // the caller's connect telegram
+}
+
+TEST_F(LineDriver, IncomingBytesAreHeldUntilAFrameEndsAndNoLonger) {
+    Start();
+    auto call = [&] {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(listenPort_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+        return s;
+    };
+    // a frame in two pieces is delivered once its end arrives
+    const uint8_t telegram[] = {0, 12, 0x21, 0x20, 0x02, 0x10, 0x01, 0, 0, 0, 0, 1, 0, 0};
+    uint8_t frame[kSendBufferSize];
+    size_t n = EncodeFrame(kFrameData, 17, telegram, true, frame);
+    int s = call();
+    ASSERT_EQ(7, send(s, frame, 7, 0));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(0u, CountAnswers());
+    ASSERT_EQ(static_cast<ssize_t>(n - 7), send(s, frame + 7, n - 7, 0));
+    ASSERT_TRUE(PumpUntil([&] { return CountAnswers() == 1; }, 3000));
+    close(s);
+    // more than the hold buffer without a frame's end: the caller is cut off
+    PumpUntil([] { return false; }, 300);
+    s = call();
+    std::vector<uint8_t> junk(3000, 0x41);
+    send(s, junk.data(), junk.size(), MSG_NOSIGNAL);
+    timeval tv{3, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    uint8_t b;
+    errno = 0;
+    ssize_t r = recv(s, &b, 1, 0);
+    EXPECT_TRUE(r == 0 || (r < 0 && errno != EAGAIN)) << r << " " << errno;  // closed, not left hanging
+    close(s);
 }

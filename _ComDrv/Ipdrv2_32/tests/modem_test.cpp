@@ -1,6 +1,10 @@
 // The line driver's modem line on a pseudo-terminal: the modem stand-in
 // dials into the gateway stand-in, which speaks CRC link frames; the test
 // process plays the field-bus dispatcher.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <fstream>
 
 #include "DriverFixture.h"
@@ -22,7 +26,7 @@ protected:
 
     // Gateways for number 111 and for incoming calls, the modem on COM5, the
     // driver with line 50 on it; waits until the modem is initialised.
-    void StartModem(std::vector<std::string> modemArgs = {}) {
+    void StartModem(std::vector<std::string> modemArgs = {}, const std::string& tcpHost = "") {
         const std::string dir = Dir();
         pid_t g1 = 0, g2 = 0;
         unsigned dialled = ipdrv2test::StartGateway(dir, {}, &g1, "-dialled", {"--serial"});
@@ -47,10 +51,14 @@ protected:
             << "[Ipdrv2-MDM]\nPort0=5;9600;2;1;1\n"
             << "[Modem]\nInitiate1=Default,AT&F&C1ATS0=1\nInitiate2=Default,ATE0V1\n"
             << "[CommandStrings]\nCmdStr1=Standard Modem,ATDT\n"
-            << "[Advanced]\nwConnectTimeout=5\nwBlocateTimeout=10\n"
+            << "[Advanced]\nwConnectTimeout=5\nwBlocateTimeout=10\nwConnectTimeoutLIC4=3\n"
             << "[ComDevices]\nCOM5=" << pty << "," << dir << "/modem.status\n"
-            << "[ZR2-Router]\nLineCount=5\nLine0=129;253;0\nLine1=300;300;50;111;2\nLine2=301;301;50;222;2\n"
-            << "Line3=302;302;50;333;2\nLine4=1;32765;0\n";
+            << "[ZR2-Router]\nLineCount=6\nLine0=129;253;0\nLine1=300;300;50;111;2\nLine2=301;301;50;222;2\n"
+            << "Line3=302;302;50;333;2\nLine4=400;400;" << (tcpHost.empty() ? "0" : "7") << ";" << tcpHost
+            << ";0\nLine5=1;32765;0\n";
+        if (!tcpHost.empty())
+            std::ofstream(dir + "/MLNK.INI", std::ios::app)
+                << "[WinSock-B]\nPort=1\nIPPServer=" << ipdrv2test::FreePort() << "\n";
         Launch();
         ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "cmd ATS0=1") >= 1; }, 5000)) << ModemLog();
         PumpUntil([] { return false; }, 300);
@@ -153,6 +161,37 @@ TEST_F(ModemLines, AnIncomingCallIsAnswered) {
     EXPECT_EQ(0, Count(log, "dial"));
     // the caller got its acknowledgement: it sent the telegram only as often as needed
     EXPECT_NE(std::string::npos, Log("-caller").find("hello"));
+}
+
+// A gateway that does not take the TCP line's connection holds up no other line.
+TEST_F(ModemLines, ASlowConnectDoesNotDelayTheModemLine) {
+    // a listener whose backlog is full: connects to it hang
+    int slow = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(0, bind(slow, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    ASSERT_EQ(0, listen(slow, 0));
+    getsockname(slow, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fill;
+    for (int i = 0; i < 3; ++i) {
+        int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fill.push_back(c);
+    }
+    StartModem({}, "127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
+    const DWORD start = GetTickCount();
+    Post(400, 5, 70, 90);
+    Post(300, 1, 71, 91);
+    Post(300, 5, 72, 92);
+    ASSERT_TRUE(PumpUntil([&] { return AnswerOf(5) != nullptr; }, 10000)) << ModemLog();
+    EXPECT_EQ(0, Failures(28, 90));  // the TCP connect is still waiting
+    // its time-out of 3 s ends it with a failure answer
+    ASSERT_TRUE(PumpUntil([&] { return Failures(28, 90) == 1; }, 8000));
+    EXPECT_GE(GetTickCount() - start, 2500u);
+    for (int c : fill) close(c);
+    close(slow);
 }
 
 }  // namespace

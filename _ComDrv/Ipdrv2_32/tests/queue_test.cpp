@@ -322,3 +322,23 @@ TEST_F(Queues, BlockedRouterEntry) {
     EXPECT_FALSE(router.MayGo(h, true, "111", 15000, 10, nullptr, nullptr));
     EXPECT_TRUE(router.MayGo(Make(150), true, "111", 0, 10, nullptr, nullptr));
 }
+
+TEST(HostText, LeadingZerosDroppedAndThePortTaken) {
+    struct Case {
+        const char* text;
+        const char* address;
+        uint16_t port;
+    } cases[] = {
+        {"192.168.001.020:4000", "192.168.1.20", 4000},
+        {"192.168.001.020", "192.168.1.20", 1041},
+        {"010.000.001.005", "10.0.1.5", 1041},
+        {"127.0.0.1:0", "127.0.0.1", 0},
+    };
+    for (const auto& c : cases) {
+        std::string a;
+        uint16_t p = 0;
+        ParseHostText(c.text, 1041, &a, &p);
+        EXPECT_EQ(c.address, a) << c.text;
+        EXPECT_EQ(c.port, p) << c.text;
+    }
+}
