@@ -55,6 +55,42 @@ inline unsigned WriteLineConfig(const std::string& dir, unsigned port, const std
     return listen;
 }
 
+// The modem stand-in: number 111 reaches the gateway at dialled, 222 is busy,
+// 333 does not answer; incoming calls come from the gateway at caller. Its
+// log is gateway-modem.log. Returns the pseudo-terminal's path, or "".
+inline std::string StartModem(const std::string& dir, unsigned dialled, unsigned caller,
+                              const std::vector<std::string>& extra, pid_t* pid) {
+    std::vector<std::string> args = {"--pty-file", dir + "/modem.pty", "--status", dir + "/modem.status",
+                                     "--log", dir + "/gateway-modem.log", "--dial", "111=" + std::to_string(dialled),
+                                     "--busy", "222", "--no-answer", "333", "--incoming", std::to_string(caller)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    *pid = zrtest::SpawnProgram(std::string(ZRM_TEST_TESTS_DIR) + "/modem_peer", args);
+    std::string pty;
+    for (int k = 0; k < 500 && pty.empty() && *pid; ++k) {
+        std::ifstream(dir + "/modem.pty") >> pty;
+        if (pty.empty()) Sleep(10);
+    }
+    return pty;
+}
+
+// MLNK.INI with modem line 50 on COM5 (the modem's pseudo-terminal), units
+// 300, 301 and 302 reached by numbers 111, 222 and 333, unit 400 on the TCP
+// line to tcpHost when one is given, and two idle seconds.
+inline void WriteModemConfig(const std::string& dir, const std::string& pty, const std::string& tcpHost) {
+    std::ofstream(dir + "/MLNK.INI")
+        << "[PC]\nPCSysAdr=001:125\nPortArray=1,1,1,0,1,1\n"
+        << "[Ipdrv2-MDM]\nPort0=5;9600;2;1;1\n"
+        << "[Modem]\nInitiate1=Default,AT&F&C1ATS0=1\nInitiate2=Default,ATE0V1\n"
+        << "[CommandStrings]\nCmdStr1=Standard Modem,ATDT\n"
+        << "[Advanced]\nwConnectTimeout=5\nwBlocateTimeout=10\nwConnectTimeoutLIC4=3\n"
+        << "[ComDevices]\nCOM5=" << pty << "," << dir << "/modem.status\n"
+        << "[ZR2-Router]\nLineCount=6\nLine0=129;253;0\nLine1=300;300;50;111;2\nLine2=301;301;50;222;2\n"
+        << "Line3=302;302;50;333;2\nLine4=400;400;" << (tcpHost.empty() ? "0" : "7") << ";" << tcpHost
+        << ";0\nLine5=1;32765;0\n";
+    if (!tcpHost.empty())
+        std::ofstream(dir + "/MLNK.INI", std::ios::app) << "[WinSock-B]\nPort=1\nIPPServer=" << FreePort() << "\n";
+}
+
 inline std::string GatewayLog(const std::string& dir, const std::string& name = "") {
     std::ifstream f(dir + "/gateway" + name + ".log");
     std::stringstream s;

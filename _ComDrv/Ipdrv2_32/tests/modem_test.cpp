@@ -35,30 +35,10 @@ protected:
         if (g2) pids_.push_back(g2);
         ASSERT_NE(0u, dialled);
         ASSERT_NE(0u, caller);
-        std::vector<std::string> args = {"--pty-file", dir + "/modem.pty", "--status", dir + "/modem.status",
-                                         "--log", dir + "/gateway-modem.log", "--dial", "111=" + std::to_string(dialled),
-                                         "--busy", "222", "--no-answer", "333", "--incoming", std::to_string(caller)};
-        args.insert(args.end(), modemArgs.begin(), modemArgs.end());
-        modem_ = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/modem_peer", args);
-        std::string pty;
-        for (int k = 0; k < 500 && pty.empty(); ++k) {
-            std::ifstream(dir + "/modem.pty") >> pty;
-            if (pty.empty()) Sleep(10);
-        }
+        std::string pty = ipdrv2test::StartModem(dir, dialled, caller, modemArgs, &modem_);
+        if (modem_) pids_.push_back(modem_);
         ASSERT_FALSE(pty.empty());
-        std::ofstream(dir + "/MLNK.INI")
-            << "[PC]\nPCSysAdr=001:125\nPortArray=1,1,1,0,1,1\n"
-            << "[Ipdrv2-MDM]\nPort0=5;9600;2;1;1\n"
-            << "[Modem]\nInitiate1=Default,AT&F&C1ATS0=1\nInitiate2=Default,ATE0V1\n"
-            << "[CommandStrings]\nCmdStr1=Standard Modem,ATDT\n"
-            << "[Advanced]\nwConnectTimeout=5\nwBlocateTimeout=10\nwConnectTimeoutLIC4=3\n"
-            << "[ComDevices]\nCOM5=" << pty << "," << dir << "/modem.status\n"
-            << "[ZR2-Router]\nLineCount=6\nLine0=129;253;0\nLine1=300;300;50;111;2\nLine2=301;301;50;222;2\n"
-            << "Line3=302;302;50;333;2\nLine4=400;400;" << (tcpHost.empty() ? "0" : "7") << ";" << tcpHost
-            << ";0\nLine5=1;32765;0\n";
-        if (!tcpHost.empty())
-            std::ofstream(dir + "/MLNK.INI", std::ios::app)
-                << "[WinSock-B]\nPort=1\nIPPServer=" << ipdrv2test::FreePort() << "\n";
+        ipdrv2test::WriteModemConfig(dir, pty, tcpHost);
         Launch();
         ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "cmd ATS0=1") >= 1; }, 5000)) << ModemLog();
         PumpUntil([] { return false; }, 300);
