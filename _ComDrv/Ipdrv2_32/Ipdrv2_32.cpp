@@ -70,7 +70,10 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetTimer(hwnd, kTimerTick, 250, nullptr);
             return 0;
         case WM_TIMER:
-            if (wParam == kTimerTick) d.queues.Purge(GetTickCount());
+            if (wParam == kTimerTick) {
+                d.timers.Tick(GetTickCount());
+                d.queues.Purge(GetTickCount());
+            }
             if (wParam == kTimerShutdown) {
                 // Lines still in a call are hung up first, one at a time.
                 for (auto& m : d.modems)

@@ -17,6 +17,7 @@
 #include "LinkFrame.h"
 #include "ModemLine.h"
 #include "Routing.h"
+#include "TimerTable.h"
 
 namespace ipdrv2 {
 
@@ -114,6 +115,9 @@ private:
 
 struct Driver {
     FrameQueues queues;
+    TimerTable timers{[](HWND w, uint16_t id, int line) {
+        return PostMessage(w, WM_LINE_TIMER, 14, MAKELONG(id & 0xFF, line)) != 0;
+    }};
     Router router{queues};
     std::unique_ptr<TcpLine> tcp;
     std::vector<std::unique_ptr<ModemLine>> modems;  // configured modem lines

@@ -66,27 +66,12 @@ bool LineBase::Deliver(const uint8_t* area, size_t count) {
 }
 
 void LineBase::StartTimer(UINT_PTR id, UINT ms) {
-    if (!window_) return;
-    SetTimer(window_, id, ms, nullptr);
-    timers_.insert(id);
+    if (window_) D().timers.Start(window_, static_cast<uint16_t>(id), ms, line_, GetTickCount());
 }
 
-void LineBase::StopTimer(UINT_PTR id) {
-    if (!window_) return;
-    KillTimer(window_, id);
-    timers_.erase(id);
-}
+void LineBase::StopTimer(UINT_PTR id) { D().timers.Cancel(static_cast<uint16_t>(id), line_); }
 
-void LineBase::StopAllTimers(const std::set<UINT_PTR>& keep) {
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        if (keep.count(*it)) {
-            ++it;
-            continue;
-        }
-        KillTimer(window_, *it);
-        it = timers_.erase(it);
-    }
-}
+void LineBase::StopAllTimers() { D().timers.CancelLine(line_); }
 
 void LineBase::ResetLink() {
     if (uintptr_t cur = link_.currentElement()) queues_.Free(static_cast<Element>(cur));

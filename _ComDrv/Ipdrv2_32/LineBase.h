@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -65,8 +64,8 @@ protected:
 
     void StartTimer(UINT_PTR id, UINT ms);
     void StopTimer(UINT_PTR id);
-    // Every timer of the line except those in keep.
-    void StopAllTimers(const std::set<UINT_PTR>& keep);
+    // Every timer of the line except those whose id has the bit 0x100.
+    void StopAllTimers();
     // Frees the element being sent and starts the link again.
     void ResetLink();
 
@@ -77,7 +76,6 @@ protected:
     HWND window_ = nullptr;
     int line_;
     uint32_t currentUnit_ = 0;
-    std::set<UINT_PTR> timers_;
 };
 
 // The system event of a driver text, the first "#" replaced by what.

@@ -47,7 +47,9 @@ bool ModemLine::Start() {
 
 void ModemLine::Shutdown() {
     shutdown_ = true;
-    StopAllTimers({});
+    StopAllTimers();
+    StopTimer(kTFirstCommand);
+    StopTimer(kTReopen);
     if (port_.IsOpen()) ClosePort(true);
     ResetLink();
     queues_.EmptyLine(line_);
@@ -426,7 +428,7 @@ int ModemLine::AnswerMachine() {
 int ModemLine::HangUpMachine() {
     if (subState_ == 0) {
         if (!(In(event_, 4, 12) || event_ == 14 || event_ == 15)) return kIgnored;
-        StopAllTimers({kTFirstCommand, kTReopen});
+        StopAllTimers();  // 257 and 268 stay
         if (answered_) failedCalls_ = 0;
         else if (((event_ == 0 || event_ == 5 || event_ == 8) && In(phase_, 2, 4)) || phase_ == 2) ++failedCalls_;
         GiveReason(event_);
@@ -653,10 +655,7 @@ LRESULT ModemLine::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_LINE_EVENT: Dispatch(static_cast<uint16_t>(wParam), 0); return 0;
         case WM_LINE_COMMAND: Dispatch(static_cast<uint16_t>(wParam), LOWORD(lParam)); return 0;
-        case WM_TIMER:
-            StopTimer(wParam);
-            Dispatch(14, static_cast<uint16_t>(wParam & 0xFF));
-            return 0;
+        case WM_LINE_TIMER: Dispatch(static_cast<uint16_t>(wParam), LOWORD(lParam) & 0xFF); return 0;
         case WM_LINE_DIAL: Run(13, 0); return 0;
         case WM_LINE_BLACKLIST: {
             uint32_t unit = callUnit_;

@@ -125,7 +125,7 @@ void TcpLine::Close() {
     if (listen_ >= 0) close(listen_);
     listen_ = -1;
     DisconnectOut();
-    StopAllTimers({});
+    StopAllTimers();
     ResetLink();
     queues_.EmptyLine(kTcpLine);
 }
@@ -334,7 +334,6 @@ void TcpLine::TakeInbox() {
 }
 
 void TcpLine::OnTimer(UINT_PTR id) {
-    StopTimer(id);
     if (id == 20) {
         if (MaySend()) link_.AckTimeout();
     } else if (id == kTimerIdle) {
@@ -384,7 +383,7 @@ void TcpLine::ClosingTelegram() { PostMessage(window_, WM_LINE_EVENT, 4, 0); }
 LRESULT TcpLine::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_LINE_QUEUE: OnQueue(); return 0;
-        case WM_TIMER: OnTimer(wParam); return 0;
+        case WM_LINE_TIMER: OnTimer(LOWORD(lParam)); return 0;
         case WM_LINE_INBOX: TakeInbox(); return 0;
         case WM_LINE_EVENT:
             if (wParam == 4) {

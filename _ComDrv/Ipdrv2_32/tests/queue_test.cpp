@@ -9,6 +9,7 @@
 #include "FrameQueue.h"
 #include "LinkFrame.h"
 #include "Routing.h"
+#include "TimerTable.h"
 #include "zrtest/session_fixture.h"
 
 using namespace ipdrv2;
@@ -341,4 +342,38 @@ TEST(HostText, LeadingZerosDroppedAndThePortTaken) {
         EXPECT_EQ(c.address, a) << c.text;
         EXPECT_EQ(c.port, p) << c.text;
     }
+}
+
+TEST(Timers, TheTableFiresCancelsAndRefusesAThirtyFirst) {
+    std::vector<std::pair<uint16_t, int>> fired;
+    bool postOk = true;
+    TimerTable t([&](HWND, uint16_t id, int line) {
+        if (postOk) fired.push_back({id, line});
+        return postOk;
+    });
+    ASSERT_TRUE(t.Start(nullptr, 7, 5000, 50, 1000));
+    ASSERT_TRUE(t.Start(nullptr, 257, 500, 50, 1000));
+    ASSERT_TRUE(t.Start(nullptr, 10, 0, 7, 1000));  // 0 counts as 250 ms
+    t.Tick(1240);
+    EXPECT_TRUE(fired.empty());
+    t.Tick(1250);
+    ASSERT_EQ(1u, fired.size());
+    EXPECT_EQ(10, fired[0].first);
+    EXPECT_EQ(7, fired[0].second);
+    // restarting reuses the entry; cancelling all of a line keeps 0x100 ids
+    ASSERT_TRUE(t.Start(nullptr, 7, 100, 50, 1250));
+    t.CancelLine(50);
+    EXPECT_FALSE(t.Running(7, 50));
+    EXPECT_TRUE(t.Running(257, 50));
+    // a post that fails leaves the timer for the next look
+    postOk = false;
+    t.Tick(1600);
+    EXPECT_TRUE(t.Running(257, 50));
+    postOk = true;
+    t.Tick(1850);
+    EXPECT_EQ(257, fired.back().first);
+    // thirty at most
+    for (int i = 0; i < TimerTable::kEntries; ++i) EXPECT_TRUE(t.Start(nullptr, 1, 1000, i, 2000)) << i;
+    EXPECT_FALSE(t.Start(nullptr, 2, 1000, 0, 2000));
+    EXPECT_TRUE(t.Start(nullptr, 1, 500, 0, 2000));  // the same id and line still restarts
 }
