@@ -23,6 +23,29 @@ Driver& D() {
     return d;
 }
 
+void BlacklistNumber(const std::string& number) {
+    Driver& d = D();
+    char when[32] = {};
+    GetNowText(when);
+    d.blacklist.Add(number, when);
+    if (!d.blacklistWindow && d.blacklist.Count()) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "BLST";
+        RegisterClass(&wc);
+        d.blacklistWindow = CreateWindowEx(WS_EX_TOPMOST, "BLST", DriverText(10), WS_OVERLAPPEDWINDOW | WS_MINIMIZE,
+                                           0, 0, 10, 10, d.main, nullptr, nullptr, nullptr);
+    }
+}
+
+void UnblacklistNumber(const std::string& number) {
+    Driver& d = D();
+    if (d.blacklist.Remove(number) && d.blacklist.Count() == 0 && d.blacklistWindow) {
+        DestroyWindow(d.blacklistWindow);
+        d.blacklistWindow = nullptr;
+    }
+}
+
 ModemLine* ModemOfLine(int line) {
     for (auto& m : D().modems)
         if (m->line() == line) return m.get();

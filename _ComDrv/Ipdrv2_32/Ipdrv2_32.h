@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "Blacklist.h"
 #include "FrameQueue.h"
 #include "GlobalStruct.h"
 #include "LineBase.h"
@@ -123,6 +124,9 @@ struct Driver {
     std::vector<std::unique_ptr<ModemLine>> modems;  // configured modem lines
     ModemLine* creating = nullptr;                   // the modem line whose window is being created
 
+    Blacklist blacklist;
+    HWND blacklistWindow = nullptr;  // shown while the blacklist holds numbers
+
     HWND main = nullptr;
     HWND brenlow = nullptr;
     HWND tcpWindow = nullptr;
@@ -148,6 +152,10 @@ LRESULT CALLBACK BrenlowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void DeliverNextToDispatcher();
 LRESULT CALLBACK TcpLineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 ModemLine* ModemOfLine(int line);
+
+// A number the modem reported blacklisted; a number whose call succeeded.
+void BlacklistNumber(const std::string& number);
+void UnblacklistNumber(const std::string& number);
 
 unsigned WindowWord(HWND w);
 

@@ -82,6 +82,8 @@ const char* DriverText(int number) {
     switch (number) {
         case 2: return "version";
         case 3: return "IPDRV/2 Communication Driver";
+        case 10: return "Blacklisted";
+        case 12: return "Show Blacklisted";
         case 100: return "Error opening # ";
         case 101: return "Address error on # ";
         case 102: return "SockOption error on # ";

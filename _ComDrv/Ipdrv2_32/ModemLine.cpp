@@ -204,7 +204,10 @@ void ModemLine::Logic(const uint8_t* data, size_t count) {
                     subState_ = 0;
                     continue;
                 }
-                if (r == 15) lineState_ = 5;
+                if (r == 15) {
+                    UnblacklistNumber(number_);
+                    lineState_ = 5;
+                }
                 return;
             }
             case 3: {
@@ -658,6 +661,7 @@ LRESULT ModemLine::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LINE_TIMER: Dispatch(static_cast<uint16_t>(wParam), LOWORD(lParam) & 0xFF); return 0;
         case WM_LINE_DIAL: Run(13, 0); return 0;
         case WM_LINE_BLACKLIST: {
+            BlacklistNumber(number_);
             uint32_t unit = callUnit_;
             router_.Block(router_.FindEntry(unit), GetTickCount());
             router_.AnswerAll(line_, unit, static_cast<int>(wParam));

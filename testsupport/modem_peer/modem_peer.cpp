@@ -3,7 +3,7 @@
 //
 //   modem_peer --pty-file FILE --status PATH --log FILE
 //              [--dial NUMBER=PORT]... [--busy NUMBER]... [--no-answer NUMBER]...
-//              [--no-dialtone] [--incoming PORT]
+//              [--blacklisted NUMBER]... [--no-dialtone] [--incoming PORT]
 //
 // The slave side of the pseudo-terminal is written to the pty file once the
 // modem is ready. Its modem lines travel on the Unix stream socket PATH (see
@@ -16,7 +16,7 @@
 // A dialled number mapped by --dial connects to the gateway at that port
 // ("CONNECT 9600", carrier on) and the modem bridges the line to it until
 // either side ends the call; --busy numbers answer "BUSY", --no-answer ones
-// "NO ANSWER", others "NO CARRIER"; --no-dialtone makes every dial "NO DIAL TONE".
+// "NO ANSWER", --blacklisted ones "BLACKLISTED", others "NO CARRIER"; --no-dialtone makes every dial "NO DIAL TONE".
 //
 // Signals: SIGUSR1 rings (an incoming call, every 2 s, at most 6 rings; with
 // S0 above 0 the modem answers after S0 rings, and ATA answers): answering
@@ -95,7 +95,7 @@ public:
     int status = -1;
     int call = -1;  // the TCP connection of the call in progress
     std::map<std::string, unsigned> dial;
-    std::set<std::string> busy, noAnswer;
+    std::set<std::string> busy, noAnswer, blacklisted;
     bool noDialtone = false;
     unsigned incoming = 0;
 
@@ -265,6 +265,7 @@ private:
         if (noDialtone) return Later("NO DIAL TONE", 100);
         if (busy.count(digits)) return Later("BUSY", 300);
         if (noAnswer.count(digits)) return Later("NO ANSWER", 500);
+        if (blacklisted.count(digits)) return Later("BLACKLISTED", 100);
         auto it = dial.find(digits);
         int s = it == dial.end() ? -1 : ConnectLoopback(it->second);
         if (s < 0) return Later("NO CARRIER", 300);
@@ -355,6 +356,7 @@ int main(int argc, char** argv) {
         else if (opt == "--status") statusPath = val;
         else if (opt == "--busy") m.busy.insert(val);
         else if (opt == "--no-answer") m.noAnswer.insert(val);
+        else if (opt == "--blacklisted") m.blacklisted.insert(val);
         else if (opt == "--incoming") m.incoming = static_cast<unsigned>(std::atoi(val.c_str()));
         else if (opt == "--dial") {
             auto eq = val.find('=');

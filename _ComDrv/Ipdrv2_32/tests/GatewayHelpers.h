@@ -56,13 +56,14 @@ inline unsigned WriteLineConfig(const std::string& dir, unsigned port, const std
 }
 
 // The modem stand-in: number 111 reaches the gateway at dialled, 222 is busy,
-// 333 does not answer; incoming calls come from the gateway at caller. Its
+// 333 does not answer, 444 is blacklisted; incoming calls come from the gateway at caller. Its
 // log is gateway-modem.log. Returns the pseudo-terminal's path, or "".
 inline std::string StartModem(const std::string& dir, unsigned dialled, unsigned caller,
                               const std::vector<std::string>& extra, pid_t* pid) {
     std::vector<std::string> args = {"--pty-file", dir + "/modem.pty", "--status", dir + "/modem.status",
                                      "--log", dir + "/gateway-modem.log", "--dial", "111=" + std::to_string(dialled),
-                                     "--busy", "222", "--no-answer", "333", "--incoming", std::to_string(caller)};
+                                     "--busy", "222", "--no-answer", "333", "--blacklisted", "444",
+                                     "--incoming", std::to_string(caller)};
     args.insert(args.end(), extra.begin(), extra.end());
     *pid = zrtest::SpawnProgram(std::string(ZRM_TEST_TESTS_DIR) + "/modem_peer", args);
     std::string pty;
@@ -74,7 +75,7 @@ inline std::string StartModem(const std::string& dir, unsigned dialled, unsigned
 }
 
 // MLNK.INI with modem line 50 on COM5 (the modem's pseudo-terminal), units
-// 300, 301 and 302 reached by numbers 111, 222 and 333, unit 400 on the TCP
+// 300 to 303 reached by numbers 111 to 444, unit 400 on the TCP
 // line to tcpHost when one is given, and two idle seconds.
 inline void WriteModemConfig(const std::string& dir, const std::string& pty, const std::string& tcpHost) {
     std::ofstream(dir + "/MLNK.INI")
@@ -84,9 +85,9 @@ inline void WriteModemConfig(const std::string& dir, const std::string& pty, con
         << "[CommandStrings]\nCmdStr1=Standard Modem,ATDT\n"
         << "[Advanced]\nwConnectTimeout=5\nwBlocateTimeout=10\nwConnectTimeoutLIC4=3\n"
         << "[ComDevices]\nCOM5=" << pty << "," << dir << "/modem.status\n"
-        << "[ZR2-Router]\nLineCount=6\nLine0=129;253;0\nLine1=300;300;50;111;2\nLine2=301;301;50;222;2\n"
-        << "Line3=302;302;50;333;2\nLine4=400;400;" << (tcpHost.empty() ? "0" : "7") << ";" << tcpHost
-        << ";0\nLine5=1;32765;0\n";
+        << "[ZR2-Router]\nLineCount=7\nLine0=129;253;0\nLine1=300;300;50;111;2\nLine2=301;301;50;222;2\n"
+        << "Line3=302;302;50;333;2\nLine4=303;303;50;444;2\nLine5=400;400;" << (tcpHost.empty() ? "0" : "7") << ";"
+        << tcpHost << ";0\nLine6=1;32765;0\n";
     if (!tcpHost.empty())
         std::ofstream(dir + "/MLNK.INI", std::ios::app) << "[WinSock-B]\nPort=1\nIPPServer=" << FreePort() << "\n";
 }

@@ -143,6 +143,16 @@ TEST_F(ModemLines, AnIncomingCallIsAnswered) {
     EXPECT_NE(std::string::npos, Log("-caller").find("hello"));
 }
 
+TEST_F(ModemLines, ABlacklistedNumberFailsTheUnitAtOnceAndIsListed) {
+    StartModem();
+    EXPECT_EQ(nullptr, FindWindow("BLST", nullptr));
+    Post(303, 1, 73, 93);
+    Post(303, 5, 74, 94);
+    ASSERT_TRUE(PumpUntil([&] { return Failures(28, 94) == 1; }, 10000)) << ModemLog();
+    EXPECT_EQ(1, Count(ModemLog(), "dial 444"));  // no second call was needed to give up
+    EXPECT_NE(nullptr, FindWindow("BLST", nullptr));
+}
+
 // A gateway that does not take the TCP line's connection holds up no other line.
 TEST_F(ModemLines, ASlowConnectDoesNotDelayTheModemLine) {
     // a listener whose backlog is full: connects to it hang

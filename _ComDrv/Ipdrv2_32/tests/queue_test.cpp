@@ -8,6 +8,7 @@
 
 #include "FrameQueue.h"
 #include "LinkFrame.h"
+#include "Blacklist.h"
 #include "Routing.h"
 #include "TimerTable.h"
 #include "zrtest/session_fixture.h"
@@ -376,4 +377,18 @@ TEST(Timers, TheTableFiresCancelsAndRefusesAThirtyFirst) {
     for (int i = 0; i < TimerTable::kEntries; ++i) EXPECT_TRUE(t.Start(nullptr, 1, 1000, i, 2000)) << i;
     EXPECT_FALSE(t.Start(nullptr, 2, 1000, 0, 2000));
     EXPECT_TRUE(t.Start(nullptr, 1, 500, 0, 2000));  // the same id and line still restarts
+}
+
+TEST(Blacklisted, NumbersAreListedOnceAndLeaveOnSuccess) {
+    Blacklist b;
+    EXPECT_TRUE(b.Add("0123456", "2026-01-02 10:11:12"));
+    EXPECT_FALSE(b.Add("0123456", "2026-01-02 10:11:13"));
+    EXPECT_TRUE(b.Add("999", "2026-01-02 10:12:00"));
+    ASSERT_EQ(2u, b.Count());
+    EXPECT_EQ("2026-01-02 10:11:12  0123456", b.Lines()[0]);
+    EXPECT_TRUE(b.Remove("0123456"));
+    EXPECT_FALSE(b.Remove("0123456"));
+    EXPECT_EQ(1u, b.Count());
+    b.Clear();
+    EXPECT_EQ(0u, b.Count());
 }
