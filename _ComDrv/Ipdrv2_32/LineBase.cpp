@@ -1,6 +1,9 @@
 #include "LineBase.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "zrplatform/shell.h"
 
 #include "Ipdrv2_32.h"
 
@@ -63,6 +66,50 @@ bool LineBase::Deliver(const uint8_t* area, size_t count) {
     }
     if (closing) ClosingTelegram();
     return true;
+}
+
+void LineBase::AddIcon(const std::string& text, const char* word, unsigned port, const std::string& baud, int iconA,
+                       int iconB) {
+    HWND owner = D().main;
+    if (!owner || iconShown_) return;
+    icons_[0] = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(iconA));
+    icons_[1] = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(iconB));
+    NOTIFYICONDATA n{};
+    n.cbSize = sizeof n;
+    n.hWnd = owner;
+    n.uID = static_cast<UINT>(line_);
+    n.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
+    n.uCallbackMessage = WM_CONFIG_CHANGED;  // 1034, which the main window leaves alone
+    n.hIcon = icons_[0];
+    std::snprintf(n.szTip, sizeof n.szTip, "%s\n%s %u,%s", text.c_str(), word, port == 255 ? 1u : port, baud.c_str());
+    iconShown_ = Shell_NotifyIcon(NIM_ADD, &n) != 0;
+    iconImage_ = 0;
+}
+
+void LineBase::SwapIcon() {
+    if (!iconShown_) return;
+    iconImage_ ^= 1;
+    NOTIFYICONDATA n{};
+    n.cbSize = sizeof n;
+    n.hWnd = D().main;
+    n.uID = static_cast<UINT>(line_);
+    n.uFlags = NIF_ICON;
+    n.hIcon = icons_[iconImage_];
+    Shell_NotifyIcon(NIM_MODIFY, &n);
+}
+
+void LineBase::RemoveIcon() {
+    if (!iconShown_) return;
+    NOTIFYICONDATA n{};
+    n.cbSize = sizeof n;
+    n.hWnd = D().main;
+    n.uID = static_cast<UINT>(line_);
+    Shell_NotifyIcon(NIM_DELETE, &n);
+    for (HICON& i : icons_) {
+        if (i) DestroyIcon(i);
+        i = nullptr;
+    }
+    iconShown_ = false;
 }
 
 void LineBase::StartTimer(UINT_PTR id, UINT ms) {

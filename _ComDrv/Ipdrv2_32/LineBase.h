@@ -62,6 +62,13 @@ protected:
     // A telegram that closes the connection was sent or received.
     virtual void ClosingTelegram() = 0;
 
+    // The line's notification icon, owned by the main window: added with its
+    // tip when the line opens, its two images swapped by traffic.
+    void AddIcon(const std::string& text, const char* word, unsigned port, const std::string& baud, int iconA,
+                 int iconB);
+    void SwapIcon();
+    void RemoveIcon();
+
     void StartTimer(UINT_PTR id, UINT ms);
     void StopTimer(UINT_PTR id);
     // Every timer of the line except those whose id has the bit 0x100.
@@ -76,6 +83,9 @@ protected:
     HWND window_ = nullptr;
     int line_;
     uint32_t currentUnit_ = 0;
+    HICON icons_[2] = {};
+    bool iconShown_ = false;
+    int iconImage_ = 0;
 };
 
 // The system event of a driver text, the first "#" replaced by what.

@@ -42,7 +42,11 @@ void ModemLine::Create(HWND window) {
 bool ModemLine::Start() {
     lineState_ = 0;
     Run(11, 0);
-    return port_.IsOpen();
+    if (!port_.IsOpen()) return false;
+    char text[24];
+    std::snprintf(text, sizeof text, "ZR2.MDM ch.%d", index_ + 1);
+    AddIcon(text, "Com", config_.port, std::to_string(config_.baud), 105, 106);
+    return true;
 }
 
 void ModemLine::Shutdown() {
@@ -51,6 +55,7 @@ void ModemLine::Shutdown() {
     StopTimer(kTFirstCommand);
     StopTimer(kTReopen);
     if (port_.IsOpen()) ClosePort(true);
+    RemoveIcon();
     ResetLink();
     queues_.EmptyLine(line_);
 }
@@ -649,6 +654,7 @@ void ModemLine::TakeInbox() {
             Carrier(c.value);
             continue;
         }
+        SwapIcon();
         if (lineState_ == 5) Run(0, 0, c.bytes.data(), c.bytes.size());
         else Text(c.bytes.data(), c.bytes.size());
     }

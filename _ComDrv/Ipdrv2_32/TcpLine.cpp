@@ -115,6 +115,7 @@ bool TcpLine::Open(HWND window) {
     listen_ = s;
     accepting_ = true;
     acceptThread_ = std::thread(&TcpLine::AcceptLoop, this, s);
+    AddIcon("ZR2.WinSock ch.", "Host", config_.port, "", 109, 110);
     return true;
 }
 
@@ -126,6 +127,7 @@ void TcpLine::Close() {
     listen_ = -1;
     DisconnectOut();
     StopAllTimers();
+    RemoveIcon();
     ResetLink();
     queues_.EmptyLine(kTcpLine);
 }
@@ -294,6 +296,7 @@ void TcpLine::TakeInbox() {
         if (outgoing && c.generation != generation_) continue;  // of an earlier connection
         switch (c.kind) {
             case kBytes:
+                SwapIcon();
                 if (c.value == 1) StopTimer(kTimerFirstFrame);
                 if (link_.Receive(c.bytes.data(), c.bytes.size())) StartTimer(kTimerIdle, config_.lifetime * 1000u);
                 link_.SenderStep();
