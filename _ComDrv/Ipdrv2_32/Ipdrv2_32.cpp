@@ -14,6 +14,7 @@
 #include "CommonHelpers.h"
 #include "ServerModes.h"
 #include "FieldbusRequest.h"
+#include "SCLink.h"
 #include "zrplatform/serial.h"
 
 namespace ipdrv2 {
@@ -127,6 +128,40 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// The status window of line 8: hidden while the system-manager line is
+// free, shown with the network's name while a unit is connected.
+LRESULT CALLBACK StatusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SC_LINE_FREE) {
+        ShowWindow(hwnd, SW_HIDE);
+        return 0;
+    }
+    if (msg == WM_SC_LINE_CONNECTED) {
+        char name[256] = {};
+        if (const char* tesk = GetINIFullPath("TESK.INI"))
+            GetPrivateProfileString("ZRSC_LOG_FLAG", "VNetworkSC", "", name, sizeof name, tesk);
+        SetWindowText(hwnd, name);
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+void OpenStatusLine() {
+    Driver& d = D();
+    char id[256] = {};
+    ZRpas11HostnameIPAddressGet(id);
+    WritePrivateProfileString("WinSock-C", "HostID", id, d.mlnk.c_str());
+    if (d.traceWindow) SCComTrace(d.main, d.traceWindow, MAKELONG(1, SC_EVENT_CHANNEL_OPEN));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = StatusProc;
+    wc.lpszClassName = "ZR32";
+    RegisterClass(&wc);
+    d.statusWindow = CreateWindowEx(0, "ZR32", "", WS_OVERLAPPED | WS_CAPTION | WS_DISABLED, 0, 0, 150, 40, nullptr,
+                                    nullptr, nullptr, nullptr);
+    if (d.statusWindow) WriteHandleToMemory(d.statusWindow);
+    if (const char* tesk = GetINIFullPath("TESK.INI")) WritePrivateProfileString("Connection", "VNetwork", "", tesk);
+}
+
 // Modem line windows, and the TCP line's when its class name is the same.
 LRESULT CALLBACK LineWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Driver& d = D();
@@ -213,8 +248,8 @@ bool ReadConfiguration() {
     d.tcp->Configure(tc);
     zrplat::LoadComPortMap(d.mlnk.c_str(), "ComDevices");
     ReadModemLines();
-    // Line 8 is not opened by this build.
-    return d.tcp->configured() || !d.modems.empty();
+    d.line8Port = static_cast<uint8_t>(IniNumber("WinSock-C", "Port", 0));
+    return d.tcp->configured() || !d.modems.empty() || d.line8Port;
 }
 
 void LoadRouter() {
@@ -248,6 +283,7 @@ void StartLines() {
         for (auto& m : d.modems)
             if (m->window()) m->Start();
     if (d.tcp->configured() && d.tcpWindow) d.tcp->Open(d.tcpWindow);
+    if (d.line8Port) OpenStatusLine();
     const char* tesk = GetINIFullPath("TESK.INI");
     if (tesk) {
         WritePrivateProfileString("ZRSC_WINSOCK", "BUSY", "0", tesk);

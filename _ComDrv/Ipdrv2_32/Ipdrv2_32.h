@@ -127,6 +127,9 @@ struct Driver {
     Blacklist blacklist;
     HWND blacklistWindow = nullptr;  // shown while the blacklist holds numbers
 
+    uint8_t line8Port = 0;     // WinSock-C: the system-manager status line
+    HWND statusWindow = nullptr;  // "ZR32"
+
     HWND main = nullptr;
     HWND brenlow = nullptr;
     HWND tcpWindow = nullptr;

@@ -4,6 +4,7 @@
 
 #include "DriverFixture.h"
 #include "LinkFrame.h"
+#include "SCLink.h"
 
 using namespace ipdrv2;
 
@@ -183,4 +184,26 @@ TEST_F(LineDriver, IncomingBytesAreHeldUntilAFrameEndsAndNoLonger) {
     ssize_t r = recv(s, &b, 1, 0);
     EXPECT_TRUE(r == 0 || (r < 0 && errno != EAGAIN)) << r << " " << errno;  // closed, not left hanging
     close(s);
+}
+
+TEST_F(LineDriver, TheSystemManagerLineHasAStatusWindowOnly) {
+    std::ofstream(program_file("MLNK.INI")) << "[PC]\nPCSysAdr=001:125\n[WinSock-C]\nPort=1\n";
+    std::ofstream(program_file("TESK.INI")) << "[ZRSC_LOG_FLAG]\nVNetworkSC=North plant\n[Connection]\nVNetwork=x\n";
+    Launch();
+    HWND status = FindWindow("ZR32", nullptr);
+    ASSERT_NE(nullptr, status);
+    EXPECT_EQ(status, ReadHandleFromMemory());
+    EXPECT_FALSE(IsWindowVisible(status));
+    PostMessage(status, WM_SC_LINE_CONNECTED, 0, 0);
+    char title[64] = {};
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(status); }, 3000));
+    GetWindowText(status, title, sizeof title);
+    EXPECT_STREQ("North plant", title);
+    PostMessage(status, WM_SC_LINE_FREE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(status); }, 3000));
+    char v[16] = "unchanged";
+    GetPrivateProfileString("Connection", "VNetwork", "unchanged", v, sizeof v, program_file("TESK.INI").c_str());
+    EXPECT_STREQ("", v);
+    GetPrivateProfileString("ZRSC_WINSOCK", "BUSY", "", v, sizeof v, program_file("TESK.INI").c_str());
+    EXPECT_STREQ("0", v);
 }
