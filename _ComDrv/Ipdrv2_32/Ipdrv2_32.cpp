@@ -108,6 +108,16 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_QUERYOPEN:
             return 0;
+        case WM_QUERYENDSESSION:
+            // The session ends: the lines are closed at once.
+            if (InSendMessage()) {
+                PostMessage(hwnd, WM_QUERYENDSESSION, wParam, lParam);
+                return 0;
+            }
+            UnregisterApplication(kTaskName);
+            if (d.tcp) d.tcp->Close();
+            for (auto& m : d.modems) m->Shutdown();
+            return 0;
         case WM_REPORT_EVENT: {
             std::unique_ptr<std::string> what(reinterpret_cast<std::string*>(lParam));
             SendSystemEvent(static_cast<int>(wParam), what.get());
@@ -245,6 +255,7 @@ bool ReadConfiguration() {
     tc.connectTimeout = IniNumber("Advanced", "wConnectTimeoutLIC4", connect);
     if (!tc.connectTimeout) tc.connectTimeout = 60;
     tc.defaultHost = Ini("WinSock-B", "IPaddr", "");
+    tc.blockSeconds = IniNumber("Advanced", "wBlocateTimeout", 10);
     d.tcp->Configure(tc);
     zrplat::LoadComPortMap(d.mlnk.c_str(), "ComDevices");
     ReadModemLines();
@@ -312,7 +323,13 @@ int main() {
         d.creating = nullptr;
     }
     if (d.tcp->configured()) d.tcpWindow = Make("Ipdrv24", LineWindowProc, "Ipdrv24", d.main);
-    if (d.main) RegisterApplication(kTaskName, d.main, 1, "IPDRV/2 Communication Driver");
+    if (d.main) {
+        // "<title> version <file version>", commas shown as points
+        char version[64] = {};
+        GetVersionInfoString("IPDRV2_32.exe", 3, 1, version, sizeof version);
+        std::string title = std::string(DriverText(3)) + " " + DriverText(2) + " " + version;
+        RegisterApplication(kTaskName, d.main, 1, title.c_str());
+    }
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
     d.tcp.reset();

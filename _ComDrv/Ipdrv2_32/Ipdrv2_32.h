@@ -49,6 +49,7 @@ struct TcpConfig {
     uint32_t lifetime = 10;
     uint32_t connectTimeout = 60;   // seconds an outgoing connect may take
     std::string defaultHost;        // IPaddr
+    uint32_t blockSeconds = 10;     // a router entry stays blocked after its calls failed
 };
 
 // The TCP line (line 7): it listens for one incoming connection at a time,
@@ -87,6 +88,7 @@ protected:
 private:
     int Listen();
     void ConnectFor(Element e);
+    void ConnectFailed();
     void DisconnectOut();
     void DisconnectIn();
     void OnQueue();
@@ -112,6 +114,7 @@ private:
     std::mutex inMutex_;  // the accepted socket is closed by its reader, written by the window thread
     std::atomic<int> in_{-1};
     int listenTries_ = 0;
+    uint8_t failedCalls_ = 0;  // outgoing connects that failed in a row
 };
 
 struct Driver {

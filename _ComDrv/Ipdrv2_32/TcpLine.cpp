@@ -22,6 +22,8 @@ namespace {
 // Inbox chunks of the TCP line.
 enum ChunkKind { kBytes = 0, kOutEnded = 2, kOutConnected = 3, kInAccepted = 4, kInEnded = 5, kInRefused = 6 };
 
+constexpr UINT_PTR kTimerConnectFailed = 2;
+constexpr UINT_PTR kTimerConnectAgain = 9;
 constexpr UINT_PTR kTimerListenAgain = 26;
 constexpr UINT_PTR kTimerFirstFrame = 32;
 
@@ -247,9 +249,7 @@ void TcpLine::ConnectFor(Element e) {
         }
     }
     if (s < 0) {
-        // No gateway to reach: the queued telegrams for that unit are
-        // answered as failed calls.
-        router_.AnswerAll(kTcpLine, connectUnit_, 103);
+        StartTimer(kTimerConnectFailed, 2000);
         return;
     }
     Trace("Connection to : %s", host);
@@ -282,11 +282,34 @@ void TcpLine::DisconnectIn() {
 
 void TcpLine::OnQueue() {
     if (!MaySend() && outState_ == 0) {
-        Element next = queues_.Peek(kTcpLine);
-        if (next) ConnectFor(next);
+        // A failed connect is tried again only after its pause.
+        if (D().timers.Running(kTimerConnectFailed, line_) || D().timers.Running(kTimerConnectAgain, line_)) return;
+        while (Element next = queues_.Peek(kTcpLine)) {
+            if (router_.MayGo(next, false, {}, GetTickCount(), config_.blockSeconds, nullptr, nullptr)) {
+                ConnectFor(next);
+                return;
+            }
+            router_.AnswerOne(next, kTcpLine, 103);  // its router entry is blocked
+        }
         return;
     }
     link_.SenderStep();
+}
+
+// A connect that failed or timed out: two seconds later the attempt ends.
+// After the first the line tries again in ten seconds; after the second the
+// router entry is blocked and the unit's requests are answered.
+void TcpLine::ConnectFailed() {
+    const bool second = failedCalls_ == 1;
+    ++failedCalls_;
+    if (second) {
+        router_.Block(router_.FindEntry(connectUnit_), GetTickCount());
+        router_.AnswerAll(kTcpLine, connectUnit_, 5);
+        failedCalls_ = 0;
+        if (queues_.Count(kTcpLine)) OnQueue();
+        return;
+    }
+    StartTimer(kTimerConnectAgain, 10000);
 }
 
 void TcpLine::TakeInbox() {
@@ -303,6 +326,7 @@ void TcpLine::TakeInbox() {
                 break;
             case kOutConnected:
                 outState_ = 2;
+                failedCalls_ = 0;
                 ResetLink();
                 StartTimer(kTimerIdle, config_.lifetime * 1000u);
                 link_.SenderStep();
@@ -310,8 +334,8 @@ void TcpLine::TakeInbox() {
             case kOutEnded: {
                 const bool wasConnecting = outState_ == 1;
                 DisconnectOut();
-                if (wasConnecting) router_.AnswerAll(kTcpLine, connectUnit_, 103);
-                if (queues_.Count(kTcpLine)) OnQueue();
+                if (wasConnecting) StartTimer(kTimerConnectFailed, 2000);
+                else if (queues_.Count(kTcpLine)) OnQueue();
                 break;
             }
             case kInAccepted:
@@ -348,6 +372,10 @@ void TcpLine::OnTimer(UINT_PTR id) {
         }
     } else if (id == kTimerFirstFrame) {
         DisconnectIn();  // an incoming connection that never sent a frame
+    } else if (id == kTimerConnectFailed) {
+        ConnectFailed();
+    } else if (id == kTimerConnectAgain) {
+        OnQueue();
     } else if (id == kTimerListenAgain) {
         Open(window_);
     }

@@ -177,9 +177,13 @@ TEST_F(ModemLines, ASlowConnectDoesNotDelayTheModemLine) {
     Post(300, 5, 72, 92);
     ASSERT_TRUE(PumpUntil([&] { return AnswerOf(5) != nullptr; }, 10000)) << ModemLog();
     EXPECT_EQ(0, Failures(28, 90));  // the TCP connect is still waiting
-    // its time-out of 3 s ends it with a failure answer
-    ASSERT_TRUE(PumpUntil([&] { return Failures(28, 90) == 1; }, 8000));
-    EXPECT_GE(GetTickCount() - start, 2500u);
+    // its time-out of 3 s ends the attempt; a second one ten seconds later
+    // fails too, and then the unit's request is answered
+    ASSERT_TRUE(PumpUntil([&] { return Failures(28, 90) == 1; }, 30000));
+    EXPECT_GE(GetTickCount() - start, 17000u);
+    // its router entry is blocked now: the next request is answered at once
+    Post(400, 5, 75, 95);
+    EXPECT_TRUE(PumpUntil([&] { return Failures(28, 95) == 1; }, 1500));
     for (int c : fill) close(c);
     close(slow);
 }
