@@ -189,3 +189,36 @@ TEST_F(ModemLines, ASlowConnectDoesNotDelayTheModemLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModemLines, TwoConfiguredPortsGiveTwoModemLines) {
+    const std::string dir = Dir();
+    std::string pty[2];
+    for (int k = 0; k < 2; ++k) {
+        pid_t pid = zrtest::SpawnProgram(std::string(ZRM_TEST_TESTS_DIR) + "/modem_peer",
+                                         {"--pty-file", dir + "/m" + std::to_string(k) + ".pty", "--status",
+                                          dir + "/m" + std::to_string(k) + ".status", "--log",
+                                          dir + "/gateway-m" + std::to_string(k) + ".log"});
+        ASSERT_NE(0, pid);
+        pids_.push_back(pid);
+        for (int i = 0; i < 500 && pty[k].empty(); ++i) {
+            std::ifstream(dir + "/m" + std::to_string(k) + ".pty") >> pty[k];
+            if (pty[k].empty()) Sleep(10);
+        }
+        ASSERT_FALSE(pty[k].empty());
+    }
+    std::ofstream(dir + "/MLNK.INI") << "[PC]\nPCSysAdr=001:125\nPortArray=1,1,1,0,2,1\n"
+                                     << "[Ipdrv2-MDM]\nPort0=3;9600;10;1;1\nPort1=4;9600;10;1;1\nPort2=5;9600;10;1;1\n"
+                                     << "[ComDevices]\nCOM3=" << pty[0] << "," << dir << "/m0.status\nCOM4=" << pty[1]
+                                     << "," << dir << "/m1.status\n";
+    Launch();
+    EXPECT_NE(nullptr, FindWindow("Ipdrv20", nullptr));
+    EXPECT_NE(nullptr, FindWindow("Ipdrv21", nullptr));
+    EXPECT_EQ(nullptr, FindWindow("Ipdrv22", nullptr));  // beyond the count of PortArray
+    // both modems are initialised with the default string
+    for (const char* name : {"-m0", "-m1"})
+        EXPECT_TRUE(PumpUntil([&] { return Count(Log(name), "cmd ATE0S0=1&D2V1") == 1; }, 5000)) << Log(name);
+}
+
+}  // namespace
