@@ -222,6 +222,7 @@ void ReadModemLines() {
         std::string cmdKey = "CmdStr" + Field(f, 4, "1");
         c.dialCommand = AfterFirstComma(Ini("CommandStrings", cmdKey.c_str(), "Standard Modem,ATD"));
         c.connectTimeout = static_cast<uint16_t>(connect);
+        c.displayPhoneNo = IniNumber("Advanced", "DisplayPhoneNo", 0) == 1;
         c.blockSeconds = block;
         d.modems.push_back(std::make_unique<ModemLine>(d.queues, d.router, k, c));
     }

@@ -540,6 +540,16 @@ bool ModemLine::CallCheck() {
             current_ = head;
             callUnit_ = GetU32(d + el::kUnitKey);
             if (router_.MayGo(head, false, {}, now, config_.blockSeconds, &number_, &routerInit_)) {
+                if (config_.displayPhoneNo) {
+                    if (dialogOpen_) return true;
+                    const bool dial = ReadyToDial();
+                    if (!queues_.Data(head) || phase_ != 1) return true;  // the line moved on meanwhile
+                    if (!dial) {
+                        GiveReason(103, head);
+                        phase_ = 1;
+                        return true;
+                    }
+                }
                 Run(13, 0);
                 GiveReason(101, head);
             } else {
@@ -558,6 +568,70 @@ bool ModemLine::CallCheck() {
             GiveReason(103, head);
             return false;
     }
+}
+
+bool ModemLine::ReadyToDial() {
+    dialogOpen_ = true;
+    INT_PTR r = DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(kReadyToDialDialog), nullptr, ReadyToDialProc,
+                               reinterpret_cast<LPARAM>(this));
+    dialogOpen_ = false;
+    return r == IDOK;
+}
+
+INT_PTR CALLBACK ModemLine::ReadyToDialProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    constexpr UINT_PTR kCountDownTimer = 15;
+    auto* self = reinterpret_cast<ModemLine*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
+    auto dial = [&] {
+        char number[41] = {};
+        GetDlgItemText(dialog, kReadyNumber, number, sizeof number);
+        self->number_ = number;
+        KillTimer(dialog, kCountDownTimer);
+        EndDialog(dialog, IDOK);
+    };
+    switch (msg) {
+        case WM_INITDIALOG: {
+            self = reinterpret_cast<ModemLine*>(lParam);
+            SetWindowLongPtr(dialog, GWLP_USERDATA, lParam);
+            RECT rc{}, screen{};
+            GetWindowRect(dialog, &rc);
+            GetWindowRect(GetDesktopWindow(), &screen);
+            const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+            SetWindowPos(dialog, HWND_TOPMOST, (screen.right - screen.left - w) / 2, (screen.bottom - screen.top - h) / 2,
+                         0, 0, SWP_NOSIZE);
+            self->phase_ = 1;
+            SetDlgItemText(dialog, kReadyUnit, UnitAddressText(self->callUnit_).c_str());
+            SetDlgItemText(dialog, kReadyNumber, self->number_.c_str());
+            SendDlgItemMessage(dialog, kReadyNumber, EM_LIMITTEXT, 40, 0);
+            self->countDown_ = 20;
+            SetDlgItemText(dialog, kReadyCountDown, "20");
+            SetTimer(dialog, kCountDownTimer, 1000, nullptr);
+            return TRUE;
+        }
+        case WM_TIMER:
+            if (wParam != kCountDownTimer || !self) return FALSE;
+            if (--self->countDown_ <= 0) {
+                dial();  // nobody acted: the call is made as it stands
+                return TRUE;
+            }
+            SetDlgItemText(dialog, kReadyCountDown, std::to_string(self->countDown_).c_str());
+            return TRUE;
+        case WM_COMMAND:
+            if (!self) return FALSE;
+            if (LOWORD(wParam) == IDOK) {
+                dial();
+            } else if (LOWORD(wParam) == IDCANCEL) {
+                KillTimer(dialog, kCountDownTimer);
+                EndDialog(dialog, IDCANCEL);
+            } else if (LOWORD(wParam) == kReadyNumber && self->countDown_ > 0 && HIWORD(wParam) != EN_SETFOCUS &&
+                       HIWORD(wParam) != EN_KILLFOCUS) {
+                // the user is editing the number: no dialling by itself
+                KillTimer(dialog, kCountDownTimer);
+                self->countDown_ = 0;
+                SetDlgItemText(dialog, kReadyCountDown, "");
+            }
+            return TRUE;
+    }
+    return FALSE;
 }
 
 void ModemLine::ReceiveStep() {

@@ -25,6 +25,16 @@ int ModemResponse(const std::string& line);
 // does not begin with "AT" (every command has been sent).
 bool NextAtCommand(std::string& buffer, std::string& send);
 
+// The "Ready to dial" dialog and its controls.
+constexpr int kReadyToDialDialog = 100;
+constexpr int kReadyUnit = 101;
+constexpr int kReadyCountDown = 105;
+constexpr int kReadyNumber = 201;
+
+// The unit key as the dialog shows it: "%.2u.%.3u.%.3u:%.4u" of bits 26-31,
+// 18-25, 10-17 and 0-9.
+std::string UnitAddressText(uint32_t key);
+
 struct ModemConfig {
     uint8_t port = 0;  // COM port number, 0 = line not configured
     uint32_t baud = 9600;
@@ -33,6 +43,7 @@ struct ModemConfig {
     std::string dialCommand = "ATD";
     uint16_t connectTimeout = 60;
     uint32_t blockSeconds = 10;
+    bool displayPhoneNo = false;  // the "Ready to dial" dialog before each call
 };
 
 class ModemLine : public LineBase {
@@ -98,6 +109,11 @@ private:
     void Text(const uint8_t* bytes, size_t count);
     void Carrier(uint32_t status);
     void NotifyQueue(WORD code);
+    // The "Ready to dial" dialog: true when it ended with "Dial".
+    bool ReadyToDial();
+    static INT_PTR CALLBACK ReadyToDialProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+    bool dialogOpen_ = false;
+    int countDown_ = 0;
 
     int index_;
     ModemConfig config_;

@@ -1,4 +1,5 @@
 // The modem's texts: the response table and the AT command writer's split.
+#include <cstdio>
 #include <string>
 
 #include "ModemLine.h"
@@ -25,6 +26,13 @@ int ModemResponse(const std::string& line) {
         if (line.find(kResponses[code].a) != std::string::npos || line.find(kResponses[code].b) != std::string::npos)
             return code;
     return 0;
+}
+
+std::string UnitAddressText(uint32_t key) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%.2u.%.3u.%.3u:%.4u", key >> 26, (key >> 18) & 0xFF, (key >> 10) & 0xFF,
+                  key & 0x3FF);
+    return text;
 }
 
 bool NextAtCommand(std::string& buffer, std::string& send) {

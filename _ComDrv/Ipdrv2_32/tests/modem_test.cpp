@@ -26,7 +26,8 @@ protected:
 
     // Gateways for number 111 and for incoming calls, the modem on COM5, the
     // driver with line 50 on it; waits until the modem is initialised.
-    void StartModem(std::vector<std::string> modemArgs = {}, const std::string& tcpHost = "") {
+    void StartModem(std::vector<std::string> modemArgs = {}, const std::string& tcpHost = "",
+                    const std::string& advanced = "") {
         const std::string dir = Dir();
         pid_t g1 = 0, g2 = 0;
         unsigned dialled = ipdrv2test::StartGateway(dir, {}, &g1, "-dialled", {"--serial"});
@@ -38,7 +39,7 @@ protected:
         std::string pty = ipdrv2test::StartModem(dir, dialled, caller, modemArgs, &modem_);
         if (modem_) pids_.push_back(modem_);
         ASSERT_FALSE(pty.empty());
-        ipdrv2test::WriteModemConfig(dir, pty, tcpHost);
+        ipdrv2test::WriteModemConfig(dir, pty, tcpHost, advanced);
         Launch();
         ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "cmd ATS0=1") >= 1; }, 5000)) << ModemLog();
         PumpUntil([] { return false; }, 300);
@@ -141,6 +142,20 @@ TEST_F(ModemLines, AnIncomingCallIsAnswered) {
     EXPECT_EQ(0, Count(log, "dial"));
     // the caller got its acknowledgement: it sent the telegram only as often as needed
     EXPECT_NE(std::string::npos, Log("-caller").find("hello"));
+}
+
+TEST_F(ModemLines, TheReadyToDialDialogDialsByItselfAfterTwentySeconds) {
+    StartModem({}, "", "DisplayPhoneNo=1\n");
+    const DWORD start = GetTickCount();
+    Post(300, 1, 76, 96);
+    Post(300, 5, 77, 97);
+    ASSERT_TRUE(PumpUntil([&] { return FindWindow(nullptr, "Ready to dial") != nullptr; }, 5000));
+    PumpUntil([] { return false; }, 2000);
+    EXPECT_EQ(0, Count(ModemLog(), "dial 111"));  // still counting down
+    ASSERT_TRUE(PumpUntil([&] { return AnswerOf(5) != nullptr; }, 30000)) << ModemLog();
+    EXPECT_GE(GetTickCount() - start, 19000u);
+    EXPECT_EQ(1, Count(ModemLog(), "dial 111"));
+    EXPECT_EQ(nullptr, FindWindow(nullptr, "Ready to dial"));
 }
 
 TEST_F(ModemLines, ABlacklistedNumberFailsTheUnitAtOnceAndIsListed) {

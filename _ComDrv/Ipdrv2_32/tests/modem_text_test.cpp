@@ -38,3 +38,9 @@ TEST(ModemText, CommandsWrittenTogetherAreSentOneByOne) {
     buffer = "\r";  // an empty router string: nothing to send
     EXPECT_FALSE(NextAtCommand(buffer, send));
 }
+
+TEST(ModemText, TheDialogShowsTheUnitKeyInItsFourGroups) {
+    EXPECT_EQ("00.000.000:0300", UnitAddressText(300));
+    EXPECT_EQ("63.255.255:1023", UnitAddressText(0xFFFFFFFFu));
+    EXPECT_EQ("01.002.003:0004", UnitAddressText((1u << 26) | (2u << 18) | (3u << 10) | 4u));
+}
