@@ -228,13 +228,17 @@ void ReadModemLines() {
     }
 }
 
-HWND Make(const char* cls, WNDPROC proc, const char* title, HWND owner) {
+// A window of the program; one that cannot be created is told in a box (the
+// start goes on without it).
+HWND Make(const char* cls, WNDPROC proc, const char* title, HWND owner, int failureText) {
     WNDCLASS wc{};
     wc.lpfnWndProc = proc;
     wc.lpszClassName = cls;
     RegisterClass(&wc);
-    return CreateWindowEx(0, cls, title, WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0, 10, 10, owner, nullptr, nullptr,
-                          nullptr);
+    HWND w = CreateWindowEx(0, cls, title, WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0, 10, 10, owner, nullptr, nullptr,
+                            nullptr);
+    if (!w) MessageBox(nullptr, DriverText(failureText), DriverText(204), MB_OK | MB_ICONHAND);
+    return w;
 }
 
 }  // namespace
@@ -293,7 +297,13 @@ void StartLines() {
     // opened is reported and the line stays closed.
     if (TeskZRMmMode() == 0)
         for (auto& m : d.modems)
-            if (m->window()) m->Start();
+            if (m->window() && !m->Start()) {
+                std::string text = DriverText(100);
+                char what[48];
+                std::snprintf(what, sizeof what, "ZR2.MDM ch.%d on Com.%d", m->index() + 1, m->config().port);
+                text.replace(text.find('#'), 1, what);
+                MessageBox(d.main, text.c_str(), DriverText(207), MB_OK | MB_SYSTEMMODAL | MB_ICONEXCLAMATION);
+            }
     if (d.tcp->configured() && d.tcpWindow) d.tcp->Open(d.tcpWindow);
     if (d.line8Port) OpenStatusLine();
     const char* tesk = GetINIFullPath("TESK.INI");
@@ -314,16 +324,16 @@ int main() {
         ZRServerUnInitC();
         return 0;
     }
-    d.main = Make("Ipdrv2", MainProc, "IPDRV/2 Communication Driver", nullptr);
-    d.brenlow = Make("Brenlow", BrenlowProc, "Brenlow", d.main);
+    d.main = Make("Ipdrv2", MainProc, DriverText(3), nullptr, 203);
+    d.brenlow = Make("Brenlow", BrenlowProc, "Brenlow", d.main, 205);
     for (auto& m : d.modems) {
         char cls[16];
         std::snprintf(cls, sizeof cls, "Ipdrv2%d", m->index());
         d.creating = m.get();
-        Make(cls, LineWindowProc, cls, d.main);
+        Make(cls, LineWindowProc, cls, d.main, 208);
         d.creating = nullptr;
     }
-    if (d.tcp->configured()) d.tcpWindow = Make("Ipdrv24", LineWindowProc, "Ipdrv24", d.main);
+    if (d.tcp->configured()) d.tcpWindow = Make("Ipdrv24", LineWindowProc, "Ipdrv24", d.main, 209);
     if (d.main) {
         // "<title> version <file version>", commas shown as points
         char version[64] = {};

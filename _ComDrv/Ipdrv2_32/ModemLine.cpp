@@ -259,9 +259,7 @@ int ModemLine::InitMachine() {
             if (failedCalls_ >= 2) failedCalls_ = 0;
             if (config_.port == 0) return -2;
             if (OpenPort() < 0) {
-                char what[48];
-                std::snprintf(what, sizeof what, "ZR2.MDM ch.%d on Com.%d", index_ + 1, config_.port);
-                ReportEvent(100, what);
+                ReportEvent(100, "MODEM");
                 return -2;
             }
             ResetLink();

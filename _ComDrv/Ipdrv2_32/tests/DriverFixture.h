@@ -27,7 +27,12 @@ using namespace ipdrv2;
 
 inline std::vector<MSG> g_got;
 
+inline bool g_answerAlarmFind = false;  // the harness plays the alarm receiver too
+
 inline LRESULT CALLBACK HarnessProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (g_answerAlarmFind && msg == WM_SVC_FIND && HIWORD(lParam) == SVC_ALARMRECV)
+        PostMsgLong(reinterpret_cast<HWND>(wParam), WM_SVC_ANSWER,
+                    static_cast<unsigned>(reinterpret_cast<UINT_PTR>(hwnd)), SvcHalves(1, SVC_ALARMRECV));
     if (msg >= WM_SVC_REQUEST && msg <= WM_SVC_FIND2) {
         g_got.push_back(MSG{hwnd, msg, wParam, lParam, GetTickCount(), {}});
         return 0;
@@ -43,6 +48,7 @@ protected:
         me_ = zrtest::MakeHarnessWindow("Ipdrv2Harness", HarnessProc);
         ASSERT_NE(me_, nullptr);
         g_got.clear();
+        g_answerAlarmFind = false;
     }
 
     void TearDown() override {

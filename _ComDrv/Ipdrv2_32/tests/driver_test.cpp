@@ -1,6 +1,7 @@
 // The line driver as a program of its own, its TCP line reaching the gateway
 // stand-in on loopback; the test process plays the field-bus dispatcher.
 #include <fstream>
+#include <sstream>
 
 #include "DriverFixture.h"
 #include "LinkFrame.h"
@@ -206,4 +207,21 @@ TEST_F(LineDriver, TheSystemManagerLineHasAStatusWindowOnly) {
     EXPECT_STREQ("", v);
     GetPrivateProfileString("ZRSC_WINSOCK", "BUSY", "", v, sizeof v, program_file("TESK.INI").c_str());
     EXPECT_STREQ("0", v);
+}
+
+TEST_F(LineDriver, AModemPortThatCannotBeOpenedIsReported) {
+    ipdrv2test::g_answerAlarmFind = true;
+    std::ofstream(program_file("MLNK.INI")) << "[PC]\nPCSysAdr=001:125\nPortArray=1,1,1,0,1,1\n"
+                                            << "[Ipdrv2-MDM]\nPort0=9;9600;10;1;1\n";  // COM9 has no device
+    Launch();
+    ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_DATA, SYSEVENT_CODE_RECORD) != nullptr; }, 5000));
+    SystemEventRecord r{};
+    ASSERT_EQ(0, ZRGlobalGetStructC(LOWORD(Find(WM_SVC_DATA, SYSEVENT_CODE_RECORD)->lParam), &r, sizeof r));
+    EXPECT_STREQ("5", r.number);
+    EXPECT_STREQ("Error opening MODEM ", r.text);
+    // and at start a box names the line and its port
+    std::ifstream f(session().session_dir() + "/messagebox.log");
+    std::stringstream boxes;
+    boxes << f.rdbuf();
+    EXPECT_NE(std::string::npos, boxes.str().find("Error opening ZR2.MDM ch.1 on Com.9")) << boxes.str();
 }
