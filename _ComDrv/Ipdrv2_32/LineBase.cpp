@@ -58,12 +58,15 @@ bool LineBase::Deliver(const uint8_t* area, size_t count) {
     d[el::kLine] = static_cast<uint8_t>(line_);
     PutU16(d + el::kSource, router_.pcAddress());
     const bool closing = d[el::kFunction] == 3;
+    uint32_t learned = 0;
+    const bool learnt = LearnUnitKey(d, &learned);
     bool kept = false;
     router_.Route(e, 2, &kept);
     if (kept) {
         queues_.Free(e);
         return false;
     }
+    if (learnt) LearnedUnit(learned);
     if (closing) ClosingTelegram();
     return true;
 }

@@ -61,6 +61,8 @@ protected:
     virtual bool MaySend() = 0;
     // A telegram that closes the connection was sent or received.
     virtual void ClosingTelegram() = 0;
+    // A received connect telegram named the unit on the line's far side.
+    virtual void LearnedUnit(uint32_t /*key*/) {}
 
     // The line's notification icon, owned by the main window: added with its
     // tip when the line opens, its two images swapped by traffic.

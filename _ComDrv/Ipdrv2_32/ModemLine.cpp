@@ -151,6 +151,18 @@ bool ModemLine::AfterSend(uintptr_t element) {
     return false;
 }
 
+// The unit that called in: its router entry gives the call its number and
+// string, so the unit's requests may go on this call.
+void ModemLine::LearnedUnit(uint32_t key) {
+    callUnit_ = key;
+    int entry = router_.FindEntry(key);
+    if (entry < 0) return;
+    const RouterEntry e = router_.Entries()[entry];
+    number_ = e.number;
+    routerInit_ = e.initString;
+    router_.SetDirection(entry, 0);
+}
+
 void ModemLine::ClosingTelegram() {
     if (phase_ != 1) PostMessage(window_, WM_LINE_EVENT, 4, 0);
 }

@@ -79,6 +79,7 @@ public:
 protected:
     bool MaySend() override { return phase_ == 4 && lineState_ == 5; }
     void ClosingTelegram() override;
+    void LearnedUnit(uint32_t key) override;
 
 private:
     // Serial port

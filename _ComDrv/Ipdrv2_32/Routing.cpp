@@ -114,6 +114,25 @@ void ParseHostText(const std::string& text, uint16_t defaultPort, std::string* a
     *address = out;
 }
 
+bool LearnUnitKey(const uint8_t* e, uint32_t* key) {
+    if (e[el::kFunction] != 1) return false;
+    const size_t length = GetU16(e + el::kLength);
+    size_t at = el::kStatus;
+    for (int text = 0; text < 2; ++text) {
+        for (;;) {
+            if (at + 2 > kElementSize) return false;
+            const bool end = GetU16(e + at) == 0;
+            at += 2;
+            if (end) break;
+        }
+    }
+    const size_t textBytes = at - el::kStatus;
+    if (length <= textBytes + 14 || at + 8 > kElementSize) return false;
+    if (GetU16(e + at) == 0) return false;
+    *key = GetU32(e + at + 2);
+    return true;
+}
+
 uint16_t ParsePcAddress(const std::string& text) {
     unsigned net = ParseUnsigned(text.substr(0, 3), 10);
     unsigned node = text.size() > 4 ? ParseUnsigned(text.substr(4, 3), 10) : 0;
@@ -364,6 +383,11 @@ bool Router::MayGo(Element h, bool inCall, const std::string& callNumber, uint32
         return true;
     }
     return true;
+}
+
+void Router::SetDirection(int entry, uint8_t direction) {
+    std::lock_guard<std::mutex> g(routerMutex_);
+    if (entry >= 0 && static_cast<size_t>(entry) < entries_.size()) entries_[entry].direction = direction;
 }
 
 void Router::Block(int entry, uint32_t now) {

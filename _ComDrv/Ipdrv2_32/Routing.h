@@ -54,6 +54,12 @@ std::vector<RouterEntry> DefaultRouterEntries(uint16_t pcAddress, bool tcpLineHa
 // defaultPort when the text has none.
 void ParseHostText(const std::string& text, uint16_t defaultPort, std::string* address, uint16_t* port);
 
+// The unit key a received connect telegram names: its payload (element byte
+// 37 on) holds two texts of 16-bit characters, each ended by a 16-bit zero,
+// and, when the telegram is long enough, 8 bytes behind them whose first
+// 16-bit value is not 0 and whose 32-bit value at offset 2 is the key.
+bool LearnUnitKey(const uint8_t* element, uint32_t* key);
+
 // "NNN:NNN" -> network * 128 + node.
 uint16_t ParsePcAddress(const std::string& text);
 
@@ -116,6 +122,8 @@ public:
     bool MayGo(Element e, bool inCall, const std::string& callNumber, uint32_t now, uint32_t blockSeconds,
                std::string* number, std::string* initString);
     void Block(int entry, uint32_t now);
+    // The direction of the line's last call that an entry answered.
+    void SetDirection(int entry, uint8_t direction);
 
 private:
     Element BuildFailureAnswer(const uint8_t* request, int reason);

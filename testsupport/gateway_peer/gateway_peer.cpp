@@ -13,7 +13,10 @@
 // address (127.0.0.2 is a host the driver does not know).
 //
 // The hello telegram: 12 bytes, class 0x21, the fields 0x2002 and 0x1001 at
-// offsets 1 and 3, function 1 at offset 9, status 0 at offset 10.
+// offsets 1 and 3, function 1 at offset 9, status 0 at offset 10. With
+// --hello-unit N it names the calling unit as a connect telegram does: from
+// offset 10 the texts "" and "G" in 16-bit characters, each ended by a 16-bit
+// zero, then the 16-bit value 1 and N as 32 bits.
 //
 // The answer telegram (the choice this gateway and the line driver share):
 // the request telegram with its two 16-bit fields at telegram offsets 1 and 3
@@ -78,9 +81,18 @@ uint64_t NowMs() {
 
 class Connection : public LinkHooks {
 public:
-    Connection(int s, bool serial, bool hello) : sock_(s), link_(*this, !serial, 9600) {
+    Connection(int s, bool serial, bool hello, uint32_t helloUnit) : sock_(s), link_(*this, !serial, 9600) {
         if (hello) {
             std::vector<uint8_t> a = {kFrameData, 0, 0, 12, 0x21, 0x20, 0x02, 0x10, 0x01, 0, 0, 0, 0, 1, 0, 0};
+            if (helloUnit) {
+                // behind the first text ("", the status byte and the next):
+                // the second text "G", then 1 and the unit's key
+                const uint8_t tail[] = {0x47, 0, 0, 0, 1, 0, static_cast<uint8_t>(helloUnit),
+                                        static_cast<uint8_t>(helloUnit >> 8), static_cast<uint8_t>(helloUnit >> 16),
+                                        static_cast<uint8_t>(helloUnit >> 24), 0, 0};
+                a.insert(a.end(), tail, tail + sizeof tail);
+                a[3] = static_cast<uint8_t>(a.size() - 4);
+            }
             answers_.push_back(a);
             Log("hello");
             link_.SenderStep();
@@ -214,12 +226,14 @@ private:
 
 }  // namespace
 
+uint32_t g_helloUnit = 0;
+
 void Serve(int s, bool serial, bool hello) {
     int one = 1;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     Log("connected");
     {
-        Connection c(s, serial, hello);
+        Connection c(s, serial, hello, g_helloUnit);
         while (c.Run()) {
         }
         Log(c.reset() ? "reset" : "closed");
@@ -238,7 +252,8 @@ int main(int argc, char** argv) {
             --i;
             continue;
         }
-        if (opt == "--connect") connectPort = static_cast<unsigned>(std::atoi(val.c_str()));
+        if (opt == "--hello-unit") g_helloUnit = static_cast<uint32_t>(std::atoi(val.c_str()));
+        else if (opt == "--connect") connectPort = static_cast<unsigned>(std::atoi(val.c_str()));
         else if (opt == "--from") from = val;
         else if (opt == "--log") g_log = std::fopen(val.c_str(), "a");
         else if (opt == "--port-file") portFile = val;

@@ -31,7 +31,8 @@ protected:
         const std::string dir = Dir();
         pid_t g1 = 0, g2 = 0;
         unsigned dialled = ipdrv2test::StartGateway(dir, {}, &g1, "-dialled", {"--serial"});
-        unsigned caller = ipdrv2test::StartGateway(dir, {}, &g2, "-caller", {"--serial", "--hello"});
+        unsigned caller =
+            ipdrv2test::StartGateway(dir, {}, &g2, "-caller", {"--serial", "--hello", "--hello-unit", "300"});
         if (g1) pids_.push_back(g1);
         if (g2) pids_.push_back(g2);
         ASSERT_NE(0u, dialled);
@@ -140,8 +141,12 @@ TEST_F(ModemLines, AnIncomingCallIsAnswered) {
     std::string log = ModemLog();
     EXPECT_NE(std::string::npos, log.find("answer connected")) << log;
     EXPECT_EQ(0, Count(log, "dial"));
-    // the caller got its acknowledgement: it sent the telegram only as often as needed
     EXPECT_NE(std::string::npos, Log("-caller").find("hello"));
+    // the caller named itself (unit 300): the unit's requests go on this call
+    Post(300, 5, 78, 98);
+    ASSERT_TRUE(PumpUntil([&] { return AnswerOf(5) != nullptr; }, 8000)) << ModemLog() << Log("-caller");
+    EXPECT_EQ(1, Count(Log("-caller"), "rx seq="));
+    EXPECT_EQ(0, Count(ModemLog(), "dial"));
 }
 
 TEST_F(ModemLines, TheReadyToDialDialogDialsByItselfAfterTwentySeconds) {

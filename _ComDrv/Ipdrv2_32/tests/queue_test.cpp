@@ -392,3 +392,27 @@ TEST(Blacklisted, NumbersAreListedOnceAndLeaveOnSuccess) {
     b.Clear();
     EXPECT_EQ(0u, b.Count());
 }
+
+TEST(Learning, AConnectTelegramNamesItsUnit) {
+    uint8_t e[kElementSize] = {};
+    e[el::kFunction] = 1;
+    // texts "" and "G", then 1 and the key
+    const uint8_t payload[] = {0, 0, 0x47, 0, 0, 0, 1, 0, 0x2C, 0x01, 0, 0};
+    std::memcpy(e + el::kStatus, payload, sizeof payload);
+    uint32_t key = 0;
+    PutU16(e + el::kLength, 21);  // one more than the texts' 6 bytes plus 14
+    EXPECT_TRUE(LearnUnitKey(e, &key));
+    EXPECT_EQ(300u, key);
+    PutU16(e + el::kLength, 20);  // too short to hold the key
+    EXPECT_FALSE(LearnUnitKey(e, &key));
+    PutU16(e + el::kLength, 24);
+    e[el::kStatus + 6] = 0;  // its first value 0: no key
+    EXPECT_FALSE(LearnUnitKey(e, &key));
+    e[el::kStatus + 6] = 1;
+    e[el::kFunction] = 5;  // not a connect telegram
+    EXPECT_FALSE(LearnUnitKey(e, &key));
+    // texts that never end stay inside the element
+    std::memset(e + el::kStatus, 0x41, kElementSize - el::kStatus);
+    e[el::kFunction] = 1;
+    EXPECT_FALSE(LearnUnitKey(e, &key));
+}
