@@ -165,6 +165,7 @@ void OpenStatusLine() {
     WNDCLASS wc{};
     wc.lpfnWndProc = StatusProc;
     wc.lpszClassName = "ZR32";
+    wc.hIcon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(111));
     RegisterClass(&wc);
     d.statusWindow = CreateWindowEx(0, "ZR32", "", WS_OVERLAPPED | WS_CAPTION | WS_DISABLED, 0, 0, 150, 40, nullptr,
                                     nullptr, nullptr, nullptr);
