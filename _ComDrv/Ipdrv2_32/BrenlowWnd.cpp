@@ -126,10 +126,14 @@ LRESULT CALLBACK BrenlowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
                 char name[21] = {};
                 std::strncpy(name, reinterpret_cast<const char*>(lParam), 20);
                 if (std::strcmp(name, "LOAD-ROUTER") == 0) PostMessage(hwnd, WM_CONFIG_CHANGED, 1, 0);
+                if (std::strcmp(name, "COMM-INIT") == 0) PostMessage(hwnd, WM_CONFIG_CHANGED, 2, 0);
             }
             return 0;
         case WM_CONFIG_CHANGED:
             if (wParam == 1) LoadRouter();
+            // Setup changed the lines: modem line 1 initialises again.
+            if (wParam == 2 && !d.modems.empty() && d.modems[0]->window())
+                PostMessage(d.modems[0]->window(), WM_LINE_COMMAND, 14, MAKELONG(8, 0));
             return 0;
         default:
             return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -7,20 +7,27 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
 
+#include "Blacklist.h"
 #include "FrameQueue.h"
 #include "GlobalStruct.h"
+#include "LineBase.h"
 #include "LinkFrame.h"
+#include "ModemLine.h"
 #include "Routing.h"
+#include "TimerTable.h"
 
 namespace ipdrv2 {
 
 // Messages of the line windows.
 constexpr UINT WM_LINE_EVENT = 1026;
+constexpr UINT WM_LINE_DIAL = 1027;
 constexpr UINT WM_LINE_TIMER = 1028;
 constexpr UINT WM_REPORT_EVENT = 1029;
+constexpr UINT WM_LINE_BLACKLIST = 1030;
 constexpr UINT WM_LINE_COMMAND = 1031;
 constexpr UINT WM_CONFIG_CHANGED = 1034;
 constexpr UINT WM_LINE_SOCKET = 1039;
@@ -35,59 +42,96 @@ constexpr UINT_PTR kTimerAck = 20;         // line: acknowledgement time-out
 
 inline constexpr const char* kTaskName = "IPDRV2_32";
 
-// The TCP line (line 7): an outgoing connection to the router's host for
-// queued elements, read by a thread of its own; frames carry FF FF in the
-// check's place.
-class TcpLine : public LinkHooks {
+struct TcpConfig {
+    uint8_t port = 0;               // 0: line 7 not used; else the local address choice
+    uint16_t listenPort = 1041;     // IPPServer
+    uint16_t defaultPeerPort = 1041;  // the key "1042"
+    uint32_t lifetime = 10;
+    uint32_t connectTimeout = 60;   // seconds an outgoing connect may take
+    std::string defaultHost;        // IPaddr
+    uint32_t blockSeconds = 10;     // a router entry stays blocked after its calls failed
+};
+
+// The TCP line (line 7): it listens for one incoming connection at a time,
+// taken only from the router's hosts, and connects out to the router entry's
+// host for queued elements. Threads only connect, accept and read; what they
+// learn goes through the inbox to the window thread, which runs the line.
+// Frames carry FF FF in the check's place.
+class TcpLine : public LineBase {
 public:
     TcpLine(FrameQueues& q, Router& r);
     ~TcpLine() override;
 
-    bool configured() const { return port_ != 0; }
-    void Configure(uint8_t port, uint16_t defaultPeerPort, uint32_t lifetime);
-    void Open(HWND window);
+    bool configured() const { return config_.port != 0; }
+    void Configure(const TcpConfig& c) { config_ = c; }
+    // Starts listening; false (and reported) when that failed.
+    bool Open(HWND window);
     void Close();
+    // The addresses of the local host; the one chosen to listen on.
+    static std::vector<std::string> LocalAddresses();
 
-    // Window thread: new element queued, data received, timers.
-    void OnQueue();
-    void OnTimer(UINT_PTR id);
-    void OnReaderEnded(unsigned generation);
-    unsigned generation() const { return generation_; }
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
 
     // LinkHooks
     void WriteFrame(const uint8_t* bytes, size_t count) override;
-    bool Connected() override { return sock_ >= 0; }
-    uintptr_t TakeNext(uint8_t* area) override;
+    bool Connected() override { return MaySend(); }
     bool AfterSend(uintptr_t element) override;
-    void FreeElement(uintptr_t element) override { queues_.Free(static_cast<Element>(element)); }
-    void DropUnit() override;
-    void StartAckTimer(uint8_t seconds) override;
-    void CancelAckTimer() override;
-    bool Deliver(const uint8_t* area, size_t count) override;
+
+    // Longest run of bytes held from an incoming connection while waiting
+    // for a frame's end.
+    static constexpr size_t kHoldLimit = 2048;
+
+protected:
+    bool MaySend() override { return outState_ == 2 || in_ >= 0; }
+    void ClosingTelegram() override;
 
 private:
-    bool ConnectFor(Element e);
-    void Disconnect();
-    void ReaderLoop(int sock, unsigned generation);
+    int Listen();
+    void ConnectFor(Element e);
+    void ConnectFailed();
+    void DisconnectOut();
+    void DisconnectIn();
+    void OnQueue();
+    void TakeInbox();
+    void OnTimer(UINT_PTR id);
+    bool Allowed(const std::string& address) const;
+    void OutLoop(int sock, unsigned generation, uint32_t timeoutMs);
+    void AcceptLoop(int listenSock);
+    void ServeIncoming(int sock);
+    int SendSocket() const { return outState_ == 2 ? out_.load() : in_.load(); }
 
-    FrameQueues& queues_;
-    Router& router_;
-    LinkProtocol link_;
-    HWND window_ = nullptr;
-    uint8_t port_ = 0;
-    uint16_t defaultPeerPort_ = 1041;
-    uint32_t lifetime_ = 10;
-    std::atomic<int> sock_{-1};
-    std::thread reader_;
-    uint32_t currentUnit_ = 0;
-    std::string peer_;
+    TcpConfig config_;
+    // outgoing
+    std::atomic<int> out_{-1};
+    int outState_ = 0;  // 0 none, 1 connecting, 2 connected
+    std::thread outThread_;
     unsigned generation_ = 0;
+    uint32_t connectUnit_ = 0;
+    // incoming
+    int listen_ = -1;
+    std::atomic<bool> accepting_{false};
+    std::thread acceptThread_;
+    std::mutex inMutex_;  // the accepted socket is closed by its reader, written by the window thread
+    std::atomic<int> in_{-1};
+    int listenTries_ = 0;
+    uint8_t failedCalls_ = 0;  // outgoing connects that failed in a row
 };
 
 struct Driver {
     FrameQueues queues;
+    TimerTable timers{[](HWND w, uint16_t id, int line) {
+        return PostMessage(w, WM_LINE_TIMER, 14, MAKELONG(id & 0xFF, line)) != 0;
+    }};
     Router router{queues};
     std::unique_ptr<TcpLine> tcp;
+    std::vector<std::unique_ptr<ModemLine>> modems;  // configured modem lines
+    ModemLine* creating = nullptr;                   // the modem line whose window is being created
+
+    Blacklist blacklist;
+    HWND blacklistWindow = nullptr;  // shown while the blacklist holds numbers
+
+    uint8_t line8Port = 0;     // WinSock-C: the system-manager status line
+    HWND statusWindow = nullptr;  // "ZR32"
 
     HWND main = nullptr;
     HWND brenlow = nullptr;
@@ -113,6 +157,11 @@ void LoadRouter();
 LRESULT CALLBACK BrenlowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void DeliverNextToDispatcher();
 LRESULT CALLBACK TcpLineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+ModemLine* ModemOfLine(int line);
+
+// A number the modem reported blacklisted; a number whose call succeeded.
+void BlacklistNumber(const std::string& number);
+void UnblacklistNumber(const std::string& number);
 
 unsigned WindowWord(HWND w);
 

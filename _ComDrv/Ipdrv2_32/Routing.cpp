@@ -12,23 +12,6 @@ namespace {
 
 constexpr const char* kDefaultInit = "Default,AT&FATE0S0=1&D2V1";
 
-std::string AfterFirstComma(const std::string& s) {
-    auto c = s.find(',');
-    return c == std::string::npos ? std::string() : s.substr(c + 1);
-}
-
-std::vector<std::string> Split(const std::string& s, char delim) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t at = s.find(delim, start);
-        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return out;
-}
-
 uint32_t ParseUnsigned(const std::string& s, int base) {
     return static_cast<uint32_t>(std::strtoul(s.c_str(), nullptr, base));
 }
@@ -52,6 +35,24 @@ constexpr size_t kSize = 573;
 
 }  // namespace
 
+std::string AfterFirstComma(const std::string& s) {
+    auto c = s.find(',');
+    return c == std::string::npos ? std::string() : s.substr(c + 1);
+}
+
+std::vector<std::string> SplitFields(const std::string& s, char delim) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t at = s.find(delim, start);
+        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return out;
+}
+
+
 char RouterDelimiter(const std::string& line0, bool present) {
     if (!present) return static_cast<char>(0xA6);
     for (char c : line0)
@@ -68,7 +69,7 @@ bool ReadRouterEntries(const IniReader& ini, std::vector<RouterEntry>& out) {
     if (!delim) return false;
     for (unsigned i = 0; i < count; ++i) {
         std::string key = "Line" + std::to_string(i);
-        auto f = Split(ini("ZR2-Router", key.c_str(), ""), delim);
+        auto f = SplitFields(ini("ZR2-Router", key.c_str(), ""), delim);
         RouterEntry e;
         e.low = f.size() > 0 ? ParseUnsigned(f[0], 10) : 0;
         e.high = f.size() > 1 ? ParseUnsigned(f[1], 0) : 0;
@@ -97,6 +98,39 @@ std::vector<RouterEntry> DefaultRouterEntries(uint16_t pc, bool tcpLineHasPort, 
     rest.line = tcpLineHasPort ? kTcpLine : kDispatcherLine;
     if (tcpLineHasPort) rest.number = tcpHost.substr(0, 39);
     return {own, rest};
+}
+
+void ParseHostText(const std::string& text, uint16_t defaultPort, std::string* address, uint16_t* port) {
+    std::string t = text.substr(0, 21);
+    auto colon = t.find(':');
+    *port = colon == std::string::npos ? defaultPort : static_cast<uint16_t>(ParseUnsigned(t.substr(colon + 1), 10));
+    if (colon != std::string::npos) t.resize(colon);
+    std::string out;
+    for (const auto& part : SplitFields(t, '.')) {
+        size_t nz = part.find_first_not_of('0');
+        if (!out.empty()) out += '.';
+        out += nz == std::string::npos ? (part.empty() ? std::string() : std::string("0")) : part.substr(nz);
+    }
+    *address = out;
+}
+
+bool LearnUnitKey(const uint8_t* e, uint32_t* key) {
+    if (e[el::kFunction] != 1) return false;
+    const size_t length = GetU16(e + el::kLength);
+    size_t at = el::kStatus;
+    for (int text = 0; text < 2; ++text) {
+        for (;;) {
+            if (at + 2 > kElementSize) return false;
+            const bool end = GetU16(e + at) == 0;
+            at += 2;
+            if (end) break;
+        }
+    }
+    const size_t textBytes = at - el::kStatus;
+    if (length <= textBytes + 14 || at + 8 > kElementSize) return false;
+    if (GetU16(e + at) == 0) return false;
+    *key = GetU32(e + at + 2);
+    return true;
 }
 
 uint16_t ParsePcAddress(const std::string& text) {
@@ -312,6 +346,10 @@ void Router::AnswerOne(Element h, int line, int reason) {
     RouteFailureAnswer(a);
 }
 
+void Router::StatusReply(Element h, int reason) {
+    if (const uint8_t* q = queues_.Data(h)) RouteFailureAnswer(BuildFailureAnswer(q, reason));
+}
+
 void Router::RouteFailureAnswer(Element a) {
     bool kept = false;
     if (a) Route(a, 2, &kept, true);
@@ -345,6 +383,11 @@ bool Router::MayGo(Element h, bool inCall, const std::string& callNumber, uint32
         return true;
     }
     return true;
+}
+
+void Router::SetDirection(int entry, uint8_t direction) {
+    std::lock_guard<std::mutex> g(routerMutex_);
+    if (entry >= 0 && static_cast<size_t>(entry) < entries_.size()) entries_[entry].direction = direction;
 }
 
 void Router::Block(int entry, uint32_t now) {

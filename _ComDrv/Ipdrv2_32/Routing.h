@@ -33,6 +33,11 @@ struct RouterEntry {
 // Reads a key of MLNK.INI: (section, key, default) -> value.
 using IniReader = std::function<std::string(const char*, const char*, const char*)>;
 
+// The text after the first comma of a value ("" without one).
+std::string AfterFirstComma(const std::string& s);
+// The fields of a value between its delimiters.
+std::vector<std::string> SplitFields(const std::string& s, char delim);
+
 // The first character of a value that is not a digit; 0xA6 for an absent value,
 // 0 when the value holds only digits.
 char RouterDelimiter(const std::string& line0, bool present);
@@ -43,6 +48,17 @@ bool ReadRouterEntries(const IniReader& ini, std::vector<RouterEntry>& out);
 
 // The two entries used when no router is configured.
 std::vector<RouterEntry> DefaultRouterEntries(uint16_t pcAddress, bool tcpLineHasPort, const std::string& tcpHost);
+
+// A router host text "a.b.c.d[:port]": the address with the leading zeros
+// of each part dropped (at most 21 characters are looked at) and the port,
+// defaultPort when the text has none.
+void ParseHostText(const std::string& text, uint16_t defaultPort, std::string* address, uint16_t* port);
+
+// The unit key a received connect telegram names: its payload (element byte
+// 37 on) holds two texts of 16-bit characters, each ended by a 16-bit zero,
+// and, when the telegram is long enough, 8 bytes behind them whose first
+// 16-bit value is not 0 and whose 32-bit value at offset 2 is the key.
+bool LearnUnitKey(const uint8_t* element, uint32_t* key);
 
 // "NNN:NNN" -> network * 128 + node.
 uint16_t ParsePcAddress(const std::string& text);
@@ -97,6 +113,8 @@ public:
     // Failure answers: one element, or every element of a line with a unit key.
     void AnswerOne(Element e, int line, int reason);
     void AnswerAll(int line, uint32_t unitKey, int reason);
+    // A status reply for an element that stays queued (a call is being made).
+    void StatusReply(Element e, int reason);
 
     uint8_t LineOfTag(uint8_t tag) const { return lineTag_[tag]; }
 
@@ -104,6 +122,8 @@ public:
     bool MayGo(Element e, bool inCall, const std::string& callNumber, uint32_t now, uint32_t blockSeconds,
                std::string* number, std::string* initString);
     void Block(int entry, uint32_t now);
+    // The direction of the line's last call that an entry answered.
+    void SetDirection(int entry, uint8_t direction);
 
 private:
     Element BuildFailureAnswer(const uint8_t* request, int reason);

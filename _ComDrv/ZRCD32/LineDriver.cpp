@@ -120,7 +120,8 @@ void handle_gen2(HWND from, uint8_t* r) {
                 std::memcpy(&unit, r + kGen2UnitAddress, 4);
                 RemoteLinkClose(unit, 35);
             }
-        } else if (status == 255 && r[kGen2Error] >= 23 && r[kGen2Error] <= 28) {
+        } else if ((status == 255 || status == 254) && r[kGen2Error] >= 23 && r[kGen2Error] <= 28) {
+            // 254: the line driver could not make the call
             clear_busy(1, r);
             CompleteRequest(1, r, kFailed, static_cast<uint8_t>(t.messageRetry + 1), true);
         }

@@ -1,10 +1,22 @@
 // A field-bus gateway on a TCP line: it listens on loopback, acknowledges
 // each data frame of the line driver and answers each telegram.
 //
-//   gateway_peer --port-file FILE --log FILE [--fault MODE[:N]]...
+//   gateway_peer --port-file FILE --log FILE [--fault MODE[:N]]... [--serial]
+//                [--hello] [--connect PORT [--from ADDRESS]]
 //
 // The port it listens on is written to the port file. Frames carry FF FF in
-// the check's place, as on the driver's TCP line.
+// the check's place, as on the driver's TCP line; with --serial they carry the
+// CRC, as on a modem line (the modem stand-in bridges its calls to here).
+// --hello sends a connect telegram (function 1) at the start of each
+// connection. --connect makes the gateway call the line driver's TCP line on
+// that loopback port instead of listening, optionally from a given local
+// address (127.0.0.2 is a host the driver does not know).
+//
+// The hello telegram: 12 bytes, class 0x21, the fields 0x2002 and 0x1001 at
+// offsets 1 and 3, function 1 at offset 9, status 0 at offset 10. With
+// --hello-unit N it names the calling unit as a connect telegram does: from
+// offset 10 the texts "" and "G" in 16-bit characters, each ended by a 16-bit
+// zero, then the 16-bit value 1 and N as 32 bits.
 //
 // The answer telegram (the choice this gateway and the line driver share):
 // the request telegram with its two 16-bit fields at telegram offsets 1 and 3
@@ -29,6 +41,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -68,7 +81,23 @@ uint64_t NowMs() {
 
 class Connection : public LinkHooks {
 public:
-    explicit Connection(int s) : sock_(s), link_(*this, true, 19200) {}
+    Connection(int s, bool serial, bool hello, uint32_t helloUnit) : sock_(s), link_(*this, !serial, 9600) {
+        if (hello) {
+            std::vector<uint8_t> a = {kFrameData, 0, 0, 12, 0x21, 0x20, 0x02, 0x10, 0x01, 0, 0, 0, 0, 1, 0, 0};
+            if (helloUnit) {
+                // behind the first text ("", the status byte and the next):
+                // the second text "G", then 1 and the unit's key
+                const uint8_t tail[] = {0x47, 0, 0, 0, 1, 0, static_cast<uint8_t>(helloUnit),
+                                        static_cast<uint8_t>(helloUnit >> 8), static_cast<uint8_t>(helloUnit >> 16),
+                                        static_cast<uint8_t>(helloUnit >> 24), 0, 0};
+                a.insert(a.end(), tail, tail + sizeof tail);
+                a[3] = static_cast<uint8_t>(a.size() - 4);
+            }
+            answers_.push_back(a);
+            Log("hello");
+            link_.SenderStep();
+        }
+    }
 
     // False when the connection has ended.
     bool Run() {
@@ -197,11 +226,36 @@ private:
 
 }  // namespace
 
+uint32_t g_helloUnit = 0;
+
+void Serve(int s, bool serial, bool hello) {
+    int one = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Log("connected");
+    {
+        Connection c(s, serial, hello, g_helloUnit);
+        while (c.Run()) {
+        }
+        Log(c.reset() ? "reset" : "closed");
+    }
+    close(s);
+}
+
 int main(int argc, char** argv) {
-    std::string portFile;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string opt = argv[i], val = argv[i + 1];
-        if (opt == "--log") g_log = std::fopen(val.c_str(), "a");
+    std::string portFile, from;
+    bool serial = false, hello = false;
+    unsigned connectPort = 0;
+    for (int i = 1; i < argc; i += 2) {
+        std::string opt = argv[i], val = i + 1 < argc ? argv[i + 1] : "";
+        if (opt == "--serial" || opt == "--hello") {
+            (opt == "--serial" ? serial : hello) = true;
+            --i;
+            continue;
+        }
+        if (opt == "--hello-unit") g_helloUnit = static_cast<uint32_t>(std::atoi(val.c_str()));
+        else if (opt == "--connect") connectPort = static_cast<unsigned>(std::atoi(val.c_str()));
+        else if (opt == "--from") from = val;
+        else if (opt == "--log") g_log = std::fopen(val.c_str(), "a");
         else if (opt == "--port-file") portFile = val;
         else if (opt == "--fault") {
             auto c = val.find(':');
@@ -209,8 +263,27 @@ int main(int argc, char** argv) {
             g_faults[mode] = mode == "silent" ? -1 : c == std::string::npos ? 1 : std::atoi(val.c_str() + c + 1);
         }
     }
-    int ls = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    signal(SIGPIPE, SIG_IGN);
     int one = 1;
+    if (connectPort) {
+        // Calls the line driver once; the exit tells how the call ended.
+        int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        if (!from.empty()) {
+            inet_pton(AF_INET, from.c_str(), &a.sin_addr);
+            if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 3;
+        }
+        a.sin_port = htons(static_cast<uint16_t>(connectPort));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            Log("connect failed");
+            return 4;
+        }
+        Serve(s, serial, hello);
+        return 0;
+    }
+    int ls = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     setsockopt(ls, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -227,15 +300,7 @@ int main(int argc, char** argv) {
     for (;;) {
         int s = accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
         if (s < 0) continue;
-        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        Log("connected");
-        {
-            Connection c(s);
-            while (c.Run()) {
-            }
-            Log(c.reset() ? "reset" : "closed");
-        }
-        close(s);
+        Serve(s, serial, hello);
         // faults apply to the first connection only
         if (g_faults.count("reset")) g_faults.erase("reset");
     }

@@ -69,12 +69,31 @@ protected:
     std::string GatewayLog() { return ipdrv2test::GatewayLog(session().program_dir()); }
 
     void Start(std::vector<std::string> faults = {}, const std::string& tesk = "") {
-        std::ofstream(program_file("TESK.INI")) << "[ZRCDrv]\nMLNKInterface=1\n" << tesk;
         const std::string dir = session().program_dir();
         unsigned port = ipdrv2test::StartGateway(dir, faults, &gateway_);
         if (gateway_) pids_.push_back(gateway_);
         ASSERT_NE(port, 0u);
         ipdrv2test::WriteLineConfig(dir, port);
+        Launch(tesk);
+    }
+
+    // The modem line instead of the TCP line: the modem stand-in dials into
+    // a gateway speaking CRC frames.
+    void StartModemLine() {
+        const std::string dir = session().program_dir();
+        unsigned port = ipdrv2test::StartGateway(dir, {}, &gateway_, "", {"--serial"});
+        if (gateway_) pids_.push_back(gateway_);
+        ASSERT_NE(port, 0u);
+        pid_t modem = 0;
+        std::string pty = ipdrv2test::StartModem(dir, port, port, {}, &modem);
+        if (modem) pids_.push_back(modem);
+        ASSERT_FALSE(pty.empty());
+        ipdrv2test::WriteModemConfig(dir, pty, "");
+        Launch("");
+    }
+
+    void Launch(const std::string& tesk) {
+        std::ofstream(program_file("TESK.INI")) << "[ZRCDrv]\nMLNKInterface=1\n" << tesk;
         Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/Ipdrv1_32", {"--log", "/dev/null"});
         Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
         HWND w = nullptr;
@@ -96,8 +115,8 @@ protected:
         return nullptr;
     }
 
-    // A second-generation request of a client: function 2 to a unit.
-    GlobalStructHandle Request(uint32_t unit, uint8_t tag) {
+    // A second-generation request of a client: function 2 (or another) to a unit.
+    GlobalStructHandle Request(uint32_t unit, uint8_t tag, uint8_t function = 2) {
         std::vector<uint8_t> r(kFieldbusGen2Size);
         r[0] = FB_KIND_TO_UNIT;
         r[1] = 0x20 | 2;  // routed by the line driver's router, priority 2
@@ -109,7 +128,7 @@ protected:
         r[23] = 0x21;
         r[24] = 1, r[26] = 2;
         r[31] = tag;
-        r[32] = 2;
+        r[32] = function;
         r[33] = 9;  // the gateway answers status 0
         r[34] = 0xA1, r[35] = 0xA2, r[36] = 0xA3;
         GlobalStructHandle h = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));
@@ -158,5 +177,47 @@ TEST_F(ThroughTheDispatcher, AGatewayThatNeverAcknowledgesFailsTheRequestForTheC
     ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(GatewayLog(), "fault lost") >= 4; }, 15000)) << GatewayLog();
     zrtest::PumpUntil([] { return false; }, 2500);
     EXPECT_EQ(4, Count(GatewayLog(), "tag=82"));
+    EXPECT_EQ(nullptr, Find(WM_SVC_DATA, 2500));
+}
+
+TEST_F(ThroughTheDispatcher, AModemCallIsDialledAnsweredAndHungUpWhenIdle) {
+    StartModemLine();
+    const std::string dir = session().program_dir();
+    auto modemLog = [&] { return ipdrv2test::GatewayLog(dir, "-modem"); };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "cmd ATS0=1") >= 1; }, 8000)) << modemLog();
+    Request(300, 83, 1);  // the connect that makes the call
+    Request(300, 84);
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        for (const auto& m : g_got)
+            if (m.message == WM_SVC_DATA && HIWORD(m.lParam) == 2500) {
+                std::vector<uint8_t> r(kFieldbusGen2Size);
+                if (ZRGlobalGetStructC(LOWORD(m.lParam), r.data(), static_cast<WORD>(r.size())) == 0 && r[31] == 84)
+                    return r[32] == 2 && r[33] == 0;
+            }
+        return false;
+    }, 20000)) << modemLog() << GatewayLog();
+    EXPECT_EQ(1, Count(modemLog(), "dial 111"));
+    EXPECT_EQ(1, Count(GatewayLog(), "tag=84"));
+    // two idle seconds later the modem line hangs up
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "hangup dtr") == 1; }, 10000)) << modemLog();
+}
+
+TEST_F(ThroughTheDispatcher, ABusyNumberFailsTheClientsRequestAfterTheSecondCall) {
+    StartModemLine();
+    const std::string dir = session().program_dir();
+    auto modemLog = [&] { return ipdrv2test::GatewayLog(dir, "-modem"); };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "cmd ATS0=1") >= 1; }, 8000)) << modemLog();
+    Request(301, 85, 1);
+    GlobalStructHandle h = Request(301, 86);
+    // the driver's failure answer (code 27) ends the request at once, not the
+    // dispatcher's time-out
+    auto failed = [&] {
+        for (const auto& m : g_got)
+            if (m.message == WM_SVC_ANSWER && HIWORD(m.lParam) == 2500 && LOWORD(m.lParam) == h) return true;
+        return false;
+    };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "dial 222") == 2; }, 25000)) << modemLog();
+    EXPECT_FALSE(failed());
+    ASSERT_TRUE(zrtest::PumpUntil(failed, 3000)) << modemLog();
     EXPECT_EQ(nullptr, Find(WM_SVC_DATA, 2500));
 }

@@ -1,144 +1,16 @@
 // The line driver as a program of its own, its TCP line reaching the gateway
 // stand-in on loopback; the test process plays the field-bus dispatcher.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <cstring>
 #include <fstream>
-#include <functional>
 #include <sstream>
-#include <string>
-#include <vector>
 
-#include "FieldbusRequest.h"
-#include "GatewayHelpers.h"
-#include "FrameQueue.h"
-#include "GlobalStruct.h"
-#include "ServerModes.h"
-#include "ServiceMessage.h"
-#include "zrplatform/automation.h"
-#include "zrtest/program_harness.h"
-#include "zrtest/session_fixture.h"
-#include "zrtest/spawn.h"
+#include "DriverFixture.h"
+#include "LinkFrame.h"
+#include "SCLink.h"
 
 using namespace ipdrv2;
 
-namespace {
-
-std::vector<MSG> g_got;
-
-LRESULT CALLBACK HarnessProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg >= WM_SVC_REQUEST && msg <= WM_SVC_FIND2) {
-        g_got.push_back(MSG{hwnd, msg, wParam, lParam, GetTickCount(), {}});
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-class LineDriver : public zrtest::SessionTest {
-protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        ASSERT_EQ(zrtest::StartStructureServer(), 0);
-        me_ = zrtest::MakeHarnessWindow("Ipdrv2Harness", HarnessProc);
-        ASSERT_NE(me_, nullptr);
-        g_got.clear();
-    }
-
-    void TearDown() override {
-        if (driver_) PostMessage(driver_, WM_CLOSE, 0, 0);
-        if (gateway_) kill(gateway_, SIGTERM);
-        zrtest::EndPrograms(pids_);
-        DestroyWindow(me_);
-        ZRServerUnInitC();
-        SessionTest::TearDown();
-    }
-
-    unsigned me() const { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(me_)); }
-
-    pid_t Spawn(const std::string& exe, std::vector<std::string> args) {
-        pid_t pid = zrtest::SpawnProgram(exe, std::move(args));
-        EXPECT_NE(pid, 0) << exe;
-        if (pid) pids_.push_back(pid);
-        return pid;
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, DWORD ms) { return zrtest::PumpUntil(done, ms); }
-
-    const MSG* Find(UINT msg, WORD high) {
-        for (const auto& m : g_got)
-            if (m.message == msg && HIWORD(m.lParam) == high) return &m;
-        return nullptr;
-    }
-
-    std::string GatewayLog() { return ipdrv2test::GatewayLog(session().program_dir()); }
-    int Count(const std::string& text, const std::string& what) { return ipdrv2test::Count(text, what); }
-
-    // Starts the gateway with its faults and the driver, and does the hand-shake.
-    void Start(std::vector<std::string> faults = {}) {
-        const std::string dir = session().program_dir();
-        unsigned port = ipdrv2test::StartGateway(dir, faults, &gateway_);
-        if (gateway_) pids_.push_back(gateway_);
-        ASSERT_NE(port, 0u);
-        ipdrv2test::WriteLineConfig(dir, port);
-        Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
-        for (int k = 0; k < 1000 && !(brenlow_ = FindWindow("Brenlow", nullptr)); ++k) Sleep(10);
-        ASSERT_NE(brenlow_, nullptr);
-        driver_ = FindWindow("Ipdrv2", nullptr);
-        // The find of the first-generation driver (low word 0) is not answered.
-        PostMsgLong(brenlow_, WM_SVC_FIND, me(), SvcHalves(0, SVC_LINEDRIVER));
-        PostMsgLong(brenlow_, WM_SVC_FIND, me(), SvcHalves(1, SVC_LINEDRIVER));
-        ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_ANSWER, SVC_LINEDRIVER) != nullptr; }, 5000));
-        EXPECT_EQ(1, LOWORD(Find(WM_SVC_ANSWER, SVC_LINEDRIVER)->lParam));
-        PostMsgLong(brenlow_, WM_SVC_ANSWER, me(), SvcHalves(1, SVC_LINEDRIVER));
-        ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_REQUEST3, SVC_LINEDRIVER) != nullptr; }, 5000));
-        PostMsgLong(brenlow_, WM_SVC_ANSWER, me(), SvcHalves(1, SVC_LINEDRIVER));
-        g_got.clear();
-    }
-
-    // A request record of the dispatcher for a unit.
-    GlobalStructHandle Post(uint32_t unit, uint8_t function, uint8_t seq, uint8_t tag, uint32_t length = 6) {
-        std::vector<uint8_t> r(kFieldbusGen2Size);
-        r[0] = FB_KIND_TO_UNIT;
-        r[1] = 0x20 | 2;
-        r[2] = 255;
-        r[8] = 35;
-        r[9] = FB_TYPE_REQUEST;
-        r[10] = seq;
-        std::memcpy(r.data() + 11, &length, 4);
-        std::memcpy(r.data() + 19, &unit, 4);
-        r[23] = 0x21;
-        r[24] = 0x10, r[25] = 0x01, r[26] = 0x20, r[27] = 0x02;
-        r[31] = tag;
-        r[32] = function;
-        for (uint32_t i = 0; i < length && 33 + i < kFieldbusGen2Size; ++i) r[33 + i] = static_cast<uint8_t>(0x10 + i);
-        GlobalStructHandle h = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));
-        PostMsgLong(brenlow_, WM_SVC_DATA, me(), SvcHalves(h, FB_RECORD_GEN2));
-        return h;
-    }
-
-    // The answers delivered so far, each read and then acknowledged.
-    const std::vector<std::vector<uint8_t>>& Answers() {
-        for (auto& m : g_got)
-            if (m.message == WM_SVC_DATA && HIWORD(m.lParam) == FB_RECORD_GEN2 && m.pt.x == 0) {
-                m.pt.x = 1;
-                std::vector<uint8_t> r(kFieldbusGen2Size);
-                EXPECT_EQ(0, ZRGlobalGetStructC(LOWORD(m.lParam), r.data(), static_cast<WORD>(r.size())));
-                answers_.push_back(r);
-                PostMsgLong(brenlow_, WM_SVC_ANSWER, me(), SvcHalves(LOWORD(m.lParam), FB_RECORD_GEN2));
-            }
-        return answers_;
-    }
-    size_t CountAnswers() { return Answers().size(); }
-
-    std::vector<std::vector<uint8_t>> answers_;
-    HWND me_ = nullptr, brenlow_ = nullptr, driver_ = nullptr;
-    std::vector<pid_t> pids_;
-    pid_t gateway_ = 0;
-};
-
-}  // namespace
+using ipdrv2test::LineDriver;
+using ipdrv2test::g_got;
 
 TEST_F(LineDriver, RequestsAreAnsweredOverTheTcpLine) {
     Start();
@@ -253,4 +125,103 @@ TEST_F(LineDriver, WithoutAnyLineTheProgramEndsAtOnce) {
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     EXPECT_EQ(nullptr, FindWindow("Brenlow", nullptr));
     pids_.clear();
+}
+
+// A gateway that calls in: the one of a router host is served, one from a host
+// the router does not know is closed at once.
+TEST_F(LineDriver, GatewaysCallInOnlyFromTheRoutersHosts) {
+    Start();
+    const std::string dir = session().program_dir();
+    const std::string tests = ZRM_TEST_TESTS_DIR;
+    pid_t stranger = Spawn(tests + "/gateway_peer", {"--log", dir + "/gateway-stranger.log", "--connect",
+                                                     std::to_string(listenPort_), "--from", "127.0.0.2", "--hello"});
+    int st = 0;
+    bool ended = false;
+    for (int k = 0; k < 300 && !ended; ++k) {
+        ended = waitpid(stranger, &st, WNOHANG) == stranger;
+        if (!ended) PumpUntil([] { return false; }, 10);
+    }
+    EXPECT_TRUE(ended) << ipdrv2test::GatewayLog(dir, "-stranger");
+    EXPECT_EQ(0u, CountAnswers());
+
+    Spawn(tests + "/gateway_peer", {"--log", dir + "/gateway-caller.log", "--connect", std::to_string(listenPort_), "--hello"});
+    ASSERT_TRUE(PumpUntil([&] { return CountAnswers() >= 1; }, 8000));
+    PumpUntil([] { return false; }, 500);
+    ASSERT_EQ(1u, CountAnswers());  // acknowledged: delivered once
+    EXPECT_EQ(1, Answers()[0][32]);  // the caller's connect telegram
+}
+
+TEST_F(LineDriver, IncomingBytesAreHeldUntilAFrameEndsAndNoLonger) {
+    Start();
+    auto call = [&] {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(listenPort_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(0, connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a));
+        return s;
+    };
+    // a frame in two pieces is delivered once its end arrives
+    const uint8_t telegram[] = {0, 12, 0x21, 0x20, 0x02, 0x10, 0x01, 0, 0, 0, 0, 1, 0, 0};
+    uint8_t frame[kSendBufferSize];
+    size_t n = EncodeFrame(kFrameData, 17, telegram, true, frame);
+    int s = call();
+    ASSERT_EQ(7, send(s, frame, 7, 0));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(0u, CountAnswers());
+    ASSERT_EQ(static_cast<ssize_t>(n - 7), send(s, frame + 7, n - 7, 0));
+    ASSERT_TRUE(PumpUntil([&] { return CountAnswers() == 1; }, 3000));
+    close(s);
+    // more than the hold buffer without a frame's end: the caller is cut off
+    PumpUntil([] { return false; }, 300);
+    s = call();
+    std::vector<uint8_t> junk(3000, 0x41);
+    send(s, junk.data(), junk.size(), MSG_NOSIGNAL);
+    timeval tv{3, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    uint8_t b;
+    errno = 0;
+    ssize_t r = recv(s, &b, 1, 0);
+    EXPECT_TRUE(r == 0 || (r < 0 && errno != EAGAIN)) << r << " " << errno;  // closed, not left hanging
+    close(s);
+}
+
+TEST_F(LineDriver, TheSystemManagerLineHasAStatusWindowOnly) {
+    std::ofstream(program_file("MLNK.INI")) << "[PC]\nPCSysAdr=001:125\n[WinSock-C]\nPort=1\n";
+    std::ofstream(program_file("TESK.INI")) << "[ZRSC_LOG_FLAG]\nVNetworkSC=North plant\n[Connection]\nVNetwork=x\n";
+    Launch();
+    HWND status = FindWindow("ZR32", nullptr);
+    ASSERT_NE(nullptr, status);
+    EXPECT_EQ(status, ReadHandleFromMemory());
+    EXPECT_FALSE(IsWindowVisible(status));
+    PostMessage(status, WM_SC_LINE_CONNECTED, 0, 0);
+    char title[64] = {};
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(status); }, 3000));
+    GetWindowText(status, title, sizeof title);
+    EXPECT_STREQ("North plant", title);
+    PostMessage(status, WM_SC_LINE_FREE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(status); }, 3000));
+    char v[16] = "unchanged";
+    GetPrivateProfileString("Connection", "VNetwork", "unchanged", v, sizeof v, program_file("TESK.INI").c_str());
+    EXPECT_STREQ("", v);
+    GetPrivateProfileString("ZRSC_WINSOCK", "BUSY", "", v, sizeof v, program_file("TESK.INI").c_str());
+    EXPECT_STREQ("0", v);
+}
+
+TEST_F(LineDriver, AModemPortThatCannotBeOpenedIsReported) {
+    ipdrv2test::g_answerAlarmFind = true;
+    std::ofstream(program_file("MLNK.INI")) << "[PC]\nPCSysAdr=001:125\nPortArray=1,1,1,0,1,1\n"
+                                            << "[Ipdrv2-MDM]\nPort0=9;9600;10;1;1\n";  // COM9 has no device
+    Launch();
+    ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_DATA, SYSEVENT_CODE_RECORD) != nullptr; }, 5000));
+    SystemEventRecord r{};
+    ASSERT_EQ(0, ZRGlobalGetStructC(LOWORD(Find(WM_SVC_DATA, SYSEVENT_CODE_RECORD)->lParam), &r, sizeof r));
+    EXPECT_STREQ("5", r.number);
+    EXPECT_STREQ("Error opening MODEM ", r.text);
+    // and at start a box names the line and its port
+    std::ifstream f(session().session_dir() + "/messagebox.log");
+    std::stringstream boxes;
+    boxes << f.rdbuf();
+    EXPECT_NE(std::string::npos, boxes.str().find("Error opening ZR2.MDM ch.1 on Com.9")) << boxes.str();
 }

@@ -8,7 +8,9 @@
 
 #include "FrameQueue.h"
 #include "LinkFrame.h"
+#include "Blacklist.h"
 #include "Routing.h"
+#include "TimerTable.h"
 #include "zrtest/session_fixture.h"
 
 using namespace ipdrv2;
@@ -321,4 +323,96 @@ TEST_F(Queues, BlockedRouterEntry) {
     EXPECT_TRUE(router.MayGo(h, true, "222", 15000, 10, nullptr, nullptr));
     EXPECT_FALSE(router.MayGo(h, true, "111", 15000, 10, nullptr, nullptr));
     EXPECT_TRUE(router.MayGo(Make(150), true, "111", 0, 10, nullptr, nullptr));
+}
+
+TEST(HostText, LeadingZerosDroppedAndThePortTaken) {
+    struct Case {
+        const char* text;
+        const char* address;
+        uint16_t port;
+    } cases[] = {
+        {"192.168.001.020:4000", "192.168.1.20", 4000},
+        {"192.168.001.020", "192.168.1.20", 1041},
+        {"010.000.001.005", "10.0.1.5", 1041},
+        {"127.0.0.1:0", "127.0.0.1", 0},
+    };
+    for (const auto& c : cases) {
+        std::string a;
+        uint16_t p = 0;
+        ParseHostText(c.text, 1041, &a, &p);
+        EXPECT_EQ(c.address, a) << c.text;
+        EXPECT_EQ(c.port, p) << c.text;
+    }
+}
+
+TEST(Timers, TheTableFiresCancelsAndRefusesAThirtyFirst) {
+    std::vector<std::pair<uint16_t, int>> fired;
+    bool postOk = true;
+    TimerTable t([&](HWND, uint16_t id, int line) {
+        if (postOk) fired.push_back({id, line});
+        return postOk;
+    });
+    ASSERT_TRUE(t.Start(nullptr, 7, 5000, 50, 1000));
+    ASSERT_TRUE(t.Start(nullptr, 257, 500, 50, 1000));
+    ASSERT_TRUE(t.Start(nullptr, 10, 0, 7, 1000));  // 0 counts as 250 ms
+    t.Tick(1240);
+    EXPECT_TRUE(fired.empty());
+    t.Tick(1250);
+    ASSERT_EQ(1u, fired.size());
+    EXPECT_EQ(10, fired[0].first);
+    EXPECT_EQ(7, fired[0].second);
+    // restarting reuses the entry; cancelling all of a line keeps 0x100 ids
+    ASSERT_TRUE(t.Start(nullptr, 7, 100, 50, 1250));
+    t.CancelLine(50);
+    EXPECT_FALSE(t.Running(7, 50));
+    EXPECT_TRUE(t.Running(257, 50));
+    // a post that fails leaves the timer for the next look
+    postOk = false;
+    t.Tick(1600);
+    EXPECT_TRUE(t.Running(257, 50));
+    postOk = true;
+    t.Tick(1850);
+    EXPECT_EQ(257, fired.back().first);
+    // thirty at most
+    for (int i = 0; i < TimerTable::kEntries; ++i) EXPECT_TRUE(t.Start(nullptr, 1, 1000, i, 2000)) << i;
+    EXPECT_FALSE(t.Start(nullptr, 2, 1000, 0, 2000));
+    EXPECT_TRUE(t.Start(nullptr, 1, 500, 0, 2000));  // the same id and line still restarts
+}
+
+TEST(Blacklisted, NumbersAreListedOnceAndLeaveOnSuccess) {
+    Blacklist b;
+    EXPECT_TRUE(b.Add("0123456", "2026-01-02 10:11:12"));
+    EXPECT_FALSE(b.Add("0123456", "2026-01-02 10:11:13"));
+    EXPECT_TRUE(b.Add("999", "2026-01-02 10:12:00"));
+    ASSERT_EQ(2u, b.Count());
+    EXPECT_EQ("2026-01-02 10:11:12  0123456", b.Lines()[0]);
+    EXPECT_TRUE(b.Remove("0123456"));
+    EXPECT_FALSE(b.Remove("0123456"));
+    EXPECT_EQ(1u, b.Count());
+    b.Clear();
+    EXPECT_EQ(0u, b.Count());
+}
+
+TEST(Learning, AConnectTelegramNamesItsUnit) {
+    uint8_t e[kElementSize] = {};
+    e[el::kFunction] = 1;
+    // texts "" and "G", then 1 and the key
+    const uint8_t payload[] = {0, 0, 0x47, 0, 0, 0, 1, 0, 0x2C, 0x01, 0, 0};
+    std::memcpy(e + el::kStatus, payload, sizeof payload);
+    uint32_t key = 0;
+    PutU16(e + el::kLength, 21);  // one more than the texts' 6 bytes plus 14
+    EXPECT_TRUE(LearnUnitKey(e, &key));
+    EXPECT_EQ(300u, key);
+    PutU16(e + el::kLength, 20);  // too short to hold the key
+    EXPECT_FALSE(LearnUnitKey(e, &key));
+    PutU16(e + el::kLength, 24);
+    e[el::kStatus + 6] = 0;  // its first value 0: no key
+    EXPECT_FALSE(LearnUnitKey(e, &key));
+    e[el::kStatus + 6] = 1;
+    e[el::kFunction] = 5;  // not a connect telegram
+    EXPECT_FALSE(LearnUnitKey(e, &key));
+    // texts that never end stay inside the element
+    std::memset(e + el::kStatus, 0x41, kElementSize - el::kStatus);
+    e[el::kFunction] = 1;
+    EXPECT_FALSE(LearnUnitKey(e, &key));
 }
