@@ -79,10 +79,12 @@ void HandleDispatcherReply(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
         return;
     }
     if (msg != WM_SVC_END && msg != WM_SVC_DDE_TERMINATE) return;
-    if (g_Dispatcher && from == g_Dispatcher) {
-        ReportChangeResult();
-    } else if (g_SetpointWindow && from == g_SetpointWindow) {
+    // The setpoint dialog's end closes the program once the result is out; the
+    // dispatcher's end sends the result (one window may play both).
+    if (g_mode6Reported && g_SetpointWindow && from == g_SetpointWindow) {
         CloseProgram();
+    } else if (g_Dispatcher && from == g_Dispatcher) {
+        ReportChangeResult();
     }
 }
 

@@ -3,6 +3,8 @@
 // reading through the dispatcher with each value shown as it arrives, and
 // the actions of state table 2 that the view and the functions dialog run.
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,12 @@ namespace {
 std::vector<std::string> g_names;  // the name of each table row
 ParameterValueRecord g_value;      // the value the last WM_SVC_DATA delivered
 bool g_lastReceived = false;
+
+// The row keeps at most 9 characters, without a terminator when all are used.
+void PutValueText(ParamEntry& e, const char* text, size_t max) {
+    std::memset(e.valueText, 0, sizeof e.valueText);
+    std::memcpy(e.valueText, text, std::min(strnlen(text, max), sizeof e.valueText));
+}
 
 HWND Measurements(HWND view) { return GetDlgItem(view, IDC_LIST); }
 HWND Settings(HWND view) { return GetDlgItem(view, IDC_LIST2); }
@@ -116,13 +124,14 @@ void ShowLine(HWND view, int index) {
     if (e.line == 255) return;
     char line[80];
     const char* name = g_names[static_cast<size_t>(index)].c_str();
+    const std::string value(e.valueText, strnlen(e.valueText, sizeof e.valueText));
     if (e.digital != 255)
         std::snprintf(line, sizeof line, "%-27.27s %9s", name, e.digital ? g_OnText : g_OffText);
-    else if (e.byParType == 251 && std::strchr(e.valueText, ':'))
-        std::snprintf(line, sizeof line, "%-27.27s     %02d:%s", name, std::atoi(e.valueText),
-                      std::strchr(e.valueText, ':') + 1);
+    else if (e.byParType == 251 && value.find(':') != std::string::npos)
+        std::snprintf(line, sizeof line, "%-27.27s     %02d:%s", name, std::atoi(value.c_str()),
+                      value.c_str() + value.find(':') + 1);
     else
-        std::snprintf(line, sizeof line, "%-27.27s %9s", name, e.valueText);
+        std::snprintf(line, sizeof line, "%-27.27s %9s", name, value.c_str());
     HWND list = (e.flags & 3) ? Settings(view) : Measurements(view);
     const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0), top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
     SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(e.line), 0);
@@ -144,8 +153,7 @@ void ShowParamValue(HWND view) {
             e.digital = d;
         } else {
             if (std::strncmp(e.valueText, v.value.text, sizeof e.valueText) == 0) return;
-            std::snprintf(e.valueText, sizeof e.valueText, "%.8s", v.value.text);
-            if (std::strlen(v.value.text) > 8) std::memcpy(e.valueText, v.value.text, sizeof e.valueText - 1);
+            PutValueText(e, v.value.text, sizeof v.value.text);
         }
         ShowLine(view, i);
         UpdateViewButtons(view);
@@ -160,7 +168,7 @@ void ShowRefusedRows(HWND view) {
         if (!slot.refused) continue;
         const std::string refused = ZrcbText(202);
         for (int i = slot.first; i < slot.first + slot.count && i < g_View.rows; ++i) {
-            std::snprintf(g_View.table[i].valueText, sizeof g_View.table[i].valueText, "%.8s", refused.c_str());
+            PutValueText(g_View.table[i], refused.c_str(), refused.size());
             ShowLine(view, i);
         }
     }
@@ -227,6 +235,11 @@ void GroupViewRunAction(int action, HWND window, WPARAM, LPARAM lParam) {
         DialogBoxParam(g_Instance, MAKEINTRESOURCE(g_View.group == 0 ? IDD_ALARMVIEW : IDD_PARAMVIEW), g_MainWindow,
                        ZRCB001CmdMakeZRCParProc, 0);
         g_View.view = nullptr;
+        // Stop answers still due when the view ended came to a window that is gone.
+        if (g_View.state == 3 || g_View.state == 4) {
+            ReleaseParameterLists();
+            g_View.state = 0;
+        }
         ShowWindow(g_View.groups, SW_SHOW);
         break;
     }

@@ -1,0 +1,421 @@
+// The program driven through its dialogs: against the real field-bus
+// dispatcher with the first-generation line-driver stand-in playing the
+// controllers, and against a dispatcher played by this test where a case
+// needs scripted answers (refused lists, write statuses, no dispatcher) or
+// where the plant pictures wait for the result of start mode 6.
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "DispatcherFixture.h"
+#include "ZrcbDbTest.h"
+#include "zrplatform/gdi.h"
+#include "zrtest/spawn.h"
+
+namespace {
+
+using zrm::driver::OpenedDialog;
+
+std::string Pictures() {
+    const std::string dir = std::string(ZRM_TEST_TESTS_DIR) + "/pictures";
+    ::mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+// The dispatcher and the plant pictures as this test plays them.
+struct Peer {
+    bool fieldbus = true;           // answers the search for the dispatcher
+    std::vector<UINT> listAnswers;  // start answers of the lists in turn (0x8000 after them)
+    UINT writeStatus = FB_ACCEPTED;
+    std::vector<std::vector<uint8_t>> writes, lists;
+    std::vector<uint8_t> result;
+    int results = 0, ends = 0, stops = 0;
+    HWND client = nullptr;
+};
+Peer g_peer;
+
+LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND from = reinterpret_cast<HWND>(wParam);
+    const unsigned me = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(hwnd));
+    const WORD code = HIWORD(lParam), low = LOWORD(lParam);
+    switch (msg) {
+    case WM_SVC_FIND:
+        if (code == SVC_FIELDBUS && g_peer.fieldbus) PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
+        if (code == 112) PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
+        return 0;
+    case WM_SVC_REQUEST:
+        if (code == 2011) {
+            std::vector<uint8_t> w(365);
+            ZRGlobalGetStructC(low, w.data(), 365);
+            g_peer.writes.push_back(w);
+            PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(g_peer.writeStatus, code));
+        }
+        return 0;
+    case WM_SVC_REQUEST3: {
+        std::vector<uint8_t> l(13341);
+        ZRGlobalGetStructC(low, l.data(), static_cast<WORD>(l.size()));
+        g_peer.lists.push_back(l);
+        g_peer.client = from;
+        const size_t k = g_peer.lists.size() - 1;
+        const UINT answer = k < g_peer.listAnswers.size() ? g_peer.listAnswers[k] : FB_ACCEPTED;
+        PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(answer, code));
+        return 0;
+    }
+    case WM_SVC_REQUEST4:
+        ++g_peer.stops;
+        PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
+        return 0;
+    case WM_SVC_NOTIFY:
+        if (code == 112) {
+            g_peer.result.assign(39, 0);
+            ZRGlobalGetStructC(low, g_peer.result.data(), 39);
+            ZRGlobalDeleteStructC(low);
+            ++g_peer.results;
+        }
+        return 0;
+    case WM_SVC_END:
+        ++g_peer.ends;
+        // The dispatcher's end and the plant pictures' end both go back.
+        PostMsgLong(from, WM_SVC_END, me, SvcHalves(0, code));
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class ZrcbProgram : public ZrcbDbTest {
+protected:
+    void SetUp() override {
+        ZrcbDbTest::SetUp();
+        g_peer = Peer{};
+        zrcdtest::Received().clear();
+        harness_ = zrtest::MakeHarnessWindow("ZrcbHarness", zrcdtest::HarnessProc);
+        ASSERT_NE(harness_, nullptr);
+        if (const char* c = std::getenv("ZRM_CONFIG_DIR")) oldConfig_ = c;
+        setenv("ZRM_CONFIG_DIR", session().program_dir().c_str(), 1);
+    }
+    void TearDown() override {
+        for (HWND w : {dispatcher_, standin_})
+            if (w) PostMessage(w, WM_CLOSE, 0, 0);
+        zrtest::EndPrograms(pids_);
+        if (peer_) DestroyWindow(peer_);
+        DestroyWindow(harness_);
+        if (oldConfig_.empty())
+            unsetenv("ZRM_CONFIG_DIR");
+        else
+            setenv("ZRM_CONFIG_DIR", oldConfig_.c_str(), 1);
+        ZrcbDbTest::TearDown();
+    }
+    HWND Spawn(const std::string& exe, std::vector<std::string> args, const char* cls) {
+        const pid_t pid = zrtest::SpawnProgram(exe, std::move(args));
+        EXPECT_NE(pid, 0) << exe;
+        if (pid) pids_.push_back(pid);
+        HWND w = nullptr;
+        for (int k = 0; pid && k < 1000 && !(w = FindWindow(cls, nullptr)); ++k) Sleep(10);
+        return w;
+    }
+    // The stand-in and the dispatcher up to its running state; this process
+    // plays the alarm receiver and the second line driver.
+    void StartDispatcher() {
+        log_ = program_file("ipdrv1.log");
+        standin_ = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/Ipdrv1_32", {"--log", log_}, "Ipdrv1_32");
+        ASSERT_NE(standin_, nullptr);
+        dispatcher_ = Spawn(std::string(ZRM_TEST_BIN_DIR) + "/ZRCD32", {}, "ZRCD");
+        ASSERT_NE(dispatcher_, nullptr);
+        const unsigned me = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(harness_));
+        TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, me, MAKELONG(0, SVC_FIELDBUS));
+        ASSERT_TRUE(PumpUntil([] { return Got(WM_SVC_ANSWER, SVC_FIELDBUS); }));
+        PostMsgLong(dispatcher_, WM_SVC_REQUEST3, me, SvcHalves(0, 108));
+        ASSERT_TRUE(PumpUntil([] { return Got(WM_SVC_ANSWER, 108); }));
+    }
+    static bool Got(UINT msg, WORD code) {
+        for (const MSG& m : zrcdtest::Received())
+            if (m.message == msg && HIWORD(m.lParam) == code) return true;
+        return false;
+    }
+    void StartPeer() {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = PeerProc;
+        wc.lpszClassName = "ZrcbPeer";
+        RegisterClass(&wc);
+        peer_ = CreateWindowEx(0, "ZrcbPeer", "peer", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(peer_, nullptr);
+    }
+    // The parameter triples of the 'x' readings the line driver got for a unit.
+    std::set<std::tuple<int, int, int>> ReadTriples(unsigned unit) {
+        std::set<std::tuple<int, int, int>> out;
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("rx ", 0) != 0 || line.find(" unit=" + std::to_string(unit) + " ") == std::string::npos) continue;
+            const size_t at = line.find(" data=");
+            if (at == std::string::npos) continue;
+            const std::string hex = line.substr(at + 6);
+            auto byte = [&](size_t i) { return std::stoi(hex.substr(2 * i, 2), nullptr, 16); };
+            if (hex.size() < 4 || byte(0) != 'x') continue;
+            for (int k = 0; k < byte(1) && static_cast<size_t>(2 * (5 + 3 * k)) <= hex.size(); ++k)
+                out.insert({byte(2 + 3 * k), byte(3 + 3 * k), byte(4 + 3 * k)});
+        }
+        return out;
+    }
+    // A description of 600 parameters in group 1, with every tenth a setting.
+    static void SixHundred(const char* desId) {
+        Description(Row(desId, 0, 9, 1, 1, 0, 0, "Alarm", "Alarms"));
+        for (int i = 0; i < 600; ++i) {
+            char name[24];
+            std::snprintf(name, sizeof name, "Parameter %03d", i);
+            Description(Row(desId, 1, static_cast<int16_t>(1 + i / 200), static_cast<int16_t>(i % 200), 1, 250,
+                            i % 10 == 0 ? 1 : 0, name, "Thermostat"));
+        }
+        Description(Row(desId, 2, 5, 1, 1, 250, 1, "Service", "Service", 5));
+        Description(Row(desId, 3, 5, 2, 1, 250, 1, "x", "Not Used"));
+    }
+    static int Received(int first, int count) {
+        int n = 0;
+        for (int i = first; i < first + count && i < g_View.rows; ++i) n += g_View.table[i].valueText[0] != 0;
+        return n;
+    }
+
+    HWND harness_ = nullptr, peer_ = nullptr, dispatcher_ = nullptr, standin_ = nullptr;
+    std::vector<pid_t> pids_;
+    std::string log_, oldConfig_;
+};
+
+TEST_F(ZrcbProgram, PicksAUnitOpensItsGroupsAndReadsSixHundredParametersThroughTheDispatcher) {
+    Tesk("[Connection]\r\nNetwork=012\r\n");
+    Unit("012:001", 32, "Cabinet 1", "DES-600");
+    Unit("012:002", 32, "Cabinet 2", "DES-600");
+    Unit("012:125", 33, "Gateway 12", "");
+    Unit("013:001", 32, "Cabinet 13", "DES-600");
+    SixHundred("DES-600");
+    User(1, {kRightAlarms, kRightLogs});
+    StartDispatcher();
+
+    std::vector<std::string> units, groups, measurements;
+    int settings = 0, registered = 0;
+    bool viewed = false, functions = false;
+    zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& d) {
+        // 600 rows in two lists of 512 and 88, every value read from the unit.
+        EXPECT_TRUE(PumpUntil([] { return g_View.rows == 600 && Received(0, 600) == 600; }, 60000))
+            << Received(0, 600) << " of " << g_View.rows;
+        EXPECT_EQ(g_Reading.lists, 2);
+        EXPECT_EQ(g_Reading.slots[0].count, 512);
+        EXPECT_EQ(g_Reading.slots[1].count, 88);
+        measurements = Lines(GetDlgItem(d.dialog, IDC_LIST));
+        settings = static_cast<int>(Lines(GetDlgItem(d.dialog, IDC_LIST2)).size());
+        viewed = true;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog groupsDlg(IDD_FUNCTIONS, [&](const OpenedDialog& d) {
+        functions = true;
+        HWND list = GetDlgItem(d.dialog, IDC_LIST);
+        groups = Lines(list);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, IDC_LOGS)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, IDC_ALARMS)));
+        char unit[64] = {};
+        GetDlgItemText(d.dialog, IDC_UNITTEXT, unit, sizeof unit);
+        EXPECT_STREQ(unit, "012:002  Cabinet 2");
+        EXPECT_TRUE(zrm::gdi::render_window_png(d.dialog, Pictures() + "/zrcb_functions.png"));
+        zrm::driver::choose(list, 1);
+        zrm::driver::click(d.dialog, IDOK);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog unitList(IDD_UNITLIST, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST);
+        EXPECT_TRUE(PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) == 2; }));
+        units = Lines(list);
+        registered = std::atoi(One("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'ZRCB'").c_str());
+        EXPECT_TRUE(zrm::gdi::render_window_png(d.dialog, Pictures() + "/zrcb_unit_list.png"));
+        zrm::driver::choose(list, 1);
+        // The dispatcher of this build refuses network connections; the list then
+        // takes the network as connected when OK is pressed again.
+        for (DWORD start = GetTickCount(); !functions && GetTickCount() - start < 20000;) {
+            zrm::driver::click(d.dialog, IDOK);
+            PumpUntil([&] { return functions; }, 500);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return viewed && IsWindowVisible(d.dialog); }, 90000));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunZrcb(nullptr, "0");
+
+    EXPECT_EQ(units, (std::vector<std::string>{"012:001   Cabinet 1          08412345  V1.02",
+                                               "012:002   Cabinet 2          08412345  V1.02"}));
+    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'ZRCB'"), "0");
+    // The level-1 user sees neither the level-5 group nor the unused one.
+    EXPECT_EQ(groups, (std::vector<std::string>{"Alarms", "Thermostat"}));
+    ASSERT_EQ(measurements.size(), 540u);
+    EXPECT_EQ(settings, 60);
+    EXPECT_EQ(measurements[0].substr(0, 28), "Parameter 001               ");
+    EXPECT_EQ(measurements[0].size(), 37u);
+    // Every parameter was asked of unit 012:002 (12 * 128 + 2).
+    const auto triples = ReadTriples(12 * 128 + 2);
+    EXPECT_EQ(triples.size(), 600u);
+    EXPECT_TRUE(triples.count({3, 199, 1}));
+}
+
+TEST_F(ZrcbProgram, ModeSixChangesOneParameterAndAnswersTheResult) {
+    Unit("012:002", 32, "Cabinet 2", "DES-A");
+    ZRCDES row = Row("DES-A", 4, 1, 5, 7, 250, 1, "Cut in", "Thermostat");
+    row.Min.flVal = -10;
+    row.Max.flVal = 40;
+    Description(row);
+    User(2, {});
+    StartPeer();
+    bool hidden = false;
+    std::string shown;
+    zrm::driver::OnDialog change(IDD_SETANALOG, [&](const OpenedDialog& d) {
+        hidden = !IsWindowVisible(g_MainWindow);
+        char b[32] = {};
+        GetDlgItemText(d.dialog, IDC_VALUE, b, sizeof b);
+        shown = b;
+        zrm::driver::set_field(d.dialog, IDC_VALUE, "55");  // beyond the maximum: refused
+        zrm::driver::click(d.dialog, IDOK);
+        zrm::driver::set_field(d.dialog, IDC_VALUE, "20.5");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunZrcb(nullptr, "6,012:002,0,0,1,5,7,  12.5"), 0);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(shown, "12.5");
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Input must be in the range -10.00 - 40.00"});
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZRTAPPL"), "0");
+    ASSERT_EQ(g_peer.writes.size(), 1u);
+    const std::vector<uint8_t>& w = g_peer.writes[0];
+    EXPECT_EQ(w[0], 1);
+    EXPECT_EQ(std::string(w.begin() + 3, w.begin() + 11), "00012002");
+    EXPECT_EQ(w[12], 1);
+    EXPECT_EQ(w[16], 250);
+    float f;
+    std::memcpy(&f, &w[25], 4);
+    EXPECT_EQ(f, 20.5f);
+    ASSERT_EQ(g_peer.results, 1);
+    ParameterChangeResult r;
+    std::memcpy(&r, g_peer.result.data(), sizeof r);
+    EXPECT_STREQ(r.szDesId, "DES-A");
+    EXPECT_EQ(r.network, 12);
+    EXPECT_EQ(r.node, 2);
+    EXPECT_EQ(r.blockType, 1);
+    EXPECT_EQ(r.blockNo, 5);
+    EXPECT_EQ(r.parNo, 7);
+    EXPECT_EQ(r.iGrp, 4);
+    EXPECT_STREQ(r.newValue, "20.5");
+}
+
+TEST_F(ZrcbProgram, ModeSixRefusesWithoutTheRightAndEndsWithoutADispatcher) {
+    Unit("012:002", 32, "Cabinet 2", "DES-A");
+    Description(Row("DES-A", 4, 1, 5, 7, 250, 1, "Cut in", "Thermostat"));
+    Description(Row("DES-A", 4, 1, 5, 9, 250, 0, "Measured", "Thermostat"));
+    StartPeer();
+    int dialogs = 0;
+    zrm::driver::OnDialog change(IDD_SETANALOG, [&](const OpenedDialog& d) {
+        ++dialogs;
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    struct Case {
+        const char* what;
+        std::vector<int> rights;
+        bool signedOn, fieldbus;
+        const char* line;
+        UINT status;
+        int dialogs, writes;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"barred by right 76", {kRightBarChanges}, true, true, "6,012:002,0,0,1,5,7,1.0", FB_ACCEPTED, 0, 0,
+         {"No authorization to this ZRC"}},
+        {"nobody signed on", {}, false, true, "6,012:002,0,0,1,5,7,1.0", FB_ACCEPTED, 0, 0,
+         {"No authorization to this ZRC"}},
+        {"no such parameter", {}, true, true, "6,012:002,0,0,1,5,8,1.0", FB_ACCEPTED, 0, 0, {}},
+        {"not settable", {}, true, true, "6,012:002,0,0,1,5,9,1.0", FB_ACCEPTED, 0, 0, {}},
+        {"refused by the unit", {}, true, true, "6,012:002,0,0,1,5,7,1.0", 11111, 1, 1, {"Error in authorization"}},
+        {"no dispatcher", {}, true, false, "6,012:002,0,0,1,5,7,1.0", FB_ACCEPTED, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec("DELETE FROM ZRTBRUG");
+        db().exec("DELETE FROM ZRTBRUG_iFktAutTb");
+        if (c.signedOn) User(2, c.rights);
+        g_peer = Peer{};
+        g_peer.fieldbus = c.fieldbus;
+        g_peer.writeStatus = c.status;
+        g_Mode6TimeoutMs = 300;
+        boxes_.clear();
+        dialogs = 0;
+        RunZrcb(nullptr, c.line);
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(static_cast<int>(g_peer.writes.size()), c.writes);
+        EXPECT_EQ(boxes_, c.boxes);
+        // The caller always hears the result: nothing changed.
+        ASSERT_EQ(g_peer.results, 1);
+        EXPECT_EQ(g_peer.result[24], 0);
+    }
+    g_Mode6TimeoutMs = 30000;
+}
+
+TEST_F(ZrcbProgram, ARefusedListShowsItsRowsAsRefusedAndAFailedListEndsTheView) {
+    SixHundred("DES-600");
+    User(1, {});
+    StartPeer();
+    std::memset(&g_Unit, 0, sizeof g_Unit);
+    Put(g_Unit.szSysAdr, "012:002");
+    Put(g_Unit.szIdCode, "Cabinet 2");
+    Put(g_Unit.szDesId, "DES-600");
+    g_Unit.iUSType = 32;
+    g_Dispatcher = peer_;
+    g_peer.listAnswers = {0, FB_ACCEPTED};
+    auto deliver = [&](HWND to, int bt, int bn, int pn, const char* text) {
+        ParameterValueRecord v{};
+        v.blockType = static_cast<uint16_t>(bt);
+        v.blockNo = static_cast<uint16_t>(bn);
+        v.parNo = static_cast<uint16_t>(pn);
+        v.digital = 2;
+        std::snprintf(v.value.text, sizeof v.value.text, "%s", text);
+        const GlobalStructHandle h = ZRGlobalAddStructC(&v, sizeof v);
+        PostMsgLong(to, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(peer_)), SvcHalves(h, 101));
+        return h;
+    };
+    std::vector<std::string> lines;
+    GlobalStructHandle unknown = 0;
+    int rounds = 0;
+    zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& d) {
+        ++rounds;
+        ASSERT_TRUE(PumpUntil([] { return g_peer.lists.size() == 2; }));
+        if (rounds == 1) {
+            // The first list was refused: its rows say so though the second runs.
+            ASSERT_TRUE(PumpUntil([] { return std::strcmp(g_View.table[0].valueText, "Refused") == 0; }, 5000));
+            EXPECT_EQ(Received(0, 512), 512);
+            deliver(d.dialog, 3, 199, 1, "    -1.$");    // row 599, in the second list
+            deliver(d.dialog, 3, 101, 1, "   21.5");     // row 501 of the first list
+            unknown = deliver(d.dialog, 7, 7, 7, "  1.0");  // no such row
+            PumpUntil([] { return std::strncmp(g_View.table[599].valueText, "*********", 9) == 0; }, 5000);
+            lines = Lines(GetDlgItem(d.dialog, IDC_LIST));
+            // A running list that fails ends the view with its message.
+            const GlobalStructHandle n = ZRGlobalAddStructC("notice", 7);
+            PostMsgLong(d.dialog, WM_SVC_NOTIFY, 0, SvcHalves(n, 301));
+            EXPECT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
+        } else {
+            zrm::driver::click(d.dialog, IDCANCEL);
+        }
+    });
+    zrm::driver::OnDialog groups(IDD_FUNCTIONS, [&](const OpenedDialog& d) {
+        zrm::driver::choose(GetDlgItem(d.dialog, IDC_LIST), 1);
+        zrm::driver::click(d.dialog, IDOK);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    g_MainWindow = CreateWindowEx(0, "ZrcbPeer", "main", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                  nullptr);
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_FUNCTIONS), g_MainWindow, ZRCB001CmdZRCCtrlProc, 0);
+    DestroyWindow(g_MainWindow);
+    g_MainWindow = nullptr;
+    ASSERT_EQ(rounds, 1);
+    EXPECT_EQ(g_View.table, nullptr);  // freed with the dialog
+    ASSERT_EQ(lines.size(), 540u);
+    EXPECT_EQ(lines[0], "Parameter 001                 Refused");
+    EXPECT_EQ(lines[450], "Parameter 501                    21.5");
+    EXPECT_EQ(lines.back(), "Parameter 599               *********");
+    EXPECT_NE(ZRGlobalGetStructC(unknown, nullptr, 0), 0);  // deleted unread
+    EXPECT_EQ(g_peer.stops, 2);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Communication error"});
+}
+
+}  // namespace
