@@ -4,6 +4,7 @@
 // needs scripted answers (refused lists, write statuses, no dispatcher) or
 // where the plant pictures wait for the result of start mode 6.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -416,6 +417,67 @@ TEST_F(ZrcbProgram, ARefusedListShowsItsRowsAsRefusedAndAFailedListEndsTheView) 
     EXPECT_NE(ZRGlobalGetStructC(unknown, nullptr, 0), 0);  // deleted unread
     EXPECT_EQ(g_peer.stops, 2);
     EXPECT_EQ(boxes_, std::vector<std::string>{"Communication error"});
+}
+
+TEST_F(ZrcbProgram, LogsAndAlarmsStartTheirViewsWhichHandControlBack) {
+    // The views by their default names in the program folder.
+    const std::string peer = std::string(ZRM_TEST_TESTS_DIR) + "/zrcb_launch_peer";
+    for (const char* name : {"HISTVIEW.EXE", "ALVIEW.EXE"}) ASSERT_EQ(symlink(peer.c_str(), program_file(name).c_str()), 0);
+    Description(Row("DES-A", 1, 1, 1, 1, 250, 0, "Temp", "Thermostat"));
+    User(1, {kRightAlarms, kRightLogs});
+    std::memset(&g_Unit, 0, sizeof g_Unit);
+    Put(g_Unit.szSysAdr, "012:002");
+    Put(g_Unit.szIdCode, "Cabinet 2");
+    Put(g_Unit.szDesId, "DES-A");
+    Put(g_Unit.DomainAdr, "01");
+    Put(g_Unit.SubNetAdr, "002");
+    g_Unit.iUSType = 32;
+    ASSERT_TRUE(RegisterZrcbClasses(nullptr));
+    ASSERT_NE(CreateZrcbMainWindow(nullptr), nullptr);
+    const std::string log = program_file("launch_peer.log");
+    auto ends = [&] {
+        std::ifstream in(log);
+        int n = 0;
+        for (std::string l; std::getline(in, l);) n += l == "end 1";
+        return n;
+    };
+    bool enabled = true;
+    zrm::driver::OnDialog groups(IDD_FUNCTIONS, [&](const OpenedDialog& d) {
+        if (g_Start.mode == kModeAlarmUnit) {
+            enabled = IsWindowEnabled(GetDlgItem(d.dialog, IDC_ALARMS));
+        } else {
+            int k = 0;
+            for (int button : {static_cast<int>(IDC_LOGS), static_cast<int>(IDC_ALARMS)}) {
+                ++k;
+                zrm::driver::click(d.dialog, button);
+                EXPECT_FALSE(IsWindowVisible(d.dialog));  // hidden while the view runs
+                EXPECT_TRUE(PumpUntil([&] { return ends() == k && IsWindowVisible(d.dialog); }));
+            }
+        }
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_FUNCTIONS), g_MainWindow, ZRCB001CmdZRCCtrlProc, 0);
+    std::vector<std::string> lines;
+    std::ifstream in(log);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    // The second search of each view finds no answer: the program answers once per start.
+    EXPECT_EQ(lines, (std::vector<std::string>{"args 5|012:002|1|2", "answers 1", "end 1", "args 1|012:002|Cabinet|2",
+                                                "answers 1", "end 1"}));
+    char b[128] = {};
+    GetPrivateProfileString("KritAlarmService", "SysAdr", "", b, sizeof b, program_file("ALVIEW.INI").c_str());
+    EXPECT_STREQ(b, "012:002");
+    GetPrivateProfileString("KritAlarmService", "IdCodeSubnet", "", b, sizeof b, program_file("ALVIEW.INI").c_str());
+    EXPECT_STREQ(b, "002");
+    GetPrivateProfileString("ALARM_LIST_CONFIG", "DISABLE_ALARM", "", b, sizeof b, TeskIniFile());
+    EXPECT_STREQ(b, "1");
+    GetPrivateProfileString("ALARM_LIST_CONFIG", "CMDLINE", "", b, sizeof b, TeskIniFile());
+    EXPECT_STREQ(b, "ALVIEW.EXE 1 012:002 Cabinet 2");  // INI values lose their trailing blanks
+    // Opened from the alarm list (start mode 7), the groups offer no Alarms button.
+    g_Start.mode = kModeAlarmUnit;
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_FUNCTIONS), g_MainWindow, ZRCB001CmdZRCCtrlProc, 0);
+    EXPECT_FALSE(enabled);
+    DestroyWindow(g_MainWindow);
+    g_MainWindow = nullptr;
 }
 
 }  // namespace
