@@ -31,6 +31,8 @@ struct Peer {
     std::vector<UINT> listAnswers;  // start answers of the lists in turn (0x8000 after them)
     UINT writeStatus = FB_ACCEPTED;
     std::vector<std::vector<uint8_t>> writes, lists;
+    std::vector<std::string> connects;  // code and the record's texts
+    std::vector<int> connectTypes;
     std::vector<uint8_t> result;
     int results = 0, ends = 0, stops = 0;
     HWND client = nullptr;
@@ -47,6 +49,13 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (code == 112) PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
         return 0;
     case WM_SVC_REQUEST:
+        if (code == 118 || code == 119) {
+            std::vector<uint8_t> c(13);
+            ZRGlobalGetStructC(low, c.data(), 13);
+            g_peer.connects.push_back(std::to_string(code) + " " + std::string(c.begin() + 2, c.end()));
+            g_peer.connectTypes.push_back(c[0]);
+            PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
+        }
         if (code == 2011) {
             std::vector<uint8_t> w(365);
             ZRGlobalGetStructC(low, w.data(), 365);
@@ -478,6 +487,69 @@ TEST_F(ZrcbProgram, LogsAndAlarmsStartTheirViewsWhichHandControlBack) {
     EXPECT_FALSE(enabled);
     DestroyWindow(g_MainWindow);
     g_MainWindow = nullptr;
+}
+
+TEST_F(ZrcbProgram, ADirectUnitStartOpensTheGroupsAtOnceAndEndsThroughTheDispatcher) {
+    Unit("012:001", 32, "Cabinet 1", "DES-A");
+    Unit("012:002", 32, "Cabinet 2", "DES-A");
+    Description(Row("DES-A", 1, 1, 1, 1, 250, 0, "Temp", "Thermostat"));
+    User(1, {kRightAlarms});
+    StartPeer();
+    bool listHidden = false, alarms = true;
+    std::string unit;
+    zrm::driver::OnDialog groups(IDD_FUNCTIONS, [&](const OpenedDialog& d) {
+        HWND list = zrm::driver::find_dialog(IDD_UNITLIST);
+        listHidden = list && !IsWindowVisible(list) && !IsWindowVisible(g_MainWindow);
+        alarms = IsWindowEnabled(GetDlgItem(d.dialog, IDC_ALARMS));
+        char b[64] = {};
+        GetDlgItemText(d.dialog, IDC_UNITTEXT, b, sizeof b);
+        unit = b;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunZrcb(nullptr, "7,012:002,00,000,ALARMLIST");
+    EXPECT_TRUE(listHidden);
+    EXPECT_FALSE(alarms);
+    EXPECT_EQ(unit, "012:002  Cabinet 2");
+    // Connected to the unit's network and released again, with the unit's type.
+    const std::string record("00\0" "012\0" "002\0", 11);
+    EXPECT_EQ(g_peer.connects, (std::vector<std::string>{"118 " + record, "119 " + record}));
+    EXPECT_EQ(g_peer.connectTypes, (std::vector<int>{32, 32}));
+    // The end of the conversation and the end for the starter, both to the dispatcher here.
+    EXPECT_EQ(g_peer.ends, 2);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZRTAPPL"), "0");
+}
+
+TEST_F(ZrcbProgram, TheNetworkChoiceFillsTheListWithTheChosenNetwork) {
+    Unit("012:001", 32, "Cabinet 1", "DES-A");
+    Unit("012:125", 33, "Gateway 12", "");
+    Unit("013:001", 32, "Cabinet 13", "DES-A");
+    Unit("013:002", 31, "ZRC47 13", "DES-A");
+    Unit("013:125", 33, "Gateway 13", "");
+    Tesk("[Connection]\r\nLastNetwork=013\r\n");
+    StartPeer();
+    std::vector<std::string> networks, units;
+    bool okAtOnce = false;
+    zrm::driver::OnDialog choice(IDD_NETWORKCHOICE, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST);
+        networks = Lines(list);
+        // The last network is chosen already.
+        okAtOnce = SendMessage(list, LB_GETCURSEL, 0, 0) == 1 && IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog unitList(IDD_UNITLIST, [&](const OpenedDialog& d) {
+        // No network in TESK.INI [Connection] Network: the choice is offered at once.
+        HWND list = GetDlgItem(d.dialog, IDC_LIST);
+        EXPECT_TRUE(PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) == 2; }));
+        units = Lines(list);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunZrcb(nullptr, "0");
+    EXPECT_EQ(networks, (std::vector<std::string>{" 012    Gateway 12", " 013    Gateway 13"}));
+    EXPECT_TRUE(okAtOnce);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].substr(0, 7), "013:001");
+    EXPECT_EQ(units[1].substr(0, 7), "013:002");
+    EXPECT_EQ(g_peer.ends, 1);
 }
 
 }  // namespace
