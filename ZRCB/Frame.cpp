@@ -70,7 +70,7 @@ void HandleDispatcherReply(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
         KillTimer(window, kMode6Timer);
         g_Dispatcher = from;
         TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, Word(window), MAKELONG(0, kSvcSetpointChange));
-        ChangeStartParameter(window);
+        if (ChangeStartParameter(window) == 1) LogSetpointChange(window);
         PostMsgLong(g_Dispatcher, WM_SVC_END, Word(window), 0);
         return;
     }

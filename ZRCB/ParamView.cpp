@@ -189,32 +189,52 @@ void Trend0IfLogging() {
         WritePrivateProfileString("Trend", "Logging", "0", TeskIniFile());
 }
 
-void ChangeSelected(HWND view) {
+// The change of the selected setting; 1 when it was confirmed.
+int ChangeSelectedParameter(HWND view) {
+    HWND list = Settings(view);
+    const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
     int index = -1;
     ParamEntry* e = SelectedSetting(view, &index);
+    if (sel == LB_ERR || !e || !ChangeAllowed()) return 0;
+    char line[96] = {};
+    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+    // The value column begins with the blank before the value.
+    const size_t column = g_View.group == 0 ? 30 : 27;
+    char value[16] = {};
+    if (std::strlen(line) > column) std::snprintf(value, sizeof value, "%.15s", line + column);
+    TrimBlanks(value);
+    if (!value[0]) return 0;
+    g_Param = CurrentParameter{};
+    g_Param.write = 1;
+    std::snprintf(g_Param.valueText, sizeof g_Param.valueText, "%s", value);
+    NETCNF unit{};
+    if (LookupParamDescription(&unit, &g_Param.row, g_Unit.szSysAdr, static_cast<int16_t>(e->blockType),
+                               static_cast<int16_t>(e->blockNo), e->parNo, e->iGrp) != 0)
+        return 0;
+    const int changed = SelectSetParDialog(view, e);
+    for (int i = 0; i < g_View.rows; ++i) g_View.table[i].trend = static_cast<uint8_t>(g_View.table[i].trend & ~0x10);
+    if (!changed) return 0;
+    // The next value redraws the line; until then it shows the new value.
+    e->valueText[0] = 0;
+    e->digital = 255;
+    char text[32] = {};
+    FormatParamValue(0, text, g_Param.row.byParType, g_Param.row.fDec, g_Param.newValue);
+    std::snprintf(line + column, sizeof line - column, " %9s", text);
+    const LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+    SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
+    SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+    SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    return 1;
+}
+
+void ChangeSelected(HWND view) {
     EnableWindow(GetDlgItem(view, IDOK), FALSE);
     EnableWindow(GetDlgItem(view, IDCANCEL), FALSE);
-    if (e && ChangeAllowed()) {
-#pragma pack(push, 1)
-        struct {
-            char desId[14];
-            int16_t blockType, blockNo, parNo, group;
-        } key{};
-#pragma pack(pop)
-        std::memcpy(key.desId, g_Unit.szDesId, 14);
-        key.blockType = static_cast<int16_t>(e->blockType);
-        key.blockNo = static_cast<int16_t>(e->blockNo);
-        key.parNo = e->parNo;
-        key.group = e->iGrp;
-        g_Param = CurrentParameter{};
-        g_Param.write = 1;
-        if (DbGetC("ZRCDES", 1, &key, sizeof key, &g_Param.row, sizeof g_Param.row, DbOpGetEqual, 0) == 0) {
-            std::snprintf(g_Param.valueText, sizeof g_Param.valueText, "%.9s", e->valueText);
-            SelectSetParDialog(view, e);
-        }
-    }
+    const int changed = ChangeSelectedParameter(view);
     EnableWindow(GetDlgItem(view, IDCANCEL), TRUE);
     if (g_Unit.iUSType != 36 && g_Unit.iUSType != 37) StartReading(view);
+    if (changed) LogSetpointChange(view);
     UpdateViewButtons(view);
 }
 

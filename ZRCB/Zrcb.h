@@ -54,7 +54,6 @@ enum : int {
     IDC_LIST = 101,
     IDC_LIST2 = 102,
     IDC_UNITTEXT = 201,
-    IDC_VALUE = 201,
     IDC_HOURS = 202,
     IDC_MINUTES = 203,
     IDC_PROGRESS = 204,
@@ -63,8 +62,18 @@ enum : int {
     IDC_ALARMS = 17,
     IDC_DEFAULT_TEXTS = 701,
     IDC_CUSTOM_TEXTS = 702,
-    IDC_ON = 301,
-    IDC_OFF = 302,
+};
+// The change dialogs.
+enum : int {
+    IDC_SCROLL = 101,
+    IDC_GAUGE = 201,
+    IDC_BOOLSTATE = 202,
+    IDC_CURRENT = 203,
+    IDC_NEWVALUE = 204,
+    IDC_MAXIMUM = 205,
+    IDC_MINIMUM = 206,
+    IDC_ON = 701,
+    IDC_OFF = 702,
 };
 
 // ---- frame state ----
@@ -175,6 +184,23 @@ int SelectSetParDialog(HWND owner, ParamEntry* row);
 // The value of a text read by the parameter type.
 uint32_t ReadValueByType(uint8_t byParType, const char* text);
 int TimeTextMinutes(const char* text);
+// The scroll bar of the analogue change dialog: integers move by `step`,
+// reals by 1/`factor`; position 0 is the maximum.
+struct AnalogScale {
+    bool real = false;
+    int32_t step = 1;
+    double factor = 1;
+    int range = 0;
+    double min = 0, max = 0;
+    int decimals = 0;
+};
+AnalogScale ComputeAnalogScale(const ZRCDES& row, bool systemManager);
+int AnalogPosition(const AnalogScale& scale, double value);
+double AnalogValueAt(const AnalogScale& scale, int position);
+// The time dialog's scroll step on the hours or the minutes, wrapping within the day and the hour.
+uint32_t TimeStep(uint32_t minutes, bool hours, bool up);
+// The event-log row and the printout of a confirmed change.
+void LogSetpointChange(HWND window);
 // A change is allowed only when the user is signed on and not barred by right 76.
 bool ChangeAllowed();
 // The new value of the current parameter as text in the numeric form.

@@ -29,7 +29,7 @@ class ZrcbDbTest : public zrtest::SchemaTest {
 protected:
     void SetUp() override {
         SchemaTest::SetUp();
-        for (const char* t : {"NETCNF", "VNETCNF", "ZRCDES", "ZRTAPPL", "ZRTBRUG", "ZRTBRUG_iFktAutTb"})
+        for (const char* t : {"NETCNF", "VNETCNF", "ZRCDES", "ZRTAPPL", "ZRTBRUG", "ZRTBRUG_iFktAutTb", "EVENTLOG"})
             ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
         Tesk("");
         ASSERT_EQ(zrtest::StartStructureServer(), 0);

@@ -3,193 +3,11 @@
 // controllers, and against a dispatcher played by this test where a case
 // needs scripted answers (refused lists, write statuses, no dispatcher) or
 // where the plant pictures wait for the result of start mode 6.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <map>
-#include <set>
-#include <sstream>
-
-#include "DispatcherFixture.h"
-#include "ZrcbDbTest.h"
-#include "zrplatform/gdi.h"
-#include "zrtest/spawn.h"
+#include "ZrcbProgramTest.h"
 
 namespace {
 
-using zrm::driver::OpenedDialog;
-
-std::string Pictures() {
-    const std::string dir = std::string(ZRM_TEST_TESTS_DIR) + "/pictures";
-    ::mkdir(dir.c_str(), 0755);
-    return dir;
-}
-
-// The dispatcher and the plant pictures as this test plays them.
-struct Peer {
-    bool fieldbus = true;           // answers the search for the dispatcher
-    std::vector<UINT> listAnswers;  // start answers of the lists in turn (0x8000 after them)
-    UINT writeStatus = FB_ACCEPTED;
-    std::vector<std::vector<uint8_t>> writes, lists;
-    std::vector<std::string> connects;  // code and the record's texts
-    std::vector<int> connectTypes;
-    std::vector<uint8_t> result;
-    int results = 0, ends = 0, stops = 0;
-    HWND client = nullptr;
-};
-Peer g_peer;
-
-LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    HWND from = reinterpret_cast<HWND>(wParam);
-    const unsigned me = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(hwnd));
-    const WORD code = HIWORD(lParam), low = LOWORD(lParam);
-    switch (msg) {
-    case WM_SVC_FIND:
-        if (code == SVC_FIELDBUS && g_peer.fieldbus) PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
-        if (code == 112) PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
-        return 0;
-    case WM_SVC_REQUEST:
-        if (code == 118 || code == 119) {
-            std::vector<uint8_t> c(13);
-            ZRGlobalGetStructC(low, c.data(), 13);
-            g_peer.connects.push_back(std::to_string(code) + " " + std::string(c.begin() + 2, c.end()));
-            g_peer.connectTypes.push_back(c[0]);
-            PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
-        }
-        if (code == 2011) {
-            std::vector<uint8_t> w(365);
-            ZRGlobalGetStructC(low, w.data(), 365);
-            g_peer.writes.push_back(w);
-            PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(g_peer.writeStatus, code));
-        }
-        return 0;
-    case WM_SVC_REQUEST3: {
-        std::vector<uint8_t> l(13341);
-        ZRGlobalGetStructC(low, l.data(), static_cast<WORD>(l.size()));
-        g_peer.lists.push_back(l);
-        g_peer.client = from;
-        const size_t k = g_peer.lists.size() - 1;
-        const UINT answer = k < g_peer.listAnswers.size() ? g_peer.listAnswers[k] : FB_ACCEPTED;
-        PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(answer, code));
-        return 0;
-    }
-    case WM_SVC_REQUEST4:
-        ++g_peer.stops;
-        PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
-        return 0;
-    case WM_SVC_NOTIFY:
-        if (code == 112) {
-            g_peer.result.assign(39, 0);
-            ZRGlobalGetStructC(low, g_peer.result.data(), 39);
-            ZRGlobalDeleteStructC(low);
-            ++g_peer.results;
-        }
-        return 0;
-    case WM_SVC_END:
-        ++g_peer.ends;
-        // The dispatcher's end and the plant pictures' end both go back.
-        PostMsgLong(from, WM_SVC_END, me, SvcHalves(0, code));
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-class ZrcbProgram : public ZrcbDbTest {
-protected:
-    void SetUp() override {
-        ZrcbDbTest::SetUp();
-        g_peer = Peer{};
-        zrcdtest::Received().clear();
-        harness_ = zrtest::MakeHarnessWindow("ZrcbHarness", zrcdtest::HarnessProc);
-        ASSERT_NE(harness_, nullptr);
-        if (const char* c = std::getenv("ZRM_CONFIG_DIR")) oldConfig_ = c;
-        setenv("ZRM_CONFIG_DIR", session().program_dir().c_str(), 1);
-    }
-    void TearDown() override {
-        for (HWND w : {dispatcher_, standin_})
-            if (w) PostMessage(w, WM_CLOSE, 0, 0);
-        zrtest::EndPrograms(pids_);
-        if (peer_) DestroyWindow(peer_);
-        DestroyWindow(harness_);
-        if (oldConfig_.empty())
-            unsetenv("ZRM_CONFIG_DIR");
-        else
-            setenv("ZRM_CONFIG_DIR", oldConfig_.c_str(), 1);
-        ZrcbDbTest::TearDown();
-    }
-    HWND Spawn(const std::string& exe, std::vector<std::string> args, const char* cls) {
-        const pid_t pid = zrtest::SpawnProgram(exe, std::move(args));
-        EXPECT_NE(pid, 0) << exe;
-        if (pid) pids_.push_back(pid);
-        HWND w = nullptr;
-        for (int k = 0; pid && k < 1000 && !(w = FindWindow(cls, nullptr)); ++k) Sleep(10);
-        return w;
-    }
-    // The stand-in and the dispatcher up to its running state; this process
-    // plays the alarm receiver and the second line driver.
-    void StartDispatcher() {
-        log_ = program_file("ipdrv1.log");
-        standin_ = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/Ipdrv1_32", {"--log", log_}, "Ipdrv1_32");
-        ASSERT_NE(standin_, nullptr);
-        dispatcher_ = Spawn(std::string(ZRM_TEST_BIN_DIR) + "/ZRCD32", {}, "ZRCD");
-        ASSERT_NE(dispatcher_, nullptr);
-        const unsigned me = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(harness_));
-        TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, me, MAKELONG(0, SVC_FIELDBUS));
-        ASSERT_TRUE(PumpUntil([] { return Got(WM_SVC_ANSWER, SVC_FIELDBUS); }));
-        PostMsgLong(dispatcher_, WM_SVC_REQUEST3, me, SvcHalves(0, 108));
-        ASSERT_TRUE(PumpUntil([] { return Got(WM_SVC_ANSWER, 108); }));
-    }
-    static bool Got(UINT msg, WORD code) {
-        for (const MSG& m : zrcdtest::Received())
-            if (m.message == msg && HIWORD(m.lParam) == code) return true;
-        return false;
-    }
-    void StartPeer() {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = PeerProc;
-        wc.lpszClassName = "ZrcbPeer";
-        RegisterClass(&wc);
-        peer_ = CreateWindowEx(0, "ZrcbPeer", "peer", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(peer_, nullptr);
-    }
-    // The parameter triples of the 'x' readings the line driver got for a unit.
-    std::set<std::tuple<int, int, int>> ReadTriples(unsigned unit) {
-        std::set<std::tuple<int, int, int>> out;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("rx ", 0) != 0 || line.find(" unit=" + std::to_string(unit) + " ") == std::string::npos) continue;
-            const size_t at = line.find(" data=");
-            if (at == std::string::npos) continue;
-            const std::string hex = line.substr(at + 6);
-            auto byte = [&](size_t i) { return std::stoi(hex.substr(2 * i, 2), nullptr, 16); };
-            if (hex.size() < 4 || byte(0) != 'x') continue;
-            for (int k = 0; k < byte(1) && static_cast<size_t>(2 * (5 + 3 * k)) <= hex.size(); ++k)
-                out.insert({byte(2 + 3 * k), byte(3 + 3 * k), byte(4 + 3 * k)});
-        }
-        return out;
-    }
-    // A description of 600 parameters in group 1, with every tenth a setting.
-    static void SixHundred(const char* desId) {
-        Description(Row(desId, 0, 9, 1, 1, 0, 0, "Alarm", "Alarms"));
-        for (int i = 0; i < 600; ++i) {
-            char name[24];
-            std::snprintf(name, sizeof name, "Parameter %03d", i);
-            Description(Row(desId, 1, static_cast<int16_t>(1 + i / 200), static_cast<int16_t>(i % 200), 1, 250,
-                            i % 10 == 0 ? 1 : 0, name, "Thermostat"));
-        }
-        Description(Row(desId, 2, 5, 1, 1, 250, 1, "Service", "Service", 5));
-        Description(Row(desId, 3, 5, 2, 1, 250, 1, "x", "Not Used"));
-    }
-    static int Received(int first, int count) {
-        int n = 0;
-        for (int i = first; i < first + count && i < g_View.rows; ++i) n += g_View.table[i].valueText[0] != 0;
-        return n;
-    }
-
-    HWND harness_ = nullptr, peer_ = nullptr, dispatcher_ = nullptr, standin_ = nullptr;
-    std::vector<pid_t> pids_;
-    std::string log_, oldConfig_;
-};
+using namespace zrcbtest;
 
 TEST_F(ZrcbProgram, PicksAUnitOpensItsGroupsAndReadsSixHundredParametersThroughTheDispatcher) {
     Tesk("[Connection]\r\nNetwork=012\r\n");
@@ -272,22 +90,25 @@ TEST_F(ZrcbProgram, ModeSixChangesOneParameterAndAnswersTheResult) {
     Description(row);
     User(2, {});
     StartPeer();
+    auto passwords = TypePasswords();
     bool hidden = false;
-    std::string shown;
+    std::string shown, cut;
     zrm::driver::OnDialog change(IDD_SETANALOG, [&](const OpenedDialog& d) {
         hidden = !IsWindowVisible(g_MainWindow);
         char b[32] = {};
-        GetDlgItemText(d.dialog, IDC_VALUE, b, sizeof b);
+        GetDlgItemText(d.dialog, IDC_NEWVALUE, b, sizeof b);
         shown = b;
-        zrm::driver::set_field(d.dialog, IDC_VALUE, "55");  // beyond the maximum: refused
-        zrm::driver::click(d.dialog, IDOK);
-        zrm::driver::set_field(d.dialog, IDC_VALUE, "20.5");
+        zrm::driver::set_field(d.dialog, IDC_NEWVALUE, "55");  // beyond the maximum: told and cut back
+        GetDlgItemText(d.dialog, IDC_NEWVALUE, b, sizeof b);
+        cut = b;
+        zrm::driver::set_field(d.dialog, IDC_NEWVALUE, "20.5");
         zrm::driver::click(d.dialog, IDOK);
     });
     EXPECT_EQ(RunZrcb(nullptr, "6,012:002,0,0,1,5,7,  12.5"), 0);
     EXPECT_TRUE(hidden);
     EXPECT_EQ(shown, "12.5");
-    EXPECT_EQ(boxes_, std::vector<std::string>{"Input must be in the range -10.00 - 40.00"});
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Input must be in the range -10.0 - 40.0"});
+    EXPECT_EQ(cut, "5");
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZRTAPPL"), "0");
     ASSERT_EQ(g_peer.writes.size(), 1u);
     const std::vector<uint8_t>& w = g_peer.writes[0];
@@ -309,6 +130,7 @@ TEST_F(ZrcbProgram, ModeSixChangesOneParameterAndAnswersTheResult) {
     EXPECT_EQ(r.parNo, 7);
     EXPECT_EQ(r.iGrp, 4);
     EXPECT_STREQ(r.newValue, "20.5");
+    EXPECT_EQ(prompts_, 1);
 }
 
 TEST_F(ZrcbProgram, ModeSixRefusesWithoutTheRightAndEndsWithoutADispatcher) {
@@ -316,6 +138,7 @@ TEST_F(ZrcbProgram, ModeSixRefusesWithoutTheRightAndEndsWithoutADispatcher) {
     Description(Row("DES-A", 4, 1, 5, 7, 250, 1, "Cut in", "Thermostat"));
     Description(Row("DES-A", 4, 1, 5, 9, 250, 0, "Measured", "Thermostat"));
     StartPeer();
+    auto passwords = TypePasswords();
     int dialogs = 0;
     zrm::driver::OnDialog change(IDD_SETANALOG, [&](const OpenedDialog& d) {
         ++dialogs;
@@ -337,6 +160,8 @@ TEST_F(ZrcbProgram, ModeSixRefusesWithoutTheRightAndEndsWithoutADispatcher) {
          {"No authorization to this ZRC"}},
         {"no such parameter", {}, true, true, "6,012:002,0,0,1,5,8,1.0", FB_ACCEPTED, 0, 0, {}},
         {"not settable", {}, true, true, "6,012:002,0,0,1,5,9,1.0", FB_ACCEPTED, 0, 0, {}},
+        // The wrong area password first: a right one is not asked again for a while.
+        {"area password refused", {}, true, true, "6,012:002,0,0,1,5,7,1.0", FB_ACCEPTED, 1, 0, {}},
         {"refused by the unit", {}, true, true, "6,012:002,0,0,1,5,7,1.0", 11111, 1, 1, {"Error in authorization"}},
         {"no dispatcher", {}, true, false, "6,012:002,0,0,1,5,7,1.0", FB_ACCEPTED, 0, 0, {}},
     };
@@ -348,6 +173,7 @@ TEST_F(ZrcbProgram, ModeSixRefusesWithoutTheRightAndEndsWithoutADispatcher) {
         g_peer = Peer{};
         g_peer.fieldbus = c.fieldbus;
         g_peer.writeStatus = c.status;
+        typed_ = std::string(c.what) == "area password refused" ? "WRONG1" : "GATE01";
         g_Mode6TimeoutMs = 300;
         boxes_.clear();
         dialogs = 0;
