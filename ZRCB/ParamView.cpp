@@ -22,6 +22,7 @@ namespace {
 std::vector<std::string> g_names;  // the name of each table row
 ParameterValueRecord g_value;      // the value the last WM_SVC_DATA delivered
 bool g_lastReceived = false;
+int g_alarmReceived = 0;             // values counted on the alarm group's progress bar
 
 // The row keeps at most 9 characters, without a terminator when all are used.
 void PutValueText(ParamEntry& e, const char* text, size_t max) {
@@ -140,6 +141,8 @@ void ShowLine(HWND view, int index) {
     SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
 }
 
+void ShowAlarmValue(HWND view, int index, const ParameterValueRecord& v);
+
 void ShowParamValue(HWND view) {
     const ParameterValueRecord& v = g_value;
     for (int i = 0; i < g_View.rows; ++i) {
@@ -147,6 +150,10 @@ void ShowParamValue(HWND view) {
         if (e.blockType != v.blockType || e.blockNo != v.blockNo || static_cast<uint16_t>(e.parNo) != v.parNo) continue;
         if (i == g_View.rows - 1) g_lastReceived = true;
         e.trend = static_cast<uint8_t>(e.trend | 0x10);
+        if (g_View.group == 0) {
+            ShowAlarmValue(view, i, v);
+            return;
+        }
         if (v.digital == 1) {
             const uint8_t d = static_cast<uint8_t>(v.value.number);
             if (d == e.digital) return;
@@ -159,6 +166,43 @@ void ShowParamValue(HWND view) {
         UpdateViewButtons(view);
         return;
     }
+}
+
+// The alarm group lists the active alarms only: a value other than 0 adds
+// (or rewrites) the alarm's line, 0 removes it and moves the lines below up.
+void ShowAlarmValue(HWND view, int index, const ParameterValueRecord& v) {
+    ParamEntry& e = g_View.table[index];
+    HWND list = Settings(view);
+    HWND progress = GetDlgItem(view, IDC_PROGRESS);
+    if (g_alarmReceived < g_View.rows) {
+        ++g_alarmReceived;
+        SendMessage(progress, PBM_DELTAPOS, 1, 0);
+    }
+    const uint8_t d = static_cast<uint8_t>(v.digital == 1 ? v.value.number : std::atoi(v.value.text));
+    if (d == e.digital) return;
+    e.digital = d;
+    if (d != 0) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%-30.30s %9u", g_names[static_cast<size_t>(index)].c_str(), d);
+        if (e.line == 255) {
+            const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+            if (at >= 0) e.line = static_cast<int16_t>(at);
+        } else {
+            SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(e.line), 0);
+            SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(e.line), reinterpret_cast<LPARAM>(line));
+        }
+        InvalidateRect(list, nullptr, TRUE);
+        return;
+    }
+    if (e.line == 255) return;
+    SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(e.line), 0);
+    for (int i = 0; i < g_View.rows; ++i)
+        if (g_View.table[i].line != 255 && g_View.table[i].line > e.line) --g_View.table[i].line;
+    e.line = 255;
+    g_alarmReceived = 0;
+    SendMessage(progress, PBM_SETPOS, 0, 0);
+    if (SendMessage(list, LB_GETCOUNT, 0, 0) == 0) EnableWindow(GetDlgItem(view, IDOK), FALSE);
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 // Rows of a list the dispatcher refused show it, whatever the other lists' answers.
@@ -324,6 +368,17 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
         ChangeAmpersandForDialog(std::string(g_Unit.szIdCode, strnlen(g_Unit.szIdCode, 17)).c_str(), idCode);
         std::snprintf(text, sizeof text, "%.7s  %s", g_Unit.szSysAdr, idCode);
         SetDlgItemText(view, IDC_UNITTEXT, text);
+        const int txt = TxtMode() ? 1 : 0;
+        ShowWindow(GetDlgItem(view, IDC_DEFAULT_TEXTS + txt), SW_SHOW);
+        ShowWindow(GetDlgItem(view, IDC_CUSTOM_TEXTS - txt), SW_HIDE);
+        if (g_View.group == 0) {
+            // The progress bar counts the values of the settable alarm rows.
+            int alarms = 0;
+            for (int i = 0; i < g_View.rows; ++i) alarms += (g_View.table[i].flags & 3) == 1;
+            g_alarmReceived = 0;
+            SendDlgItemMessage(view, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, alarms));
+            SendDlgItemMessage(view, IDC_PROGRESS, PBM_SETPOS, 0, 0);
+        }
         return TRUE;
     }
     case WM_COMMAND:
@@ -333,6 +388,17 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
             break;
         case IDCANCEL: GroupViewEvent(view, 2, wParam, lParam); break;
         case IDC_LIST: UpdateViewButtons(view); break;
+        case IDC_DEFAULT_TEXTS:
+        case IDC_CUSTOM_TEXTS: {
+            // The other names, with the reading going on.
+            const bool def = LOWORD(wParam) == IDC_DEFAULT_TEXTS;
+            WritePrivateProfileString("ZRCCtrl", "TxtMode", def ? "1" : "0", TeskIniFile());
+            ShowWindow(GetDlgItem(view, def ? IDC_CUSTOM_TEXTS : IDC_DEFAULT_TEXTS), SW_SHOW);
+            ShowWindow(GetDlgItem(view, LOWORD(wParam)), SW_HIDE);
+            BuildParamTable(view);
+            GroupViewEvent(view, 5, wParam, lParam);
+            break;
+        }
         case IDC_LIST2:
             if (HIWORD(wParam) == LBN_DBLCLK) {
                 if (g_lastReceived && IsWindowEnabled(GetDlgItem(view, IDOK))) GroupViewEvent(view, 4, wParam, lParam);

@@ -54,7 +54,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {502, "STATIC", "Alarm text", SS_LEFT, 0, 8, 18, 150, 10},
         {503, "STATIC", "Status", SS_LEFT, 0, 200, 18, 80, 10},
         {IDC_LIST2, "LISTBOX", "", kList, 0, 8, 28, 284, 130},
-        {IDC_PROGRESS, "STATIC", "", SS_LEFT, 0, 8, 162, 284, 8},
+        {IDC_PROGRESS, PROGRESS_CLASS, "", 0, 0, 8, 162, 284, 8},
         {17, "STATIC", "", SS_LEFT, 0, 8, 172, 140, 10},
         {18, "STATIC", "", SS_LEFT, 0, 150, 172, 140, 10},
         {IDOK, "BUTTON", "Reset", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 8, 182, 50, 14},

@@ -378,4 +378,133 @@ TEST_F(ZrcbProgram, TheNetworkChoiceFillsTheListWithTheChosenNetwork) {
     EXPECT_EQ(g_peer.ends, 1);
 }
 
+TEST_F(ZrcbProgram, TheAlarmGroupListsActiveAlarmsAndTheTextModeSwitchKeepsReading) {
+    Description(Row("DES-A", 0, 9, 1, 1, 0, 1, "High temperature", "Alarms"));
+    Description(Row("DES-A", 0, 9, 2, 1, 0, 1, "Low temperature", "Alarms"));
+    Description(Row("DES-A", 0, 9, 3, 1, 0, 1, "Sensor error", "Alarms"));
+    ZRCDES temp = Row("DES-A", 1, 1, 1, 1, 250, 0, "Air temperature", "Thermostat");
+    Put(temp.szParDefText, "Cabinet air");
+    Description(temp);
+    Description(Row("DES-A", 1, 1, 2, 1, 250, 0, "Evaporator", "Thermostat"));  // no user text
+    User(1, {});
+    StartPeer();
+    std::memset(&g_Unit, 0, sizeof g_Unit);
+    Put(g_Unit.szSysAdr, "012:002");
+    Put(g_Unit.szIdCode, "Cabinet 2");
+    Put(g_Unit.szDesId, "DES-A");
+    g_Unit.iUSType = 32;
+    g_Dispatcher = peer_;
+    auto deliver = [&](HWND to, int bt, int bn, int16_t number) {
+        ParameterValueRecord v{};
+        v.blockType = static_cast<uint16_t>(bt);
+        v.blockNo = static_cast<uint16_t>(bn);
+        v.parNo = 1;
+        v.digital = 1;
+        v.value.number = number;
+        PostMsgLong(to, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(peer_)),
+                    SvcHalves(ZRGlobalAddStructC(&v, sizeof v), 101));
+    };
+    std::vector<std::vector<std::string>> alarms;
+    int position = -1;
+    std::vector<std::string> defaultNames, customNames;
+    int stopsBefore = -1, stopsAfter = -1;
+    zrm::driver::OnDialog alarmView(IDD_ALARMVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST2);
+        ASSERT_TRUE(PumpUntil([] { return !g_peer.lists.empty(); }));
+        deliver(d.dialog, 9, 1, 1);
+        deliver(d.dialog, 9, 2, 2);
+        deliver(d.dialog, 9, 3, 0);
+        PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) == 2; }, 5000);
+        alarms.push_back(Lines(list));
+        position = static_cast<int>(SendDlgItemMessage(d.dialog, IDC_PROGRESS, PBM_GETPOS, 0, 0));
+        deliver(d.dialog, 9, 1, 0);  // gone: the line below moves up
+        deliver(d.dialog, 9, 2, 3);
+        PumpUntil([&] { return Lines(list) == std::vector<std::string>{"Low temperature                        3"}; }, 5000);
+        alarms.push_back(Lines(list));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST);
+        PumpUntil([] { return g_peer.lists.size() == 2; }, 5000);
+        defaultNames = Lines(list);
+        stopsBefore = g_peer.stops;
+        zrm::driver::click(d.dialog, IDC_DEFAULT_TEXTS);  // the user texts where there are some
+        customNames = Lines(list);
+        stopsAfter = g_peer.stops;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    int opened = 0;
+    zrm::driver::OnDialog groups(IDD_FUNCTIONS, [&](const OpenedDialog& d) {
+        ++opened;
+        for (int line : {0, 1}) {
+            zrm::driver::choose(GetDlgItem(d.dialog, IDC_LIST), line);
+            zrm::driver::click(d.dialog, IDOK);
+        }
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    g_MainWindow = CreateWindowEx(0, "ZrcbPeer", "main", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                  nullptr);
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_FUNCTIONS), g_MainWindow, ZRCB001CmdZRCCtrlProc, 0);
+    DestroyWindow(g_MainWindow);
+    g_MainWindow = nullptr;
+    ASSERT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(alarms[0], (std::vector<std::string>{"High temperature                       1",
+                                                   "Low temperature                        2"}));
+    EXPECT_EQ(position, 3);  // three of the three alarm rows counted
+    // Names in 27 columns until their values come.
+    EXPECT_EQ(defaultNames, (std::vector<std::string>{"Air temperature            ", "Evaporator                 "}));
+    EXPECT_EQ(customNames, (std::vector<std::string>{"Cabinet air                ", "Evaporator                 "}));
+    EXPECT_EQ(stopsAfter, stopsBefore);  // the reading goes on
+    WritePrivateProfileString("ZRCCtrl", "TxtMode", "0", TeskIniFile());
+}
+
+TEST_F(ZrcbProgram, AViewOf2048RowsIsRefreshedThroughTheDispatcher) {
+    Tesk("[Connection]\r\nNetwork=012\r\n");
+    Unit("012:002", 32, "Cabinet 2", "DES-2K");
+    Description(Row("DES-2K", 0, 9, 1, 1, 0, 0, "Alarm", "Alarms"));
+    for (int i = 0; i < 2100; ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "P%04d", i);
+        // 100 rows of group 15 come first in every group.
+        const int16_t grp = i < 100 ? 15 : 1;
+        Description(Row("DES-2K", grp, static_cast<int16_t>(1 + i / 250), static_cast<int16_t>(i % 250), 1, 250, 0,
+                        name, grp == 15 ? "Common" : "Thermostat"));
+    }
+    User(1, {});
+    StartDispatcher();
+    std::memset(&g_Unit, 0, sizeof g_Unit);
+    NETCNF u{};
+    ZRCDES d{};
+    ASSERT_EQ(LookupParamDescription(&u, &d, "012:002", 1, 0, 1, -1), 0);
+    g_Unit = u;
+    g_Dispatcher = dispatcher_;
+    std::string first, later;
+    int lists = 0;
+    zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& dlg) {
+        EXPECT_TRUE(PumpUntil([] { return g_View.rows == 2048 && Received(0, 2048) == 2048; }, 120000))
+            << Received(0, 2048);
+        lists = g_Reading.lists;
+        first = std::string(g_View.table[2047].valueText, strnlen(g_View.table[2047].valueText, 9));
+        // The unit reads again and again: the last row gets a new value.
+        EXPECT_TRUE(PumpUntil([&] {
+            later = std::string(g_View.table[2047].valueText, strnlen(g_View.table[2047].valueText, 9));
+            return later != first;
+        }, 60000));
+        zrm::driver::click(dlg.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog groups(IDD_FUNCTIONS, [&](const OpenedDialog& dlg) {
+        zrm::driver::choose(GetDlgItem(dlg.dialog, IDC_LIST), 1);
+        zrm::driver::click(dlg.dialog, IDOK);
+        zrm::driver::click(dlg.dialog, IDCANCEL);
+    });
+    g_MainWindow = harness_;
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_FUNCTIONS), nullptr, ZRCB001CmdZRCCtrlProc, 0);
+    g_MainWindow = nullptr;
+    EXPECT_EQ(lists, 4);
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, later);
+    // The rows beyond 2048 are not read.
+    EXPECT_EQ(ReadTriples(12 * 128 + 2).size(), 2048u);
+}
+
 }  // namespace
