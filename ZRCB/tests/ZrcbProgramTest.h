@@ -201,6 +201,30 @@ protected:
         return n;
     }
 
+    // Unit 012:002 "Cabinet 2" of a description, with this test's window as its dispatcher.
+    void CurrentUnit(const char* desId) {
+        std::memset(&g_Unit, 0, sizeof g_Unit);
+        Put(g_Unit.szSysAdr, "012:002");
+        Put(g_Unit.szIdCode, "Cabinet 2");
+        Put(g_Unit.szDesId, desId);
+        g_Unit.iUSType = 32;
+        g_Dispatcher = peer_;
+    }
+    // The functions dialog of the current unit, opening the groups of the given lines in turn.
+    void OpenGroups(std::vector<int> lines) {
+        zrm::driver::OnDialog groups(IDD_FUNCTIONS, [&](const OpenedDialog& d) {
+            for (int line : lines) {
+                zrm::driver::choose(GetDlgItem(d.dialog, IDC_LIST), line);
+                zrm::driver::click(d.dialog, IDOK);
+            }
+            zrm::driver::click(d.dialog, IDCANCEL);
+        });
+        g_MainWindow = CreateWindowEx(0, "ZrcbPeer", "main", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                                      nullptr, nullptr);
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_FUNCTIONS), g_MainWindow, ZRCB001CmdZRCCtrlProc, 0);
+        DestroyWindow(g_MainWindow);
+        g_MainWindow = nullptr;
+    }
     // Types `typed_` into every area-password prompt, once, then gives up.
     std::unique_ptr<zrm::driver::OnDialog> TypePasswords() {
         return std::make_unique<zrm::driver::OnDialog>(1110, [this](const OpenedDialog& d) {

@@ -192,12 +192,7 @@ TEST_F(ZrcbProgram, ARefusedListShowsItsRowsAsRefusedAndAFailedListEndsTheView) 
     SixHundred("DES-600");
     User(1, {});
     StartPeer();
-    std::memset(&g_Unit, 0, sizeof g_Unit);
-    Put(g_Unit.szSysAdr, "012:002");
-    Put(g_Unit.szIdCode, "Cabinet 2");
-    Put(g_Unit.szDesId, "DES-600");
-    g_Unit.iUSType = 32;
-    g_Dispatcher = peer_;
+    CurrentUnit("DES-600");
     g_peer.listAnswers = {0, FB_ACCEPTED};
     auto deliver = [&](HWND to, int bt, int bn, int pn, const char* text) {
         ParameterValueRecord v{};
@@ -233,16 +228,7 @@ TEST_F(ZrcbProgram, ARefusedListShowsItsRowsAsRefusedAndAFailedListEndsTheView) 
             zrm::driver::click(d.dialog, IDCANCEL);
         }
     });
-    zrm::driver::OnDialog groups(IDD_FUNCTIONS, [&](const OpenedDialog& d) {
-        zrm::driver::choose(GetDlgItem(d.dialog, IDC_LIST), 1);
-        zrm::driver::click(d.dialog, IDOK);
-        zrm::driver::click(d.dialog, IDCANCEL);
-    });
-    g_MainWindow = CreateWindowEx(0, "ZrcbPeer", "main", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                  nullptr);
-    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_FUNCTIONS), g_MainWindow, ZRCB001CmdZRCCtrlProc, 0);
-    DestroyWindow(g_MainWindow);
-    g_MainWindow = nullptr;
+    OpenGroups({1});
     ASSERT_EQ(rounds, 1);
     EXPECT_EQ(g_View.table, nullptr);  // freed with the dialog
     ASSERT_EQ(lines.size(), 540u);
@@ -388,12 +374,7 @@ TEST_F(ZrcbProgram, TheAlarmGroupListsActiveAlarmsAndTheTextModeSwitchKeepsReadi
     Description(Row("DES-A", 1, 1, 2, 1, 250, 0, "Evaporator", "Thermostat"));  // no user text
     User(1, {});
     StartPeer();
-    std::memset(&g_Unit, 0, sizeof g_Unit);
-    Put(g_Unit.szSysAdr, "012:002");
-    Put(g_Unit.szIdCode, "Cabinet 2");
-    Put(g_Unit.szDesId, "DES-A");
-    g_Unit.iUSType = 32;
-    g_Dispatcher = peer_;
+    CurrentUnit("DES-A");
     auto deliver = [&](HWND to, int bt, int bn, int16_t number) {
         ParameterValueRecord v{};
         v.blockType = static_cast<uint16_t>(bt);
@@ -433,20 +414,7 @@ TEST_F(ZrcbProgram, TheAlarmGroupListsActiveAlarmsAndTheTextModeSwitchKeepsReadi
         stopsAfter = g_peer.stops;
         zrm::driver::click(d.dialog, IDCANCEL);
     });
-    int opened = 0;
-    zrm::driver::OnDialog groups(IDD_FUNCTIONS, [&](const OpenedDialog& d) {
-        ++opened;
-        for (int line : {0, 1}) {
-            zrm::driver::choose(GetDlgItem(d.dialog, IDC_LIST), line);
-            zrm::driver::click(d.dialog, IDOK);
-        }
-        zrm::driver::click(d.dialog, IDCANCEL);
-    });
-    g_MainWindow = CreateWindowEx(0, "ZrcbPeer", "main", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                  nullptr);
-    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_FUNCTIONS), g_MainWindow, ZRCB001CmdZRCCtrlProc, 0);
-    DestroyWindow(g_MainWindow);
-    g_MainWindow = nullptr;
+    OpenGroups({0, 1});
     ASSERT_EQ(alarms.size(), 2u);
     EXPECT_EQ(alarms[0], (std::vector<std::string>{"High temperature                       1",
                                                    "Low temperature                        2"}));
