@@ -39,6 +39,7 @@ struct Change {
     int position = 0;
     bool setting = false;  // our own edit text, not the user's typing
     bool hoursFocus = true;
+    GlobalStructHandle modeWrite = 0;  // the pending ZRC47 mode write
 } C;
 
 uint32_t RawOf(double v, uint8_t type) {
@@ -98,6 +99,11 @@ void PaintGauge(HWND dialog) {
     EndPaint(dialog, &ps);
 }
 
+void WriteValue(HWND dialog) {
+    if (!SendParameterWrite(dialog, g_Unit, g_Param.row, g_Param.row.byParType == 0 ? 0 : g_Param.newValue))
+        EndDialog(dialog, 0);
+}
+
 // OK of every dialog: the password, then the write; the dialog stays open for the answer.
 void Confirm(HWND dialog, uint32_t value) {
     g_Param.newValue = value;
@@ -121,7 +127,13 @@ void Confirm(HWND dialog, uint32_t value) {
             return;
         }
     }
-    if (!SendParameterWrite(dialog, g_Unit, g_Param.row, g_Param.row.byParType == 0 ? 0 : value)) EndDialog(dialog, 0);
+    // A ZRC47 controller gets its write mode word first; its answer sends the value.
+    if (g_Unit.iUSType == 31) {
+        C.modeWrite = SendZrc47ModeWrite(dialog);
+        if (!C.modeWrite) EndDialog(dialog, 0);
+        return;
+    }
+    WriteValue(dialog);
 }
 
 INT_PTR Common(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, bool (*take)(HWND)) {
@@ -135,6 +147,12 @@ INT_PTR Common(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, bool (*take)
         }
         return FALSE;
     case WM_SVC_ANSWER:
+        if (HIWORD(lParam) == kReqWriteTelegram && C.modeWrite) {
+            ZRGlobalDeleteStructC(C.modeWrite);
+            C.modeWrite = 0;
+            WriteValue(dialog);
+            return TRUE;
+        }
         if (HIWORD(lParam) != kReqWriteParameter) return FALSE;
         ReleaseParameterWrite();
         g_Param.writeStatus = LOWORD(lParam);

@@ -57,8 +57,9 @@ short ReadGroupRow(ZRCDES* row, int group, bool first) {
 
 bool SameDesId(const ZRCDES& row) { return std::strncmp(row.szDesId, g_Unit.szDesId, sizeof row.szDesId) == 0; }
 
-// The mode check of a ZRC47 controller is not part of this build: it fails.
-bool CheckZrc47Modes(HWND, int16_t*) { return false; }
+bool CheckZrc47Modes(HWND dialog) {
+    return DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_ZRC47CHECK), dialog, ZRCB002CheckZRC47ModeProc, 0) == 1;
+}
 
 void Launch(HWND dialog, bool logs) {
     char program[32] = {}, line[160];
@@ -192,16 +193,15 @@ int FillGroupList(HWND dialog, int listId, bool skipAlarmGroup) {
         return true;
     };
     if (g_Unit.iUSType == 31) {
-        int16_t modes[3] = {};
         if (!g_View.zrc47Checked) {
-            if (!CheckZrc47Modes(dialog, modes)) {
+            if (!CheckZrc47Modes(dialog)) {
                 EndRedraw(list, nullptr, TRUE);
                 ShowTextMessage(dialog, 201, MB_OK);
                 return 0;
             }
             g_View.zrc47Checked = true;
         }
-        const int start = Zrc47StartGroup(modes);
+        const int start = Zrc47StartGroup(g_Zrc47.modes);
         while (st == 0 && SameDesId(row) && row.iGrp < start + 10) {
             if (Zrc47GroupShown(row.iGrp, start) && (listId == IDC_LIST2 || level >= row.iGrpAut) &&
                 !(row.iGrp == 0 && skipAlarmGroup) && !add(row))

@@ -48,6 +48,7 @@ enum : int {
     IDD_SETBOOL = 8,
     IDD_SETTIME = 9,
     IDD_SETALARM = 10,
+    IDD_ZRC47CHECK = 16,
     IDD_NETWORKCHOICE = 1111,
 };
 enum : int {
@@ -168,6 +169,22 @@ void ReleaseParameterWrite();
 NetworkConnectRecord MakeConnectRecord(int16_t unitType, const char* sysAdr);
 // Shows the message of a write status (none for 0x8000); true when written.
 bool ShowWriteStatus(HWND owner, UINT status);
+
+// ---- direct telegrams and the ZRC47 modes ----
+constexpr uint8_t ZRC_CMD_READ_PARAMS = 0x78, ZRC_CMD_WRITE_MODE = 0x9C;
+struct Zrc47Modes {
+    int16_t modes[3] = {};
+    uint16_t write = 0;
+};
+extern Zrc47Modes g_Zrc47;
+// A telegram of this program to the unit: flags 0x22, the unit's system address, its type.
+FieldbusRequest MakeTelegram(const NETCNF& unit, bool read, const uint8_t* data, uint32_t length);
+// Stores and posts a telegram (2002 read or 2012 write); 0 when it could not be stored.
+GlobalStructHandle SendTelegram(HWND window, const FieldbusRequest& r, bool read);
+GlobalStructHandle SendZrc47ModeWrite(HWND window);
+INT_PTR CALLBACK ZRCB002CheckZRC47ModeProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+int Zrc47StartGroup(const int16_t modes[3]);
+bool Zrc47GroupShown(int group, int start);
 
 // ---- parameter value model ----
 struct CurrentParameter {

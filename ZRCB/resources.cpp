@@ -20,6 +20,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 130, 176, 55, 14},
         {IDCANCEL, "BUTTON", "Close", kButton, 0, 195, 176, 55, 14},
     }});
+    r.dialogs.push_back({IDD_ZRC47CHECK, "Checking ZRC mode.", kDialog, 0, 0, 0, 140, 40, {
+        {201, "STATIC", "Please wait.", SS_CENTER, 0, 8, 14, 124, 10},
+    }});
     r.dialogs.push_back({IDD_NETWORKCHOICE, "Select network", kDialog, 0, 0, 0, 180, 150, {
         {IDC_LIST, "LISTBOX", "", kList | LBS_SORT, 0, 8, 8, 164, 110},
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 40, 126, 55, 14},

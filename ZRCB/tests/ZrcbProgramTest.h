@@ -35,6 +35,9 @@ struct Peer {
     std::vector<std::vector<uint8_t>> writes, lists;
     std::vector<std::string> connects;  // code and the record's texts
     std::vector<int> connectTypes;
+    std::vector<std::vector<uint8_t>> telegrams;  // 2002 mode reads and 2012 mode writes
+    std::vector<int> order;                       // codes of the writes in turn
+    uint16_t modeWords[4] = {1, 3, 2, 0x0102};
     std::vector<uint8_t> result;
     int results = 0, ends = 0, stops = 0;
     std::string password = "GATE01";  // the gateway's area password
@@ -59,7 +62,15 @@ inline LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
             g_peer.connectTypes.push_back(c[0]);
             PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
         }
+        if (code == 2012) {
+            std::vector<uint8_t> t(134);
+            ZRGlobalGetStructC(low, t.data(), 134);
+            g_peer.telegrams.push_back(t);
+            g_peer.order.push_back(2012);
+            PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(1, code));
+        }
         if (code == 2011) {
+            g_peer.order.push_back(2011);
             std::vector<uint8_t> w(365);
             ZRGlobalGetStructC(low, w.data(), 365);
             g_peer.writes.push_back(w);
@@ -67,11 +78,27 @@ inline LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         }
         return 0;
     case WM_SVC_REQUEST2: {
-        // The gateway answers the password prompt's level request and check.
+        // The gateway answers the password prompt's level request and check;
+        // a ZRC47 controller its mode words.
         std::vector<uint8_t> r(134);
         ZRGlobalGetStructC(low, r.data(), 134);
         ZRGlobalDeleteStructC(low);
         r[9] |= 3;
+        if (code == 2002 && r[19] == 0x78) {
+            g_peer.telegrams.push_back(r);
+            const int items = r[20];
+            std::vector<uint8_t> out = {0x78, static_cast<uint8_t>(items)};
+            for (int k = 0; k < items; ++k) {
+                out.insert(out.end(), r.begin() + 21 + 3 * k, r.begin() + 24 + 3 * k);
+                const uint16_t v = k < 4 ? g_peer.modeWords[k] : 0;
+                out.insert(out.end(), {249, static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v & 0xFF)});
+            }
+            std::memset(&r[19], 0, 115);
+            std::memcpy(&r[19], out.data(), out.size());
+            const GlobalStructHandle h = ZRGlobalAddStructC(r.data(), 134);
+            PostMsgLong(from, WM_SVC_DATA, me, SvcHalves(h, code));
+            return 0;
+        }
         if (zrtest::GatewayReply(r.data(), r.size(), "4.00", g_peer.password)) {
             const GlobalStructHandle h = ZRGlobalAddStructC(r.data(), 134);
             PostMsgLong(from, WM_SVC_DATA, me, SvcHalves(h, code));

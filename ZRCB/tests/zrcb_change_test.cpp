@@ -234,4 +234,60 @@ TEST_F(ZrcbProgram, TheEventLogRowIsWrittenWhenTheTableIsOpenAlready) {
     EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG WHERE byEventType = 2"), "2");
 }
 
+TEST_F(ZrcbProgram, AZrc47ControllerListsTheGroupsOfItsModesAndGetsItsModeWrittenFirst) {
+    Unit("012:002", 31, "ZRC47", "DES-47");
+    for (int g : {0, 1, 4, 5, 9, 14, 21, 100, 101, 110, 111}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Group %d", g);
+        ZRCDES d = Row("DES-47", static_cast<int16_t>(g), 1, static_cast<int16_t>(g), 1, 249, 1, name, name);
+        d.Min.iVal = -100;
+        d.Max.iVal = 100;
+        Description(d);
+    }
+    User(1, {});
+    StartPeer();
+    auto passwords = TypePasswords();
+    CurrentUnit("DES-47");
+    g_Unit.iUSType = 31;
+    std::vector<std::string> groups;
+    {
+        zrm::driver::OnDialog f(IDD_FUNCTIONS, [&](const OpenedDialog& d) {
+            groups = Lines(GetDlgItem(d.dialog, IDC_LIST));
+            zrm::driver::click(d.dialog, IDCANCEL);
+        });
+        g_MainWindow = peer_;
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_FUNCTIONS), nullptr, ZRCB001CmdZRCCtrlProc, 0);
+        g_MainWindow = nullptr;
+    }
+    // Modes 1, 3, 2: groups 0 to 4, 9 to 14 and 101 to 110.
+    EXPECT_EQ(groups, (std::vector<std::string>{"Group 0", "Group 1", "Group 4", "Group 9", "Group 14", "Group 101",
+                                                "Group 110"}));
+    ASSERT_EQ(g_peer.telegrams.size(), 1u);
+    const std::vector<uint8_t>& read = g_peer.telegrams[0];
+    EXPECT_EQ(read[1], 0x22);
+    EXPECT_EQ(read[5] | read[6] << 8, 12 * 128 + 2);
+    EXPECT_EQ(read[8], 31);
+    EXPECT_EQ(read[9] & 1, 1);
+    EXPECT_EQ(read[11], 14);
+    EXPECT_EQ(std::vector<uint8_t>(read.begin() + 19, read.begin() + 33),
+              (std::vector<uint8_t>{0x78, 4, 18, 1, 20, 4, 1, 1, 12, 1, 1, 18, 1, 16}));
+    EXPECT_EQ(g_Zrc47.write, 0x0102);
+
+    // A change: the write mode word goes first, then the value.
+    zrm::driver::OnDialog a(IDD_SETANALOG, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, IDC_NEWVALUE, "7");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    RunZrcb(nullptr, "6,012:002,0,0,1,101,1,5");
+    EXPECT_EQ(g_peer.order, (std::vector<int>{2012, 2011}));
+    ASSERT_EQ(g_peer.telegrams.size(), 2u);
+    const std::vector<uint8_t>& mode = g_peer.telegrams[1];
+    EXPECT_EQ(mode[9] & 1, 0);
+    EXPECT_EQ(mode[11], 7);
+    EXPECT_EQ(std::vector<uint8_t>(mode.begin() + 19, mode.begin() + 26),
+              (std::vector<uint8_t>{0x9C, 0, 0, 0, 0, 0x02, 0x01}));
+    ASSERT_EQ(g_peer.results, 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&g_peer.result[24]), "7");
+}
+
 }  // namespace
