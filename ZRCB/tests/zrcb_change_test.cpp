@@ -290,4 +290,54 @@ TEST_F(ZrcbProgram, AZrc47ControllerListsTheGroupsOfItsModesAndGetsItsModeWritte
     EXPECT_STREQ(reinterpret_cast<const char*>(&g_peer.result[24]), "7");
 }
 
+TEST_F(ZrcbProgram, AChangeFromTheViewStopsTheReadingWritesLogsAndReadsAgain) {
+    Unit("012:002", 32, "Cabinet 2", "DES-A");
+    ZRCDES set = Row("DES-A", 1, 1, 5, 1, 249, 1, "Offset", "Thermostat");
+    set.Min.iVal = -10;
+    set.Max.iVal = 10;
+    Description(set);
+    Description(Row("DES-A", 1, 1, 6, 1, 250, 0, "Air", "Thermostat"));
+    User(1, {});
+    StartPeer();
+    auto passwords = TypePasswords();
+    CurrentUnit("DES-A");
+    std::string changedLine, shownValue;
+    int startsBefore = 0;
+    zrm::driver::OnDialog change(IDD_SETANALOG, [&](const OpenedDialog& d) {
+        char b[16] = {};
+        GetDlgItemText(d.dialog, IDC_CURRENT, b, sizeof b);
+        shownValue = b;
+        zrm::driver::set_field(d.dialog, IDC_NEWVALUE, "-4");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& d) {
+        ASSERT_TRUE(PumpUntil([] { return g_peer.lists.size() == 1; }));
+        ParameterValueRecord v{};
+        v.blockType = 1;
+        v.blockNo = 5;
+        v.parNo = 1;
+        v.digital = 2;
+        std::snprintf(v.value.text, sizeof v.value.text, "%9s", "3");
+        PostMsgLong(d.dialog, WM_SVC_DATA, 0, SvcHalves(ZRGlobalAddStructC(&v, sizeof v), 101));
+        HWND settings = GetDlgItem(d.dialog, IDC_LIST2);
+        ASSERT_TRUE(PumpUntil([&] { return Lines(settings)[0].find('3') != std::string::npos; }, 5000));
+        zrm::driver::choose(settings, 0);
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, IDOK)));
+        startsBefore = static_cast<int>(g_peer.lists.size());
+        zrm::driver::click(d.dialog, IDOK);  // Change: stop, change, read again
+        PumpUntil([] { return g_peer.lists.size() == 2; }, 5000);
+        changedLine = Lines(settings)[0];
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    OpenGroups({0});
+    EXPECT_EQ(shownValue, "3");
+    EXPECT_EQ(startsBefore, 1);
+    EXPECT_EQ(g_peer.lists.size(), 2u);  // reading again after the change
+    EXPECT_EQ(g_peer.stops, 2);          // before the change and at Close
+    ASSERT_EQ(g_peer.writes.size(), 1u);
+    EXPECT_EQ(g_peer.writes[0][25] | g_peer.writes[0][26] << 8, 0xFFFC);  // -4
+    EXPECT_EQ(changedLine, "Offset                             -4");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG WHERE byEventType = 2"), "1");
+}
+
 }  // namespace
