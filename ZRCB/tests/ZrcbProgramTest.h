@@ -252,6 +252,22 @@ protected:
         DestroyWindow(g_MainWindow);
         g_MainWindow = nullptr;
     }
+    // The dispatcher delivers a value to a view: a text, or a number when `digital`.
+    GlobalStructHandle Deliver(HWND to, int bt, int bn, int pn, const char* text, bool digital = false,
+                               int16_t number = 0) {
+        ParameterValueRecord v{};
+        v.blockType = static_cast<uint16_t>(bt);
+        v.blockNo = static_cast<uint16_t>(bn);
+        v.parNo = static_cast<uint16_t>(pn);
+        v.digital = digital ? 1 : 2;
+        if (digital)
+            v.value.number = number;
+        else
+            std::snprintf(v.value.text, sizeof v.value.text, "%s", text);
+        const GlobalStructHandle h = ZRGlobalAddStructC(&v, sizeof v);
+        PostMsgLong(to, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(peer_)), SvcHalves(h, 101));
+        return h;
+    }
     // Types `typed_` into every area-password prompt, once, then gives up.
     std::unique_ptr<zrm::driver::OnDialog> TypePasswords() {
         return std::make_unique<zrm::driver::OnDialog>(1110, [this](const OpenedDialog& d) {

@@ -312,13 +312,7 @@ TEST_F(ZrcbProgram, AChangeFromTheViewStopsTheReadingWritesLogsAndReadsAgain) {
     });
     zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& d) {
         ASSERT_TRUE(PumpUntil([] { return g_peer.lists.size() == 1; }));
-        ParameterValueRecord v{};
-        v.blockType = 1;
-        v.blockNo = 5;
-        v.parNo = 1;
-        v.digital = 2;
-        std::snprintf(v.value.text, sizeof v.value.text, "%9s", "3");
-        PostMsgLong(d.dialog, WM_SVC_DATA, 0, SvcHalves(ZRGlobalAddStructC(&v, sizeof v), 101));
+        Deliver(d.dialog, 1, 5, 1, "        3");
         HWND settings = GetDlgItem(d.dialog, IDC_LIST2);
         ASSERT_TRUE(PumpUntil([&] { return Lines(settings)[0].find('3') != std::string::npos; }, 5000));
         zrm::driver::choose(settings, 0);

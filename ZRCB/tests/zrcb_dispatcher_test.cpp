@@ -194,17 +194,7 @@ TEST_F(ZrcbProgram, ARefusedListShowsItsRowsAsRefusedAndAFailedListEndsTheView) 
     StartPeer();
     CurrentUnit("DES-600");
     g_peer.listAnswers = {0, FB_ACCEPTED};
-    auto deliver = [&](HWND to, int bt, int bn, int pn, const char* text) {
-        ParameterValueRecord v{};
-        v.blockType = static_cast<uint16_t>(bt);
-        v.blockNo = static_cast<uint16_t>(bn);
-        v.parNo = static_cast<uint16_t>(pn);
-        v.digital = 2;
-        std::snprintf(v.value.text, sizeof v.value.text, "%s", text);
-        const GlobalStructHandle h = ZRGlobalAddStructC(&v, sizeof v);
-        PostMsgLong(to, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(peer_)), SvcHalves(h, 101));
-        return h;
-    };
+    auto deliver = [&](HWND to, int bt, int bn, int pn, const char* text) { return Deliver(to, bt, bn, pn, text); };
     std::vector<std::string> lines;
     GlobalStructHandle unknown = 0;
     int rounds = 0;
@@ -375,16 +365,7 @@ TEST_F(ZrcbProgram, TheAlarmGroupListsActiveAlarmsAndTheTextModeSwitchKeepsReadi
     User(1, {});
     StartPeer();
     CurrentUnit("DES-A");
-    auto deliver = [&](HWND to, int bt, int bn, int16_t number) {
-        ParameterValueRecord v{};
-        v.blockType = static_cast<uint16_t>(bt);
-        v.blockNo = static_cast<uint16_t>(bn);
-        v.parNo = 1;
-        v.digital = 1;
-        v.value.number = number;
-        PostMsgLong(to, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(peer_)),
-                    SvcHalves(ZRGlobalAddStructC(&v, sizeof v), 101));
-    };
+    auto deliver = [&](HWND to, int bt, int bn, int16_t number) { Deliver(to, bt, bn, 1, "", true, number); };
     std::vector<std::vector<std::string>> alarms;
     int position = -1;
     std::vector<std::string> defaultNames, customNames;
