@@ -1,0 +1,435 @@
+// The parameter view of one group: the parameter table built from the
+// unit's description, its measurements and settings lists, the cyclic
+// reading through the dispatcher with each value shown as it arrives, and
+// the actions of state table 2 that the view and the functions dialog run.
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CommonHelpers.h"
+#include "GlobalStruct.h"
+#include "SCServiceReads.h"
+#include "ServiceMessage.h"
+#include "SqlText.h"
+#include "ZR32.h"
+#include "Zrcb.h"
+
+namespace {
+
+std::vector<std::string> g_names;  // the name of each table row
+ParameterValueRecord g_value;      // the value the last WM_SVC_DATA delivered
+bool g_lastReceived = false;
+int g_alarmReceived = 0;             // values counted on the alarm group's progress bar
+
+// The row keeps at most 9 characters, without a terminator when all are used.
+void PutValueText(ParamEntry& e, const char* text, size_t max) {
+    std::memset(e.valueText, 0, sizeof e.valueText);
+    std::memcpy(e.valueText, text, std::min(strnlen(text, max), sizeof e.valueText));
+}
+
+HWND Measurements(HWND view) { return GetDlgItem(view, IDC_LIST); }
+HWND Settings(HWND view) { return GetDlgItem(view, IDC_LIST2); }
+
+std::string RowName(const ZRCDES& d) {
+    const char* n = TxtMode() && d.szParDefText[0] ? d.szParDefText : d.szParText;
+    return std::string(n, strnlen(n, sizeof d.szParText));
+}
+
+void AddParamRow(HWND view, const ZRCDES& d) {
+    if (g_View.rows >= kMaxParamRows) return;
+    const bool alarms = g_View.group == 0;
+    char line[64];
+    std::snprintf(line, sizeof line, alarms ? "%-30s" : "%-27s", RowName(d).c_str());
+    int16_t at = 255;
+    if (!alarms) {
+        const LRESULT r = SendMessage(d.fAtt ? Settings(view) : Measurements(view), LB_ADDSTRING, 0,
+                                      reinterpret_cast<LPARAM>(line));
+        if (r == LB_ERR || r == LB_ERRSPACE) {
+            ShowTextMessage(view, 421, MB_OK);
+            return;
+        }
+        at = static_cast<int16_t>(r);
+    }
+    ParamEntry& e = g_View.table[g_View.rows++];
+    e = ParamEntry{};
+    e.blockType = static_cast<uint16_t>(d.iBlockType);
+    e.blockNo = static_cast<uint16_t>(d.iBlockNo);
+    e.byParType = d.byParType;
+    e.parNo = d.iParNo;
+    e.iGrp = d.iGrp;
+    e.byReserved0 = e.byReserved0Again = d.byReserved[0];
+    e.flags = static_cast<uint8_t>(d.fAtt | (d.fDec << 2));
+    e.line = at;
+    e.trend = static_cast<uint8_t>(15 | (d.fReserved << 5));
+    e.digital = 255;
+    e.unitType = static_cast<uint8_t>(g_Unit.iUSType);
+    g_names.push_back(RowName(d));
+}
+
+void AddGroupRows(HWND view, int group) {
+    DbExRequest req{};
+    req.iSqlMode = 1;
+    const std::string desId = zrsql::EscapeText(std::string(g_Unit.szDesId, strnlen(g_Unit.szDesId, 14)));
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail,
+                  "where szDesId = '%s' AND iGrp =  %d  ORDER BY szDesId ASC, iGrp ASC", desId.c_str(), group);
+    char key[16] = {};
+    std::memcpy(key, g_Unit.szDesId, 14);
+    ZRCDES d{};
+    for (short st = DbGetEx("ZRCDES", 0, key, sizeof key, &d, sizeof d, DbOpGetGreaterOrEqual, 0, 0, &req);
+         st == 0 && std::strncmp(d.szDesId, g_Unit.szDesId, 14) == 0 && d.iGrp == group;
+         st = DbGetC("ZRCDES", 0, key, sizeof key, &d, sizeof d, DbOpGetNext, 0))
+        AddParamRow(view, d);
+}
+
+void BuildParamTable(HWND view) {
+    g_View.rows = 0;
+    g_names.clear();
+    g_lastReceived = false;
+    SendMessage(Measurements(view), LB_RESETCONTENT, 0, 0);
+    SendMessage(Settings(view), LB_RESETCONTENT, 0, 0);
+    char title[64] = {};
+    SendMessage(GetDlgItem(g_View.groups, IDC_LIST), LB_GETTEXT, static_cast<WPARAM>(g_View.selectedLine),
+                reinterpret_cast<LPARAM>(title));
+    SetWindowText(view, title);
+    // Group 15 holds rows shown with every group.
+    if (g_View.group != 0 && g_View.group != 15) AddGroupRows(view, 15);
+    AddGroupRows(view, g_View.group);
+    EndRedraw(Measurements(view), nullptr, TRUE);
+    EndRedraw(Settings(view), nullptr, TRUE);
+}
+
+ParamEntry* SelectedSetting(HWND view, int* index) {
+    const LRESULT sel = SendMessage(Settings(view), LB_GETCURSEL, 0, 0);
+    if (sel == LB_ERR) return nullptr;
+    for (int i = 0; i < g_View.rows; ++i) {
+        ParamEntry& e = g_View.table[i];
+        if ((e.flags & 3) && e.line == sel) {
+            if (index) *index = i;
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+void UpdateViewButtons(HWND view) {
+    const ParamEntry* e = SelectedSetting(view, nullptr);
+    const bool received = e && (e->digital != 255 || e->valueText[0]);
+    EnableWindow(GetDlgItem(view, IDOK), e && (e->flags & 3) == 1 && received && ChangeAllowed());
+}
+
+void ShowLine(HWND view, int index) {
+    ParamEntry& e = g_View.table[index];
+    if (e.line == 255) return;
+    char line[80];
+    const char* name = g_names[static_cast<size_t>(index)].c_str();
+    const std::string value(e.valueText, strnlen(e.valueText, sizeof e.valueText));
+    if (e.digital != 255)
+        std::snprintf(line, sizeof line, "%-27.27s %9s", name, e.digital ? g_OnText : g_OffText);
+    else if (e.byParType == 251 && value.find(':') != std::string::npos)
+        std::snprintf(line, sizeof line, "%-27.27s     %02d:%s", name, std::atoi(value.c_str()),
+                      value.c_str() + value.find(':') + 1);
+    else
+        std::snprintf(line, sizeof line, "%-27.27s %9s", name, value.c_str());
+    HWND list = (e.flags & 3) ? Settings(view) : Measurements(view);
+    const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0), top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+    SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(e.line), 0);
+    SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(e.line), reinterpret_cast<LPARAM>(line));
+    if (sel != LB_ERR) SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+}
+
+void ShowAlarmValue(HWND view, int index, const ParameterValueRecord& v);
+
+void ShowParamValue(HWND view) {
+    const ParameterValueRecord& v = g_value;
+    for (int i = 0; i < g_View.rows; ++i) {
+        ParamEntry& e = g_View.table[i];
+        if (e.blockType != v.blockType || e.blockNo != v.blockNo || static_cast<uint16_t>(e.parNo) != v.parNo) continue;
+        if (i == g_View.rows - 1) g_lastReceived = true;
+        e.trend = static_cast<uint8_t>(e.trend | 0x10);
+        if (g_View.group == 0) {
+            ShowAlarmValue(view, i, v);
+            return;
+        }
+        if (v.digital == 1) {
+            const uint8_t d = static_cast<uint8_t>(v.value.number);
+            if (d == e.digital) return;
+            e.digital = d;
+        } else {
+            if (std::strncmp(e.valueText, v.value.text, sizeof e.valueText) == 0) return;
+            PutValueText(e, v.value.text, sizeof v.value.text);
+        }
+        ShowLine(view, i);
+        UpdateViewButtons(view);
+        return;
+    }
+}
+
+// The alarm group lists the active alarms only: a value other than 0 adds
+// (or rewrites) the alarm's line, 0 removes it and moves the lines below up.
+void ShowAlarmValue(HWND view, int index, const ParameterValueRecord& v) {
+    ParamEntry& e = g_View.table[index];
+    HWND list = Settings(view);
+    HWND progress = GetDlgItem(view, IDC_PROGRESS);
+    if (g_alarmReceived < g_View.rows) {
+        ++g_alarmReceived;
+        SendMessage(progress, PBM_DELTAPOS, 1, 0);
+    }
+    const uint8_t d = static_cast<uint8_t>(v.digital == 1 ? v.value.number : std::atoi(v.value.text));
+    if (d == e.digital) return;
+    e.digital = d;
+    if (d != 0) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%-30.30s %9u", g_names[static_cast<size_t>(index)].c_str(), d);
+        if (e.line == 255) {
+            const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+            if (at >= 0) e.line = static_cast<int16_t>(at);
+        } else {
+            SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(e.line), 0);
+            SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(e.line), reinterpret_cast<LPARAM>(line));
+        }
+        InvalidateRect(list, nullptr, TRUE);
+        return;
+    }
+    if (e.line == 255) return;
+    SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(e.line), 0);
+    for (int i = 0; i < g_View.rows; ++i)
+        if (g_View.table[i].line != 255 && g_View.table[i].line > e.line) --g_View.table[i].line;
+    e.line = 255;
+    g_alarmReceived = 0;
+    SendMessage(progress, PBM_SETPOS, 0, 0);
+    if (SendMessage(list, LB_GETCOUNT, 0, 0) == 0) EnableWindow(GetDlgItem(view, IDOK), FALSE);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+// Rows of a list the dispatcher refused show it, whatever the other lists' answers.
+void ShowRefusedRows(HWND view) {
+    for (int s = 0; s < g_Reading.lists; ++s) {
+        const ListSlot& slot = g_Reading.slots[s];
+        if (!slot.refused) continue;
+        const std::string refused = ZrcbText(202);
+        for (int i = slot.first; i < slot.first + slot.count && i < g_View.rows; ++i) {
+            PutValueText(g_View.table[i], refused.c_str(), refused.size());
+            ShowLine(view, i);
+        }
+    }
+}
+
+void StartReading(HWND view) {
+    char tag[4] = {};
+    std::memcpy(tag, g_Unit.szSysAdr + 4, 3);
+    StartParameterLists(view, g_Unit, g_View.table, g_View.rows, tag);
+}
+
+void EndView() {
+    if (g_View.view) EndDialog(g_View.view, 0);
+}
+
+void Trend0IfLogging() {
+    if (GetPrivateProfileInt("Trend", "Logging", 0, TeskIniFile()) == 1)
+        WritePrivateProfileString("Trend", "Logging", "0", TeskIniFile());
+}
+
+// The change of the selected setting; 1 when it was confirmed.
+int ChangeSelectedParameter(HWND view) {
+    HWND list = Settings(view);
+    const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
+    int index = -1;
+    ParamEntry* e = SelectedSetting(view, &index);
+    if (sel == LB_ERR || !e || !ChangeAllowed()) return 0;
+    char line[96] = {};
+    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+    // The value column begins with the blank before the value.
+    const size_t column = g_View.group == 0 ? 30 : 27;
+    char value[16] = {};
+    if (std::strlen(line) > column) std::snprintf(value, sizeof value, "%.15s", line + column);
+    TrimBlanks(value);
+    if (!value[0]) return 0;
+    g_Param = CurrentParameter{};
+    g_Param.write = 1;
+    std::snprintf(g_Param.valueText, sizeof g_Param.valueText, "%s", value);
+    NETCNF unit{};
+    if (LookupParamDescription(&unit, &g_Param.row, g_Unit.szSysAdr, static_cast<int16_t>(e->blockType),
+                               static_cast<int16_t>(e->blockNo), e->parNo, e->iGrp) != 0)
+        return 0;
+    const int changed = SelectSetParDialog(view, e);
+    for (int i = 0; i < g_View.rows; ++i) g_View.table[i].trend = static_cast<uint8_t>(g_View.table[i].trend & ~0x10);
+    if (!changed) return 0;
+    // The next value redraws the line; until then it shows the new value.
+    e->valueText[0] = 0;
+    e->digital = 255;
+    char text[32] = {};
+    FormatParamValue(0, text, g_Param.row.byParType, g_Param.row.fDec, g_Param.newValue);
+    std::snprintf(line + column, sizeof line - column, " %9s", text);
+    const LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+    SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
+    SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+    SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    return 1;
+}
+
+void ChangeSelected(HWND view) {
+    EnableWindow(GetDlgItem(view, IDOK), FALSE);
+    EnableWindow(GetDlgItem(view, IDCANCEL), FALSE);
+    const int changed = ChangeSelectedParameter(view);
+    EnableWindow(GetDlgItem(view, IDCANCEL), TRUE);
+    if (g_Unit.iUSType != 36 && g_Unit.iUSType != 37) StartReading(view);
+    if (changed) LogSetpointChange(view);
+    UpdateViewButtons(view);
+}
+
+}  // namespace
+
+void GroupViewRunAction(int action, HWND window, WPARAM, LPARAM lParam) {
+    switch (action) {
+    case 2: {
+        const LRESULT sel = SendMessage(GetDlgItem(g_View.groups, IDC_LIST), LB_GETCURSEL, 0, 0);
+        if (sel == LB_ERR || sel >= g_View.lines) {
+            g_View.state = 0;
+            break;
+        }
+        g_View.selectedLine = static_cast<int>(sel);
+        g_View.group = g_View.lineGroups[sel];
+        SetActiveWindow(g_MainWindow);
+        ShowWindow(g_View.groups, SW_HIDE);
+        DialogBoxParam(g_Instance, MAKEINTRESOURCE(g_View.group == 0 ? IDD_ALARMVIEW : IDD_PARAMVIEW), g_MainWindow,
+                       ZRCB001CmdMakeZRCParProc, 0);
+        g_View.view = nullptr;
+        // Stop answers still due when the view ended came to a window that is gone.
+        if (g_View.state == 3 || g_View.state == 4) {
+            ReleaseParameterLists();
+            g_View.state = 0;
+        }
+        ShowWindow(g_View.groups, SW_SHOW);
+        break;
+    }
+    case 5: ShowParamValue(window); break;
+    case 6:
+        ReleaseParameterLists();
+        ChangeSelected(window);
+        break;
+    case 11:
+        g_View.endedByError = true;
+        Trend0IfLogging();
+        StopParameterLists(window);
+        ShowTextMessageCaption(window, 201, 576, MB_OK | MB_ICONINFORMATION);
+        EndView();
+        break;
+    case 12:
+        if (lParam == 902) {
+            WritePrivateProfileString("Trend", "Logging", "0", TeskIniFile());
+            StopParameterLists(window);
+            break;
+        }
+        if (GetPrivateProfileInt("Trend", "Logging", 0, TeskIniFile()) == 1) {
+            const std::string text = ZrcbText(400) + "\n" + ZrcbText(401);
+            if (MessageBox(window, text.c_str(), ZrcbText(576).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+                g_View.state = 2;
+                break;
+            }
+            WritePrivateProfileString("Trend", "Logging", "0", TeskIniFile());
+        }
+        StopParameterLists(window);
+        break;
+    case 13: ShowTextMessage(window, 201, MB_OK | MB_ICONINFORMATION); break;
+    case 14:
+        ReleaseParameterLists();
+        if (!g_View.endedByError) EndView();
+        break;
+    case 15:
+        if (DeviceType() != 1) ShowTextMessage(window, 201, MB_OK | MB_ICONINFORMATION);
+        ReleaseParameterLists();
+        EndView();
+        break;
+    case 18:
+        delete[] g_View.table;
+        g_View.table = nullptr;
+        EndDialog(g_View.groups, 0);
+        break;
+    default: break;
+    }
+}
+
+INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        g_View.view = view;
+        g_View.endedByError = false;
+        InitDialogWindow(g_Instance, view, g_View.group == 0 ? IDD_ALARMVIEW : IDD_PARAMVIEW, 0);
+        BuildParamTable(view);
+        StartReading(view);
+        EnableWindow(GetDlgItem(view, IDOK), FALSE);
+        EnableWindow(GetDlgItem(view, IDC_LOGS), FALSE);
+        char idCode[40] = {}, text[64];
+        ChangeAmpersandForDialog(std::string(g_Unit.szIdCode, strnlen(g_Unit.szIdCode, 17)).c_str(), idCode);
+        std::snprintf(text, sizeof text, "%.7s  %s", g_Unit.szSysAdr, idCode);
+        SetDlgItemText(view, IDC_UNITTEXT, text);
+        const int txt = TxtMode() ? 1 : 0;
+        ShowWindow(GetDlgItem(view, IDC_DEFAULT_TEXTS + txt), SW_SHOW);
+        ShowWindow(GetDlgItem(view, IDC_CUSTOM_TEXTS - txt), SW_HIDE);
+        if (g_View.group == 0) {
+            // The progress bar counts the values of the settable alarm rows.
+            int alarms = 0;
+            for (int i = 0; i < g_View.rows; ++i) alarms += (g_View.table[i].flags & 3) == 1;
+            g_alarmReceived = 0;
+            SendDlgItemMessage(view, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, alarms));
+            SendDlgItemMessage(view, IDC_PROGRESS, PBM_SETPOS, 0, 0);
+        }
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            if (SelectedSetting(view, nullptr)) GroupViewEvent(view, 1, wParam, lParam);
+            break;
+        case IDCANCEL: GroupViewEvent(view, 2, wParam, lParam); break;
+        case IDC_LIST: UpdateViewButtons(view); break;
+        case IDC_DEFAULT_TEXTS:
+        case IDC_CUSTOM_TEXTS: {
+            // The other names, with the reading going on.
+            const bool def = LOWORD(wParam) == IDC_DEFAULT_TEXTS;
+            WritePrivateProfileString("ZRCCtrl", "TxtMode", def ? "1" : "0", TeskIniFile());
+            ShowWindow(GetDlgItem(view, def ? IDC_CUSTOM_TEXTS : IDC_DEFAULT_TEXTS), SW_SHOW);
+            ShowWindow(GetDlgItem(view, LOWORD(wParam)), SW_HIDE);
+            BuildParamTable(view);
+            GroupViewEvent(view, 5, wParam, lParam);
+            break;
+        }
+        case IDC_LIST2:
+            if (HIWORD(wParam) == LBN_DBLCLK) {
+                if (g_lastReceived && IsWindowEnabled(GetDlgItem(view, IDOK))) GroupViewEvent(view, 4, wParam, lParam);
+            } else {
+                UpdateViewButtons(view);
+            }
+            break;
+        default: break;
+        }
+        return TRUE;
+    case WM_ZRCB_STEP:
+        if (wParam == kStepFailed) GroupViewEvent(view, 7, wParam, lParam);
+        return TRUE;
+    case WM_SVC_DATA:
+        if (HIWORD(lParam) != kDataListValue) return FALSE;
+        // The record is the receiver's to delete, whatever the state.
+        if (TakeParameterValue(LOWORD(lParam), &g_value)) GroupViewEvent(view, 10, wParam, lParam);
+        return TRUE;
+    case WM_SVC_NOTIFY:
+        if (HIWORD(lParam) != kNotifyListFailed) return FALSE;
+        ZRGlobalDeleteStructC(LOWORD(lParam));
+        GroupViewEvent(view, 11, wParam, lParam);
+        return TRUE;
+    case WM_SVC_ANSWER: {
+        const WORD code = HIWORD(lParam);
+        if (code != kReqListStart && code != kReqListStop) return FALSE;
+        const int event = CountListAnswer(code == kReqListStart, LOWORD(lParam));
+        if (event == 5 && code == kReqListStart) ShowRefusedRows(view);
+        if (event) GroupViewEvent(view, event, wParam, lParam);
+        return TRUE;
+    }
+    }
+    return FALSE;
+}
