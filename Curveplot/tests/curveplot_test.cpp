@@ -1,0 +1,195 @@
+// The trend program in the test process, the test playing its client: the
+// service answer, the curve records with their values, the chart's clock,
+// scrolling and scale, the slots it refuses, and the start record handed back.
+#include <cstring>
+
+#include "Curveplot.h"
+#include "ServiceMessage.h"
+#include "ZR32.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrtest/db_fixture.h"
+#include "zrtest/program_harness.h"
+
+namespace {
+
+namespace drv = zrm::driver;
+
+TrendCurveRecord Record(const char* name, const char* text, float value, int16_t index) {
+    TrendCurveRecord r{};
+    std::snprintf(r.name, sizeof r.name, "%s", name);
+    std::snprintf(r.valueText, sizeof r.valueText, "%s", text);
+    r.value = value;
+    r.curveIndex = index;
+    return r;
+}
+
+TEST(CurveplotIntake, ValueTextsKeepTwoDecimalsOrTheNumberIsFormatted) {
+    struct Case {
+        const char* text;
+        float value;
+        const char* shown;
+        float counted;
+    } cases[] = {
+        {"7.4583", 0, "7.45", 7.4583f},
+        {"-45678.25", 0, "-45678.2", -45678.2f},
+        {"", 3.14159f, "     3.1", 3.14159f},
+        {"12", 0, "12", 12},
+    };
+    for (const Case& c : cases) {
+        CurveSlot slot;
+        ValueIntake(slot, Record("x", c.text, c.value, 0));
+        EXPECT_STREQ(slot.valueText, c.shown) << c.text;
+        EXPECT_FLOAT_EQ(slot.value, c.counted) << c.text;
+    }
+}
+
+class CurveplotChart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Cp() = Curveplot{};
+        Cp().lastCurve = 1;
+        Cp().curves[0].value = 4.0f;
+        Cp().curves[1].value = 6.0f;
+    }
+};
+
+TEST_F(CurveplotChart, FillsOnTimeScrollsByTwentyFiveAndCatchesUp) {
+    Chart& c = Cp().chart;
+    c.interval = 5;
+    EXPECT_EQ(SecondsPerSample(5), 2);
+    EXPECT_EQ(SecondsPerSample(90), 36);
+    const time_t t0 = 1'000'000;
+    RestartChart(c, t0);
+    EXPECT_EQ(c.count, 2);
+    time_t t = t0;
+    for (int i = 2; i < kSamples; ++i) TickChart(c, t += 2);
+    EXPECT_EQ(c.count, 150);
+    EXPECT_EQ(c.leftEdge, t0);
+    TickChart(c, t += 2);
+    EXPECT_EQ(c.count, 126) << "scrolled by 25, then one appended";
+    EXPECT_EQ(c.leftEdge, t0 + 50);
+    EXPECT_EQ(Cp().curves[0].samples[125], 4.0f);
+    EXPECT_EQ(Cp().curves[0].samples[126], kNoValue);
+    // Ten seconds without a tick: the samples due since are filled with the
+    // current values, up to one more than the due sample number.
+    Cp().curves[0].value = 5.0f;
+    TickChart(c, t += 10);
+    EXPECT_EQ(c.count, (t - c.start) / 2 + 1);
+    for (int i = 126; i < c.count; ++i) EXPECT_EQ(Cp().curves[0].samples[i], 5.0f);
+}
+
+TEST_F(CurveplotChart, TheScaleFollowsTheDataButNotByATenth) {
+    Chart& c = Cp().chart;
+    Cp().lastCurve = 0;
+    RestartChart(c, 1000);
+    EXPECT_TRUE(Autoscale(c));
+    EXPECT_FLOAT_EQ(c.scaleMin, 3.8f);
+    EXPECT_FLOAT_EQ(c.scaleMax, 4.2f);
+    Cp().curves[0].value = 4.1f;
+    TickChart(c, 1002);
+    EXPECT_FALSE(Autoscale(c)) << "a range change of 0.1 keeps the scale";
+    Cp().curves[0].value = 9.0f;
+    TickChart(c, 1004);
+    EXPECT_TRUE(Autoscale(c));
+    EXPECT_FLOAT_EQ(c.scaleMax, 9.2f);
+}
+
+// The client's window: the answer of the service and the handed-back record.
+std::vector<std::pair<UINT, LPARAM>> g_client;
+LRESULT CALLBACK ClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_SVC_ANSWER || msg == WM_SVC_NOTIFY) g_client.push_back({msg, l});
+    return DefWindowProc(h, msg, w, l);
+}
+
+class CurveplotWindow : public zrtest::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        ASSERT_EQ(zrtest::StartStructureServer(), 0);
+        Cp() = Curveplot{};
+        g_client.clear();
+        client_ = zrtest::MakeHarnessWindow("TrendClientTest", ClientProc);
+        ASSERT_TRUE(CurveplotStart(GetModuleHandle(nullptr)));
+        Cp().now = [this] { return clock_; };
+    }
+    void TearDown() override {
+        if (Cp().main && IsWindow(Cp().main)) DestroyWindow(Cp().main);
+        CurveplotEnd();
+        DestroyWindow(client_);
+        DbTest::TearDown();
+    }
+    GlobalStructHandle Post(WORD code, const void* data, WORD size) {
+        const GlobalStructHandle h = data ? ZRGlobalAddStructC(data, size) : 0;
+        PostMessage(Cp().main, WM_SVC_NOTIFY, reinterpret_cast<WPARAM>(client_), MAKELONG(h, code));
+        return h;
+    }
+    GlobalStructHandle Curve(const char* name, const char* text, int16_t index) {
+        const TrendCurveRecord r = Record(name, text, 0, index);
+        return Post(kTrendCurve, &r, sizeof r);
+    }
+    HWND client_ = nullptr;
+    time_t clock_ = 2'000'000;
+};
+
+TEST_F(CurveplotWindow, CurvesAreTakenIntoEightSlotsAndTheStartRecordComesBack) {
+    SendMessage(Cp().main, WM_SVC_FIND, reinterpret_cast<WPARAM>(client_), MAKELONG(0, 24));
+    SendMessage(Cp().main, WM_SVC_FIND, reinterpret_cast<WPARAM>(client_), MAKELONG(0, kSvcTrend));
+    zrtest::PumpUntil([] { return !g_client.empty(); }, 2000);
+    ASSERT_EQ(g_client.size(), 1u) << "another service gets no answer";
+    EXPECT_EQ(g_client[0].second, MAKELONG(0x8000, kSvcTrend));
+    g_client.clear();
+
+    TrendTitleRecord title{};
+    std::snprintf(title.text, sizeof title.text, "%s", "001:002 Room 1 - Parameters");
+    Post(kTrendTitle, &title, sizeof title);
+    zrtest::PumpUntil([] { return false; }, 100);
+    std::string caption;
+    bool closed = false;
+    drv::OnDialog on(IDD_TREND, [&](const drv::OpenedDialog& d) {
+        for (int i = 1; i < 8; ++i) Curve(("Curve " + std::to_string(i)).c_str(), std::to_string(i).c_str(), i);
+        Curve("Ninth", "9", 8);        // no ninth slot
+        Curve("Bad", "1", 12);         // no such index
+        GlobalStructHandle none = 0;   // an empty handle
+        PostMessage(Cp().main, WM_SVC_NOTIFY, 0, MAKELONG(none, kTrendCurve));
+        TrendCurveSource src{};
+        std::snprintf(src.controller, sizeof src.controller, "%s", "001:002");
+        std::snprintf(src.idCode, sizeof src.idCode, "%s", "AKC 114");
+        Post(kTrendSource, &src, sizeof src);
+        zrtest::PumpUntil([] { return false; }, 400);
+        char text[200] = {};
+        GetWindowText(d.dialog, text, sizeof text);
+        caption = text;
+        EXPECT_EQ(Cp().lastCurve, 7);
+        EXPECT_STREQ(Cp().curves[7].name, "Curve 7");
+        char line[64] = {};
+        SendMessage(GetDlgItem(d.dialog, IDC_SOURCES), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+        EXPECT_EQ(std::string(line), "AKC 114          Curve 7             ");
+        // Ticks of the window's timer on the test's clock.
+        for (int i = 0; i < 3; ++i) {
+            clock_ += 2;
+            SendMessage(d.dialog, WM_TIMER, 100, 0);
+        }
+        EXPECT_EQ(Cp().chart.count, 5);
+        char edge[16] = {};
+        GetDlgItemText(d.dialog, IDC_LEFT_TIME, edge, sizeof edge);
+        EXPECT_EQ(std::string(edge), TimeText(2'000'000));
+        GetDlgItemText(d.dialog, IDC_VALUE + 3, edge, sizeof edge);
+        EXPECT_STREQ(edge, "3");
+        drv::click(d.dialog, IDCANCEL);
+        closed = true;
+    });
+    const GlobalStructHandle start = Curve("Curve 0", "0.5", 0);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return closed && !IsWindow(Cp().main); }, 5000));
+    EXPECT_EQ(caption, "Trend Curves - 001:002 Room 1 - Parameters");
+    zrtest::PumpUntil([] { return !g_client.empty(); }, 1000);
+    ASSERT_EQ(g_client.size(), 1u);
+    EXPECT_EQ(g_client[0].first, static_cast<UINT>(WM_SVC_NOTIFY));
+    EXPECT_EQ(g_client[0].second, MAKELONG(start, kTrendClose));
+}
+
+TEST_F(CurveplotWindow, ACloseBeforeTheDisplayEndsTheProgram) {
+    Post(kTrendClose, nullptr, 0);
+    EXPECT_TRUE(zrtest::PumpUntil([] { return !IsWindow(Cp().main); }, 2000));
+}
+
+}  // namespace
