@@ -1,0 +1,114 @@
+// The log definition's resources: its dialogs, texts, icon and version.
+#include <windows.h>
+
+#include "GatewayList.h"
+#include "LogList.h"
+#include "StartStopDlg.h"
+
+namespace {
+constexpr DWORD kDialog = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kList = LBS_NOTIFY | LBS_SORT | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP;
+
+const zrm::ResourceRegistration kResources(nullptr, [] {
+    zrm::Resources r;
+    r.dialogs.push_back({IDD_LOGLIST, "Log Selection list", kDialog, 0, 0, 0, 360, 220, {
+        {IDC_LL_LIST, "LISTBOX", "", kList | LBS_EXTENDEDSEL, 0, 6, 6, 290, 200},
+        {IDOK, "BUTTON", "&Edit...", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 302, 6, 52, 14},
+        {IDC_LL_NEW, "BUTTON", "&New...", BS_PUSHBUTTON | WS_TABSTOP, 0, 302, 24, 52, 14},
+        {IDC_LL_DELETE, "BUTTON", "&Delete...", BS_PUSHBUTTON | WS_TABSTOP, 0, 302, 42, 52, 14},
+        {IDC_LL_COPY, "BUTTON", "&Copy...", BS_PUSHBUTTON | WS_TABSTOP, 0, 302, 60, 52, 14},
+        {IDC_LL_START, "BUTTON", "&Start", BS_PUSHBUTTON | WS_TABSTOP, 0, 302, 78, 52, 14},
+        {IDC_LL_STOP, "BUTTON", "S&top", BS_PUSHBUTTON | WS_TABSTOP, 0, 302, 96, 52, 14},
+        {IDC_LL_PRINT, "BUTTON", "&Print", BS_PUSHBUTTON | WS_TABSTOP, 0, 302, 114, 52, 14},
+        {IDC_LL_AUTOCOL, "BUTTON", "&Auto Col.", BS_PUSHBUTTON | WS_TABSTOP, 0, 302, 132, 52, 14},
+        {IDC_LL_MANCOL, "BUTTON", "&Man. Col.", BS_PUSHBUTTON | WS_TABSTOP, 0, 302, 150, 52, 14},
+        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 302, 192, 52, 14},
+    }});
+    r.dialogs.push_back({IDD_UNITLIST, "Selection list", kDialog, 0, 0, 0, 300, 200, {
+        {IDC_UL_LIST, "LISTBOX", "", kList, 0, 6, 6, 230, 188},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 242, 6, 52, 14},
+        {IDC_UL_NETWORK, "BUTTON", "&Network...", BS_PUSHBUTTON | WS_TABSTOP, 0, 242, 24, 52, 14},
+        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 242, 180, 52, 14},
+    }});
+    r.dialogs.push_back({IDD_PROGRESS, "", kDialog, 0, 0, 0, 220, 70, {
+        {IDC_PG_TEXT, "STATIC", "", SS_LEFT, 0, 8, 8, 204, 10},
+        {IDC_PG_BARPLACE, "STATIC", "", SS_LEFT, 0, 8, 24, 204, 12},
+        {IDC_PG_BAR, "STATIC", "", SS_LEFT, 0, 10, 26, 200, 8},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 84, 48, 52, 14},
+    }});
+    r.dialogs.push_back({IDD_NETWORK, "Select network", kDialog, 0, 0, 0, 200, 150, {
+        {IDC_NW_LIST, "LISTBOX", "", kList, 0, 6, 6, 130, 138},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 142, 6, 52, 14},
+        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 142, 130, 52, 14},
+    }});
+    r.strings = {
+        {2, "version"},
+        {3, "Log Definition"},
+        {6, "No connection to ZRC driver"},
+        {7, "Global RAM error."},
+        {8, "Communication error"},
+        {10, "Cannot create log backup file!"},
+        {11, "ZR Log - Selection list"},
+        {12, "ZRC Controllers - Selection list"},
+        {13, "Error opening database"},
+        {19, "Can not continue. Log-RAM is not installed in this ZRA."},
+        {20, "ZRM_Service_logs"},
+        {410, "UNKNOWN"},
+        {411, "No ZR units are found"},
+        {417, "Listbox full. List is not complete."},
+        {418, "Illegal input"},
+        {419, "Input must be in the range"},
+        {431, "The maximum number of logs you can start are"},
+        {432, "because at least one of the current active logs, including the"},
+        {433, " one you are going to start now, has a loginterval (in minutes) of"},
+        {434, "Can not create log. The maximum number of logs has been reached."},
+        {435, "Error finding a new log number."},
+        {440, "Logs are currently collected from net"},
+        {441, "You are now trying to start logs that belongs to net"},
+        {442, "Logs can only be collected from one net concurrently."},
+        {444, "The current selection will give"},
+        {445, "started logs."},
+        {446, "The maximum is"},
+        {450, "Starting logs"},
+        {451, "Stopping logs"},
+        {454, "Stopping - Wait !"},
+        {455, "Can not start more logs"},
+        {476, "Error"},
+        {482, "On"},
+        {483, "Collect"},
+        {484, "Food Safety"},
+        {487, "&Edit..."},
+        {488, "&Browse..."},
+        {491, "ZRA log setup"},
+        {492, "Connecting to ZRA"},
+        {498, "ZRA log setup has been changed by another user since last upload."},
+        {499, "Log setup must be uploaded again before you can continue."},
+        {501, "Updating ZRA"},
+        {1031, "Log allready defined."},
+        {1032, "Log does not exist."},
+        {1033, "Incorrect log-type."},
+        {1034, "Max. number of logs exceeded."},
+        {1035, "Insufficient memory in ZRA."},
+        {1036, "ZRC type incorrect."},
+        {1037, "ZRC not active on Torlink."},
+        {1038, "Incorrect Log interval."},
+        {1039, "Too Many parameters."},
+        {1050, "Unknown ZRA return code. Number:"},
+        {1051, "Database Error"},
+        {1052, "Queue Not Created"},
+        {1053, "FATAL ERROR"},
+        {1054, "Window Not Created"},
+        {1055, "No Lines selected"},
+        {1056, "HISTDEF001ShowLogEditDialog Error"},
+        {1057, "Error displaying window"},
+    };
+    r.icon_names = {"HISTDEF"};
+    r.version.file = {4, 2, 0, 3};
+    r.version.strings = {{"FileVersion", "4.2.0.3"}, {"ProductName", "Histdef"}};
+    r.file_name = "HISTDEF.EXE";
+    return r;
+}());
+}  // namespace
+
+// Called by the frame so that the table is linked into every program.
+void LinkHistdefResources() {}
