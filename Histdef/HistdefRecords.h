@@ -34,7 +34,7 @@ constexpr UINT kMsgDeleteAll = 1030;    // offer to delete a data-only gateway's
 constexpr UINT kMsgOpenLogList = 1031;  // the log selection list
 constexpr UINT kMsgDatabaseStep = 1036; // start/stop: change the rows
 
-// Flags of a log list line (high word of its item data).
+// The flag word of a log list line (the high word of its item data).
 constexpr DWORD kLineStarted = 0x100, kLineError = 0x200, kLineCollect = 0x400, kLineFoodSafety = 0x800;
 
 #pragma pack(push, 1)

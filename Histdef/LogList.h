@@ -25,7 +25,7 @@ std::string LogLineText(const char* controller, const char* name, DWORD flags);
 // Adds a line (item data: flags high, log number low); with `replace` the
 // line of the same log number goes first, keeping its selection and the top line.
 int AddLogLine(HWND list, const std::string& text, DWORD data, bool replace);
-// Rewrites the flags of a log's line.
+// Rewrites the flag word (kLine...) of a log's line.
 void SetLogLineFlags(HWND list, int logNo, DWORD flags);
 // The interval in minutes the list keeps for a log number.
 int LogListInterval(int logNo);

@@ -34,6 +34,8 @@ LogList L;
 HWND List() { return GetDlgItem(L.dialog, IDC_LL_LIST); }
 int Count() { return static_cast<int>(SendMessage(List(), LB_GETCOUNT, 0, 0)); }
 DWORD DataOf(int i) { return static_cast<DWORD>(SendMessage(List(), LB_GETITEMDATA, static_cast<WPARAM>(i), 0)); }
+// The flag word of a line (the high word of its item data).
+DWORD FlagsAt(int i) { return HIWORD(DataOf(i)); }
 bool Selected(int i) { return SendMessage(List(), LB_GETSEL, static_cast<WPARAM>(i), 0) > 0; }
 std::string TextOf(HWND list, int i) {
     char buf[256] = {};
@@ -141,7 +143,7 @@ bool Fill() {
         std::memcpy(name, head.u_StmDat.szLogName, strnlen(head.u_StmDat.szLogName, 21));
         char controller[9] = {};
         std::memcpy(controller, head.u_StmDat.szZRCSysAdr, strnlen(head.u_StmDat.szZRCSysAdr, 8));
-        if (AddLogLine(list, LogLineText(controller, name, flags), MAKELONG(n, HIWORD(flags)), false) < 0) {
+        if (AddLogLine(list, LogLineText(controller, name, flags), MAKELONG(n, flags), false) < 0) {
             ShowTextMessage(L.dialog, 417, MB_OK | MB_ICONWARNING);
             break;
         }
@@ -172,7 +174,7 @@ void UpdateButtons() {
     bool oneNetwork = true;
     for (int i = 0; i < n; ++i) {
         if (!Selected(i)) continue;
-        const DWORD d = DataOf(i);
+        const DWORD d = FlagsAt(i);
         ++selected;
         if (d & kLineStarted) ++started;
         if (d & kLineCollect) ++collecting;
@@ -219,25 +221,26 @@ void SwitchCollection(bool on) {
     std::vector<std::pair<int, DWORD>> changes;
     for (int i = 0; i < n; ++i) {
         if (!Selected(i)) continue;
-        const DWORD d = DataOf(i);
+        const DWORD d = FlagsAt(i);
+        const WORD logNo = LOWORD(DataOf(i));
         const bool eligible = on ? !(d & (kLineCollect | kLineError)) : (d & kLineCollect) != 0;
         if (!eligible) continue;
         ZRLOGDEF head{};
-        st = ReadLogHead(table, L.ctx->address, L.ctx->kind, LOWORD(d), &head);
+        st = ReadLogHead(table, L.ctx->address, L.ctx->kind, logNo, &head);
         if (st != 0) {
             ReportDatabaseError(table, st, MODULE_COL, __LINE__);
             EnableWindow(L.dialog, TRUE);
             return;
         }
-        if (!ZrlogcolSetTime(row, LOWORD(d), on ? static_cast<int32_t>(now - now % 60) : 0)) continue;
-        changes.emplace_back(LOWORD(d), on ? (d | kLineCollect) : (d & ~kLineCollect));
+        if (!ZrlogcolSetTime(row, logNo, on ? static_cast<int32_t>(now - now % 60) : 0)) continue;
+        changes.emplace_back(logNo, on ? (d | kLineCollect) : (d & ~kLineCollect));
     }
     row.lNextTimeToCollect = ZrlogcolNextTime(row);
     st = exists ? DbUpdateC("ZRLOGCOL", 0, &row, sizeof row) : DbInsertC("ZRLOGCOL", 0, &row, sizeof row);
     if (st != 0) {
         ReportDatabaseError("ZRLOGCOL", st, MODULE_COL, __LINE__);
     } else {
-        for (const auto& [logNo, data] : changes) SetLogLineFlags(List(), logNo, data & 0xFFFF0000u);
+        for (const auto& [logNo, data] : changes) SetLogLineFlags(List(), logNo, data);
     }
     EnableWindow(L.dialog, TRUE);
     UpdateButtons();
@@ -248,7 +251,7 @@ void CloseList() {
     if (IsGateway()) {
         const int n = Count();
         bool anyError = false;
-        for (int i = 0; i < n; ++i) anyError = anyError || (DataOf(i) & kLineError);
+        for (int i = 0; i < n; ++i) anyError = anyError || (FlagsAt(i) & kLineError);
         if (L.ctx->editFlag == 0 || anyError) L.ctx->checkValue = 0;
         ZRLOGCOL row{};
         const short st = ReadCollectionRow(&row);
@@ -414,7 +417,7 @@ void SetLogLineFlags(HWND list, int logNo, DWORD flags) {
         if (LOWORD(d) != logNo) continue;
         const std::string old = TextOf(list, i);
         const std::string text = LogLineText(old.substr(0, 7).c_str(), ReadName(old).c_str(), flags);
-        AddLogLine(list, text, MAKELONG(logNo, HIWORD(flags)), true);
+        AddLogLine(list, text, MAKELONG(logNo, flags), true);
         return;
     }
 }

@@ -29,7 +29,7 @@ struct Line {
     DWORD data;
     std::string text;
     uint16_t logNo() const { return LOWORD(data); }
-    DWORD flags() const { return data & 0xFFFF0000u; }
+    DWORD flags() const { return HIWORD(data); }
 };
 
 struct StartStop {
@@ -89,7 +89,7 @@ bool PcStartAllowed() {
     std::string startedNet;
     for (int i = 0; i < n; ++i) {
         const DWORD d = static_cast<DWORD>(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-        if (!(d & kLineStarted)) continue;
+        if (!(HIWORD(d) & kLineStarted)) continue;
         ++started;
         if (startedNet.empty()) startedNet = LineText(list, i).substr(0, 3);
     }
@@ -150,7 +150,7 @@ void DatabaseStep() {
         const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
         for (int i = 0; i < n; ++i) {
             const DWORD d = static_cast<DWORD>(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-            if (!(d & kLineStarted)) continue;
+            if (!(HIWORD(d) & kLineStarted)) continue;
             ++started;
             const int iv = LogListInterval(LOWORD(d));
             if (iv > 0 && (smallest == 0 || iv < smallest)) smallest = iv;
@@ -219,7 +219,7 @@ void Init(HWND dialog, StartStopContext* ctx) {
     for (int i = 0; i < count; ++i) {
         if (SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) <= 0) continue;
         const DWORD d = static_cast<DWORD>(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-        const bool ok = Starting() ? !(d & (kLineStarted | kLineError)) : (d & kLineStarted) != 0;
+        const bool ok = Starting() ? !(HIWORD(d) & (kLineStarted | kLineError)) : (HIWORD(d) & kLineStarted) != 0;
         if (ok) S.eligible.push_back(Line{i, d, LineText(list, i)});
     }
     if (ctx->kind == kKindPc && Starting() && !PcStartAllowed()) {

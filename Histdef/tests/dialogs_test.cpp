@@ -1,1 +1,481 @@
+// The log definition's dialogs through the headless driver, in the test's
+// process, against the dispatcher stand-in (a process of its own that plays
+// the gateways) and the log collector stand-in, over the suite's database.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Frame.h"
+#include "GatewayList.h"
+#include "Helpers.h"
+#include "LogList.h"
+#include "NETCNF.h"
+#include "StartStopDlg.h"
+#include "Telegrams.h"
+#include "ZR32.h"
+#include "ZRCDES.h"
+#include "ZRLOGCOL.h"
+#include "ZRLOGDEF.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrplatform/msgbox.h"
+#include "zrtest/db_fixture.h"
+#include "zrtest/log_collector.h"
+#include "zrtest/program_harness.h"
+#include "zrtest/spawn.h"
+
+namespace {
+
+template <size_t N>
+void Put(char (&field)[N], const char* text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text, strnlen(text, N - 1));
+}
+
+struct PeerLine {
+    std::string what;
+    unsigned code = 0, low = 0;
+    std::vector<uint8_t> bytes;
+};
+
+class HistdefDialogs : public zrtest::SchemaTest {
+protected:
+    void SetUp() override {
+        SchemaTest::SetUp();
+        for (const char* t : {"NETCNF", "ZRCDES", "ZRLOGCOL", "ZRLOGDEF", "ZRA61LOG", "ZRLOG", "ZRTAPPL"})
+            ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
+        zradir_ = session().program_dir() + "/zra/";
+        ASSERT_EQ(system(("mkdir -p " + zradir_).c_str()), 0);
+        std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n[Connection]\r\nNetwork=002\r\n"
+                                                << "[Install]\r\nZRADir=" << zradir_ << "\r\n";
+        ASSERT_EQ(zrtest::StartStructureServer(), 0);
+        ASSERT_EQ(ZRServerInitC(), 0);
+        std::snprintf(g_TeskIni, sizeof g_TeskIni, "%s", TeskIniFile());
+        ASSERT_TRUE(OpenHistdefTables());
+        log_ = session().root() + "/peer.log";
+        boxes_.clear();
+    }
+    void TearDown() override {
+        if (peer_) PostMessage(peer_, WM_CLOSE, 0, 0);
+        zrtest::EndPrograms(pids_);
+        DbCloseAllC();
+        ZRServerUnInitC();
+        SchemaTest::TearDown();
+    }
+
+    void StartPeer(std::vector<std::string> args) {
+        args.insert(args.begin(), log_);
+        pids_.push_back(zrtest::SpawnProgram(std::string(ZRM_TEST_TESTS_DIR) + "/fieldbus_peer", args));
+        for (int k = 0; k < 1000 && !(peer_ = FindWindow("FieldbusPeer", "FieldbusPeer")); ++k) Sleep(5);
+        ASSERT_NE(peer_, nullptr);
+    }
+    // Changes an option of the running stand-in.
+    void PeerOption(const std::string& setting) {
+        COPYDATASTRUCT cd{3, static_cast<DWORD>(setting.size()), const_cast<char*>(setting.data())};
+        SendMessage(peer_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
+    }
+    std::vector<PeerLine> PeerLog(const std::string& what) {
+        std::vector<PeerLine> out;
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream s(line);
+            PeerLine e;
+            std::string hex;
+            s >> e.what >> e.code >> e.low >> hex;
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                e.bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            if (e.what == what) out.push_back(e);
+        }
+        return out;
+    }
+
+    static void Unit(const char* address, const char* id, int type, const char* zrcId, const char* desId) {
+        NETCNF u{};
+        Put(u.szSysAdr, address);
+        Put(u.szIdCode, id);
+        std::memcpy(u.szZRCId, zrcId, strnlen(zrcId, 13));
+        Put(u.szDesId, desId);
+        u.iUSType = static_cast<int16_t>(type);
+        Put(u.DomainAdr, "00");
+        Put(u.SubNetAdr, "000");
+        ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
+    }
+    static void Description(const char* desId) {
+        ZRCDES d{};
+        Put(d.szDesId, desId);
+        d.iBlockType = 1;
+        d.iGrp = 1;
+        ASSERT_EQ(DbInsertC("ZRCDES", 0, &d, sizeof d), 0);
+    }
+    // A head row and its parameter rows.
+    static void Log(const char* table, const char* gateway, uint8_t logType, uint16_t n, const char* controller,
+                    bool started, int params = 2, int interval = 300, bool food = false) {
+        ZRLOGDEF h{};
+        h.byRecType = 0;
+        Put(h.szZRASysAdr, gateway);
+        h.wLogNo = n;
+        h.byLogType = logType;
+        Put(h.u_StmDat.szZRCSysAdr, controller);
+        Put(h.u_StmDat.szZRAIdCode, "GATEWAY-2");
+        // The name as the upload stores it: 16 columns, a blank and the log number.
+        std::snprintf(h.u_StmDat.szLogName, sizeof h.u_StmDat.szLogName, "%-16.16s %03u",
+                      ("Room " + std::to_string(n)).c_str(), n);
+        std::memcpy(h.u_StmDat.szZRCId, "ZRC03001" "1.20 ", 13);
+        h.u_StmDat.iUSType = 32;
+        h.u_StmDat.wLogInterval = static_cast<uint16_t>(interval);
+        h.u_StmDat.lZRALogPeriod = 1440;
+        h.u_StmDat.lDiskPeriod = 2880;
+        h.u_StmDat.bFoodSafety = food;
+        h.u_StmDat.fStarted = started;
+        ASSERT_EQ(DbInsertC(table, 0, &h, sizeof h), 0);
+        for (int p = 1; p <= params; ++p) {
+            ZRLOGDEF r{};
+            r.byRecType = 1;
+            Put(r.szZRASysAdr, gateway);
+            r.wLogNo = n;
+            r.byLogType = logType;
+            r.iBlockType = 1;
+            r.iBlockNo = static_cast<int16_t>(p);
+            r.iParNo = static_cast<int16_t>(10 + p);
+            r.u_ParDat.iParType = 250;
+            ASSERT_EQ(DbInsertC(table, 0, &r, sizeof r), 0);
+        }
+    }
+    static short Head(const char* table, const char* gateway, uint8_t type, uint16_t n, ZRLOGDEF* h) {
+        return ReadLogHead(table, gateway, type, n, h);
+    }
+    static ZRLOGCOL CollectionRow(const char* address, short* status = nullptr) {
+        char key[8] = {};
+        std::memcpy(key, address, 7);
+        ZRLOGCOL row{};
+        const short st = DbGetC("ZRLOGCOL", 0, key, sizeof key, &row, sizeof row, 5, 0);
+        if (status) *status = st;
+        return row;
+    }
+    // The standard plant: gateway 002:125 with controller 002:017 described.
+    void Plant() {
+        Unit("002:125", "GATEWAY-2", 33, "ZRA61000" "1.00 ", "");
+        Unit("002:017", "COLD-17", 32, "ZRC03001" "1.20 ", "ZRC03001.12");
+        Description("ZRC03001.12");
+    }
+
+    // Message boxes answered with OK and kept.
+    zrm::ScopedMessageBoxHandler boxHandler_{[this](const zrm::MessageBoxRequest& r) {
+        boxes_.push_back(r.text);
+        return IDOK;
+    }};
+    std::vector<std::string> boxes_;
+    std::string log_, zradir_;
+    std::vector<pid_t> pids_;
+    HWND peer_ = nullptr;
+};
+
+std::vector<std::string> Lines(HWND list) {
+    std::vector<std::string> out;
+    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char buf[256] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+        out.push_back(buf);
+    }
+    return out;
+}
+int LineOf(HWND list, int logNo) {
+    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+        if (LOWORD(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == logNo) return i;
+    return -1;
+}
+DWORD FlagsOf(HWND list, int logNo) {
+    return HIWORD(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(LineOf(list, logNo)), 0));
+}
+void SelectOnly(HWND list, std::vector<int> logNos) {
+    SendMessage(list, LB_SETSEL, FALSE, -1);
+    for (int n : logNos) SendMessage(list, LB_SETSEL, TRUE, LineOf(list, n));
+    SendMessage(GetParent(list), WM_COMMAND, MAKEWPARAM(IDC_LL_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+// From the gateway list through the connection, the access check and the
+// status read to the gateway's log list: the list filled, collection
+// switched on and off in ZRLOGCOL (log 170 within its own slot), a log
+// started and stopped by telegram, the set-up file written at the close
+// and the conversation with both servers ended.
+TEST_F(HistdefDialogs, GatewayListToLogListCollectionStartStopAndClose) {
+    Plant();
+    Unit("002:099", "GONE", 31, "ZRC09999" "9.99 ", "NODESC");
+    Log("ZRA61LOG", "002:125", 2, 1, "002:017", false);
+    Log("ZRA61LOG", "002:125", 2, 2, "002:017", true, 1, 900, true);
+    Log("ZRA61LOG", "002:125", 2, 170, "002:017", false, 3);
+    Log("ZRA61LOG", "002:125", 2, 3, "002:099", false);  // no description: error
+    // A collection row with a time left for a log no longer listed.
+    ZRLOGCOL stale{};
+    Put(stale.szZRASysAdr, "002:125");
+    ZrlogcolSetTime(stale, 50, 777);
+    stale.lNextTimeToCollect = 777;
+    ASSERT_EQ(DbInsertC("ZRLOGCOL", 0, &stale, sizeof stale), 0);
+    StartPeer({"level=4.00", "logs=1,2,3,170", "logmem=64,40", "endreply=1"});
+    zrtest::LogCollectorStandIn collector;
+
+    bool listDone = false;
+    std::vector<std::string> lines;
+    DWORD flags170Auto = 0, flags1Started = 0, flags1Stopped = 0;
+    ZRLOGCOL afterAuto{}, afterMan{};
+    bool deleteDisabledWhileCollecting = false, startDisabledForError = false;
+    zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LL_LIST);
+        lines = Lines(list);
+        // Automatic collection for logs 1 and 170.
+        SelectOnly(list, {1, 170});
+        zrm::driver::click(d.dialog, IDC_LL_AUTOCOL);
+        flags170Auto = FlagsOf(list, 170);
+        afterAuto = CollectionRow("002:125");
+        SelectOnly(list, {1});
+        deleteDisabledWhileCollecting = !Enabled(d.dialog, IDC_LL_DELETE);
+        zrm::driver::click(d.dialog, IDC_LL_MANCOL);
+        afterMan = CollectionRow("002:125");
+        SelectOnly(list, {3});
+        startDisabledForError = !Enabled(d.dialog, IDC_LL_START);
+        // Log 1 started and stopped by telegram.
+        SelectOnly(list, {1});
+        zrm::driver::click(d.dialog, IDC_LL_START);
+        flags1Started = FlagsOf(list, 1);
+        SelectOnly(list, {1});
+        zrm::driver::click(d.dialog, IDC_LL_STOP);
+        flags1Stopped = FlagsOf(list, 1);
+        SelectOnly(list, {1});
+        zrm::driver::click(d.dialog, IDC_LL_START);
+        zrm::driver::click(d.dialog, IDCANCEL);
+        listDone = true;
+    });
+    zrm::driver::OnDialog gateways(IDD_UNITLIST, [&](const zrm::driver::OpenedDialog& d) {
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return listDone; }, 20000));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    const INT_PTR rc = DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_UNITLIST), nullptr, HISTDEF013CmdZRALstProc, 0);
+    EXPECT_EQ(rc, IDOK);
+    for (const std::string& b : boxes_) ADD_FAILURE() << "message: " << b;
+
+    // The list: sorted lines with their columns.
+    ASSERT_EQ(lines.size(), 4u);
+    // Controller, name in 20 columns, then On, Error, Collect and Food Safety or blanks as wide.
+    EXPECT_EQ(lines[0], "002:017  Room 1           001  " + std::string(2, ' ') + "  " + std::string(5, ' ') + "  " +
+                            std::string(7, ' ') + "  " + std::string(11, ' '));
+    EXPECT_NE(lines[1].find("Room 170"), std::string::npos);
+    EXPECT_NE(lines[2].find("On  "), std::string::npos);  // log 2: started, food safety
+    EXPECT_NE(lines[2].find("Food Safety"), std::string::npos);
+    EXPECT_NE(lines[3].find("Error"), std::string::npos);  // log 3: controller not described
+    EXPECT_TRUE(startDisabledForError);
+
+    // Collection on: log 170 in its own slot; nothing else changed.
+    EXPECT_EQ(flags170Auto & kLineCollect, kLineCollect);
+    EXPECT_NE(ZrlogcolTime(afterAuto, 170), 0);
+    EXPECT_NE(ZrlogcolTime(afterAuto, 1), 0);
+    EXPECT_EQ(ZrlogcolTime(afterAuto, 50), 0);  // cleared when the list was filled
+    EXPECT_EQ(afterAuto.lNextTimeToCollect, ZrlogcolTime(afterAuto, 1));
+    EXPECT_EQ(ZrlogcolTime(afterAuto, 1) % 60, 0);
+    EXPECT_TRUE(deleteDisabledWhileCollecting);
+    EXPECT_EQ(ZrlogcolTime(afterMan, 1), 0);
+    EXPECT_NE(ZrlogcolTime(afterMan, 170), 0);
+    EXPECT_EQ(afterMan.lNextTimeToCollect, ZrlogcolTime(afterMan, 170));
+
+    // Start and stop by telegram, and the database after each.
+    EXPECT_EQ(flags1Started & kLineStarted, kLineStarted);
+    EXPECT_EQ(flags1Stopped & kLineStarted, 0u);
+    const auto telegrams = PeerLog("REQ2");
+    std::vector<std::vector<uint8_t>> logTelegrams;
+    for (const PeerLine& t : telegrams)
+        if (t.code == 2072) logTelegrams.emplace_back(t.bytes.begin() + 19, t.bytes.begin() + 26);
+    ASSERT_EQ(logTelegrams.size(), 3u);
+    EXPECT_EQ(logTelegrams[0], (std::vector<uint8_t>{0x3F, 0x80, 0, 0xFF, 0xFF, 1, 1}));
+    EXPECT_EQ(logTelegrams[1], (std::vector<uint8_t>{0x5F, 0x80, 0, 0xFF, 0xFF, 1, 1}));
+    const auto started = PeerLog("LOGS");
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started.back().bytes, (std::vector<uint8_t>{1}));  // the gateway runs log 1 again
+    ZRLOGDEF h{};
+    ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 1, &h), 0);
+    EXPECT_EQ(h.u_StmDat.fStarted, 1);
+    EXPECT_EQ(h.u_StmDat.lTimeToCollect, 0);
+
+    // The close: one line in error, so the check value stays 0; the set-up file.
+    short st = 0;
+    const ZRLOGCOL closed = CollectionRow("002:125", &st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(closed.lCheckTime, 0);
+    std::ifstream f(zradir_ + "002_125.LOG", std::ios::binary);
+    ASSERT_TRUE(f.good());
+    const std::string file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // Four set-ups and one start record (logs 1 and 2).
+    ASSERT_EQ(file.size(), 14u + 5u * 134u);
+    EXPECT_EQ(file[0], 31);
+    EXPECT_EQ(file.substr(6, 8), std::string("002:125\0", 8));
+    uint32_t sum = 0, stored = 0;
+    for (size_t i = 6; i < file.size(); ++i) sum += static_cast<uint8_t>(file[i]);
+    std::memcpy(&stored, file.data() + 2, 4);
+    EXPECT_EQ(stored, sum);
+    const std::vector<int> order = {1, 2, 3, 170};  // key order of the log table
+    for (size_t k = 0; k < 4; ++k) {
+        const uint8_t* r = reinterpret_cast<const uint8_t*>(file.data() + 14 + 134 * k);
+        EXPECT_EQ(r[8], 33);
+        EXPECT_EQ(r[19], 0x9F);
+        EXPECT_EQ(r[19 + 5], order[k]);
+    }
+    const uint8_t* last = reinterpret_cast<const uint8_t*>(file.data() + 14 + 134 * 4);
+    EXPECT_EQ(std::vector<uint8_t>(last + 19, last + 27), (std::vector<uint8_t>{0x3F, 0x80, 0, 0xFF, 0xFF, 2, 1, 2}));
+    // A set-up record carries the name without the number the upload appends.
+    const uint8_t* first = reinterpret_cast<const uint8_t*>(file.data() + 14);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first + 19 + 14)), "Room 1");
+
+    // The conversations: the line opened and closed, both servers ended.
+    const auto requests = PeerLog("REQ");
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests.front().code, 118u);
+    EXPECT_EQ(requests.front().bytes[0], 33);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&requests.front().bytes[5])), "002");
+    EXPECT_EQ(requests.back().code, 119u);
+    EXPECT_EQ(PeerLog("END").size(), 1u);
+    ASSERT_FALSE(collector.events().empty());
+    EXPECT_EQ(collector.events().back(), "end");
+}
+
+// Each return code of the gateway refuses the start and is shown; the codes
+// that mean another station changed the set-up close the list for a new upload.
+TEST_F(HistdefDialogs, EachReturnCodeOfAStartIsShown) {
+    Plant();
+    Log("ZRA61LOG", "002:125", 2, 1, "002:017", false);
+    StartPeer({"logs=1"});
+    g_FieldbusWindow = peer_;
+    struct Case {
+        int code;
+        const char* text;
+        bool listCloses;
+    };
+    const Case cases[] = {
+        {31, "Log allready defined.", true},        {32, "Log does not exist.", true},
+        {33, "Incorrect log-type.", false},         {34, "Max. number of logs exceeded.", true},
+        {35, "Insufficient memory in ZRA.", true},  {36, "ZRC type incorrect.", false},
+        {37, "ZRC not active on Torlink.", false},  {38, "Incorrect Log interval.", false},
+        {39, "Too Many parameters.", false},        {90, "Unknown ZRA return code. Number: 90", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        PeerOption("logrc=" + std::to_string(c.code));
+        boxes_.clear();
+        bool closedItself = false;
+        zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
+            HWND list = GetDlgItem(d.dialog, IDC_LL_LIST);
+            SelectOnly(list, {1});
+            zrm::driver::click(d.dialog, IDC_LL_START);
+            EXPECT_EQ(FlagsOf(list, 1) & kLineStarted, 0u);
+            zrtest::PumpUntil([&] { return !IsWindowVisible(d.dialog); }, 300);
+            closedItself = !IsWindow(d.dialog) || !IsWindowVisible(d.dialog);
+            if (!closedItself) zrm::driver::click(d.dialog, IDCANCEL);
+        });
+        LogListContext ctx{};
+        ctx.kind = kKindZra61;
+        Put(ctx.address, "002:125");
+        ctx.editFlag = 1;
+        ctx.insertFlag = 1;
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_LOGLIST), nullptr, HISTDEF001CmdLogLstProc,
+                       reinterpret_cast<LPARAM>(&ctx));
+        ASSERT_EQ(boxes_.size(), 1u);
+        const bool again = c.listCloses;
+        EXPECT_EQ(boxes_[0], std::string(c.text) +
+                                 (again ? "\nZRA log setup has been changed by another user since last upload."
+                                          "\nLog setup must be uploaded again before you can continue."
+                                        : ""));
+        EXPECT_EQ(closedItself, c.listCloses);
+        ZRLOGDEF h{};
+        ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 1, &h), 0);
+        EXPECT_EQ(h.u_StmDat.fStarted, 0);  // nothing written
+    }
+}
+
+// 120 started logs give a file with two start records, of 109 and 11 logs;
+// a list with no logs left removes its collection row and its file.
+TEST_F(HistdefDialogs, SetupFileStartRecordsAndTheEmptyList) {
+    Plant();
+    for (int n = 1; n <= 120; ++n) Log("ZRA61LOG", "002:125", 2, static_cast<uint16_t>(n), "002:017", true, 0);
+    ASSERT_EQ(WriteLogSetupFile("002:125", "ZRA61LOG", 2), 0);
+    std::ifstream f(zradir_ + "002_125.LOG", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(file.size(), 14u + 122u * 134u);
+    // The first start record follows the set-up of log 109, the second ends the file.
+    const uint8_t* s1 = reinterpret_cast<const uint8_t*>(file.data() + 14 + 134 * 109);
+    const uint8_t* s2 = reinterpret_cast<const uint8_t*>(file.data() + 14 + 134 * 121);
+    EXPECT_EQ(s1[19], 0x3F);
+    EXPECT_EQ(s1[19 + 5], 109);
+    EXPECT_EQ(s1[19 + 6], 1);
+    EXPECT_EQ(s2[19], 0x3F);
+    EXPECT_EQ(s2[19 + 5], 11);
+    EXPECT_EQ(s2[19 + 6 + 10], 120);
+
+    ASSERT_TRUE(db().exec("DELETE FROM ZRA61LOG"));
+    ZRLOGCOL row{};
+    Put(row.szZRASysAdr, "002:125");
+    ASSERT_EQ(DbInsertC("ZRLOGCOL", 0, &row, sizeof row), 0);
+    zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
+        EXPECT_FALSE(Enabled(d.dialog, IDC_LL_START));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    LogListContext ctx{};
+    ctx.kind = kKindZra61;
+    Put(ctx.address, "002:125");
+    ctx.editFlag = 1;
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_LOGLIST), nullptr, HISTDEF001CmdLogLstProc,
+                   reinterpret_cast<LPARAM>(&ctx));
+    short st = 0;
+    CollectionRow("002:125", &st);
+    EXPECT_NE(st, 0);
+    EXPECT_FALSE(std::ifstream(zradir_ + "002_125.LOG").good());
+}
+
+// The PC's service logs: started and stopped in the database only, the
+// interval limit (20 started one-minute logs, more with IncreaseZRMServiceLog)
+// and the broadcast that tells the PC's collector.
+TEST_F(HistdefDialogs, PcServiceLogsAndTheIntervalLimit) {
+    Plant();
+    for (int n = 1; n <= 21; ++n)
+        Log("ZRLOGDEF", "255:255", 0, static_cast<uint16_t>(n), "002:017", n <= 20, 1, 60);
+    for (const int increase : {0, 10}) {
+        SCOPED_TRACE(increase);
+        WritePrivateProfileString("ZRLog", "IncreaseZRMServiceLog", std::to_string(increase).c_str(), TeskIniFile());
+        boxes_.clear();
+        zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.dialog, IDC_LL_AUTOCOL)));
+            SelectOnly(GetDlgItem(d.dialog, IDC_LL_LIST), {21});
+            zrm::driver::click(d.dialog, IDC_LL_START);
+            zrm::driver::click(d.dialog, IDCANCEL);
+        });
+        LogListContext ctx{};
+        ctx.kind = kKindPc;
+        Put(ctx.address, "255:124");
+        ctx.editFlag = 1;
+        ctx.insertFlag = 1;
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_LOGLIST), nullptr, HISTDEF001CmdLogLstProc,
+                       reinterpret_cast<LPARAM>(&ctx));
+        ZRLOGDEF h{};
+        ASSERT_EQ(Head("ZRLOGDEF", "255:255", 0, 21, &h), 0);
+        if (increase == 0) {
+            ASSERT_EQ(boxes_.size(), 1u);
+            EXPECT_EQ(boxes_[0],
+                      "Can not start more logs.\n\nThe maximum number of logs you can start are 20 because at least one "
+                      "of the current active logs, including the one you are going to start now, has a loginterval "
+                      "(in minutes) of 1.");
+            EXPECT_EQ(h.u_StmDat.fStarted, 0);
+        } else {
+            EXPECT_TRUE(boxes_.empty());
+            EXPECT_EQ(h.u_StmDat.fStarted, 1);
+            EXPECT_NE(h.u_StmDat.lTimeToCollect, 0);
+            EXPECT_EQ(h.u_StmDat.lTimeToCollect % 60, 0);
+        }
+    }
+}
+
+}  // namespace
