@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Collector.h"
 #include "Frame.h"
 #include "GatewayList.h"
 #include "Helpers.h"
@@ -443,12 +444,21 @@ TEST_F(HistdefDialogs, PcServiceLogsAndTheIntervalLimit) {
     Plant();
     for (int n = 1; n <= 21; ++n)
         Log("ZRLOGDEF", "255:255", 0, static_cast<uint16_t>(n), "002:017", n <= 20, 1, 60);
+    // A controller address that would end the statement's text: only listed in error.
+    Log("ZRLOGDEF", "255:255", 0, 22, "0'2:017", false, 1, 60);
+    static std::vector<std::string> changes;
+    changes.clear();
+    HWND me = zrtest::MakeHarnessWindow("HistdefIniHarness", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_WININICHANGE && l) changes.push_back(reinterpret_cast<const char*>(l));
+        return DefWindowProc(h, m, w, l);
+    });
     for (const int increase : {0, 10}) {
         SCOPED_TRACE(increase);
         WritePrivateProfileString("ZRLog", "IncreaseZRMServiceLog", std::to_string(increase).c_str(), TeskIniFile());
         boxes_.clear();
         zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
             EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.dialog, IDC_LL_AUTOCOL)));
+            EXPECT_EQ(FlagsOf(GetDlgItem(d.dialog, IDC_LL_LIST), 22) & kLineError, kLineError);
             SelectOnly(GetDlgItem(d.dialog, IDC_LL_LIST), {21});
             zrm::driver::click(d.dialog, IDC_LL_START);
             zrm::driver::click(d.dialog, IDCANCEL);
@@ -469,12 +479,67 @@ TEST_F(HistdefDialogs, PcServiceLogsAndTheIntervalLimit) {
                       "of the current active logs, including the one you are going to start now, has a loginterval "
                       "(in minutes) of 1.");
             EXPECT_EQ(h.u_StmDat.fStarted, 0);
+            EXPECT_TRUE(changes.empty());
         } else {
             EXPECT_TRUE(boxes_.empty());
             EXPECT_EQ(h.u_StmDat.fStarted, 1);
+            EXPECT_EQ(changes, std::vector<std::string>{"ZRLOGDEF"});
             EXPECT_NE(h.u_StmDat.lTimeToCollect, 0);
             EXPECT_EQ(h.u_StmDat.lTimeToCollect % 60, 0);
         }
+    }
+}
+
+// The frame: every command line starts the gateway list; the test file gets
+// a start line after its old contents and the window a black background;
+// the program is registered in ZRTAPPL while it runs and removed at its end.
+TEST_F(HistdefDialogs, FrameStartsTheGatewayListAndEndsWithIt) {
+    EXPECT_EQ(StartCommand("5"), 0);
+    EXPECT_EQ(StartCommand(""), 0);
+    std::ofstream(program_file("HISTDEF.INI")) << "[LogDef]\r\nTestFile=1\r\n";
+    WritePrivateProfileString("Install", "DefaultDir", session().program_dir().c_str(), TeskIniFile());
+    std::ofstream(program_file("histdef.tst"), std::ios::binary) << "old line\r\n";
+    DbCloseAllC();
+    ZRServerUnInitC();
+    std::string registered;
+    bool black = false;
+    zrm::driver::OnDialog gateways(IDD_UNITLIST, [&](const zrm::driver::OpenedDialog& d) {
+        registered = db().rows("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'HISTDEF'")[0][0];
+        black = GetClassLongPtr(g_MainWindow, GCLP_HBRBACKGROUND) ==
+                reinterpret_cast<LONG_PTR>(GetStockObject(BLACK_BRUSH));
+        zrm::driver::click(d.dialog, IDCANCEL);  // no servers answered: ends at once
+    });
+    EXPECT_EQ(HistdefMain(nullptr, "5"), 0);
+    EXPECT_EQ(gateways.count(), 1);
+    EXPECT_EQ(registered, "1");
+    EXPECT_TRUE(black);
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'HISTDEF'")[0][0], "0");
+    EXPECT_EQ(g_TestFile, nullptr);
+    std::ifstream in(program_file("histdef.tst"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(text.rfind("old line\r\n", 0), 0u);
+    EXPECT_EQ(text.size(), std::string("old line\r\n").size() + std::string("MM/DD/YY HH:MM:SS\r\n").size());
+    ASSERT_EQ(ZRServerInitC(), 0);
+}
+
+// The collector: one log collected on request, with the 3-byte record; only
+// FB_ACCEPTED counts as collected.
+TEST_F(HistdefDialogs, CollectorRequestAndAnswer) {
+    for (const auto mode : {zrtest::LogCollectorStandIn::Mode::Accept, zrtest::LogCollectorStandIn::Mode::Fail}) {
+        zrtest::LogCollectorStandIn collector(mode);
+        static LPARAM answer;
+        answer = 0;
+        HWND me = zrtest::MakeHarnessWindow("HistdefCollectHarness", [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_SVC_ANSWER && HIWORD(l) == kReqCollectBeforeChange) answer = l;
+            return DefWindowProc(h, m, w, l);
+        });
+        ASSERT_TRUE(RequestCollectBeforeChange(collector.window(), me, 2, 170));
+        ASSERT_TRUE(zrtest::PumpUntil([] { return answer != 0; }, 5000));
+        EXPECT_EQ(CollectAnswerOk(answer), mode == zrtest::LogCollectorStandIn::Mode::Accept);
+        ASSERT_EQ(collector.requests().size(), 1u);
+        EXPECT_EQ(collector.requests()[0], std::string("\x02\xAA\x00", 3));
+        DestroyWindow(me);
+        UnregisterClass("HistdefCollectHarness", nullptr);
     }
 }
 
