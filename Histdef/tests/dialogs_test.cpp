@@ -488,6 +488,7 @@ TEST_F(HistdefDialogs, PcServiceLogsAndTheIntervalLimit) {
             EXPECT_EQ(h.u_StmDat.lTimeToCollect % 60, 0);
         }
     }
+    DestroyWindow(me);
 }
 
 // The frame: every command line starts the gateway list; the test file gets
@@ -506,7 +507,7 @@ TEST_F(HistdefDialogs, FrameStartsTheGatewayListAndEndsWithIt) {
     zrm::driver::OnDialog gateways(IDD_UNITLIST, [&](const zrm::driver::OpenedDialog& d) {
         registered = db().rows("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'HISTDEF'")[0][0];
         black = GetClassLongPtr(g_MainWindow, GCLP_HBRBACKGROUND) ==
-                reinterpret_cast<LONG_PTR>(GetStockObject(BLACK_BRUSH));
+                reinterpret_cast<ULONG_PTR>(GetStockObject(BLACK_BRUSH));
         zrm::driver::click(d.dialog, IDCANCEL);  // no servers answered: ends at once
     });
     EXPECT_EQ(HistdefMain(nullptr, "5"), 0);
