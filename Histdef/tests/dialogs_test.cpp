@@ -14,6 +14,7 @@
 
 #include "Collector.h"
 #include "Frame.h"
+#include "HistdefTestSupport.h"
 #include "GatewayList.h"
 #include "Helpers.h"
 #include "LogList.h"
@@ -32,12 +33,6 @@
 #include "zrtest/spawn.h"
 
 namespace {
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text, strnlen(text, N - 1));
-}
 
 struct PeerLine {
     std::string what;
@@ -378,13 +373,7 @@ TEST_F(HistdefDialogs, EachReturnCodeOfAStartIsShown) {
             closedItself = !IsWindow(d.dialog) || !IsWindowVisible(d.dialog);
             if (!closedItself) zrm::driver::click(d.dialog, IDCANCEL);
         });
-        LogListContext ctx{};
-        ctx.kind = kKindZra61;
-        Put(ctx.address, "002:125");
-        ctx.editFlag = 1;
-        ctx.insertFlag = 1;
-        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_LOGLIST), nullptr, HISTDEF001CmdLogLstProc,
-                       reinterpret_cast<LPARAM>(&ctx));
+        RunLogList(kKindZra61, "002:125");
         ASSERT_EQ(boxes_.size(), 1u);
         const bool again = c.listCloses;
         EXPECT_EQ(boxes_[0], std::string(c.text) +
@@ -425,12 +414,7 @@ TEST_F(HistdefDialogs, SetupFileStartRecordsAndTheEmptyList) {
         EXPECT_FALSE(Enabled(d.dialog, IDC_LL_START));
         zrm::driver::click(d.dialog, IDCANCEL);
     });
-    LogListContext ctx{};
-    ctx.kind = kKindZra61;
-    Put(ctx.address, "002:125");
-    ctx.editFlag = 1;
-    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_LOGLIST), nullptr, HISTDEF001CmdLogLstProc,
-                   reinterpret_cast<LPARAM>(&ctx));
+    RunLogList(kKindZra61, "002:125", 0);
     short st = 0;
     CollectionRow("002:125", &st);
     EXPECT_NE(st, 0);
@@ -463,13 +447,7 @@ TEST_F(HistdefDialogs, PcServiceLogsAndTheIntervalLimit) {
             zrm::driver::click(d.dialog, IDC_LL_START);
             zrm::driver::click(d.dialog, IDCANCEL);
         });
-        LogListContext ctx{};
-        ctx.kind = kKindPc;
-        Put(ctx.address, "255:124");
-        ctx.editFlag = 1;
-        ctx.insertFlag = 1;
-        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_LOGLIST), nullptr, HISTDEF001CmdLogLstProc,
-                       reinterpret_cast<LPARAM>(&ctx));
+        RunLogList(kKindPc, "255:124");
         ZRLOGDEF h{};
         ASSERT_EQ(Head("ZRLOGDEF", "255:255", 0, 21, &h), 0);
         if (increase == 0) {

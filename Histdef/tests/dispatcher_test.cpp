@@ -6,6 +6,7 @@
 
 #include "DispatcherFixture.h"
 #include "Frame.h"
+#include "HistdefTestSupport.h"
 #include "LogList.h"
 #include "NETCNF.h"
 #include "StartStopDlg.h"
@@ -17,12 +18,6 @@
 #include "zrplatform/msgbox.h"
 
 namespace {
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text, strnlen(text, N - 1));
-}
 
 class HistdefThroughDispatcher : public zrcdtest::DispatcherTest {
 protected:
@@ -111,12 +106,7 @@ TEST_F(HistdefThroughDispatcher, ALogDefinedStartedAndStoppedByTelegram) {
         afterStop = HIWORD(SendMessage(list, LB_GETITEMDATA, 0, 0));
         zrm::driver::click(dlg.dialog, IDCANCEL);
     });
-    LogListContext ctx{};
-    ctx.kind = kKindZra61;
-    Put(ctx.address, "002:125");
-    ctx.editFlag = 1;
-    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_LOGLIST), nullptr, HISTDEF001CmdLogLstProc,
-                   reinterpret_cast<LPARAM>(&ctx));
+    RunLogList(kKindZra61, "002:125", 0);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     EXPECT_EQ(afterStart & kLineStarted, kLineStarted);
     EXPECT_EQ(afterStop & kLineStarted, 0u);
