@@ -24,6 +24,7 @@
 #include "ZR32.h"
 #include "ZRCDES.h"
 #include "ZRLOGCOL.h"
+#include "ZRLOG.h"
 #include "ZRLOGDEF.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
@@ -520,6 +521,64 @@ TEST_F(HistdefDialogs, CollectorRequestAndAnswer) {
         DestroyWindow(me);
         UnregisterClass("HistdefCollectHarness", nullptr);
     }
+}
+
+// The gateway list on a network: its gateway from NETCNF, a gateway known only
+// from log data as UNKNOWN, the PC's line on the PC's own network only.
+TEST_F(HistdefDialogs, GatewayListKinds) {
+    Plant();
+    Unit("003:125", "GATEWAY-3", 33, "ZRA61000" "1.00 ", "");
+    ZRLOG head{};
+    Put(head.szZRASysAdr, "002:126");
+    Put(head.u_LogStmDat.szZRAIdCode, "OLD-GATE");
+    head.wLogNo = 4;
+    ASSERT_EQ(DbInsertC("ZRLOG", 0, &head, sizeof head), 0);
+    StartPeer({"endreply=1"});
+    zrtest::LogCollectorStandIn collector;
+    for (const char* pc : {"255:124", "002:124"}) {
+        SCOPED_TRACE(pc);
+        WritePrivateProfileString("PC", "PCSysAdr", pc, GetINIFullPath("MLNK.INI"));
+        std::vector<std::string> lines;
+        zrm::driver::OnDialog gateways(IDD_UNITLIST, [&](const zrm::driver::OpenedDialog& d) {
+            HWND list = GetDlgItem(d.dialog, IDC_UL_LIST);
+            zrtest::PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) > 0; }, 5000);
+            lines = Lines(list);
+            zrm::driver::click(d.dialog, IDCANCEL);
+        });
+        EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_UNITLIST), nullptr, HISTDEF013CmdZRALstProc, 0), IDOK);
+        std::vector<std::string> expected = {"002:125   GATEWAY-2          ZRA61000  1.00 ",
+                                             "002:126   OLD-GATE           UNKNOWN"};
+        if (std::string(pc) == "002:124") expected.insert(expected.begin(), "002:124   ZRM_Service_logs");
+        EXPECT_EQ(lines, expected);
+    }
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// New: the controllers of the gateway's network are offered, and the new
+// log gets the smallest free number.
+TEST_F(HistdefDialogs, NewLogOffersTheControllersOfTheGatewaysNetwork) {
+    Plant();
+    Unit("002:018", "COLD-18", 31, "ZRC03001" "1.20 ", "ZRC03001.12");
+    Unit("003:017", "OTHER", 32, "ZRC03001" "1.20 ", "ZRC03001.12");
+    Log("ZRA61LOG", "002:125", 2, 1, "002:017", false);
+    Log("ZRA61LOG", "002:125", 2, 2, "002:017", false);
+    Log("ZRA61LOG", "002:125", 2, 4, "002:017", false);
+    std::vector<std::string> controllers;
+    int number = 0;
+    zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
+        number = NewLogNumber(GetDlgItem(d.dialog, IDC_LL_LIST));
+        ASSERT_TRUE(Enabled(d.dialog, IDC_LL_NEW));
+        zrm::driver::OnDialog pick(IDD_UNITLIST, [&](const zrm::driver::OpenedDialog& c) {
+            controllers = Lines(GetDlgItem(c.dialog, IDC_UL_LIST));
+            zrm::driver::click(c.dialog, IDCANCEL);
+        });
+        zrm::driver::click(d.dialog, IDC_LL_NEW);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunLogList(kKindZra61, "002:125");
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(controllers, (std::vector<std::string>{"002:017   COLD-17            ZRC03001  1.20 ",
+                                                      "002:018   COLD-18            ZRC03001  1.20 "}));
 }
 
 }  // namespace
