@@ -177,7 +177,7 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
         std::memset(data, 0, 6);
         data[1] = 0x80;
         data[5] = static_cast<uint8_t>(b.arg);
-    } else if (r[8] == 33 && (unit == g_gateway || b.kind == Behaviour::kGateway)) {
+    } else if ((unit == g_gateway || b.kind == Behaviour::kGateway) && zrtest::GatewayLogs::IsLogTelegram(r.data())) {
         g_logs[unit].Answer(r.data());
         std::memcpy(&length, r.data() + 11, 4);
     } else if (unit == g_gateway && zrtest::GatewayReply(r.data(), r.size(), g_gatewayLevel, g_gatewayPassword)) {

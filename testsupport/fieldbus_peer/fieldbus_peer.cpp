@@ -159,7 +159,7 @@ void OnRequestWithReply(HWND client, GlobalStructHandle h, unsigned code) {
         PostMsgLong(client, WM_SVC_ANSWER, Word(g_me), SvcHalves(h, code));
         return;
     }
-    if (!gen2 && (code == 2071 || code == 2072) && req[8] == 33) {
+    if (!gen2 && (code == 2071 || code == 2072) && zrtest::GatewayLogs::IsLogTelegram(req.data())) {
         OnLogTelegram(client, h, code, req);
         return;
     }

@@ -22,10 +22,18 @@ public:
     int forced = 0;             // a return code every change telegram gets; 0 = none
     int maxLogs = 170;
 
-    // Turns the 134-byte record `r` of a command-33 telegram into the
-    // gateway's answer; false when it is no log telegram.
+    // Whether the 134-byte record is a log telegram (unit type 33, one of the
+    // five commands, 0x80 and the two 0xFF bytes after it).
+    static bool IsLogTelegram(const uint8_t* r) {
+        const uint8_t* d = r + 19;
+        const bool command = d[0] == 0x3F || d[0] == 0x5F || d[0] == 0x7F || d[0] == 0x9F || d[0] == 0xBF;
+        return r[8] == 33 && command && d[1] == 0x80 && d[3] == 0xFF && d[4] == 0xFF;
+    }
+
+    // Turns the 134-byte record `r` of a log telegram into the gateway's
+    // answer; false (and nothing changed) when it is none.
     bool Answer(uint8_t* r) {
-        if (r[8] != 33) return false;
+        if (!IsLogTelegram(r)) return false;
         uint8_t* d = r + 19;
         uint32_t length;
         std::memcpy(&length, r + 11, 4);
@@ -66,7 +74,7 @@ public:
         case 0x7F:
             return d[2] == 0 ? Status(r) : SetupRead(r);
         default:
-            return Code(d, 33);
+            return false;
         }
     }
 
