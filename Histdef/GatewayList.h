@@ -19,6 +19,10 @@ INT_PTR CALLBACK HISTDEF014CmdSelNetProc(HWND dialog, UINT msg, WPARAM wParam, L
 // The upload of a gateway's log set-up (dialog 900); lParam: UploadContext*.
 INT_PTR CALLBACK HISTDEF030UploadLogSetupProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// The consistency check after an upload: 0 consistent, 1 browse only, 2 failed; null: none.
+using UploadCheck = int (*)(HWND dialog, UploadContext* upload);
+extern UploadCheck g_UploadConsistencyCheck;
+
 // Deleting all log data of a gateway known only from its logs (dialog 800); null: none.
 extern DLGPROC g_DeleteAllLogsProc;
 

@@ -207,17 +207,16 @@ bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id
 TEST_F(HistdefDialogs, GatewayListToLogListCollectionStartStopAndClose) {
     Plant();
     Unit("002:099", "GONE", 31, "ZRC09999" "9.99 ", "NODESC");
-    Log("ZRA61LOG", "002:125", 2, 1, "002:017", false);
-    Log("ZRA61LOG", "002:125", 2, 2, "002:017", true, 1, 900, true);
-    Log("ZRA61LOG", "002:125", 2, 170, "002:017", false, 3);
-    Log("ZRA61LOG", "002:125", 2, 3, "002:099", false);  // no description: error
+    // Stale rows of the scratch table: the upload replaces them with the gateway's logs.
+    Log("ZRA61LOG", "002:125", 2, 9, "002:017", false);
     // A collection row with a time left for a log no longer listed.
     ZRLOGCOL stale{};
     Put(stale.szZRASysAdr, "002:125");
     ZrlogcolSetTime(stale, 50, 777);
     stale.lNextTimeToCollect = 777;
     ASSERT_EQ(DbInsertC("ZRLOGCOL", 0, &stale, sizeof stale), 0);
-    StartPeer({"level=4.00", "logs=1,2,3,170", "logmem=64,40", "endreply=1"});
+    // Log 2 runs and keeps food-safety samples; log 3's controller has no description.
+    StartPeer({"level=4.00", "logs=1,2:17:sf,3:99,170", "logmem=64,40", "endreply=1"});
     zrtest::LogCollectorStandIn collector;
 
     bool listDone = false;
@@ -262,9 +261,9 @@ TEST_F(HistdefDialogs, GatewayListToLogListCollectionStartStopAndClose) {
     // The list: sorted lines with their columns.
     ASSERT_EQ(lines.size(), 4u);
     // Controller, name in 20 columns, then On, Error, Collect and Food Safety or blanks as wide.
-    EXPECT_EQ(lines[0], "002:017  Room 1           001  " + std::string(2, ' ') + "  " + std::string(5, ' ') + "  " +
+    EXPECT_EQ(lines[0], "002:017  Log 1            001  " + std::string(2, ' ') + "  " + std::string(5, ' ') + "  " +
                             std::string(7, ' ') + "  " + std::string(11, ' '));
-    EXPECT_NE(lines[1].find("Room 170"), std::string::npos);
+    EXPECT_NE(lines[1].find("Log 170"), std::string::npos);
     EXPECT_NE(lines[2].find("On  "), std::string::npos);  // log 2: started, food safety
     EXPECT_NE(lines[2].find("Food Safety"), std::string::npos);
     EXPECT_NE(lines[3].find("Error"), std::string::npos);  // log 3: controller not described
@@ -294,7 +293,7 @@ TEST_F(HistdefDialogs, GatewayListToLogListCollectionStartStopAndClose) {
     EXPECT_EQ(logTelegrams[1], (std::vector<uint8_t>{0x5F, 0x80, 0, 0xFF, 0xFF, 1, 1}));
     const auto started = PeerLog("LOGS");
     ASSERT_EQ(started.size(), 3u);
-    EXPECT_EQ(started.back().bytes, (std::vector<uint8_t>{1}));  // the gateway runs log 1 again
+    EXPECT_EQ(started.back().bytes, (std::vector<uint8_t>{1, 2}));  // the gateway runs logs 1 and 2
     ZRLOGDEF h{};
     ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 1, &h), 0);
     EXPECT_EQ(h.u_StmDat.fStarted, 1);
@@ -327,7 +326,21 @@ TEST_F(HistdefDialogs, GatewayListToLogListCollectionStartStopAndClose) {
     EXPECT_EQ(std::vector<uint8_t>(last + 19, last + 27), (std::vector<uint8_t>{0x3F, 0x80, 0, 0xFF, 0xFF, 2, 1, 2}));
     // A set-up record carries the name without the number the upload appends.
     const uint8_t* first = reinterpret_cast<const uint8_t*>(file.data() + 14);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first + 19 + 14)), "Room 1");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first + 19 + 14)), "Log 1");
+
+    // The upload: one status read and the four set-ups, stored in the scratch table.
+    int reads = 0;
+    for (const PeerLine& t : telegrams) reads += t.code == 2071;
+    EXPECT_EQ(reads, 5);
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRA61LOG")[0][0], "12");  // 4 heads, 2 parameters each
+    ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 2, &h), 0);
+    EXPECT_STREQ(h.u_StmDat.szLogName, "Log 2            002");
+    EXPECT_EQ(h.u_StmDat.wLogInterval, 5);  // food safety: minutes as sent
+    EXPECT_EQ(h.u_StmDat.bFoodSafety, 1);
+    EXPECT_EQ(h.u_StmDat.lDiskPeriod, 48 * 60);
+    ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 170, &h), 0);
+    EXPECT_EQ(h.u_StmDat.wLogInterval, 300);
+    EXPECT_STREQ(h.u_StmDat.szZRCSysAdr, "002:017");
 
     // The conversations: the line opened and closed, both servers ended.
     const auto requests = PeerLog("REQ");
@@ -579,6 +592,63 @@ TEST_F(HistdefDialogs, NewLogOffersTheControllersOfTheGatewaysNetwork) {
     EXPECT_EQ(number, 3);
     EXPECT_EQ(controllers, (std::vector<std::string>{"002:017   COLD-17            ZRC03001  1.20 ",
                                                       "002:018   COLD-18            ZRC03001  1.20 "}));
+}
+
+// The upload alone: from the gateway, then from an intact set-up file when
+// the check value is the stored one (no set-up read), then from the gateway
+// again when the file's sum is wrong; a gateway without log memory stops it.
+TEST_F(HistdefDialogs, UploadFromTheGatewayOrItsSetupFile) {
+    Plant();
+    StartPeer({"logs=4,7:17:s", "logmem=32,20"});
+    g_FieldbusWindow = peer_;
+    auto upload = [&](UploadContext* u) {
+        std::memset(u, 0, sizeof *u);
+        Put(u->address, "002:125");
+        return DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_PROGRESS), nullptr, HISTDEF030UploadLogSetupProc,
+                              reinterpret_cast<LPARAM>(u));
+    };
+    auto reads = [&] {
+        int n = 0;
+        for (const PeerLine& t : PeerLog("REQ2")) n += t.code == 2071;
+        return n;
+    };
+    const std::string dump = "SELECT wLogNo, byRecType, iBlockNo, u_StmDat_szLogName, u_StmDat_fStarted, "
+                             "u_ParDat_iParType FROM ZRA61LOG ORDER BY wLogNo, byRecType, iBlockNo";
+    UploadContext u{};
+    ASSERT_EQ(upload(&u), IDOK);
+    EXPECT_EQ(reads(), 3);
+    EXPECT_EQ(u.totalMemory, 32 * 1024);
+    EXPECT_EQ(u.availableMemory, 20 * 1024);
+    EXPECT_EQ(u.checkValue, 0x1000u);
+    EXPECT_EQ(u.editFlag, 1);
+    const auto fromGateway = db().rows(dump);
+    ASSERT_EQ(fromGateway.size(), 6u);
+    EXPECT_EQ(fromGateway[3][4], "1");  // log 7 started
+    ASSERT_EQ(WriteLogSetupFile("002:125", "ZRA61LOG", 2), 0);
+    ZRLOGCOL row{};
+    Put(row.szZRASysAdr, "002:125");
+    row.lCheckTime = 0x1000;
+    ASSERT_EQ(DbInsertC("ZRLOGCOL", 0, &row, sizeof row), 0);
+
+    ASSERT_EQ(upload(&u), IDOK);
+    EXPECT_EQ(reads(), 4);  // the status only
+    EXPECT_EQ(db().rows(dump), fromGateway);
+    EXPECT_TRUE(boxes_.empty());
+
+    {
+        std::fstream f(zradir_ + "002_125.LOG", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(14 + 19 + 14);
+        f.put('X');
+    }
+    ASSERT_EQ(upload(&u), IDOK);
+    EXPECT_EQ(reads(), 4 + 3);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Checksum error. Not a valid log backup file!\nContinue with normal upload."});
+    EXPECT_EQ(db().rows(dump), fromGateway);
+
+    PeerOption("logmem=0,0");
+    boxes_.clear();
+    EXPECT_EQ(upload(&u), 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Can not continue. Log-RAM is not installed in this ZRA."});
 }
 
 }  // namespace

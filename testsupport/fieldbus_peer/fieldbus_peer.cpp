@@ -20,7 +20,8 @@
 //                       address check (2060); without it every unit answers
 //   resetfail=<a>       alarm resets (2035) of unit address a fail
 //   answerdelay=<ms>    address checks are answered after ms milliseconds
-//   logs=<n,n,...>      log numbers its gateways hold defined (and stopped) at start
+//   logs=<n[:node[:sf]],...>  logs its gateways hold at start ("Log n", controller
+//                       node 17 unless given, s started, f food safety, 2 parameters)
 //   logrc=<code>        the return code of every log change telegram (0: none forced)
 //   logmem=<total,free> the gateways' log memory in kilobytes (64,48)
 //   endreply=1          a client's WM_SVC_END is answered with WM_SVC_END
@@ -121,9 +122,18 @@ zrtest::GatewayLogs& GatewayAt(uint16_t unit) {
     auto it = g_gateways.find(unit);
     if (it != g_gateways.end()) return it->second;
     zrtest::GatewayLogs& g = g_gateways[unit];
+    // Each item "n[:node[:flags]]": flags s started, f food safety.
     std::stringstream s(Opt("logs"));
-    for (std::string item; std::getline(s, item, ',');)
-        if (!item.empty()) g.logs[std::atoi(item.c_str())];
+    for (std::string item; std::getline(s, item, ',');) {
+        if (item.empty()) continue;
+        const int n = std::atoi(item.c_str());
+        const size_t c1 = item.find(':');
+        const int node = c1 == std::string::npos ? 17 : std::atoi(item.c_str() + c1 + 1);
+        const size_t c2 = c1 == std::string::npos ? c1 : item.find(':', c1 + 1);
+        const std::string flags = c2 == std::string::npos ? "" : item.substr(c2 + 1);
+        g.Define(n, static_cast<uint8_t>(node), flags.find('f') != std::string::npos,
+                 flags.find('s') != std::string::npos, "Log " + std::to_string(n));
+    }
     return g;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace zrtest {
@@ -21,6 +22,22 @@ public:
     uint8_t totalKb = 64, availableKb = 48;
     int forced = 0;             // a return code every change telegram gets; 0 = none
     int maxLogs = 170;
+
+    // Defines log n as a set-up telegram would: controller node, food
+    // safety, the name, controller "ZRC03001" "1.20 " and `params`
+    // parameters (block type 1, block p, parameter 10 + p, type 250).
+    void Define(int n, uint8_t node, bool foodSafety, bool started, const std::string& name, int params = 2) {
+        std::vector<uint8_t> d = {0x9F, 0x80, 0x01, 0xFF, 0xFF, static_cast<uint8_t>(n), node,
+                                  static_cast<uint8_t>(foodSafety ? 3 : 2), 5, 0, 0xA0, 0x05, 48, 0};
+        d.insert(d.end(), name.begin(), name.end());
+        d.push_back(0);
+        const char* id = "ZRC03001\0" "1.20 ";
+        d.insert(d.end(), id, id + 14);
+        d.push_back(0);
+        d.push_back(static_cast<uint8_t>(params));
+        for (int p = 1; p <= params; ++p) d.insert(d.end(), {1, static_cast<uint8_t>(p), static_cast<uint8_t>(10 + p), 250});
+        logs[n] = Log{d, started};
+    }
 
     // Whether the 134-byte record is a log telegram (unit type 33, one of the
     // five commands, 0x80 and the two 0xFF bytes after it).
@@ -112,6 +129,11 @@ private:
             return true;
         }
         const std::vector<uint8_t>& s = it->second.setup;
+        if (s.size() < 14 + 16) {  // known without a set-up: it reads as vanished
+            d[5] = 255;
+            SetLength(r, 6);
+            return true;
+        }
         std::vector<uint8_t> out(s.begin(), s.begin() + 8);
         out[0] = 0x7F;
         out.push_back(0);
