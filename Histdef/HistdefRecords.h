@@ -117,5 +117,29 @@ struct SubDialogContext {
     uint32_t checkValue;
 };
 
+// What the log definition dialog hands the save.
+struct LogSaveContext {
+    char address[8];
+    char idCode[17];
+    uint16_t logNo;
+    char name[17];
+    char controller[8];
+    uint8_t kind;        // 0 or 2
+    int32_t keep;        // 0: the log list must be loaded again
+    HWND logList;        // the log list dialog (may be null)
+    HWND editDialog;
+    uint32_t checkValue;  // the gateway's new value after success
+    char controllerIdCode[17];
+    char controllerId[14];
+    char descriptionId[14];
+    int16_t controllerUnitType;
+    uint16_t interval;      // stored units
+    int32_t diskPeriod;     // minutes
+    int32_t gatewayPeriod;  // minutes
+    int32_t foodSafety;
+    uint8_t paramCount;
+    int16_t params[13][4];  // block type, block number, parameter number, parameter type
+};
+
 // The first-generation log set-up file beside the gateway's logs.
 constexpr uint16_t kLogSetupFileType = 31;

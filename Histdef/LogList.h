@@ -29,6 +29,9 @@ int AddLogLine(HWND list, const std::string& text, DWORD data, bool replace);
 void SetLogLineFlags(HWND list, int logNo, DWORD flags);
 // The interval in minutes the list keeps for a log number.
 int LogListInterval(int logNo);
+void SetLogListInterval(int logNo, int minutes);
+// The flag word of a log's line, or -1 when the list has no line for it.
+int LogLineFlags(HWND list, int logNo);
 
 // "%-3.3s_%s.LOG" in [Install] ZRADir.
 std::string LogSetupFilePath(const char* gatewayAddress);

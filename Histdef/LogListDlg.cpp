@@ -424,6 +424,19 @@ void SetLogLineFlags(HWND list, int logNo, DWORD flags) {
 
 int LogListInterval(int logNo) { return logNo >= 0 && logNo < 1000 ? L.intervals[logNo] : 0; }
 
+void SetLogListInterval(int logNo, int minutes) {
+    if (logNo >= 0 && logNo < 1000) L.intervals[logNo] = static_cast<uint16_t>(minutes);
+}
+
+int LogLineFlags(HWND list, int logNo) {
+    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        const DWORD d = static_cast<DWORD>(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+        if (LOWORD(d) == logNo) return HIWORD(d);
+    }
+    return -1;
+}
+
 short ReadLogHead(const char* table, const char* gateway, uint8_t kind, uint16_t logNo, ZRLOGDEF* head) {
     ZRLOGDEF_KEY0 key{};
     KeyAddress(key.szZRASysAdr, gateway, kind);

@@ -3,6 +3,7 @@
 
 #include "GatewayList.h"
 #include "LogList.h"
+#include "SaveDlg.h"
 #include "StartStopDlg.h"
 
 namespace {
@@ -41,12 +42,16 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 142, 6, 52, 14},
         {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 142, 130, 52, 14},
     }});
+    r.dialogs.push_back({IDD_SAVE, "Saving log setup", kDialog, 0, 0, 0, 160, 40, {
+        {101, "STATIC", "Please wait", SS_CENTER, 0, 8, 14, 144, 10},
+    }});
     r.strings = {
         {2, "version"},
         {3, "Log Definition"},
         {6, "No connection to ZRC driver"},
         {7, "Global RAM error."},
         {8, "Communication error"},
+        {9, "No connection to Log Collect driver"},
         {10, "Cannot create log backup file!"},
         {11, "ZR Log - Selection list"},
         {12, "ZRC Controllers - Selection list"},
@@ -59,6 +64,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {20, "ZRM_Service_logs"},
         {410, "UNKNOWN"},
         {411, "No ZR units are found"},
+        {412, "Do you want to continue anyway ?"},
         {417, "Listbox full. List is not complete."},
         {418, "Illegal input"},
         {419, "Input must be in the range"},
@@ -90,6 +96,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {497, "Try again later."},
         {498, "ZRA log setup has been changed by another user since last upload."},
         {499, "Log setup must be uploaded again before you can continue."},
+        {500, "Collection of logdata before saving log is not completed."},
         {501, "Updating ZRA"},
         {1031, "Log allready defined."},
         {1032, "Log does not exist."},

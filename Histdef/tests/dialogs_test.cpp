@@ -17,6 +17,7 @@
 #include "HistdefTestSupport.h"
 #include "GatewayList.h"
 #include "Helpers.h"
+#include "SaveDlg.h"
 #include "LogList.h"
 #include "NETCNF.h"
 #include "StartStopDlg.h"
@@ -103,11 +104,16 @@ protected:
         Put(u.SubNetAdr, "000");
         ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
     }
-    static void Description(const char* desId) {
+    static void Description(const char* desId, int blockNo = 0, int parNo = 0, const char* text = "") {
         ZRCDES d{};
         Put(d.szDesId, desId);
         d.iBlockType = 1;
+        d.iBlockNo = static_cast<int16_t>(blockNo);
+        d.iParNo = static_cast<int16_t>(parNo);
         d.iGrp = 1;
+        d.byParType = 250;
+        Put(d.szParText, text);
+        Put(d.szParDefText, text);
         ASSERT_EQ(DbInsertC("ZRCDES", 0, &d, sizeof d), 0);
     }
     // A head row and its parameter rows.
@@ -649,6 +655,152 @@ TEST_F(HistdefDialogs, UploadFromTheGatewayOrItsSetupFile) {
     boxes_.clear();
     EXPECT_EQ(upload(&u), 0);
     EXPECT_EQ(boxes_, std::vector<std::string>{"Can not continue. Log-RAM is not installed in this ZRA."});
+}
+
+// A save context for log n of gateway 002:125 on controller 002:017 with
+// the parameters (block type 1, block b, parameter 10 + b) of `blocks`.
+LogSaveContext SaveContext(uint16_t n, std::vector<int> blocks, HWND logList) {
+    LogSaveContext c{};
+    Put(c.address, "002:125");
+    Put(c.idCode, "GATEWAY-2");
+    c.logNo = n;
+    Put(c.name, "Freezer");
+    Put(c.controller, "002:017");
+    c.kind = kKindZra61;
+    c.logList = logList;
+    Put(c.controllerIdCode, "COLD-17");
+    std::memcpy(c.controllerId, "ZRC03001" "1.20 ", 13);
+    Put(c.descriptionId, "ZRC03001.12");
+    c.controllerUnitType = 32;
+    c.interval = 600;
+    c.diskPeriod = 24 * 60;
+    c.gatewayPeriod = 12 * 60;
+    for (int b : blocks) {
+        int16_t* p = c.params[c.paramCount++];
+        p[0] = 1, p[1] = static_cast<int16_t>(b), p[2] = static_cast<int16_t>(10 + b), p[3] = 250;
+    }
+    return c;
+}
+
+// A new gateway log of 13 parameters saved: defined in the gateway, then its
+// head and parameters in the scratch table and in ZRLOG with the texts of
+// the description; then changed: collected first, deleted and defined again
+// in the gateway, a removed parameter with samples kept (lDelTime 0) and
+// one without samples gone from ZRLOG and the split table.
+TEST_F(HistdefDialogs, SaveANewAndAChangedGatewayLog) {
+    Plant();
+    for (int b = 1; b <= 14; ++b) Description("ZRC03001.12", b, 10 + b, ("Temp " + std::to_string(b)).c_str());
+    StartPeer({});
+    zrtest::LogCollectorStandIn collector;
+    g_FieldbusWindow = peer_;
+    g_CollectorWindow = collector.window();
+    std::vector<int> thirteen;
+    for (int b = 1; b <= 13; ++b) thirteen.push_back(b);
+    LogSaveContext c{};
+    INT_PTR rc = 0;
+    std::vector<std::string> lines;
+    zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
+        c = SaveContext(5, thirteen, d.dialog);
+        rc = DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SAVE), d.dialog, HISTDEF021SaveLogSetupProc,
+                            reinterpret_cast<LPARAM>(&c));
+        lines = Lines(GetDlgItem(d.dialog, IDC_LL_LIST));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunLogList(kKindZra61, "002:125");
+    ASSERT_EQ(rc, 1);
+    EXPECT_EQ(c.keep, 1);
+    for (const std::string& b : boxes_) ADD_FAILURE() << b;
+    // The gateway holds the log: the set-up telegram and its new check value.
+    auto telegrams = PeerLog("REQ2");
+    ASSERT_EQ(telegrams.size(), 1u);
+    EXPECT_EQ(telegrams[0].bytes[19], 0x9F);
+    EXPECT_EQ(telegrams[0].bytes[19 + 5], 5);
+    EXPECT_EQ(telegrams[0].bytes[19 + 37], 13);  // after "Freezer", code and version with their NULs
+    ASSERT_EQ(PeerLog("LOGS").size(), 1u);
+    EXPECT_EQ(c.checkValue, PeerLog("LOGS")[0].low);
+    EXPECT_TRUE(collector.requests().empty());  // a new log has nothing to collect
+    // The tables.
+    ZRLOGDEF h{};
+    ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 5, &h), 0);
+    EXPECT_STREQ(h.u_StmDat.szLogName, "Freezer          005");
+    EXPECT_EQ(h.u_StmDat.wLogInterval, 600);
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRA61LOG WHERE wLogNo = 5 AND byRecType = 1")[0][0], "13");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG WHERE wLogNo = 5 AND byRecType = 1")[0][0], "13");
+    EXPECT_EQ(db().rows("SELECT u_LogStmDat_szLogName, u_LogStmDat_szZRCIdCode FROM ZRLOG WHERE wLogNo = 5 AND "
+                        "byRecType = 0")[0],
+              (std::vector<std::string>{"Freezer          005", "COLD-17"}));
+    EXPECT_EQ(db().rows("SELECT u_ParStmDat_szParText, lDelTime FROM ZRLOG WHERE wLogNo = 5 AND iBlockNo = 13")[0],
+              (std::vector<std::string>{"Temp 13", std::to_string(24 * 60 * 60)}));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 29), "002:017  Freezer          005");
+
+    // Samples of parameter 1 in the split table; parameters 1 and 2 removed, 14 added.
+    ZRLOG sample{};
+    Put(sample.szZRASysAdr, "002:125");
+    sample.byRecType = 1;
+    sample.wLogNo = 5;
+    sample.byLogType = 2;
+    Put(sample.szZRCSysAdr, "002:017");
+    sample.iBlockType = 1, sample.iBlockNo = 1, sample.iParNo = 11;
+    sample.lStartTime = 1700000000;
+    ASSERT_EQ(DbInsertC("ZRLOG", 0, &sample, sizeof sample), 0);
+    std::vector<int> changed;
+    for (int b = 3; b <= 14; ++b) changed.push_back(b);
+    c = SaveContext(5, changed, nullptr);
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SAVE), nullptr, HISTDEF021SaveLogSetupProc,
+                             reinterpret_cast<LPARAM>(&c)),
+              1);
+    for (const std::string& b : boxes_) ADD_FAILURE() << b;
+    ASSERT_EQ(collector.requests().size(), 1u);
+    EXPECT_EQ(collector.requests()[0], std::string("\x02\x05\x00", 3));
+    telegrams = PeerLog("REQ2");
+    ASSERT_EQ(telegrams.size(), 3u);
+    EXPECT_EQ(telegrams[1].bytes[19], 0xBF);
+    EXPECT_EQ(telegrams[2].bytes[19], 0x9F);
+    EXPECT_EQ(c.checkValue, PeerLog("LOGS").back().low);
+    EXPECT_EQ(db().rows("SELECT iBlockNo FROM ZRA61LOG WHERE wLogNo = 5 AND byRecType = 1 ORDER BY iBlockNo")[0][0],
+              "3");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRA61LOG WHERE wLogNo = 5 AND byRecType = 1")[0][0], "12");
+    // Parameter 1 keeps its rows with lDelTime 0; parameter 2 is gone from both tables.
+    EXPECT_EQ(db().rows("SELECT lDelTime FROM ZRLOG WHERE wLogNo = 5 AND iBlockNo = 1 AND byRecType = 1")[0][0], "0");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_002 WHERE wLogNo = 5 AND iBlockNo = 1")[0][0], "2");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG WHERE wLogNo = 5 AND iBlockNo = 2")[0][0], "0");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_002 WHERE wLogNo = 5 AND iBlockNo = 2")[0][0], "0");
+    EXPECT_EQ(db().rows("SELECT u_ParStmDat_szParText FROM ZRLOG WHERE wLogNo = 5 AND iBlockNo = 14")[0][0],
+              "Temp 14");
+}
+
+// Changing an existing gateway log needs the collector: without it nothing
+// changes; a collection not completed and "No" changes nothing either.
+TEST_F(HistdefDialogs, SaveOfAnExistingLogWaitsForTheCollector) {
+    Plant();
+    Description("ZRC03001.12", 1, 11, "Temp 1");
+    Log("ZRA61LOG", "002:125", 2, 5, "002:017", false, 1);
+    StartPeer({"logs=5"});
+    g_FieldbusWindow = peer_;
+    g_CollectorWindow = nullptr;
+    LogSaveContext c = SaveContext(5, {1}, nullptr);
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SAVE), nullptr, HISTDEF021SaveLogSetupProc,
+                             reinterpret_cast<LPARAM>(&c)),
+              0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"No connection to Log Collect driver"});
+
+    zrtest::LogCollectorStandIn failing(zrtest::LogCollectorStandIn::Mode::Fail);
+    g_CollectorWindow = failing.window();
+    boxes_.clear();
+    zrm::ScopedMessageBoxHandler no([&](const zrm::MessageBoxRequest& r) {
+        boxes_.push_back(r.text);
+        return IDNO;
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SAVE), nullptr, HISTDEF021SaveLogSetupProc,
+                             reinterpret_cast<LPARAM>(&c)),
+              0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Collection of logdata before saving log is not completed.\n\n"
+                                               "Do you want to continue anyway ?"});
+    EXPECT_TRUE(PeerLog("REQ2").empty());  // the gateway was not touched
+    ZRLOGDEF h{};
+    ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 5, &h), 0);
+    EXPECT_STRNE(h.u_StmDat.szLogName, "Freezer          005");
 }
 
 }  // namespace
