@@ -4,6 +4,7 @@
 
 #include "Collector.h"
 #include "CommonHelpers.h"
+#include "DeleteDlg.h"
 #include "Frame.h"
 #include "GatewayList.h"
 #include "GlobalStruct.h"
@@ -16,7 +17,7 @@
 #include "ZR32.h"
 #include "ZRLOG.h"
 
-DLGPROC g_DeleteAllLogsProc = nullptr;
+DLGPROC g_DeleteAllLogsProc = HISTDEF015DelAllLogsToNetProc;
 
 namespace {
 

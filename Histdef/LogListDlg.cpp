@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommonHelpers.h"
+#include "DeleteDlg.h"
 #include "Frame.h"
 #include "GatewayList.h"
 #include "Helpers.h"
@@ -16,7 +17,7 @@
 #include "ZRLOG.h"
 
 uint8_t g_LogInconsistency[171] = {};
-LogListDialogs g_LogListDialogs;
+LogListDialogs g_LogListDialogs{nullptr, HISTDEF006CmdDeleteLogProc, nullptr, nullptr};
 
 namespace {
 

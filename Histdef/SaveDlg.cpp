@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Collector.h"
+#include "DeleteDlg.h"
 #include "CommonHelpers.h"
 #include "GlobalStruct.h"
 #include "Helpers.h"
@@ -188,14 +189,6 @@ bool Listed(const int16_t* p) {
     return false;
 }
 
-short DeleteWhere(const char* table, const std::string& tail) {
-    DbExRequest req{};
-    req.iSqlMode = 1;
-    if (tail.size() >= sizeof req.szSqlTail) return 1;
-    std::memcpy(req.szSqlTail, tail.data(), tail.size());
-    const short st = DbDeleteCEx(table, 0, &req);
-    return st == 4 || st == 9 ? 0 : st;
-}
 
 bool WriteParameters(char* gateway, uint8_t logType) {
     LogSaveContext& c = *S.ctx;
@@ -223,7 +216,7 @@ bool WriteParameters(char* gateway, uint8_t logType) {
         char numbers[160];
         std::snprintf(numbers, sizeof numbers, " AND byRecType = 1 AND iBlockType = %d AND iBlockNo = %d AND iParNo = %d",
                       p[0], p[1], p[2]);
-        st = DeleteWhere(Table(), Where(gateway, c.kind, numbers));
+        st = DeleteRowsWhere(Table(), Where(gateway, c.kind, numbers));
         if (st != 0) {
             ReportDatabaseError(Table(), st, MODULE_DB, __LINE__);
             return false;
@@ -253,8 +246,8 @@ bool WriteParameters(char* gateway, uint8_t logType) {
             std::snprintf(tail, sizeof tail,
                           " AND byRecType = 1 AND iParNo = %d AND szZRCSysAdr = %s AND iBlockNo = %d AND iBlockType = %d",
                           p[2], zrsql::QuoteField(c.controller, 8).c_str(), p[1], p[0]);
-            st = DeleteWhere("ZRLOG", Where(gateway, logType, tail));
-            if (st == 0 && !split.empty()) st = DeleteWhere(split.c_str(), Where(gateway, logType, tail));
+            st = DeleteRowsWhere("ZRLOG", Where(gateway, logType, tail));
+            if (st == 0 && !split.empty()) st = DeleteRowsWhere(split.c_str(), Where(gateway, logType, tail));
         }
         if (st != 0) {
             ReportDatabaseError("ZRLOG", st, MODULE_DB, __LINE__);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "GatewayList.h"
+#include "DeleteDlg.h"
 #include "LogList.h"
 #include "SaveDlg.h"
 #include "StartStopDlg.h"
@@ -45,6 +46,20 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     r.dialogs.push_back({IDD_SAVE, "Saving log setup", kDialog, 0, 0, 0, 160, 40, {
         {101, "STATIC", "Please wait", SS_CENTER, 0, 8, 14, 144, 10},
     }});
+    r.dialogs.push_back({IDD_DELETE, "Delete logs", kDialog, 0, 0, 0, 200, 70, {
+        {501, "STATIC", "The selected logs, including collected ", SS_LEFT, 0, 8, 6, 184, 10},
+        {502, "STATIC", "LOGDATA, will now be deleted.", SS_LEFT, 0, 8, 16, 184, 10},
+        {503, "STATIC", "Do you want to continue ?", SS_LEFT, 0, 8, 30, 184, 10},
+        {IDOK, "BUTTON", "&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 40, 50, 52, 14},
+        {IDCANCEL, "BUTTON", "&No", BS_PUSHBUTTON | WS_TABSTOP, 0, 108, 50, 52, 14},
+    }});
+    r.dialogs.push_back({IDD_DELETEALL, "Delete LOGDATA to net:", kDialog, 0, 0, 0, 200, 70, {
+        {801, "STATIC", "All LOGDATA belonging to the selected", SS_LEFT, 0, 8, 6, 184, 10},
+        {802, "STATIC", "Net Address will now be deleted.", SS_LEFT, 0, 8, 16, 184, 10},
+        {803, "STATIC", "Do you want to continue ?", SS_LEFT, 0, 8, 30, 184, 10},
+        {IDOK, "BUTTON", "&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 40, 50, 52, 14},
+        {IDCANCEL, "BUTTON", "&No", BS_PUSHBUTTON | WS_TABSTOP, 0, 108, 50, 52, 14},
+    }});
     r.strings = {
         {2, "version"},
         {3, "Log Definition"},
@@ -81,14 +96,18 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {446, "The maximum is"},
         {450, "Starting logs"},
         {451, "Stopping logs"},
+        {452, "Cancel"},
+        {453, "Deleting log. Left:"},
         {454, "Stopping - Wait !"},
         {455, "Can not start more logs"},
+        {456, "Initializing..."},
         {476, "Error"},
         {482, "On"},
         {483, "Collect"},
         {484, "Food Safety"},
         {487, "&Edit..."},
         {488, "&Browse..."},
+        {490, "Deleting logdata"},
         {491, "ZRA log setup"},
         {492, "Connecting to ZRA"},
         {493, "Reading log setup"},

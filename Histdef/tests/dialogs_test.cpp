@@ -16,6 +16,8 @@
 #include "Frame.h"
 #include "HistdefTestSupport.h"
 #include "GatewayList.h"
+#include "CommonHelpers.h"
+#include "DeleteDlg.h"
 #include "Helpers.h"
 #include "SaveDlg.h"
 #include "LogList.h"
@@ -56,6 +58,8 @@ protected:
         ASSERT_EQ(ZRServerInitC(), 0);
         std::snprintf(g_TeskIni, sizeof g_TeskIni, "%s", TeskIniFile());
         ASSERT_TRUE(OpenHistdefTables());
+        WNDCLASS wc{};
+        if (!GetClassInfo(nullptr, "stext", &wc)) ASSERT_TRUE(Pgrs000RegisterClasses(0, nullptr));
         log_ = session().root() + "/peer.log";
         boxes_.clear();
     }
@@ -500,6 +504,9 @@ TEST_F(HistdefDialogs, FrameStartsTheGatewayListAndEndsWithIt) {
     std::ofstream(program_file("histdef.tst"), std::ios::binary) << "old line\r\n";
     DbCloseAllC();
     ZRServerUnInitC();
+    // The program registers the helper module's classes itself.
+    UnregisterClass("stext", nullptr);
+    UnregisterClass("ProClass", nullptr);
     std::string registered;
     bool black = false;
     zrm::driver::OnDialog gateways(IDD_UNITLIST, [&](const zrm::driver::OpenedDialog& d) {
@@ -801,6 +808,99 @@ TEST_F(HistdefDialogs, SaveOfAnExistingLogWaitsForTheCollector) {
     ZRLOGDEF h{};
     ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 5, &h), 0);
     EXPECT_STRNE(h.u_StmDat.szLogName, "Freezer          005");
+}
+
+// A PC log with 50 000 samples deleted with its definition and ZRLOG rows;
+// the samples of another log stay.
+TEST_F(HistdefDialogs, DeletingALogWithFiftyThousandSamples) {
+    Plant();
+    Log("ZRLOGDEF", "255:255", 0, 7, "002:017", false, 1, 60);
+    Log("ZRLOGDEF", "255:255", 0, 8, "002:017", false, 1, 60);
+    for (uint16_t n : {7, 8}) {
+        ZRLOG z{};
+        Put(z.szZRASysAdr, "255:255");
+        z.wLogNo = n;
+        Put(z.szZRCSysAdr, "002:017");
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &z, sizeof z), 0);  // the head
+        z.byRecType = 1;
+        z.iBlockType = 1, z.iBlockNo = 1, z.iParNo = 11;
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &z, sizeof z), 0);
+        z.lStartTime = 1600000000;
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &z, sizeof z), 0);  // one sample
+    }
+    ASSERT_TRUE(db().exec("INSERT INTO ZRLOG_255 (byRecType, szZRASysAdr, wLogNo, szZRCSysAdr, iBlockType, iBlockNo, "
+                          "iParNo, byLogType, lStartTime, lDelTime) SELECT 1, '255:255', 7, '002:017', 1, 1, 11, 0, "
+                          "1700000000 + seq, 0 FROM seq_1_to_50000"))
+        << db().error();
+    ASSERT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_255 WHERE wLogNo = 7")[0][0], "50003");
+    std::vector<std::string> before, after;
+    zrm::driver::OnDialog confirm(IDD_DELETE, [](const zrm::driver::OpenedDialog& d) { zrm::driver::click(d.dialog, IDOK); });
+    zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LL_LIST);
+        before = Lines(list);
+        SelectOnly(list, {7});
+        EXPECT_TRUE(zrm::driver::click(d.dialog, IDC_LL_DELETE));
+        after = Lines(list);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunLogList(kKindPc, "255:124");
+    for (const std::string& b : boxes_) ADD_FAILURE() << b;
+    EXPECT_EQ(before.size(), 2u);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0], before[1]);
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_255 WHERE wLogNo = 7")[0][0], "0");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG WHERE wLogNo = 7")[0][0], "0");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGDEF WHERE wLogNo = 7")[0][0], "0");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_255 WHERE wLogNo = 8")[0][0], "3");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGDEF WHERE wLogNo = 8")[0][0], "2");
+}
+
+// A gateway known only from its log data: choosing it offers to delete all
+// of its data, which removes its line, its rows and its collection row.
+TEST_F(HistdefDialogs, DeletingAllDataOfAGatewayKnownOnlyFromIt) {
+    Plant();
+    for (const char* gw : {"002:126", "002:125"}) {
+        ZRLOG z{};
+        Put(z.szZRASysAdr, gw);
+        z.wLogNo = 4;
+        Put(z.szZRCSysAdr, "002:017");
+        Put(z.u_LogStmDat.szZRAIdCode, "OLD-GATE");
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &z, sizeof z), 0);
+        z.byRecType = 1;
+        z.lStartTime = 1600000000;
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &z, sizeof z), 0);
+    }
+    ZRLOGCOL col{};
+    Put(col.szZRASysAdr, "002:126");
+    ASSERT_EQ(DbInsertC("ZRLOGCOL", 0, &col, sizeof col), 0);
+    StartPeer({"endreply=1"});
+    zrtest::LogCollectorStandIn collector;
+    std::vector<std::string> after;
+    bool confirmed = false;
+    zrm::driver::OnDialog confirm(IDD_DELETEALL, [&](const zrm::driver::OpenedDialog& d) {
+        char caption[64] = {};
+        GetWindowText(d.dialog, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Delete LOGDATA to net: 002:126");
+        confirmed = true;
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog gateways(IDD_UNITLIST, [&](const zrm::driver::OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_UL_LIST);
+        zrtest::PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) > 0; }, 5000);
+        zrm::driver::choose(list, 1);  // "002:126 ... UNKNOWN"
+        zrm::driver::click(d.dialog, IDOK);
+        zrtest::PumpUntil([&] { return confirmed; }, 5000);
+        zrm::driver::pump();
+        after = Lines(list);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_UNITLIST), nullptr, HISTDEF013CmdZRALstProc, 0);
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(after, std::vector<std::string>{"002:125   GATEWAY-2          ZRA61000  1.00 "});
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG WHERE szZRASysAdr = '002:126'")[0][0], "0");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_002 WHERE szZRASysAdr = '002:126'")[0][0], "0");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_002 WHERE szZRASysAdr = '002:125'")[0][0], "2");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGCOL WHERE szZRASysAdr = '002:126'")[0][0], "0");
 }
 
 }  // namespace
