@@ -50,6 +50,9 @@ protected:
         SchemaTest::SetUp();
         for (const char* t : {"NETCNF", "ZRCDES", "ZRLOGCOL", "ZRLOGDEF", "ZRA61LOG", "ZRLOG", "ZRTAPPL"})
             ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
+        for (auto& row : db().rows("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
+                                   "AND table_name LIKE 'zrlog\\_%'"))
+            ASSERT_TRUE(db().exec("DELETE FROM `" + row[0] + "`"));
         zradir_ = session().program_dir() + "/zra/";
         ASSERT_EQ(system(("mkdir -p " + zradir_).c_str()), 0);
         std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n[Connection]\r\nNetwork=002\r\n"
@@ -59,7 +62,9 @@ protected:
         std::snprintf(g_TeskIni, sizeof g_TeskIni, "%s", TeskIniFile());
         ASSERT_TRUE(OpenHistdefTables());
         WNDCLASS wc{};
-        if (!GetClassInfo(nullptr, "stext", &wc)) ASSERT_TRUE(Pgrs000RegisterClasses(0, nullptr));
+        if (!GetClassInfo(nullptr, "stext", &wc)) {
+            ASSERT_TRUE(Pgrs000RegisterClasses(0, nullptr));
+        }
         log_ = session().root() + "/peer.log";
         boxes_.clear();
     }
