@@ -61,13 +61,26 @@ void CreateLog() {
         ShowTextMessage(C.dialog, 434, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (NewLogNumber(logList) == 0) {
+    const int number = NewLogNumber(logList);
+    if (number == 0) {
         ShowTextMessage(C.dialog, 435, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    if (!g_LogListDialogs.edit) return;
-    SubDialogContext c = *C.ctx;
+    const int sel = static_cast<int>(SendMessage(List(), LB_GETCURSEL, 0, 0));
+    if (!g_LogListDialogs.edit || sel < 0) return;
+    char line[128] = {};
+    SendMessage(List(), LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+    LogEditContext c{};
+    std::memcpy(c.address, C.ctx->address, sizeof c.address);
+    std::memcpy(c.idCode, C.ctx->idCode, sizeof c.idCode);
+    c.logNo = static_cast<uint16_t>(number);
+    std::memcpy(c.controller, line, 7);
+    c.kind = C.ctx->kind;
+    c.logList = C.ctx->logList;
     c.keep = 1;
+    c.totalMemory = C.ctx->totalMemory;
+    c.availableMemory = C.ctx->availableMemory;
+    c.checkValue = C.ctx->checkValue;
     if (DialogBoxParam(g_Instance, MAKEINTRESOURCE(400), C.dialog, g_LogListDialogs.edit,
                        reinterpret_cast<LPARAM>(&c)) != 0) {
         C.ctx->availableMemory = c.availableMemory;

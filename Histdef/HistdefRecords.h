@@ -117,6 +117,21 @@ struct SubDialogContext {
     uint32_t checkValue;
 };
 
+// What the log list and the controller list hand the log definition dialog.
+struct LogEditContext {
+    char address[8];
+    char idCode[17];
+    uint16_t logNo;
+    char controller[8];
+    uint8_t kind;  // 0 or 2
+    HWND logList;  // the log list dialog
+    int32_t keep;
+    int32_t browseOnly;
+    int32_t totalMemory;
+    int32_t availableMemory;
+    uint32_t checkValue;
+};
+
 // What the log definition dialog hands the save.
 struct LogSaveContext {
     char address[8];

@@ -48,7 +48,7 @@ extern uint8_t g_LogInconsistency[171];
 // The sub-dialogs of the list that other modules provide; a null procedure
 // leaves the command without effect.
 struct LogListDialogs {
-    DLGPROC edit = nullptr;    // dialog 400
+    DLGPROC edit = nullptr;    // dialog 400, lParam LogEditContext*
     DLGPROC remove = nullptr;  // dialog 500
     DLGPROC copy = nullptr;    // dialog 600
     DLGPROC print = nullptr;   // dialog 700

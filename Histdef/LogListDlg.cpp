@@ -6,6 +6,7 @@
 
 #include "CommonHelpers.h"
 #include "DeleteDlg.h"
+#include "EditLogDlg.h"
 #include "Frame.h"
 #include "GatewayList.h"
 #include "Helpers.h"
@@ -17,7 +18,7 @@
 #include "ZRLOG.h"
 
 uint8_t g_LogInconsistency[171] = {};
-LogListDialogs g_LogListDialogs{nullptr, HISTDEF006CmdDeleteLogProc, nullptr, nullptr};
+LogListDialogs g_LogListDialogs{HISTDEF020CmdEditLogProc, HISTDEF006CmdDeleteLogProc, nullptr, nullptr};
 
 namespace {
 
@@ -312,8 +313,44 @@ void RunSubDialog(int templateId, DLGPROC proc, bool hideList) {
         L.ctx->availableMemory = c.availableMemory;
         L.ctx->checkValue = c.checkValue;
     }
+    if (c.keep == 0) PostMessage(L.dialog, WM_COMMAND, IDCANCEL, 0);
+    UpdateButtons();
+}
+
+// The log definition dialog for the one selected line.
+void EditSelected() {
+    if (!g_LogListDialogs.edit) return;
+    const int n = Count();
+    int line = -1, selected = 0, started = 0;
+    for (int i = 0; i < n; ++i)
+        if (Selected(i)) {
+            line = i;
+            ++selected;
+            if (FlagsAt(i) & kLineStarted) ++started;
+        }
+    if (line < 0) return;
+    LogEditContext c{};
+    std::memcpy(c.address, L.ctx->address, sizeof c.address);
+    std::memcpy(c.idCode, L.ctx->idCode, sizeof c.idCode);
+    c.logNo = LOWORD(DataOf(line));
+    std::memcpy(c.controller, TextOf(List(), line).c_str(), 7);
+    c.kind = L.ctx->kind;
+    c.logList = L.dialog;
+    c.keep = 1;
+    c.browseOnly = L.ctx->editFlag == 0 || (selected == 1 && started == 1) ? 1 : 0;
+    c.totalMemory = L.ctx->totalMemory;
+    c.availableMemory = L.ctx->availableMemory;
+    c.checkValue = L.ctx->checkValue;
+    ShowWindow(L.dialog, SW_HIDE);
+    const INT_PTR rc = DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_EDITLOG), L.dialog, g_LogListDialogs.edit,
+                                      reinterpret_cast<LPARAM>(&c));
+    ShowWindow(L.dialog, SW_SHOW);
+    if (rc != 0) {
+        L.ctx->availableMemory = c.availableMemory;
+        L.ctx->checkValue = c.checkValue;
+    }
     if (c.keep == 0) {
-        if (templateId == 400) L.ctx->editFlag = 0;
+        L.ctx->editFlag = 0;
         PostMessage(L.dialog, WM_COMMAND, IDCANCEL, 0);
     }
     UpdateButtons();
@@ -456,8 +493,7 @@ INT_PTR CALLBACK HISTDEF001CmdLogLstProc(HWND dialog, UINT msg, WPARAM wParam, L
         const int id = LOWORD(wParam);
         if (id == IDC_LL_LIST) {
             if (HIWORD(wParam) == LBN_SELCHANGE) UpdateButtons();
-            if (HIWORD(wParam) == LBN_DBLCLK && SendMessage(List(), LB_GETSELCOUNT, 0, 0) == 1)
-                RunSubDialog(400, g_LogListDialogs.edit, true);
+            if (HIWORD(wParam) == LBN_DBLCLK && SendMessage(List(), LB_GETSELCOUNT, 0, 0) == 1) EditSelected();
             return TRUE;
         }
         if ((GetKeyState(VK_LBUTTON) & 0x8000) && GetFocus() == List()) return TRUE;
@@ -480,7 +516,7 @@ INT_PTR CALLBACK HISTDEF001CmdLogLstProc(HWND dialog, UINT msg, WPARAM wParam, L
                 MessageBox(dialog, HistdefText(1055).c_str(), HistdefText(1056).c_str(), MB_OK);
                 return TRUE;
             }
-            RunSubDialog(400, g_LogListDialogs.edit, true);
+            EditSelected();
             return TRUE;
         case IDC_LL_DELETE: RunSubDialog(500, g_LogListDialogs.remove, false); return TRUE;
         case IDC_LL_COPY: RunSubDialog(600, g_LogListDialogs.copy, true); return TRUE;

@@ -18,6 +18,7 @@
 #include "GatewayList.h"
 #include "CommonHelpers.h"
 #include "DeleteDlg.h"
+#include "EditLogDlg.h"
 #include "Helpers.h"
 #include "SaveDlg.h"
 #include "LogList.h"
@@ -86,6 +87,13 @@ protected:
     void PeerOption(const std::string& setting) {
         COPYDATASTRUCT cd{3, static_cast<DWORD>(setting.size()), const_cast<char*>(setting.data())};
         SendMessage(peer_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
+    }
+    // The log telegrams the stand-in got (code 2072).
+    std::vector<PeerLine> LogTelegrams() {
+        std::vector<PeerLine> out;
+        for (const PeerLine& l : PeerLog("REQ2"))
+            if (l.code == 2072) out.push_back(l);
+        return out;
     }
     std::vector<PeerLine> PeerLog(const std::string& what) {
         std::vector<PeerLine> out;
@@ -906,6 +914,87 @@ TEST_F(HistdefDialogs, DeletingAllDataOfAGatewayKnownOnlyFromIt) {
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_002 WHERE szZRASysAdr = '002:126'")[0][0], "0");
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_002 WHERE szZRASysAdr = '002:125'")[0][0], "2");
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGCOL WHERE szZRASysAdr = '002:126'")[0][0], "0");
+}
+
+// A new gateway log defined from the controller list: thirteen parameters
+// added from the description, each taking its memory from the gateway's
+// account (a food-safety log every 30 minutes over 30 hours: 244 bytes of
+// float samples). With 3000 bytes left the thirteenth does not fit and OK
+// stays disabled; with 4000 the log is saved to the gateway and the tables.
+TEST_F(HistdefDialogs, DefineANewGatewayLogWithinTheGatewaysMemory) {
+    Plant();
+    for (int b = 1; b <= 14; ++b) Description("ZRC03001.12", b, 10 + b, ("Temp " + std::to_string(b)).c_str());
+    StartPeer({"password=GATE01"});
+    zrtest::LogCollectorStandIn collector;
+    g_FieldbusWindow = peer_;
+    g_CollectorWindow = collector.window();
+    // The network's area password, asked before a gateway log is saved.
+    int prompts = 0;
+    zrm::driver::OnDialog password(1110, [&](const zrm::driver::OpenedDialog& d) {
+        zrtest::PumpUntil([&] { return IsWindowVisible(GetDlgItem(d.dialog, 100)) || !IsWindow(d.dialog); }, 5000);
+        if (!IsWindow(d.dialog)) return;
+        ++prompts;
+        zrm::driver::set_field(d.dialog, 100, "GATE01");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    for (const int32_t available : {3000, 4000}) {
+        SCOPED_TRACE(available);
+        int32_t left = 0;
+        bool okEnabled = false;
+        size_t params = 0;
+        std::vector<std::string> listAfter;
+        zrm::driver::OnDialog edit(IDD_EDITLOG, [&](const zrm::driver::OpenedDialog& d) {
+            EXPECT_EQ(IsDlgButtonChecked(d.dialog, IDC_ED_FOOD), BST_CHECKED);  // fewer than 120 food-safety logs
+            HWND list = GetDlgItem(d.dialog, IDC_ED_PARAMS);
+            for (int i = 1; i <= 13; ++i) zrm::driver::double_click(list, i);
+            zrm::driver::double_click(list, 14);  // a 14th is refused
+            params = static_cast<size_t>(SendDlgItemMessage(d.dialog, IDC_ED_LOGPARAMS, LB_GETCOUNT, 0, 0));
+            left = EditLogAvailableMemory();
+            okEnabled = IsWindowEnabled(GetDlgItem(d.dialog, IDOK)) != FALSE;
+            if (okEnabled) {
+                zrm::driver::click(d.dialog, IDOK);
+            } else {
+                zrm::ScopedMessageBoxHandler no([](const zrm::MessageBoxRequest&) { return IDNO; });
+                zrm::driver::click(d.dialog, IDCANCEL);
+            }
+        });
+        // The network's only controller is chosen at once; then the list is closed.
+        zrm::driver::OnDialog pick(IDD_UNITLIST, [&](const zrm::driver::OpenedDialog& c) {
+            zrtest::PumpUntil([&] { return edit.count() > 0; }, 5000);
+            zrm::driver::click(c.dialog, IDCANCEL);
+        });
+        zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
+            zrm::driver::click(d.dialog, IDC_LL_NEW);
+            listAfter = Lines(GetDlgItem(d.dialog, IDC_LL_LIST));
+            zrm::driver::click(d.dialog, IDCANCEL);
+        });
+        boxes_.clear();
+        RunLogList(kKindZra61, "002:125", 1, available);
+        EXPECT_EQ(params, 13u);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0], "Maximum number of ZRC parameters to add is 13.");
+        EXPECT_EQ(left, available - 13 * 244);
+        EXPECT_EQ(okEnabled, available == 4000);
+        const std::string defined = db().rows("SELECT COUNT(*) FROM ZRA61LOG WHERE wLogNo = 1")[0][0];
+        if (available == 3000) {
+            EXPECT_EQ(defined, "0");
+            EXPECT_TRUE(LogTelegrams().empty());
+            EXPECT_TRUE(listAfter.empty());
+        } else {
+            EXPECT_EQ(defined, "14");
+            ASSERT_EQ(LogTelegrams().size(), 1u);
+            EXPECT_EQ(LogTelegrams()[0].bytes[19 + 7], 3);  // food safety
+            ASSERT_EQ(listAfter.size(), 1u);
+            EXPECT_NE(listAfter[0].find("COLD-17"), std::string::npos);  // named after the controller
+            EXPECT_NE(listAfter[0].find("Food Safety"), std::string::npos);
+            ZRLOGDEF h{};
+            ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 1, &h), 0);
+            EXPECT_EQ(h.u_StmDat.wLogInterval, 30);
+            EXPECT_EQ(h.u_StmDat.lZRALogPeriod, 30 * 60);
+            EXPECT_EQ(h.u_StmDat.lDiskPeriod, 30 * 1440);
+            EXPECT_EQ(prompts, 1);
+        }
+    }
 }
 
 }  // namespace
