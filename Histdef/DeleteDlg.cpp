@@ -171,6 +171,17 @@ void DeleteTelegram() {
 
 }  // namespace
 
+bool DeleteLogSamplesAndRows(const char* gateway, uint16_t logNo, uint8_t logType) {
+    const std::string split = CMySQLZRLOG::SplitTableOf(gateway);
+    const std::string where = LogWhere(gateway, logNo, logType);
+    short st = 0;
+    if (!split.empty()) st = DeleteRowsWhere(split.c_str(), where + " AND lStartTime > 0 AND byRecType != 0");
+    for (const std::string& t : {std::string("ZRLOG"), split})
+        if (st == 0 && !t.empty()) st = DeleteRowsWhere(t.c_str(), where);
+    if (st != 0) ReportDatabaseError("ZRLOG", st, MODULE, __LINE__);
+    return st == 0;
+}
+
 short DeleteRowsWhere(const char* table, const std::string& tail) {
     DbExRequest req{};
     req.iSqlMode = 1;

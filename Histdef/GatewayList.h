@@ -22,6 +22,7 @@ INT_PTR CALLBACK HISTDEF030UploadLogSetupProc(HWND dialog, UINT msg, WPARAM wPar
 // The consistency check after an upload: 0 consistent, 1 browse only, 2 failed; null: none.
 using UploadCheck = int (*)(HWND dialog, UploadContext* upload);
 extern UploadCheck g_UploadConsistencyCheck;
+int CheckUploadConsistency(HWND dialog, UploadContext* upload);
 
 // Deleting all log data of a gateway known only from its logs (dialog 800); null: none.
 extern DLGPROC g_DeleteAllLogsProc;

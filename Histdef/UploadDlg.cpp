@@ -18,7 +18,7 @@
 #include "Telegrams.h"
 #include "ZR32.h"
 
-UploadCheck g_UploadConsistencyCheck = nullptr;
+UploadCheck g_UploadConsistencyCheck = CheckUploadConsistency;
 
 namespace {
 

@@ -277,9 +277,15 @@ TEST_F(HistdefDialogs, GatewayListToLogListCollectionStartStopAndClose) {
         ASSERT_TRUE(zrtest::PumpUntil([&] { return listDone; }, 20000));
         zrm::driver::click(d.dialog, IDCANCEL);
     });
+    // The PC holds none of the gateway's logs: the upload offers to update ZRM.
+    zrm::ScopedMessageBoxHandler yes([this](const zrm::MessageBoxRequest& r) {
+        boxes_.push_back(r.text);
+        return (r.type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    });
     const INT_PTR rc = DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_UNITLIST), nullptr, HISTDEF013CmdZRALstProc, 0);
     EXPECT_EQ(rc, IDOK);
-    for (const std::string& b : boxes_) ADD_FAILURE() << "message: " << b;
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("Conflict between ZRM and and ZRA log definition.", 0), 0u) << boxes_[0];
 
     // The list: sorted lines with their columns.
     ASSERT_EQ(lines.size(), 4u);
@@ -625,6 +631,12 @@ TEST_F(HistdefDialogs, NewLogOffersTheControllersOfTheGatewaysNetwork) {
 // again when the file's sum is wrong; a gateway without log memory stops it.
 TEST_F(HistdefDialogs, UploadFromTheGatewayOrItsSetupFile) {
     Plant();
+    // Only the reading here; the check against ZRLOG has its own test.
+    struct NoCheck {
+        UploadCheck saved = g_UploadConsistencyCheck;
+        NoCheck() { g_UploadConsistencyCheck = nullptr; }
+        ~NoCheck() { g_UploadConsistencyCheck = saved; }
+    } noCheck;
     StartPeer({"logs=4,7:17:s", "logmem=32,20"});
     g_FieldbusWindow = peer_;
     auto upload = [&](UploadContext* u) {
@@ -995,6 +1007,92 @@ TEST_F(HistdefDialogs, DefineANewGatewayLogWithinTheGatewaysMemory) {
             EXPECT_EQ(prompts, 1);
         }
     }
+}
+
+// An upload of a gateway whose logs differ from the PC's: each conflict
+// flagged; No leaves them (browse only), Yes updates ZRM, after which a new
+// upload finds nothing to reconcile.
+TEST_F(HistdefDialogs, UploadConsistencyFlagsAndUpdateZrm) {
+    Plant();
+    Unit("002:018", "COLD-18", 32, "ZRC03001" "1.20 ", "ZRC03001.12");
+    for (int b = 1; b <= 3; ++b) Description("ZRC03001.12", b, 10 + b, ("Temp " + std::to_string(b)).c_str());
+    // The gateway: logs 1 to 6 with two parameters (blocks 1 and 2), log 6 food safety.
+    StartPeer({"logs=1,2,3,4,5,6:17:f"});
+    g_FieldbusWindow = peer_;
+    // The PC's rows: log 1 named otherwise (0x01), log 2 without its second parameter (0x02),
+    // log 3 with another disk period (0x04), log 4 missing (0x08), log 5 on controller 002:018
+    // (0x10), log 6 kept as a service log (0x20).
+    auto pcLog = [&](uint16_t n, const char* name, const char* controller, uint8_t type, int params, int32_t delTime) {
+        ZRLOG z{};
+        Put(z.szZRASysAdr, "002:125");
+        z.wLogNo = n;
+        z.byLogType = type;
+        Put(z.szZRCSysAdr, controller);
+        std::snprintf(z.u_LogStmDat.szLogName, sizeof z.u_LogStmDat.szLogName, "%-16.16s %03u", name, n);
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &z, sizeof z), 0);
+        for (int b = 1; b <= params; ++b) {
+            ZRLOG p{};
+            Put(p.szZRASysAdr, "002:125");
+            p.byRecType = 1;
+            p.wLogNo = n;
+            p.byLogType = type;
+            Put(p.szZRCSysAdr, controller);
+            p.iBlockType = 1, p.iBlockNo = static_cast<int16_t>(b), p.iParNo = static_cast<int16_t>(10 + b);
+            p.lDelTime = delTime;
+            p.u_ParStmDat.byParType = 250;
+            Put(p.u_ParStmDat.szParText, ("Temp " + std::to_string(b)).c_str());
+            ASSERT_EQ(DbInsertC("ZRLOG", 0, &p, sizeof p), 0);
+        }
+    };
+    const int32_t disk = 48 * 60 * 60;  // the stand-in's disk period in seconds
+    pcLog(1, "Old name", "002:017", 2, 2, disk);
+    pcLog(2, "Log 2", "002:017", 2, 1, disk);
+    pcLog(3, "Log 3", "002:017", 2, 2, 7 * 3600);
+    pcLog(5, "Log 5", "002:018", 2, 2, disk);
+    pcLog(6, "Log 6", "002:017", 2, 2, disk);
+    auto upload = [&](UploadContext* u) {
+        std::memset(u, 0, sizeof *u);
+        Put(u->address, "002:125");
+        return DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_PROGRESS), nullptr, HISTDEF030UploadLogSetupProc,
+                              reinterpret_cast<LPARAM>(u));
+    };
+    UploadContext u{};
+    {
+        zrm::ScopedMessageBoxHandler no([&](const zrm::MessageBoxRequest& r) {
+            boxes_.push_back(r.text);
+            return IDNO;
+        });
+        EXPECT_EQ(upload(&u), IDOK);
+    }
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("Used space: 25 %, \nUpdating ZRM can result in loss of historical LOGDATA !"),
+              std::string::npos)
+        << boxes_[0];
+    EXPECT_EQ(u.editFlag, 0);  // browse only
+    // Logs 5 and 6 are replaced as a whole: "missing on the PC" is not added to them.
+    const uint8_t expected[7] = {0, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20};
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(g_LogInconsistency[n], expected[n]) << n;
+
+    boxes_.clear();
+    {
+        zrm::ScopedMessageBoxHandler yes([&](const zrm::MessageBoxRequest& r) {
+            boxes_.push_back(r.text);
+            return IDYES;
+        });
+        EXPECT_EQ(upload(&u), IDOK);
+    }
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(u.editFlag, 1);
+    for (int n = 1; n <= 6; ++n) EXPECT_EQ(g_LogInconsistency[n], 0) << n;
+    EXPECT_EQ(db().rows("SELECT u_LogStmDat_szLogName FROM ZRLOG WHERE wLogNo = 1 AND byRecType = 0")[0][0],
+              "Log 1            001");
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG WHERE wLogNo = 5 AND szZRCSysAdr = '002:018'")[0][0], "0");
+    EXPECT_EQ(db().rows("SELECT byLogType FROM ZRLOG WHERE wLogNo = 6 AND byRecType = 0")[0][0], "3");
+
+    boxes_.clear();
+    EXPECT_EQ(upload(&u), IDOK);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();  // equal now
+    EXPECT_EQ(u.editFlag, 1);
 }
 
 }  // namespace
