@@ -7,6 +7,7 @@
 #include "CommonHelpers.h"
 #include "DeleteDlg.h"
 #include "EditLogDlg.h"
+#include "PrintDlg.h"
 #include "Frame.h"
 #include "GatewayList.h"
 #include "Helpers.h"
@@ -18,7 +19,8 @@
 #include "ZRLOG.h"
 
 uint8_t g_LogInconsistency[171] = {};
-LogListDialogs g_LogListDialogs{HISTDEF020CmdEditLogProc, HISTDEF006CmdDeleteLogProc, nullptr, nullptr};
+LogListDialogs g_LogListDialogs{HISTDEF020CmdEditLogProc, HISTDEF006CmdDeleteLogProc, nullptr,
+                                 HISTDEF008CmdPrintLogsProc};
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "DeleteDlg.h"
 #include "EditLogDlg.h"
 #include "LogList.h"
+#include "PrintDlg.h"
 #include "SaveDlg.h"
 #include "StartStopDlg.h"
 
@@ -90,9 +91,16 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 270, 240, 52, 14},
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 338, 240, 52, 14},
     }});
+    r.dialogs.push_back({IDD_PRINT, "Log Definition", kDialog, 0, 0, 0, 160, 60, {
+        {701, "STATIC", "Log definitions", SS_CENTER, 0, 8, 8, 144, 10},
+        {702, "STATIC", "Now printing", SS_CENTER, 0, 8, 20, 144, 10},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 54, 40, 52, 14},
+    }});
     r.strings = {
         {2, "version"},
         {3, "Log Definition"},
+        {4, "Log definitions"},
+        {5, "There is no printer installed"},
         {6, "No connection to ZRC driver"},
         {7, "Global RAM error."},
         {8, "Communication error"},
@@ -147,13 +155,20 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {469, "Log period must be greater than log interval."},
         {470, "Edit"},
         {471, "Browse"},
+        {472, "Printed by"},
+        {473, "ZRC"},
+        {474, "Logname"},
         {476, "Error"},
+        {477, "Interval"},
+        {478, "Disk Period"},
+        {479, "Page"},
         {480, "Min."},
         {481, "hours"},
         {482, "On"},
         {483, "Collect"},
         {484, "Food Safety"},
         {485, "days"},
+        {486, "ZRA Period"},
         {487, "&Edit..."},
         {488, "&Browse..."},
         {490, "Deleting logdata"},

@@ -32,6 +32,7 @@
 #include "ZRLOGDEF.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
+#include "zrplatform/print.h"
 #include "zrtest/db_fixture.h"
 #include "zrtest/log_collector.h"
 #include "zrtest/program_harness.h"
@@ -1093,6 +1094,59 @@ TEST_F(HistdefDialogs, UploadConsistencyFlagsAndUpdateZrm) {
     EXPECT_EQ(upload(&u), IDOK);
     EXPECT_TRUE(boxes_.empty()) << boxes_.front();  // equal now
     EXPECT_EQ(u.editFlag, 1);
+}
+
+// The definitions of the selected logs printed on the report printer: the
+// page header, values, flags, the upload's conflict lines, a log whose
+// controller is gone, and the parameters with their texts.
+TEST_F(HistdefDialogs, PrintingLogDefinitions) {
+    const std::string root = session().root();
+    ASSERT_EQ(system(("mkdir -p " + root + "/bin").c_str()), 0);
+    std::ofstream(root + "/bin/lpstat") << "#!/bin/sh\nexit 1\n";
+    ASSERT_EQ(system(("chmod 700 " + root + "/bin/lpstat").c_str()), 0);
+    const std::string oldPath = getenv("PATH");
+    setenv("PATH", (root + "/bin:" + oldPath).c_str(), 1);
+    setenv("ZRM_SPOOL_DIR", (root + "/spool").c_str(), 1);
+    const char* config = getenv("ZRM_CONFIG_DIR");
+    ASSERT_NE(config, nullptr);
+    std::ofstream(std::string(config) + "/WIN.INI") << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n"
+                                                       "[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
+    Plant();
+    for (int b = 1; b <= 2; ++b) Description("ZRC03001.12", b, 10 + b, ("Temp " + std::to_string(b)).c_str());
+    Log("ZRA61LOG", "002:125", 2, 1, "002:017", true, 2, 300);
+    Log("ZRA61LOG", "002:125", 2, 2, "002:077", false, 1, 300);  // controller gone
+    g_LogInconsistency[1] = 0x20;
+    zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
+        SelectOnly(GetDlgItem(d.dialog, IDC_LL_LIST), {1, 2});
+        zrm::driver::click(d.dialog, IDC_LL_PRINT);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunLogList(kKindZra61, "002:125");
+    g_LogInconsistency[1] = 0;
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("ZRM_SPOOL_DIR");
+    const auto jobs = zrm::print::jobs();
+    ASSERT_FALSE(jobs.empty());
+    const auto& job = jobs.back();
+    EXPECT_EQ(job.document, "Log Definition");
+    ASSERT_EQ(job.pages.size(), 1u);
+    const std::vector<std::string>& l = job.pages[0];
+    ASSERT_GE(l.size(), 16u);
+    EXPECT_EQ(l[0], "Log definitions - 002:125  ");
+    EXPECT_EQ(l[1].rfind("Printed by      ????????????????????", 0), 0u) << l[1];
+    EXPECT_EQ(l[1].substr(l[1].size() - 6), "Page 1");
+    EXPECT_EQ(l[3], "ZRC      Logname                 Interval     Disk Period  ZRA Period");
+    EXPECT_EQ(l[4], "002:017  Room 1           001      5 Min.       48 hours      24 hours ");
+    // The upload's conflict puts the log in error: the flag, the conflict and a blank line.
+    EXPECT_EQ(l[6], "     On  Error         ");
+    EXPECT_EQ(l[8], "*** Log type (Food Safety/Service) is different. ***");
+    EXPECT_EQ(l[9], " ");
+    EXPECT_EQ(l[10], "     002:017 COLD-17            Temp 1");
+    EXPECT_EQ(l[11], "     002:017 COLD-17            Temp 2");
+    EXPECT_EQ(l[12], " ");
+    EXPECT_EQ(l[13], " ");
+    EXPECT_EQ(l[15], "002:077  Room 2           002      5 Min.       48 hours      24 hours ");
+    EXPECT_EQ(l.back(), "*** The actual ZRC does not exist in the uploaded configuration. ***");
 }
 
 }  // namespace
