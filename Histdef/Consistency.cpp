@@ -98,14 +98,7 @@ bool Describe(const char* desId, const Numbers& n, ZRCDES* d) {
     return GetWhere("ZRCDES", 1, &key, sizeof key, d, sizeof *d, 9, tail) == 0;
 }
 
-bool ReadUnit(const char* address, NETCNF* unit) {
-    char key[8] = {};
-    std::memcpy(key, address, 7);
-    const std::string tail = "where szSysAdr = " + zrsql::QuoteField(address, 8) +
-                             " AND (iUsType = 32 OR iUsType = 33 OR iUsType = 31) AND DomainAdr='00' AND "
-                             "SubNetAdr='000'";
-    return GetWhere("NETCNF", 0, key, sizeof key, unit, sizeof *unit, 5, tail) == 0;
-}
+bool ReadUnit(const char* address, NETCNF* unit) { return ReadFieldbusUnit(address, unit) == 0; }
 
 int32_t DiskSeconds(const ZRLOGDEF& h) { return h.u_StmDat.lDiskPeriod * 60; }
 

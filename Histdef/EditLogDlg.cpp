@@ -233,12 +233,7 @@ void ChooseRow(bool defaults) {
 }
 
 bool ReadUnit() {
-    char key[8] = {};
-    std::memcpy(key, E.ctx->controller, 7);
-    const std::string tail = "where szSysAdr = " + zrsql::QuoteField(E.ctx->controller, 8) +
-                             " AND (iUsType = 32 OR iUsType = 33 OR iUsType = 31) AND \t\t\t\t\t\t   DomainAdr='00' "
-                             "AND SubNetAdr='000'";
-    const short st = GetWhere("NETCNF", 0, key, sizeof key, &E.unit, sizeof E.unit, 5, tail);
+    const short st = ReadFieldbusUnit(E.ctx->controller, &E.unit);
     if (st == 0) return true;
     if (st != 4 && st != 9) ReportDatabaseError("NETCNF", st, MODULE, __LINE__);
     else MessageBox(E.dialog, (HistdefText(421) + "\n" + HistdefText(422)).c_str(), "", MB_OK | MB_ICONWARNING);

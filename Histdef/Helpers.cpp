@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "CommonHelpers.h"
+#include "NETCNF.h"
 #include "SqlText.h"
 #include "ZR32.h"
 #include "ZRTexts.h"
@@ -166,4 +167,13 @@ std::string Quoted(const char* field, size_t width) { return zrsql::QuoteField(f
 INT_PTR DialogColours(UINT msg, WPARAM wParam) {
     return reinterpret_cast<INT_PTR>(
         CtlColorLightGray(reinterpret_cast<HDC>(wParam), MAKELONG(0, msg - WM_CTLCOLORMSGBOX)));
+}
+
+short ReadFieldbusUnit(const char* address, NETCNF* unit) {
+    char key[8] = {};
+    std::memcpy(key, address, strnlen(address, 7));
+    const std::string tail = "where szSysAdr = " + zrsql::QuoteField(address, 8) +
+                             " AND (iUsType = 32 OR iUsType = 33 OR iUsType = 31) AND DomainAdr='00' AND "
+                             "SubNetAdr='000'";
+    return GetWhere("NETCNF", 0, key, sizeof key, unit, sizeof *unit, 5, tail);
 }

@@ -57,5 +57,10 @@ StateCell StateLookup(const StateTable& table, int state, int event);
 // A where-tail run through the record interface's Ex form.
 short GetWhere(const char* table, short keyNo, void* key, short keyLen, void* record, short recordLen, short op,
                const std::string& tail);
+// The NETCNF row of a controller or gateway of the field bus ("nnn:nnn", unit
+// types 31 to 33, domain 00, subnet 000); the DbStatus.
+struct NETCNF;
+short ReadFieldbusUnit(const char* address, NETCNF* unit);
+
 // The escaped, quoted form of a fixed text field.
 std::string Quoted(const char* field, size_t width);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommonHelpers.h"
+#include "CopyDlg.h"
 #include "DeleteDlg.h"
 #include "EditLogDlg.h"
 #include "PrintDlg.h"
@@ -19,7 +20,7 @@
 #include "ZRLOG.h"
 
 uint8_t g_LogInconsistency[171] = {};
-LogListDialogs g_LogListDialogs{HISTDEF020CmdEditLogProc, HISTDEF006CmdDeleteLogProc, nullptr,
+LogListDialogs g_LogListDialogs{HISTDEF020CmdEditLogProc, HISTDEF006CmdDeleteLogProc, HISTDEF007CmdCopyLogProc,
                                  HISTDEF008CmdPrintLogsProc};
 
 namespace {
@@ -70,12 +71,7 @@ ZRLOGCOL ZeroedRow() {
 // Whether the log's controller is known and described.
 bool ControllerKnown(const ZRLOGDEF& head) {
     NETCNF unit{};
-    char key[8];
-    Address8(key, head.u_StmDat.szZRCSysAdr);
-    const std::string tail = "where szSysAdr = " + Quoted(head.u_StmDat.szZRCSysAdr, 8) +
-                             " AND (iUsType = 32 OR iUsType = 33 OR iUsType = 31) AND DomainAdr='00' AND "
-                             "SubNetAdr='000'";
-    const short st = GetWhere("NETCNF", 0, key, sizeof key, &unit, sizeof unit, 5, tail);
+    const short st = ReadFieldbusUnit(head.u_StmDat.szZRCSysAdr, &unit);
     if (st == 4 || st == 9) return false;
     if (st != 0) {
         ReportDatabaseError("NETCNF", st, MODULE, __LINE__);

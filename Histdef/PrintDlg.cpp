@@ -123,12 +123,7 @@ void PrintLog(uint16_t logNo, DWORD flags) {
             if (gateway && logNo <= 170)
                 for (int bit = 0; bit < 6; ++bit)
                     if (g_LogInconsistency[logNo] & (1 << bit)) Line("*** " + HistdefText(561 + bit) + " ***");
-            char ukey[8] = {};
-            std::memcpy(ukey, row.u_StmDat.szZRCSysAdr, 7);
-            const std::string tail = "where szSysAdr = " + zrsql::QuoteField(row.u_StmDat.szZRCSysAdr, 8) +
-                                     " AND (iUsType = 32 OR iUsType = 33 OR iUsType = 31) AND DomainAdr='00' AND "
-                                     "SubNetAdr='000'";
-            unitKnown = GetWhere("NETCNF", 0, ukey, sizeof ukey, &unit, sizeof unit, 5, tail) == 0;
+            unitKnown = ReadFieldbusUnit(row.u_StmDat.szZRCSysAdr, &unit) == 0;
             if (!unitKnown) {
                 Line("*** " + HistdefText(421) + " ***");
                 stopLog = true;

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "GatewayList.h"
+#include "CopyDlg.h"
 #include "DeleteDlg.h"
 #include "EditLogDlg.h"
 #include "LogList.h"
@@ -96,6 +97,18 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {702, "STATIC", "Now printing", SS_CENTER, 0, 8, 20, 144, 10},
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 54, 40, 52, 14},
     }});
+    r.dialogs.push_back({IDD_COPY, "Copy log", kDialog, 0, 0, 0, 260, 170, {
+        {603, "STATIC", "Source", SS_LEFT, 0, 6, 6, 40, 10},
+        {IDC_CP_SOURCE, "STATIC", "", SS_LEFT, 0, 50, 6, 200, 10},
+        {604, "STATIC", "Log name", SS_LEFT, 0, 6, 22, 40, 10},
+        {IDC_CP_NAME, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 50, 20, 90, 12},
+        {IDC_CP_USE_ID, "BUTTON", "Use Id-code as log name", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 146, 20, 110, 12},
+        {605, "STATIC", "Destinations", SS_LEFT, 0, 6, 38, 60, 10},
+        {IDC_CP_DESTINATIONS, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | LBS_MULTIPLESEL | WS_BORDER | WS_VSCROLL |
+         WS_TABSTOP, 0, 6, 50, 180, 110},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 200, 50, 52, 14},
+        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 200, 146, 52, 14},
+    }});
     r.strings = {
         {2, "version"},
         {3, "Log Definition"},
@@ -151,6 +164,12 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {454, "Stopping - Wait !"},
         {455, "Can not start more logs"},
         {456, "Initializing..."},
+        {462, "It must be uploaded before copying."},
+        {463, "The maximum number of logs is"},
+        {464, "It will be exceeded by"},
+        {465, "with the current selection."},
+        {466, "Do you want to copy the first"},
+        {467, "Creating log"},
         {468, "At least one log parameter must be specified."},
         {469, "Log period must be greater than log interval."},
         {470, "Edit"},
@@ -183,6 +202,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {499, "Log setup must be uploaded again before you can continue."},
         {500, "Collection of logdata before saving log is not completed."},
         {501, "Updating ZRA"},
+        {502, "Copy not possible due to available RAM in ZRA."},
+        {503, "Available RAM in bytes:"},
+        {504, "Required RAM with the current selection:"},
         {551, "Conflict between ZRM and and ZRA log definition."},
         {552, "You can restore ZRA log or update ZRM with the ZRA definition."},
         {553, "Updating ZRM can result in loss of historical LOGDATA !"},
@@ -216,6 +238,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {1055, "No Lines selected"},
         {1056, "HISTDEF001ShowLogEditDialog Error"},
         {1057, "Error displaying window"},
+        {1060, "HISTDEF007InitiateLogCopyDialog Error"},
         {1058, "Following characters are not allowed "},
         {1059, "WARNING"},
     };

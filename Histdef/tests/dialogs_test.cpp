@@ -17,6 +17,7 @@
 #include "HistdefTestSupport.h"
 #include "GatewayList.h"
 #include "CommonHelpers.h"
+#include "CopyDlg.h"
 #include "DeleteDlg.h"
 #include "EditLogDlg.h"
 #include "Helpers.h"
@@ -1147,6 +1148,78 @@ TEST_F(HistdefDialogs, PrintingLogDefinitions) {
     EXPECT_EQ(l[13], " ");
     EXPECT_EQ(l[15], "002:077  Room 2           002      5 Min.       48 hours      24 hours ");
     EXPECT_EQ(l.back(), "*** The actual ZRC does not exist in the uploaded configuration. ***");
+}
+
+// A gateway log copied to the other controllers of its type on its network,
+// each named after its id code and its new number; refused first when the
+// gateway's memory cannot take both copies.
+TEST_F(HistdefDialogs, CopyALogToControllersOfTheSameType) {
+    Plant();
+    Unit("002:018", "COLD-18", 32, "ZRC03001" "1.20 ", "ZRC03001.12");
+    Unit("002:019", "COLD-19", 31, "ZRC03001" "1.20 ", "ZRC03001.12");
+    Unit("002:020", "OTHER-20", 32, "ZRC04001" "1.00 ", "ZRC04001.10");  // another type
+    Unit("003:018", "FAR-18", 32, "ZRC03001" "1.20 ", "ZRC03001.12");    // another network
+    for (int b = 1; b <= 2; ++b) Description("ZRC03001.12", b, 10 + b, ("Temp " + std::to_string(b)).c_str());
+    Log("ZRA61LOG", "002:125", 2, 1, "002:017", true, 2, 300);
+    StartPeer({"logs=1", "password=GATE01"});
+    g_FieldbusWindow = peer_;
+    zrm::driver::OnDialog password(1110, [&](const zrm::driver::OpenedDialog& d) {
+        zrtest::PumpUntil([&] { return IsWindowVisible(GetDlgItem(d.dialog, 100)) || !IsWindow(d.dialog); }, 5000);
+        if (!IsWindow(d.dialog)) return;
+        zrm::driver::set_field(d.dialog, 100, "GATE01");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    // One log uses 2 x 1156 bytes (floats every 5 minutes over 24 hours).
+    for (const int32_t available : {4000, 10000}) {
+        SCOPED_TRACE(available);
+        boxes_.clear();
+        std::vector<std::string> destinations, lines;
+        zrm::driver::OnDialog copy(IDD_COPY, [&](const zrm::driver::OpenedDialog& d) {
+            HWND list = GetDlgItem(d.dialog, IDC_CP_DESTINATIONS);
+            destinations = Lines(list);
+            SendMessage(list, LB_SETSEL, TRUE, -1);
+            SendMessage(d.dialog, WM_COMMAND, MAKEWPARAM(IDC_CP_DESTINATIONS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            zrm::driver::click(d.dialog, IDOK);
+            // Done when every destination is copied and the dialog is usable again.
+            zrtest::PumpUntil([&] {
+                return !boxes_.empty() || (SendMessage(list, LB_GETSELCOUNT, 0, 0) == 0 && IsWindowEnabled(d.dialog));
+            }, 5000);
+            zrm::driver::click(d.dialog, IDCANCEL);
+        });
+        zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
+            SelectOnly(GetDlgItem(d.dialog, IDC_LL_LIST), {1});
+            EXPECT_TRUE(zrm::driver::click(d.dialog, IDC_LL_COPY));
+            lines = Lines(GetDlgItem(d.dialog, IDC_LL_LIST));
+            zrm::driver::click(d.dialog, IDCANCEL);
+        });
+        RunLogList(kKindZra61, "002:125", 1, available);
+        EXPECT_EQ(destinations, (std::vector<std::string>{"002:018   COLD-18         ", "002:019   COLD-19         "}));
+        if (available == 4000) {
+            EXPECT_EQ(boxes_, std::vector<std::string>{"Copy not possible due to available RAM in ZRA.\n"
+                                                       "Available RAM in bytes: 4000.\n"
+                                                       "Required RAM with the current selection: 4624."});
+            EXPECT_EQ(lines.size(), 1u);
+            EXPECT_TRUE(LogTelegrams().empty());
+            continue;
+        }
+        for (const std::string& b : boxes_) ADD_FAILURE() << b;
+        const auto telegrams = LogTelegrams();
+        ASSERT_EQ(telegrams.size(), 2u);
+        EXPECT_EQ(telegrams[0].bytes[19 + 5], 2);
+        EXPECT_EQ(telegrams[0].bytes[19 + 6], 18);
+        EXPECT_EQ(telegrams[1].bytes[19 + 5], 3);
+        EXPECT_EQ(telegrams[1].bytes[19 + 6], 19);
+        ASSERT_EQ(lines.size(), 3u);
+        ZRLOGDEF h{};
+        ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 2, &h), 0);
+        EXPECT_STREQ(h.u_StmDat.szLogName, "COLD-18          002");
+        EXPECT_STREQ(h.u_StmDat.szZRCSysAdr, "002:018");
+        EXPECT_EQ(h.u_StmDat.fStarted, 0);
+        EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRA61LOG WHERE wLogNo = 3")[0][0], "3");
+        EXPECT_EQ(db().rows("SELECT u_ParStmDat_szParText FROM ZRLOG WHERE wLogNo = 3 AND iBlockNo = 2 AND "
+                            "szZRCSysAdr = '002:019'")[0][0],
+                  "Temp 2");
+    }
 }
 
 }  // namespace
