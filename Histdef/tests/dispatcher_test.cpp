@@ -40,7 +40,9 @@ protected:
 };
 
 TEST_F(HistdefThroughDispatcher, ALogDefinedStartedAndStoppedByTelegram) {
-    WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n[Systeminfo]\nZRServerMode=0\n");
+    // The set-up file written when the list closes goes to the program folder.
+    WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n[Systeminfo]\nZRServerMode=0\n[Install]\nZRADir=" +
+                             session().program_dir() + "/\n");
     const uint16_t gateway = 2 * 128 + 125;
     Start({"--unit", std::to_string(gateway) + "=gateway:4.00"});
     ASSERT_EQ(ZRServerInitC(), 0);
@@ -117,6 +119,7 @@ TEST_F(HistdefThroughDispatcher, ALogDefinedStartedAndStoppedByTelegram) {
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[2], "3f8000ffff0101");
     EXPECT_EQ(sent[3], "5f8000ffff0101");
+    EXPECT_TRUE(std::ifstream(program_file("002_125.LOG")).good());
     // And the gateway tells the last state in its status: defined, stopped.
     a = Send(MakeGatewayRecord("002:125", StatusReadData(), true), kReqGatewayLogRead);
     EXPECT_EQ(a[19 + 9], 0x80);
