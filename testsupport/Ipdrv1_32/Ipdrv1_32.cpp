@@ -28,6 +28,9 @@
 //               a unit of type TYPE (8 + 5 characters) that answers the
 //               description upload: identity (126), block-type texts (123),
 //               parameters in two blocks (121), alarm texts in two blocks (122)
+// A gateway (either form) keeps the logs it is given by the log telegrams
+// (command 33): set-ups, starts, stops and deletes, and answers the status
+// and set-up reads from them.
 // Answers: 'x' readings get typed values, 'z' readings text points, every
 // other request its own data back (data[5] cleared).
 //
@@ -48,6 +51,7 @@
 #include "GlobalStruct.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
+#include "zrtest/gateway_logs.h"
 #include "zrtest/gateway_reply.h"
 #include "zrtest/peer_log.h"
 
@@ -80,6 +84,7 @@ std::set<std::pair<uint16_t, uint8_t>> g_flight;  // (unit, sequence) received a
 std::vector<Pending> g_pending;
 int g_gateway = -1;
 std::string g_gatewayLevel, g_gatewayPassword;
+std::map<uint16_t, zrtest::GatewayLogs> g_logs;  // the log memory of each gateway
 
 constexpr UINT_PTR kTimer = 1;
 
@@ -278,6 +283,9 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
         std::memset(data, 0, 6);
         data[1] = 0x80;
         data[5] = static_cast<uint8_t>(b.arg);
+    } else if ((unit == g_gateway || b.kind == Behaviour::kGateway) && zrtest::GatewayLogs::IsLogTelegram(r.data())) {
+        g_logs[unit].Answer(r.data());
+        std::memcpy(&length, r.data() + 11, 4);
     } else if (unit == g_gateway && zrtest::GatewayReply(r.data(), r.size(), g_gatewayLevel, g_gatewayPassword)) {
         // the gateway's own answer
     } else if (b.kind == Behaviour::kGateway) {

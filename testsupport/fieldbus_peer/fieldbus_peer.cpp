@@ -20,6 +20,16 @@
 //                       address check (2060); without it every unit answers
 //   resetfail=<a>       alarm resets (2035) of unit address a fail
 //   answerdelay=<ms>    address checks are answered after ms milliseconds
+//   logs=<n[:node[:sf]],...>  logs its gateways hold at start ("Log n", controller
+//                       node 17 unless given, s started, f food safety, 2 parameters)
+//   logrc=<code>        the return code of every log change telegram (0: none forced)
+//   logmem=<total,free> the gateways' log memory in kilobytes (64,48)
+//   endreply=1          a client's WM_SVC_END is answered with WM_SVC_END
+//
+// The gateways keep their logs (log telegrams, command 33, codes 2071 and
+// 2072): the answer comes back under the request's handle, and after every
+// change a line "LOGS <unit> <check value> <started log numbers>" follows.
+// WM_COPYDATA with dwData 3 and a text "key=value" changes an option.
 //
 // Every message it gets is written to the log file as one line:
 //   <message> <code> <low word> <hex bytes of the record, if any>
@@ -36,6 +46,7 @@
 #include "GlobalStruct.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
+#include "zrtest/gateway_logs.h"
 #include "zrtest/gateway_reply.h"
 
 namespace {
@@ -105,6 +116,48 @@ std::vector<uint8_t> Gen2Reply(const std::vector<uint8_t>& req) {
 
 bool Is(const char* key, unsigned code) { return Opt(key) == std::to_string(code); }
 
+std::map<uint16_t, zrtest::GatewayLogs> g_gateways;
+
+zrtest::GatewayLogs& GatewayAt(uint16_t unit) {
+    auto it = g_gateways.find(unit);
+    if (it != g_gateways.end()) return it->second;
+    zrtest::GatewayLogs& g = g_gateways[unit];
+    // Each item "n[:node[:flags]]": flags s started, f food safety.
+    std::stringstream s(Opt("logs"));
+    for (std::string item; std::getline(s, item, ',');) {
+        if (item.empty()) continue;
+        const int n = std::atoi(item.c_str());
+        const size_t c1 = item.find(':');
+        const int node = c1 == std::string::npos ? 17 : std::atoi(item.c_str() + c1 + 1);
+        const size_t c2 = c1 == std::string::npos ? c1 : item.find(':', c1 + 1);
+        const std::string flags = c2 == std::string::npos ? "" : item.substr(c2 + 1);
+        g.Define(n, static_cast<uint8_t>(node), flags.find('f') != std::string::npos,
+                 flags.find('s') != std::string::npos, "Log " + std::to_string(n));
+    }
+    return g;
+}
+
+// A log telegram to a gateway, answered under the request's own handle.
+void OnLogTelegram(HWND client, GlobalStructHandle h, unsigned code, std::vector<uint8_t> r) {
+    const uint16_t unit = Get16(r.data(), 5);
+    zrtest::GatewayLogs& g = GatewayAt(unit);
+    g.forced = std::atoi(Opt("logrc", "0").c_str());
+    const std::string mem = Opt("logmem", "64,48");
+    g.totalKb = static_cast<uint8_t>(std::atoi(mem.c_str()));
+    g.availableKb = static_cast<uint8_t>(std::atoi(mem.c_str() + (mem.find(',') == std::string::npos ? 0 : mem.find(',') + 1)));
+    const uint8_t op = r[19];
+    g.Answer(r.data());
+    r[9] |= 3;
+    ZRGlobalUpdateStructC(h, r.data(), static_cast<WORD>(r.size()));
+    if (op != 0x7F) {
+        std::vector<uint8_t> started;
+        for (const auto& [n, log] : g.logs)
+            if (log.started) started.push_back(static_cast<uint8_t>(n));
+        Log("LOGS", unit, g.check, started.data(), started.size());
+    }
+    PostMsgLong(client, WM_SVC_DATA, Word(g_me), SvcHalves(h, code));
+}
+
 void OnRequestWithReply(HWND client, GlobalStructHandle h, unsigned code) {
     std::vector<uint8_t> req(kGen2, 0);
     ZRGlobalGetStructC(h, req.data(), static_cast<WORD>(req.size()));
@@ -114,6 +167,10 @@ void OnRequestWithReply(HWND client, GlobalStructHandle h, unsigned code) {
     if (Is("silent", code)) return;
     if (Is("refuse", code)) {
         PostMsgLong(client, WM_SVC_ANSWER, Word(g_me), SvcHalves(h, code));
+        return;
+    }
+    if (!gen2 && (code == 2071 || code == 2072) && zrtest::GatewayLogs::IsLogTelegram(req.data())) {
+        OnLogTelegram(client, h, code, req);
         return;
     }
     ZRGlobalDeleteStructC(h);
@@ -239,7 +296,16 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_SVC_END:  // a client ends its use of the dispatcher
         Log("END", HIWORD(lParam), LOWORD(lParam), nullptr, 0);
+        if (Opt("endreply") == "1") PostMsgLong(client, WM_SVC_END, Word(hwnd), SvcHalves(0, SVC_FIELDBUS));
         return 0;
+    case WM_COPYDATA: {
+        const auto* cd = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (!cd || cd->dwData != 3 || !cd->lpData) return 0;
+        const std::string text(static_cast<const char*>(cd->lpData), cd->cbData);
+        const size_t eq = text.find('=');
+        if (eq != std::string::npos) g_opt[text.substr(0, eq)] = text.substr(eq + 1);
+        return 1;
+    }
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;

@@ -150,3 +150,14 @@ private:
 bool IsEmbeddingSwitch(const char* arg);
 
 }  // namespace zrm::automation
+
+// OLE of a thread: automation needs no set-up of its own, so this only counts
+// the calls (S_OK the first time, S_FALSE when the thread had it already).
+inline int& OleThreadCount() {
+    thread_local int count = 0;
+    return count;
+}
+inline HRESULT OleInitialize(void*) { return OleThreadCount()++ == 0 ? S_OK : S_FALSE; }
+inline void OleUninitialize() {
+    if (OleThreadCount() > 0) --OleThreadCount();
+}

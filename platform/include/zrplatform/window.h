@@ -540,6 +540,8 @@ HWND GetActiveWindow(void);
 
 // ---- messages ----
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// The queue of a thread grows as it needs: any size is accepted.
+inline BOOL SetMessageQueue(int size) { return size > 0; }
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
