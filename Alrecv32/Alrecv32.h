@@ -160,6 +160,8 @@ int AddSecondsText(char* text, int seconds);
 int LocalTimeText(time_t t, char* text);
 // "????" as user and acceptance time of a row that no longer exists.
 void UnknownAcceptance(char* brugInit, char* acceptTime);
+// The fields of a date-time text (day of the week and of the year not set).
+struct tm TimeFields(const char* text);
 // The six fields of a date-time text in SQL form.
 std::string SqlTime(const char* t);
 bool IsYes(const char* text);
