@@ -8,4 +8,3 @@ bool ConnectExternalClient(HWND, LPARAM) { return false; }
 void CheckExternalAck() {}
 void UpdateRouteIcon() {}
 void RefreshRouteList() {}
-void ZRSCAlarmIntake(const void*) {}
