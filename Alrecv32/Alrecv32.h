@@ -47,6 +47,7 @@
 #define IDD_ALARM 1
 #define IDD_SYSTEM_ALARM 2
 #define IDD_MESSAGE 3
+#define IDD_ROUTE_LIST 4
 #define IDD_ACCEPT_BOTH 5
 
 // Icon window commands.

@@ -108,3 +108,6 @@ int FindCounterpart(const ARUTEBUF& row, ARUTEBUF& other);
 
 // ---- route list and icon (RouteList.cpp) ----
 void RefreshRouteList();
+// The routing icon window; null while none is shown.
+HWND RouteIconWindow();
+extern "C" INT_PTR CALLBACK ALRECV060ShowRouteListProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);

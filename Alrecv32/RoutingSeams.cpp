@@ -1,4 +1,4 @@
-// What intake and the tick hand to the external alarm client and the route icon.
+// What intake and the tick hand to the external alarm client.
 #include "Alrecv32.h"
 #include "Routing.h"
 
@@ -6,5 +6,3 @@ void SendToExternalClient(const alrecv::ExternalAlarmRecord&) {}
 void ExternalClientEvent(int) {}
 bool ConnectExternalClient(HWND, LPARAM) { return false; }
 void CheckExternalAck() {}
-void UpdateRouteIcon() {}
-void RefreshRouteList() {}

@@ -46,6 +46,13 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     r.dialogs.push_back({IDD_MESSAGE, "", popup, WS_EX_TOPMOST, 0, 0, 200, 30, {
         {3, "STATIC", "", SS_CENTER, 0, 6, 10, 188, 10},
     }});
+    r.dialogs.push_back({IDD_ROUTE_LIST, "Alarms waiting for routing", popup | WS_SYSMENU | WS_THICKFRAME, 0, 0, 0,
+                         300, 160, {
+        {100, "LISTBOX", "", LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER | LBS_USETABSTOPS, 0, 1, 1,
+         298, 144},
+        {1001, "STATIC", "Alarms waiting :", SS_LEFT, 0, 2, 148, 60, 10},
+        {1000, "STATIC", "0", SS_LEFT, 0, 66, 148, 30, 10},
+    }});
     r.dialogs.push_back({IDD_ACCEPT_BOTH, "Alarm Accept", popup, WS_EX_TOPMOST, 0, 0, 240, 80, {
         {100, "STATIC", "", SS_LEFT, 0, 6, 6, 228, 40},
         {1003, "BUTTON", "&Accept Both", BS_PUSHBUTTON | WS_TABSTOP, 0, 6, 56, 70, 16},

@@ -398,3 +398,65 @@ TEST_F(Routing, AReturnAfterTheDelaySendsBothAndAPairFoundWhenDueIsDroppedAndLog
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Routing, TheRouteListShowsTheWaitingRowsAndClearsTheBuffer) {
+    Start();
+    for (int i = 0; i < 3; ++i) {
+        ARUTEBUF r{};
+        AddSecondsText(r.TimeToSend, 60 + i);
+        std::memcpy(r.AModTid, r.TimeToSend, 20);
+        r.iARouteGroup = 4;
+        r.saSysAdr_byNetAdr = 1;
+        r.uVirAddr = (1u << 10) | 5;
+        std::strcpy(r.szAlarmTxt, "High temperature");
+        std::strcpy(r.struct_RouteTab0.szPhoneNo, "+4512345678");
+        ASSERT_EQ(DbInsertC("ARUTEBUF", 0, &r, sizeof r), 0);
+    }
+    // No schedule: no routing icon, whatever waits.
+    UpdateRouteIcon();
+    EXPECT_EQ(RouteIconWindow(), nullptr);
+    AddSchedule(Schedule());
+    UpdateRouteIcon();
+    ASSERT_NE(RouteIconWindow(), nullptr);
+
+    auto open = [] {
+        return CreateDialogParam(Ar().instance, MAKEINTRESOURCE(IDD_ROUTE_LIST), RouteIconWindow(),
+                                 ALRECV060ShowRouteListProc, 0);
+    };
+    HWND dlg = open();
+    ASSERT_NE(dlg, nullptr);
+    HWND list = GetDlgItem(dlg, 100);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 9);
+    EXPECT_EQ(GetDlgItemInt(dlg, 1000, nullptr, FALSE), 3u);
+    char line[300] = {};
+    SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(std::string(line).rfind("00.000.001:_005  ", 0), 0u) << line;
+    SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
+    EXPECT_NE(std::string(line).find("Primary-SMS --> +4512345678  <0 : 2>"), std::string::npos) << line;
+
+    // Moving writes the position; the next opening takes it.
+    SetWindowPos(dlg, nullptr, 40, 50, 500, 300, SWP_NOZORDER);
+    Serve(100);
+    char pos[64] = {};
+    GetPrivateProfileString("Alarmrouting", "RouterListPos", "", pos, sizeof pos, TeskIniFile());
+    EXPECT_STREQ(pos, "40,540,50,350");
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    DestroyWindow(dlg);
+    dlg = open();
+    RECT r{};
+    GetWindowRect(dlg, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.bottom, 350);
+
+    // Clearing the buffer asks first.
+    SendMessage(dlg, WM_SYSCOMMAND, 1234, 0);
+    EXPECT_EQ(Count("ARUTEBUF"), 0);
+    EXPECT_EQ(boxes.back(), "This will clear ALL outstanding\nalarms waiting for routing !!");
+    EXPECT_EQ(SendMessage(GetDlgItem(dlg, 100), LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(GetDlgItemInt(dlg, 1000, nullptr, FALSE), 0u);
+    DestroyWindow(dlg);
+}
+
+}  // namespace
