@@ -237,6 +237,7 @@ int AlrecvStart(HINSTANCE instance) {
         RegisterApplication(kAlrecvRunTask, a.mainWindow, 1, a.title.c_str());
         ShowWindow(a.mainWindow, SW_HIDE);
     }
+    StartExternalClient(instance);
     DlgSetMainWindow(a.mainWindow);
     DlgSetModuleProc(AlrecvDialogProc, instance);
     return InitTables();

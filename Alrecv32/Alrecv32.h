@@ -247,11 +247,21 @@ void ShowIcon(bool show);
 void DrawAttention();
 void PlaceAcceptDialog(HWND dialog);
 
-// ---- the routing executor's side (RoutingSeams.cpp) ----
+// ---- delay list (DelayList.cpp) ----
 int CheckDelayList(const void* routeRow);
+
+// ---- routing icon (RouteList.cpp) ----
+void UpdateRouteIcon();
+
+// ---- external alarm client (ExternalClient.cpp) ----
+// Registers the server class and starts the client program when set; false
+// when the class cannot be registered.
+bool StartExternalClient(HINSTANCE instance);
+HWND ExternalClientWindow();
 void SendToExternalClient(const alrecv::ExternalAlarmRecord& r);
 void ExternalClientEvent(int code);
 bool ConnectExternalClient(HWND sender, LPARAM lParam);
 void CheckExternalAck();
-void UpdateRouteIcon();
+
+// ---- system-manager alarms (SmIntake.cpp) ----
 void ZRSCAlarmIntake(const void* record);

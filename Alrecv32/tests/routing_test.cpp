@@ -460,3 +460,86 @@ TEST_F(Routing, TheRouteListShowsTheWaitingRowsAndClearsTheBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ExtClient {
+    HWND window = nullptr;
+    bool acked = false, answer = true;
+    std::vector<alrecv::ExternalAlarmRecord> got;
+};
+ExtClient& Ext() {
+    static ExtClient c;
+    return c;
+}
+LRESULT CALLBACK ExtProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == 0x03E4) Ext().acked = true;
+    if (msg == WM_SVC_DATA && HIWORD(lParam) == RegisterWindowMessage("zrm_alarm")) {
+        alrecv::ExternalAlarmRecord r{};
+        ZRGlobalGetStructC(LOWORD(lParam), &r, sizeof r);
+        ZRGlobalDeleteStructC(LOWORD(lParam));
+        Ext().got.push_back(r);
+        if (Ext().answer)
+            PostMessage(reinterpret_cast<HWND>(wParam), WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hwnd),
+                        MAKELONG(FB_ACCEPTED, 0));
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Routing, TheExternalClientIsTakenByItsRegistrationAndGetsEveryAlarm) {
+    Setting("ExtAlarmClient", "DDECommMode", "2");
+    Start();
+    Ext() = ExtClient{};
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ExtProc;
+    wc.lpszClassName = "ExtClientStandIn";
+    RegisterClass(&wc);
+    Ext().window = CreateWindowEx(0, "ExtClientStandIn", "Client", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                  nullptr, nullptr);
+    const LPARAM initiate = MAKELONG(RegisterWindowMessage("ext_alarm_server"), RegisterWindowMessage("ZRM_ALARM"));
+    auto find = [&](LPARAM lParam) {
+        SendMessage(Main(), WM_SVC_FIND, reinterpret_cast<WPARAM>(Ext().window), lParam);
+        Serve(100);
+    };
+    // Not registered as a running program: not taken.
+    find(initiate);
+    EXPECT_FALSE(Ext().acked);
+    ASSERT_EQ(ZRInsertApplHandle("EXTCLNT", Ext().window, 1, "client"), 0);
+    // Another application's name: ignored.
+    find(MAKELONG(RegisterWindowMessage("OTHER_SERVER"), 0));
+    EXPECT_FALSE(Ext().acked);
+    find(initiate);
+    ASSERT_TRUE(Ext().acked);
+    EXPECT_EQ(ExternalClientWindow(), Ext().window);
+    EXPECT_EQ(Count("EVENTLOG", "szEventTxt LIKE 'An external Alarm handling programme has connected%'"), 1);
+
+    Post(Alarm(1, 5, 7, 1, 2));
+    ASSERT_TRUE(WaitFor([] { return Ext().got.size() == 1; }));
+    EXPECT_EQ(Ext().got[0].APrio, 3);
+    EXPECT_EQ(Ext().got[0].system, 0);
+    EXPECT_STREQ(Ext().got[0].us.szAlarmTxt, "High temperature");
+    StoreReport("12", "Disk low");
+    ASSERT_TRUE(WaitFor([] { return Ext().got.size() == 2; }));
+    EXPECT_EQ(Ext().got[1].APrio, 1);
+    EXPECT_EQ(Ext().got[1].system, 1);
+
+    // Unanswered: reported once, after the second check.
+    Ext().answer = false;
+    Post(Alarm(1, 5, 8, 1, 2));
+    ASSERT_TRUE(WaitFor([] { return Ext().got.size() == 3; }));
+    CheckExternalAck();
+    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE 'The external Alarm handling programme does not respond%'"), 0);
+    CheckExternalAck();
+    CheckExternalAck();
+    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE 'The external Alarm handling programme does not respond%'"), 1);
+    // A closed client is reported once as a delivery failure.
+    DestroyWindow(Ext().window);
+    Post(Alarm(1, 5, 9, 1, 2));
+    Post(Alarm(1, 5, 10, 1, 2));
+    ASSERT_TRUE(WaitFor([&] { return Count("ALARLIST") == 4; }));
+    Serve(200);
+    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE 'ZRM can not deliver alarms%'"), 1);
+}
+
+}  // namespace
