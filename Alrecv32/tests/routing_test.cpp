@@ -543,3 +543,57 @@ TEST_F(Routing, TheExternalClientIsTakenByItsRegistrationAndGetsEveryAlarm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Routing, AFailedPrimaryGoesToTheAlternativeAndOneStationTakesTwoRowsOnOneHold) {
+    St().refusing.insert(3 * 128 + 7);
+    ARUTEDEF s = Schedule();
+    s.saPrimaryDest_byNetAdr = 3;
+    s.saPrimaryDest_byBusAdr = 7;
+    s.fPrimaryChoice = 2;
+    s.saAlternateDest_byNetAdr = 2;
+    s.saAlternateDest_byBusAdr = 5;
+    s.fAlternateChoice = 2;
+    AddSchedule(s);
+    Start();
+    Post(Alarm(1, 5, 7, 1, 2));
+    ASSERT_TRUE(WaitRows("ARUTEBUF", 1));
+    AllDue();
+    ASSERT_TRUE(Route([] { return !Rt().busy && !Telegrams(RT_ALARM).empty(); }));
+    // The alternative next, at its own stored time; no pass counted yet.
+    auto rows = db().rows("SELECT iActRouteTabIdx, iNoOfEntries, TimeToSend = struct_RouteTab1_dtTimeToSend FROM ARUTEBUF");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "1");
+    EXPECT_EQ(rows[0][1], "0");
+    EXPECT_EQ(rows[0][2], "1");
+    ASSERT_TRUE(db().exec("UPDATE ARUTEBUF SET TimeToSend = NOW() - INTERVAL 1 DAY"));
+    ASSERT_TRUE(Route([&] { return Count("ARUTEBUF") == 0 && !Rt().busy; }));
+    EXPECT_TRUE(Contains(Events(), "Alarm sent to 002:005 (Alternative)"));
+
+    // Two rows for the one station: one hold, both telegrams, one release.
+    St() = Stations{};
+    ARUTEBUF r{};
+    for (int i = 0; i < 2; ++i) {
+        AddSecondsText(r.TimeToSend, -10 + i);
+        std::memcpy(r.struct_RouteTab0.dtTimeToSend, r.TimeToSend, 20);
+        r.iARouteGroup = 3;
+        r.saSysAdr_byNetAdr = 1;
+        r.saSysAdr_byBusAdr = static_cast<uint8_t>(10 + i);
+        r.byAlarmStat = 1;
+        r.struct_RouteTab0.saDestAdr_byNetAdr = 2;
+        r.struct_RouteTab0.saDestAdr_byBusAdr = 5;
+        r.struct_RouteTab0.fAlmFrm = 2;
+        std::strcpy(r.szAlarmTxt, "Copy");
+        ASSERT_EQ(DbInsertC("ARUTEBUF", 0, &r, sizeof r), 0);
+    }
+    PostMessage(Ar().routerWindow, AR_INTERNAL, 0, MAKELONG(0, AR_ROUTE));
+    ASSERT_TRUE(Route([&] { return Count("ARUTEBUF") == 0 && !Rt().busy; }));
+    EXPECT_EQ(St().holds, 1) << Codes();
+    EXPECT_EQ(St().releases, 1);
+    int telegrams = 0;
+    for (auto& [c, b] : St().got) telegrams += c == RT_ALARM;
+    EXPECT_EQ(telegrams, 2);
+}
+
+}  // namespace
