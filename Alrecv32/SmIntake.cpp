@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ALARLIST.h"
+#include "NETCNF.h"
+#include "ZRCDES.h"
 #include "Alrecv32.h"
 #include "SmIntake.h"
 #include "SqlText.h"
@@ -156,6 +158,43 @@ void ApplyUnitAlarm(int cls, AlarmRecord& a, const ZRSCAlarmRecord& r) {
     }
 }
 
+// The description of the point of an alarm from a field-bus network behind
+// the unit: its text and priority, from the network's controller type.
+void PointDescription(AlarmRecord& a, const ZRSCAlarmRecord& r, bool listed, uint32_t listedAddress) {
+    char tail[300];
+    if (listed)
+        std::snprintf(tail, sizeof tail, "where szSysAdr like '%%%d' and uVirAddr=%u", Byte(r, 89), listedAddress);
+    else
+        std::snprintf(tail, sizeof tail, "where szSysAdr like '%%%d' and ipadress=%s", Byte(r, 89),
+                      zrsql::QuoteText(std::string(a.ipAddr, strnlen(a.ipAddr, sizeof a.ipAddr))).c_str());
+    if (DbOpenC("NETCNF", -2) != 0 || DbOpenC("ZRCDES", -2) != 0) return;
+    DbExRequest req{};
+    req.iSqlMode = 1;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail);
+    NETCNF net{};
+    char key[64] = {};
+    if (DbGetCEx("NETCNF", 0, key, sizeof key, &net, sizeof net, DbOpGetGreaterOrEqual, 0, &req) != 0) return;
+    const int16_t blockType = static_cast<int16_t>(Int(r, 526) + 1);
+#pragma pack(push, 1)
+    struct {
+        char szDesId[14];
+        int16_t iBlockType, iBlockNo, iParNo, iGrp;
+    } k{};
+#pragma pack(pop)
+    std::memcpy(k.szDesId, net.szDesId, sizeof k.szDesId);
+    k.iBlockType = blockType;
+    ZRCDES d{};
+    for (short rc = DbGetC("ZRCDES", 1, &k, sizeof k, &d, sizeof d, DbOpGetGreaterOrEqual, 0); rc == 0;
+         rc = DbGetC("ZRCDES", 1, &k, sizeof k, &d, sizeof d, DbOpGetNext, 0)) {
+        if (std::strncmp(d.szDesId, net.szDesId, sizeof d.szDesId) != 0 || d.iBlockType != blockType) return;
+        if (d.iGrp == 0 && std::strncmp(d.szZRCId, net.szZRCId, sizeof d.szZRCId) == 0) {
+            Text(a.szUserTxt, d.szParText, 30);
+            a.APrio = static_cast<int16_t>((d.fAPrio & 3) + 1);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 bool IsDottedQuad(const char* text) {
@@ -283,6 +322,7 @@ void ZRSCAlarmIntake(const void* record) {
         ZRTrace("System-manager alarm %s: no unit-table row for %s\n", a.szFill, a.ipAddr);
         return;
     }
+    if (a.byBlockType == 16) PointDescription(a, r, listed, unit.vn_u_vna_uVirAddr);
     if (listed) {
         // The destination name and password of the unit, kept in step in
         // every row of the same MAC.

@@ -8,7 +8,9 @@
 
 #include "ReceiverFixture.h"
 #include "SmIntake.h"
+#include "NETCNF.h"
 #include "VNETCNF.h"
+#include "ZRCDES.h"
 #include "zrtest/push_client.h"
 
 using namespace artest;
@@ -188,10 +190,29 @@ TEST_F(SmIntake, UnitsBehindAManagerAndNewRowsGetAddressesOfTheirOwn) {
     sm.ro_sid_u_uPW = 4711;
     for (int i = 0; i < 12; ++i) sm.szGrp3[i] = "Store O'Neil"[i];
     ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
+    // The point's description: the network's controller type, block type = the record's value + 1.
+    ASSERT_EQ(DbOpenC("NETCNF", -2), 0);
+    ASSERT_EQ(DbOpenC("ZRCDES", -2), 0);
+    NETCNF net{};
+    std::strcpy(net.szSysAdr, "005:005");
+    std::strcpy(net.szZRCId, "AK-CC 550");
+    std::strcpy(net.szDesId, "D550");
+    net.uVirAddr = sm.vn_u_vna_uVirAddr;
+    net.iUSType = 37;
+    ASSERT_EQ(DbInsertC("NETCNF", 0, &net, sizeof net), 0);
+    ZRCDES des{};
+    std::strcpy(des.szDesId, "D550");
+    des.iBlockType = 4;
+    std::strcpy(des.szZRCId, "AK-CC 550");
+    std::strcpy(des.szParText, "Case temperature");
+    des.fAPrio = 2;
+    ASSERT_EQ(DbInsertC("ZRCDES", 0, &des, sizeof des), 0);
     ZRSCAlarmRecord r = Report(9, 1, 1, 1, 0, 0);
     r.nodetype = 16;
     r.addr = 5;
+    r.name_id = 3;
     Take(r);
+    EXPECT_EQ(Count("ALARLIST", "szFill = '9' AND szUserTxt = 'Case temperature' AND APrio = 3"), 1);
     const uint32_t unit = (sm.vn_u_vna_uVirAddr & ~0x3FFu) | (5 + 1024) % 1024u;
     EXPECT_EQ(Count("ALARLIST", "szFill = '9' AND uVirAddr = " + std::to_string(unit)), 1);
     auto rows = db().rows("SELECT ro_sid_u_uPW, szGrp3, vn_u_Did_u_wDid FROM VNETCNF WHERE vn_u_vna_uVirAddr = " +
