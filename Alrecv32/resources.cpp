@@ -141,6 +141,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {725, "Alarm Route Icon Window Not Created"},
         {726, "Ext. Alarm Server"},
     };
+    r.icon_names = {"alrecvrut0", "alrecvrut1"};
     r.version.file = {4, 0, 0, 1};
     r.version.strings = {{"FileVersion", "4.0.0.1"}, {"ProductName", "ZRM"}, {"FileDescription", "Alarm receiver"}};
     r.file_name = "ALRECV32.EXE";

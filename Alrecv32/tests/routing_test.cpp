@@ -420,6 +420,17 @@ TEST_F(Routing, TheRouteListShowsTheWaitingRowsAndClearsTheBuffer) {
     AddSchedule(Schedule());
     UpdateRouteIcon();
     ASSERT_NE(RouteIconWindow(), nullptr);
+    // Busy and idle show different icons.
+    const ULONG_PTR idle = GetClassLongPtr(RouteIconWindow(), GCLP_HICON);
+    SetBusy(true);
+    UpdateRouteIcon();
+    const ULONG_PTR busy = GetClassLongPtr(RouteIconWindow(), GCLP_HICON);
+    SetBusy(false);
+    UpdateRouteIcon();
+    EXPECT_NE(idle, 0u);
+    EXPECT_NE(busy, 0u);
+    EXPECT_NE(idle, busy);
+    EXPECT_EQ(GetClassLongPtr(RouteIconWindow(), GCLP_HICON), idle);
 
     auto open = [] {
         return CreateDialogParam(Ar().instance, MAKEINTRESOURCE(IDD_ROUTE_LIST), RouteIconWindow(),
