@@ -71,6 +71,34 @@ bool AddressUsed(uint32_t a) {
     return DbGetC("VNETCNF", 0, &a, sizeof a, &row, sizeof row, DbOpGetEqual, 0) == 0;
 }
 
+std::string MacText(const uint8_t* m) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%x-%x-%x-%x-%x-%x", m[0], m[1], m[2], m[3], m[4], m[5]);
+    return buf;
+}
+
+// The first row of the site name whose word has the class and number of w;
+// the scan ends at a row of another site or of a unit that is not a manager.
+bool FindBySite(const char16_t* site, uint16_t w, VNETCNF& row) {
+    char16_t key[33] = {};
+    std::memcpy(key, site, sizeof key);
+    key[32] = 0;
+    for (short rc = DbGetC("VNETCNF", 3, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0); rc == 0;
+         rc = DbGetC("VNETCNF", 3, key, sizeof key, &row, sizeof row, DbOpGetNext, 0)) {
+        const uint16_t rw = row.vn_u_Did_u_wDid;
+        if (!WideEqual(row.szGrp3, site, 33) || Class(rw) != 11) return false;
+        const std::string g1 = Narrow(row.szGrp1, 33), g2 = Narrow(row.szGrp2, 33), g3 = Narrow(row.szGrp3, 33);
+        if (Number(rw) == Number(w)) {
+            ZRTrace("Search B : %s, %s, %s [%s][%d:%d] \n", g1.c_str(), g2.c_str(), g3.c_str(),
+                    MacText(row.byMAC).c_str(), Class(rw), Number(rw));
+            return true;
+        }
+        ZRTrace("Search C : %s, %s, %s ,[%s][%d:%d] %d\n", g1.c_str(), g2.c_str(), g3.c_str(),
+                MacText(row.byMAC).c_str(), Class(rw), Number(rw), rc);
+    }
+    return false;
+}
+
 }  // namespace
 
 void WideText(const char* text, char16_t* out, size_t n) {
@@ -159,12 +187,7 @@ uint32_t FindOrAddUnitAddress(const char16_t* site, const char16_t* device, uint
         VNETCNF row{};
         const uint16_t alt = static_cast<uint16_t>(0x2C00 + (manager ? Number(w) : Class(w)));
         bool found = ReadByMacKey(s.mac, w, row) || ReadByMacKey(s.mac, alt, row);
-        if (!found) {
-            char tail[300];
-            std::snprintf(tail, sizeof tail, "where szGrp3=%s and vn_MsgType = 37 and (vn_u_Did_u_wDid >> 10) = 11",
-                          zrsql::QuoteText(Narrow(site, 33)).c_str());
-            found = ReadUnit(tail, row) && Number(row.vn_u_Did_u_wDid) == Number(alt);
-        }
+        if (!found) found = FindBySite(site, alt, row);
         if (!found) {
             const uint32_t added = AddUnlistedUnit(site, alt, ip);
             ZRTrace("CreatedUnknown A: %s, %d.%d.%d.%d %d\n", Narrow(site, 33).c_str(), added >> 26,

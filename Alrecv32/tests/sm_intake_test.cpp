@@ -237,4 +237,21 @@ TEST_F(SmIntake, UnitsBehindAManagerAndNewRowsGetAddressesOfTheirOwn) {
     EXPECT_EQ(FindFreeAddress(0x00FFFC00u, 0x2C00), 0x00FFFC00u);
 }
 
+TEST_F(SmIntake, AManagerWithANewMacIsFoundByItsSiteAndGetsTheMac) {
+    Start();
+    VNETCNF sm{};
+    sm.vn_u_vna_uVirAddr = (3u << 26) | (7u << 18) | (9u << 10) | 1u;
+    sm.vn_u_Did_u_wDid = 11265;
+    sm.vn_MsgType = 37;
+    std::strcpy(sm.ro_szNo, "10.1.2.9");
+    const uint8_t old[6] = {0x00, 0xD0, 0xEA, 0x99, 0x99, 0x99};
+    std::memcpy(sm.byMAC, old, 6);
+    WideText("Store O'Neil", sm.szGrp3, 33);
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
+    Take(Report(11, 1, 1, 1, 0, 0));
+    EXPECT_EQ(Count("ALARLIST", "szFill = '11' AND uVirAddr = " + std::to_string(sm.vn_u_vna_uVirAddr)), 1);
+    EXPECT_EQ(Count("VNETCNF"), 1);
+    EXPECT_EQ(Count("VNETCNF", "byMAC_3 = 18 AND byMAC_5 = 86"), 1);
+}
+
 }  // namespace
