@@ -57,6 +57,17 @@ protected:
         WritePrivateProfileString("UnitLink", "AlarmListenAddress", ListenAddress().c_str(), TeskIniFile());
         WritePrivateProfileString("Install", "DefaultDir", session().program_dir().c_str(), TeskIniFile());
     }
+    // A manager's own row of the site "Store O'Neil".
+    static VNETCNF Manager(const char* ip, const uint8_t* mac) {
+        VNETCNF sm{};
+        sm.vn_u_vna_uVirAddr = (3u << 26) | (7u << 18) | (9u << 10) | 1u;
+        sm.vn_u_Did_u_wDid = 11265;
+        sm.vn_MsgType = 37;
+        std::strcpy(sm.ro_szNo, ip);
+        std::memcpy(sm.byMAC, mac, 6);
+        WideText("Store O'Neil", sm.szGrp3, 33);
+        return sm;
+    }
     // The report taken in as message 1409 does, and what it posts served.
     void Take(const ZRSCAlarmRecord& r) {
         ZRSCAlarmIntake(&r);
@@ -180,15 +191,9 @@ TEST_F(SmIntake, AcknowledgerTexts) {
 TEST_F(SmIntake, UnitsBehindAManagerAndNewRowsGetAddressesOfTheirOwn) {
     Start();
     // The manager's row, with a password of its own.
-    VNETCNF sm{};
-    sm.vn_u_vna_uVirAddr = (3u << 26) | (7u << 18) | (9u << 10) | 1u;
-    sm.vn_u_Did_u_wDid = 11265;
-    sm.vn_MsgType = 37;
-    std::strcpy(sm.ro_szNo, "10.1.2.3");
     const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x34, 0x56};
-    std::memcpy(sm.byMAC, mac, 6);
+    VNETCNF sm = Manager("10.1.2.3", mac);
     sm.ro_sid_u_uPW = 4711;
-    for (int i = 0; i < 12; ++i) sm.szGrp3[i] = "Store O'Neil"[i];
     ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
     // The point's description: the network's controller type, block type = the record's value + 1.
     ASSERT_EQ(DbOpenC("NETCNF", -2), 0);
@@ -239,14 +244,8 @@ TEST_F(SmIntake, UnitsBehindAManagerAndNewRowsGetAddressesOfTheirOwn) {
 
 TEST_F(SmIntake, AManagerWithANewMacIsFoundByItsSiteAndGetsTheMac) {
     Start();
-    VNETCNF sm{};
-    sm.vn_u_vna_uVirAddr = (3u << 26) | (7u << 18) | (9u << 10) | 1u;
-    sm.vn_u_Did_u_wDid = 11265;
-    sm.vn_MsgType = 37;
-    std::strcpy(sm.ro_szNo, "10.1.2.9");
     const uint8_t old[6] = {0x00, 0xD0, 0xEA, 0x99, 0x99, 0x99};
-    std::memcpy(sm.byMAC, old, 6);
-    WideText("Store O'Neil", sm.szGrp3, 33);
+    VNETCNF sm = Manager("10.1.2.9", old);
     ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
     Take(Report(11, 1, 1, 1, 0, 0));
     EXPECT_EQ(Count("ALARLIST", "szFill = '11' AND uVirAddr = " + std::to_string(sm.vn_u_vna_uVirAddr)), 1);
