@@ -36,13 +36,8 @@ void CopyText(char (&dst)[N], const char* src, size_t srcSize) {
 
 // base + seconds as a DateTimeText.
 void TimePlus(const char* base, int seconds, char* out) {
-    struct tm tm {};
-    tm.tm_year = std::atoi(base) - 1900;
-    tm.tm_mon = std::atoi(base + 5) - 1;
-    tm.tm_mday = std::atoi(base + 8);
-    tm.tm_hour = std::atoi(base + 11);
-    tm.tm_min = std::atoi(base + 14);
-    tm.tm_sec = std::atoi(base + 17) + seconds;
+    struct tm tm = TimeFields(base);
+    tm.tm_sec += seconds;
     tm.tm_isdst = -1;
     LocalTimeText(zrm_mktime(&tm), out);
 }
@@ -241,7 +236,9 @@ IntakeStep Store(PendingAlarm& p) {
 }
 
 // One route entry: delay list, delay shift.
-int PrepareEntry(ARUTEBUF& row, char* entryTime, int network, bool group1) {
+int PrepareEntry(ARUTEBUF& row, char* entryTime, int network, int group) {
+    const bool group1 = group == 1;
+    row.iARouteGroup = static_cast<int16_t>(group);
     const int check = CheckDelayList(&row);
     if (check != -1) DelayShift(group1 ? row.TimeToSend : entryTime, network);
     return check;
@@ -327,18 +324,19 @@ IntakeStep RouteRows(PendingAlarm& p, const RouteMatch& m, int& index) {
         Dest(e0, gw);
         TimePlus(p.now, 0, e0.dtTimeToSend);
         TimePlus(p.now, 0, row.TimeToSend);
-        AR_WRITE(1, PrepareEntry(row, e0.dtTimeToSend, net, true));
+        AR_WRITE(1, PrepareEntry(row, e0.dtTimeToSend, net, 1));
     }
     if (Set(m.primary)) {
         Dest(e0, m.primary);
         e0.fAlmFrm = (o >> 5) & 3;
         StationTime(p, m.primary, e0.dtTimeToSend);
-        int c = PrepareEntry(row, e0.dtTimeToSend, net, false);
+        int c = PrepareEntry(row, e0.dtTimeToSend, net, 2);
         if (Set(m.alternate)) {
             Dest(e1, m.alternate);
             e1.fAlmFrm = (o >> 7) & 3;
             StationTime(p, m.alternate, e1.dtTimeToSend);
-            c = PrepareEntry(row, e1.dtTimeToSend, net, false);
+            // The first check may have dropped the counterpart's row already.
+            if (const int c1 = PrepareEntry(row, e1.dtTimeToSend, net, 2); c != 0) c = c1;
         }
         AR_WRITE(2, c);
     }
@@ -347,17 +345,18 @@ IntakeStep RouteRows(PendingAlarm& p, const RouteMatch& m, int& index) {
         Dest(e0, m.copy);
         e0.fAlmFrm = (o >> 9) & 3;
         StationTime(p, m.copy, e0.dtTimeToSend);
-        AR_WRITE(3, PrepareEntry(row, e0.dtTimeToSend, net, false));
+        AR_WRITE(3, PrepareEntry(row, e0.dtTimeToSend, net, 3));
     }
     if (!Empty(m.phone[0])) {
         clear();
         Phone(e0, m.phone[0], opt5);
         TimePlus(p.now, 15, e0.dtTimeToSend);
-        int c = PrepareEntry(row, e0.dtTimeToSend, net, false);
+        int c = PrepareEntry(row, e0.dtTimeToSend, net, 4);
         if (!Empty(m.phone[1]) && !((o >> 1) & 1)) {
             Phone(e1, m.phone[1], opt5);
             TimePlus(p.now, 15, e1.dtTimeToSend);
-            c = PrepareEntry(row, e1.dtTimeToSend, net, false);
+            // The first check may have dropped the counterpart's row already.
+            if (const int c1 = PrepareEntry(row, e1.dtTimeToSend, net, 4); c != 0) c = c1;
         }
         AR_WRITE(4, c);
     }
@@ -366,17 +365,18 @@ IntakeStep RouteRows(PendingAlarm& p, const RouteMatch& m, int& index) {
         clear();
         Phone(e0, m.phone[k], opt5);
         TimePlus(p.now, 15 * k, e0.dtTimeToSend);
-        AR_WRITE(5, PrepareEntry(row, e0.dtTimeToSend, net, false));
+        AR_WRITE(5, PrepareEntry(row, e0.dtTimeToSend, net, 5));
     }
     if (!Empty(m.email[0])) {
         clear();
         Mail(e0, m.email[0]);
         TimePlus(p.now, 15, e0.dtTimeToSend);
-        int c = PrepareEntry(row, e0.dtTimeToSend, net, false);
+        int c = PrepareEntry(row, e0.dtTimeToSend, net, 6);
         if (!Empty(m.email[1])) {
             Mail(e1, m.email[1]);
             TimePlus(p.now, 15, e1.dtTimeToSend);
-            c = PrepareEntry(row, e1.dtTimeToSend, net, false);
+            // The first check may have dropped the counterpart's row already.
+            if (const int c1 = PrepareEntry(row, e1.dtTimeToSend, net, 6); c != 0) c = c1;
         }
         AR_WRITE(6, c);
     }
@@ -386,7 +386,7 @@ IntakeStep RouteRows(PendingAlarm& p, const RouteMatch& m, int& index) {
         Mail(e0, m.email[k]);
         if (k == 3) e0.fOptions5 = opt5 ? 1 : 0;
         TimePlus(p.now, 15 * k, e0.dtTimeToSend);
-        AR_WRITE(6 + k, PrepareEntry(row, e0.dtTimeToSend, net, false));
+        AR_WRITE(6 + k, PrepareEntry(row, e0.dtTimeToSend, net, 6 + k));
     }
 #undef AR_WRITE
     return IntakeStep::Done;

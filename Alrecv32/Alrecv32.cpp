@@ -144,6 +144,17 @@ void TerminateFields(char* t) {
     for (int o : {4, 7, 10, 13, 16, 19}) t[o] = 0;
 }
 
+struct tm TimeFields(const char* t) {
+    struct tm tm {};
+    tm.tm_year = std::atoi(t) - 1900;
+    tm.tm_mon = std::atoi(t + 5) - 1;
+    tm.tm_mday = std::atoi(t + 8);
+    tm.tm_hour = std::atoi(t + 11);
+    tm.tm_min = std::atoi(t + 14);
+    tm.tm_sec = std::atoi(t + 17);
+    return tm;
+}
+
 std::string SqlTime(const char* t) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.4s-%.2s-%.2s %.2s:%.2s:%.2s", t, t + 5, t + 8, t + 11, t + 14, t + 17);
@@ -226,6 +237,7 @@ int AlrecvStart(HINSTANCE instance) {
         RegisterApplication(kAlrecvRunTask, a.mainWindow, 1, a.title.c_str());
         ShowWindow(a.mainWindow, SW_HIDE);
     }
+    StartExternalClient(instance);
     DlgSetMainWindow(a.mainWindow);
     DlgSetModuleProc(AlrecvDialogProc, instance);
     return InitTables();

@@ -47,6 +47,7 @@
 #define IDD_ALARM 1
 #define IDD_SYSTEM_ALARM 2
 #define IDD_MESSAGE 3
+#define IDD_ROUTE_LIST 4
 #define IDD_ACCEPT_BOTH 5
 
 // Icon window commands.
@@ -160,6 +161,8 @@ int AddSecondsText(char* text, int seconds);
 int LocalTimeText(time_t t, char* text);
 // "????" as user and acceptance time of a row that no longer exists.
 void UnknownAcceptance(char* brugInit, char* acceptTime);
+// The fields of a date-time text (day of the week and of the year not set).
+struct tm TimeFields(const char* text);
 // The six fields of a date-time text in SQL form.
 std::string SqlTime(const char* t);
 bool IsYes(const char* text);
@@ -244,11 +247,21 @@ void ShowIcon(bool show);
 void DrawAttention();
 void PlaceAcceptDialog(HWND dialog);
 
-// ---- the routing executor's side (RoutingSeams.cpp) ----
+// ---- delay list (DelayList.cpp) ----
 int CheckDelayList(const void* routeRow);
+
+// ---- routing icon (RouteList.cpp) ----
+void UpdateRouteIcon();
+
+// ---- external alarm client (ExternalClient.cpp) ----
+// Registers the server class and starts the client program when set; false
+// when the class cannot be registered.
+bool StartExternalClient(HINSTANCE instance);
+HWND ExternalClientWindow();
 void SendToExternalClient(const alrecv::ExternalAlarmRecord& r);
 void ExternalClientEvent(int code);
 bool ConnectExternalClient(HWND sender, LPARAM lParam);
 void CheckExternalAck();
-void UpdateRouteIcon();
+
+// ---- system-manager alarms (SmIntake.cpp) ----
 void ZRSCAlarmIntake(const void* record);

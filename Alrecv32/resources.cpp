@@ -46,6 +46,13 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     r.dialogs.push_back({IDD_MESSAGE, "", popup, WS_EX_TOPMOST, 0, 0, 200, 30, {
         {3, "STATIC", "", SS_CENTER, 0, 6, 10, 188, 10},
     }});
+    r.dialogs.push_back({IDD_ROUTE_LIST, "Alarms waiting for routing", popup | WS_SYSMENU | WS_THICKFRAME, 0, 0, 0,
+                         300, 160, {
+        {100, "LISTBOX", "", LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER | LBS_USETABSTOPS, 0, 1, 1,
+         298, 144},
+        {1001, "STATIC", "Alarms waiting :", SS_LEFT, 0, 2, 148, 60, 10},
+        {1000, "STATIC", "0", SS_LEFT, 0, 66, 148, 30, 10},
+    }});
     r.dialogs.push_back({IDD_ACCEPT_BOTH, "Alarm Accept", popup, WS_EX_TOPMOST, 0, 0, 240, 80, {
         {100, "STATIC", "", SS_LEFT, 0, 6, 6, 228, 40},
         {1003, "BUTTON", "&Accept Both", BS_PUSHBUTTON | WS_TABSTOP, 0, 6, 56, 70, 16},
@@ -56,19 +63,25 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {203, "Accept the active alarm first, or both together."},
         {204, "Accept the active alarm together with this one."},
         {205, "Accept alarm"},
+        {206, "This application(%s) cannot be closed.\nPlease exit ZRM to close the application."},
+        {207, "Information"},
         {400, "Alarm receiver version"},
         {401, "Alarm"},
+        {402, "Alarm routing"},
         {410, "Database error # in # database. Module #."},
         {411, "Can not initiate Windows timer - Stop"},
         {412, "Error starting the 'Alarmlist' program. RC = #."},
         {413, "The 'Alarmlist' program does not answer."},
-        {414, "Not enough resources: #"},
+        {414, "Global RAM error. Modul #. Line #."},
         {450, "Logon before accepting alarms !"},
         {451, "Print not possible. There is no # installed."},
         {452, "Disk # is low on diskspace. Diskspace left in MB:"},
         {453, "It is not possible to remove data from the database:"},
         {491, "List unaccepted controller alarms"},
         {492, "List unaccepted system alarms"},
+        {495, "Alarms waiting for routing"},
+        {496, "Clear Alarm Buffer"},
+        {497, "This will clear ALL outstanding\nalarms waiting for routing !!"},
         {501, "Logon / Logoff"},
         {502, "Setpoint Change"},
         {503, "ZRC Alarm"},
@@ -108,6 +121,11 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {621, "CANCELLED"},
         {622, "ACTIVE"},
         {623, "Alarm is not sent to"},
+        {700, "ZRM can not launch the external Alarm handling programme"},
+        {701, "The external Alarm handling programme does not respond"},
+        {702, "ZRM can not deliver alarms to the external Alarm handling programme"},
+        {711, "An external Alarm handling programme has connected to ZRM"},
+        {712, "The external Alarm handling programme has disconnected from ZRM"},
         {713, "Window Not Created"},
         {714, "FATAL ERROR"},
         {715, "You are not authorized user! Please Update Account number and AuthCode in Plant Archive."},
@@ -117,7 +135,13 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {719, "Alarm Icon Window Not Created"},
         {720, "Alarm Melding Window Not Created"},
         {721, "Alarm Router Window Not Created"},
+        {722, "SMTP service is not available on your system"},
+        {723, "Email"},
+        {724, "Outlook is not installed/configured with Email account on your system"},
+        {725, "Alarm Route Icon Window Not Created"},
+        {726, "Ext. Alarm Server"},
     };
+    r.icon_names = {"alrecvrut0", "alrecvrut1"};
     r.version.file = {4, 0, 0, 1};
     r.version.strings = {{"FileVersion", "4.0.0.1"}, {"ProductName", "ZRM"}, {"FileDescription", "Alarm receiver"}};
     r.file_name = "ALRECV32.EXE";

@@ -44,6 +44,8 @@ struct Dispatcher {
     HWND window = nullptr;
     bool answerFind = true;
     int registrations = 0;
+    // Requests of the routing executor (1280 and 1281), when set.
+    std::function<void(UINT msg, WPARAM wParam, LPARAM lParam)> requests;
 };
 inline Dispatcher& Disp() {
     static Dispatcher d;
@@ -59,6 +61,10 @@ inline LRESULT CALLBACK DispatcherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     if (msg == WM_SVC_REQUEST3 && HIWORD(lParam) == AR_REG_DISPATCHER) {
         ++Disp().registrations;
         PostMessage(sender, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hwnd), MAKELONG(FB_ACCEPTED, AR_REG_DISPATCHER));
+        return 0;
+    }
+    if ((msg == WM_SVC_REQUEST || msg == WM_SVC_REQUEST2) && Disp().requests) {
+        Disp().requests(msg, wParam, lParam);
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -1,0 +1,256 @@
+// System-manager alarms: pushed by a unit with the push client through the
+// core library's listener into the receiver's alarm list, the state classes
+// against what the list holds, and the unit-table rows for unlisted units.
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "ReceiverFixture.h"
+#include "SmIntake.h"
+#include "NETCNF.h"
+#include "VNETCNF.h"
+#include "ZRCDES.h"
+#include "zrtest/push_client.h"
+
+using namespace artest;
+
+namespace {
+
+std::string Net(int second) { return "127." + std::to_string(second) + "." + std::to_string(getpid() % 250 + 1); }
+std::string ListenAddress() { return Net(38) + ".1"; }
+std::string UnitAddress(int i) { return Net(39) + "." + std::to_string(i); }
+
+// A report of a unit as the core library hands it over.
+ZRSCAlarmRecord Report(int ref, int kind, uint8_t standing, uint8_t active, uint8_t acked, uint8_t cleared,
+                       const char* ip = "10.1.2.3") {
+    ZRSCAlarmRecord r{};
+    r.ref = ref;
+    std::strcpy(r.unitName, "Store O'Neil");
+    std::strcpy(r.deviceName, "Case 1");
+    r.nodetype = 1;
+    r.unitNumber = 4;
+    std::strcpy(r.name, "High Temp");
+    r.standing = standing;
+    std::strcpy(r.value, "12.5");
+    std::strcpy(r.setting, "10.0");
+    std::strcpy(r.addr_text, "3-12");
+    std::memcpy(&r.alarmTime, "2026\00012\00024\00010\00011\00012", 20);
+    std::memcpy(&r.epoch_text2, "2026-12-24 09:00:00", 20);
+    std::memcpy(&r.epoch_inactive_text, "2026-12-24 10:30:00", 20);
+    std::memcpy(&r.epoch_acked_text, "2026-12-24 10:15:00", 20);
+    r.routingAction = kind;
+    r.active_state = active;
+    r.acked_state = acked;
+    r.cleared_state = cleared;
+    std::strcpy(r.ipAddr, ip);
+    const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x34, 0x56};
+    std::memcpy(r.macAddr, mac, 6);
+    std::strcpy(r.ackUserAcct, "jb");
+    return r;
+}
+
+class SmIntake : public Receiver {
+protected:
+    void SetUp() override {
+        Receiver::SetUp();
+        WritePrivateProfileString("UnitLink", "AlarmListenAddress", ListenAddress().c_str(), TeskIniFile());
+        WritePrivateProfileString("Install", "DefaultDir", session().program_dir().c_str(), TeskIniFile());
+    }
+    // A manager's own row of the site "Store O'Neil".
+    static VNETCNF Manager(const char* ip, const uint8_t* mac) {
+        VNETCNF sm{};
+        sm.vn_u_vna_uVirAddr = (3u << 26) | (7u << 18) | (9u << 10) | 1u;
+        sm.vn_u_Did_u_wDid = 11265;
+        sm.vn_MsgType = 37;
+        std::strcpy(sm.ro_szNo, ip);
+        std::memcpy(sm.byMAC, mac, 6);
+        WideText("Store O'Neil", sm.szGrp3, 33);
+        return sm;
+    }
+    // The report taken in as message 1409 does, and what it posts served.
+    void Take(const ZRSCAlarmRecord& r) {
+        ZRSCAlarmIntake(&r);
+        Serve(300);
+    }
+};
+
+TEST_F(SmIntake, APushedAlarmOfAnUnlistedUnitReachesTheAlarmListOnce) {
+    Start();
+    const std::string unit = UnitAddress(1);
+    const std::string doc = zrtest::AlarmDocument({{"ref", "101"},
+                                                   {"storeName", "Store 12"},
+                                                   {"unitName", "Unit A"},
+                                                   {"deviceName", "Case 1"},
+                                                   {"nodetype", "1"},
+                                                   {"name", "High Temp"},
+                                                   {"value", "12.5"},
+                                                   {"setting", "10.0"},
+                                                   {"epoch", "1262304000"},
+                                                   {"macAddr", "00:D0:EA:12:34:56"},
+                                                   {"ipAddr", unit},
+                                                   {"routingAction", "1"},
+                                                   {"active_state", "1"},
+                                                   {"acked_state", "0"},
+                                                   {"cleared_state", "0"}});
+    for (int i = 0; i < 2; ++i) {
+        std::string receipt;
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            for (int t = 0; t < 100 && receipt.empty(); ++t) {
+                zrtest::PushClient c(unit, ListenAddress(), ZRSC_ALARM_PORT);
+                if (c.connected() && c.Send(doc)) receipt = c.Receipt();
+                if (receipt.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            done = true;
+        });
+        ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+        client.join();
+        ASSERT_EQ(receipt, zrtest::ReceiptFor(101));
+        ASSERT_TRUE(WaitRows("ALARLIST", 1));
+        Serve(500);
+    }
+    EXPECT_EQ(Count("ALARLIST"), 1);
+    auto rows = db().rows("SELECT szFill, byDeviceType, uVirAddr, szIdCodeZRA, szIdCodeZRC, ipAddr, byMAC_3 FROM ALARLIST");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "101");
+    EXPECT_EQ(rows[0][1], "37");
+    EXPECT_EQ(rows[0][3], "Unit A");
+    EXPECT_EQ(rows[0][4], "Case 1");
+    EXPECT_EQ(rows[0][5], unit);
+    EXPECT_EQ(rows[0][6], "18");
+    // The unlisted unit got a row of its own, without any password.
+    auto units = db().rows("SELECT vn_u_vna_uVirAddr, szGrp1, szGrp2, szGrp3, ro_szNo, ro_sid_u_uPW, "
+                           "ro_sid_szDestName, vn_u_Did_u_wDid FROM VNETCNF");
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0][0], rows[0][2]);
+    EXPECT_EQ(units[0][1], "ZR Default");
+    EXPECT_EQ(units[0][2], "ZRSC Unknown");
+    EXPECT_EQ(units[0][3], "Unit A");
+    EXPECT_EQ(units[0][4], unit);
+    EXPECT_EQ(units[0][5], "0");
+    EXPECT_EQ(units[0][6], "");
+    EXPECT_EQ(units[0][7], "11265");
+}
+
+TEST_F(SmIntake, TheStateClassDecidesWhatIsStoredAndAcknowledged) {
+    Start();
+    // Active, not acknowledged: stored once.
+    Take(Report(1, 1, 1, 1, 0, 0));
+    Take(Report(1, 1, 1, 1, 0, 0));
+    EXPECT_EQ(Count("ALARLIST", "szFill = '1' AND AckState = 0"), 1);
+    // Active and acknowledged, never seen: stored and acknowledged once.
+    Take(Report(2, 1, 1, 1, 1, 0));
+    EXPECT_EQ(Count("ALARLIST", "szFill = '2'"), 1);
+    EXPECT_EQ(Count("ALARLIST", "szFill = '2' AND BrugInit = 'ZR-SC (jb)'"), 1);
+    // Returned, activation missing: both stored, the activation with its own time.
+    Take(Report(3, 1, 0, 0, 0, 0));
+    EXPECT_EQ(Count("ALARLIST", "szFill = '3' AND byAlarmStat = 1 AND dtAOpsTid = '2026-12-24 09:00:00'"), 1);
+    EXPECT_EQ(Count("ALARLIST", "szFill = '3' AND byAlarmStat = 0 AND dtAOpsTid = '2026-12-24 10:30:00'"), 1);
+    // Class 12 (an unknown kind) changes nothing.
+    const int before = Count("ALARLIST");
+    Take(Report(4, 0, 1, 1, 0, 0));
+    Take(Report(5, 1, 1, 0, 1, 1));
+    EXPECT_EQ(Count("ALARLIST"), before);
+    // An address that is not a dotted quad is refused before any statement.
+    Take(Report(6, 1, 1, 1, 0, 0, "10.1.2.3' OR '1'='1"));
+    Take(Report(7, 1, 1, 1, 0, 0, "10.1.2"));
+    EXPECT_EQ(Count("ALARLIST"), before);
+    EXPECT_EQ(Count("VNETCNF"), 1);
+}
+
+TEST_F(SmIntake, AcknowledgerTexts) {
+    struct Case {
+        uint8_t version;
+        int kind, state;
+        const char *acked, *cleared, *want;
+    } cases[] = {
+        {0, 1, 1, "99-1", "", "Auto ACK (99-1)"}, {0, 1, 1, "jb", "", "ZR-SC (jb)"},
+        {0, 9, 0, "", "op", "Auto ACK (op)"},     {0, 2, 0, "", "op", "ZR-SC (op)"},
+        {2, 1, 1, "AUTO", "", "Auto ACK"},       {2, 1, 1, "jb", "", "ZR-CS (jb)"},
+        {2, 1, 0, "jb", "", "Auto ACK"},
+    };
+    for (const Case& c : cases) {
+        ZRSCAlarmRecord r = Report(8, c.kind, 1, 1, 1, 0);
+        std::strcpy(r.ackUserAcct, c.acked);
+        std::strcpy(r.clearUserAcct, c.cleared);
+        alrecv::AlarmRecord a;
+        FillAlarmFromZRSC(a, r);
+        a.byPathFlag = c.version;
+        alrecv::AlarmCopy copy;
+        BuildUnitAlarmCopy(copy, r, a, c.state);
+        EXPECT_STREQ(copy.BrugInit, c.want) << int(c.version) << " " << c.kind << " " << c.state;
+        EXPECT_EQ(copy.unitAcked, 1);
+        EXPECT_EQ(copy.byDeviceType, '%');
+    }
+    EXPECT_TRUE(IsDottedQuad("192.168.0.1"));
+    for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1..2.3", "a.b.c.d", "1.2.3.4 "})
+        EXPECT_FALSE(IsDottedQuad(bad)) << bad;
+}
+
+TEST_F(SmIntake, UnitsBehindAManagerAndNewRowsGetAddressesOfTheirOwn) {
+    Start();
+    // The manager's row, with a password of its own.
+    const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x34, 0x56};
+    VNETCNF sm = Manager("10.1.2.3", mac);
+    sm.ro_sid_u_uPW = 4711;
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
+    // The point's description: the network's controller type, block type = the record's value + 1.
+    ASSERT_EQ(DbOpenC("NETCNF", -2), 0);
+    ASSERT_EQ(DbOpenC("ZRCDES", -2), 0);
+    NETCNF net{};
+    std::strcpy(net.szSysAdr, "005:005");
+    std::strcpy(net.szZRCId, "AK-CC 550");
+    std::strcpy(net.szDesId, "D550");
+    net.uVirAddr = sm.vn_u_vna_uVirAddr;
+    net.iUSType = 37;
+    ASSERT_EQ(DbInsertC("NETCNF", 0, &net, sizeof net), 0);
+    ZRCDES des{};
+    std::strcpy(des.szDesId, "D550");
+    des.iBlockType = 4;
+    std::strcpy(des.szZRCId, "AK-CC 550");
+    std::strcpy(des.szParText, "Case temperature");
+    des.fAPrio = 2;
+    ASSERT_EQ(DbInsertC("ZRCDES", 0, &des, sizeof des), 0);
+    ZRSCAlarmRecord r = Report(9, 1, 1, 1, 0, 0);
+    r.nodetype = 16;
+    r.addr = 5;
+    r.name_id = 3;
+    Take(r);
+    EXPECT_EQ(Count("ALARLIST", "szFill = '9' AND szUserTxt = 'Case temperature' AND APrio = 3"), 1);
+    const uint32_t unit = (sm.vn_u_vna_uVirAddr & ~0x3FFu) | (5 + 1024) % 1024u;
+    EXPECT_EQ(Count("ALARLIST", "szFill = '9' AND uVirAddr = " + std::to_string(unit)), 1);
+    auto rows = db().rows("SELECT ro_sid_u_uPW, szGrp3, vn_u_Did_u_wDid FROM VNETCNF WHERE vn_u_vna_uVirAddr = " +
+                          std::to_string(unit));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "0");  // the manager's password is not copied to the new row
+    EXPECT_EQ(rows[0][1], "Case 1");
+    EXPECT_EQ(rows[0][2], "1029");
+
+    // Two rows added in the same second: stamps one apart. A free address
+    // is looked for 1024 lower when one of the eight is used.
+    SetCurrentUnitMac(mac);
+    char16_t name[33] = {u'X'};
+    const uint32_t a1 = AddUnlistedUnit(name, 11266, "10.9.9.1");
+    const uint32_t a2 = AddUnlistedUnit(name, 11266, "10.9.9.2");
+    ASSERT_NE(a1, 0u);
+    ASSERT_NE(a2, 0u);
+    EXPECT_EQ(a2, a1 - 1024);
+    auto stamps = db().rows("SELECT tUnique FROM VNETCNF WHERE ro_szNo LIKE '10.9.9.%' ORDER BY ro_szNo");
+    ASSERT_EQ(stamps.size(), 2u);
+    EXPECT_EQ(std::stoll(stamps[1][0]) - std::stoll(stamps[0][0]), 1);
+    EXPECT_EQ(FindFreeAddress(0x00FFFC00u, 0x2C00), 0x00FFFC00u);
+}
+
+TEST_F(SmIntake, AManagerWithANewMacIsFoundByItsSiteAndGetsTheMac) {
+    Start();
+    const uint8_t old[6] = {0x00, 0xD0, 0xEA, 0x99, 0x99, 0x99};
+    VNETCNF sm = Manager("10.1.2.9", old);
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
+    Take(Report(11, 1, 1, 1, 0, 0));
+    EXPECT_EQ(Count("ALARLIST", "szFill = '11' AND uVirAddr = " + std::to_string(sm.vn_u_vna_uVirAddr)), 1);
+    EXPECT_EQ(Count("VNETCNF"), 1);
+    EXPECT_EQ(Count("VNETCNF", "byMAC_3 = 18 AND byMAC_5 = 86"), 1);
+}
+
+}  // namespace
