@@ -17,7 +17,6 @@
 #include "ZR32.h"
 
 using alrecv::AlarmCopy;
-using alrecv::AlarmRecord;
 
 namespace {
 
@@ -54,7 +53,7 @@ std::string MacTail(const uint8_t* m) {
 }
 
 // The alarm-list row of this unit alarm in the given state; 0 when found.
-short FindUnitAlarm(const AlarmRecord& a, ALARLIST& row, int state) {
+short FindUnitAlarm(const alrecv::AlarmRecord& a, ALARLIST& row, int state) {
     DbExRequest req{};
     req.iSqlMode = AlarListExTail;
     const uint8_t* m = a.byMAC;
@@ -68,24 +67,24 @@ short FindUnitAlarm(const AlarmRecord& a, ALARLIST& row, int state) {
     return DbGetCEx("ALARLIST", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req);
 }
 
-void StoreUnitAlarm(const AlarmRecord& a) {
-    auto* copy = new AlarmRecord(a);
+void StoreUnitAlarm(const alrecv::AlarmRecord& a) {
+    auto* copy = new alrecv::AlarmRecord(a);
     if (!PostMessage(Ar().mainWindow, AR_SM_ALARM, 0, reinterpret_cast<LPARAM>(copy))) delete copy;
 }
 
-void SendUnitAckCopy(const ZRSCAlarmRecord& r, const AlarmRecord& a, int state, const char* time = nullptr) {
+void SendUnitAckCopy(const ZRSCAlarmRecord& r, const alrecv::AlarmRecord& a, int state, const char* time = nullptr) {
     auto* c = new AlarmCopy{};
     BuildUnitAlarmCopy(*c, r, a, state);
     if (time) std::memcpy(c->dtAOpsTid, time, 20);
     if (!PostMessage(Ar().mainWindow, AR_SM_UNIT_ACK, 0, reinterpret_cast<LPARAM>(c))) delete c;
 }
 
-void HandleUnitReturn(AlarmRecord& a, const ZRSCAlarmRecord& r, int cls) {
+void HandleUnitReturn(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r, int cls) {
     const bool wanted = cls == 2 ? true : a.AckState != 0;
     const int opposite = a.byAlarmStat ? 0 : 1;
     ALARLIST found{};
     if (FindUnitAlarm(a, found, opposite) != 0) {
-        AlarmRecord act = a;
+        alrecv::AlarmRecord act = a;
         CopyTimeFields(act.dtAOpsTid, a.byAlarmStat == 0 ? Bytes(r, 355) : Bytes(r, 438));
         act.byAlarmStat = 1;
         act.ActiveState = 1;
@@ -97,7 +96,7 @@ void HandleUnitReturn(AlarmRecord& a, const ZRSCAlarmRecord& r, int cls) {
     if (found.AckState == 0 && wanted) SendUnitAckCopy(r, a, 1, found.dtAOpsTid);
 }
 
-void ApplyUnitAlarm(int cls, AlarmRecord& a, const ZRSCAlarmRecord& r) {
+void ApplyUnitAlarm(int cls, alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r) {
     ALARLIST found{};
     switch (cls) {
     case 0: case 5: case 9:
@@ -160,7 +159,7 @@ void ApplyUnitAlarm(int cls, AlarmRecord& a, const ZRSCAlarmRecord& r) {
 
 // The description of the point of an alarm from a field-bus network behind
 // the unit: its text and priority, from the network's controller type.
-void PointDescription(AlarmRecord& a, const ZRSCAlarmRecord& r, bool listed, uint32_t listedAddress) {
+void PointDescription(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r, bool listed, uint32_t listedAddress) {
     char tail[300];
     if (listed)
         std::snprintf(tail, sizeof tail, "where szSysAdr like '%%%d' and uVirAddr=%u", Byte(r, 89), listedAddress);
@@ -215,7 +214,7 @@ bool IsDottedQuad(const char* text) {
     }
 }
 
-void FillAlarmFromZRSC(AlarmRecord& a, const ZRSCAlarmRecord& r) {
+void FillAlarmFromZRSC(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r) {
     std::memset(&a, 0, sizeof a);
     a.byBlockType = static_cast<uint8_t>(Int(r, 85) & 0xFF);
     if (a.byBlockType == 16) {
@@ -255,7 +254,7 @@ void FillAlarmFromZRSC(AlarmRecord& a, const ZRSCAlarmRecord& r) {
     a.AlarmId = static_cast<uint32_t>(Int(r, 526));
 }
 
-int ClassifyUnitAlarm(const AlarmRecord& a) {
+int ClassifyUnitAlarm(const alrecv::AlarmRecord& a) {
     const int kind = a.ActionCode;
     const int f[4] = {a.byAlarmStat, a.ActiveState, a.AckState, a.ClearState};
     static const int kFlags[6][4] = {{1, 1, 0, 0}, {1, 1, 1, 0}, {0, 0, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}};
@@ -268,7 +267,7 @@ int ClassifyUnitAlarm(const AlarmRecord& a) {
     return kClass[row][column];
 }
 
-void BuildUnitAlarmCopy(AlarmCopy& c, const ZRSCAlarmRecord& r, const AlarmRecord& a, int state) {
+void BuildUnitAlarmCopy(AlarmCopy& c, const ZRSCAlarmRecord& r, const alrecv::AlarmRecord& a, int state) {
     std::memset(&c, 0, sizeof c);
     c.APrio = a.APrio;
     std::memcpy(c.dtAOpsTid, a.dtAOpsTid, 20);
@@ -297,7 +296,7 @@ void BuildUnitAlarmCopy(AlarmCopy& c, const ZRSCAlarmRecord& r, const AlarmRecor
 void ZRSCAlarmIntake(const void* record) {
     if (!record) return;
     const auto& r = *static_cast<const ZRSCAlarmRecord*>(record);
-    AlarmRecord a;
+    alrecv::AlarmRecord a;
     FillAlarmFromZRSC(a, r);
     // The address names the unit in statements and in the unit table: only a
     // dotted quad is taken.
