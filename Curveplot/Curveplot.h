@@ -59,6 +59,22 @@ struct Chart {
     int16_t saveCountdown = 125;
 };
 
+// The trend log that records the curves (state 0 none, 1 waiting for its
+// start time, 2 logging, 3 stop time reached).
+struct TrendLog {
+    int16_t state = 0;
+    uint16_t number = 0;
+    uint16_t diskPeriod = 336;
+    uint16_t sampleInterval = 0;
+    uint16_t stopAfter = 0;
+    int32_t startHours = 0, startMinutes = 0;
+    int64_t startTime = 0, stopTime = 0;
+    uint8_t parRows = 0;
+    int16_t countdownBefore = 0;
+    bool saving = false;
+    int failedInserts = 0;
+};
+
 struct Curveplot {
     HINSTANCE instance = nullptr;
     HWND main = nullptr;
@@ -74,6 +90,7 @@ struct Curveplot {
     TrendCurveSource sources[kCurves] = {};
     COLORREF colours[16] = {};
     Chart chart;
+    TrendLog log;
     GlobalStructHandle startRecord = 0;
     std::string title;
     // The clock of the chart; tests set their own.
@@ -100,7 +117,21 @@ bool Autoscale(Chart& c);
 std::string TimeText(int64_t t);
 void AddSourceLine(const TrendCurveSource& source, const char* curveName);
 
+// ---- trend logs ----
+INT_PTR CALLBACK Curveplot011DefineLogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// Fills the log list of the dialog (none: only counts); the first free number, 100 when none.
+int FillTrendLogList(HWND dialog);
+// The start time of a log started at hours:minutes on a plot whose left edge is leftEdge.
+int64_t TrendLogStartTime(int64_t leftEdge, int hours, int minutes);
+int StartTrendLog(HWND dialog);
+void StopTrendLog();
+void SaveTrendSamples();
+// The steps "save" and "end" of a timer tick.
+void TrendLogTick();
+bool DeleteTrendLog(uint16_t number, const char* gateway);
+
 // ---- resources ----
+#define IDD_TREND_LOG 2
 #define IDD_TREND 1
 #define IDC_SCALE 701
 #define IDC_GRID 704

@@ -189,6 +189,10 @@ void Close(HWND dialog) {
         }
         WritePrivateProfileString("Trend", "Logging", "0", TeskIniFile());
     }
+    if (cp.log.state == 2 && !cp.log.saving) {
+        cp.log.countdownBefore = cp.chart.saveCountdown;
+        SaveTrendSamples();
+    }
     KillTimer(dialog, kTimer);
     EndDialog(dialog, IDCANCEL);
     cp.closing = false;
@@ -219,7 +223,13 @@ void RestartChart(Chart& c, time_t now) {
 bool TickChart(Chart& c, time_t now) {
     Curveplot& cp = Cp();
     const int k = SecondsPerSample(c.interval);
-    if (c.count >= kSamples) {
+    // A timed log starts with a fresh chart.
+    if (cp.log.state == 1 && now >= cp.log.startTime) {
+        RestartChart(c, now);
+        cp.log.state = 2;
+        cp.redraw = true;
+    }
+    if (c.count >= kSamples && !cp.log.saving) {
         c.start += kScrollBy * k;
         c.count = static_cast<int16_t>(c.count - kScrollBy);
         for (int i = 0; i < kCurves; ++i) {
@@ -236,7 +246,7 @@ bool TickChart(Chart& c, time_t now) {
     while (add-- > 0 && c.count < kSamples) {
         for (int i = 0; i <= cp.lastCurve; ++i) cp.curves[i].samples[c.count] = cp.curves[i].value;
         ++c.count;
-        if (c.saveCountdown > 0) --c.saveCountdown;
+        if (c.saveCountdown > 0 && cp.log.state != 1) --c.saveCountdown;
         appended = true;
     }
     return appended;
@@ -285,8 +295,6 @@ INT_PTR CALLBACK DlgVisTrend(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam
             unsetenv("TZ");
             tzset();
             if (TeskZRMmMode()) ShowWindow(GetDlgItem(dialog, IDC_LOGS), SW_HIDE);
-            // Trend logs are not kept yet: the log dialog is not there.
-            EnableWindow(GetDlgItem(dialog, IDC_LOGS), FALSE);
             InitDialogWindow(cp.instance, dialog, IDD_TREND, 0x11);
             SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
             if (!cp.title.empty()) SetWindowText(dialog, cp.title.c_str());
@@ -309,6 +317,13 @@ INT_PTR CALLBACK DlgVisTrend(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam
         case WM_TIMER:
             if (wParam != kTimer || cp.closing) return TRUE;
             TickChart(cp.chart, cp.now());
+            TrendLogTick();
+            if (cp.trend) {
+                char state[32] = {};
+                if (cp.log.state == 1) LoadTextString(dialog, cp.instance, 111, state, sizeof state);
+                if (cp.log.state == 2) LoadTextString(dialog, cp.instance, 110, state, sizeof state);
+                SetDlgItemText(dialog, IDC_LOG_STATE, state);
+            }
             if (cp.redraw) ShowEdges(dialog);
             if (Autoscale(cp.chart)) cp.redraw = true;
             if (cp.redraw) ShowScale(dialog);
@@ -357,6 +372,10 @@ INT_PTR CALLBACK DlgVisTrend(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam
                 Paint(dialog);
             } else if (id == IDC_SOURCES && code == LBN_SELCHANGE) {
                 SendMessage(GetDlgItem(dialog, IDC_SOURCES), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+            } else if (id == IDC_LOGS) {
+                EnableWindow(GetDlgItem(dialog, IDC_LOGS), FALSE);
+                EnableWindow(GetDlgItem(dialog, IDCANCEL), FALSE);
+                DialogBox(cp.instance, MAKEINTRESOURCE(IDD_TREND_LOG), dialog, Curveplot011DefineLogProc);
             } else if (id == IDCANCEL) {
                 Close(dialog);
             }

@@ -9,10 +9,16 @@ zrm::Resources Table() {
     r.strings = {
         {1, "Trend Curves"},
         {2, "version"},
+        {10, "ZRM_Trend_logs"},
+        {100, "&Add"},
+        {101, "&Stop"},
         {110, "<Logging>"},
         {111, "<Timer>"},
         {400, "Trend logging will now be stopped !"},
         {401, "Do You want to close trend log"},
+        {200, "Deleting log. left:"},
+        {201, "Cancel"},
+        {417, "Too many logs for the list"},
         {418, "Illegal input"},
         {419, "Input must be in the range"},
         {576, "Warning"},
@@ -20,6 +26,9 @@ zrm::Resources Table() {
         {578, "FATAL ERROR"},
         {579, "BAD REGISTER CLASS"},
         {580, "Window Not Created"},
+        {450, "Please specify a log name"},
+        {581, "Following characters are not allowed "},
+        {582, "A row of the trend log could not be stored."},
     };
     r.icons = {IDI_CURVEPLOT};
     r.cursors = {IDC_TREND_CROSS};
@@ -47,6 +56,31 @@ zrm::Resources Table() {
         items.push_back({IDC_VALUE + i, "STATIC", "", SS_RIGHT, 0, 360, 32 + 20 * i, 38, 9});
     }
     r.dialogs.push_back({IDD_TREND, "Trend Curves", WS_POPUP | WS_CAPTION, 0, 0, 0, 406, 248, items});
+    r.dialogs.push_back({IDD_TREND_LOG, "Trend Log definition", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 300, 200,
+                         {
+                             {501, "BUTTON", "Log", BS_GROUPBOX, 0, 4, 2, 40, 26},
+                             {201, "STATIC", "", SS_CENTER, 0, 8, 13, 32, 9},
+                             {502, "BUTTON", "Name", BS_GROUPBOX, 0, 48, 2, 90, 26},
+                             {202, "EDIT", "", ES_LEFT | WS_BORDER | WS_TABSTOP, 0, 52, 12, 82, 12},
+                             {503, "BUTTON", "Disk Per.", BS_GROUPBOX, 0, 142, 2, 50, 26},
+                             {203, "EDIT", "", ES_LEFT | WS_BORDER | WS_TABSTOP, 0, 146, 12, 22, 12},
+                             {510, "STATIC", "hours", SS_LEFT, 0, 170, 14, 20, 9},
+                             {504, "BUTTON", "Stop after", BS_GROUPBOX, 0, 196, 2, 50, 26},
+                             {204, "EDIT", "", ES_LEFT | WS_BORDER | WS_TABSTOP, 0, 200, 12, 24, 12},
+                             {513, "STATIC", "min.", SS_LEFT, 0, 226, 14, 18, 9},
+                             {505, "BUTTON", "Interval", BS_GROUPBOX, 0, 250, 2, 46, 26},
+                             {205, "STATIC", "", SS_LEFT, 0, 254, 14, 16, 9},
+                             {511, "STATIC", "sec.", SS_LEFT, 0, 272, 14, 18, 9},
+                             {506, "BUTTON", "Start at", BS_GROUPBOX, 0, 4, 30, 70, 26},
+                             {206, "EDIT", "", ES_LEFT | WS_BORDER | WS_TABSTOP, 0, 8, 40, 18, 12},
+                             {-1, "STATIC", ":", SS_LEFT, 0, 28, 42, 4, 9},
+                             {207, "EDIT", "", ES_LEFT | WS_BORDER | WS_TABSTOP, 0, 34, 40, 18, 12},
+                             {101, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
+                              0, 4, 60, 292, 112},
+                             {4, "BUTTON", "&Add", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 80, 180, 50, 14},
+                             {3, "BUTTON", "&Delete", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 180, 50, 14},
+                             {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 200, 180, 50, 14},
+                         }});
     r.version.file = {5, 1, 0, 0};
     r.version.strings = {{"FileVersion", "5, 1, 0, 0"}, {"ProductName", "ZRM"}};
     r.file_name = "CURVEPLOT.EXE";

@@ -6,6 +6,9 @@
 #include "Curveplot.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
+#include "ZRLOG.h"
+#include "zrplatform/msgbox.h"
+#include "zrplatform/profile.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrtest/db_fixture.h"
 #include "zrtest/program_harness.h"
@@ -101,10 +104,11 @@ LRESULT CALLBACK ClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return DefWindowProc(h, msg, w, l);
 }
 
-class CurveplotWindow : public zrtest::DbTest {
+class CurveplotWindow : public zrtest::SchemaTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        SchemaTest::SetUp();
+        ASSERT_TRUE(db().exec("DELETE FROM ZRLOG"));
         ASSERT_EQ(zrtest::StartStructureServer(), 0);
         Cp() = Curveplot{};
         g_client.clear();
@@ -116,7 +120,7 @@ protected:
         if (Cp().main && IsWindow(Cp().main)) DestroyWindow(Cp().main);
         CurveplotEnd();
         DestroyWindow(client_);
-        DbTest::TearDown();
+        SchemaTest::TearDown();
     }
     GlobalStructHandle Post(WORD code, const void* data, WORD size) {
         const GlobalStructHandle h = data ? ZRGlobalAddStructC(data, size) : 0;
@@ -126,6 +130,16 @@ protected:
     GlobalStructHandle Curve(const char* name, const char* text, int16_t index) {
         const TrendCurveRecord r = Record(name, text, 0, index);
         return Post(kTrendCurve, &r, sizeof r);
+    }
+    static std::string Text(HWND dialog, int id) {
+        char buf[96] = {};
+        GetDlgItemText(dialog, id, buf, sizeof buf);
+        return buf;
+    }
+    static std::string Tesk(const char* key) {
+        char buf[16] = {};
+        GetPrivateProfileString("Trend", key, "", buf, sizeof buf, TeskIniFile());
+        return buf;
     }
     HWND client_ = nullptr;
     time_t clock_ = 2'000'000;
@@ -185,6 +199,91 @@ TEST_F(CurveplotWindow, CurvesAreTakenIntoEightSlotsAndTheStartRecordComesBack) 
     ASSERT_EQ(g_client.size(), 1u);
     EXPECT_EQ(g_client[0].first, static_cast<UINT>(WM_SVC_NOTIFY));
     EXPECT_EQ(g_client[0].second, MAKELONG(start, kTrendClose));
+}
+
+TEST(CurveplotLog, TheStartTimeIsTheNextTimeOfDay) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const int64_t day = 20000LL * 86400;
+    EXPECT_EQ(TrendLogStartTime(day + 8 * 3600 + 15 * 60 + 12, 6, 30), day + 86400 + 6 * 3600 + 30 * 60);
+    EXPECT_EQ(TrendLogStartTime(day + 6 * 3600, 6, 30), day + 6 * 3600 + 30 * 60);
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(CurveplotWindow, LogNumbersAreTheFirstFreeOnes) {
+    auto head = [](uint16_t no) {
+        ZRLOG r{};
+        std::snprintf(r.szZRASysAdr, sizeof r.szZRASysAdr, "%s", "255:255");
+        r.wLogNo = no;
+        r.byLogType = 1;
+        std::snprintf(r.u_LogStmDat.szLogName, sizeof r.u_LogStmDat.szLogName, "log %u", no);
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &r, sizeof r), 0);
+    };
+    EXPECT_EQ(FillTrendLogList(nullptr), 1);
+    for (uint16_t n : {1, 2, 4}) head(n);
+    EXPECT_EQ(FillTrendLogList(nullptr), 3);
+    for (uint16_t n = 3; n <= 99; ++n)
+        if (n != 4) head(n);
+    EXPECT_EQ(FillTrendLogList(nullptr), 100);
+}
+
+TEST_F(CurveplotWindow, ATrendLogIsRecordedAndEndsAtItsStopTime) {
+    bool closed = false;
+    std::string line, emptyNameBox;
+    int boxes = 0;
+    zrm::ScopedMessageBoxHandler answer([&](const zrm::MessageBoxRequest& r) {
+        ++boxes;
+        emptyNameBox = r.text;
+        return IDOK;
+    });
+    drv::OnDialog logs(IDD_TREND_LOG, [&](const drv::OpenedDialog& d) {
+        EXPECT_EQ(Text(d.dialog, 201), "1");
+        EXPECT_EQ(Text(d.dialog, 205), "2");
+        EXPECT_EQ(Text(d.dialog, 204), "480");
+        drv::click(d.dialog, 4);  // no name
+        EXPECT_EQ(Cp().log.state, 0);
+        drv::set_field(d.dialog, 202, "Cold room 1");
+        drv::set_field(d.dialog, 204, "1");
+        drv::click(d.dialog, 4);
+        EXPECT_EQ(Cp().log.state, 2);
+        char buf[96] = {};
+        SendMessage(GetDlgItem(d.dialog, 101), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf));
+        line = buf;
+        drv::click(d.dialog, IDCANCEL);
+    });
+    drv::OnDialog on(IDD_TREND, [&](const drv::OpenedDialog& d) {
+        TrendCurveSource src{};
+        std::snprintf(src.gateway, sizeof src.gateway, "%s", "255:255");
+        std::snprintf(src.controller, sizeof src.controller, "%s", "001:005");
+        src.blockType = 3;
+        src.parNo = 7;
+        Post(kTrendSource, &src, sizeof src);
+        zrtest::PumpUntil([] { return false; }, 300);
+        drv::click(d.dialog, IDC_LOGS);
+        EXPECT_EQ(Tesk("Logging"), "1");
+        for (int i = 0; i < 40 && Cp().log.state != 0; ++i) {
+            clock_ += 2;
+            SendMessage(d.dialog, WM_TIMER, 100, 0);
+        }
+        EXPECT_EQ(Cp().log.state, 0) << "ended at the stop time";
+        EXPECT_EQ(Tesk("Logging"), "0");
+        drv::click(d.dialog, IDCANCEL);
+        closed = true;
+    });
+    Curve("Room", "4.5", 0);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return closed; }, 5000));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(emptyNameBox, "Please specify a log name");
+    EXPECT_EQ(line, "Cold room 1      001  *     001001255:255001:005");
+    auto rows = db().rows("SELECT byRecType, lStartTime, szZRCSysAdr, u_LogStmDat_szLogName FROM ZRLOG "
+                          "WHERE szZRASysAdr = '255:255' ORDER BY byRecType");
+    ASSERT_EQ(rows.size(), 2u) << "head and parameter row";
+    EXPECT_EQ(rows[0][3], "Cold room 1      001");
+    auto data = db().rows("SELECT u_LogDat_byMaxIdxUsed, u_LogDat_wLogInterval FROM ZRLOG_255 WHERE lStartTime > 0");
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0][0], "32") << "every sample plotted up to the stop time";
+    EXPECT_EQ(data[0][1], "2");
 }
 
 TEST_F(CurveplotWindow, ACloseBeforeTheDisplayEndsTheProgram) {
