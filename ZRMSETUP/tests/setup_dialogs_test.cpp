@@ -13,6 +13,7 @@
 #include "SetupFixture.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/print.h"
+#include "ZRhlp.h"
 #include "zrtest/program_harness.h"
 
 namespace {
@@ -251,6 +252,84 @@ TEST_F(SetupDialogs, InitiateStringsAreAddedChangedAndDeletedOnTheCopyOnly) {
     EXPECT_EQ(Mlnk("Router", "Line1").substr(0, 18), "1281\xA6" "1405\xA6" "20\xA6" "555\xA6" "1");
 }
 
+TEST_F(SetupDialogs, ZrmmModeOffersOneLocalChannel) {
+    Mlnk(kLines);
+    answer = IDYES;
+    Run(
+        [&](HWND s) {
+            EXPECT_EQ(Open(s, 2515, IDD_PORT_ZRMM, [&](HWND d) {
+                EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 4002)));
+                EXPECT_EQ(GetDlgItem(d, 203), nullptr) << "no initiate strings in this template";
+                const auto lines = ListLines(d, 207);
+                ASSERT_EQ(lines.size(), 3u);
+                EXPECT_EQ(lines[0].substr(0, 11), "ZRA/j5  ch1");
+                EXPECT_EQ(lines[1].substr(0, 11), "ZRA.WinSock");
+                EXPECT_EQ(lines[2].substr(0, 11), "GSM-SMS    ");
+                // The TCP link to units while the PC port is in use: Yes frees the PC port.
+                Channel(d, "ZRA.WinSock");
+                EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 4000)));
+                ASSERT_TRUE(drv::choose(GetDlgItem(d, 200), "Host 1"));
+                EXPECT_EQ(ChannelLine(d, "ZRA/j5  ch1"), "ZRA/j5  ch1, None  ,  9600");
+                drv::click(d, IDOK);
+            }), 1);
+            drv::click(s, IDOK);
+        },
+        "ZRMM");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "Only ONE local channel can be active! \n\nDo you want to change the Port setting anyway?");
+    EXPECT_EQ(Mlnk("PC", "PortArray"), "1,0,0,0,0");
+    EXPECT_EQ(Mlnk("PC", "Port0"), "0\xA6" "9600");
+    EXPECT_EQ(Mlnk("WinSock-A", "Port"), "1");
+}
+
+LRESULT CALLBACK Listen(HWND h, UINT msg, WPARAM w, LPARAM l);
+std::vector<std::pair<WPARAM, std::string>> g_heard;
+LRESULT CALLBACK Listen(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_WININICHANGE && l) g_heard.emplace_back(w, reinterpret_cast<const char*>(l));
+    return DefWindowProc(h, msg, w, l);
+}
+
+TEST_F(SetupDialogs, ReservedComOneSetupFileDownloadAndHelp) {
+    Mlnk(std::string(kLines) + "[MSS1]\r\nPort0=3\xA6" "9600\xA6" "10\xA6" "0\xA6" "2\xA6" "0.0.0.0\xA6" "0.0.0.0\xA6"
+         "255.0.0.0\xA6" "23\xA6" "MSS100.cfg\r\n");
+    WritePrivateProfileString("PPC", "iZRMSetup", "1", TeskIniFile());
+    WritePrivateProfileString("Install", "HelpDir", (install() + "/").c_str(), TeskIniFile());
+    fs::create_directories(install() + "/DATAB");
+    Write(install() + "/DATAB/MSS100.cfg", "Line one\r\nLine two\n");
+    Write(install() + "/ZRMPORT.", std::string("\x29\x00", 2) + "How to set up the ports");
+    g_heard.clear();
+    HWND listener = zrtest::MakeHarnessWindow("SetupDownloadListener", Listen);
+    std::string help;
+    Run([&](HWND s) {
+        Open(s, 2515, IDD_PORT, [&](HWND d) {
+            Channel(d, "ZRA.TCP ch1");
+            EXPECT_EQ(setupdlg::ComboLine(d, 200, 0), "None ");
+            EXPECT_EQ(setupdlg::ComboLine(d, 200, 1), "COM 2");
+            EXPECT_EQ(Text(d, 200), "COM 3");
+            EXPECT_EQ(setupdlg::ComboLine(d, 5008, 1), "MSS");
+            EXPECT_EQ(Text(d, 5008), "MSS") << "the second unit type";
+            EXPECT_EQ(setupdlg::ComboLine(d, 5007, 1), "Line one");
+            EXPECT_EQ(setupdlg::ComboLine(d, 5007, 2), "Line two");
+            EXPECT_TRUE(drv::click(d, 5024));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 5024)));
+            drv::OnDialog shown(IDD_ZRHELP, [&](const drv::OpenedDialog& h) {
+                help = Text(h.dialog, IDC_HELPTEXT);
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK))) << "the buttons are off meanwhile";
+                drv::click(h.dialog, IDC_HELPCLOSE);
+            });
+            drv::click(d, IDC_HELP_BUTTON);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK)));
+            drv::click(d, IDCANCEL);
+        });
+        drv::click(s, IDCANCEL);
+    });
+    DestroyWindow(listener);
+    EXPECT_EQ(help, "How to set up the ports");
+    ASSERT_EQ(g_heard.size(), 1u);
+    EXPECT_EQ(g_heard[0].first, 30u);
+    EXPECT_EQ(g_heard[0].second, "MSS1-CONFIG");
+}
+
 TEST_F(SetupDialogs, AddressFormsOfTheTerminalServers) {
     struct Case {
         const char* typed;
@@ -371,6 +450,25 @@ TEST_F(SetupDialogs, RouterChannelsReadBackAsWrittenAcrossRuns) {
     EXPECT_EQ(after[1].substr(0, 20), after[0].substr(0, 20)) << "channel 20 stays 20 without the router style";
     EXPECT_EQ(Mlnk("Router", "Line3").substr(0, 10), "1\xA6" "32765\xA6" "1 ");
     EXPECT_EQ(Mlnk("Router", "RouterStyle"), "<none>");
+}
+
+TEST_F(SetupDialogs, ADeletedRouterLineIsKeptWhenCancelIsAnsweredNo) {
+    Mlnk(kRouterLines);
+    answer = IDNO;
+    Run([&](HWND s) {
+        Open(s, 2514, IDD_ROUTER, [&](HWND d) {
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 5))) << "nothing selected";
+            ASSERT_TRUE(drv::choose(GetDlgItem(d, 214), 0));
+            EXPECT_TRUE(drv::click(d, 5));
+            EXPECT_EQ(ListLines(d, 214).size(), 1u);
+            drv::click(d, IDCANCEL);
+        });
+        drv::click(s, IDOK);
+    });
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "The Router Setup has changed.\n\nDo you want to save the changes?");
+    EXPECT_EQ(Mlnk("Router", "LineCount"), "4");
+    EXPECT_EQ(Mlnk("Router", "Line1").substr(0, 20), "1281\xA6" "1405\xA6" "20\xA6" "12345\xA6" "2");
 }
 
 TEST_F(SetupDialogs, ANewLineOnTheFirstModemFollowsTheRouterStyle) {
@@ -555,6 +653,18 @@ TEST_F(SetupPrintout, TheListingShowsTheEditedRecordAndPrintsAsPdfWithHeadersOnE
     EXPECT_NE(text.find("010->010"), std::string::npos);
     EXPECT_NE(text.find("<ZRA.MDM ch1> 12345"), std::string::npos);
     EXPECT_NE(text.find("Printed by"), std::string::npos);
+}
+
+TEST_F(SetupDialogs, WithoutAPrinterThePrintoutSaysSoAndCloses) {
+    Run([&](HWND s) {
+        Open(s, 3, IDD_PRINT, [&](HWND d) {
+            drv::click(d, 3);
+            EXPECT_FALSE(IsWindowVisible(d));
+        });
+        drv::click(s, IDCANCEL);
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "There is no PRINTER installed");
 }
 
 TEST(SetupPrintPages, APageIsAMultipleOfFourPlusThreeLines) {
