@@ -177,13 +177,19 @@ TEST_F(SetupDialogs, PortsOfModemTcpAndGsmChannelsAreEnteredAndConflictsAndBadVa
 }
 
 TEST_F(SetupDialogs, AConflictAnsweredYesMovesThePortAndCountsStayWithinOneToEight) {
-    Mlnk(kLines);
+    Mlnk(std::string(kLines) + "[WinSock-A]\r\nPort=1\r\n");
     answer = IDYES;
     Run([&](HWND s) {
         Open(s, 2515, IDD_PORT, [&](HWND d) {
             Channel(d, "ZRA.MDM ch2");
             ASSERT_TRUE(drv::choose(GetDlgItem(d, 200), "COM 5"));
             EXPECT_EQ(ChannelLine(d, "ZRA/j5  ch1"), "ZRA/j5  ch1, None  ,  9600");
+            EXPECT_EQ(boxes.size(), 1u);
+            // Host 1 of the TCP link is no COM port 1.
+            Channel(d, "ZRA.MDM ch1");
+            ASSERT_TRUE(drv::choose(GetDlgItem(d, 200), "COM 1"));
+            EXPECT_EQ(boxes.size(), 1u) << "no question";
+            EXPECT_EQ(ChannelLine(d, "ZRA.WinSock").substr(0, 19), "ZRA.WinSock, Host 1");
             // The PC port count: 1, right arrow stays 1; up to 8 and no further.
             HWND bar = GetDlgItem(d, 5040);
             drv::scroll(bar, SB_CTL, SB_LINEDOWN);
@@ -200,6 +206,8 @@ TEST_F(SetupDialogs, AConflictAnsweredYesMovesThePortAndCountsStayWithinOneToEig
     EXPECT_EQ(Mlnk("Modem", "Port1").substr(0, 2), "5\xA6");
     EXPECT_EQ(Mlnk("PC", "Port0"), "0\xA6" "9600");
     EXPECT_EQ(Mlnk("PC", "PortArray"), "3,2,1,0,0");
+    EXPECT_EQ(Mlnk("Modem", "Port0").substr(0, 2), "1\xA6");
+    EXPECT_EQ(Mlnk("WinSock-A", "Port"), "1");
 }
 
 TEST_F(SetupDialogs, InitiateStringsAreAddedChangedAndDeletedOnTheCopyOnly) {
