@@ -9,6 +9,7 @@
 #include "CommonHelpers.h"
 #include "LANGVERSION.h"
 #include "Setup.h"
+#include "SetupDialogs.h"
 #include "Trace.h"
 #include "ZR32.h"
 #include "ZRWindowServices.h"
@@ -16,50 +17,13 @@
 
 namespace {
 
-struct Limit {
-    int id;
-    int minimum, maximum;
-};
+using namespace setupdlg;
+using Limit = FieldLimit;
 constexpr Limit kLimits[] = {{301, 0, 255}, {302, 1, 125}, {306, 0, 999}, {308, 0, 10}, {309, 1, 20}};
-
-struct DialogState {
-    bool routerStyle = false;
-    bool com1Reserved = false;
-    std::string illegal, range;
-};
-DialogState g;
-
-int Number(HWND dialog, int id) {
-    char text[16] = {};
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return std::atoi(text);
-}
-
-void SetNumber(HWND dialog, int id, long value) { SetDlgItemText(dialog, id, std::to_string(value).c_str()); }
-
-void Check(HWND dialog, int id, long on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-int Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0; }
 
 void InputCheck(HWND dialog, int id) {
     for (const Limit& l : kLimits)
-        if (l.id == id) {
-            char buffer[6] = {};
-            CheckDlgItemInput(dialog, id, g.illegal.c_str(), g.range.c_str(), buffer, sizeof buffer, l.minimum,
-                              l.maximum, 0, "0--9");
-        }
-}
-
-// The item whose value lies outside its range, or 0.
-int OutOfRange(HWND dialog) {
-    for (const Limit& l : kLimits) {
-        char text[16] = {};
-        GetDlgItemText(dialog, l.id, text, sizeof text);
-        bool digits = text[0] != '\0';
-        for (const char* p = text; *p; ++p) digits = digits && *p >= '0' && *p <= '9';
-        const int v = std::atoi(text);
-        if ((text[0] || (l.id != 301 && l.id != 302)) && (!digits || v < l.minimum || v > l.maximum)) return l.id;
-    }
-    return 0;
+        if (l.id == id) DigitsCheck(dialog, id, 6, l.minimum, l.maximum);
 }
 
 void Add(HWND list, const std::string& line) { SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())); }
@@ -102,9 +66,8 @@ void Open(HWND dialog) {
         std::fclose(out);
     }
     // 2.
-    g = DialogState{};
-    g.com1Reserved = static_cast<int>(GetPrivateProfileInt("PPC", "iZRMSetup", -1, TeskIniFile())) != -1;
-    g.routerStyle = GetPrivateProfileInt("Router", "RouterStyle", 0, GetINIFullPath("MLNK.INI")) != 0;
+    s.com1Reserved = static_cast<int>(GetPrivateProfileInt("PPC", "iZRMSetup", -1, TeskIniFile())) != -1;
+    s.routerStyle = GetPrivateProfileInt("Router", "RouterStyle", 0, GetINIFullPath("MLNK.INI")) != 0;
     // 3, 4.
     InitDialogWindow(s.instance, dialog, IDD_SETTINGS, 0);
     if (s.zrmmMode) {
@@ -118,8 +81,6 @@ void Open(HWND dialog) {
     // 5, 6.
     SetupReadConfig(s.work, s.defaults, dialog);
     SetupConfig& w = s.work;
-    g.illegal = SetupText(20).substr(0, 50);
-    g.range = SetupText(21).substr(0, 50);
     // 7.
     SetDlgItemText(dialog, 301, w.PCNet);
     SetDlgItemText(dialog, 302, w.PCNode);
@@ -163,10 +124,6 @@ void Open(HWND dialog) {
             SendMessage(GetDlgItem(dialog, 5028), CB_SETCURSEL, i, 0);
             break;
         }
-    // The buttons of sub-dialogs that this build does not have stay grey.
-    const std::pair<int, int> subs[] = {{2515, s.zrmmMode ? 6001 : 5001}, {2514, 5000}, {4, 5003}, {3, 5004}};
-    for (const auto& [button, templ] : subs)
-        if (!SetupSubDialogProc(templ)) EnableWindow(GetDlgItem(dialog, button), FALSE);
     // 8.
     SetFocus(GetDlgItem(dialog, IDOK));
     s.setupChanged = false;
@@ -184,15 +141,7 @@ bool Save(HWND dialog) {
         return false;
     }
     // A value outside its range is not taken.
-    if (const int bad = OutOfRange(dialog)) {
-        for (const Limit& l : kLimits)
-            if (l.id == bad) {
-                const std::string text = RangeMessage(g.range.c_str(), l.minimum, l.maximum, 0);
-                MessageBox(dialog, text.c_str(), g.illegal.c_str(), MB_OK | MB_ICONEXCLAMATION);
-            }
-        SetFocus(GetDlgItem(dialog, bad));
-        return false;
-    }
+    if (RefuseOutOfRange(dialog, {{301, 0, 255}, {302, 1, 125}, {306, 0, 999}, {308, 0, 10}, {309, 1, 20}})) return false;
     std::snprintf(w.PCNet, sizeof w.PCNet, "%s", net);
     std::snprintf(w.PCNode, sizeof w.PCNode, "%s", node);
     w.AlarmSound = static_cast<int16_t>(Checked(dialog, 307));
@@ -231,23 +180,24 @@ void Sub(HWND dialog, int templ) {
 
 }  // namespace
 
-DLGPROC SetupSubDialogProc(int) { return nullptr; }
+DLGPROC SetupSubDialogProc(int templateId) {
+    switch (templateId) {
+        case IDD_PORT:
+        case IDD_PORT_ZRMM: return wsPortDlg;
+        case IDD_ROUTER: return wsRouterDlg;
+        case IDD_ADVANCED: return wsAdvancedDlg;
+        case IDD_PRINT: return SetupPrintDialog;
+        default: return nullptr;
+    }
+}
 
 INT_PTR CALLBACK wsSetupDlg(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetupState& s = Setup();
+    if (INT_PTR painted = 0; PaintMessage(msg, wParam, lParam, painted)) return painted;
     switch (msg) {
         case WM_INITDIALOG:
             Open(dialog);
             return FALSE;
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            TeskDrawButton(item, s.instance, item->CtlID, 42);
-            return TRUE;
-        }
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORBTN:
-            return SetupCtlColor(msg, wParam);
         case WM_COMMAND: {
             const int id = LOWORD(wParam), code = HIWORD(wParam);
             const bool visible = IsWindowVisible(dialog);
@@ -298,20 +248,12 @@ INT_PTR CALLBACK wsSetupDlg(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
                     }
                     return TRUE;
                 case IDCANCEL:
-                    if (!s.setupChanged) {
-                        EndDialog(dialog, 0);
-                        return TRUE;
-                    }
-                    switch (SetupMessageParts(dialog, "", MB_ICONQUESTION | MB_YESNOCANCEL, 185)) {
-                        case IDYES:
-                            if (Save(dialog)) {
-                                SetupEventEntry();
-                                EndDialog(dialog, 1);
-                            }
-                            break;
-                        case IDNO: EndDialog(dialog, 0); break;
-                        default: break;
-                    }
+                    CancelOrAsk(dialog, s.setupChanged, 185, [dialog] {
+                        if (Save(dialog)) {
+                            SetupEventEntry();
+                            EndDialog(dialog, 1);
+                        }
+                    });
                     return TRUE;
                 default: return FALSE;
             }

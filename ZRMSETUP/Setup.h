@@ -172,6 +172,13 @@ struct SetupState {
     bool twoColours = false;
     bool cancelled = false;  // a cancel of the save was confirmed
     bool routerChanged = false;
+    // Read by the settings dialog when it opens.
+    bool com1Reserved = false;
+    bool routerStyle = false;
+    // The port dialog's flags; they outlive a closing while setupChanged is set.
+    bool portsChanged = false;
+    bool portsNeedRestart = false;
+    bool addressChanged = false;
     int stopFamily = 0;      // the family of the last stop of collection
     // What the settings dialog answered (IDOK or IDCANCEL); set by tests.
     INT_PTR (*settingsDialog)(HWND owner) = nullptr;

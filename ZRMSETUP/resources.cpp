@@ -1,9 +1,190 @@
 // The setup program's resources: its texts, icon, the settings dialog's
 // frame and the progress dialog.
 #include "Setup.h"
+#include "SetupDialogs.h"
 #include "zrplatform/resource.h"
 
 namespace {
+
+constexpr DWORD kGroup = BS_GROUPBOX, kCheck = BS_AUTOCHECKBOX | WS_TABSTOP, kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP,
+                kEdit = ES_LEFT | WS_BORDER | WS_TABSTOP, kDrop = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                kList = LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, kButton = BS_PUSHBUTTON | WS_TABSTOP,
+                kFrame = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+using Item = zrm::DialogItemTemplate;
+
+Item Label(int id, const char* text, int x, int y, int w, bool hidden = false) {
+    return {id, "STATIC", text, SS_LEFT, 0, x, y, w, 9, hidden};
+}
+
+// The port dialog's items; `full` adds those of the full template.
+std::vector<Item> PortItems(bool full) {
+    std::vector<Item> items = {
+        Label(-1, "Channel      No       Baudrate  Lifetime  IP addr./ IP GW addr./ Subnet Mask", 6, 4, 330),
+        {207, "LISTBOX", "", kList | WS_HSCROLL, 0, 6, 14, 370, 90},
+        Label(51, "No", 6, 110, 40),
+        {200, "COMBOBOX", "", kDrop, 0, 6, 120, 50, 120},
+        Label(52, "Baudrate", 62, 110, 40),
+        {201, "COMBOBOX", "", kDrop, 0, 62, 120, 50, 90},
+        Label(53, "Lifetime", 118, 110, 40),
+        {202, "EDIT", "", kEdit, 0, 118, 120, 24, 12},
+        Label(55, "Sec", 144, 122, 16),
+        Label(5015, "IP address", 6, 138, 60),
+        {4000, "EDIT", "", kEdit, 0, 6, 148, 70, 12},
+        Label(5027, "Pin Code", 6, 138, 60, true),
+        {4010, "EDIT", "", kEdit | ES_PASSWORD, 0, 6, 148, 70, 12, true},
+        Label(5017, "IP GW address", 82, 138, 60),
+        {4002, "EDIT", "", kEdit, 0, 82, 148, 70, 12},
+        {5028, "BUTTON", "Startup Alarm", kCheck, 0, 82, 164, 70, 10, true},
+        {5026, "BUTTON", "Enable TelnetPad", kCheck, 0, 240, 148, 80, 10},
+        {IDC_HELP_BUTTON, "BUTTON", "", BS_OWNERDRAW | WS_TABSTOP, 0, 330, 250, 24, 24},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 210, 260, 50, 14},
+        {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 266, 260, 50, 14},
+    };
+    if (!full) return items;
+    const std::vector<Item> more = {
+        Label(5006, "Unit Type", 166, 110, 60),
+        {5008, "COMBOBOX", "", kDrop, 0, 166, 120, 70, 90},
+        Label(5009, "Subnet Mask", 158, 138, 60),
+        {4004, "EDIT", "", kEdit, 0, 158, 148, 70, 12},
+        Label(5023, "j5 Network address :", 240, 110, 80),
+        {5010, "EDIT", "", kEdit, 0, 322, 108, 24, 12},
+        {54, "BUTTON", "Initiate strings", kGroup, 0, 6, 178, 200, 76},
+        {203, "LISTBOX", "", kList | LBS_SORT, 0, 12, 190, 80, 60},
+        {204, "STATIC", "", SS_LEFT | WS_BORDER, 0, 96, 190, 104, 24},
+        {3, "BUTTON", "&Add", kButton, 0, 96, 220, 32, 14},
+        {4, "BUTTON", "&Change", kButton, 0, 132, 220, 32, 14},
+        {5, "BUTTON", "&Delete", kButton, 0, 168, 220, 32, 14},
+        {5012, "BUTTON", "MSS Configuration", kGroup, 0, 212, 178, 164, 60},
+        Label(5013, "Setup file:", 218, 190, 40),
+        {5007, "COMBOBOX", "", kDrop, 0, 260, 188, 110, 90},
+        {5024, "BUTTON", "Download", kButton, 0, 218, 204, 50, 14},
+        {5005, "STATIC", "Please note, that the download will take about 2 minuttes.", SS_LEFT, 0, 272, 204, 100, 18},
+        {5030, "BUTTON", "ZR1", kGroup, 0, 6, 256, 96, 36, true},
+        Label(5018, "ZRA:", 10, 266, 20, true),
+        {5040, "SCROLLBAR", "", SBS_HORZ, 0, 30, 266, 30, 10, true},
+        {5050, "STATIC", "", SS_LEFT, 0, 64, 266, 12, 9, true},
+        Label(5014, "MDM:", 10, 278, 20, true),
+        {5041, "SCROLLBAR", "", SBS_HORZ, 0, 30, 278, 30, 10, true},
+        {5051, "STATIC", "", SS_LEFT, 0, 64, 278, 12, 9, true},
+        Label(5029, "TCP:", 80, 266, 20, true),
+        {5042, "SCROLLBAR", "", SBS_HORZ, 0, 100, 266, 30, 10, true},
+        {5052, "STATIC", "", SS_LEFT, 0, 134, 266, 12, 9, true},
+        {5033, "BUTTON", "ZR2", kGroup, 0, 108, 256, 60, 36, true},
+        Label(5016, "MDM:", 112, 266, 20, true),
+        {5043, "SCROLLBAR", "", SBS_HORZ, 0, 132, 266, 30, 10, true},
+        {5053, "STATIC", "", SS_LEFT, 0, 164, 266, 12, 9, true},
+    };
+    items.insert(items.end(), more.begin(), more.end());
+    return items;
+}
+
+void SubDialogs(zrm::Resources& r) {
+    r.dialogs.push_back({IDD_PORT, "ZRM Port Setup", kFrame, 0, 0, 0, 382, 296, PortItems(true)});
+    r.dialogs.push_back({IDD_PORT_ZRMM, "ZRM Port Setup", kFrame, 0, 0, 0, 382, 280, PortItems(false)});
+    r.dialogs.push_back({IDD_INITIATE, "Add Initiate String", kFrame, 0, 0, 0, 200, 80,
+                         {
+                             Label(-1, "Initiate Name", 6, 8, 60),
+                             {200, "EDIT", "", kEdit, 0, 70, 6, 90, 12},
+                             Label(-1, "Initiate String", 6, 26, 60),
+                             {201, "EDIT", "", kEdit, 0, 70, 24, 124, 12},
+                             {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 40, 56, 50, 14},
+                             {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 110, 56, 50, 14},
+                         }});
+    r.dialogs.push_back({IDD_ROUTER, "ZRM Router Setup", kFrame, 0, 0, 0, 380, 220,
+                         {
+                             Label(53, "Net range", 6, 8, 40),
+                             {210, "EDIT", "", kEdit, 0, 6, 18, 20, 12},
+                             Label(-1, ">", 28, 20, 6),
+                             {211, "EDIT", "", kEdit, 0, 36, 18, 20, 12},
+                             Label(54, "Phone No / IP Address", 62, 8, 90),
+                             {212, "EDIT", "", kEdit, 0, 62, 18, 110, 12},
+                             Label(5006, "Channel", 178, 8, 50),
+                             {215, "COMBOBOX", "", kDrop | CBS_SORT, 0, 178, 18, 70, 120},
+                             Label(5002, "Initiate", 254, 8, 50),
+                             {213, "COMBOBOX", "", kDrop | CBS_SORT, 0, 254, 18, 80, 120},
+                             {5005, "STATIC", "", SS_LEFT, 0, 6, 36, 60, 9},
+                             Label(101, "Routerlines", 6, 48, 60),
+                             {214, "LISTBOX", "", kList | LBS_SORT | WS_HSCROLL, 0, 6, 58, 368, 120},
+                             {7, "BUTTON", "&Update", kButton | WS_DISABLED, 0, 6, 190, 50, 14},
+                             {5, "BUTTON", "&Delete", kButton | WS_DISABLED, 0, 62, 190, 50, 14},
+                             {IDC_HELP_BUTTON, "BUTTON", "", BS_OWNERDRAW | WS_TABSTOP, 0, 150, 186, 24, 24},
+                             {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 264, 190, 50, 14},
+                             {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 320, 190, 50, 14},
+                         }});
+    r.dialogs.push_back({IDD_ADVANCED, "ZRM Advanced Setup", kFrame, 0, 0, 0, 400, 290,
+                         {
+                             {50, "BUTTON", "Timeouts", kGroup, 0, 6, 4, 190, 58},
+                             Label(51, "TORLINK\xAE Timeout (sec)", 12, 16, 120),
+                             {200, "COMBOBOX", "", kDrop, 0, 150, 14, 40, 60},
+                             Label(52, "Remote Timeout (min)", 12, 30, 120),
+                             {201, "COMBOBOX", "", kDrop, 0, 150, 28, 40, 60},
+                             Label(53, "ZRA Password Timeout (min)", 12, 44, 120),
+                             {202, "COMBOBOX", "", kDrop, 0, 150, 42, 40, 60},
+                             {60, "BUTTON", "Alarm", kGroup, 0, 6, 64, 190, 40},
+                             Label(5009, "Max Alarm Schedule Retries", 12, 76, 120),
+                             {5014, "EDIT", "", kEdit, 0, 150, 74, 24, 12},
+                             {5032, "BUTTON", "Hide Alarm Popup Window", kCheck, 0, 12, 90, 120, 10},
+                             {70, "BUTTON", "Remote Communication", kGroup, 0, 6, 106, 190, 26},
+                             {220, "BUTTON", "Display Phone No.", kCheck, 0, 12, 118, 120, 10},
+                             {5030, "BUTTON", "Database Performance", kGroup, 0, 6, 134, 190, 26},
+                             {5031, "BUTTON", "Enable Harddisk Cache", kCheck, 0, 12, 146, 120, 10},
+                             {80, "BUTTON", "Screen Saver", kGroup, 0, 6, 162, 190, 80},
+                             {230, "BUTTON", "Use Screen Saver at Logoff", kRadio | WS_GROUP, 0, 12, 174, 150, 10},
+                             {231, "BUTTON", "Always use Screen Saver", kRadio, 0, 12, 186, 150, 10},
+                             {5012, "BUTTON", "Ignore under Plant Overview", kCheck, 0, 12, 198, 150, 10},
+                             Label(81, "Start after (min)", 12, 212, 80),
+                             {232, "COMBOBOX", "", kDrop, 0, 100, 210, 40, 80},
+                             {233, "BUTTON", "Password Protected", kCheck, 0, 12, 226, 150, 10},
+                             {5005, "BUTTON", "Log Collect", kGroup, 0, 202, 4, 192, 110},
+                             Label(5006, "ZRA Collect Time", 208, 16, 90),
+                             {5007, "EDIT", "", kEdit, 0, 310, 14, 18, 12},
+                             Label(-1, ":", 330, 16, 4),
+                             {5008, "EDIT", "", kEdit, 0, 336, 14, 18, 12},
+                             Label(5010, "Max Delay between Collects (min)", 208, 32, 110),
+                             {5011, "EDIT", "", kEdit, 0, 336, 30, 18, 12},
+                             {5013, "BUTTON", "Drop Phoneline after Collect", kCheck, 0, 208, 48, 150, 10},
+                             {5026, "BUTTON", "Save Log Data between Collects", kCheck, 0, 208, 62, 150, 10},
+                             {5016, "BUTTON", "Weekly ZRA collect", kCheck, 0, 208, 78, 90, 10},
+                             {5017, "COMBOBOX", "", kDrop, 0, 310, 76, 44, 90},
+                             {5019, "BUTTON", "Log Data History Clean-up", kGroup, 0, 202, 116, 192, 70},
+                             Label(5024, "Clean-up Time at :", 208, 130, 80),
+                             {5025, "COMBOBOX", "", kDrop, 0, 310, 128, 40, 90},
+                             {5020, "BUTTON", "Use ZRA Log definition", kRadio | WS_GROUP, 0, 208, 146, 150, 10},
+                             {5021, "BUTTON", "Keep Log Data for :", kRadio, 0, 208, 160, 90, 10},
+                             {5022, "EDIT", "", kEdit, 0, 300, 158, 30, 12},
+                             Label(5023, "Days", 334, 160, 30),
+                             {1004, "BUTTON", "Stop Auto Collect", kGroup, 0, 202, 190, 192, 30},
+                             {IDC_STOP_ZRA, "BUTTON", "ZRA", kButton, 0, 208, 202, 50, 14},
+                             {IDC_STOP_ZRSM, "BUTTON", "ZR-SM", kButton, 0, 270, 202, 50, 14},
+                             {IDC_STOP_ZRSC, "BUTTON", "ZR-SC", kButton, 0, 332, 202, 50, 14},
+                             {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 202, 260, 50, 14},
+                             {6, "BUTTON", "Default", kButton, 0, 258, 260, 50, 14},
+                             {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 314, 260, 50, 14},
+                             {IDC_HELP_BUTTON, "BUTTON", "", BS_OWNERDRAW | WS_TABSTOP, 0, 370, 256, 24, 24},
+                         }});
+    r.dialogs.push_back({IDD_PRINT, "Print ZRM Setup", kFrame, 0, 0, 0, 420, 260,
+                         {
+                             {101, "LISTBOX", "", kList | WS_HSCROLL, 0, 6, 6, 408, 224},
+                             {3, "BUTTON", "&Print", kButton, 0, 300, 238, 50, 14},
+                             {IDCANCEL, "BUTTON", "Close", kButton, 0, 360, 238, 50, 14},
+                         }});
+    r.dialogs.push_back(
+        {IDD_CACHE_WARNING, "Conditions for use of HARDDISK CACHE", kFrame, 0, 0, 0, 260, 170,
+         {
+             {114, "EDIT",
+              "**********************************************\r\n"
+              "                 I M P O R T A N T\r\n"
+              "**********************************************\r\n\r\n"
+              "* This setting enables write caching to improve disk performance, but a power outage or equipment "
+              "failure might result in data loss or database corruption !\r\n\r\n"
+              "* The supplier of this system is not liable for any damage or loss of data caused by this "
+              "setting.\r\n\r\n"
+              "* By pushing \"I agree\" you accept these conditions.",
+              ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_BORDER | WS_VSCROLL, 0, 6, 6, 248, 134},
+             {IDOK, "BUTTON", "I agree", kButton, 0, 40, 148, 70, 14},
+             {IDCANCEL, "BUTTON", "I do NOT agree", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 150, 148, 70, 14},
+         }});
+}
 
 zrm::Resources Table() {
     zrm::Resources r;
@@ -30,6 +211,35 @@ zrm::Resources Table() {
         {43, "Please close the 'ZR-SM/ZR-SC Log Collection' window before using Stop Auto Collect"},
         {44, "Stop Auto Collect"},
         {45, "\nAll logs set for auto collect will be set to manual.\nRemember to stop affected scheduled auto log export."},
+        {50, ">>Add<<"},
+        {51, ">>Change<<"},
+        {90, "Sun"},
+        {91, "Mon"},
+        {92, "Tue"},
+        {93, "Wed"},
+        {94, "Thu"},
+        {95, "Fri"},
+        {96, "Sat"},
+        {105, "Please note that the default value to keep log data for ZR-SM & ZR-SC will be 365 days."},
+        {109, "ZRM Setup"},
+        {155, "Only ONE local channel can be active! "},
+        {156, "\n\n"},
+        {157, "Do you want to change the Port setting anyway?"},
+        {160, "The Port is already in use! "},
+        {161, "\n\n"},
+        {162, "Do you want to change the Port setting anyway?"},
+        {165, "The Port Setup has changed."},
+        {166, "\n\n"},
+        {167, "Do you want to save the changes?"},
+        {170, "The Modem initialization is used in the Router setup."},
+        {171, "\n\n"},
+        {172, "Do you want to delete the Modem initialization?"},
+        {175, "The Initiate Name is already used! Type in a new name."},
+        {177, "Syntax error. The line is not added!"},
+        {179, "Syntax error. The line is not changed!"},
+        {181, "The Router Setup has changed."},
+        {182, "\n\n"},
+        {183, "Do you want to save the changes?"},
         {120, "ZRM Setup is saved now!"},
         {121, "\n\n"},
         {122, "To make the new Setup active, you need to exit ZRM."},
@@ -38,14 +248,77 @@ zrm::Resources Table() {
         {185, "The ZRM Setup has changed."},
         {186, " "},
         {187, "Do you want to save the changes?"},
+        {190, "The Advanced Setup has changed."},
+        {191, "\n\n"},
+        {192, "Do you want to save the changes?"},
+        {195, "IP address has been changed !\n"},
+        {196, "This could cause serious problem with the communication !\n"},
+        {197, "Do You want to continue ?\n"},
+        {290, "Printed by"},
+        {291, "Page"},
         {292, "Off"},
         {293, "On"},
+        {294, "Advanced Setup"},
+        {295, "Timeouts / Optimize Communication"},
+        {296, "TORLINK\xAE Timeout (sec)"},
+        {297, "Remote Timeout (min)"},
+        {298, "ZRA Password Timeout (min)"},
+        {299, "Alarm"},
+        {301, "Remote Communication"},
+        {302, "Display Phone No."},
+        {303, "Display Communication Trace"},
+        {304, "Screen Saver"},
+        {305, "Use Screen Saver at logoff"},
+        {306, "Screen Saver always active"},
+        {307, "Active after (min)"},
+        {308, "Password Protected"},
+        {309, "ZRM Port Setup"},
+        {310, "Port to Modem"},
+        {312, "Baudrate"},
+        {313, "Lifetime"},
+        {314, "Initiate strings"},
+        {315, "Port to ZRA"},
+        {316, "ZRM Router Setup"},
+        {317, "Net range"},
+        {318, "Phone No/IP addr."},
+        {319, "There is no PRINTER installed"},
+        {320, "Printing failed"},
         {321, "changed by"},
         {322, "ZRM System Address"},
+        {324, "Log Collect"},
+        {325, "ZRA Collect Time"},
+        {326, "Max Delay between Collects (min)"},
+        {327, "Drop Phoneline after Collect"},
+        {328, "Max Alarm Schedule Retries"},
+        {329, "Make weekly ZRA collect"},
+        {330, "Weekly ZRA collect at"},
+        {332, "Ignore under Plant Overview"},
+        {333, "Hide Alarm Popup Window"},
+        {340, "Port to TCP/IP"},
+        {341, "IP address"},
+        {350, "Port to j5"},
+        {351, "NetWork"},
+        {352, "is allocated for j5 alarms"},
+        {360, "Port to WinSock"},
+        {361, "Host ID"},
+        {362, "IP port"},
+        {370, "Port to GSM-SMS"},
+        {371, "Pin Code"},
+        {372, "PhoneNo."},
+        {380, "Log History Delete"},
+        {381, "Clean-up time at"},
+        {382, "Use ZRA Log definition"},
+        {383, "Keep Log Data for"},
+        {384, "Days"},
+        {385, "Save Log Data between Collects"},
+        {386, "Channel"},
+        {390, "Reduce Communication Load (sec)"},
+        {391, "Database Performance"},
         {392, "Enable Hard disk Cache"},
         {500, "Variable (new style)"},
         {501, "Fixed Lists"},
         {502, "Fixed Dialogs (old)"},
+        {505, "Warning"},
         {kNoRightText, "You have no right to change the ZRM Setup."},
     };
     r.icons = {IDI_SETUP};
@@ -54,7 +327,7 @@ zrm::Resources Table() {
     r.dialogs.push_back({IDD_SETTINGS, "ZRM Setup", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 330, 262,
                          {
                              {50, "BUTTON", "PC Setup", group, 0, 6, 4, 156, 58},
-                             {-1, "STATIC", "System address", SS_LEFT, 0, 12, 17, 56, 9},
+                             {315, "STATIC", "System address", SS_LEFT, 0, 12, 17, 56, 9},
                              {301, "EDIT", "", edit, 0, 70, 15, 24, 12},
                              {-1, "STATIC", ":", SS_LEFT, 0, 96, 17, 4, 9},
                              {302, "EDIT", "", edit, 0, 102, 15, 24, 12},
@@ -108,6 +381,7 @@ zrm::Resources Table() {
                              {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 85, 78, 50, 14},
                              {IDC_PROGRESS_LIST, "LISTBOX", "", 0, 0, 0, 0, 1, 1},
                          }});
+    SubDialogs(r);
     r.version.file = {5, 3, 2, 0};
     r.version.strings = {{"FileVersion", "5, 3, 2, 0"}, {"ProductName", "ZRM"}};
     r.file_name = "ZRMSETUP.EXE";

@@ -53,6 +53,18 @@ void Split(const std::string& entry, std::string& device, std::string& driver, s
     if (b != std::string::npos) port = Trimmed(entry.substr(b + 1));
 }
 
+// Line height and lines per page with the font selected into the printer.
+void Measure() {
+    TEXTMETRIC tm{};
+    GetTextMetrics(g.dc, &tm);
+    g.lineHeight = tm.tmHeight + tm.tmExternalLeading;
+    if (g.lineHeight <= 0) g.lineHeight = 1;
+    POINT page{};
+    Escape(g.dc, GETPHYSPAGESIZE, 0, nullptr, &page);
+    g.linesPerPage = page.y / g.lineHeight - 6;
+    if (g.linesPerPage < 1) g.linesPerPage = 1;
+}
+
 int LineOut(const char* text, int length) {
     return TextOut(g.dc, 0, g.line * g.lineHeight, text, length) ? 0 : 2;
 }
@@ -75,14 +87,7 @@ int Prnt000OpenPrinter(int number, const char* iniFile) {
     Split(entry, device, driver, port);
     g.dc = CreateDC(driver.c_str(), device.c_str(), port.c_str(), nullptr);
     if (!g.dc) return 3;
-    TEXTMETRIC tm{};
-    GetTextMetrics(g.dc, &tm);
-    g.lineHeight = tm.tmHeight + tm.tmExternalLeading;
-    if (g.lineHeight <= 0) g.lineHeight = 1;
-    POINT page{};
-    Escape(g.dc, GETPHYSPAGESIZE, 0, nullptr, &page);
-    g.linesPerPage = page.y / g.lineHeight - 6;
-    if (g.linesPerPage < 1) g.linesPerPage = 1;
+    Measure();
     g.line = 0;
     char brk[16] = {};
     GetProfileString(device.c_str(), "PageBreak", "Yes", brk, sizeof brk);
@@ -200,6 +205,8 @@ HFONT Prnt000SelectFont(HDC dc, int points, int weight, BYTE pitchAndFamily, con
     if (face) std::strncpy(lf.lfFaceName, face, sizeof lf.lfFaceName - 1);
     HFONT font = CreateFontIndirect(&lf);
     if (font) SelectObject(dc, font);
+    // The open printer's lines follow its new font.
+    if (font && g.open && dc == g.dc) Measure();
     return font;
 }
 

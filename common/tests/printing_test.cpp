@@ -111,6 +111,23 @@ TEST_F(LinePrinting, ContinuousFormsGetBlankLinesBetweenJobs) {
     for (size_t i = 1; i < 6; ++i) EXPECT_EQ(job.pages[0][i].find("\xE2\x82\xAC"), std::string::npos);
 }
 
+TEST_F(LinePrinting, ASelectedFontSetsTheLinesPerPage) {
+    ASSERT_EQ(Prnt000OpenPrinter(1, ini.c_str()), 1);
+    const int before = Prnt000GetLinesPerPage();
+    HFONT big = Prnt000SelectFont(Prnt000GetDC(), 20, FW_NORMAL, FIXED_PITCH, "Courier New");
+    ASSERT_NE(big, nullptr);
+    const int after = Prnt000GetLinesPerPage();
+    EXPECT_LT(after, before);
+    // A page takes that many lines before it breaks.
+    ASSERT_EQ(Prnt000StartDoc("Big"), 0);
+    int breaks = 0;
+    for (int i = 0; i < after; ++i) breaks += Prnt000PrintLine("x", 1);
+    EXPECT_EQ(breaks, 1);
+    Prnt000EndDoc();
+    Prnt000ClosePrinter();
+    DeleteObject(big);
+}
+
 TEST_F(LinePrinting, PrinterNumbers) {
     EXPECT_EQ(Prnt000OpenPrinter(0, ini.c_str()), 3);
     EXPECT_EQ(Prnt000OpenPrinter(10, ini.c_str()), 3);
