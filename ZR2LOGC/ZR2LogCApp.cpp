@@ -31,7 +31,9 @@ BOOL CZR2LogCApp::InitInstance() {
 
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_NOCLOSE;
-    wc.lpfnWndProc = ::DefWindowProc;
+    // The class library's procedure: it hands the frame its own creation
+    // messages and passes everything else on to the default procedure.
+    wc.lpfnWndProc = AfxWndProc;
     wc.hInstance = AfxGetInstanceHandle();
     wc.hIcon = LoadIcon(IDI_ZR2LOGC);
     wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
@@ -41,8 +43,7 @@ BOOL CZR2LogCApp::InitInstance() {
 
     auto* frame = new CMainFrame;
     if (!frame->Create(kCollectorClass, "", WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, nullptr, nullptr)) {
-        delete frame;
-        return FALSE;
+        return FALSE;  // gone with its PostNcDestroy
     }
     m_pMainWnd = frame;
 
