@@ -126,6 +126,30 @@ TEST_F(Frame, TheLogViewsRequestIsCollectedAndAnswered) {
     EXPECT_EQ(F().ProgressDialog().GetSafeHwnd(), nullptr) << "the progress dialog is closed";
 }
 
+void UnreachableCollect(HWND window, std::list<SCLogPoint>*, const char*, int) {
+    PostMessage(window, WM_ZR2_SC_DONE, 0, 2);
+}
+
+TEST_F(Frame, ACollectionThatFailsIsAnsweredWithZero) {
+    AddLoggedUnit(Peer().host());
+    SCLogCollectionHandler::SetCalls(UnreachableCollect, nullptr);
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.caption + ": " + r.text);
+        return IDOK;
+    });
+    Requester requester;
+    Ask(requester.window);
+    const bool answered = WaitForAnswer(1);
+    SCLogCollectionHandler::SetCalls(nullptr, nullptr);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(Requester::Answers()[0], 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error: Error detected while collecting LogData !\n\nPlease try again later...\n\n");
+    EXPECT_EQ(F().Group(kFamilySC).job->Status().state, 7);
+    EXPECT_EQ(F().Group(kFamilySC).job->CollectionStep(), 0);
+}
+
 TEST_F(Frame, RequestsThatCannotBeCarriedOutAreAnsweredWithZero) {
     Requester requester;
     std::vector<std::string> boxes;
