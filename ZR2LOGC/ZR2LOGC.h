@@ -122,12 +122,30 @@ public:
     uint16_t Count() const { return m_count; }
     float Value(int i) const { return m_values[i]; }
 
-    // The header of a page (filled by the retrieval).
-    uint16_t wLogProb = 0;
-    int32_t lStartTime = 0;
-    int32_t lInterval = 0;  // seconds between two samples, all 32 bits
-    uint8_t byValueType = 0;
-    uint8_t byFlags = 0;    // the byte that clearing resets
+    // The header of a page and the state of its decoder (filled by the retrieval).
+    uint16_t rawSize = 0;        // bytes of one raw value: 1, 2 or 4 (0 unknown)
+    int32_t interval = 0;        // seconds between two samples, all 32 bits
+    int32_t firstTime = 0;       // time of the first sample stored in the page
+    uint16_t timeExtra = 0;      // the two bytes after the seconds of the unit's time
+    uint16_t tokenLength = 0;    // bytes of the last token
+    int32_t lastTime = 0;        // time of the last decoded sample
+    uint8_t dstMarker = 0;       // marker byte of the last daylight-saving marker
+    uint32_t rawValue = 0;       // current raw value
+    uint8_t dstSeen = 0;         // the last token was a daylight-saving marker
+    uint8_t gap = 0;             // the last sample is missing
+    uint16_t repeat = 0;         // samples of the current value still to come
+    uint8_t lastDelta = 0;
+    uint16_t typeWord = 0;       // data-type word of the answer
+    uint8_t valueType = 0;       // 1..8
+    uint8_t endedBeforeStart = 0;  // the header byte that clearing resets
+    uint32_t pageUnit = 0;       // bytes 19-22 of the answer
+    uint16_t pagePoint = 0;      // the value after the status byte
+
+    // The whole record as it travels to the store window (8045 bytes). The
+    // interval's low 16 bits stand at offset 6, its high 16 bits at 14.
+    static constexpr size_t kRecordSize = 8045;
+    void ToRecord(uint8_t* record) const;
+    bool FromRecord(const uint8_t* record, size_t size);
 
 private:
     uint16_t m_count = 0;
@@ -136,6 +154,19 @@ private:
 
 float RawToFloat(uint32_t raw, int valueType);
 float NoValueMarker(int valueType);
+
+// ---- decoding a log page answer ----
+enum class PageOutcome {
+    NoPoint,        // no current point: nothing done
+    PointFinished,  // the unit's status ends the point (step 33)
+    NoSamples,      // the answer carries no samples
+    BadInterval,    // an interval of 0: refused, nothing stored (the point ends)
+    Decoded,        // the samples went out in pages (38 at the end, 39 for each full page)
+};
+// Decodes a 573-byte log page answer into pages of samples not earlier than
+// `pageStart`; `handOver(page, code)` receives each page (code 39 full, 38 last).
+PageOutcome DecodeLogPageAnswer(const uint8_t* answer, size_t length, int family, bool hasPoint, int32_t pageStart,
+                                LogPageInfo& page, const std::function<void(const LogPageInfo&, int)>& handOver);
 
 // ============================================================ collection group
 class ZR2LogCol {

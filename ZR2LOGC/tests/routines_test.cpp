@@ -119,10 +119,10 @@ TEST(ValuePage, HoldsAtMost2000ValuesAndConvertsRawValues) {
     EXPECT_EQ(page.Count(), 2000);
     EXPECT_TRUE(page.DropLast());
     EXPECT_EQ(page.Count(), 1999);
-    page.byFlags = 9;
+    page.endedBeforeStart = 1;
     page.Clear();
     EXPECT_EQ(page.Count(), 0);
-    EXPECT_EQ(page.byFlags, 0);
+    EXPECT_EQ(page.endedBeforeStart, 0);
     EXPECT_EQ(page.Value(0), 0.0f);
     EXPECT_FALSE(page.DropLast());
 
