@@ -168,6 +168,69 @@ enum class PageOutcome {
 PageOutcome DecodeLogPageAnswer(const uint8_t* answer, size_t length, int family, bool hasPoint, int32_t pageStart,
                                 LogPageInfo& page, const std::function<void(const LogPageInfo&, int)>& handOver);
 
+// ============================================================ request telegrams
+constexpr size_t kGen2RecordSize = 573;
+
+// The builder of the second-generation requests: each fills a 573-byte record.
+class MessageGen {
+public:
+    virtual ~MessageGen() = default;
+    static void BuildUnitInfoRequest(uint8_t* record, const UnitCollectRequest& unit, uint16_t device);
+    // 30 pairs of the component's cid (low 16 bits) and the numbers 1..30.
+    static void BuildParameterListRequest(uint8_t* record, const UnitCollectRequest& unit, uint16_t device,
+                                          uint32_t componentCid);
+    static void BuildLogPageRequest(uint8_t* record, const UnitCollectRequest& unit, const ZR2LOGDF& point,
+                                    int32_t pageStart);
+    // The record head of every request; `data` bytes follow from offset 33.
+    static void Head(uint8_t* record, uint32_t unit, uint8_t object1, uint8_t object2, uint16_t device,
+                     uint8_t service1, uint8_t service2, uint8_t service3, uint8_t code, size_t data);
+};
+
+// ---- the file transfer of description archives (one per process) ----
+enum class FileBlock {
+    Ignored,   // not a data answer: nothing to send
+    Ack,       // acknowledge the block (record built)
+    Last,      // acknowledge; the file is complete and closed
+    Failed,    // the output file could not be made: the transfer is over (job operation 61)
+    Error,     // the unit answered with an error (104): the transfer is over
+};
+// A transfer not heard of for this long is over; a new one may start.
+constexpr int kFileFetchTimeoutSeconds = 60;
+// A read request for `name` into `folder`; false (no record) while another transfer runs.
+bool StartFileFetch(const char* name, const char* folder, const UnitCollectRequest& unit, uint16_t device,
+                    uint8_t* record);
+FileBlock HandleFileBlock(const uint8_t* answer, size_t length, uint8_t* ack);
+bool FileFetchActive();
+void EndFileFetch();
+// The job operation after the last block: 7 (device.xml), 6 (pview.xml), 61 failed, 0 other files.
+int UnpackUnitArchive(const std::string& folder, const std::string& fileName);
+// Declares the encoding iso-8859-1 in the XML declaration of a pview.xml; true when rewritten.
+bool FixXmlDeclaration(const char* path);
+
+// The unit description record of a job.
+class UploadingInfo {
+public:
+    virtual ~UploadingInfo() = default;
+    bool ReadUnitInformation(const uint8_t* answer, size_t length);
+    bool GetSubDevice(int n, uint16_t& first, uint16_t& second) const;
+    void SetFolder(const std::string& folder) { m_folder = folder; }
+    const std::string& GetFolder() const { return m_folder; }
+    void Reset() { componentIndex = componentCount = thirdCounter = 0; }
+    uint16_t GetVersionWord() const { return versionWord; }
+
+    char16_t deviceName[33] = {};
+    uint8_t extendedInfo = 0, infoByte = 0;
+    uint32_t value1 = 0, value2 = 0;
+    uint16_t value3 = 0, value4 = 0;
+    uint16_t subDevices[10][2] = {};
+    uint32_t value5 = 0, value6 = 0, value7 = 0;
+    uint16_t componentIndex = 0, componentCount = 0, thirdCounter = 0;
+    uint16_t versionWord = 0xFFFF;
+
+private:
+    std::string m_folder;
+};
+
 // ============================================================ collection group
 class ZR2LogCol {
 public:
