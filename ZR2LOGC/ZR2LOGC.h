@@ -355,6 +355,14 @@ void FormatUnitVersion(char* text, size_t size, char suffix, uint16_t version);
 // A statement record of the Ex calls: kind and text, both table names empty.
 DbExRequest MakeExRequest(int16_t kind, const std::string& text, const char* tableNames = nullptr);
 
+// ---- merging a page into the sample rows ----
+// Rows inserted during the collection (set to 0 by the consistency pass).
+extern std::atomic<int32_t> g_InsertedRows;
+// Writes a decoded page of the point `point` (head row `head`) into the
+// working table and the unit's table. Always true.
+bool MergePageRows(const LogPageInfo& page, const ZR2LOGDF& point, const ZR2LOGDF& head, const ZR2MsgServer* owner);
+uint8_t ParTypeOfValueType(int valueType);
+
 // ============================================================ system events
 std::string FormatPointAddress(uint32_t address);
 UnitCollectRequest LoadUnitRequest(uint32_t address);
