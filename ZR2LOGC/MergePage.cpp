@@ -50,6 +50,26 @@ const char* const kSameStart =
 
 enum class Plan { NewRow, Continue, Ignore };
 
+// A sample row of the point, without samples, starting at `start`.
+ZR2LOG RowOf(const ZR2LOGDF& d, const ZR2LOGDF& head, int32_t start) {
+    ZR2LOG r{};
+    r.wSMDid = d.wSMDid;
+    r.uVirAddr = d.uVirAddr;
+    r.byLogType = d.byLogType;
+    r.wLogGrp = d.wLogGrp;
+    r.wLogProbe = d.wLogProb;
+    r.wCid = d.wCid;
+    r.wVid = d.wVid;
+    r.wLogDid = head.u_StmDat.wLogDid;
+    r.lStartTime = start;
+    r.byRecType = 1;
+    return r;
+}
+
+ZR2LOG_KEY0 KeyOf(const ZR2LOG& r) {
+    return ZR2LOG_KEY0{r.uVirAddr, r.byLogType, r.wLogGrp, r.wLogProbe, r.wLogDid, r.lStartTime, r.byRecType};
+}
+
 }  // namespace
 
 uint8_t ParTypeOfValueType(int valueType) {
@@ -67,14 +87,7 @@ bool MergePageRows(const LogPageInfo& page, const ZR2LOGDF& d, const ZR2LOGDF& h
     const int32_t t0 = page.firstTime;
     char split[32];
     std::snprintf(split, sizeof split, "ZR2LOG_%u", d.uVirAddr);
-    ZR2LOG_KEY0 key{};
-    key.uVirAddr = d.uVirAddr;
-    key.byLogType = d.byLogType;
-    key.wLogGrp = d.wLogGrp;
-    key.wLogProbe = d.wLogProb;
-    key.wLogDid = head.u_StmDat.wLogDid;
-    key.lStartTime = t0;
-    key.byRecType = 1;
+    const ZR2LOG_KEY0 key = KeyOf(RowOf(d, head, t0));
     ZR2LOG R{};
     auto read = [&](const char* table, const char* format, short op, ZR2LOG& row) {
         DbExRequest r = MakeExRequest(1, Tail(format, d, t0));
@@ -149,18 +162,8 @@ bool MergePageRows(const LogPageInfo& page, const ZR2LOGDF& d, const ZR2LOGDF& h
         if (t > now) break;  // no sample from the future
         const float v = page.Value(i);
         if (pendingNew) {
-            R = ZR2LOG{};
+            R = RowOf(d, head, t);
             std::memset(R.u_LogDat.flDataTab, 0xFF, sizeof R.u_LogDat.flDataTab);
-            R.wSMDid = d.wSMDid;
-            R.uVirAddr = d.uVirAddr;
-            R.byLogType = d.byLogType;
-            R.wLogGrp = d.wLogGrp;
-            R.wLogProbe = d.wLogProb;
-            R.wCid = d.wCid;
-            R.wVid = d.wVid;
-            R.wLogDid = head.u_StmDat.wLogDid;
-            R.lStartTime = t;
-            R.byRecType = 1;
             R.u_LogDat.byMaxIdxUsed = 1;
             R.u_LogDat.wLogInterval = iv;
             R.u_LogDat.flDataTab[0] = v;
