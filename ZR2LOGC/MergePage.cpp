@@ -95,13 +95,15 @@ bool MergePageRows(const LogPageInfo& page, const ZR2LOGDF& d, const ZR2LOGDF& h
         return DbGetCEx(table, 0, &k, sizeof k, &row, sizeof row, op, 0, &r) == 0;
     };
     DBZR2Log log;
+    // Sample rows written through the name ZR2LOG go to the unit's table (made
+    // on first use) and only there.
     auto store = [&](ZR2LOG& row) {
         if (log.Insert("ZR2LOGTM", 0, &row, sizeof row, owner) != 0) return false;
-        log.Insert(split, 0, &row, sizeof row, owner);
+        log.Insert("ZR2LOG", 0, &row, sizeof row, owner);
         return true;
     };
     auto rewrite = [&](ZR2LOG& row) {
-        if (DbUpdateC("ZR2LOGTM", 0, &row, sizeof row) == 0) DbUpdateC(split, 0, &row, sizeof row);
+        if (DbUpdateC("ZR2LOGTM", 0, &row, sizeof row) == 0) DbUpdateC("ZR2LOG", 0, &row, sizeof row);
     };
 
     Plan plan = Plan::NewRow;

@@ -290,6 +290,10 @@ public:
     HWND AlarmReceiver() const { return m_alarmReceiver; }
     void SetSchedule(ZR2LOGSCH* schedule) { m_schedule = schedule; }
     ZR2LOGSCH* Schedule() const { return m_schedule; }
+    // The log group being collected.
+    ZR2LogCol& CurrentGroup() { return m_current; }
+    // The step codes the job's windows sent it, last one last (the step routine's input).
+    const std::vector<int>& StepsReceived() const { return m_steps; }
 
     // 0 reset the progress, 1 start a unit, 2 cancel.
     bool JobCommand(uint16_t command, const UnitCollectRequest& unit);
@@ -316,6 +320,8 @@ private:
     HWND m_alarmReceiver = nullptr;
     ZR2LOGSCH* m_schedule = nullptr;
     JobStatus m_status;
+    ZR2LogCol m_current;
+    std::vector<int> m_steps;
 };
 
 // ============================================================ log tables
@@ -457,6 +463,41 @@ private:
     UINT m_timerPeriod = 0;
     bool m_timerOn = false;
     bool m_watchArmed = false;
+};
+
+// ============================================================ log page retrieval
+class ZR2LogRetrieve : public CWnd {
+public:
+    // A page request not answered within this time has failed (step 34 to the job).
+    static constexpr UINT_PTR kAnswerTimer = 1;
+    static constexpr UINT kAnswerTimeoutMs = 60000;
+
+    ZR2LogRetrieve(ZR2MsgServer* job) : m_job(job) {}
+    // The window that stores the pages (steps 38 and 39 with the handle of a page record).
+    void SetStore(HWND store) { m_store = store; }
+    const LogPageInfo& Page() const { return m_page; }
+    bool Waiting() const { return m_waiting; }
+
+    afx_msg LRESULT OnStep(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceData(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceAnswer(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR id);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool RequestPage();
+    void TellJob(WORD code);
+    void HandOver(const LogPageInfo& page, int code);
+
+    ZR2MsgServer* m_job;
+    HWND m_store = nullptr;
+    int32_t m_collectionStart = 0;
+    int32_t m_pageStart = 0;
+    int m_progressIndex = 0;
+    bool m_waiting = false;
+    LogPageInfo m_page;
 };
 
 // ============================================================ clean-up

@@ -11,6 +11,7 @@ BEGIN_MESSAGE_MAP(ZR2MsgServer, CWnd)
 END_MESSAGE_MAP()
 
 LRESULT ZR2MsgServer::OnStepMessage(WPARAM, LPARAM lParam) {
+    m_steps.push_back(HIWORD(lParam));
     if (HIWORD(lParam) == 46) RunJobOperation(46);
     return 0;
 }
