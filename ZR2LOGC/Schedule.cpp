@@ -99,7 +99,9 @@ void ZR2LOGSCH::OnTimer(UINT_PTR id) {
             m_queue.clear();
             if (!started) m_job->SearchServices();
             SetTimerPeriod(300000);
-        } else {
+        } else if (family == kFamilySM) {
+            // A unit's run goes on by step messages; a system manager's worker
+            // ends with its own message, however long it reads.
             ArmRunWatch();
         }
     } else if (family == kFamilySC) {
@@ -282,7 +284,7 @@ LRESULT ZR2LOGSCH::OnStep(WPARAM, LPARAM lParam) {
     default: return 0;
     }
     // Every step is a sign of life of the run; a run that has ended needs no watch.
-    if (m_runResult != 0)
+    if (m_runResult != 0 && family == kFamilySM)
         ArmRunWatch();
     else if (m_watchArmed) {
         m_watchArmed = false;

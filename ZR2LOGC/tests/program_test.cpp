@@ -41,16 +41,17 @@ protected:
 TEST_F(Program, RunsOnceRegistersItselfAndGoesWhenClosed) {
     Start();
     HWND collector = nullptr;
+    char handle[20] = {};
+    // The start ends with the registration row and then the handle for the core library.
     ASSERT_TRUE(zrtest::PumpUntil([&] {
         collector = FindWindow(kCollectorClass, nullptr);
-        return collector && One("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'ZR2LOGC'") == "1";
+        GetPrivateProfileString("ZR2LOGC_HANDLE", "g_hWndZR2LogCol", "", handle, sizeof handle, TeskIniFile());
+        return collector && handle[0] && One("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'ZR2LOGC'") == "1";
     }, 20000));
     EXPECT_EQ(One("SELECT szApplTitel FROM ZRTAPPL WHERE szApplNavn = 'ZR2LOGC'"),
               "ZR-SM Log Collection, Version 3.2.0.5");
     EXPECT_EQ(One("SELECT hWnd FROM ZRTAPPL WHERE szApplNavn = 'ZR2LOGC'"),
               std::to_string(reinterpret_cast<uintptr_t>(collector)));
-    char handle[20] = {};
-    GetPrivateProfileString("ZR2LOGC_HANDLE", "g_hWndZR2LogCol", "", handle, sizeof handle, TeskIniFile());
     EXPECT_EQ(std::strtoul(handle, nullptr, 16), reinterpret_cast<uintptr_t>(collector));
     char title[64] = {};
     GetWindowText(collector, title, sizeof title);
