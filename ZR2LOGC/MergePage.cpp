@@ -37,17 +37,18 @@ std::string Tail(const char* format, const ZR2LOGDF& d, int32_t t0) {
 
 const char* const kNewer =
     "where uVirAddr = %u AND wLogGrp = %d AND byRecType = %d \t\t\t\t\t\t\t   AND lStartTime > %d AND byLogType = %d AND "
-    "wLogProbe = %d\t\t\t\t\t\t\t   ORDER BY lStartTime DESC";
+    "wLogProbe = %d\t\t\t\t\t\t\t   ORDER BY lStartTime DESC LIMIT 1";
 const char* const kLastWork =
     "where uVirAddr = %u AND wLogGrp = %d AND byRecType = %d \t\t\t\t\t\t   AND lStartTime <= %d AND byLogType = %d AND "
-    "wLogProbe = %d\t\t\t\t\t\t   ORDER BY lStartTime DESC";
+    "wLogProbe = %d\t\t\t\t\t\t   ORDER BY lStartTime DESC LIMIT 1";
 const char* const kLastSplit =
     "where uVirAddr = %u AND wLogGrp = %d AND byRecType = %d \t\t\t\t\t\t\t   AND lStartTime <= %d AND byLogType = %d AND "
-    "wLogProbe = %d\t\t\t\t\t\t\t   ORDER BY lStartTime DESC";
+    "wLogProbe = %d\t\t\t\t\t\t\t   ORDER BY lStartTime DESC LIMIT 1";
 const char* const kSameStart =
     "where uVirAddr = %u AND wLogGrp = %d AND byRecType = %d \t\t\t\t\t\t\t\t\tAND lStartTime = %d AND byLogType = %d AND "
     "wLogProbe = %d ";
 
+// Only the first row of each read is used: the reads ask for no more.
 enum class Plan { NewRow, Continue, Ignore };
 
 // A sample row of the point, without samples, starting at `start`.
