@@ -3,6 +3,9 @@
 // requested start, decoded and merged into the unit's table equal to the
 // unit's series; a lost answer, a stated length beyond the record and an
 // interval of 0.
+#include <fstream>
+#include <iterator>
+
 #include "CollectorDbTest.h"
 #include "zrtest/zr2_unit.h"
 
@@ -174,6 +177,75 @@ TEST_F(Retrieval, AnswersOfAFaultyUnit) {
     EXPECT_EQ(Stored(), "1 10 " + std::to_string(s.base) + " " + std::to_string(s.end));
     // A point the unit has nothing for.
     EXPECT_EQ(Collect(now_ + 60), 33);
+}
+
+// The job's part of a file transfer: every block handled and acknowledged.
+struct Fetcher {
+    static Fetcher*& Current() {
+        static Fetcher* f = nullptr;
+        return f;
+    }
+    HWND window = nullptr, unit = nullptr;
+    std::vector<FileBlock> results;
+    Fetcher() {
+        Current() = this;
+        window = zrtest::MakeHarnessWindow("CollectorTestFetcher", Proc);
+    }
+    ~Fetcher() {
+        DestroyWindow(window);
+        Current() = nullptr;
+    }
+    void Send(const uint8_t* record, WORD code) {
+        const GlobalStructHandle h = ZRGlobalAddStructC(record, kGen2RecordSize);
+        PostMessage(unit, WM_SVC_REQUEST2, reinterpret_cast<WPARAM>(window), MAKELONG(h, code));
+    }
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+        Fetcher* f = Current();
+        if (f && msg == WM_SVC_DATA && HIWORD(lParam) == 2500) {
+            uint8_t answer[kGen2RecordSize], ack[kGen2RecordSize];
+            ZRGlobalReadStructC(LOWORD(lParam), answer, sizeof answer);
+            ZRGlobalDeleteStructC(LOWORD(lParam));
+            const FileBlock r = HandleFileBlock(answer, sizeof answer, ack);
+            f->results.push_back(r);
+            if (r == FileBlock::Ack || r == FileBlock::Last) f->Send(ack, 2500);
+            return 0;
+        }
+        return DefWindowProc(h, msg, wParam, lParam);
+    }
+};
+
+TEST_F(Retrieval, ADescriptionArchiveIsFetchedBlockByBlockAndUnpacked) {
+    const std::string dir = session().program_dir();
+    std::string xml = "<?xml version=\"1.0\"?><device>";
+    for (int i = 0; i < 200; ++i) xml += "<COMP n=\"" + std::to_string(i) + "\"/>";
+    xml += "</device>";
+    std::ofstream(dir + "/device.xml") << xml;
+    ASSERT_EQ(std::system(("cd '" + dir + "' && zip -q -0 device.zip device.xml && rm device.xml").c_str()), 0);
+    std::ifstream in(dir + "/device.zip", std::ios::binary);
+    const std::string archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(std::remove((dir + "/device.zip").c_str()), 0);
+    unit_.file("device.zip", archive);
+
+    EndFileFetch();
+    Fetcher fetcher;
+    fetcher.unit = unit_.window();
+    uint8_t request[kGen2RecordSize];
+    ASSERT_TRUE(StartFileFetch("device.zip", dir.c_str(), UnitCollectRequest{}, 1, request));
+    fetcher.Send(request, 2500);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return !fetcher.results.empty() && fetcher.results.back() != FileBlock::Ack; },
+                                  20000));
+    EXPECT_EQ(fetcher.results.back(), FileBlock::Last);
+    EXPECT_EQ(unit_.blocksSent(), static_cast<int>(archive.size() / 512 + 1));
+    EXPECT_EQ(UnpackUnitArchive(dir, "device.zip"), 7);
+    std::ifstream out(dir + "/device.xml");
+    const std::string got((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, xml);
+
+    // A file the unit does not have: its error ends the transfer.
+    ASSERT_TRUE(StartFileFetch("pview.zip", dir.c_str(), UnitCollectRequest{}, 1, request));
+    fetcher.Send(request, 2500);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return fetcher.results.back() == FileBlock::Error; }, 20000));
+    EXPECT_FALSE(FileFetchActive());
 }
 
 }  // namespace

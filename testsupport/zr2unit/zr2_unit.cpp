@@ -1,6 +1,7 @@
 // The second-generation unit and its dispatcher on the message bus.
 #include "zrtest/zr2_unit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -138,6 +139,54 @@ LRESULT Zr2UnitStandIn::Request(HWND sender, LPARAM lParam) {
     return 0;
 }
 
+void Zr2UnitStandIn::SendBlock(HWND sender, uint16_t block) {
+    std::vector<uint8_t> a(573, 0);
+    std::memcpy(&a[19], &unit_, 4);
+    a[29] = 0x46;
+    a[31] = 0x01;
+    a[32] = 101;
+    uint8_t* p = Put16(Put16(&a[33], 3), block);
+    const size_t from = static_cast<size_t>(block - 1) * 512;
+    const size_t n = from < sending_.size() ? std::min<size_t>(512, sending_.size() - from) : 0;
+    std::memcpy(p, sending_.data() + from, n);
+    const uint32_t stated = static_cast<uint32_t>(n + 14);
+    std::memcpy(&a[11], &stated, 4);
+    ++blocksSent_;
+    const GlobalStructHandle back = ZRGlobalAddStructC(a.data(), static_cast<WORD>(a.size()));
+    if (back) PostMessage(sender, WM_SVC_DATA, reinterpret_cast<WPARAM>(window_), MAKELONG(back, 2500));
+}
+
+LRESULT Zr2UnitStandIn::Transfer(HWND sender, LPARAM lParam) {
+    const GlobalStructHandle h = LOWORD(lParam);
+    uint8_t r[573] = {};
+    ZRGlobalReadStructC(h, r, sizeof r);
+    ZRGlobalDeleteStructC(h);
+    std::memcpy(&unit_, r + 19, 4);
+    const uint16_t operation = static_cast<uint16_t>(r[33] << 8 | r[34]);
+    if (r[32] == 102 && operation == 1) {  // read request: the name follows
+        const std::string name(reinterpret_cast<const char*>(r + 35), strnlen(reinterpret_cast<const char*>(r + 35), 50));
+        auto it = files_.find(name);
+        if (it == files_.end()) {
+            std::vector<uint8_t> a(573, 0);
+            a[32] = 104;
+            Put16(Put16(&a[33], 5), 1);
+            const uint32_t stated = 18;
+            std::memcpy(&a[11], &stated, 4);
+            const GlobalStructHandle back = ZRGlobalAddStructC(a.data(), static_cast<WORD>(a.size()));
+            if (back) PostMessage(sender, WM_SVC_DATA, reinterpret_cast<WPARAM>(window_), MAKELONG(back, 2500));
+            return 0;
+        }
+        sending_ = it->second;
+        SendBlock(sender, 1);
+        return 0;
+    }
+    if (r[32] == 103 && operation == 4) {  // acknowledgement: the next block, unless that was the last
+        const uint16_t block = static_cast<uint16_t>(r[35] << 8 | r[36]);
+        if (static_cast<size_t>(block) * 512 <= sending_.size()) SendBlock(sender, static_cast<uint16_t>(block + 1));
+    }
+    return 0;
+}
+
 LRESULT CALLBACK Zr2UnitStandIn::Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     Zr2UnitStandIn* self = Current();
     if (self && msg == WM_SVC_FIND && HIWORD(lParam) == SVC_FIELDBUS) {
@@ -146,6 +195,8 @@ LRESULT CALLBACK Zr2UnitStandIn::Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lP
         return 1;
     }
     if (self && msg == WM_SVC_REQUEST2 && HIWORD(lParam) == 2520) return self->Request(reinterpret_cast<HWND>(wParam), lParam);
+    if (self && msg == WM_SVC_REQUEST2 && (HIWORD(lParam) == 2500 || HIWORD(lParam) == 2501))
+        return self->Transfer(reinterpret_cast<HWND>(wParam), lParam);
     return DefWindowProc(h, msg, wParam, lParam);
 }
 

@@ -37,6 +37,11 @@ public:
     // Fault modes for the next page requests, one each: "lose" (no answer),
     // "length" (a stated length beyond the record), "interval0", "ok".
     void faults(const std::string& modes);
+    // A file the unit serves by the file transfer (2500): read request, then
+    // blocks of 512 bytes, each sent after the acknowledgement of the one before.
+    void file(const std::string& name, const std::string& bytes) { files_[name] = bytes; }
+    // Blocks sent so far.
+    int blocksSent() const { return blocksSent_; }
     // The page starts asked for, in order.
     const std::vector<int32_t>& starts() const { return starts_; }
     int samplesPerPage = 300;
@@ -48,10 +53,16 @@ public:
 private:
     static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT Request(HWND sender, LPARAM lParam);
+    LRESULT Transfer(HWND sender, LPARAM lParam);
+    void SendBlock(HWND sender, uint16_t block);
     HWND window_ = nullptr;
     std::map<uint16_t, Zr2Series> series_;
     std::deque<std::string> faults_;
     std::vector<int32_t> starts_;
+    std::map<std::string, std::string> files_;
+    std::string sending_;
+    uint32_t unit_ = 0;
+    int blocksSent_ = 0;
 };
 
 }  // namespace zrtest
