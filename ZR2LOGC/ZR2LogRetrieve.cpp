@@ -1,0 +1,129 @@
+// The log page window: the pages of the job's current point are asked from
+// the unit through the dispatcher, their sample streams decoded and handed
+// to the store window in pages of at most 2000 samples.
+#include <cstring>
+
+#include "GlobalStruct.h"
+#include "ServiceMessage.h"
+#include "ZR2LOGC.h"
+
+BEGIN_MESSAGE_MAP(ZR2LogRetrieve, CWnd)
+    ON_MESSAGE(WM_ZR2_STEP, OnStep)
+    ON_MESSAGE(WM_SVC_DATA, OnServiceData)
+    ON_MESSAGE(WM_SVC_ANSWER, OnServiceAnswer)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+namespace {
+constexpr WORD kPageRequest = 2520, kPageRequest2 = 2521;
+constexpr WORD kPointFinished = 33, kRequestFailed = 34;
+}  // namespace
+
+void ZR2LogRetrieve::TellJob(WORD code) {
+    ::SendMessage(m_job->GetSafeHwnd(), WM_ZR2_STEP, reinterpret_cast<WPARAM>(m_hWnd), MAKELONG(0, code));
+}
+
+LRESULT ZR2LogRetrieve::OnStep(WPARAM, LPARAM lParam) {
+    switch (HIWORD(lParam)) {
+    case 17:
+    case 28:
+        m_collectionStart = FamilyNow(kFamilySM);
+        m_progressIndex = 0;
+        if (!RequestPage()) TellJob(kRequestFailed);
+        return 0;
+    case 19:
+        if (!RequestPage()) TellJob(kRequestFailed);
+        return 0;
+    case 44: {
+        const int32_t next = m_page.lastTime + m_page.interval;
+        if (m_job->StopFlag() || next >= m_collectionStart || m_page.endedBeforeStart) {
+            TellJob(kPointFinished);
+            return 0;
+        }
+        m_job->CurrentGroup().SetPageStart(next);
+        if (!RequestPage()) TellJob(kRequestFailed);
+        return 0;
+    }
+    default: return 1;
+    }
+}
+
+bool ZR2LogRetrieve::RequestPage() {
+    ZR2LogCol& group = m_job->CurrentGroup();
+    ZR2LOGDF point{};
+    if (!group.GetCurrentPoint(point) || !m_job->Dispatcher()) return false;
+    int32_t start = group.GetPageStart();
+    m_pageStart = start;
+    m_page.endedBeforeStart = 0;
+    if (start > 0 && ((m_page.dstSeen && m_page.dstMarker == 1) || group.GetSummerTime())) start -= 3600;
+    UnitCollectRequest unit{};
+    if (ZR2LOGSCH* s = m_job->Schedule()) unit = s->CurrentRequest();
+    if (unit.uVirAddr == 0) unit.uVirAddr = point.uVirAddr;
+    uint8_t record[kGen2RecordSize];
+    MessageGen::BuildLogPageRequest(record, unit, point, start);
+    const GlobalStructHandle h = ZRGlobalAddStructC(record, sizeof record);
+    if (!h) return false;
+    if (!PostMsgLong(m_job->Dispatcher(), WM_SVC_REQUEST2, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hWnd)),
+                     SvcHalves(h, kPageRequest))) {
+        ZRGlobalDeleteStructC(h);
+        return false;
+    }
+    m_progressIndex = (point.wLogGrp - 1) * 10 + point.wLogProb;
+    m_waiting = true;
+    SetTimer(kAnswerTimer, kAnswerTimeoutMs);
+    return true;
+}
+
+void ZR2LogRetrieve::OnTimer(UINT_PTR id) {
+    if (id != kAnswerTimer) {
+        Default();
+        return;
+    }
+    // The answer was lost: the request has failed.
+    KillTimer(kAnswerTimer);
+    if (!m_waiting) return;
+    m_waiting = false;
+    TellJob(kRequestFailed);
+}
+
+LRESULT ZR2LogRetrieve::OnServiceAnswer(WPARAM, LPARAM lParam) {
+    const WORD code = HIWORD(lParam);
+    if (code != kPageRequest && code != kPageRequest2) return 0;
+    ZRGlobalDeleteStructC(LOWORD(lParam));
+    KillTimer(kAnswerTimer);
+    m_waiting = false;
+    TellJob(kRequestFailed);
+    return 0;
+}
+
+void ZR2LogRetrieve::HandOver(const LogPageInfo& page, int code) {
+    std::vector<uint8_t> record(LogPageInfo::kRecordSize);
+    page.ToRecord(record.data());
+    const GlobalStructHandle h = ZRGlobalAddStructC(record.data(), static_cast<WORD>(record.size()));
+    if (h && !::PostMessage(m_store, WM_ZR2_STEP, reinterpret_cast<WPARAM>(m_hWnd), MAKELONG(h, code)))
+        ZRGlobalDeleteStructC(h);
+}
+
+LRESULT ZR2LogRetrieve::OnServiceData(WPARAM, LPARAM lParam) {
+    const WORD code = HIWORD(lParam);
+    if (code != kPageRequest && code != kPageRequest2) return 0;
+    if (!m_waiting) {  // an answer after its time-out: the job has gone on
+        ZRGlobalDeleteStructC(LOWORD(lParam));
+        return 0;
+    }
+    KillTimer(kAnswerTimer);
+    m_waiting = false;
+    uint8_t answer[kGen2RecordSize] = {};
+    const int32_t got = ZRGlobalReadStructC(LOWORD(lParam), answer, sizeof answer);
+    ZRGlobalDeleteStructC(LOWORD(lParam));
+    ZR2LOGDF point{};
+    const bool hasPoint = m_job->CurrentGroup().GetCurrentPoint(point);
+    const PageOutcome outcome =
+        DecodeLogPageAnswer(answer, got > 0 ? static_cast<size_t>(got) : 0, m_job->UnitKind(), hasPoint, m_pageStart,
+                            m_page, [this](const LogPageInfo& page, int c) { HandOver(page, c); });
+    // An answer without samples, with an error or a bad interval ends the point.
+    if (outcome == PageOutcome::PointFinished || outcome == PageOutcome::NoSamples ||
+        outcome == PageOutcome::BadInterval)
+        TellJob(kPointFinished);
+    return 0;
+}

@@ -1,0 +1,54 @@
+// The collector's resources: its texts, icons, version and the progress
+// dialog of a requested system-manager collection.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "ZR2LOGC.h"
+
+namespace {
+const zrm::ResourceRegistration kResources(nullptr, [] {
+    zrm::Resources r;
+    r.strings = {
+        {IDS_OLE_INIT_FAILED, "OLE 2.0 init. failed. Make sure that the OLE lib. are the correct version."},
+        {IDS_SERVER_OBJECT_FAILED, "Unable to create \"ZRServer.Data.1\" object."},
+        {IDS_TITLE, "ZR-SM/ZR-SC log"},
+        {IDS_COMMUNICATION_FAILURE,
+         "It is not possible to retrieve all the log data due to communication failure from"},
+        {IDS_DB_OPEN_ERROR, "Error opening database"},
+        {IDS_CANNOT_CLOSE, "This application(%s) cannot be closed.\nPlease exit ZRM to close the application."},
+        {IDS_INFORMATION, "Information"},
+        {IDS_APP_NAME, "ZR-SM Log Collection"},
+        {IDS_VERSION, "Version"},
+        {IDS_NO_MEMORY, "Error detected while allocating RAM"},
+        {IDS_DB_ERROR, "Error on database"},
+        {IDS_RETURN_CODE, "Return code"},
+        {IDS_INITIALIZING, "Initializing..."},
+        {IDS_COLLECTING, "Collecting..."},
+        {IDS_STOPPING, "Stopping..."},
+        {IDS_COLLECT_FROM_NETWORK, "Log collection from network"},
+        {IDS_MENU_SM_COLLECT, "ZR-SM  Log collection..."},
+        {IDS_GROUP, "Group"},
+        {IDS_PROBE, "Probe"},
+        {IDS_MENU_SM_CANCEL, "Cancel Auto Collect(ZR-SM)"},
+        {IDS_DEFINITION_CONFLICT, "Conflict between ZRM and ZR-SM log definition."},
+        {IDS_ERROR, "Error"},
+        {IDS_COLLECT_ERROR, "Error detected while collecting LogData !"},
+        {IDS_TRY_AGAIN, "Please try again later..."},
+        {IDS_MENU_SC_COLLECT, "ZR-SC Log collection..."},
+        {IDS_MENU_SC_CANCEL, "Cancel Auto Collect(ZR-SC)"},
+        {IDS_REQUEST_FROM_HISTVIEW, "Collection request has come from Histview"},
+    };
+    r.icons = {IDI_ZR2LOGC, IDI_ZR2LOGC_WAIT};
+    r.version.file = {3, 2, 0, 5};
+    r.version.strings = {{"FileVersion", "3, 2, 0, 5"}, {"ProductName", "ZRM"}};
+    r.file_name = "ZR2LOGC.exe";
+    r.dialogs.push_back({IDD_PROGRESS, "", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 220, 70,
+                         {
+                             {IDC_PROGRESS_TEXT1, "STATIC", "", SS_LEFT, 0, 8, 6, 204, 9},
+                             {IDC_PROGRESS_TEXT2, "STATIC", "", SS_LEFT, 0, 8, 17, 204, 9},
+                             {IDC_PROGRESS_BAR, PROGRESS_CLASS, "", WS_BORDER, 0, 8, 30, 204, 10},
+                             {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 85, 48, 50, 14},
+                         }});
+    return r;
+}());
+}  // namespace

@@ -1,0 +1,159 @@
+// Pages of samples into the sample rows against the real database: new rows
+// of 100, a page that continues, replaces, overlaps or follows a gap, pages
+// that are ignored, future samples, and rows taken over from the unit's table.
+#include "CollectorDbTest.h"
+
+namespace {
+
+using namespace collectortest;
+
+constexpr uint32_t kUnit = (2u << 26) | (1u << 18) | (1u << 10) | 3u;
+const std::string kSplit = "ZR2LOG_" + std::to_string(kUnit);
+constexpr int32_t kT0 = 1276164000;  // wall-clock seconds of the first sample
+
+class Merge : public CollectorDbTest {
+protected:
+    void SetUp() override {
+        CollectorDbTest::SetUp();
+        g_now = 1893456000;  // 2030: every page lies in the past
+        g_InsertedRows = 0;
+        point_.uVirAddr = kUnit;
+        point_.wLogGrp = 2;
+        point_.wLogProb = 3;
+        point_.byLogType = 1;
+        point_.byRecType = 1;
+        point_.wCid = 5;
+        point_.wVid = 6;
+        head_ = point_;
+        head_.byRecType = 0;
+        head_.wLogProb = 0;
+        head_.u_StmDat.wLogDid = 16;
+        // The point's parameter line, still without its type.
+        ZR2LOG par{};
+        par.uVirAddr = kUnit;
+        par.byLogType = 1;
+        par.wLogGrp = 2;
+        par.wLogProbe = 3;
+        par.wLogDid = 16;
+        par.byRecType = 1;
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &par, sizeof par), 0);
+    }
+    static LogPageInfo Page(int32_t start, int n, int32_t interval = 60, float base = 0) {
+        LogPageInfo p;
+        p.firstTime = start;
+        p.interval = interval;
+        p.valueType = 2;
+        p.pageUnit = kUnit;
+        p.pagePoint = 13;  // (2 - 1) x 10 + 3
+        for (int i = 0; i < n; ++i) p.Add(base + static_cast<float>(i));
+        return p;
+    }
+    void Put(const LogPageInfo& p) { EXPECT_TRUE(MergePageRows(p, point_, head_, nullptr)); }
+    // "start:count" of every sample row, in the working table and the unit's table (which must agree).
+    static std::string Rows() {
+        auto list = [](const std::string& table) {
+            std::string out;
+            for (auto& r : db().rows("SELECT lStartTime, u_LogDat_byMaxIdxUsed, lDelTime FROM " + table +
+                                     " WHERE lStartTime > 0 ORDER BY lStartTime"))
+                out += (out.empty() ? "" : " ") + std::to_string(std::stol(r[0]) - kT0) + ":" + r[1];
+            return out;
+        };
+        const std::string work = list("ZR2LOGTM");
+        EXPECT_EQ(list(kSplit), work);
+        return work;
+    }
+    // Sample i of the working table's only sample row.
+    static float Sample(int i) {
+        const std::string hex = One("SELECT HEX(SUBSTRING(u_LogDat_flDataTab, " + std::to_string(1 + 4 * i) +
+                                    ", 4)) FROM ZR2LOGTM WHERE lStartTime > 0");
+        uint8_t b[4] = {};
+        for (int k = 0; k < 4 && hex.size() >= 8; ++k) b[k] = static_cast<uint8_t>(std::stoi(hex.substr(2 * k, 2), nullptr, 16));
+        float f;
+        std::memcpy(&f, b, 4);
+        return f;
+    }
+    ZR2LOGDF point_{}, head_{};
+};
+
+TEST_F(Merge, ANewPageGivesRowsOfAHundred) {
+    Put(Page(kT0, 250));
+    EXPECT_EQ(Rows(), "0:100 6000:100 12000:50");
+    EXPECT_EQ(g_InsertedRows.load(), 3);
+    EXPECT_EQ(One("SELECT u_ParStmDat_byParType FROM ZR2LOG WHERE lStartTime = 0 AND byRecType = 1"), "252");
+    EXPECT_EQ(One("SELECT CONCAT(wLogDid, ',', wCid, ',', wVid, ',', u_LogDat_wLogInterval, ',', lDelTime - " +
+                  std::to_string(kT0) + ") FROM ZR2LOGTM ORDER BY lStartTime DESC LIMIT 1"),
+              "16,5,6,60,14940");
+}
+
+TEST_F(Merge, APageThatFollowsContinuesTheRowAndOneSecondMoreStartsANewOne) {
+    Put(Page(kT0, 50));
+    Put(Page(kT0 + 50 * 60, 10, 60, 50));
+    EXPECT_EQ(Rows(), "0:60");
+    Put(Page(kT0 + 60 * 60 + 1, 5));
+    EXPECT_EQ(Rows(), "0:60 3601:5");
+    EXPECT_EQ(g_InsertedRows.load(), 2);
+}
+
+TEST_F(Merge, SameStartReplacesWhenItHoldsAtLeastAsMuch) {
+    Put(Page(kT0, 30));
+    Put(Page(kT0, 20));
+    EXPECT_EQ(Rows(), "0:30") << "fewer samples: ignored";
+    Put(Page(kT0, 40, 60, 1000));
+    EXPECT_EQ(Rows(), "0:40");
+    EXPECT_EQ(Sample(0), 1000.0f);
+}
+
+TEST_F(Merge, AnOverlapReplacesTheOverlappedSamplesOnlyWhenThePageHoldsMore) {
+    Put(Page(kT0, 50));
+    Put(Page(kT0 + 45 * 60, 3));  // overlaps 5 samples with 3: ignored
+    EXPECT_EQ(Rows(), "0:50");
+    Put(Page(kT0 + 45 * 60, 10, 60, 500));  // overlaps 5 with 10: 45 kept, 10 added
+    EXPECT_EQ(Rows(), "0:55");
+    EXPECT_EQ(Sample(44), 44.0f);
+    EXPECT_EQ(Sample(45), 500.0f) << "the page's samples from the overlap on";
+    EXPECT_EQ(Sample(54), 509.0f);
+}
+
+TEST_F(Merge, IgnoredPages) {
+    Put(Page(kT0 + 6000, 10));
+    Put(Page(kT0, 10));  // older than what is stored
+    LogPageInfo other = Page(kT0 + 7000, 10);
+    other.pagePoint = 14;  // another point of the unit
+    Put(other);
+    LogPageInfo elsewhere = Page(kT0 + 7000, 10);
+    elsewhere.pageUnit = kUnit + 1;  // another unit's page
+    Put(elsewhere);
+    Put(Page(kT0 + 7000, 10, 0));  // no interval
+    Put(Page(kT0 + 7000, 0));      // no samples
+    EXPECT_EQ(Rows(), "6000:10");
+    // A different interval always starts a new row.
+    Put(Page(kT0 + 6000 + 600, 3, 30));
+    EXPECT_EQ(Rows(), "6000:10 6600:3");
+}
+
+TEST_F(Merge, FutureSamplesAreNotStored) {
+    g_now = Local(2026, 6, 10, 10, 0);
+    const int32_t now = LocalWallSeconds(g_now);
+    Put(Page(now - 5 * 60, 20));  // six lie at or before now
+    EXPECT_EQ(Rows(), std::to_string(now - 5 * 60 - kT0) + ":6");
+    EXPECT_EQ(One("SELECT lDelTime FROM ZR2LOGTM WHERE lStartTime > 0"), std::to_string(now));
+}
+
+TEST_F(Merge, AStoredRowOfTheUnitsTableIsTakenOverAndContinued) {
+    Put(Page(kT0, 50));
+    ASSERT_TRUE(EmptyTempTable());  // a new collection: the working table is empty
+    Put(Page(kT0 + 50 * 60, 10));
+    EXPECT_EQ(Rows(), "0:60");
+    EXPECT_EQ(g_InsertedRows.load(), 1);
+}
+
+TEST_F(Merge, AFullRowWithoutValuesIsNeitherStoredNorCounted) {
+    LogPageInfo p = Page(kT0, 0);
+    for (int i = 0; i < 100; ++i) p.Add(4294967296.0f);
+    p.Add(7);
+    Put(p);
+    EXPECT_EQ(Rows(), "6000:1");
+    EXPECT_EQ(g_InsertedRows.load(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// A second-generation unit behind the field-bus dispatcher, standing in for
+// both on the message bus of the test process: it answers the search for the
+// dispatcher (service 40) and the log page requests (2520) with pages encoded
+// from a chosen series, with fault modes on request.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zrtest {
+
+struct Zr2Series {
+    int32_t base = 0;      // time of sample 0 (the unit's clock, seconds)
+    int32_t interval = 60;
+    int32_t end = 0;       // time of the last sample
+    uint8_t type = 4;      // data type of the values
+    // Raw value of sample i; 0xFFFFFFFF stands for a missing sample.
+    std::function<uint32_t(int64_t)> value = [](int64_t i) { return static_cast<uint32_t>((i * 7) % 1000); };
+};
+
+class Zr2UnitStandIn {
+public:
+    Zr2UnitStandIn();
+    ~Zr2UnitStandIn();
+    Zr2UnitStandIn(const Zr2UnitStandIn&) = delete;
+    Zr2UnitStandIn& operator=(const Zr2UnitStandIn&) = delete;
+
+    HWND window() const { return window_; }
+    // The series of a log channel ((group - 1) x 10 + point).
+    void series(uint16_t channel, const Zr2Series& s) { series_[channel] = s; }
+    // Fault modes for the next page requests, one each: "lose" (no answer),
+    // "length" (a stated length beyond the record), "interval0", "ok".
+    void faults(const std::string& modes);
+    // A file the unit serves by the file transfer (2500): read request, then
+    // blocks of 512 bytes, each sent after the acknowledgement of the one before.
+    void file(const std::string& name, const std::string& bytes) { files_[name] = bytes; }
+    // Blocks sent so far.
+    int blocksSent() const { return blocksSent_; }
+    // The page starts asked for, in order.
+    const std::vector<int32_t>& starts() const { return starts_; }
+    int samplesPerPage = 300;
+
+    // The 573-byte answer to a page request of `channel` from `from`.
+    static std::vector<uint8_t> EncodePage(const Zr2Series& s, uint32_t unit, uint16_t channel, int32_t from,
+                                           int maxSamples, const std::string& fault = "ok");
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Request(HWND sender, LPARAM lParam);
+    LRESULT Transfer(HWND sender, LPARAM lParam);
+    void SendBlock(HWND sender, uint16_t block);
+    HWND window_ = nullptr;
+    std::map<uint16_t, Zr2Series> series_;
+    std::deque<std::string> faults_;
+    std::vector<int32_t> starts_;
+    std::map<std::string, std::string> files_;
+    std::string sending_;
+    uint32_t unit_ = 0;
+    int blocksSent_ = 0;
+};
+
+}  // namespace zrtest
