@@ -226,18 +226,18 @@ void CAlarmHistoryDlg::RefreshTitle() {
     SetWindowText(hwnd, t.c_str());
 }
 
-void CAlarmHistoryDlg::RefreshCounter() {
+void CAlarmHistoryDlg::RefreshCounter(bool query) {
     const LISTKRIT k = views.krit;
     char text[64];
     if (mode != kUnacceptedMode) {
-        if (!k.bActiveAlarms) {
+        if (!k.bActiveAlarms && query) {
             std::string from, to;
             views.GetSqlPeriod(&from, &to);
             dbCount = CountAlarmRows(CountClause(k, from, to));
         }
         std::snprintf(text, sizeof text, "%u [%u]", dbCount, static_cast<unsigned>(list.GetItemCount()));
     } else if (Av().unacceptedCountComplete) {
-        dbCount = CountAlarmRows("where dtakvitTid = '0000-00-00 00:00:00'");
+        if (query) dbCount = CountAlarmRows("where dtakvitTid = '0000-00-00 00:00:00'");
         std::snprintf(text, sizeof text, "%u", dbCount);
     } else {
         std::snprintf(text, sizeof text, "%u ", static_cast<unsigned>(search.FoundCount()));
@@ -274,6 +274,7 @@ void CAlarmHistoryDlg::ReadOnce(const LISTKRIT* stepped) {
     for (int id : kReadingButtons) Enable(hwnd, id, false);
     stopRequested = false;
     busy = true;
+    list.bulk = true;
     // 3.
     search.PrepareSearch(k, 0, GetDlgItem(hwnd, IDC_COUNTER));
     list.SetFilterSettings(k.bActiveAlarms != 0, UnacceptedOnly(k) || mode == kUnacceptedMode);
@@ -305,7 +306,7 @@ void CAlarmHistoryDlg::ReadOnce(const LISTKRIT* stepped) {
                 break;
             }
         }
-        if (search.FoundCount() % 10 == 0) RefreshCounter();
+        if (search.FoundCount() % 10 == 0) RefreshCounter(false);
         if (list.GetItemCount() >= maxRows) {
             full = true;
             break;

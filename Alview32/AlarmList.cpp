@@ -98,7 +98,7 @@ void CAlarmHistoryList::RowTexts(const AlarmListItem& it, std::vector<std::strin
 }
 
 void CAlarmHistoryList::RefreshRow(int i) {
-    if (!window || i < 0 || i >= GetItemCount()) return;
+    if (!window || bulk || i < 0 || i >= GetItemCount()) return;
     std::vector<std::string> cols;
     RowTexts(items[i], cols);
     for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
@@ -119,6 +119,7 @@ void CAlarmHistoryList::InsertRow(int i) {
 }
 
 void CAlarmHistoryList::Refill() {
+    bulk = false;
     if (!window) return;
     SendMessage(window, LVM_DELETEALLITEMS, 0, 0);
     for (int i = 0; i < GetItemCount(); ++i) InsertRow(i);
@@ -149,7 +150,7 @@ int CAlarmHistoryList::AddAlarm(const ALARLIST* active, const ALARLIST* cancel, 
         return 0;
     items.push_back(it);
     const int i = GetItemCount() - 1;
-    if (window) InsertRow(i);
+    if (window && !bulk) InsertRow(i);
     return i;
 }
 
@@ -206,7 +207,7 @@ bool CAlarmHistoryList::ApplyAcceptance(int i, const alrecv::AlarmCopy& c, bool 
     const bool cancelOpen = (it.flags & (ITEM_CANCELLED | ITEM_CANCEL_ACCEPTED)) == ITEM_CANCELLED;
     if (onlyUnaccepted && !activeOpen && !cancelOpen) {
         items.erase(items.begin() + i);
-        if (window) SendMessage(window, LVM_DELETEITEM, i, 0);
+        if (window && !bulk) SendMessage(window, LVM_DELETEITEM, i, 0);
         return true;
     }
     RefreshRow(i);
@@ -226,7 +227,7 @@ bool CAlarmHistoryList::RemoveCancelledActive(const ALARLIST& cancel) {
         const AlarmListItem& it = items[i];
         if ((it.flags & (ITEM_ACTIVE | ITEM_CANCELLED)) == ITEM_ACTIVE && SameAlarm(it.active, cancel)) {
             items.erase(items.begin() + i);
-            if (window) SendMessage(window, LVM_DELETEITEM, i, 0);
+            if (window && !bulk) SendMessage(window, LVM_DELETEITEM, i, 0);
             removed = true;
         }
     }

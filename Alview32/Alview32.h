@@ -114,6 +114,9 @@ public:
     bool unacceptedOnly = false;
     int sortColumn = 0, sortDirection = 1;
     int eventCount = 0;
+    // While set (a reading), rows change only in `items`; Refill or Sort
+    // draws them all once.
+    bool bulk = false;
 
     void Attach(HWND list);
     void SetListMode(bool current) { currentMode = current; }
@@ -210,6 +213,7 @@ struct AlviewState {
     bool startupComplete = false;
     // CMainFrame
     HWND frame = nullptr;
+    bool frameEnding = false;
     std::string title;
     int mode = 0;
     char unitAddress[9] = {};
@@ -284,7 +288,8 @@ public:
     void OnInit();
     void Read(const LISTKRIT* stepped = nullptr);
     void ReadOnce(const LISTKRIT* stepped);
-    void RefreshCounter();
+    // With `query` false the database count of the last query stays.
+    void RefreshCounter(bool query = true);
     void RefreshTitle();
     void UpdateSelection();
     void StepPeriod(int step);

@@ -45,8 +45,22 @@ namespace {
 
 const char* TaskOf(int group) { return group == 0 ? "ALVIEW32H" : "ALVIEW32U"; }
 
+// The table keeps 8 characters of a task name, so both rows are stored as
+// "ALVIEW32" and told apart by their type: a removal takes away every row of
+// the name and puts back the one that stays.
+bool g_registered[2] = {false, false};
+
 void Register(int group) {
+    g_registered[group] = true;
     ZRInsertApplHandle(TaskOf(group), Av().frame, group, Av().title.c_str());
+}
+
+void Unregister(int group) {
+    g_registered[group] = false;
+    for (int i = 0; i < 8 && ZRDeleteApplHandle(TaskOf(group)) == 0; ++i) {
+    }
+    const int other = 1 - group;
+    if (g_registered[other]) ZRInsertApplHandle(TaskOf(other), Av().frame, other, Av().title.c_str());
 }
 
 struct PopupSearch {
@@ -126,15 +140,17 @@ void DialogClosed(void* dialog) {
     AlviewState& a = Av();
     if (dialog && dialog == a.historyDlg) {
         a.historyDlg = nullptr;
-        ZRDeleteApplHandle(TaskOf(0));
+        Unregister(0);
     } else if (dialog && dialog == a.unacceptedDlg) {
         a.unacceptedDlg = nullptr;
-        if (!a.systemDlg) ZRDeleteApplHandle(TaskOf(1));
+        if (!a.systemDlg) Unregister(1);
     } else if (dialog && dialog == a.systemDlg) {
         a.systemDlg = nullptr;
-        if (!a.unacceptedDlg) ZRDeleteApplHandle(TaskOf(1));
+        if (!a.unacceptedDlg) Unregister(1);
     }
-    if (a.frame) PostMessage(a.frame, WM_CLOSE, 1, 0);
+    // Owned dialogs end before their frame: nothing is posted to a frame
+    // that is going away (its handle may serve another window later).
+    if (a.frame && !a.frameEnding) PostMessage(a.frame, WM_CLOSE, 1, 0);
 }
 
 CAlarmHistoryDlg* OtherListDialog(const CAlarmHistoryDlg* dlg) {
@@ -177,13 +193,15 @@ LRESULT CALLBACK AlviewFrameProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
         return 0;
     case WM_CLOSE:
         if (wParam != 0 && (a.historyDlg || a.unacceptedDlg || a.systemDlg)) return 0;
+        a.frameEnding = true;
         DestroyWindow(window);
         return 0;
     case WM_DESTROY:
+        // The dialogs' end steps post nothing to a frame that is going away.
+        a.frame = nullptr;
         for (HWND d : {a.historyDlg ? a.historyDlg->hwnd : nullptr, a.unacceptedDlg ? a.unacceptedDlg->hwnd : nullptr,
                        a.systemDlg ? a.systemDlg->hwnd : nullptr})
             if (d && IsWindow(d)) DestroyWindow(d);
-        a.frame = nullptr;
         PostQuitMessage(0);
         return 0;
     default:
@@ -311,10 +329,12 @@ int AlviewRunLoop() {
 
 void AlviewExit() {
     AlviewState& a = Av();
+    a.frameEnding = true;
     if (a.frame && IsWindow(a.frame)) DestroyWindow(a.frame);
     if (a.recordInterfaceUp) DbCloseAll();
     ZRServerUnInitC();
     a = AlviewState{};
+    g_registered[0] = g_registered[1] = false;
 }
 
 int AlviewMain(HINSTANCE instance, const char* commandLine) {
