@@ -40,6 +40,12 @@ int ShowDatabaseError(const char* table, short status) {
 void PumpMessages() {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // The end of the program reached inside a long loop is left for the
+        // main loop to see.
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
         if (msg.hwnd && IsWindow(msg.hwnd) && IsDialogMessage(msg.hwnd, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
