@@ -193,6 +193,50 @@ TEST_F(Frame, CopiesMergeLiveAndWaitWhileBusy) {
     EXPECT_TRUE(Av().queues[0].accepts.empty());
 }
 
+TEST_F(Frame, CloseStopsAReadingAndTheUnitListEndsItsConversationFirst) {
+    AddAlarms(3000, 0);
+    Start("ALARMLIST");
+    ASSERT_TRUE(WaitFor([] { return Av().historyDlg && Av().historyDlg->hwnd; }));
+    // Close reaches the dialog inside its reading.
+    PostMessage(History()->hwnd, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    EXPECT_LT(History()->list.GetItemCount(), 3000);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Search stopped by user !"}));
+    EXPECT_EQ(Caption(History()->hwnd), "ZRM Alarm History - Reduced list");
+    EXPECT_TRUE(Av().userStoppedReading);
+    AlviewExit();
+
+    // Unit mode: ZRCB's main window answers 113 and ends the conversation.
+    static HWND partnerGot = nullptr;
+    static int ends = 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND hw, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_SVC_FIND && HIWORD(l) == SVC_ZRCB_ALARMS)
+            SendMessage(reinterpret_cast<HWND>(w), WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hw), l);
+        if (m == WM_SVC_END) {
+            ++ends;
+            partnerGot = reinterpret_cast<HWND>(w);
+            PostMessage(reinterpret_cast<HWND>(w), WM_SVC_END, reinterpret_cast<WPARAM>(hw), l);
+        }
+        return DefWindowProc(hw, m, w, l);
+    };
+    wc.lpszClassName = "ZrcbStandIn";
+    RegisterClass(&wc);
+    HWND zrcb = CreateWindowEx(0, "ZrcbStandIn", "ZRCB", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    Rx().unregistrations.clear();
+    Start("1 012:034");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    HWND dlg = History()->hwnd;
+    EXPECT_EQ(History()->partner, zrcb);
+    EXPECT_EQ(History()->list.GetItemCount(), 3000);  // every row is of that unit
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([] { return Av().frame == nullptr; }));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(partnerGot, dlg);
+    EXPECT_EQ(Rx().unregistrations, (std::vector<int>{63}));
+    DestroyWindow(zrcb);
+}
+
 TEST_F(Frame, CancelLookupQuotesTheUnitsText) {
     ALARLIST a{};
     a.saSysAdr_byNetAdr = 1;
