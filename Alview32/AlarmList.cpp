@@ -36,6 +36,18 @@ constexpr const char* kColumns[] = {"Address", "Site", "Controller", "Alarm", "T
 
 void CAlarmHistoryList::Attach(HWND list) {
     window = list;
+    // State colours: ALVIEW.INI [AlarmColors].
+    const std::string ini = AlviewIni();
+    useColors = static_cast<int>(GetPrivateProfileInt("AlarmColors", "UseColors", 1, ini.c_str()));
+    constexpr int kDefaults[4][3] = {{0, 0, 0}, {255, 0, 0}, {0, 128, 128}, {0, 255, 0}};
+    for (int k = 0; k < 4; ++k) {
+        char key[8], def[16], value[32] = {};
+        std::snprintf(key, sizeof key, "Stat%d", k);
+        std::snprintf(def, sizeof def, "%d,%d,%d", kDefaults[k][0], kDefaults[k][1], kDefaults[k][2]);
+        GetPrivateProfileString("AlarmColors", key, def, value, sizeof value, ini.c_str());
+        int r = 0, g = 0, b = 0;
+        stateColours[k] = std::sscanf(value, "%d,%d,%d", &r, &g, &b) == 3 ? RGB(r % 256, g % 256, b % 256) : RGB(0, 0, 0);
+    }
     SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     int widths[] = {110, 90, 90, 140, 110, 120, 120, 120, 50, 40};
     for (int c = 0; c < 10; ++c) {
@@ -152,6 +164,21 @@ int CAlarmHistoryList::AddAlarm(const ALARLIST* active, const ALARLIST* cancel, 
     const int i = GetItemCount() - 1;
     if (window && !bulk) InsertRow(i);
     return i;
+}
+
+bool CAlarmHistoryList::TextColour(int i, COLORREF* colour) const {
+    if (i < 0 || i >= GetItemCount()) return false;
+    const AlarmListItem& it = items[i];
+    if (it.flags & ITEM_HIDDEN) {
+        *colour = RGB(125, 125, 125);
+        return true;
+    }
+    if (!useColors) return false;
+    const bool both = (it.flags & (ITEM_ACTIVE | ITEM_CANCELLED)) == (ITEM_ACTIVE | ITEM_CANCELLED);
+    const int state = both ? 0 : ((it.flags & ITEM_ACTIVE) ? it.active : it.cancel).byAlarmStat;
+    if (state >= 4) return false;
+    *colour = stateColours[state];
+    return true;
 }
 
 int CAlarmHistoryList::FindByCancel(const ALARLIST& cancel) const {

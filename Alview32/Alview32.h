@@ -148,6 +148,10 @@ public:
     std::vector<int> Selected() const;
     void Select(int i, bool on);
     void SetRedraw(bool on);
+    // The text colour of row i by its state (false: the list's own).
+    bool TextColour(int i, COLORREF* colour) const;
+    int useColors = 1;
+    COLORREF stateColours[4] = {};
 
 private:
     void RowTexts(const AlarmListItem& it, std::vector<std::string>& cols) const;

@@ -4,6 +4,10 @@
 
 #include "AlviewFixture.h"
 
+#include <zrplatform/gdi.h>
+
+#include "commctrl.h"
+
 namespace {
 
 using avtest::WaitFor;
@@ -100,6 +104,54 @@ TEST_F(Dialog, ButtonsFollowTheSelectionAndServiceStartsZrcb) {
     // ZRCB's unit list ends its conversation: the list shows again.
     PostMessage(h->hwnd, WM_SVC_END, 0, MAKELONG(0, SVC_ALARMVIEW_DLG));
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(h->hwnd) != 0; }));
+}
+
+TEST_F(Dialog, RowsInTheirStateColoursAsPng) {
+    ASSERT_TRUE(db().exec(
+        "INSERT INTO ALARLIST (saSysAdr_byNetAdr, saSysAdr_byBusAdr, byAlarmNo, byAlarmStat, dtAOpsTid, szAlarmTxt, "
+        "bAlarmSuppressed, byDeviceType) VALUES "
+        "(1, 1, 1, 1, '2026-12-24 10:00:00', 'HIGH TEMPERATURE ALARM', 0, 32),"    // state 1: red
+        "(1, 1, 2, 2, '2026-12-24 10:01:00', 'LOW TEMPERATURE ALARM', 0, 32),"     // state 2: teal
+        "(1, 1, 3, 3, '2026-12-24 10:02:00', 'SENSOR ERROR ALARM', 0, 32),"        // state 3: green
+        "(1, 1, 4, 1, '2026-12-24 10:03:00', 'DOOR OPEN ALARM', 0, 32),"
+        "(1, 1, 4, 0, '2026-12-24 10:04:00', 'DOOR OPEN ALARM', 0, 32),"           // both events: black
+        "(1, 1, 5, 1, '2026-12-24 10:05:00', 'HIDDEN STATE CHANGE', 1, 32)"));     // hidden: grey
+    WritePrivateProfileString("Krit", "ShowHidden", "1", AlviewIni().c_str());
+    Start("ALARMLIST");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    CAlarmHistoryDlg* h = History();
+    ASSERT_EQ(h->list.GetItemCount(), 5);
+    HWND lw = GetDlgItem(h->hwnd, IDC_ALARMS);
+    std::filesystem::create_directories(std::string(ZRM_TEST_TESTS_DIR) + "/pictures");
+    ASSERT_TRUE(zrm::gdi::render_window_png(lw, std::string(ZRM_TEST_TESTS_DIR) + "/pictures/alview_state_colours.png"));
+    int w = 0, ht = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(zrm::gdi::render_window_pixels(lw, w, ht, px));
+    auto count = [&](int row, COLORREF c) {
+        RECT r{};
+        r.left = LVIR_BOUNDS;
+        SendMessage(lw, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+        // The pixels are 0xRRGGBB.
+        const uint32_t want = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        int n = 0;
+        for (int y = std::max(0L, static_cast<long>(r.top)); y < std::min(static_cast<long>(ht), static_cast<long>(r.bottom)); ++y)
+            for (int x = 0; x < w; ++x)
+                if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == want) ++n;
+        return n;
+    };
+    auto rowOf = [&](int alarmNo) {
+        for (int i = 0; i < h->list.GetItemCount(); ++i)
+            if (h->list.items[i].active.byAlarmNo == alarmNo) return i;
+        return -1;
+    };
+    // Pixels in the row's own colour, none in another state's.
+    EXPECT_GT(count(rowOf(1), RGB(255, 0, 0)), 0);
+    EXPECT_EQ(count(rowOf(1), RGB(0, 128, 128)), 0);
+    EXPECT_GT(count(rowOf(2), RGB(0, 128, 128)), 0);
+    EXPECT_GT(count(rowOf(3), RGB(0, 255, 0)), 0);
+    EXPECT_EQ(count(rowOf(4), RGB(255, 0, 0)), 0);
+    EXPECT_GT(count(rowOf(5), RGB(125, 125, 125)), 0);
+    EXPECT_EQ(count(rowOf(5), RGB(255, 0, 0)), 0);
 }
 
 }  // namespace
