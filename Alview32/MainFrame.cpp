@@ -289,7 +289,7 @@ int AlviewStart(HINSTANCE instance, const char* commandLine, bool* runLoop) {
     }
     // 8. The title of the running-program rows.
     char version[41] = {};
-    GetVersionInfoString("ALVIEW32.exe", 0, 0, version, sizeof version);
+    GetVersionInfoString("ALVIEW32.exe", 3, 0, version, sizeof version);
     a.title = AlviewText(128) + ", " + AlviewText(200) + " " + version;
     a.accel = LoadAccelerators(instance, MAKEINTRESOURCE(IDR_ALARM_ACCEL));
     CompleteStartup();

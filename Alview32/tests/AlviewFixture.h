@@ -203,9 +203,6 @@ protected:
         GetWindowText(w, t, sizeof t);
         return t;
     }
-    int ApplRows(const char* task) {
-        return static_cast<int>(db().rows(std::string("SELECT 1 FROM ZRTAPPL WHERE szApplNavn = '") + task + "'").size());
-    }
     std::vector<std::string> boxes;
     std::unique_ptr<zrm::ScopedMessageBoxHandler> boxes_;
 };

@@ -30,6 +30,7 @@ TEST_F(Frame, HistoryOpensOnceAnswersItsServiceAndRegisters) {
     EXPECT_FALSE(IsWindowVisible(frame));
     EXPECT_EQ(ApplRows(0), 1);
     EXPECT_EQ(ApplRows(1), 0);
+    EXPECT_EQ(db().rows("SELECT szApplTitel FROM ZRTAPPL")[0][0], "Alarm History, Version 2,1,3");
     // Registered with the receiver for copies (1282 with 61).
     ASSERT_EQ(Rx().registrations.size(), 1u);
     EXPECT_EQ(Rx().registrations[0].second, 61);
