@@ -384,6 +384,8 @@ BOOL snapshot_entry(HANDLE h, LPPROCESSENTRY32 pe, bool first) {
 
 }  // namespace
 
+std::string quote_argument(const std::string& argument) { return quote_arg(argument); }
+
 std::vector<std::string> split_command_line(const std::string& line) {
     std::vector<std::string> out;
     size_t i = 0, n = line.size();

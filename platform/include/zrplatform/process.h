@@ -174,6 +174,8 @@ namespace zrm {
 // first blank (or its closing quote, without escapes); the arguments follow
 // the C run-time's rules for quotes and backslashes.
 std::vector<std::string> split_command_line(const std::string& line);
+// One argument quoted so that split_command_line gives it back unchanged.
+std::string quote_argument(const std::string& argument);
 
 // The executable a Windows program name stands for: a path with "/" is taken
 // as it is; otherwise the base name without ".EXE" is looked up in the program

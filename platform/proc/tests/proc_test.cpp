@@ -256,4 +256,13 @@ TEST(Threads, HandlesExitCodesAndCooperativeStop) {
     CloseHandle(w);
 }
 
+TEST(CommandLine, QuotedArgumentsComeBackUnchanged) {
+    for (const std::string a : {"plain", "two words", "say \"hi\"", "trailing\\", "a\\\"b", "", "7,0 3:004,x"}) {
+        const auto args = zrm::split_command_line("prog " + zrm::quote_argument(a) + " next");
+        ASSERT_EQ(args.size(), 3u) << a;
+        EXPECT_EQ(args[1], a);
+        EXPECT_EQ(args[2], "next");
+    }
+}
+
 }  // namespace

@@ -1,0 +1,141 @@
+// The reading of ALARLIST for an alarm list dialog and the filter of the
+// view options: one query per reading, the rows paired into occurrences
+// (an active event with the cancel event that ends it), newest first.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "Alview32.h"
+#include "SqlText.h"
+#include "ZR32.h"
+
+namespace {
+
+using AlarmKey = std::tuple<int, int, int, int, int, int>;
+AlarmKey KeyOf(const ALARLIST& r) {
+    return {r.saSysAdr_byNetAdr, r.saSysAdr_byBusAdr, r.byBlockType, r.byBlockNo, r.byAlarmNo, r.byDeviceType};
+}
+
+bool FieldSet(const char* text) { return text[0] && std::strspn(text, "?* ") != std::strlen(text); }
+
+}  // namespace
+
+std::string CAlarmSearch::Condition(const LISTKRIT& k) {
+    std::string where;
+    auto add = [&](const std::string& c) { where += (where.empty() ? "WHERE " : " AND ") + c; };
+    const std::string from = DateTimeSql(k.dtFraTid), to = DateTimeSql(k.dtTilTid);
+    if (k.nPeriodType != 5 && !from.empty()) add("dtAOpsTid >= " + zrsql::QuoteText(from));
+    if (k.nPeriodType != 5 && !to.empty()) add("dtAOpsTid <= " + zrsql::QuoteText(to));
+    if (k.bUseSysAdr && k.szNetAdr[0] && k.szBusAdr[0]) {
+        add("saSysAdr_byNetAdr = " + std::to_string(std::atoi(k.szNetAdr)));
+        add("saSysAdr_byBusAdr = " + std::to_string(std::atoi(k.szBusAdr)));
+    }
+    return where;
+}
+
+bool CAlarmSearch::Passes(const LISTKRIT& k, const ALARLIST& r, bool* hidden) const {
+    *hidden = false;
+    if (k.bUseSysAdr && k.szNetAdr[0] && k.szBusAdr[0] &&
+        (r.saSysAdr_byNetAdr != std::atoi(k.szNetAdr) || r.saSysAdr_byBusAdr != std::atoi(k.szBusAdr)))
+        return false;
+    const bool accepted = !IsZeroDateTime(r.dtAKvitTid);
+    if (accepted && !k.bKvtAlarmer) return false;
+    if (!accepted && !k.bUkvtAlarmer) return false;
+    if (k.bUseAlarmText && FieldSet(k.szAlarmText) && !MatchWildcardText(r.szAlarmTxt, k.szAlarmText)) return false;
+    if (k.bUseCustomText && FieldSet(k.szCustomText) && !MatchWildcardText(r.szUserTxt, k.szCustomText)) return false;
+    if (r.bAlarmSuppressed && k.nSuppressedAlarms == 0) {
+        *hidden = true;
+        return false;
+    }
+    if (k.nPeriodType != 5) {
+        const std::string t = DateTimeSql(r.dtAOpsTid);
+        if ((k.dtFraTid[0] && t < DateTimeSql(k.dtFraTid)) || (k.dtTilTid[0] && t > DateTimeSql(k.dtTilTid)))
+            return false;
+    }
+    return true;
+}
+
+bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int, HWND counter) {
+    krit_ = k;
+    rows_.clear();
+    next_ = 0;
+    found_ = 0;
+    stopped_ = leftOut_ = hiddenSkipped_ = false;
+    if (counter) SetWindowText(counter, "");
+    DbExRequest req{};
+    req.iSqlMode = AlarListExTail;
+    const std::string tail = Condition(k) + " ORDER BY dtAOpsTid, byAlarmStat DESC";
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
+    ALARLIST r{};
+    std::vector<ALARLIST> all;
+    short st = DbGetCEx("ALARLIST", 1, nullptr, 0, &r, sizeof r, 9, 0, &req);
+    while (st == 0) {
+        all.push_back(r);
+        r = ALARLIST{};
+        st = DbRelGetC("ALARLIST", 1, &r, sizeof r, 6, 0);
+    }
+    // Pairs, oldest first: an active event waits for the cancel of its alarm.
+    std::vector<std::pair<ALARLIST, ALARLIST>> pairs;
+    std::map<AlarmKey, size_t> open;
+    for (const ALARLIST& row : all) {
+        bool hidden = false;
+        const bool passes = Passes(k, row, &hidden);
+        if (hidden) hiddenSkipped_ = true;
+        if (row.byAlarmStat != 0) {
+            if (!passes) {
+                leftOut_ = leftOut_ || !hidden;
+                continue;
+            }
+            open[KeyOf(row)] = pairs.size();
+            pairs.push_back({row, ALARLIST{}});
+        } else {
+            auto it = open.find(KeyOf(row));
+            if (it != open.end()) {
+                pairs[it->second].second = row;
+                open.erase(it);
+            } else if (passes) {
+                pairs.push_back({ALARLIST{}, row});
+            } else {
+                leftOut_ = leftOut_ || !hidden;
+            }
+        }
+    }
+    if (k.bActiveAlarms) {
+        std::vector<std::pair<ALARLIST, ALARLIST>> still;
+        for (auto& p : pairs)
+            if (p.first.dtAOpsTid[0] && !p.second.dtAOpsTid[0]) still.push_back(p);
+        pairs.swap(still);
+    }
+    rows_.reserve(pairs.size() * 2);
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+        rows_.push_back(it->first);
+        rows_.push_back(it->second);
+    }
+    return true;
+}
+
+bool CAlarmSearch::FetchNext(ALARLIST* active, ALARLIST* cancel) {
+    if (stopped_ || next_ + 1 >= rows_.size() + 1 || next_ >= rows_.size()) return false;
+    *active = rows_[next_];
+    *cancel = rows_[next_ + 1];
+    next_ += 2;
+    ++found_;
+    return true;
+}
+
+bool CAlarmSearch::CheckRow(const LISTKRIT& k, const ALARLIST& row, ALARLIST* active, ALARLIST* cancel) {
+    bool hidden = false;
+    *active = ALARLIST{};
+    *cancel = ALARLIST{};
+    // A list of active alarms takes no cancel event: the row is handed back
+    // as it is, for the caller to remove what it ends.
+    if (!Passes(k, row, &hidden) || (k.bActiveAlarms && row.byAlarmStat == 0)) {
+        *active = row;
+        return false;
+    }
+    if (row.byAlarmStat != 0) *active = row;
+    else *cancel = row;
+    return true;
+}

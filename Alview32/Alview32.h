@@ -1,0 +1,343 @@
+// The alarm presentation program: the hidden frame and its requests, the
+// alarm list dialog in its three modes, acceptance through the alarm
+// receiver, the printout, the live copies and their queues, and the small
+// routines the windows share.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ALARLIST.h"
+#include "GlobalStruct.h"
+#include "AlrecvRecords.h"
+#include "LISTKRIT.h"
+
+// ---- messages and codes ----
+#define AV_OPEN_HISTORY 0x8000     // wParam mode 0/1, lParam SystemAddress
+#define AV_OPEN_UNACCEPTED 0x8001
+#define AV_OPEN_SYSTEM 0x8002
+#define AV_SELECTION 0x8004
+
+#define SVC_ALARMVIEW_DLG 313
+#define SVC_ZRCB_ALARMS 113
+#define REQ_SHOW_UNACCEPTED 105
+#define REQ_SHOW_SYSTEM_ALARMS 211
+#define AV_COPY_REGISTER 1291
+#define AV_KIND_ROW 62
+#define AV_KIND_ACCEPTED 67
+#define AV_KIND_ACCEPT_COPY 71
+#define AV_ACCEPT_ALARM 2061
+#define AV_ANS_ACCEPT_SYSMGR 2067
+
+// Dialog templates and control ids.
+#define IDD_ALARM_HISTORY 130
+#define IDD_ACCEPTING 134
+#define IDD_SYSTEM_ALARMS 137
+#define IDC_ACCEPT 16
+#define IDC_PRINT 17
+#define IDC_VIEWS 18
+#define IDC_NEXT_PERIOD 19
+#define IDC_PREV_PERIOD 20
+#define IDC_COUNTER 21
+#define IDC_ALARMS 22
+#define IDC_STATUS 23
+#define IDC_HIDE 42
+#define IDC_SERVICE 45
+#define IDC_PERIOD 230
+#define IDC_ACCEPT_PROGRESS 223
+#define IDC_SYSTEM_LIST 24
+#define IDM_READ 217
+#define IDM_SELECT_ALL 218
+#define IDM_KEEP_ON_TOP 16
+#define IDR_ALARM_ACCEL 130
+
+constexpr const char kAlviewTask[] = "ALVIEW32";
+constexpr const char kAlviewClass[] = "ALVIEW32";
+
+// network * 128 + node.
+using SystemAddress = uint16_t;
+
+// ---- common routines ----
+int ShowWarningText(int textNo, UINT flags);
+int ShowDatabaseError(const char* table, short status);
+void PumpMessages();
+uint32_t GetFreeDiskBytes(char drive);
+// With `root` the folder stands for the drive's root (a drive letter means
+// nothing here); the cap at 4 GB is kept.
+uint32_t FreeBytesOfPath(const char* root);
+bool LoadWindowState(const char* section, WINDOWPLACEMENT* wp, int* sortColumn, int* sortDirection);
+void SaveWindowState(const char* section, const WINDOWPLACEMENT* wp, int sortColumn, int sortDirection);
+void StarToQuestionMarks(char* text, int fieldLength);
+bool MatchWildcardText(const char* text, const char* pattern);
+SystemAddress AddressTextToSystemAddress(const char* text);
+std::string AlviewText(int id);
+std::string AlviewIni();
+// "yyyy-mm-dd hh:mm:ss" of a DateTimeText (empty for an empty one).
+std::string DateTimeSql(const char* dateTimeText);
+// A DateTimeText is all zero ("0000" and "00"s) or empty.
+bool IsZeroDateTime(const char* dateTimeText);
+// One argument as the platform's command-line splitter reads it back.
+std::string QuoteArgument(const std::string& argument);
+
+// ---- the list's item and flags ----
+enum : uint32_t {
+    ITEM_ACTIVE = 0x01,
+    ITEM_CANCELLED = 0x02,
+    ITEM_ACTIVE_ACCEPTED = 0x04,
+    ITEM_CANCEL_ACCEPTED = 0x08,
+    ITEM_STATE_INVERTED = 0x10,
+    ITEM_HIDDEN = 0x20,
+};
+
+// One alarm occurrence: its active and its cancel event.
+struct AlarmListItem {
+    ALARLIST active{};
+    ALARLIST cancel{};
+    uint32_t flags = 0;
+    char addressText[24] = {};  // P1.P2.P3:P4
+};
+
+class CAlarmHistoryDlg;
+
+// The list of an alarm list dialog: the items in display order on a report
+// list view (row i shows items[i]).
+class CAlarmHistoryList {
+public:
+    HWND window = nullptr;
+    std::vector<AlarmListItem> items;
+    bool currentMode = false;   // the unaccepted list
+    bool activeOnly = false;
+    bool unacceptedOnly = false;
+    int sortColumn = 0, sortDirection = 1;
+    int eventCount = 0;
+    // While set (a reading), rows change only in `items`; Refill or Sort
+    // draws them all once.
+    bool bulk = false;
+
+    void Attach(HWND list);
+    void SetListMode(bool current) { currentMode = current; }
+    void SetFilterSettings(bool active, bool unaccepted) { activeOnly = active, unacceptedOnly = unaccepted; }
+    void DeleteAllItems();
+    int GetItemCount() const { return static_cast<int>(items.size()); }
+    uint32_t GetItemFlags(int i) const { return i >= 0 && i < GetItemCount() ? items[i].flags : 0; }
+    bool CopyItem(int i, AlarmListItem* out) const;
+    // The copy record of the row's active (cancel false) or cancel event
+    // while that event exists and is not accepted.
+    bool GetAcceptCopy(int i, bool cancel, alrecv::AlarmCopy* out) const;
+    // Adds a pair; -1 when the item cannot be added.
+    int AddAlarm(const ALARLIST* active, const ALARLIST* cancel, int sense);
+    int FindByCancel(const ALARLIST& cancel) const;
+    // Gives a cancel row to the open items of its alarm; true when one took it.
+    bool ApplyCancel(const ALARLIST& cancel);
+    int FindItemForCopy(const alrecv::AlarmCopy& copy) const;
+    // Marks the event the copy names accepted; with unaccepted-only an item
+    // that has nothing left to accept leaves the list. True when it left.
+    bool ApplyAcceptance(int i, const alrecv::AlarmCopy& copy, bool unacceptedOnly);
+    void KeepCancelOnly(int i);
+    bool RemoveCancelledActive(const ALARLIST& cancel);
+    void Sort();
+    void SetSort(int column, int direction) { sortColumn = column, sortDirection = direction; }
+    // Redraws every row from the items, keeping the selection of items.
+    void Refill();
+    void RefreshRow(int i);
+    void InsertRow(int i);
+    std::vector<int> Selected() const;
+    void Select(int i, bool on);
+    void SetRedraw(bool on);
+    // The text colour of row i by its state (false: the list's own).
+    bool TextColour(int i, COLORREF* colour) const;
+    int useColors = 1;
+    COLORREF stateColours[4] = {};
+
+private:
+    void RowTexts(const AlarmListItem& it, std::vector<std::string>& cols) const;
+};
+
+// ---- the search (reads ALARLIST for a dialog) ----
+class CAlarmSearch {
+public:
+    bool PrepareSearch(const LISTKRIT& krit, int rowMode, HWND counter);
+    // The next occurrence: an active row and its cancel row (one may be
+    // empty). False at the end.
+    bool FetchNext(ALARLIST* active, ALARLIST* cancel);
+    // Tests a copied row against the filter and pairs it.
+    bool CheckRow(const LISTKRIT& krit, const ALARLIST& row, ALARLIST* active, ALARLIST* cancel);
+    static int ActiveSense(const ALARLIST& row) { return row.byAlarmStat != 0 ? 1 : 0; }
+    void StopSearch() { stopped_ = true; }
+    int FoundCount() const { return found_; }
+    bool RowsLeftOut() const { return leftOut_; }
+    bool HiddenSkipped() const { return hiddenSkipped_; }
+    bool drainingCopy = false;
+
+    // The WHERE clause of the criteria (from, to, unit, accepted states).
+    static std::string Condition(const LISTKRIT& krit);
+
+private:
+    bool Passes(const LISTKRIT& krit, const ALARLIST& row, bool* hidden) const;
+    std::vector<ALARLIST> rows_;
+    size_t next_ = 0;
+    int found_ = 0;
+    bool stopped_ = false, leftOut_ = false, hiddenSkipped_ = false;
+    LISTKRIT krit_{};
+};
+
+// ---- the view options (the filter of one dialog) ----
+class CAlarmViewOptions {
+public:
+    LISTKRIT krit{};
+    std::string section;
+    void ReadViewOptions(const char* sectionName);
+    void WriteViewOptions();
+    void SetUnitAddress(const char* address);
+    void SetReceiverDefaults();
+    // step 0 current, 1 next period, 2 previous period.
+    LISTKRIT GetCriteria(int step = 0);
+    void GetPeriodTexts(std::string* name, std::string* from, std::string* to) const;
+    void GetSqlPeriod(std::string* from, std::string* to) const;
+};
+
+// ---- the program's state ----
+enum HistoryDlgMode { kHistoryMode = 0, kUnitMode = 1, kUnacceptedMode = 2 };
+
+struct AlviewQueues {
+    std::deque<ALARLIST> rows;
+    std::deque<alrecv::AlarmCopy> accepts;
+    void Clear() { rows.clear(), accepts.clear(); }
+};
+
+class CSystemAlarmDlg;
+
+struct AlviewState {
+    // CAlview32App
+    bool recordInterfaceUp = false;
+    bool startupComplete = false;
+    // CMainFrame
+    HWND frame = nullptr;
+    bool frameEnding = false;
+    std::string title;
+    int mode = 0;
+    char unitAddress[9] = {};
+    CAlarmHistoryDlg* historyDlg = nullptr;
+    CAlarmHistoryDlg* unacceptedDlg = nullptr;
+    CSystemAlarmDlg* systemDlg = nullptr;
+    int hidePopUp = 0;
+    bool keptRequest = false;
+    MSG kept{};
+    // process-wide
+    bool unacceptedCountComplete = false;
+    bool userStoppedReading = false;
+    AlviewQueues queues[2];  // [0] modes 0 and 1, [1] mode 2
+    HACCEL accel = nullptr;
+};
+AlviewState& Av();
+
+// ---- the frame ----
+struct CommandLineRequest {
+    int mode = 0;
+    char address[9] = {};
+};
+CommandLineRequest ParseAlviewCommandLine(const char* line);
+LRESULT CALLBACK AlviewFrameProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+// Start-up; 0 to run the loop, else the exit code (another instance took
+// the request or the start failed).
+int AlviewStart(HINSTANCE instance, const char* commandLine, bool* runLoop);
+// Marks start-up complete and posts the request kept meanwhile.
+void CompleteStartup();
+int AlviewRunLoop();
+void AlviewExit();
+int AlviewMain(HINSTANCE instance, const char* commandLine);
+void DialogClosed(void* dialog);
+// The other alarm list dialog of the one given (history <-> unaccepted).
+CAlarmHistoryDlg* OtherListDialog(const CAlarmHistoryDlg* dlg);
+
+// ---- the alarm list dialog ----
+class CAlarmHistoryDlg {
+public:
+    HWND hwnd = nullptr;
+    int mode = 0;
+    char unitAddress[9] = {};
+    int regCode = 61, unregCode = 63;
+    std::string section = "Krit";
+    HWND receiver = nullptr, partner = nullptr;
+    int lastChanged = -1;
+    bool stopRequested = false, busy = false, modalChild = false, changesPending = false;
+    bool selectionPosted = false;
+    int maxRows = 20000;
+    uint32_t dbCount = 0;
+    bool serviceLock = false;
+    char kindText[8] = {};
+    std::string baseTitle, listNote, hiddenNote, hideText, unhideText;
+    CAlarmHistoryList list;
+    CAlarmSearch search;
+    CAlarmViewOptions views;
+    HMODULE pictures = nullptr;
+    struct Anchor {
+        int id;
+        bool right;
+        int dx, dy;
+    };
+    std::vector<Anchor> layout;
+    int listBottomMargin = 0;
+    bool destroying = false;
+    bool inRead = false, deleteLater = false;
+
+    bool Create(HWND parent);
+    static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    void OnInit();
+    void Read(const LISTKRIT* stepped = nullptr);
+    void ReadOnce(const LISTKRIT* stepped);
+    // With `query` false the database count of the last query stays.
+    void RefreshCounter(bool query = true);
+    void RefreshTitle();
+    void UpdateSelection();
+    void StepPeriod(int step);
+    void OnClose();
+    void OnService();
+    void OnAccept();
+    void OnPrint();
+    void OnSize();
+    void MeasureLayout();
+    void ApplyQueues();
+    AlviewQueues& Queues() { return Av().queues[mode == kUnacceptedMode ? 1 : 0]; }
+    // Live copies (16.106).
+    void OnRowCopy(GlobalStructHandle h);
+    void OnAcceptCopy(const alrecv::AlarmCopy& copy, bool queueWhenBusy);
+    bool TakeRow(ALARLIST row, const LISTKRIT& krit);
+    void TakeAccept(const alrecv::AlarmCopy& copy, const LISTKRIT& krit);
+    void Raise();
+    void Destroy();
+    bool UnacceptedOnly(const LISTKRIT& k) const { return k.bKvtAlarmer == 0 && k.bUkvtAlarmer != 0; }
+};
+// The cancel row of an active row exists in ALARLIST.
+bool CancelRowStored(const ALARLIST& active);
+std::string CancelLookupClause(const ALARLIST& active);
+// The count query's clause (modes 0 and 1).
+std::string CountClause(const LISTKRIT& krit, const std::string& from, const std::string& to);
+// Rows of ALARLIST for a clause, not limited to 16 bits.
+uint32_t CountAlarmRows(const std::string& clause);
+// The Service command line pieces of an address text; false without ".".
+bool ServiceArguments(const char* addressText, std::string* argument);
+
+// ---- acceptance ----
+int RunAlarmAccept(CAlarmHistoryDlg* owner);
+
+// ---- printout ----
+void PrintAlarmList(CAlarmHistoryDlg* dlg);
+// The printed lines of one row (alarm line, cancel and active lines, the
+// system-manager line).
+std::vector<std::string> AlarmPrintLines(const AlarmListItem& item);
+
+// ---- system alarms (the dialog's own window) ----
+class CSystemAlarmDlg {
+public:
+    HWND hwnd = nullptr;
+    HWND receiver = nullptr;
+    bool Create(HWND parent);
+    static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+};

@@ -1,0 +1,91 @@
+// The alarm presentation's resources: the alarm list, accepting and system
+// alarm dialogs, the accelerators and the default texts.
+#include <windows.h>
+
+#include "Alview32.h"
+#include "commctrl.h"
+
+namespace {
+const zrm::ResourceRegistration kResources(nullptr, [] {
+    zrm::Resources r;
+    const DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
+    r.dialogs.push_back({IDD_ALARM_HISTORY, "ZRM Alarm History",
+                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, 0, 0,
+                         480, 260, {
+        {IDC_ALARMS, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 0, 4, 4, 472, 226},
+        {IDC_STATUS, "STATIC", "Status:", SS_LEFT, 0, 4, 236, 40, 9},
+        {IDC_COUNTER, "STATIC", "", SS_LEFT, 0, 46, 236, 60, 9},
+        {IDC_PERIOD, "STATIC", "", SS_LEFT, 0, 4, 247, 110, 9},
+        {IDC_SERVICE, "BUTTON", "&Service", push, 0, 118, 240, 40, 14},
+        {IDC_HIDE, "BUTTON", "&Hide", push, 0, 162, 240, 40, 14},
+        {IDC_NEXT_PERIOD, "BUTTON", "", BS_OWNERDRAW | WS_TABSTOP, 0, 206, 240, 16, 14},
+        {IDC_PREV_PERIOD, "BUTTON", "", BS_OWNERDRAW | WS_TABSTOP, 0, 224, 240, 16, 14},
+        {IDC_VIEWS, "BUTTON", "&Views...", push, 0, 244, 240, 44, 14},
+        {IDC_PRINT, "BUTTON", "&Print", push, 0, 292, 240, 44, 14},
+        {IDC_ACCEPT, "BUTTON", "&Accept", push, 0, 340, 240, 44, 14},
+        {IDCANCEL, "BUTTON", "Close", push, 0, 432, 240, 44, 14},
+    }});
+    r.dialogs.push_back({IDD_ACCEPTING, "Accepting alarms", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 180, 60, {
+        {IDC_ACCEPT_PROGRESS, "msctls_progress32", "", 0, 0, 8, 10, 164, 12},
+        {IDCANCEL, "BUTTON", "Cancel", push, 0, 68, 36, 44, 14},
+    }});
+    r.dialogs.push_back({IDD_SYSTEM_ALARMS, "ZRM System Alarms", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0,
+                         0, 0, 300, 160, {
+        {IDC_SYSTEM_LIST, "SysListView32", "", LVS_REPORT | WS_BORDER, 0, 4, 4, 292, 130},
+        {IDCANCEL, "BUTTON", "Close", push, 0, 252, 140, 44, 14},
+    }});
+    r.accelerators.push_back({IDR_ALARM_ACCEL, {
+        {FVIRTKEY | FCONTROL, 'A', IDM_SELECT_ALL},
+        {FVIRTKEY, VK_ESCAPE, IDCANCEL},
+        {FVIRTKEY, VK_F5, IDM_READ},
+        {FVIRTKEY | FCONTROL, VK_NEXT, IDC_NEXT_PERIOD},
+        {FVIRTKEY | FCONTROL, VK_PRIOR, IDC_PREV_PERIOD},
+    }});
+    r.strings = {
+        {113, "Keep window on top"},
+        {114, "ZRM Alarm History"},
+        {115, "ZRM Unaccepted Alarms"},
+        {128, "Alarm History"},
+        {129, "OLE 2.0 init. failed. Make sure that the version of the OLE lib. is correct."},
+        {130, "Unable to create \"ZRServer.Data.1\" object."},
+        {137, "Search stopped by user !"},
+        {140, "Error on database"},
+        {141, "Return code"},
+        {142, "Search.."},
+        {143, "Status:"},
+        {144, "Stop"},
+        {145, "Cancel"},
+        {146, "Error detected while allocating RAM."},
+        {147, "Reduced list"},
+        {148, "Filtered list"},
+        {157, "ALVIEW - alarm print"},
+        {160, "Error"},
+        {161, "Warning"},
+        {162, "Alarm Report printed by"},
+        {163, "Page"},
+        {164, "List full. Alarm list not complete."},
+        {165, "There is no printer installed"},
+        {166, "Server could not accept alarm. Stop !"},
+        {167, "Accept not possible. Alarm server does not answer"},
+        {171, "Unaccepted:"},
+        {172, "CANCELLED"},
+        {173, "ACTIVE"},
+        {174, "Accepted"},
+        {180, "&Hide"},
+        {181, "&Unhide"},
+        {182, "Hidden alarms"},
+        {200, "Version"},
+        {201, "Alarms"},
+        {231, "You are not an authorized user! Please Update Account number and AuthCode in Plant Archive."},
+        {232, "SC-617 is not accessible!"},
+        {235, "The alarm cannot be cleared!"},
+    };
+    r.icons = {128};
+    r.version.file = {2, 1, 3};
+    r.version.strings = {{"FileVersion", "2, 1, 3"}, {"ProductName", "Alview32"}};
+    r.file_name = "ALVIEW32.EXE";
+    return r;
+}());
+}  // namespace
+
+void LinkAlviewResources() {}

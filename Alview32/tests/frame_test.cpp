@@ -1,0 +1,259 @@
+// The hidden frame and the alarm list dialog in this process: start modes,
+// one instance, the requests of the receiver, the running-program rows, the
+// reading with its counter and notes, live copies and their queues.
+#include "AlviewFixture.h"
+
+namespace {
+
+using avtest::Rx;
+using avtest::WaitFor;
+
+HWND g_found = nullptr;
+LRESULT CALLBACK AskerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_SVC_ANSWER && HIWORD(l) == SVC_ALARMVIEW) g_found = reinterpret_cast<HWND>(w);
+    return DefWindowProc(h, m, w, l);
+}
+
+class Frame : public avtest::Alview {
+protected:
+    int ApplRows(int type) {
+        return static_cast<int>(
+            db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn = 'ALVIEW32' AND iApplType = " + std::to_string(type))
+                .size());
+    }
+};
+
+TEST_F(Frame, HistoryOpensOnceAnswersItsServiceAndRegisters) {
+    Start("ALARMLIST");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    HWND frame = Av().frame;
+    EXPECT_FALSE(IsWindowVisible(frame));
+    EXPECT_EQ(ApplRows(0), 1);
+    EXPECT_EQ(ApplRows(1), 0);
+    EXPECT_EQ(db().rows("SELECT szApplTitel FROM ZRTAPPL")[0][0], "Alarm History, Version 2,1,3");
+    // Registered with the receiver for copies (1282 with 61).
+    ASSERT_EQ(Rx().registrations.size(), 1u);
+    EXPECT_EQ(Rx().registrations[0].second, 61);
+
+    // A second start hands the request over and changes nothing visible.
+    CAlarmHistoryDlg* first = History();
+    bool run = true;
+    EXPECT_EQ(AlviewStart(nullptr, "ALARMLIST", &run), 0);
+    EXPECT_FALSE(run);
+    avtest::Serve(200);
+    EXPECT_EQ(History(), first);
+    EXPECT_EQ(ApplRows(0), 1);
+
+    // The receiver's search for service 43 is answered before the broadcast returns.
+    WNDCLASS wc{};
+    wc.lpfnWndProc = AskerProc;
+    wc.lpszClassName = "AskerStandIn";
+    RegisterClass(&wc);
+    HWND asker = CreateWindowEx(0, "AskerStandIn", "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    SendMessage(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(asker), MAKELONG(0, SVC_ALARMVIEW));
+    EXPECT_EQ(g_found, frame);
+
+    // 105 opens the unaccepted list once; its row is type 1.
+    PostMessage(frame, WM_SVC_REQUEST, reinterpret_cast<WPARAM>(asker), MAKELONG(0, REQ_SHOW_UNACCEPTED));
+    PostMessage(frame, WM_SVC_REQUEST, reinterpret_cast<WPARAM>(asker), MAKELONG(0, REQ_SHOW_UNACCEPTED));
+    ASSERT_TRUE(Read(&Av().unacceptedDlg));
+    avtest::Serve(100);
+    EXPECT_EQ(ApplRows(1), 1);
+    EXPECT_EQ(ApplRows(0), 1);
+    EXPECT_EQ(Caption(Unaccepted()->hwnd), "ZRM Unaccepted Alarms");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(Unaccepted()->hwnd, IDC_VIEWS)));
+    // 211 opens the system alarms beside it; the type-1 row stays one row.
+    PostMessage(frame, WM_SVC_REQUEST, reinterpret_cast<WPARAM>(asker), MAKELONG(0, REQ_SHOW_SYSTEM_ALARMS));
+    ASSERT_TRUE(WaitFor([] { return Av().systemDlg != nullptr; }));
+    EXPECT_EQ(ApplRows(1), 1);
+
+    // Closing the unaccepted list keeps the row while the system alarms stay
+    // open; the history row stays in any case.
+    SendMessage(Unaccepted()->hwnd, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([] { return Av().unacceptedDlg == nullptr; }));
+    EXPECT_EQ(ApplRows(1), 1);
+    EXPECT_EQ(ApplRows(0), 1);
+    SendMessage(Av().systemDlg->hwnd, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([] { return Av().systemDlg == nullptr; }));
+    EXPECT_EQ(ApplRows(1), 0);
+    EXPECT_EQ(ApplRows(0), 1);
+    // The history closes: unregistered with the receiver, the program ends.
+    SendMessage(History()->hwnd, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([] { return Av().frame == nullptr; }));
+    avtest::Serve(100);
+    EXPECT_EQ(ApplRows(0), 0);
+    EXPECT_EQ(Rx().unregistrations, (std::vector<int>{70, 66, 63}));
+    DestroyWindow(asker);
+}
+
+TEST_F(Frame, RequestDuringStartUpIsKeptAndOtherModes) {
+    Start("NOACTION");
+    EXPECT_EQ(History(), nullptr);
+    // A request before start-up is complete waits for it.
+    Av().startupComplete = false;
+    SendMessage(Av().frame, WM_SVC_REQUEST, reinterpret_cast<WPARAM>(Rx().window), MAKELONG(0, REQ_SHOW_UNACCEPTED));
+    avtest::Serve(100);
+    EXPECT_EQ(Unaccepted(), nullptr);
+    CompleteStartup();
+    ASSERT_TRUE(Read(&Av().unacceptedDlg));
+    AlviewExit();
+
+    // Unit mode: the address text and the unit's filter.
+    Start("1 015:003");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    EXPECT_EQ(History()->mode, kUnitMode);
+    EXPECT_STREQ(History()->unitAddress, "015:003");
+    EXPECT_EQ(History()->section, "KritAlarmService");
+    EXPECT_STREQ(History()->views.krit.szNetAdr, "015");
+    AlviewExit();
+
+    // 7: nothing opens, the program ends.
+    Start("7");
+    ASSERT_TRUE(WaitFor([] { return Av().frame == nullptr; }));
+    EXPECT_EQ(History(), nullptr);
+}
+
+TEST_F(Frame, TwentyFiveThousandAlarmsWithTheirCounter) {
+    AddAlarms(25000, 0);
+    WritePrivateProfileString("MaxLines", "Alarm", "30000", AlviewIni().c_str());
+    Start("ALARMLIST");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    EXPECT_EQ(History()->list.GetItemCount(), 25000);
+    EXPECT_EQ(Text(History()->hwnd, IDC_COUNTER), "25000 [25000]");
+    EXPECT_EQ(Caption(History()->hwnd), "ZRM Alarm History");
+    EXPECT_TRUE(boxes.empty());
+    // Newest first.
+    EXPECT_EQ(DateTimeSql(History()->list.items[0].active.dtAOpsTid), avtest::At(2 * 24999));
+}
+
+TEST_F(Frame, ACountBeyondSixteenBitsAndAFullList) {
+    AddAlarms(40000, 0);
+    WritePrivateProfileString("MaxLines", "Alarm", "50", AlviewIni().c_str());
+    Start("ALARMLIST");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    EXPECT_EQ(History()->list.GetItemCount(), 50);
+    EXPECT_EQ(Text(History()->hwnd, IDC_COUNTER), "40000 [50]");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "List full. Alarm list not complete.");
+    EXPECT_EQ(Caption(History()->hwnd), "ZRM Alarm History - Reduced list");
+}
+
+TEST_F(Frame, CopiesMergeLiveAndWaitWhileBusy) {
+    AddAlarms(3, 0);
+    Start("ALARMLIST");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    CAlarmHistoryDlg* d = History();
+    ASSERT_EQ(d->list.GetItemCount(), 3);
+
+    // A new alarm and then its cancel arrive as row copies.
+    ALARLIST row{};
+    row.saSysAdr_byNetAdr = 12;
+    row.saSysAdr_byBusAdr = 34;
+    row.byBlockType = 1;
+    row.byBlockNo = 2;
+    row.byAlarmNo = 77;
+    row.byAlarmStat = 1;
+    row.APrio = 2;
+    row.byDeviceType = 32;
+    std::memcpy(row.dtAOpsTid, "2026\0" "12\0" "24\0" "10\0" "00\0" "00", 20);
+    std::memcpy(row.dtAKvitTid, "0000\0" "00\0" "00\0" "00\0" "00\0" "00", 20);
+    std::strcpy(row.szAlarmTxt, "Door open");
+    GlobalStructHandle h = ZRGlobalAddStructC(&row, sizeof row);
+    PostMessage(d->hwnd, WM_SVC_DATA, reinterpret_cast<WPARAM>(Rx().window), MAKELONG(h, AV_KIND_ROW));
+    ASSERT_TRUE(WaitFor([&] { return d->list.GetItemCount() == 4; }));
+    const int i = d->list.GetItemCount() - 1;
+    EXPECT_EQ(d->list.items[i].active.dtAKvitTid[0], 0);  // the zero date shows empty
+    EXPECT_NE(ZRGlobalGetStructC(h, &row, sizeof row), 0);  // the block was deleted
+    ALARLIST cancel = row;
+    cancel.byAlarmStat = 0;
+    std::memcpy(cancel.dtAOpsTid, "2026\0" "12\0" "24\0" "10\0" "05\0" "00", 20);
+    h = ZRGlobalAddStructC(&cancel, sizeof cancel);
+    PostMessage(d->hwnd, WM_SVC_DATA, reinterpret_cast<WPARAM>(Rx().window), MAKELONG(h, AV_KIND_ROW));
+    ASSERT_TRUE(WaitFor([&] { return d->list.GetItemFlags(i) & ITEM_CANCELLED; }));
+    EXPECT_EQ(d->list.GetItemCount(), 4);
+
+    // While busy both kinds of acceptance copy (67 too) wait in the queue.
+    alrecv::AlarmCopy c{};
+    ASSERT_TRUE(d->list.GetAcceptCopy(i, false, &c));
+    std::memcpy(c.dtAKvitTid, "2026\0" "12\0" "24\0" "11\0" "00\0" "00", 20);
+    std::strcpy(c.BrugInit, "XY");
+    alrecv::AlarmCopy c2{};
+    ASSERT_TRUE(d->list.GetAcceptCopy(i, true, &c2));
+    std::memcpy(c2.dtAKvitTid, c.dtAKvitTid, 20);
+    d->busy = true;
+    h = ZRGlobalAddStructC(&c, sizeof c);
+    SendMessage(d->hwnd, WM_SVC_DATA, reinterpret_cast<WPARAM>(Rx().window), MAKELONG(h, AV_KIND_ACCEPTED));
+    COPYDATASTRUCT cds{0, sizeof c2, &c2};
+    SendMessage(d->hwnd, WM_COPYDATA, reinterpret_cast<WPARAM>(Rx().window), reinterpret_cast<LPARAM>(&cds));
+    EXPECT_EQ(d->list.GetItemFlags(i) & ITEM_ACTIVE_ACCEPTED, 0u);
+    EXPECT_EQ(Av().queues[0].accepts.size(), 2u);
+    d->busy = false;
+    d->ApplyQueues();
+    EXPECT_EQ(d->list.GetItemFlags(i) & (ITEM_ACTIVE_ACCEPTED | ITEM_CANCEL_ACCEPTED),
+              ITEM_ACTIVE_ACCEPTED | ITEM_CANCEL_ACCEPTED);
+    EXPECT_TRUE(Av().queues[0].accepts.empty());
+}
+
+TEST_F(Frame, CloseStopsAReadingAndTheUnitListEndsItsConversationFirst) {
+    AddAlarms(3000, 0);
+    Start("ALARMLIST");
+    ASSERT_TRUE(WaitFor([] { return Av().historyDlg && Av().historyDlg->hwnd; }));
+    // Close reaches the dialog inside its reading.
+    PostMessage(History()->hwnd, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    EXPECT_LT(History()->list.GetItemCount(), 3000);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Search stopped by user !"}));
+    EXPECT_EQ(Caption(History()->hwnd), "ZRM Alarm History - Reduced list");
+    EXPECT_TRUE(Av().userStoppedReading);
+    AlviewExit();
+
+    // Unit mode: ZRCB's main window answers 113 and ends the conversation.
+    static HWND partnerGot = nullptr;
+    static int ends = 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND hw, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_SVC_FIND && HIWORD(l) == SVC_ZRCB_ALARMS)
+            SendMessage(reinterpret_cast<HWND>(w), WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hw), l);
+        if (m == WM_SVC_END) {
+            ++ends;
+            partnerGot = reinterpret_cast<HWND>(w);
+            PostMessage(reinterpret_cast<HWND>(w), WM_SVC_END, reinterpret_cast<WPARAM>(hw), l);
+        }
+        return DefWindowProc(hw, m, w, l);
+    };
+    wc.lpszClassName = "ZrcbStandIn";
+    RegisterClass(&wc);
+    HWND zrcb = CreateWindowEx(0, "ZrcbStandIn", "ZRCB", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    Rx().unregistrations.clear();
+    Start("1 012:034");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    HWND dlg = History()->hwnd;
+    EXPECT_EQ(History()->partner, zrcb);
+    EXPECT_EQ(History()->list.GetItemCount(), 3000);  // every row is of that unit
+    SendMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([] { return Av().frame == nullptr; }));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(partnerGot, dlg);
+    EXPECT_EQ(Rx().unregistrations, (std::vector<int>{63}));
+    DestroyWindow(zrcb);
+}
+
+TEST_F(Frame, CancelLookupQuotesTheUnitsText) {
+    ALARLIST a{};
+    a.saSysAdr_byNetAdr = 1;
+    a.byDeviceType = 37;
+    a.APrio = 1;
+    std::memcpy(a.dtAOpsTid, "2026\0" "12\0" "24\0" "10\0" "00\0" "00", 20);
+    std::strcpy(a.szFill, "x' OR '1'='1");
+    const std::string clause = CancelLookupClause(a);
+    EXPECT_NE(clause.find("szFill = 'x\\' OR \\'1\\'=\\'1'"), std::string::npos) << clause;
+    Start("NOACTION");
+    // A stored cancel row is found; the quote in the text changes nothing.
+    ASSERT_TRUE(db().exec("INSERT INTO ALARLIST (saSysAdr_byNetAdr, byAlarmStat, dtAOpsTid, APrio, byDeviceType, "
+                          "szFill) VALUES (1, 0, '2026-12-24 10:01:00', 1, 37, 'x'' OR ''1''=''1')"));
+    EXPECT_TRUE(CancelRowStored(a));
+    std::strcpy(a.szFill, "other' OR '1'='1");
+    EXPECT_FALSE(CancelRowStored(a));
+}
+
+}  // namespace
