@@ -19,7 +19,7 @@ class VuvudDbTest : public zrtest::SchemaTest {
 protected:
     void SetUp() override {
         SchemaTest::SetUp();
-        for (const char* t : {"MIMICOBJ", "ZRCOBJ", "ZRTAPPL"}) ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t));
+        for (const char* t : {"MIMICOBJ", "ZRCOBJ", "ZRTAPPL", "ZRTBRUG", "ZRTBRUG_iFktAutTb"}) ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t));
         zrm::automation::Server::Register({"ZRServ32.Document", "ZRServer32.data.1"},
                                           std::string(ZRM_TEST_BIN_DIR) + "/ZRServ32");
         std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n" << TeskIni();
