@@ -7,6 +7,7 @@
 #include "Helpers.h"
 #include "SqlText.h"
 #include "ZR32.h"
+#include "ZRCObj.h"
 
 namespace {
 
@@ -230,4 +231,24 @@ short ReadObjectViews(const char* zrcId, const char* appl, std::vector<ZRCOBJ>& 
         st = DbRelGet(kZrcObj, 1, &row, sizeof row, DbOpGetNext, 0, 0);
     }
     return st == 9 || st == 4 || st == 1 ? 0 : Checked(kZrcObj, st);
+}
+
+int PlacePictureObjects(uint16_t pictureId, CZrcObject& picture) {
+    std::vector<MIMICOBJ> rows;
+    if (ReadObjectRows(pictureId, rows) != 0) return -1;
+    int placed = 0;
+    for (MIMICOBJ& row : rows) {
+        APPLKEY& key = row.moad.apk;
+        if (picture.CreateZrcObj(&key) != 0) continue;
+        picture.SetParmCoordTitle(&key, row.moad.szApplTitle);
+        if (row.moad.byObjectRefType == 0) picture.SetVuvudRef(&key, row.moad.u.wVuvudObjectId, "");
+        std::vector<ZRCOBJ> views;
+        const std::string id(key.szZRCId, strnlen(key.szZRCId, sizeof key.szZRCId));
+        const std::string appl(key.szZrcAppl, strnlen(key.szZrcAppl, sizeof key.szZrcAppl));
+        if (ReadObjectViews(id.c_str(), appl.c_str(), views) != 0) return -1;
+        for (ZRCOBJ& v : views) picture.AddNewView(&v, &key, 1, 1);
+        if (views.empty()) picture.SetParmCoordFlags(&key, ZRCOBJ_NOVIEWS);
+        ++placed;
+    }
+    return placed;
 }

@@ -9,6 +9,8 @@
 
 #include "VuvudRecords.h"
 
+class CZrcObject;
+
 // Key 0 of an object row: picture id, row type 1, the object's key.
 void ObjectKey(uint16_t pictureId, const APPLKEY* key, unsigned char out[48]);
 // Two keys name the same placed object (the domain and subnet bytes aside).
@@ -47,3 +49,8 @@ struct ZrcType {
 short ReadZrcTypes(uint8_t family, std::vector<ZrcType>& types);
 // The views of one controller type's application.
 short ReadObjectViews(const char* zrcId, const char* appl, std::vector<ZRCOBJ>& views);
+
+// The objects of a picture into the picture object: each object row placed
+// with its title and picture link, with the views of its type and
+// application. The number of objects placed; < 0 on a database failure.
+int PlacePictureObjects(uint16_t pictureId, CZrcObject& picture);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPictures.h"
 #include "ZRCObj.h"
 #include "zrplatform/gdi.h"
 #include "zrplatform/paths.h"
@@ -20,46 +21,6 @@ template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-void Le(std::vector<unsigned char>& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-
-// A 32x32 icon of 24 bits: the left half `colour`, the right half masked out.
-std::vector<unsigned char> IconFile(COLORREF colour) {
-    const int w = 32, h = 32;
-    std::vector<unsigned char> dib;
-    Le(dib, 40, 4);
-    Le(dib, w, 4);
-    Le(dib, h * 2, 4);
-    Le(dib, 1, 2);
-    Le(dib, 24, 2);
-    for (int i = 0; i < 6; ++i) Le(dib, 0, 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            dib.push_back(GetBValue(colour));
-            dib.push_back(GetGValue(colour));
-            dib.push_back(GetRValue(colour));
-        }
-    for (int y = 0; y < h; ++y) {
-        Le(dib, 0, 2);       // left 16 pixels shown
-        Le(dib, 0xFFFF, 2);  // right 16 transparent
-    }
-    std::vector<unsigned char> file;
-    Le(file, 0, 2);
-    Le(file, 1, 2);
-    Le(file, 1, 2);
-    file.push_back(32);
-    file.push_back(32);
-    file.push_back(0);
-    file.push_back(0);
-    Le(file, 1, 2);
-    Le(file, 24, 2);
-    Le(file, static_cast<uint32_t>(dib.size()), 4);
-    Le(file, 22, 4);
-    file.insert(file.end(), dib.begin(), dib.end());
-    return file;
 }
 
 APPLKEY Key(const char* adr, uint16_t x, uint16_t y, const char* type = "EKC.202") {
@@ -107,26 +68,13 @@ ZRCOBJ ValueView(uint16_t par, uint8_t type, uint16_t x, uint16_t y) {
     return v;
 }
 
-ZRCPARID Par(const char* adr, uint16_t par) {
-    ZRCPARID id{};
-    Put(id.szSysAdr, adr);
-    id.wBlockType = 3;
-    id.wBlockNo = 1;
-    id.wParNo = par;
-    return id;
-}
-
 class ObjectLibrary : public zrtest::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
         symbols = "c:\\symbols" + std::to_string(getpid());
-        std::filesystem::create_directories(zrm::map_path(symbols));
-        for (auto [name, colour] : {std::pair{"PUMPON", RGB(0, 200, 0)}, std::pair{"PUMPOFF", RGB(200, 0, 0)}}) {
-            auto bytes = IconFile(colour);
-            std::ofstream(zrm::map_path(symbols + "\\" + name + ".ico"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
+        WriteIconFile(symbols + "\\PUMPON.ico", RGB(0, 200, 0));
+        WriteIconFile(symbols + "\\PUMPOFF.ico", RGB(200, 0, 0));
         lib.SetSymbolPath(symbols.c_str());
         lib.SetBoolText("ON", "OFF");
         // A pump at 20,30 with its symbol and a temperature field; a second unit at 200,100.
