@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "zrplatform/gdi.h"
 #include "zrplatform/paths.h"
 
 namespace {
@@ -28,96 +29,7 @@ void Unite(CRect& a, const CRect& b) {
 
 std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
 
-uint32_t Le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-// One image of an icon file: a DIB (header, colours, XOR bits, AND mask) of doubled height.
-bool ReadIconImage(const unsigned char* p, size_t size, CZrcIcon& out) {
-    if (size < 40 || Le32(p) < 40) return false;
-    const uint32_t headerSize = Le32(p);
-    const int width = static_cast<int32_t>(Le32(p + 4));
-    const int height = static_cast<int32_t>(Le32(p + 8)) / 2;
-    const int bpp = Le16(p + 14);
-    const uint32_t compression = Le32(p + 16);
-    uint32_t colours = Le32(p + 32);
-    if (width <= 0 || height <= 0 || width > 256 || height > 256 || compression != 0) return false;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
-    if (bpp <= 8 && colours == 0) colours = 1u << bpp;
-    if (bpp > 8) colours = 0;
-    const size_t paletteAt = headerSize;
-    const size_t xorAt = paletteAt + colours * 4;
-    const size_t xorStride = ((static_cast<size_t>(width) * bpp + 31) / 32) * 4;
-    const size_t andAt = xorAt + xorStride * height;
-    const size_t andStride = ((static_cast<size_t>(width) + 31) / 32) * 4;
-    const bool hasMask = bpp != 32 || andAt + andStride * height <= size;
-    if (andAt > size || (bpp != 32 && andAt + andStride * height > size)) return false;
-    out.width = width;
-    out.height = height;
-    out.pixels.assign(static_cast<size_t>(width) * height, 0);
-    for (int row = 0; row < height; ++row) {
-        const unsigned char* src = p + xorAt + xorStride * (height - 1 - row);
-        const unsigned char* mask = p + andAt + andStride * (height - 1 - row);
-        for (int x = 0; x < width; ++x) {
-            uint32_t argb = 0;
-            if (bpp == 32) {
-                argb = Le32(src + x * 4);
-                // Images without alpha values take the mask alone.
-                if ((argb >> 24) == 0) argb |= 0xFF000000u;
-            } else if (bpp == 24) {
-                argb = 0xFF000000u | src[x * 3 + 2] << 16 | src[x * 3 + 1] << 8 | src[x * 3];
-            } else {
-                unsigned index = 0;
-                if (bpp == 8) index = src[x];
-                if (bpp == 4) index = (src[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
-                if (bpp == 1) index = (src[x / 8] >> (7 - x % 8)) & 1;
-                if (index >= colours) index = 0;
-                const unsigned char* c = p + paletteAt + index * 4;
-                argb = 0xFF000000u | c[2] << 16 | c[1] << 8 | c[0];
-            }
-            if (hasMask && (mask[x / 8] >> (7 - x % 8) & 1)) argb = 0;
-            out.pixels[static_cast<size_t>(row) * width + x] = argb;
-        }
-    }
-    return true;
-}
-
 }  // namespace
-
-std::vector<CZrcIcon> ReadIconFile(const unsigned char* data, size_t size) {
-    std::vector<CZrcIcon> icons;
-    if (size < 6 || Le16(data) != 0 || Le16(data + 2) != 1) return icons;
-    const unsigned count = Le16(data + 4);
-    if (6 + count * 16ull > size) return icons;
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned char* e = data + 6 + i * 16;
-        const uint32_t bytes = Le32(e + 8), offset = Le32(e + 12);
-        if (offset > size || bytes > size - offset) continue;
-        CZrcIcon icon;
-        if (ReadIconImage(data + offset, bytes, icon)) icons.push_back(std::move(icon));
-    }
-    return icons;
-}
-
-void CZrcIcon::Draw(HDC dc, int x, int y) const {
-    for (int row = 0; row < height; ++row)
-        for (int col = 0; col < width; ++col) {
-            const uint32_t argb = pixels[static_cast<size_t>(row) * width + col];
-            const unsigned a = argb >> 24;
-            if (a == 0) continue;
-            unsigned r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-            if (a < 255) {
-                // Blended over what the picture shows there.
-                COLORREF under = GetPixel(dc, x + col, y + row);
-                r = (r * a + GetRValue(under) * (255 - a)) / 255;
-                g = (g * a + GetGValue(under) * (255 - a)) / 255;
-                b = (b * a + GetBValue(under) * (255 - a)) / 255;
-            }
-            SetPixelV(dc, x + col, y + row, RGB(r, g, b));
-        }
-}
 
 CString ftoa(double value, int decimals) {
     char buf[64];
@@ -377,8 +289,8 @@ void CZrcObject::DrawObject(HDC dc, Object& o) {
         if (o.flags & ZRCOBJ_NOVIEWS) break;
         if (v.row.byViewType == 0) {
             const int index = SymbolIndex(v);
-            const CZrcIcon* icon = index >= 0 ? Symbol(Field(v.row.u.aSymbols[index].szName, 9).c_str(), 0) : nullptr;
-            if (icon) icon->Draw(dc, v.rect.left, v.rect.top);
+            HICON icon = index >= 0 ? Symbol(Field(v.row.u.aSymbols[index].szName, 9).c_str(), 0) : nullptr;
+            if (icon) DrawIconEx(dc, v.rect.left, v.rect.top, icon, kSymbolSize, kSymbolSize, 0, nullptr, DI_NORMAL);
             else {
                 HBRUSH frame = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
                 FrameRect(dc, &v.rect, frame);
@@ -628,7 +540,7 @@ int CZrcObject::GetZRCParamList(CZrcParIdList* list, int flags, const APPLKEY* k
     return n;
 }
 
-const CZrcIcon* CZrcObject::Symbol(const char* name, int index) {
+HICON CZrcObject::Symbol(const char* name, int index) {
     std::string key = name;
     auto it = m_icons.find(key);
     if (it == m_icons.end()) {
@@ -637,7 +549,9 @@ const CZrcIcon* CZrcObject::Symbol(const char* name, int index) {
         path += key + ".ico";
         std::ifstream in(zrm::map_path(path), std::ios::binary);
         std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<CZrcIcon> icons = ReadIconFile(data.data(), data.size());
+        std::vector<HICON> icons;
+        for (const zrm::gdi::IconImage& image : zrm::gdi::read_ico(data.data(), data.size()))
+            icons.push_back(zrm::gdi::create_icon(image));
         if (icons.empty()) {
             ++m_failedCount;
             if (!m_failedSymbols.empty()) m_failedSymbols += ", ";
@@ -646,10 +560,10 @@ const CZrcIcon* CZrcObject::Symbol(const char* name, int index) {
         it = m_icons.emplace(key, std::move(icons)).first;
     }
     if (index < 0 || static_cast<size_t>(index) >= it->second.size()) return nullptr;
-    return &it->second[static_cast<size_t>(index)];
+    return it->second[static_cast<size_t>(index)];
 }
 
-const CZrcIcon* CZrcObject::GetImage(const char* symbol, int index) { return symbol ? Symbol(symbol, index) : nullptr; }
+HICON CZrcObject::GetImage(const char* symbol, int index) { return symbol ? Symbol(symbol, index) : nullptr; }
 
 int CZrcObject::GetLastError(int clear, char* text) {
     const int n = m_failedCount;

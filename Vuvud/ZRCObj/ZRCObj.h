@@ -56,15 +56,6 @@ private:
     std::vector<ZRCPARID> m_items;
 };
 
-// An icon of a symbol file: 32-bit pixels (0xAARRGGBB), alpha 0 = transparent.
-struct CZrcIcon {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    void Draw(HDC dc, int x, int y) const;
-};
-// The images of a .ico file's data; empty on data it does not read.
-std::vector<CZrcIcon> ReadIconFile(const unsigned char* data, size_t size);
-
 // The text of a value with `decimals` decimals.
 CString ftoa(double value, int decimals);
 // A view point as a picture point, by the ratio SetLogicRatio set last.
@@ -124,7 +115,8 @@ public:
     // The parameters of the placed objects the selector (or key) names.
     int GetZRCParamList(CZrcParIdList* list, int flags, const char* selector);
     int GetZRCParamList(CZrcParIdList* list, int flags, const APPLKEY* key);
-    const CZrcIcon* GetImage(const char* symbol, int index);
+    // Image `index` of the symbol's .ico file; null when it does not load.
+    HICON GetImage(const char* symbol, int index);
     // > 0: symbols failed to load, named in the text.
     int GetLastError(int clear, char* text);
 
@@ -155,7 +147,7 @@ private:
     void DrawObject(HDC dc, Object& o);
     CString ValueText(const View& v) const;
     int SymbolIndex(const View& v) const;
-    const CZrcIcon* Symbol(const char* name, int index);
+    HICON Symbol(const char* name, int index);
     CPoint ToPicture(CPoint p) const;
 
     CWnd* m_owner;
@@ -168,7 +160,7 @@ private:
     bool m_moveAllowed = false;
     CPoint m_scroll{0, 0};
     CRect m_invalid;
-    std::map<std::string, std::vector<CZrcIcon>> m_icons;
+    std::map<std::string, std::vector<HICON>> m_icons;
     std::string m_failedSymbols;
     int m_failedCount = 0;
 };

@@ -101,8 +101,8 @@ TEST_F(Picture, KnownObjectsFromTheTablesRenderAsExpected) {
 
     // What the picture must show, drawn by hand.
     auto on = IconFile(RGB(0, 180, 0)), off = IconFile(RGB(180, 0, 0));
-    ReadIconFile(on.data(), on.size())[0].Draw(want, 20, 30);
-    ReadIconFile(off.data(), off.size())[0].Draw(want, 200, 120);
+    DrawIcon(want, 20, 30, zrm::gdi::create_icon(zrm::gdi::read_ico(on.data(), on.size()).at(0)));
+    DrawIcon(want, 200, 120, zrm::gdi::create_icon(zrm::gdi::read_ico(off.data(), off.size()).at(0)));
     HFONT arial = CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
     Text(want, 60, 30, "t -3.2 C", RGB(0, 0, 160), arial);
     Text(want, 60, 46, "t 1:15 C", RGB(0, 0, 160), arial);

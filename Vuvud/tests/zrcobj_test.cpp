@@ -240,7 +240,8 @@ TEST_F(ObjectLibrary, ParameterListsTitlesLinksAndMissingSymbols) {
     EXPECT_EQ(lib.GetLastError(1, text), 1);
     EXPECT_STREQ(text, "NOSUCH");
     ASSERT_NE(lib.GetImage("PUMPON", 0), nullptr);
-    EXPECT_EQ(lib.GetImage("PUMPON", 0)->width, 32);
+    ASSERT_NE(zrm::gdi::icon_image(lib.GetImage("PUMPON", 0)), nullptr);
+    EXPECT_EQ(zrm::gdi::icon_image(lib.GetImage("PUMPON", 0))->width, 32);
     EXPECT_EQ(lib.GetImage("PUMPON", 1), nullptr);
 }
 
@@ -268,15 +269,6 @@ TEST_F(ObjectLibrary, SymbolSequencesTakeTurns) {
     dc = Render("sequence-1");
     EXPECT_EQ(GetPixel(dc, 100, 150), RGB(200, 0, 0));
     DeleteDC(dc);
-}
-
-TEST(IconFiles, RefusedData) {
-    const unsigned char junk[] = {0, 0, 1, 0, 1, 0, 32, 32};
-    EXPECT_TRUE(ReadIconFile(junk, sizeof junk).empty());
-    auto good = IconFile(RGB(1, 2, 3));
-    EXPECT_EQ(ReadIconFile(good.data(), good.size()).size(), 1u);
-    good[6 + 12] = 0xFF;  // the image's offset past the end
-    EXPECT_TRUE(ReadIconFile(good.data(), good.size()).empty());
 }
 
 }  // namespace
