@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <commctrl.h>
+
 #include "Helpers.h"
 #include "VuvudDbTest.h"
 #include "zrplatform/dialog_driver.h"
@@ -111,6 +113,38 @@ TEST_F(HelperBoxes, ConflictQuestionShowsTheNameAndAnswersTheButton) {
         CMsgBox box;
         EXPECT_EQ(box.DoModal(), button);
     }
+}
+
+TEST_F(HelperBoxes, PumpDispatchesWhatWaitsAndProgressDialogsMove) {
+    static int pinged = 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_APP + 7) pinged += static_cast<int>(w);
+        return DefWindowProc(h, m, w, l);
+    };
+    wc.lpszClassName = "VuvudPumpTest";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND w = CreateWindowEx(0, "VuvudPumpTest", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    PostMessage(w, WM_APP + 7, 2, 0);
+    PostMessage(w, WM_APP + 7, 3, 0);
+    EXPECT_EQ(PumpMessages(), 0);
+    EXPECT_EQ(pinged, 5);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+
+    // A local progress dialog, stepped once per item.
+    CProgressDlg progress;
+    ASSERT_TRUE(progress.Create());
+    HWND bar = GetDlgItem(progress.m_hWnd, 3);
+    SendMessage(bar, PBM_SETRANGE, 0, MAKELPARAM(0, 4));
+    SendMessage(bar, PBM_SETSTEP, 1, 0);
+    for (int i = 0; i < 3; ++i) {
+        SendMessage(bar, PBM_STEPIT, 0, 0);
+        PumpMessages();
+    }
+    EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 3);
+    progress.DestroyWindow();
+    DestroyWindow(w);
 }
 
 }  // namespace
