@@ -336,7 +336,14 @@ void CMainFrame::OnZoom() {
         if (m_view.m_hWnd) m_view.Invalidate(TRUE);
         return;
     }
+    // The pick cursor over the view until the view finishes the zoom (the
+    // class cursor kept to be put back).
     m_bZoomPick = true;
+    if (m_view.m_hWnd) {
+        HCURSOR pick = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(143));
+        m_hOldCursor = reinterpret_cast<HCURSOR>(
+            SetClassLongPtr(m_view.m_hWnd, GCL_HCURSOR, reinterpret_cast<LONG_PTR>(pick)));
+    }
     UpdateBar();
 }
 

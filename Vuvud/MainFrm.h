@@ -69,6 +69,7 @@ public:
     CVuvudBar m_bar;
     std::unique_ptr<CZrcObject> m_pPicture;
     bool m_bBarBuilt = false;
+    HCURSOR m_hOldCursor = nullptr;  // the view's class cursor while the zoom pick is armed
 
     int OnCreate(LPCREATESTRUCT cs);
     void OnDestroy();

@@ -69,8 +69,13 @@ TEST_F(Frame, ViewerCommandsFollowTheRightsAndTheState) {
     frame->UpdateBar();
     EXPECT_TRUE(ButtonEnabled(12));
 
-    frame->m_bZoomPick = true;
-    for (UINT id : {2u, 8u, 12u, 16u, 20u, 23u}) EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
+    const ULONG_PTR arrow = GetClassLongPtr(frame->m_view.m_hWnd, GCL_HCURSOR);
+    frame->SendMessage(WM_COMMAND, 20);  // Zoom arms the pick
+    EXPECT_TRUE(frame->m_bZoomPick);
+    EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtr(frame->m_view.m_hWnd, GCL_HCURSOR)),
+              LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(143)));
+    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(frame->m_hOldCursor), arrow);
+    for (UINT id : {2u, 8u, 12u, 16u, 20u, 22u, 23u}) EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
     frame->m_bZoomPick = false;
     frame->m_bLoggedOff = true;
     for (UINT id : {2u, 8u, 16u, 21u, 23u}) EXPECT_FALSE(frame->IsCommandEnabled(id)) << id;
