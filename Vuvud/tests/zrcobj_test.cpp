@@ -271,4 +271,52 @@ TEST_F(ObjectLibrary, SymbolSequencesTakeTurns) {
     DeleteDC(dc);
 }
 
+TEST_F(ObjectLibrary, DraggingMovesTheSelectedObjectsOnThePicture) {
+    CWnd view;
+    ASSERT_TRUE(view.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED, 0, 0, 320, 200, nullptr, nullptr));
+    APPLKEY hit{};
+    ASSERT_TRUE(lib.GetMouseHit(0, CPoint(25, 35), &hit));
+    // Not in edit mode: nothing moves.
+    EXPECT_EQ(lib.Moving(&view, MK_LBUTTON, CPoint(25, 35), nullptr, CSize(320, 200)), 0);
+    lib.SetMoveParmView(1);
+    auto moveTo = [&](int x, int y, UINT end) {
+        PostMessage(view.m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x - 5, y - 5));
+        if (end == WM_KEYDOWN)
+            PostMessage(view.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            PostMessage(view.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        return lib.Moving(&view, MK_LBUTTON, CPoint(25, 35), nullptr, CSize(320, 200));
+    };
+    auto place = [&] {
+        APPLKEY k{};
+        lib.GetNextParmCoord(&k, 0);
+        Put(k.szSysAdr, "255:255");
+        EXPECT_TRUE(lib.GetNextParmCoord(&k, ZRCNEXT_SELECTED));
+        APPLKEY rewind{};
+        lib.GetNextParmCoord(&rewind, 0);
+        return CPoint(k.wVuvudX, k.wVuvudY);
+    };
+    EXPECT_EQ(moveTo(40, 50, WM_LBUTTONUP), 1);
+    EXPECT_EQ(place(), CPoint(35, 45));
+    EXPECT_EQ(moveTo(90, 90, WM_KEYDOWN), 0);  // Escape puts it back
+    EXPECT_EQ(place(), CPoint(35, 45));
+    // Dragged far off, the object stays on the picture (the symbol is its height).
+    EXPECT_EQ(moveTo(25, 2000, WM_LBUTTONUP), 1);
+    EXPECT_EQ(place().y, 200 - 32);
+    view.DestroyWindow();
+}
+
+TEST_F(ObjectLibrary, TooltipsNameTheObjectUnderTheMouse) {
+    lib.ActivateToolTip(1);
+    MSG move{nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(25, 35), 0, {}};
+    lib.RelayEvent(&move);
+    EXPECT_EQ(lib.GetToolTipText(), "001:002 EKC.202 appl1");
+    lib.SetParmCoordTitle(&a, "Pump 1");
+    lib.RelayEvent(&move);
+    EXPECT_EQ(lib.GetToolTipText(), "Pump 1 EKC.202 appl1");
+    move.lParam = MAKELPARAM(5, 5);
+    lib.RelayEvent(&move);
+    EXPECT_EQ(lib.GetToolTipText(), "");
+}
+
 }  // namespace
