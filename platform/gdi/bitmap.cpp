@@ -852,6 +852,13 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, U
 }
 
 HANDLE LoadImageA(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+    if (type == IMAGE_ICON && (flags & LR_LOADFROMFILE)) {
+        if (!name || IS_INTRESOURCE(name)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return zrm::gdi::load_icon_file(name, 0);
+    }
     if (type != IMAGE_BITMAP) {
         SetLastError(ERROR_NOT_SUPPORTED);
         return nullptr;

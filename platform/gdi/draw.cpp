@@ -413,6 +413,8 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT) {
     Dc* dc = dc_of(hdc);
     if (!dc || !icon) return FALSE;
+    if (const zrm::gdi::IconImage* image = zrm::gdi::icon_image(icon))
+        return zrm::gdi::draw_icon_image(hdc, x, y, *image, cx, cy) ? TRUE : FALSE;
     if (cx <= 0) cx = 32;
     if (cy <= 0) cy = 32;
     POINT p = lp_to_dp(dc, x, y);
@@ -425,7 +427,10 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH,
     return TRUE;
 }
 
-BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) { return DrawIconEx(hdc, x, y, icon, 32, 32, 0, nullptr, DI_NORMAL); }
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
+    const bool pixels = zrm::gdi::icon_image(icon) != nullptr;
+    return DrawIconEx(hdc, x, y, icon, pixels ? 0 : 32, pixels ? 0 : 32, 0, nullptr, DI_NORMAL);
+}
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
     Dc* dc = dc_of(hdc);

@@ -225,6 +225,10 @@ bool brush_source(Dc* dc, Brush* b);
 // The brush's colour at a device pixel (for pixel raster operations).
 COLORREF brush_pixel(const Dc* dc, const Brush* b, int x, int y);
 
+// Icons with pixels (icon.cpp): image `index` of a .ico file, and drawing one.
+HICON load_icon_file(LPCSTR name, int index);
+bool draw_icon_image(HDC hdc, int x, int y, const IconImage& image, int cx, int cy);
+
 // A region of device rectangles drawn with a pixel-level ROP2 or filled.
 void fill_device_rect(Dc* dc, const RECT& r, Brush* b);
 

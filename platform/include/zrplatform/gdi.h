@@ -488,7 +488,9 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 BOOL InvertRect(HDC hdc, const RECT* rect);
 BOOL DrawFocusRect(HDC hdc, const RECT* rect);
-// Icons are drawn as a plain 32x32 placeholder: a framed face-coloured square.
+// Icons read from .ico files (LoadImage IMAGE_ICON, LR_LOADFROMFILE) are drawn
+// with their pixels (cx, cy 0: the icon's own size); other icons as a plain
+// 32x32 placeholder: a framed face-coloured square.
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 #define DI_NORMAL 3
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flicker, UINT flags);
@@ -728,6 +730,18 @@ std::vector<unsigned char> write_bmp(const Dib& dib);
 // bitmap without one is described as a 24-bit DIB of its pixels.
 bool bitmap_to_dib(HBITMAP bitmap, Dib& out);
 HBITMAP bitmap_from_dib(const Dib& dib);
+
+// An icon's pixels: 0xAARRGGBB row by row from the top, alpha 0 transparent.
+struct IconImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+// The images of .ico file data (those it does not read are left out).
+std::vector<IconImage> read_ico(const unsigned char* data, size_t size);
+// An icon handle drawing the image (kept for the process, like resource icons).
+HICON create_icon(const IconImage& image);
+// The image of an icon made from pixels; null for other icons.
+const IconImage* icon_image(HICON icon);
 
 }  // namespace gdi
 }  // namespace zrm

@@ -1,0 +1,4 @@
+// The plant-picture program: its one application object.
+#include "Vuvud.h"
+
+CVuvudApp theApp;
