@@ -14,9 +14,8 @@
 #include "GlobalStruct.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
-#include "ZRCommon.h"
 #include "ZRTexts.h"
-#include "zrplatform/shell.h"
+#include "DriverProgram.h"
 
 namespace phonelink {
 
@@ -79,42 +78,20 @@ std::string LanguageText(int number) {
 }
 
 void PostSystemEvent(int text, const std::string* argument) {
-    Program& p = P();
-    if (!p.receiver) return;
-    std::string t = LanguageText(text);
-    if (argument) {
-        size_t hash = t.find('#');
-        if (hash != std::string::npos)
-            t.replace(hash, 1, *argument);
-        else
-            t = *argument + t;
-    }
-    SystemEventRecord r{};
-    std::memcpy(r.number, "5", 2);
-    GetNowText(reinterpret_cast<char*>(&r.time));
-    std::strncpy(r.text, t.c_str(), sizeof r.text - 1);
-    GlobalStructHandle h = ZRGlobalAddStructC(&r, sizeof r);
-    if (h && !PostMsgLong(p.receiver, WM_SVC_DATA, Word(p.dialog), SvcHalves(h, SYSEVENT_CODE_RECORD)))
-        ZRGlobalDeleteStructC(h);
+    comdrv::SendSystemEvent(P().receiver, P().dialog, LanguageText(text), argument);
 }
 
 void TrayIcon(bool add) {
     Program& p = P();
-    NOTIFYICONDATA nid{};
-    nid.cbSize = sizeof nid;
-    nid.hWnd = p.dialog;
-    nid.uID = 0;
     if (!add) {
-        if (p.tray) Shell_NotifyIcon(NIM_DELETE, &nid);
+        if (p.tray) comdrv::RemoveTrayIcon(p.dialog);
         p.tray = false;
         return;
     }
-    nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    nid.uCallbackMessage = WM_PL_TRAY;
-    nid.hIcon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kIconId));
-    std::snprintf(nid.szTip, sizeof nid.szTip, "%s\n%s %d,%s", "GSM sms channel", "Com", p.IniInt("Port"),
+    char tip[128];
+    std::snprintf(tip, sizeof tip, "%s\n%s %d,%s", "GSM sms channel", "Com", p.IniInt("Port"),
                   p.Ini("Speed", "9600", 8).c_str());
-    p.tray = Shell_NotifyIcon(NIM_ADD, &nid) != 0;
+    p.tray = comdrv::AddTrayIcon(p.dialog, kIconId, WM_PL_TRAY, tip);
 }
 
 void ReleaseLine() {
@@ -264,24 +241,6 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return FALSE;
 }
 
-LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_CREATE:
-            // local times follow the system's settings
-            unsetenv("TZ");
-            tzset();
-            return 0;
-        case WM_PL_RUNDIALOG:
-            DialogBoxParam(GetModuleHandle(nullptr), MAKEINTRESOURCE(kDialogId), hwnd, DialogProc, 0);
-            PostMessage(hwnd, WM_CLOSE, 0, 0);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 }  // namespace
 
 }  // namespace phonelink
@@ -289,44 +248,16 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int main() {
     using namespace phonelink;
     Program& p = P();
-    if (ZRServerInitC() != 0) return 0;
     const char* path = GetINIFullPath("MLNK.INI");
     p.mlnk = path ? path : "MLNK.INI";
     zrplat::LoadComPortMap(p.mlnk.c_str(), "ComDevices");
-    WNDCLASS wc{};
-    wc.style = CS_PARENTDC | CS_NOCLOSE;
-    wc.lpfnWndProc = FrameProc;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-    wc.lpszClassName = "Phonelink";
-    if (!RegisterClass(&wc)) {
-        ZRServerUnInitC();
-        return 0;
-    }
-    p.frame = CreateWindowEx(0, "Phonelink", "", WS_OVERLAPPEDWINDOW | WS_MINIMIZE, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-    if (!p.frame) {
-        ZRServerUnInitC();
-        return 0;
-    }
-    char version[64] = {};
-    GetVersionInfoString("Phonelink.exe", 3, 1, version, sizeof version);
-    std::string title = LanguageText(128) + " " + LanguageText(1) + " " + version;
-    SetWindowText(p.frame, title.c_str());
-    RegisterApplication(kTaskName, p.frame, 1, title.c_str());
-    if (p.IniInt("Port") == 0) {
-        UnregisterApplication(kTaskName);
-        DestroyWindow(p.frame);
-        ZRServerUnInitC();
-        return 0;
-    }
-    PostMessage(p.frame, WM_PL_RUNDIALOG, 0, 0);
-    MSG m;
-    while (GetMessage(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-    }
-    UnregisterApplication(kTaskName);
-    ZRServerUnInitC();
-    return 0;
+    comdrv::DriverProgram prog{kTaskName,
+                               "Phonelink",
+                               "Phonelink.exe",
+                               [] { return LanguageText(128) + " " + LanguageText(1); },
+                               WM_PL_RUNDIALOG,
+                               kDialogId,
+                               DialogProc,
+                               [] { return P().IniInt("Port") != 0; }};
+    return comdrv::RunDriverProgram(prog);
 }
