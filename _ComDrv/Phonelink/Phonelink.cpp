@@ -139,7 +139,7 @@ void StartDriver() {
     gsm->Configure(init, send, p.IniInt("StartUpAlarm") != 0, p.Ini("ConvSrc", "", 254), p.Ini("ConvDst", "", 254));
     p.line = std::move(line);
     p.gsm = std::move(gsm);
-    SetTimer(p.dialog, kTickTimer, 1000, nullptr);
+    SetTimer(p.dialog, comdrv::kTickTimerId, 1000, nullptr);
     p.line->StartTimer(2, 2, 0);
     p.line->TraceRecord(CD_COMMSPY_NEWCHANNEL);
     TrayIcon(true);
@@ -168,18 +168,14 @@ void TakeRequest(HWND from, LPARAM lParam) {
     }
 }
 
+const comdrv::DialogCommon kCommon{&P().dialog, WM_PL_HIDE, WM_PL_TIMER, kIconId,
+                                   [] { return P().line.get(); }, ReleaseLine};
+
 INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Program& p = P();
+    INT_PTR result = FALSE;
+    if (comdrv::HandleDialogCommon(kCommon, hwnd, msg, wParam, &result)) return result;
     switch (msg) {
-        case WM_INITDIALOG:
-            p.dialog = hwnd;
-            ShowWindow(hwnd, SW_MINIMIZE);
-            PostMessage(hwnd, WM_PL_HIDE, 0, 0);
-            return TRUE;
-        case WM_PL_HIDE:
-            ShowWindow(hwnd, SW_HIDE);
-            UpdateWindow(hwnd);
-            return TRUE;
         case WM_SVC_FIND:
             if (HIWORD(lParam) == SVC_SMSDRIVER) {
                 p.router = reinterpret_cast<HWND>(wParam);
@@ -221,22 +217,9 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             StartDriver();
             return TRUE;
         case WM_PL_RELEASE:
-            KillTimer(hwnd, kTickTimer);
+            KillTimer(hwnd, comdrv::kTickTimerId);
             ReleaseLine();
             return TRUE;
-        case WM_TIMER:
-            if (wParam == kTickTimer && p.line)
-                p.line->TimerTick([hwnd](int id) { PostMessage(hwnd, WM_PL_TIMER, static_cast<WPARAM>(id), 0); });
-            return TRUE;
-        case WM_CLOSE:
-            EndDialog(hwnd, 0);
-            return TRUE;
-        case WM_DESTROY:
-            KillTimer(hwnd, kTickTimer);
-            ReleaseLine();
-            return FALSE;
-        case WM_QUERYDRAGICON:
-            return reinterpret_cast<INT_PTR>(LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kIconId)));
     }
     return FALSE;
 }
@@ -248,9 +231,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 int main() {
     using namespace phonelink;
     Program& p = P();
-    const char* path = GetINIFullPath("MLNK.INI");
-    p.mlnk = path ? path : "MLNK.INI";
-    zrplat::LoadComPortMap(p.mlnk.c_str(), "ComDevices");
+    p.mlnk = comdrv::LoadLineSettings();
     comdrv::DriverProgram prog{kTaskName,
                                "Phonelink",
                                "Phonelink.exe",

@@ -23,7 +23,6 @@ constexpr UINT WM_PL_RELEASE = 1229;
 constexpr UINT WM_PL_RUNDIALOG = 1230;  // to the frame
 constexpr UINT WM_PL_HIDE = 1231;
 constexpr UINT WM_PL_TRAY = 1034;
-constexpr UINT kTickTimer = 10;
 constexpr int kDialogId = 102;
 constexpr int kIconId = 128;
 

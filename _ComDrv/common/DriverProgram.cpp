@@ -1,6 +1,8 @@
 // The frame, system events and tray icon of the modem drivers.
 #include "DriverProgram.h"
 
+#include "SerialLine.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +77,42 @@ int RunDriverProgram(const DriverProgram& p) {
     UnregisterApplication(p.taskName);
     ZRServerUnInitC();
     return 0;
+}
+
+std::string LoadLineSettings() {
+    const char* path = GetINIFullPath("MLNK.INI");
+    std::string mlnk = path ? path : "MLNK.INI";
+    zrplat::LoadComPortMap(mlnk.c_str(), "ComDevices");
+    return mlnk;
+}
+
+bool HandleDialogCommon(const DialogCommon& c, HWND hwnd, UINT msg, WPARAM wParam, INT_PTR* result) {
+    *result = TRUE;
+    if (msg == WM_INITDIALOG) {
+        *c.dialog = hwnd;
+        ShowWindow(hwnd, SW_MINIMIZE);
+        PostMessage(hwnd, c.hideMessage, 0, 0);
+    } else if (msg == c.hideMessage) {
+        ShowWindow(hwnd, SW_HIDE);
+        UpdateWindow(hwnd);
+    } else if (msg == WM_TIMER) {
+        const UINT timerMessage = c.timerMessage;
+        if (wParam == kTickTimerId && c.line())
+            c.line()->TimerTick([hwnd, timerMessage](int id) {
+                PostMessage(hwnd, timerMessage, static_cast<WPARAM>(id), 0);
+            });
+    } else if (msg == WM_CLOSE) {
+        EndDialog(hwnd, 0);
+    } else if (msg == WM_DESTROY) {
+        KillTimer(hwnd, kTickTimerId);
+        c.release();
+        *result = FALSE;
+    } else if (msg == WM_QUERYDRAGICON) {
+        *result = reinterpret_cast<INT_PTR>(LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(c.iconId)));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void SendSystemEvent(HWND receiver, HWND from, std::string text, const std::string* argument) {

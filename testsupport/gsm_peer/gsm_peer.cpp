@@ -34,6 +34,8 @@
 #include <cstring>
 #include <string>
 
+#include "zrtest/pty_peer.h"
+
 namespace {
 
 FILE* g_log = nullptr;
@@ -172,23 +174,11 @@ int main(int argc, char** argv) {
     if (!logFile.empty()) g_log = std::fopen(logFile.c_str(), "a");
     signal(SIGUSR1, [](int) { g_mute = !g_mute; });
     signal(SIGTERM, [](int) { g_stop = 1; });
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return 1;
-    struct termios t {};
-    tcgetattr(slave, &t);
-    cfmakeraw(&t);
-    tcsetattr(slave, TCSANOW, &t);
+    std::string name;
+    const int master = zrtest::OpenPeerPty(ptyFile, &name);
+    if (master < 0) return 1;
     m.fd = master;
-    {
-        std::string tmp = ptyFile + ".tmp";
-        FILE* f = std::fopen(tmp.c_str(), "w");
-        if (!f) return 1;
-        std::fprintf(f, "%s\n", name);
-        std::fclose(f);
-        std::rename(tmp.c_str(), ptyFile.c_str());
-    }
-    Log("ready " + std::string(name));
+    Log("ready " + name);
     while (!g_stop) {
         pollfd p{master, POLLIN, 0};
         int r = poll(&p, 1, 200);

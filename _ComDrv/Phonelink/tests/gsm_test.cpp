@@ -16,6 +16,7 @@
 #include "FieldbusRequest.h"
 #include "GlobalStruct.h"
 #include "ServiceMessage.h"
+#include "zrtest/peer_log.h"
 #include "zrtest/program_harness.h"
 #include "zrtest/session_fixture.h"
 #include "zrtest/spawn.h"
@@ -157,17 +158,8 @@ protected:
                     SvcHalves(h, ALARM_TEXT_CODE));
     }
 
-    std::string ModemLog() {
-        std::ifstream f(Dir() + "/gsm.log");
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    static int Occurs(const std::string& text, const std::string& what) {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-        return n;
-    }
+    std::string ModemLog() { return zrtest::ReadPeerLog(Dir() + "/gsm.log"); }
+    static int Occurs(const std::string& text, const std::string& what) { return zrtest::CountIn(text, what); }
     bool LogHas(const std::string& what, int count, DWORD ms) {
         return zrtest::PumpUntil([&] { return Occurs(ModemLog(), what) >= count; }, ms);
     }

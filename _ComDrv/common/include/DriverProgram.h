@@ -8,6 +8,9 @@
 
 namespace comdrv {
 
+// The window timer of the one-second dialogue tick.
+constexpr UINT kTickTimerId = 10;
+
 struct DriverProgram {
     const char* taskName;   // running-program record
     const char* className;  // the frame's window class
@@ -18,6 +21,23 @@ struct DriverProgram {
     DLGPROC dialogProc;
     bool (*portConfigured)();
 };
+
+// MLNK.INI beside the program, with its port map (section ComDevices) loaded.
+std::string LoadLineSettings();
+
+class SerialLine;
+
+// The messages both drivers' dialogs handle alike. Returns true when msg was
+// one of them, with the dialog procedure's result in *result.
+struct DialogCommon {
+    HWND* dialog;          // set at WM_INITDIALOG
+    UINT hideMessage;      // posted at WM_INITDIALOG, hides the dialog
+    UINT timerMessage;     // posted with the id of a dialogue timer that ran out
+    int iconId;
+    SerialLine* (*line)();
+    void (*release)();     // releases the line
+};
+bool HandleDialogCommon(const DialogCommon& c, HWND hwnd, UINT msg, WPARAM wParam, INT_PTR* result);
 
 // Registers, creates the hidden frame, runs its dialog and the message loop.
 // Returns the program's exit code.

@@ -75,6 +75,8 @@ public:
     void Close();
     bool IsOpen() const { return running_; }
     int port() const { return port_; }
+    HWND owner() const { return owner_; }
+    void SetDtr(bool on) { port_dev_.SetDtr(on); }
 
     // The dialogue lock: every call into a dialogue holds it.
     std::recursive_mutex& Lock() { return lock_; }
