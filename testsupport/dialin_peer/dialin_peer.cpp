@@ -18,6 +18,7 @@
 //   --no-end     the call stops after the last block: no EOT, no NO CARRIER;
 //                the modem takes commands again
 //   --no-id      the caller never identifies itself
+//   --error      the modem answers every command with ERROR
 //
 // Log lines: "cmd <command>", "call", "enq", "block <n>", "bad <n>",
 // "repeat <n>", "nak", "ack", "eot", "hung up".
@@ -56,7 +57,7 @@ struct Peer {
     std::string name = "GATEWAY-01";
     std::vector<std::string> alarms;
     int badSum = -1, repeat = -1;
-    bool noEnd = false, noId = false;
+    bool noEnd = false, noId = false, error = false;
     State state = kCommand;
     std::vector<std::vector<uint8_t>> blocks;
     size_t current = 0;
@@ -180,7 +181,7 @@ struct Peer {
         if (c == '\r') {
             if (!line.empty()) {
                 Log("cmd " + line);
-                Say(line.compare(0, 2, "AT") == 0 ? "OK" : "ERROR");
+                Say(line.compare(0, 2, "AT") == 0 && !error ? "OK" : "ERROR");
             }
             line.clear();
         } else if (c != '\n' && c >= 0x20) {
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
         else if (a == "--repeat") p.repeat = std::atoi(next().c_str());
         else if (a == "--no-end") p.noEnd = true;
         else if (a == "--no-id") p.noId = true;
+        else if (a == "--error") p.error = true;
         else {
             std::fprintf(stderr, "dialin_peer: unknown option %s\n", a.c_str());
             return 2;

@@ -84,7 +84,7 @@ protected:
     }
 
     // The gateway, the driver, the dispatcher's broadcast, and the modem initiated.
-    void Start(std::vector<std::string> options) {
+    void Start(std::vector<std::string> options, const char* initiated = "cmd ATE0S0=1&D2V1\n") {
         std::vector<std::string> args = {"--pty-file", Dir() + "/dialin.pty", "--log", Dir() + "/dialin.log",
                                          "--name", "GATEWAY-07"};
         args.insert(args.end(), options.begin(), options.end());
@@ -106,7 +106,7 @@ protected:
             PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, me, SvcHalves(k == 0 ? 1 : 0, SVC_LINEDRIVER));
             zrtest::PumpUntil([] { return false; }, 100);
         }
-        ASSERT_TRUE(LogHas("cmd ATE0S0=1&D2V1\n", 1, 5000)) << Log();
+        ASSERT_TRUE(LogHas(initiated, 1, 5000)) << Log();
         zrtest::PumpUntil([] { return false; }, 500);
     }
 
@@ -163,6 +163,16 @@ TEST_F(GatewayCalls, ACallWithoutItsEndIsEndedByATimeOut) {
     ASSERT_TRUE(LogHas("cmd AT&F\n", 2, 15000)) << Log();
     ASSERT_TRUE(LogHas("cmd ATE0S0=1&D2V1\n", 2, 5000)) << Log();
     EXPECT_EQ(1u, g_alarms.size());
+}
+
+// A modem that answers ERROR: three re-initiations, then the fourth ERROR
+// leaves it and system event 130 follows 5 s later.
+TEST_F(GatewayCalls, FourErrorsGiveThreeReinitiationsThenAReport) {
+    Start({"--error"}, "cmd AT&F\n");
+    ASSERT_TRUE(zrtest::PumpUntil([] { return !g_events.empty(); }, 15000)) << Log();
+    EXPECT_EQ(std::vector<std::string>{"Not possible to initiate j5 modem for incomming calls !"}, g_events);
+    EXPECT_EQ(4, Occurs(Log(), "cmd AT&F\n"));
+    EXPECT_EQ(0, Occurs(Log(), "cmd ATE0"));
 }
 
 }  // namespace
