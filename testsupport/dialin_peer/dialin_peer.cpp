@@ -19,6 +19,9 @@
 //                the modem takes commands again
 //   --no-id      the caller never identifies itself
 //   --error      the modem answers every command with ERROR
+//   --status PATH  the modem lines on a Unix stream socket (zrplatform/serial.h):
+//                carrier on ("C1") with CONNECT, off ("C0") when the call ends
+//   --drop-after N the carrier is lost after the ACK of block N, without a word
 //
 // Log lines: "cmd <command>", "call", "enq", "block <n>", "bad <n>",
 // "repeat <n>", "nak", "ack", "eot", "hung up".
@@ -26,6 +29,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -58,6 +63,8 @@ struct Peer {
     std::vector<std::string> alarms;
     int badSum = -1, repeat = -1;
     bool noEnd = false, noId = false, error = false;
+    int dropAfter = -1;
+    int status = -1;  // the driver's status connection
     State state = kCommand;
     std::vector<std::vector<uint8_t>> blocks;
     size_t current = 0;
@@ -68,6 +75,9 @@ struct Peer {
         if (write(fd, s.data(), s.size()) < 0) {}
     }
     void Say(const std::string& s) { Put("\r\n" + s + "\r\n"); }
+    void Carrier(bool on) {
+        if (status >= 0) (void)!send(status, on ? "C1" : "C0", 2, MSG_NOSIGNAL);
+    }
 
     void MakeBlocks() {
         std::string name16 = name;
@@ -111,6 +121,7 @@ struct Peer {
         Say("RING");
         usleep(300000);
         Say("CONNECT 9600");
+        Carrier(true);
         state = kWaitEnq;
     }
 
@@ -140,6 +151,12 @@ struct Peer {
                 } else if (c == 0x06) {
                     Log("ack");
                     const int n = static_cast<int>(current) + 1;
+                    if (n == dropAfter) {
+                        Log("carrier lost");
+                        Carrier(false);
+                        state = kCommand;
+                        return;
+                    }
                     if (n == repeat && !repeated) {
                         repeated = true;
                         Log("repeat " + std::to_string(n));
@@ -164,6 +181,7 @@ struct Peer {
                     Log("ack");
                     usleep(200000);
                     Say("NO CARRIER");
+                    Carrier(false);
                     Log("hung up");
                     state = kCommand;
                 }
@@ -193,7 +211,7 @@ struct Peer {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string ptyFile, logFile;
+    std::string ptyFile, logFile, statusPath;
     Peer p;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -207,6 +225,8 @@ int main(int argc, char** argv) {
         else if (a == "--no-end") p.noEnd = true;
         else if (a == "--no-id") p.noId = true;
         else if (a == "--error") p.error = true;
+        else if (a == "--status") statusPath = next();
+        else if (a == "--drop-after") p.dropAfter = std::atoi(next().c_str());
         else {
             std::fprintf(stderr, "dialin_peer: unknown option %s\n", a.c_str());
             return 2;
@@ -216,6 +236,15 @@ int main(int argc, char** argv) {
     if (!logFile.empty()) g_log = std::fopen(logFile.c_str(), "a");
     signal(SIGUSR1, [](int) { g_call = 1; });
     signal(SIGTERM, [](int) { g_stop = 1; });
+    int listener = -1;
+    if (!statusPath.empty()) {
+        unlink(statusPath.c_str());
+        listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", statusPath.c_str());
+        if (bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener, 2) != 0) return 1;
+    }
     std::string name;
     const int master = zrtest::OpenPeerPty(ptyFile, &name);
     if (master < 0) return 1;
@@ -226,9 +255,22 @@ int main(int argc, char** argv) {
             g_call = 0;
             p.Call();
         }
-        pollfd pf{master, POLLIN, 0};
-        int r = poll(&pf, 1, 100);
+        pollfd pf[3] = {{master, POLLIN, 0}, {listener, POLLIN, 0}, {p.status, POLLIN, 0}};
+        int r = poll(pf, 3, 100);
         if (r <= 0) continue;
+        if (pf[1].revents & POLLIN) {
+            int s = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (s >= 0) {
+                if (p.status >= 0) close(p.status);
+                p.status = s;
+            }
+        }
+        if (p.status >= 0 && (pf[2].revents & (POLLIN | POLLHUP))) {
+            char lines[64];
+            ssize_t got = recv(p.status, lines, sizeof lines, MSG_DONTWAIT);
+            if (got == 0) close(p.status), p.status = -1;  // DTR and RTS reports are not acted on
+        }
+        if (!(pf[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         uint8_t buf[512];
         ssize_t n = read(master, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;

@@ -95,7 +95,8 @@ protected:
             if (pty.empty()) Sleep(10);
         }
         ASSERT_FALSE(pty.empty());
-        std::ofstream(Dir() + "/MLNK.INI") << "[J5]\nPort=6\nSpeed=9600\nNetAddr=3\n[ComDevices]\nCOM6=" << pty << "\n";
+        std::ofstream(Dir() + "/MLNK.INI") << "[J5]\nPort=6\nSpeed=9600\nNetAddr=3\n[ComDevices]\nCOM6=" << pty
+                                           << (status_.empty() ? "" : "," + status_) << "\n";
         Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Gatelink", {});
         HWND frame = nullptr;
         for (int k = 0; k < 1000 && !(frame = FindWindow("Gatelink", nullptr)); ++k) Sleep(10);
@@ -111,6 +112,7 @@ protected:
     }
 
     HWND me_ = nullptr;
+    std::string status_;  // the modem lines' socket, when the test uses them
     pid_t peer_ = 0;
     std::vector<pid_t> pids_;
 };
@@ -163,6 +165,22 @@ TEST_F(GatewayCalls, ACallWithoutItsEndIsEndedByATimeOut) {
     ASSERT_TRUE(LogHas("cmd AT&F\n", 2, 15000)) << Log();
     ASSERT_TRUE(LogHas("cmd ATE0S0=1&D2V1\n", 2, 5000)) << Log();
     EXPECT_EQ(1u, g_alarms.size());
+}
+
+// The carrier lost in the middle of the transfer: the modem is initiated
+// again at once; the alarms complete before it are stored, the rest is lost.
+TEST_F(GatewayCalls, ALostCarrierEndsTheCallAtOnce) {
+    status_ = Dir() + "/dialin.status";
+    std::vector<std::string> options = {"--status", status_, "--drop-after", "1"};
+    for (int i = 0; i < 4; ++i) options.insert(options.end(), {"--alarm", Alarm(31 + i, "Low pressure")});
+    Start(options);
+    kill(peer_, SIGUSR1);
+    ASSERT_TRUE(LogHas("carrier lost", 1, 20000)) << Log();
+    // long before the call's time-out would end it
+    ASSERT_TRUE(LogHas("cmd AT&F\n", 2, 5000)) << Log();
+    zrtest::PumpUntil([] { return false; }, 500);
+    ASSERT_EQ(1u, g_alarms.size());  // only the first line lies whole in block 1
+    EXPECT_EQ(31, g_alarms[0].byBusAdr);
 }
 
 // A modem that answers ERROR: three re-initiations, then the fourth ERROR
