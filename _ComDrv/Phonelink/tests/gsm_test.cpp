@@ -273,4 +273,15 @@ TEST_F(GsmChannel, AMissingPortIsReportedAndTheDriverEnds) {
     pids_.pop_back();
 }
 
+// Port 0: the program registers and ends at once, without a line.
+TEST_F(GsmChannel, PortZeroEndsTheProgram) {
+    std::ofstream(Dir() + "/MLNK.INI") << "[GSMsms]\nPort=0\n";
+    pid_t pid = Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Phonelink", {});
+    int status = -1;
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000));
+    pids_.pop_back();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(nullptr, FindWindow("Phonelink", nullptr));
+}
+
 }  // namespace
