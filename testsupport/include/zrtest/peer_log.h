@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace zrtest {
@@ -40,6 +42,21 @@ inline std::string HexBytes(const uint8_t* p, size_t n) {
         s.push_back(kDigits[p[i] & 15]);
     }
     return s;
+}
+
+// The whole of a peer's log as it stands ("" while there is none).
+inline std::string ReadPeerLog(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// How often what occurs in text.
+inline int CountIn(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
 
 }  // namespace zrtest
