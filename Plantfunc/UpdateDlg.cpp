@@ -284,6 +284,11 @@ INT_PTR CALLBACK UpdateProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 int RunDownload(HWND owner, const McfDownloadInput& in) {
+    // Nothing reaches the gateway without the right to change functions.
+    if (g_Mode == kModeView || CheckUserFunctionRight(kRightMasterControl) != 0) {
+        McfMessageBox(281, MB_OK | MB_ICONERROR);
+        return kUpdateLocal;
+    }
     Download d;
     d.in = in;
     return static_cast<int>(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_TRANSFER), owner, UpdateProc,

@@ -150,6 +150,7 @@ private:
         }
         if (n < 1 || n > 105) return;
         const Function& f = functions[n];
+        d[3] = f.type;  // the answers about a function carry its type
         d[5] = n;
         if (index == 0) {
             d[6] = f.status;
