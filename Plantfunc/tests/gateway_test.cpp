@@ -163,6 +163,21 @@ protected:
         });
     }
 
+    // The stand-in's requests to the gateway whose telegram begins with `hex`.
+    int Requests(const std::string& hex) {
+        int n = 0;
+        for (const auto& l : Log("rx"))
+            if (l.num("unit") == kGatewayUnit && l.get("data").rfind(hex, 0) == 0) ++n;
+        return n;
+    }
+    McfDownloadInput Input(uint8_t number, uint8_t type) {
+        McfDownloadInput in;
+        std::strcpy(in.gateway, "012:125");
+        in.number = number;
+        GetMcfTypeCommandSet(type, in.slots);
+        return in;
+    }
+
     std::vector<std::string> boxes_;
     int prompts_ = 0;
     std::unique_ptr<zrm::ScopedMessageBoxHandler> handler_;
@@ -248,6 +263,174 @@ TEST_F(PlantfuncGateway, PicksUploadsChecksDownloadsAndRestoresFromTheBackup) {
     EXPECT_NE(h.stamps[0], 0);
     EXPECT_EQ(h.recordCount[0], 4);
     EXPECT_EQ(boxes_, std::vector<std::string>{});
+    // The function's configuration was read once: the second upload restored it from the file.
+    EXPECT_EQ(Requests("608010ff0001"), 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");
+}
+
+TEST_F(PlantfuncGateway, DownloadNeedsTheRightAndStopsAtARefusal) {
+    SeedGateway();
+    g_Dispatcher = dispatcher_;
+    Header(1, 1, "Cabinets on");
+    McfRow s = Row(1, kSlotSettings, 1, 0);
+    s.byContent[0] = 9;
+    Insert(s);
+    auto passwords = TypePasswords("GATE01");
+    struct Case {
+        const char* what;
+        bool signedOn, right;
+        int mode, refuse, result, writes;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"nobody signed on", false, false, kModeFull, 0, kUpdateLocal, 0, {"No authorization to change control functions."}},
+        {"right not granted", true, false, kModeFull, 0, kUpdateLocal, 0, {"No authorization to change control functions."}},
+        {"view-only mode", true, true, kModeView, 0, kUpdateLocal, 0, {"No authorization to change control functions."}},
+        {"refused by the gateway", true, true, kModeFull, 16, kUpdateRefused, 1,
+         {"Control function setup changed by another user. Please upload again.\nError updating ZRA."}},
+        {"other refusal", true, true, kModeFull, 5, kUpdateRefused, 1, {"Error updating ZRA.\nReturn code is 5."}},
+        {"accepted", true, true, kModeFull, 0, kUpdateDone, 2, {}},
+    };
+    int writes = Requests("8080");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG"));
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG_iFktAutTb"));
+        if (c.signedOn) User(c.right);
+        g_Mode = c.mode;
+        Control(std::to_string(kGatewayUnit) + " 4660 " + std::to_string(c.refuse));
+        boxes_.clear();
+        McfRow before{};
+        ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, before, DbOpGetEqual), 0);
+        EXPECT_EQ(RunDownload(nullptr, Input(1, 1)), c.result);
+        EXPECT_EQ(boxes_, c.boxes);
+        const int now = Requests("8080");
+        EXPECT_EQ(now - writes, c.writes);
+        writes = now;
+        McfRow after{};
+        ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, after, DbOpGetEqual), 0);
+        // Only a complete download stores the gateway's stamp.
+        if (c.result == kUpdateDone)
+            EXPECT_NE(HeaderStamp(after), HeaderStamp(before));
+        else
+            EXPECT_EQ(HeaderStamp(after), HeaderStamp(before));
+    }
+    // The editors open view-only without the right.
+    for (bool right : {false, true}) {
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG"));
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG_iFktAutTb"));
+        User(right);
+        EXPECT_EQ(EditorsViewOnly(true), !right);
+    }
+    EXPECT_FALSE(EditorsViewOnly(true));
+    EXPECT_TRUE(EditorsViewOnly(false));
+}
+
+TEST_F(PlantfuncGateway, TelegramsOfAFunctionSplitByFormAndSlot) {
+    Header(2, 1, "Many");
+    for (int k = 0; k < 60; ++k) Insert(Row(2, kSlotOutputs, 1, static_cast<uint8_t>(k + 1)));
+    for (int k = 0; k < 3; ++k) {
+        McfRow r = Row(2, kSlotInputs, 2, static_cast<uint8_t>(k + 1));
+        r.byContent[0] = 1;
+        r.byContent[32] = 7;  // extended
+        Insert(r);
+    }
+    Header(3, 0, "Year");
+    for (int slot = 1; slot <= 4; ++slot) {
+        McfRow r = Row(3, kSlotSettings, static_cast<uint8_t>(slot), 0);
+        r.byContent[0] = 200;  // a count that would carry the telegram past its body
+        Insert(r);
+    }
+    std::vector<std::vector<uint8_t>> t;
+    ASSERT_TRUE(BuildFunctionTelegrams(Input(2, 1), t));
+    std::vector<std::pair<int, int>> shape;  // command, items
+    for (const auto& r : t) shape.push_back({IdentifyMcfTelegram(r.data() + 19), r[19 + 6]});
+    ASSERT_EQ(shape.size(), 5u);
+    EXPECT_EQ(shape[0].first, 11);
+    EXPECT_EQ(shape[1], std::make_pair(23, 2));
+    EXPECT_EQ(shape[2], std::make_pair(23, 1));
+    EXPECT_EQ(shape[3], std::make_pair(15, 51));
+    EXPECT_EQ(shape[4], std::make_pair(15, 9));
+    EXPECT_EQ(t[4][19 + 7], 51);  // positions run on over the telegrams of a slot
+    EXPECT_EQ(t[4][19 + 7 + 2 * 8], 59);
+    McfConfigBlock c;
+    std::memcpy(&c, t[0].data() + 19 + 6, sizeof c);
+    EXPECT_STREQ(std::string(c.name, 16).c_str(), "Many");
+    EXPECT_EQ(c.outputs[0][1], 60);
+    EXPECT_EQ(c.inputs[1][1], 3);
+    EXPECT_EQ(c.inputs[1][0], 1);  // the form comes from the type
+    // The yearly schedule never sends settings slot 1; its variable slot stays inside the body.
+    ASSERT_TRUE(BuildFunctionTelegrams(Input(3, 0), t));
+    ASSERT_EQ(t.size(), 4u);
+    int32_t length;
+    std::memcpy(&length, t[3].data() + 11, 4);
+    EXPECT_EQ(length, 110);
+    uint8_t index = 0;
+    IdentifyMcfTelegram(t[1].data() + 19, nullptr, &index);
+    EXPECT_EQ(index, 2);
+    // Settings only: nothing to send for a function without settings rows.
+    McfDownloadInput only = Input(2, 1);
+    only.wholeFunction = 0;
+    ASSERT_TRUE(BuildFunctionTelegrams(only, t));
+    EXPECT_TRUE(t.empty());
+}
+
+TEST_F(PlantfuncGateway, BackupImagesAreCheckedBeforeUse) {
+    SeedGateway();
+    Header(1, 1, "Cabinets on");
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, h, DbOpGetEqual), 0);
+    const int32_t stamp = 77;
+    std::memcpy(reinterpret_cast<uint8_t*>(&h) + kRowStamp, &stamp, 4);
+    ASSERT_EQ(DbUpdateC("MCDEF", 0, &h, sizeof h), 0);
+    ASSERT_TRUE(WriteBackupFile("012:125", {{1, true}}));
+    std::ifstream file(session().program_dir() + "/012_125.MC", std::ios::binary);
+    const std::vector<uint8_t> good((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(good.size(), 749u + 134 + 134);  // the header telegram and the start record
+    EXPECT_EQ(CheckBackupImage(good), 0);
+    std::vector<uint8_t> bad = good;
+    bad[800] ^= 1;
+    EXPECT_EQ(CheckBackupImage(bad), 207);
+    EXPECT_EQ(CheckBackupImage(std::vector<uint8_t>(good.begin(), good.begin() + 700)), 267);
+    bad = good;
+    bad[0] = 71;
+    EXPECT_EQ(CheckBackupImage(bad), 267);
+    // A record count reaching past the file's end.
+    bad = good;
+    uint32_t sum = 0;
+    bad[644] = 5;
+    for (size_t i = 6; i < bad.size(); ++i) sum += bad[i];
+    std::memcpy(&bad[2], &sum, 4);
+    EXPECT_EQ(CheckBackupImage(bad), 205);
+    // No function of known type: the file goes.
+    ASSERT_TRUE(WriteBackupFile("012:125", {}));
+    EXPECT_FALSE(std::ifstream(session().program_dir() + "/012_125.MC").good());
+}
+
+TEST_F(PlantfuncGateway, OutOfStepNetworkAndTheReset) {
+    SeedGateway();
+    g_Dispatcher = dispatcher_;
+    Control(std::to_string(kGatewayUnit) + " 1 0");  // another network checksum
+    EXPECT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), IDOK);
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF"), "5");
+    // Without the consistency check no reference is marked.
+    EXPECT_EQ(One("SELECT MAX(wValue) FROM MCDEF WHERE bySlotType IN (1, 2)"), "0");
+    EXPECT_EQ(g_Memory.total, 64 * 1024);
+    EXPECT_EQ(g_Memory.free, 32 * 1024);
+    EXPECT_EQ(g_Memory.limits[8], 10);
+
+    // Refusing the question stops the upload.
+    handler_ = std::make_unique<zrm::ScopedMessageBoxHandler>([](const zrm::MessageBoxRequest&) { return IDNO; });
+    EXPECT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), IDCANCEL);
+
+    g_Mode = kModeReset;
+    EXPECT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), IDCANCEL);
+    EXPECT_EQ(Requests("a08001"), 1);
+    g_Mode = kModeFull;
+    Control(std::to_string(kGatewayUnit) + " 4660 0");
+    EXPECT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), 0);  // an empty gateway is in step
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF"), "0");
 }
 
 }  // namespace
