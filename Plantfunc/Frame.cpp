@@ -24,6 +24,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
         RunSelectNetwork(window);
         PostMessage(window, WM_CLOSE, 0, 0);
         return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProc(window, msg, wParam, lParam);
