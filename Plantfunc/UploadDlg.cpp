@@ -107,7 +107,7 @@ void CheckBackupFile(Upload& u) {
         u.backup.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         const int problem = CheckBackupImage(u.backup);
         if (problem) {
-            Box(problem, 268, MB_OK | (problem == 267 ? MB_ICONWARNING : MB_ICONWARNING));
+            Box(problem, 268, MB_OK | MB_ICONWARNING);
             u.backup.clear();
         }
     }
@@ -194,7 +194,7 @@ void OnFunctionConfig(Upload& u, const uint8_t* r) {
         return;
     }
     const uint8_t type = d[3];
-    auto refs = [&](uint8_t mask, int formAt, const int commands[3], int countLimit) {
+    auto refs = [&](uint8_t mask, int formAt, const int commands[3]) {
         for (int i = 1; i <= 8; ++i) {
             if (!(mask >> (i - 1) & 1)) continue;
             const uint8_t form = d[formAt + 2 * i] > 2 ? 0 : d[formAt + 2 * i];
@@ -207,11 +207,10 @@ void OnFunctionConfig(Upload& u, const uint8_t* r) {
                 u.requests.push_back(Request(u, commands[form], body, 255, static_cast<uint8_t>(i)));
             }
         }
-        (void)countLimit;
     };
     static const int kIn[3] = {12, 16, 22}, kOut[3] = {14, 18, 24};
-    refs(d[27], 26, kIn, 0);
-    refs(d[44], 43, kOut, 0);
+    refs(d[27], 26, kIn);
+    refs(d[44], 43, kOut);
     for (int s = 1; s <= 4; ++s)
         if (d[61] >> (s - 1) & 1) u.requests.push_back(Request(u, 20, {n}, 255, static_cast<uint8_t>(s)));
     for (int s = 1; s <= 4; ++s)

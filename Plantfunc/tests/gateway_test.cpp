@@ -13,6 +13,7 @@
 #include "MCDEF.h"
 #include "NETCNF.h"
 #include "Plantfunc.h"
+#include "PlantfuncTest.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
@@ -23,24 +24,8 @@
 namespace {
 
 using zrm::driver::OpenedDialog;
+using namespace plantfunctest;
 constexpr uint16_t kGatewayUnit = 12 * 128 + 125;
-
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-std::vector<std::string> Lines(HWND list) {
-    std::vector<std::string> out;
-    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        char b[160] = {};
-        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(b));
-        out.push_back(b);
-    }
-    return out;
-}
 
 class PlantfuncGateway : public zrcdtest::DispatcherTest {
 protected:
@@ -100,13 +85,6 @@ protected:
         r.byIORef = ref;
         if (slotType == kSlotInputs || slotType == kSlotOutputs) std::memset(r.byContent, 255, 3);
         return r;
-    }
-    static void Header(uint8_t number, uint8_t type, const char* name) {
-        McfRow r = Row(number, kSlotHeader, 0, 0);
-        uint8_t* b = reinterpret_cast<uint8_t*>(&r);
-        b[kRowType] = type;
-        std::memcpy(b + kRowName, name, std::strlen(name));
-        ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0);
     }
     static void Insert(McfRow r) { ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0); }
 
