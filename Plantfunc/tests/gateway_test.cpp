@@ -411,4 +411,41 @@ TEST_F(PlantfuncGateway, OutOfStepNetworkAndTheReset) {
     EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF"), "0");
 }
 
+TEST_F(PlantfuncGateway, AFixedNetworkConnectsAtOnceAndAnotherNetworkReconnects) {
+    Unit("013:125", 33, "Gateway 13", 0x55, 1);  // its unit echoes: checksum 0
+    Unit("014:125", 33, "Old gateway", 0, 0);
+    WriteIni("TESK.INI", "[Systeminfo]\r\nZRServerMode=0\r\n[Connection]\r\nNetwork=013\r\n[Install]\r\nZRADir=" +
+                             session().program_dir() + "/\r\n");
+    std::vector<std::string> shown, gateways;
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        char text[64] = {};
+        GetDlgItemText(d.dialog, IDC_NETWORKTEXT, text, sizeof text);
+        shown.push_back(text);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog picker(IDD_SELECTNETWORK, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_NETLIST);
+        gateways = Lines(list);
+        // Network 013 is chosen and connected without a click.
+        if (zrtest::PumpUntil([&] { return shown.size() == 1; }, 30000)) {
+            zrm::driver::choose(list, std::string(" 012\tGateway 12"));
+            zrm::driver::click(d.dialog, IDOK);
+            EXPECT_TRUE(zrtest::PumpUntil([&] { return shown.size() == 2; }, 30000));
+        }
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(RunSelectNetwork(nullptr), IDOK);
+    // The gateway without master control functions is not offered.
+    EXPECT_EQ(gateways, (std::vector<std::string>{" 012\tGateway 12", " 013\tGateway 13"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"013:125  Gateway 13", "012:125  Gateway 12"}));
+    // The out-of-step question of gateway 13, which answers another checksum.
+    EXPECT_EQ(boxes_.size(), 1u);
+
+    // A fixed network whose gateway has no master control functions ends the picker.
+    WriteIni("TESK.INI", "[Systeminfo]\r\nZRServerMode=0\r\n[Connection]\r\nNetwork=014\r\n");
+    boxes_.clear();
+    EXPECT_EQ(RunSelectNetwork(nullptr), IDOK);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"The connected network does not support master control functions!"});
+}
+
 }  // namespace
