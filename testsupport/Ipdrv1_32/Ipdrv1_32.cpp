@@ -34,8 +34,14 @@
 // Answers: 'x' readings get typed values, 'z' readings text points, every
 // other request its own data back (data[5] cleared).
 //
+// A gateway also holds master control functions (command 33, marker 0x80):
+// downloads are kept, uploads answered from them, starts, stops, deletes and
+// resets applied.
 // Test control by WM_COPYDATA: dwData 1 delivers the bytes as a record from a
-// unit (kind, marker and all as given); dwData 2 is a text "ADDRESS=MODE".
+// unit (kind, marker and all as given); dwData 2 is a text "ADDRESS=MODE";
+// dwData 3 is a master control write record applied to its gateway as if sent;
+// dwData 4 a text "UNIT CHECKSUM RESULT": the gateway's network checksum and
+// the result code of its writes (0 accepts).
 // Every record and event is appended to the log file as one line.
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +57,7 @@
 #include "GlobalStruct.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
+#include "zrtest/gateway_functions.h"
 #include "zrtest/gateway_logs.h"
 #include "zrtest/gateway_reply.h"
 #include "zrtest/peer_log.h"
@@ -85,6 +92,7 @@ std::vector<Pending> g_pending;
 int g_gateway = -1;
 std::string g_gatewayLevel, g_gatewayPassword;
 std::map<uint16_t, zrtest::GatewayLogs> g_logs;  // the log memory of each gateway
+std::map<uint16_t, zrtest::GatewayFunctions> g_functions;  // the master control functions of each gateway
 
 constexpr UINT_PTR kTimer = 1;
 
@@ -286,6 +294,9 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
     } else if ((unit == g_gateway || b.kind == Behaviour::kGateway) && zrtest::GatewayLogs::IsLogTelegram(r.data())) {
         g_logs[unit].Answer(r.data());
         std::memcpy(&length, r.data() + 11, 4);
+    } else if ((unit == g_gateway || b.kind == Behaviour::kGateway) && zrtest::GatewayFunctions::IsMcfTelegram(r.data())) {
+        g_functions[unit].Answer(r.data());
+        std::memcpy(&length, r.data() + 11, 4);
     } else if (unit == g_gateway && zrtest::GatewayReply(r.data(), r.size(), g_gatewayLevel, g_gatewayPassword)) {
         // the gateway's own answer
     } else if (b.kind == Behaviour::kGateway) {
@@ -428,6 +439,20 @@ LRESULT CALLBACK DriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             deliver(g_dispatcher, rec);
         } else if (cd->dwData == 2) {
             parse_unit(std::string(static_cast<const char*>(cd->lpData), cd->cbData));
+        } else if (cd->dwData == 3 && cd->cbData == kFieldbusGen1Size) {
+            std::vector<uint8_t> rec(static_cast<const uint8_t*>(cd->lpData),
+                                     static_cast<const uint8_t*>(cd->lpData) + cd->cbData);
+            uint16_t unit;
+            std::memcpy(&unit, rec.data() + 5, 2);
+            g_functions[unit].Answer(rec.data());
+        } else if (cd->dwData == 4) {
+            // "UNIT checksum refuse": the network checksum and the result code of writes.
+            unsigned unit = 0, sum = 0, refuse = 0;
+            const std::string t(static_cast<const char*>(cd->lpData), cd->cbData);
+            if (std::sscanf(t.c_str(), "%u %u %u", &unit, &sum, &refuse) == 3) {
+                g_functions[static_cast<uint16_t>(unit)].netChecksum = static_cast<uint16_t>(sum);
+                g_functions[static_cast<uint16_t>(unit)].refuseWith = static_cast<uint8_t>(refuse);
+            }
         }
         return 1;
     }

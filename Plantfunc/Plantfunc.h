@@ -1,0 +1,204 @@
+// The master control program: its process-wide state, the type table, the
+// gateway telegrams and the transfers, and the routines its dialogs share.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GlobalStruct.h"
+#include "MCDEF.h"
+#include "PlantfuncRecords.h"
+
+// ---- messages ----
+#define WM_MCF_START_UPLOAD 1124
+#define WM_MCF_OPEN_OVERVIEW 1125
+#define WM_MCF_SELECT_NETWORK 1126
+#define WM_MCF_NEXT_FUNCTION 1128
+#define WM_MCF_STORE_RECORDS 1129
+#define WM_MCF_CHECK_CONSISTENCY 1130
+// A pause of the download and the write-answer check, run by a timer.
+#define WM_MCF_PAUSE_DONE 1131
+
+constexpr WORD kSvcFieldbus = 40;
+constexpr WORD kReqNetConnect = 118, kReqNetRelease = 119;
+constexpr WORD MCF_REQ_READ = 2100, MCF_REQ_WRITE = 2101, MCF_REQ_CHECK = 2102;
+constexpr UINT kSvcAccepted = 0x8000;
+constexpr int kRightMasterControl = 76;
+
+// ---- dialog templates and controls ----
+enum : int {
+    IDD_SELECTNETWORK = 1,
+    IDD_TRANSFER = 2,
+    IDD_OVERVIEW = 3,
+    IDD_NEWMCF = 4,
+};
+enum : int {
+    IDC_PROGRESS = 3,
+    IDC_LABEL = 4,
+    IDC_FUNCTIONS = 5,
+    IDC_NETWORKTEXT = 6,
+    IDC_NETLIST = 7,
+    IDC_NEW = 8,
+    IDC_DELETE = 10,
+    IDC_PRINT = 11,
+    IDC_START = 12,
+    IDC_STOP = 13,
+    IDC_HISTORY = 14,
+    IDC_TYPELIST = 15,
+    IDC_BLOCKS = 312,
+};
+
+// ---- process-wide state ----
+enum PlantfuncMode { kModeFull = 1, kModeView = 2, kModeReset = 3 };
+struct GatewayMemory {
+    int32_t total = 0, free = 0;
+    uint8_t limits[100] = {};
+};
+extern int g_Mode;
+extern GatewayMemory g_Memory;
+extern HWND g_Dispatcher;  // ZRCD32, known after its answer to the service search
+extern HWND g_MainWindow;
+extern char g_Version[32];
+// The key of the last settings row an upload stored (number, slot type, slot, reference).
+extern uint8_t g_LastSettingsKey[4];
+// Pauses between telegrams; tests shorten them.
+extern unsigned g_PauseMs;
+
+// ---- type table ----
+const McfTypeRecord* FindMcfTypeRecord(int type);
+int FindMcfTypeIndex(int type);
+bool IsKnownMcfType(int type);
+std::vector<uint8_t> GetMcfTypeList();
+bool GetMcfTypeName(int type, std::string& name);
+const McfIoDescriptor& GetMcfIoDescriptor(int type, bool input, int n);
+int GetMcfTypeMaxRefs(int type, int n);
+int GetMcfTypeSetupSize(int type);
+bool IsMcfScheduleType(int type);
+bool FillMcfConfigFromType(int type, McfConfigBlock& block);
+bool GetMcfTypeCommandSet(int type, uint8_t slots[4]);
+bool GetMcfRereadSlots(int type, std::vector<uint8_t>& slots);
+struct McfIoRequirements {
+    uint8_t mcParType = 0, autoLimit = 0, scope = 0, maxParamRefs = 0, maxAutoRefs = 0, exclusive = 0;
+    std::vector<uint8_t> parTypes;
+};
+McfIoRequirements GetMcfIoRequirements(int type, bool input, const std::vector<uint8_t>& numbers);
+uint16_t McfIdChecksum(uint8_t code, const char* text);
+int SystemAddressFromText(const char* text);
+
+// ---- texts, messages, rights ----
+std::string LoadMcfText(int id);
+int McfMessageBox(int id, UINT style);
+void ReportDbError(const char* table, short status);
+// 0 granted, 1 refused, 2 read error, 3 nobody signed on.
+int CheckUserFunctionRight(int function);
+// Editors open view-only unless the set-up is in step, the mode allows
+// changes and right 76 is granted.
+bool EditorsViewOnly(bool setupInStep);
+struct NETCNF;
+// The NETCNF row of a field-bus unit or gateway (unit types 32 and 33).
+short ReadGatewayUnit(const char* address, NETCNF& unit);
+bool LogMcfEvent(const char* gateway, const std::vector<std::string>& names, int textId);
+
+// ---- telegrams ----
+extern const McfCommandRow kMcfCommands[27];
+int FindMcfCommandRow(int command);
+bool BuildMcfRequest(uint8_t* record, const char* gateway, int command, int bodyLength, uint8_t value, uint8_t index);
+int IdentifyMcfTelegram(const uint8_t* telegram, uint8_t* value = nullptr, uint8_t* index = nullptr);
+bool PostMcfRequest(HWND sender, GlobalStructHandle handle, const uint8_t* record);
+// The judgement of a write answer without its messages: 0 accepted, 1
+// unexpected answer, 2 refused (with the result code).
+int JudgeMcfWriteAnswer(const uint8_t* record, int32_t* stamp, uint8_t* code);
+int CheckMcfWriteAnswer(GlobalStructHandle handle, int32_t* stamp, uint8_t* code);
+
+// ---- MCDEF rows ----
+using McfRow = MCDEF;
+short ReadMcfRow(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref, McfRow& row, short op);
+uint8_t HeaderType(const McfRow& row);
+uint8_t HeaderStatus(const McfRow& row);
+int32_t HeaderStamp(const McfRow& row);
+std::string HeaderName(const McfRow& row);
+
+// ---- download ----
+enum UpdateResult { kUpdateDone = 0, kUpdateRefused = 1, kUpdateLineBefore = 2, kUpdateLineAfter = 3, kUpdateLocal = 4 };
+struct McfDownloadInput {
+    char gateway[8] = {};
+    uint8_t number = 0;
+    int32_t wholeFunction = 1;
+    uint8_t slots[4] = {};
+};
+// Turns the function's MCDEF rows into write telegrams (134-byte records).
+bool BuildFunctionTelegrams(const McfDownloadInput& in, std::vector<std::vector<uint8_t>>& telegrams);
+bool StoreFunctionStamp(uint8_t number, int32_t stamp);
+// Runs the download dialog; returns an UpdateResult.
+int RunDownload(HWND owner, const McfDownloadInput& in);
+
+// ---- upload and backup ----
+// 0 in step, 1 (IDOK) out of step, 2 (IDCANCEL) stopped or reset, 3 failure.
+int RunUpload(HWND owner, const char* gateway, const char* idCode);
+std::string McfBackupFileName(const char* gateway);
+// Writes the backup file of the functions listed (numbers of known type and
+// whether each is started).
+struct BackupFunction {
+    uint8_t number;
+    bool started;
+};
+bool WriteBackupFile(const char* gateway, const std::vector<BackupFunction>& functions);
+// Checks a backup image: 0 valid, 267 wrong size or type, 205 short or
+// inconsistent, 207 checksum; the record indexes and counts are checked
+// against the file size.
+int CheckBackupImage(const std::vector<uint8_t>& image);
+// Stores one collected telegram record of an upload or a backup restore
+// into MCDEF: 0 stored, 2 set-up changed by another user, 3 failure,
+// 4 record of unknown form.
+struct GatewayFunctionEntry {
+    uint8_t type = 0xFF;
+    int32_t stamp = 0;
+    uint8_t status = 0;
+    int32_t conflict = 0;
+    int32_t inStep = 0;
+};
+int StoreUploadedRecord(const uint8_t* record, const GatewayFunctionEntry* entries);
+// The consistency check over MCDEF: 0, or 3 after a database failure.
+int CheckConsistency(const char* gateway, GatewayFunctionEntry* entries);
+
+// ---- overview ----
+enum McfListStateBits : uint16_t { kListStarted = 1, kListError = 2, kListManual = 4, kListUnknown = 8 };
+struct McfListItem {
+    uint8_t type = 0;
+    std::string typeName;
+    uint8_t number = 0;
+    std::string name;
+    uint16_t state = 0;
+};
+uint16_t ListStateFromHeader(uint8_t status);
+// The gateway's functions as MCDEF holds them; false after a read error.
+bool LoadFunctionList(std::vector<McfListItem>& items);
+struct OverviewButtons {
+    bool newFn, edit, del, print, start, stop, history;
+};
+OverviewButtons ComputeButtons(const std::vector<McfListItem>& items, const std::vector<int>& selected,
+                               bool setupInStep);
+int UsedSpacePercent(int32_t total, int32_t free);
+int NextFreeFunctionNumber(const std::vector<McfListItem>& items, int reserved);
+// The types the New dialog offers: below the gateway's limit and fitting the free memory.
+std::vector<uint8_t> OfferedTypes(const std::vector<McfListItem>& items, const GatewayMemory& memory);
+int RunOverview(HWND owner, const char* gateway, const char* idCode, bool setupInStep);
+// The hook an editor dialog runs under; the editors are not part of this
+// program build yet: the hook receives the edit context and returns the
+// editor's result.
+struct McfEditContext {
+    char gateway[8];
+    uint8_t type;
+    uint8_t number;
+    int viewOnly;
+};
+using McfEditorHook = int (*)(HWND owner, const McfEditContext& context);
+extern McfEditorHook g_EditorHook;
+
+// ---- picker and program ----
+int RunSelectNetwork(HWND owner);
+int PlantfuncMain(HINSTANCE instance, const char* commandLine);
+void LinkPlantfuncResources();

@@ -1,0 +1,123 @@
+// The routines every dialog of the master control program shares: texts,
+// message boxes, the user's right, the event log and the MCDEF header row.
+#include <cstdio>
+#include <cstring>
+
+#include "CommonHelpers.h"
+#include "EVENTLOG.h"
+#include "NETCNF.h"
+#include "Plantfunc.h"
+#include "SqlText.h"
+#include "ZR32.h"
+#include "ZRTBRUG.h"
+#include "ZRTexts.h"
+
+int g_Mode = 0;
+GatewayMemory g_Memory;
+HWND g_Dispatcher = nullptr;
+HWND g_MainWindow = nullptr;
+char g_Version[32] = "??";
+uint8_t g_LastSettingsKey[4] = {};
+unsigned g_PauseMs = 100;
+McfEditorHook g_EditorHook = nullptr;
+
+namespace {
+// The task name: the frame's class name, upper case, cut to 8 characters.
+constexpr const char* kTask = "PLANTFUN";
+}  // namespace
+
+std::string LoadMcfText(int id) {
+    char text[201] = {};
+    ZRGetStringTxtTaskName(kTask, id, text, sizeof text);
+    return text;
+}
+
+int McfMessageBox(int id, UINT style) {
+    MessageBeep(MB_OK);
+    return MessageBox(nullptr, LoadMcfText(id).c_str(), LoadMcfText(128).c_str(), style);
+}
+
+void ReportDbError(const char* table, short status) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s '%s' %s = %hd", LoadMcfText(208).c_str(), table, LoadMcfText(209).c_str(),
+                  status);
+    MessageBeep(MB_OK);
+    MessageBox(nullptr, text, LoadMcfText(303).c_str(), MB_OK | MB_ICONERROR);
+}
+
+int CheckUserFunctionRight(int function) {
+    ZRTBRUG user{};
+    const short st = DbRelGetC("ZRTBRUG", 0, &user, sizeof user, DbOpGetFirst, 0);
+    if (st == 9 || st == 4) return 3;
+    if (st != 0) return 2;
+    if (function < 0 || function >= kUserRightCount) return 1;
+    return user.iFktAutTb[function] == 1 ? 0 : 1;
+}
+
+bool EditorsViewOnly(bool setupInStep) {
+    // Only a granted right lets the editors change anything; a failed read,
+    // nobody signed on and the view-only mode keep them browsing.
+    return !setupInStep || g_Mode == kModeView || CheckUserFunctionRight(kRightMasterControl) != 0;
+}
+
+namespace {
+
+std::string GatewayName(const char* gateway) {
+    NETCNF row{};
+    char key[8] = {};
+    std::strncpy(key, gateway, 7);
+    return DbGetC("NETCNF", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0) == 0
+               ? std::string(row.szIdCode, strnlen(row.szIdCode, sizeof row.szIdCode))
+               : std::string("???");
+}
+
+bool InsertEvent(const std::string& header, const std::string& body) {
+    EVENTLOG e{};
+    e.byEventType = 16;
+    ZRTBRUG user{};
+    if (DbRelGetC("ZRTBRUG", 0, &user, sizeof user, DbOpGetFirst, 0) == 0)
+        std::memcpy(e.szBrugInit, user.szBrugInit, sizeof e.szBrugInit - 1);
+    else
+        std::strcpy(e.szBrugInit, "???");
+    GetNowText(e.dtTidStemp);
+    const std::string text = (header + body).substr(0, 300);
+    std::memcpy(e.szEventTxt, text.data(), text.size());
+    const short st = DbInsertC("EVENTLOG", 0, &e, sizeof e);
+    if (st != 0) ReportDbError("EVENTLOG", st);
+    return st == 0;
+}
+
+}  // namespace
+
+bool LogMcfEvent(const char* gateway, const std::vector<std::string>& names, int textId) {
+    const std::string header = std::string(gateway) + " " + GatewayName(gateway) + "\n";
+    const std::string tail = " " + LoadMcfText(textId);
+    const size_t room = header.size() + tail.size() < 300 ? 300 - header.size() - tail.size() : 0;
+    std::string body;
+    for (size_t i = 0; i < names.size(); ++i) {
+        body += (body.empty() ? "" : ", ") + names[i];
+        const bool last = i + 1 == names.size();
+        if (last || body.size() + 2 + names[i + 1].size() > room) {
+            if (!InsertEvent(header, body + tail)) return false;
+            body.clear();
+        }
+    }
+    return true;
+}
+
+short ReadMcfRow(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref, McfRow& row, short op) {
+    uint8_t key[4] = {number, slotType, slot, ref};
+    return DbGetC("MCDEF", 0, key, sizeof key, &row, sizeof row, op, 0);
+}
+
+uint8_t HeaderType(const McfRow& row) { return reinterpret_cast<const uint8_t*>(&row)[kRowType]; }
+uint8_t HeaderStatus(const McfRow& row) { return reinterpret_cast<const uint8_t*>(&row)[kRowStatus]; }
+int32_t HeaderStamp(const McfRow& row) {
+    int32_t s;
+    std::memcpy(&s, reinterpret_cast<const uint8_t*>(&row) + kRowStamp, 4);
+    return s;
+}
+std::string HeaderName(const McfRow& row) {
+    const char* p = reinterpret_cast<const char*>(&row) + kRowName;
+    return std::string(p, strnlen(p, 16));
+}

@@ -1,0 +1,47 @@
+// Helpers of the master control program's tests: fixed text fields, the
+// lines of a list box and the header row of a function.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Plantfunc.h"
+#include "ZR32.h"
+
+namespace plantfunctest {
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+inline std::vector<std::string> Lines(HWND list) {
+    std::vector<std::string> out;
+    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char b[160] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(b));
+        out.push_back(b);
+    }
+    return out;
+}
+
+// Stores the header row of a function.
+inline void Header(uint8_t number, uint8_t type, const char* name, uint8_t status = 0) {
+    McfRow r{};
+    r.byMCFNo = number;
+    uint8_t* b = reinterpret_cast<uint8_t*>(&r);
+    b[kRowType] = type;
+    b[kRowStatus] = status;
+    std::memcpy(b + kRowName, name, std::strlen(name));
+    ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0);
+}
+
+}  // namespace plantfunctest

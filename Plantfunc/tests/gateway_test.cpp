@@ -1,0 +1,451 @@
+// The program's dialogs in this process against the real field-bus
+// dispatcher, with the first-generation line-driver stand-in playing the
+// gateway 012:125 and its master control functions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "DispatcherFixture.h"
+#include "FieldbusRequest.h"
+#include "MCDEF.h"
+#include "NETCNF.h"
+#include "Plantfunc.h"
+#include "PlantfuncTest.h"
+#include "ServerModes.h"
+#include "ServiceMessage.h"
+#include "ZR32.h"
+#include "ZRTBRUG.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrplatform/msgbox.h"
+
+namespace {
+
+using zrm::driver::OpenedDialog;
+using namespace plantfunctest;
+constexpr uint16_t kGatewayUnit = 12 * 128 + 125;
+
+class PlantfuncGateway : public zrcdtest::DispatcherTest {
+protected:
+    void SetUp() override {
+        DispatcherTest::SetUp();
+        for (const char* t : {"NETCNF", "ZRCDES", "ZRTAPPL", "ZRTBRUG", "ZRTBRUG_iFktAutTb", "EVENTLOG", "MCDEF", "MCPARDEF"})
+            ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
+        WriteIni("TESK.INI", "[Systeminfo]\r\nZRServerMode=0\r\n[Install]\r\nZRADir=" + session().program_dir() + "/\r\n");
+        for (const auto& [t, mode] : std::vector<std::pair<const char*, short>>{
+                 {"NETCNF", -2}, {"ZRCDES", -2}, {"MCPARDEF", 0}, {"ZRTBRUG", -2}, {"EVENTLOG", 0}, {"MCDEF", 0}})
+            ASSERT_LE(DbOpenC(t, mode), 0) << t;
+        handler_ = std::make_unique<zrm::ScopedMessageBoxHandler>([this](const zrm::MessageBoxRequest& r) {
+            boxes_.push_back(r.text);
+            return (r.type & 0xF) == MB_YESNO ? IDYES : IDOK;
+        });
+        LinkPlantfuncResources();
+        g_Mode = kModeFull;
+        g_PauseMs = 5;
+        g_EditorHook = nullptr;
+        g_Memory = GatewayMemory{};
+        Unit("012:125", 33, "Gateway 12", 0x1234, 1);
+        Unit("012:001", 32, "Cabinet 1", 0, 1);
+        Start({"--unit", std::to_string(kGatewayUnit) + "=gateway:4.00:GATE01"});
+    }
+    void TearDown() override {
+        handler_.reset();
+        g_EditorHook = nullptr;
+        DbCloseAllC();
+        DispatcherTest::TearDown();
+    }
+
+    static void Unit(const char* adr, int16_t type, const char* idCode, uint16_t checksum, uint8_t version) {
+        NETCNF u{};
+        Put(u.szSysAdr, adr);
+        Put(u.szIdCode, idCode);
+        Put(u.szZRCId, "08412345V1.02");
+        Put(u.szDesId, "DES-A");
+        u.iUSType = type;
+        u.byMCBVersNo = version;
+        u.wNetCnfCheckSum = checksum;
+        Put(u.DomainAdr, "00");
+        Put(u.SubNetAdr, "000");
+        ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
+    }
+    static void User(bool right) {
+        ZRTBRUG u{};
+        Put(u.szBrugNavn, "Service");
+        Put(u.szBrugInit, "SRV");
+        if (right) u.iFktAutTb[kRightMasterControl] = 1;
+        ASSERT_EQ(DbInsertC("ZRTBRUG", 0, &u, sizeof u), 0);
+    }
+    static McfRow Row(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) {
+        McfRow r{};
+        r.byMCFNo = number;
+        r.bySlotType = slotType;
+        r.bySlotNo = slot;
+        r.byIORef = ref;
+        if (slotType == kSlotInputs || slotType == kSlotOutputs) std::memset(r.byContent, 255, 3);
+        return r;
+    }
+    static void Insert(McfRow r) { ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0); }
+
+    // A controller-on function 1: its input on controller 1, its outputs on
+    // controllers 1 and 3 (3 is not in the network), one settings row; put
+    // into the stand-in's gateway as a download would.
+    void SeedGateway() {
+        Header(1, 1, "Cabinets on");
+        Insert(Row(1, kSlotInputs, 1, 1));
+        Insert(Row(1, kSlotOutputs, 1, 1));
+        Insert(Row(1, kSlotOutputs, 1, 3));
+        McfRow s = Row(1, kSlotSettings, 1, 0);
+        s.byContent[0] = 7;
+        s.byContent[1] = 30;
+        Insert(s);
+        McfDownloadInput in;
+        std::strcpy(in.gateway, "012:125");
+        in.number = 1;
+        GetMcfTypeCommandSet(1, in.slots);
+        std::vector<std::vector<uint8_t>> telegrams;
+        ASSERT_TRUE(BuildFunctionTelegrams(in, telegrams));
+        ASSERT_EQ(telegrams.size(), 4u);  // configuration, input 1, output 1, settings 1
+        for (auto& t : telegrams) {
+            COPYDATASTRUCT cd{3, static_cast<DWORD>(t.size()), t.data()};
+            SendMessage(standin_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
+        }
+        ASSERT_TRUE(db().exec("DELETE FROM MCDEF"));
+    }
+    void Control(const std::string& text) {
+        COPYDATASTRUCT cd{4, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
+        SendMessage(standin_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
+    }
+    // The master control writes the stand-in received for the gateway.
+    int Writes() {
+        int n = 0;
+        for (const auto& l : Log("rx")) {
+            const std::string data = l.get("data");
+            if (l.num("unit") == kGatewayUnit && data.size() >= 4 && (data.substr(0, 4) == "8080")) ++n;
+        }
+        return n;
+    }
+    std::string One(const std::string& sql) {
+        auto r = db().rows(sql);
+        return r.empty() || r[0].empty() ? std::string("<none>") : r[0][0];
+    }
+    // Types the gateway password into each prompt.
+    std::unique_ptr<zrm::driver::OnDialog> TypePasswords(const char* password) {
+        return std::make_unique<zrm::driver::OnDialog>(1110, [this, password](const OpenedDialog& d) {
+            auto shown = [&] { return IsWindowVisible(GetDlgItem(d.dialog, 100)) || !IsWindowVisible(d.dialog); };
+            if (!zrtest::PumpUntil(shown, 5000) || !IsWindowVisible(d.dialog)) return;
+            ++prompts_;
+            zrm::driver::set_field(d.dialog, 100, password);
+            zrm::driver::click(d.dialog, IDOK);
+        });
+    }
+
+    // The stand-in's requests to the gateway whose telegram begins with `hex`.
+    int Requests(const std::string& hex) {
+        int n = 0;
+        for (const auto& l : Log("rx"))
+            if (l.num("unit") == kGatewayUnit && l.get("data").rfind(hex, 0) == 0) ++n;
+        return n;
+    }
+    McfDownloadInput Input(uint8_t number, uint8_t type) {
+        McfDownloadInput in;
+        std::strcpy(in.gateway, "012:125");
+        in.number = number;
+        GetMcfTypeCommandSet(type, in.slots);
+        return in;
+    }
+
+    std::vector<std::string> boxes_;
+    int prompts_ = 0;
+    std::unique_ptr<zrm::ScopedMessageBoxHandler> handler_;
+};
+
+// The editor as the overview runs it: renames function 1, changes its
+// setting and downloads it.
+McfEditContext g_seen{};
+int EditAndDownload(HWND owner, const McfEditContext& c) {
+    g_seen = c;
+    McfRow h{};
+    if (ReadMcfRow(c.number, 0, 0, 0, h, DbOpGetEqual) != 0) return -1;
+    std::memcpy(reinterpret_cast<uint8_t*>(&h) + kRowName, "Cabinets day\0\0\0\0", 16);
+    if (DbUpdateC("MCDEF", 0, &h, sizeof h) != 0) return -1;
+    McfRow s{};
+    if (ReadMcfRow(c.number, kSlotSettings, 1, 0, s, DbOpGetEqual) != 0) return -1;
+    s.byContent[1] = 45;
+    if (DbUpdateC("MCDEF", 0, &s, sizeof s) != 0) return -1;
+    McfDownloadInput in;
+    std::memcpy(in.gateway, c.gateway, 8);
+    in.number = c.number;
+    GetMcfTypeCommandSet(c.type, in.slots);
+    return RunDownload(owner, in) == kUpdateDone ? IDOK : -1;
+}
+
+TEST_F(PlantfuncGateway, PicksUploadsChecksDownloadsAndRestoresFromTheBackup) {
+    SeedGateway();
+    User(true);
+    auto passwords = TypePasswords("GATE01");
+    g_EditorHook = EditAndDownload;
+    std::vector<std::string> gateways, firstList, secondList;
+    int overviews = 0;
+    std::string afterUpload, flags, status;
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_FUNCTIONS);
+        if (++overviews == 1) {
+            firstList = Lines(list);
+            afterUpload = One("SELECT COUNT(*) FROM MCDEF");
+            flags = One("SELECT wValue FROM MCDEF WHERE bySlotType = 2 AND byIORef = 3");
+            zrm::driver::choose(list, 0);
+            zrm::driver::click(d.dialog, IDOK);
+        } else {
+            secondList = Lines(list);
+        }
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog picker(IDD_SELECTNETWORK, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_NETLIST);
+        gateways = Lines(list);
+        // The dispatcher answers the search; then the chosen gateway connects.
+        ASSERT_TRUE(zrtest::PumpUntil([] { return g_Dispatcher != nullptr; }, 10000));
+        zrm::driver::choose(list, 0);
+        zrm::driver::click(d.dialog, IDOK);
+        if (zrtest::PumpUntil([&] { return overviews == 1; }, 30000)) {
+            // The same network again: straight to the upload, now from the backup.
+            zrm::driver::click(d.dialog, IDOK);
+            EXPECT_TRUE(zrtest::PumpUntil([&] { return overviews == 2; }, 30000));
+        }
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(RunSelectNetwork(nullptr), IDOK);
+
+    EXPECT_EQ(gateways, std::vector<std::string>{" 012\tGateway 12"});
+    EXPECT_EQ(afterUpload, "5");  // header, input, two outputs, settings
+    // The output on controller 3, which the network does not have.
+    EXPECT_EQ(flags, std::to_string(kRefUnitMissing));
+    ASSERT_EQ(firstList.size(), 1u);
+    EXPECT_EQ(firstList[0], "ZRC On\tCabinets on\t001\t\t\tError");
+    EXPECT_EQ(g_seen.number, 1);
+    EXPECT_EQ(g_seen.viewOnly, 0);
+    EXPECT_EQ(prompts_, 1);
+    ASSERT_EQ(secondList.size(), 1u);
+    EXPECT_EQ(secondList[0], "ZRC On\tCabinets day\t001\t\t\tError");
+    // The gateway holds the change: the second upload read the setting back.
+    EXPECT_EQ(One("SELECT HEX(SUBSTR(byContent, 1, 2)) FROM MCDEF WHERE bySlotType = 4"), "072D");
+    // The backup file of the gateway, valid and holding the function's stamp.
+    std::ifstream file(session().program_dir() + "/012_125.MC", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(CheckBackupImage(image), 0);
+    McfBackupHeader h;
+    std::memcpy(&h, image.data(), sizeof h);
+    EXPECT_NE(h.stamps[0], 0);
+    EXPECT_EQ(h.recordCount[0], 4);
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
+    // The function's configuration was read once: the second upload restored it from the file.
+    EXPECT_EQ(Requests("608010ff0001"), 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");
+}
+
+TEST_F(PlantfuncGateway, DownloadNeedsTheRightAndStopsAtARefusal) {
+    SeedGateway();
+    g_Dispatcher = dispatcher_;
+    Header(1, 1, "Cabinets on");
+    McfRow s = Row(1, kSlotSettings, 1, 0);
+    s.byContent[0] = 9;
+    Insert(s);
+    auto passwords = TypePasswords("GATE01");
+    struct Case {
+        const char* what;
+        bool signedOn, right;
+        int mode, refuse, result, writes;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"nobody signed on", false, false, kModeFull, 0, kUpdateLocal, 0, {"No authorization to change control functions."}},
+        {"right not granted", true, false, kModeFull, 0, kUpdateLocal, 0, {"No authorization to change control functions."}},
+        {"view-only mode", true, true, kModeView, 0, kUpdateLocal, 0, {"No authorization to change control functions."}},
+        {"refused by the gateway", true, true, kModeFull, 16, kUpdateRefused, 1,
+         {"Control function setup changed by another user. Please upload again.\nError updating ZRA."}},
+        {"other refusal", true, true, kModeFull, 5, kUpdateRefused, 1, {"Error updating ZRA.\nReturn code is 5."}},
+        {"accepted", true, true, kModeFull, 0, kUpdateDone, 2, {}},
+    };
+    int writes = Requests("8080");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG"));
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG_iFktAutTb"));
+        if (c.signedOn) User(c.right);
+        g_Mode = c.mode;
+        Control(std::to_string(kGatewayUnit) + " 4660 " + std::to_string(c.refuse));
+        boxes_.clear();
+        McfRow before{};
+        ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, before, DbOpGetEqual), 0);
+        EXPECT_EQ(RunDownload(nullptr, Input(1, 1)), c.result);
+        EXPECT_EQ(boxes_, c.boxes);
+        const int now = Requests("8080");
+        EXPECT_EQ(now - writes, c.writes);
+        writes = now;
+        McfRow after{};
+        ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, after, DbOpGetEqual), 0);
+        // Only a complete download stores the gateway's stamp.
+        if (c.result == kUpdateDone)
+            EXPECT_NE(HeaderStamp(after), HeaderStamp(before));
+        else
+            EXPECT_EQ(HeaderStamp(after), HeaderStamp(before));
+    }
+    // The editors open view-only without the right.
+    for (bool right : {false, true}) {
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG"));
+        ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG_iFktAutTb"));
+        User(right);
+        EXPECT_EQ(EditorsViewOnly(true), !right);
+    }
+    EXPECT_FALSE(EditorsViewOnly(true));
+    EXPECT_TRUE(EditorsViewOnly(false));
+}
+
+TEST_F(PlantfuncGateway, TelegramsOfAFunctionSplitByFormAndSlot) {
+    Header(2, 1, "Many");
+    for (int k = 0; k < 60; ++k) Insert(Row(2, kSlotOutputs, 1, static_cast<uint8_t>(k + 1)));
+    for (int k = 0; k < 3; ++k) {
+        McfRow r = Row(2, kSlotInputs, 2, static_cast<uint8_t>(k + 1));
+        r.byContent[0] = 1;
+        r.byContent[32] = 7;  // extended
+        Insert(r);
+    }
+    Header(3, 0, "Year");
+    for (int slot = 1; slot <= 4; ++slot) {
+        McfRow r = Row(3, kSlotSettings, static_cast<uint8_t>(slot), 0);
+        r.byContent[0] = 200;  // a count that would carry the telegram past its body
+        Insert(r);
+    }
+    std::vector<std::vector<uint8_t>> t;
+    ASSERT_TRUE(BuildFunctionTelegrams(Input(2, 1), t));
+    std::vector<std::pair<int, int>> shape;  // command, items
+    for (const auto& r : t) shape.push_back({IdentifyMcfTelegram(r.data() + 19), r[19 + 6]});
+    ASSERT_EQ(shape.size(), 5u);
+    EXPECT_EQ(shape[0].first, 11);
+    EXPECT_EQ(shape[1], std::make_pair(23, 2));
+    EXPECT_EQ(shape[2], std::make_pair(23, 1));
+    EXPECT_EQ(shape[3], std::make_pair(15, 51));
+    EXPECT_EQ(shape[4], std::make_pair(15, 9));
+    EXPECT_EQ(t[4][19 + 7], 51);  // positions run on over the telegrams of a slot
+    EXPECT_EQ(t[4][19 + 7 + 2 * 8], 59);
+    McfConfigBlock c;
+    std::memcpy(&c, t[0].data() + 19 + 6, sizeof c);
+    EXPECT_STREQ(std::string(c.name, 16).c_str(), "Many");
+    EXPECT_EQ(c.outputs[0][1], 60);
+    EXPECT_EQ(c.inputs[1][1], 3);
+    EXPECT_EQ(c.inputs[1][0], 1);  // the form comes from the type
+    // The yearly schedule never sends settings slot 1; its variable slot stays inside the body.
+    ASSERT_TRUE(BuildFunctionTelegrams(Input(3, 0), t));
+    ASSERT_EQ(t.size(), 4u);
+    int32_t length;
+    std::memcpy(&length, t[3].data() + 11, 4);
+    EXPECT_EQ(length, 110);
+    uint8_t index = 0;
+    IdentifyMcfTelegram(t[1].data() + 19, nullptr, &index);
+    EXPECT_EQ(index, 2);
+    // Settings only: nothing to send for a function without settings rows.
+    McfDownloadInput only = Input(2, 1);
+    only.wholeFunction = 0;
+    ASSERT_TRUE(BuildFunctionTelegrams(only, t));
+    EXPECT_TRUE(t.empty());
+}
+
+TEST_F(PlantfuncGateway, BackupImagesAreCheckedBeforeUse) {
+    SeedGateway();
+    Header(1, 1, "Cabinets on");
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, h, DbOpGetEqual), 0);
+    const int32_t stamp = 77;
+    std::memcpy(reinterpret_cast<uint8_t*>(&h) + kRowStamp, &stamp, 4);
+    ASSERT_EQ(DbUpdateC("MCDEF", 0, &h, sizeof h), 0);
+    ASSERT_TRUE(WriteBackupFile("012:125", {{1, true}}));
+    std::ifstream file(session().program_dir() + "/012_125.MC", std::ios::binary);
+    const std::vector<uint8_t> good((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(good.size(), 749u + 134 + 134);  // the header telegram and the start record
+    EXPECT_EQ(CheckBackupImage(good), 0);
+    std::vector<uint8_t> bad = good;
+    bad[800] ^= 1;
+    EXPECT_EQ(CheckBackupImage(bad), 207);
+    EXPECT_EQ(CheckBackupImage(std::vector<uint8_t>(good.begin(), good.begin() + 700)), 267);
+    bad = good;
+    bad[0] = 71;
+    EXPECT_EQ(CheckBackupImage(bad), 267);
+    // A record count reaching past the file's end.
+    bad = good;
+    uint32_t sum = 0;
+    bad[644] = 5;
+    for (size_t i = 6; i < bad.size(); ++i) sum += bad[i];
+    std::memcpy(&bad[2], &sum, 4);
+    EXPECT_EQ(CheckBackupImage(bad), 205);
+    // No function of known type: the file goes.
+    ASSERT_TRUE(WriteBackupFile("012:125", {}));
+    EXPECT_FALSE(std::ifstream(session().program_dir() + "/012_125.MC").good());
+}
+
+TEST_F(PlantfuncGateway, OutOfStepNetworkAndTheReset) {
+    SeedGateway();
+    g_Dispatcher = dispatcher_;
+    Control(std::to_string(kGatewayUnit) + " 1 0");  // another network checksum
+    EXPECT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), IDOK);
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF"), "5");
+    // Without the consistency check no reference is marked.
+    EXPECT_EQ(One("SELECT MAX(wValue) FROM MCDEF WHERE bySlotType IN (1, 2)"), "0");
+    EXPECT_EQ(g_Memory.total, 64 * 1024);
+    EXPECT_EQ(g_Memory.free, 32 * 1024);
+    EXPECT_EQ(g_Memory.limits[8], 10);
+
+    // Refusing the question stops the upload.
+    handler_ = std::make_unique<zrm::ScopedMessageBoxHandler>([](const zrm::MessageBoxRequest&) { return IDNO; });
+    EXPECT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), IDCANCEL);
+
+    g_Mode = kModeReset;
+    EXPECT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), IDCANCEL);
+    EXPECT_EQ(Requests("a08001"), 1);
+    g_Mode = kModeFull;
+    Control(std::to_string(kGatewayUnit) + " 4660 0");
+    EXPECT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), 0);  // an empty gateway is in step
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF"), "0");
+}
+
+TEST_F(PlantfuncGateway, AFixedNetworkConnectsAtOnceAndAnotherNetworkReconnects) {
+    Unit("013:125", 33, "Gateway 13", 0x55, 1);  // its unit echoes: checksum 0
+    Unit("014:125", 33, "Old gateway", 0, 0);
+    WriteIni("TESK.INI", "[Systeminfo]\r\nZRServerMode=0\r\n[Connection]\r\nNetwork=013\r\n[Install]\r\nZRADir=" +
+                             session().program_dir() + "/\r\n");
+    std::vector<std::string> shown, gateways;
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        char text[64] = {};
+        GetDlgItemText(d.dialog, IDC_NETWORKTEXT, text, sizeof text);
+        shown.push_back(text);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog picker(IDD_SELECTNETWORK, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_NETLIST);
+        gateways = Lines(list);
+        // Network 013 is chosen and connected without a click.
+        if (zrtest::PumpUntil([&] { return shown.size() == 1; }, 30000)) {
+            zrm::driver::choose(list, std::string(" 012\tGateway 12"));
+            zrm::driver::click(d.dialog, IDOK);
+            EXPECT_TRUE(zrtest::PumpUntil([&] { return shown.size() == 2; }, 30000));
+        }
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(RunSelectNetwork(nullptr), IDOK);
+    // The gateway without master control functions is not offered.
+    EXPECT_EQ(gateways, (std::vector<std::string>{" 012\tGateway 12", " 013\tGateway 13"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"013:125  Gateway 13", "012:125  Gateway 12"}));
+    // The out-of-step question of gateway 13, which answers another checksum.
+    EXPECT_EQ(boxes_.size(), 1u);
+
+    // A fixed network whose gateway has no master control functions ends the picker.
+    WriteIni("TESK.INI", "[Systeminfo]\r\nZRServerMode=0\r\n[Connection]\r\nNetwork=014\r\n");
+    boxes_.clear();
+    EXPECT_EQ(RunSelectNetwork(nullptr), IDOK);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"The connected network does not support master control functions!"});
+}
+
+}  // namespace
