@@ -220,8 +220,6 @@ void StopValueWorker() {
     W.points.clear();
     W.array.clear();
     W.view = nullptr;
-    if (g_Param.owner && IsWindow(g_Param.owner) && g_Param.owner != g_View.view)
-        PostMessage(g_Param.owner, WM_CLOSE, 0, 0);
 }
 
 bool ValueWorkerRunning() { return W.thread.joinable() && !W.ended; }
