@@ -113,10 +113,9 @@ void Confirm(HWND dialog, uint32_t value) {
         EndDialog(dialog, 1);
         return;
     }
-    if (g_Unit.iUSType == 36 || g_Unit.iUSType == 37) {
-        // The system-manager writers are not part of this build.
-        ShowTextMessageCaption(dialog, 5009, 575, MB_OK | MB_TOPMOST);
-        EndDialog(dialog, 0);
+    if (IsSystemManagerUnit()) {
+        // The core library writes and answers with 2011 like the dispatcher.
+        if (!SendSystemManagerWrite(dialog, g_Param.row, g_Param.row.byParType == 0 ? 0 : value)) EndDialog(dialog, 0);
         return;
     }
     if (TeskZRMmMode() == 0) {

@@ -178,7 +178,7 @@ bool ShowWriteStatus(HWND owner, UINT status) {
     switch (status) {
     case kWriteWritten: return true;
     case kWriteRefused: text = 5006; break;
-    case kWriteOffline: text = 5007; break;
+    case kWriteUnitOffline: text = 5007; break;
     case kWriteNotWritten: text = 5009; break;
     default: return false;
     }

@@ -66,6 +66,7 @@ void AddParamRow(HWND view, const ZRCDES& d) {
     e.trend = static_cast<uint8_t>(15 | (d.fReserved << 5));
     e.digital = 255;
     e.unitType = static_cast<uint8_t>(g_Unit.iUSType);
+    if (g_Unit.iUSType == 37 && d.iGrp == 5) e.byReserved1 = d.byReserved[1];
     g_names.push_back(RowName(d));
 }
 
@@ -218,14 +219,38 @@ void ShowRefusedRows(HWND view) {
     }
 }
 
+std::vector<std::string> g_activeAlarms;  // of a type-36 unit's alarm group
+
 void StartReading(HWND view) {
+    if (IsSystemManagerUnit()) {
+        // A type-37 unit has readers for groups 1 to 7 only.
+        if (!ValueWorkerRunning() && SmReaderOf(g_Unit.iUSType, g_View.group) < 0)
+            PostMessage(view, WM_ZRSC_SERVICE_ERROR, 0, 902);
+        else
+            StartValueWorker(view);
+        return;
+    }
     char tag[4] = {};
     std::memcpy(tag, g_Unit.szSysAdr + 4, 3);
     StartParameterLists(view, g_Unit, g_View.table, g_View.rows, tag);
 }
 
 void EndView() {
+    StopValueWorker();
     if (g_View.view) EndDialog(g_View.view, 0);
+}
+
+// The type-36 alarm group: the alarms read again, then listed by action 20.
+void RefreshActiveAlarms(HWND view, bool first) {
+    const int n = ReadActiveAlarms(view, &g_activeAlarms);
+    if (first) {
+        SendDlgItemMessage(view, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, std::max(n, 0) + 1));
+        SendDlgItemMessage(view, IDC_PROGRESS, PBM_SETPOS, 0, 0);
+        SendDlgItemMessage(view, IDC_PROGRESS, PBM_DELTAPOS, 1, 0);
+    }
+    if (n < 0) return;
+    g_View.state = 6;
+    GroupViewEvent(view, 5, 0, 0);
 }
 
 void Trend0IfLogging() {
@@ -275,9 +300,11 @@ int ChangeSelectedParameter(HWND view) {
 void ChangeSelected(HWND view) {
     EnableWindow(GetDlgItem(view, IDOK), FALSE);
     EnableWindow(GetDlgItem(view, IDCANCEL), FALSE);
+    // The worker reads nothing while the unit is written to.
+    StopValueWorker();
     const int changed = ChangeSelectedParameter(view);
     EnableWindow(GetDlgItem(view, IDCANCEL), TRUE);
-    if (g_Unit.iUSType != 36 && g_Unit.iUSType != 37) StartReading(view);
+    if (!(g_Unit.iUSType == 36 && g_View.group == 0)) StartReading(view);
     if (changed) LogSetpointChange(view);
     UpdateViewButtons(view);
 }
@@ -298,6 +325,7 @@ void GroupViewRunAction(int action, HWND window, WPARAM, LPARAM lParam) {
         ShowWindow(g_View.groups, SW_HIDE);
         DialogBoxParam(g_Instance, MAKEINTRESOURCE(g_View.group == 0 ? IDD_ALARMVIEW : IDD_PARAMVIEW), g_MainWindow,
                        ZRCB001CmdMakeZRCParProc, 0);
+        StopValueWorker();
         g_View.view = nullptr;
         // Stop answers still due when the view ended came to a window that is gone.
         if (g_View.state == 3 || g_View.state == 4) {
@@ -345,6 +373,7 @@ void GroupViewRunAction(int action, HWND window, WPARAM, LPARAM lParam) {
         ReleaseParameterLists();
         EndView();
         break;
+    case 20: ListActiveAlarms(window, g_activeAlarms); break;
     case 18:
         delete[] g_View.table;
         g_View.table = nullptr;
@@ -360,8 +389,9 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
         g_View.view = view;
         g_View.endedByError = false;
         InitDialogWindow(g_Instance, view, g_View.group == 0 ? IDD_ALARMVIEW : IDD_PARAMVIEW, 0);
+        if (IsSystemManagerUnit() && g_View.group != 0) SetTimer(view, 1, 10000, nullptr);
         BuildParamTable(view);
-        StartReading(view);
+        if (!(g_Unit.iUSType == 36 && g_View.group == 0)) StartReading(view);
         EnableWindow(GetDlgItem(view, IDOK), FALSE);
         EnableWindow(GetDlgItem(view, IDC_LOGS), FALSE);
         char idCode[40] = {}, text[64];
@@ -371,7 +401,11 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
         const int txt = TxtMode() ? 1 : 0;
         ShowWindow(GetDlgItem(view, IDC_DEFAULT_TEXTS + txt), SW_SHOW);
         ShowWindow(GetDlgItem(view, IDC_CUSTOM_TEXTS - txt), SW_HIDE);
-        if (g_View.group == 0) {
+        if (IsSystemManagerUnit() && g_View.group == 0) SetDlgItemText(view, IDOK, "&Acknowledge");
+        if (g_Unit.iUSType == 36 && g_View.group == 0) {
+            SetTimer(view, 2, 30000, nullptr);
+            RefreshActiveAlarms(view, true);
+        } else if (g_View.group == 0) {
             // The progress bar counts the values of the settable alarm rows.
             int alarms = 0;
             for (int i = 0; i < g_View.rows; ++i) alarms += (g_View.table[i].flags & 3) == 1;
@@ -384,9 +418,24 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-            if (SelectedSetting(view, nullptr)) GroupViewEvent(view, 1, wParam, lParam);
+            if (IsSystemManagerUnit() && SendMessage(Settings(view), LB_GETCURSEL, 0, 0) != LB_ERR) {
+                g_View.state = 4;
+                GroupViewEvent(view, 5, wParam, lParam);
+            } else if (SelectedSetting(view, nullptr)) {
+                GroupViewEvent(view, 1, wParam, lParam);
+            }
             break;
-        case IDCANCEL: GroupViewEvent(view, 2, wParam, lParam); break;
+        case IDCANCEL:
+            if (IsSystemManagerUnit()) {
+                // Nothing of the dispatcher's is to be stopped: the view ends with its worker.
+                KillTimer(view, 1);
+                KillTimer(view, 2);
+                g_View.state = 4;
+                EndView();
+            } else {
+                GroupViewEvent(view, 2, wParam, lParam);
+            }
+            break;
         case IDC_LIST: UpdateViewButtons(view); break;
         case IDC_DEFAULT_TEXTS:
         case IDC_CUSTOM_TEXTS: {
@@ -396,12 +445,22 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
             ShowWindow(GetDlgItem(view, def ? IDC_CUSTOM_TEXTS : IDC_DEFAULT_TEXTS), SW_SHOW);
             ShowWindow(GetDlgItem(view, LOWORD(wParam)), SW_HIDE);
             BuildParamTable(view);
+            if (IsSystemManagerUnit()) g_View.state = 4;
             GroupViewEvent(view, 5, wParam, lParam);
             break;
         }
         case IDC_LIST2:
             if (HIWORD(wParam) == LBN_DBLCLK) {
-                if (g_lastReceived && IsWindowEnabled(GetDlgItem(view, IDOK))) GroupViewEvent(view, 4, wParam, lParam);
+                if (!g_lastReceived || !IsWindowEnabled(GetDlgItem(view, IDOK))) break;
+                if (IsSystemManagerUnit()) g_View.state = 4;
+                GroupViewEvent(view, IsSystemManagerUnit() ? 5 : 4, wParam, lParam);
+            } else if (IsSystemManagerUnit() && g_View.group == 0 && HIWORD(wParam) == LBN_SELCHANGE) {
+                // The alarm's state is the line's third comma field: 2 is acknowledged already.
+                char line[96] = {};
+                const LRESULT sel = SendMessage(Settings(view), LB_GETCURSEL, 0, 0);
+                if (sel != LB_ERR) SendMessage(Settings(view), LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+                const char* state = std::strrchr(line, ',');
+                EnableWindow(GetDlgItem(view, IDOK), sel != LB_ERR && !(state && std::atoi(state + 1) == 2));
             } else {
                 UpdateViewButtons(view);
             }
@@ -412,6 +471,25 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
     case WM_ZRCB_STEP:
         if (wParam == kStepFailed) GroupViewEvent(view, 7, wParam, lParam);
         return TRUE;
+    case WM_TIMER:
+        if (wParam == 1) PumpMessages();
+        if (wParam == 2) RefreshActiveAlarms(view, false);
+        return TRUE;
+    case WM_ZRSC_SERVICE_ERROR:
+        if (lParam == 902 && SmReaderOf(g_Unit.iUSType, g_View.group) < 0) {
+            // A group without a reader: told and ended.
+            ShowTextMessageCaption(view, 201, 53, MB_OK);
+            g_View.state = 4;
+            EndView();
+            return TRUE;
+        }
+        return SmViewMessage(view, msg, wParam, lParam);
+    case WM_ZRSC_SERVICE_VALUES:
+    case WM_ZRSC_IO_VALUE:
+    case WM_ZRSC_METER_VALUE:
+    case WM_ZRSC_MONITOR_VALUE:
+    case 1511:
+        return SmViewMessage(view, msg, wParam, lParam);
     case WM_SVC_DATA:
         if (HIWORD(lParam) != kDataListValue) return FALSE;
         // The record is the receiver's to delete, whatever the state.

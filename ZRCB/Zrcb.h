@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "GlobalStruct.h"
 #include "NETCNF.h"
@@ -34,7 +35,7 @@ constexpr WORD kNotifyListFailed = 301;
 constexpr WORD kReqWriteParameter = 2011;
 constexpr WORD kReqReadTelegram = 2002;
 constexpr WORD kReqWriteTelegram = 2012;
-constexpr UINT kWriteWritten = 0x8000, kWriteRefused = 11111, kWriteOffline = 11112, kWriteNotWritten = 11113;
+constexpr UINT kWriteWritten = 0x8000, kWriteRefused = 11111, kWriteUnitOffline = 11112, kWriteNotWritten = 11113;
 
 constexpr int kRightLogs = 6, kRightAlarms = 0, kRightBarChanges = 76;
 
@@ -249,4 +250,18 @@ struct GroupViewState {
     bool zrc47Checked = false;
 };
 extern GroupViewState g_View;
+
+// Units behind system managers (types 36 and 37).
+bool IsSystemManagerUnit();
+int SmReaderOf(int unitType, int group);  // 0 service, 1 meters, 2 monitors, 3 I/O, 4 alarm relays, -1 none
+bool StartValueWorker(HWND view);
+void StopValueWorker();
+bool ValueWorkerRunning();
+bool ValueWorkerInRead();
+int ValueWorkerPasses();
+bool SmViewMessage(HWND view, UINT msg, WPARAM wParam, LPARAM lParam);
+bool SendSystemManagerWrite(HWND dialog, const ZRCDES& row, uint32_t raw);
+int ReadActiveAlarms(HWND view, std::vector<std::string>* rows);
+void ListActiveAlarms(HWND view, const std::vector<std::string>& rows);
+extern unsigned g_SmPauseMs;  // between two reads of the worker
 void GroupViewEvent(HWND window, int event, WPARAM wParam, LPARAM lParam);

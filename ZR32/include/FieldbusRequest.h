@@ -120,11 +120,11 @@ struct WriteValueItem {
 constexpr int kWriteMaxItems = 12;
 struct WriteValuesRequest {
     uint8_t count;        // 0 at most 12
-    uint8_t command;      // 1
-    uint8_t pad2;
-    char network[3];      // 3 decimal text
-    char address[3];      // 6 decimal text
-    uint8_t pad9[3];
+    uint8_t command;      // 1 (the client's unit type, low byte)
+    uint8_t pad2[3];      // 2; 3-4 "00"
+    char network[3];      // 5 decimal text, as in the PointDescriptor from byte 1
+    char address[3];      // 8 decimal text
+    uint8_t pad11;
     WriteValueItem items[kWriteMaxItems];  // 12
     uint8_t pad348[17];
 };
@@ -243,7 +243,7 @@ static_assert(sizeof(WriteValueItem) == 28);
 static_assert(offsetof(WriteValueItem, type) == 4 && offsetof(WriteValueItem, point3) == 10 &&
               offsetof(WriteValueItem, value) == 13);
 static_assert(sizeof(WriteValuesRequest) == 365);
-static_assert(offsetof(WriteValuesRequest, network) == 3 && offsetof(WriteValuesRequest, address) == 6 &&
+static_assert(offsetof(WriteValuesRequest, network) == 5 && offsetof(WriteValuesRequest, address) == 8 &&
               offsetof(WriteValuesRequest, items) == 12);
 static_assert(sizeof(MultiPartRequest) == 560 && offsetof(MultiPartRequest, parts) == 5);
 static_assert(sizeof(RemoteLinkRequest) == 13);

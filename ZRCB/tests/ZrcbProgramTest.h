@@ -169,9 +169,10 @@ protected:
     }
     // The stand-in and the dispatcher up to its running state; this process
     // plays the alarm receiver and the second line driver.
-    void StartDispatcher() {
+    void StartDispatcher(std::vector<std::string> standinArgs = {}) {
         log_ = program_file("ipdrv1.log");
-        standin_ = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/Ipdrv1_32", {"--log", log_}, "Ipdrv1_32");
+        standinArgs.insert(standinArgs.begin(), {"--log", log_});
+        standin_ = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/Ipdrv1_32", standinArgs, "Ipdrv1_32");
         ASSERT_NE(standin_, nullptr);
         dispatcher_ = Spawn(std::string(ZRM_TEST_BIN_DIR) + "/ZRCD32", {}, "ZRCD");
         ASSERT_NE(dispatcher_, nullptr);
@@ -207,6 +208,17 @@ protected:
             if (hex.size() < 4 || byte(0) != 'x') continue;
             for (int k = 0; k < byte(1) && static_cast<size_t>(2 * (5 + 3 * k)) <= hex.size(); ++k)
                 out.insert({byte(2 + 3 * k), byte(3 + 3 * k), byte(4 + 3 * k)});
+        }
+        return out;
+    }
+    // The data of the records the line driver got for a unit, as hex text.
+    std::vector<std::string> SentTo(unsigned unit) {
+        std::vector<std::string> out;
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("rx ", 0) != 0 || line.find(" unit=" + std::to_string(unit) + " ") == std::string::npos) continue;
+            const size_t at = line.find(" data=");
+            if (at != std::string::npos) out.push_back(line.substr(at + 6));
         }
         return out;
     }

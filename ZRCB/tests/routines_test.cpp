@@ -170,6 +170,8 @@ TEST(ZrcbRecords, ListWriteAndConnectRecordsAsTheDispatcherReadsThem) {
         EXPECT_EQ(dv.items[0].point1, 3);
         EXPECT_EQ(dv.items[0].point3, 9);
         EXPECT_EQ(dv.items[0].type, type);
+        EXPECT_EQ(std::string(dv.network, 3), "012");
+        EXPECT_EQ(std::string(dv.address, 3), "002");
     }
     const NetworkConnectRecord c = MakeConnectRecord(32, "012:002");
     const auto* cb = reinterpret_cast<const uint8_t*>(&c);
