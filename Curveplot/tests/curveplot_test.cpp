@@ -2,6 +2,7 @@
 // service answer, the curve records with their values, the chart's clock,
 // scrolling and scale, the slots it refuses, and the start record handed back.
 #include <cstring>
+#include <filesystem>
 
 #include "Curveplot.h"
 #include "ServiceMessage.h"
@@ -10,6 +11,7 @@
 #include "zrplatform/msgbox.h"
 #include "zrplatform/profile.h"
 #include "zrplatform/dialog_driver.h"
+#include "zrplatform/gdi.h"
 #include "zrtest/db_fixture.h"
 #include "zrtest/program_harness.h"
 
@@ -284,6 +286,41 @@ TEST_F(CurveplotWindow, ATrendLogIsRecordedAndEndsAtItsStopTime) {
     ASSERT_EQ(data.size(), 1u);
     EXPECT_EQ(data[0][0], "32") << "every sample plotted up to the stop time";
     EXPECT_EQ(data[0][1], "2");
+}
+
+TEST_F(CurveplotWindow, ThePictureShowsTheCurvesInTheirColoursOnBlackAfterScrolling) {
+    bool closed = false;
+    int blue = 0, red = 0, black = 0;
+    int64_t leftEdge = 0;
+    drv::OnDialog on(IDD_TREND, [&](const drv::OpenedDialog& d) {
+        Curve("Suction", "", 1);
+        zrtest::PumpUntil([] { return false; }, 200);
+        for (int i = 0; i < 160; ++i) {
+            clock_ += 2;
+            Cp().curves[0].value = static_cast<float>(i % 20);
+            Cp().curves[1].value = static_cast<float>(20 - i % 20);
+            SendMessage(d.dialog, WM_TIMER, 100, 0);
+        }
+        leftEdge = Cp().chart.leftEdge;
+        std::filesystem::create_directories(std::string(ZRM_TEST_TESTS_DIR) + "/pictures");
+        EXPECT_TRUE(zrm::gdi::render_window_png(d.dialog, std::string(ZRM_TEST_TESTS_DIR) + "/pictures/curveplot_trend.png"));
+        int w = 0, h = 0;
+        std::vector<uint32_t> px;
+        ASSERT_TRUE(zrm::gdi::render_window_pixels(d.dialog, w, h, px));
+        for (uint32_t p : px) {
+            if ((p & 0xFFFFFF) == 0x0000FF) ++blue;   // curve 1 on black: CurveColor2's FF0000
+            if ((p & 0xFFFFFF) == 0xFF0000) ++red;    // curve 2 on black: 0000FF
+            if ((p & 0xFFFFFF) == 0x000000) ++black;
+        }
+        drv::click(d.dialog, IDCANCEL);
+        closed = true;
+    });
+    Curve("Room", "", 0);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return closed; }, 5000));
+    EXPECT_EQ(leftEdge, 2'000'000 + 25 * 2) << "moved on by 25 samples of 2 seconds";
+    EXPECT_GT(black, 20000) << "the inverted plot";
+    EXPECT_GT(blue, 100);
+    EXPECT_GT(red, 100);
 }
 
 TEST_F(CurveplotWindow, ACloseBeforeTheDisplayEndsTheProgram) {
