@@ -274,7 +274,8 @@ TEST_F(CurveplotWindow, ATrendLogIsRecordedAndEndsAtItsStopTime) {
         closed = true;
     });
     Curve("Room", "4.5", 0);
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return closed; }, 5000));
+    // Until the program's own end: a close still queued would reach the next test's window.
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return closed && !IsWindow(Cp().main); }, 5000));
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(emptyNameBox, "Please specify a log name");
     EXPECT_EQ(line, "Cold room 1      001  *     001001255:255001:005");
@@ -316,7 +317,7 @@ TEST_F(CurveplotWindow, ThePictureShowsTheCurvesInTheirColoursOnBlackAfterScroll
         closed = true;
     });
     Curve("Room", "", 0);
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return closed; }, 5000));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return closed && !IsWindow(Cp().main); }, 5000));
     EXPECT_EQ(leftEdge, 2'000'000 + 25 * 2) << "moved on by 25 samples of 2 seconds";
     EXPECT_GT(black, 20000) << "the inverted plot";
     EXPECT_GT(blue, 100);
