@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "Zrcb.h"
+#include "ZrcFile.h"
 
 namespace {
 
@@ -154,6 +155,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     r.version.file = {4, 2, 0, 1};
     r.version.strings = {{"FileVersion", "4.2.0.1"}, {"ProductName", "ZRCB"}};
     r.file_name = "ZRCB.EXE";
+    // Parameter files, transfers, backup, documentation and offline programming.
+    AddParamFileResources(r);
     return r;
 }());
 
