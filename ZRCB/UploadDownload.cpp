@@ -248,7 +248,7 @@ INT_PTR CALLBACK ZRCB013CheckZRCType(HWND dialog, UINT msg, WPARAM wParam, LPARA
 // ---- the read requests ----
 
 uint8_t CountReadRequests() {
-    if (!g_Transfer.rowsRead) LoadSettableRows();
+    LoadSettableRows();
     const size_t n = (g_Transfer.rows.size() + kZrcMaxEntries - 1) / kZrcMaxEntries;
     return static_cast<uint8_t>(n > 255 ? 255 : n);
 }
