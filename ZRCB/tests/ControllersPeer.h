@@ -196,6 +196,9 @@ protected:
         Unit("013:001", 32, "Cabinet 13", "DES-A");
         Unit("012:125", 33, "Gateway 12", "");
         Unit("013:125", 33, "Gateway 13", "");
+        Ids();
+    }
+    static void Ids() {
         for (uint16_t a : {Adr(12, 2), Adr(12, 3), Adr(12, 4), Adr(12, 5), Adr(13, 1)}) g_ctl.ids[a] = "08412345V1.02";
     }
     int RunTransfer(bool upload) {
