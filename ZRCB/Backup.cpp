@@ -208,7 +208,6 @@ void BackupCopyRunAction(int action, HWND dialog) {
         std::memcpy(B.link.lastAdr, B.link.unitAdr, sizeof B.link.lastAdr);
         break;
     }
-    case 8: ShowTextMessage(dialog, 201, MB_OK | MB_ICONERROR); break;
     case 9:
         if (direction == kToFile) {
             Step(dialog, kStepDisconnect);
@@ -217,7 +216,6 @@ void BackupCopyRunAction(int action, HWND dialog) {
         TakeDestination(dialog);
         Step(dialog, DiffersFromNetwork(B.link.unitAdr, B.link.lastAdr) ? kStepDisconnect : kStepConnect);
         break;
-    case 10: CopyLinkDisconnect(dialog, B.link); break;
     case 11:
         CopyLinkRelease(B.link);
         if (!IsNoUnit(B.link.unitAdr) && DiffersFromNetwork(B.link.unitAdr, B.link.lastAdr))
@@ -227,23 +225,33 @@ void BackupCopyRunAction(int action, HWND dialog) {
         else
             Step(dialog, kStepNext);
         break;
-    case 12: CopyLinkLeave(dialog); break;
-    case 13: Step(dialog, kStepDisconnect); break;
-    case 14: ShowTextMessage(dialog, 200, MB_OK | MB_ICONERROR); break;
-    default: break;
+    default: CopyLinkCommonAction(action, dialog, B.link); break;
     }
 }
 
-void RunEvent(HWND dialog, int event) {
-    B.link.event = static_cast<int16_t>(event);
-    const int action = StateTableAction(kCopyStateTable, B.link.state, static_cast<int16_t>(event));
-    B.link.state = StateTableNext(kCopyStateTable, B.link.state, static_cast<int16_t>(event));
-    BackupCopyRunAction(action, dialog);
-}
+void RunEvent(HWND dialog, int event) { BackupCopyRunAction(CopyLinkStep(B.link, event), dialog); }
 
 }  // namespace
 
 // ---- the link ----
+
+int CopyLinkStep(CopyLink& link, int event) {
+    link.event = static_cast<int16_t>(event);
+    const int action = StateTableAction(kCopyStateTable, link.state, static_cast<int16_t>(event));
+    link.state = StateTableNext(kCopyStateTable, link.state, static_cast<int16_t>(event));
+    return action;
+}
+
+bool CopyLinkCommonAction(int action, HWND dialog, CopyLink& link) {
+    switch (action) {
+    case 8: ShowTextMessage(dialog, 201, MB_OK | MB_ICONERROR); return true;
+    case 10: CopyLinkDisconnect(dialog, link); return true;
+    case 12: CopyLinkLeave(dialog); return true;
+    case 13: PostMessage(dialog, WM_ZRCB_STEP, kStepDisconnect, 0); return true;
+    case 14: ShowTextMessage(dialog, 200, MB_OK | MB_ICONERROR); return true;
+    default: return false;
+    }
+}
 
 bool IsNoUnit(const char* adr) { return std::strncmp(adr, "xxx:xxx", 7) == 0; }
 

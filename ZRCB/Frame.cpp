@@ -127,10 +127,16 @@ void RunStartMode(HWND window, int mode) {
         CloseProgram();
         break;
     case kModeCopy:
+        DialogBoxParam(g_Instance, MAKEINTRESOURCE(11), g_MainWindow, ZRCB011ZRCBackupCopyProc, 0);
+        CloseProgram();
+        break;
     case kModeOffline:
+        RunOfflineProgramming(g_MainWindow);
+        CloseProgram();
+        break;
     case kModePlantLists:
     case kModeSetupLists:
-        // The backup, offline programming and parameter-list dialogs are not part of this build.
+        // The parameter-list dialogs are not part of this build.
         CloseProgram();
         break;
     case kModeChangeOne:

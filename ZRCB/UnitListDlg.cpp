@@ -213,10 +213,12 @@ void UnitListRunAction(int action, HWND dialog, WPARAM) {
         CollectSelectedUnits(dialog);
         if (g_Start.mode == kModeCopy) {
             EndDialog(dialog, 5);
-        } else if (g_Start.mode != kModePrint && g_Start.mode != kModeSetupLists) {
+        } else if (g_Start.mode == kModePrint) {
+            DialogBoxParam(g_Instance, MAKEINTRESOURCE(31), dialog, ZRCB031PrintZRCDocProc, 0);
+        } else if (g_Start.mode != kModeSetupLists) {
             EndDialog(dialog, 0);
         }
-        // The documentation print and the new parameter list are not part of this build.
+        // The new parameter list is not part of this build.
         break;
     case 21: {
         char network[4] = {};

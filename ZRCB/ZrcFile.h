@@ -157,6 +157,7 @@ INT_PTR CALLBACK ZRCB011ZRCBackupCopyProc(HWND dialog, UINT msg, WPARAM wParam, 
 INT_PTR CALLBACK ZRCB031PrintZRCDocProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // The start-mode-3 loop of offline programming.
 void RunOfflineProgramming(HWND owner);
+uint8_t CountSettableRows();
 int ConvertFileToDescription(HWND dialog, const std::string& path);
 // 0 written, else the text number of the failure (shown).
 int SaveDescriptionAsFile(HWND owner, const std::string& path);
@@ -188,3 +189,7 @@ void CopyLinkDisconnect(HWND dialog, CopyLink& link);
 void CopyLinkRelease(CopyLink& link);
 void CopyLinkLeave(HWND dialog);
 bool IsNoUnit(const char* adr);
+// Takes an event: the next state, and the action to run.
+int CopyLinkStep(CopyLink& link, int event);
+// The actions both dialogs share (8, 10, 12, 13, 14); false for another.
+bool CopyLinkCommonAction(int action, HWND dialog, CopyLink& link);

@@ -265,3 +265,8 @@ int ReadActiveAlarms(HWND view, std::vector<std::string>* rows);
 void ListActiveAlarms(HWND view, const std::vector<std::string>& rows);
 extern unsigned g_SmPauseMs;  // between two reads of the worker
 void GroupViewEvent(HWND window, int event, WPARAM wParam, LPARAM lParam);
+
+// ---- parameter files, transfers, backup, documentation, offline programming ----
+INT_PTR CALLBACK ZRCB011ZRCBackupCopyProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ZRCB031PrintZRCDocProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+void RunOfflineProgramming(HWND owner);

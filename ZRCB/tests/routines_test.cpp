@@ -64,7 +64,7 @@ TEST(ZrcbStateTables, CellsOfTheTables) {
         {1, 0, 8, 1, 21}, {1, 1, 9, 0, 1},   {2, 0, 4, 1, 2}, {2, 2, 11, 3, 11}, {2, 6, 5, 6, 20},
         {2, 5, 5, 5, 0},   // state 5 has no transitions
         {2, 3, 1, 3, 0},   // an unlisted cell keeps the state
-        {3, 2, 7, 2, 0}, {4, 6, 12, 6, 0},
+        {3, 2, 7, 1, 13}, {3, 0, 5, 1, 0}, {3, 3, 9, 1, 0}, {3, 1, 12, 3, 10}, {3, 4, 5, 4, 0}, {4, 6, 12, 6, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.table << "/" << c.state << "/" << c.event);
