@@ -205,6 +205,15 @@ protected:
         return static_cast<int>(DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_TRANSFER), nullptr,
                                                upload ? ZRCB013UploadZRCProc : ZRCB013DownloadZRCProc, 0));
     }
+    template <size_t N>
+    static std::string Field(const char (&f)[N]) {
+        return std::string(f, strnlen(f, N));
+    }
+    static std::string Text(HWND d, int id) {
+        char b[300] = {};
+        GetDlgItemText(d, id, b, sizeof b);
+        return b;
+    }
     void Current(const char* adr) { ASSERT_TRUE(ReadCopyUnit(adr, &g_Unit)) << adr; }
     // The value texts of every setting of the description in a file.
     std::map<Triple, std::string> Values(const std::string& path, const char* desId) {

@@ -63,11 +63,6 @@ protected:
         EXPECT_EQ(DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_BACKUPCOPY), nullptr, ZRCB011ZRCBackupCopyProc, 0), 1);
         EXPECT_EQ(g_ctl.ends, 1);
     }
-    static std::string Text(HWND d, int id) {
-        char b[300] = {};
-        GetDlgItemText(d, id, b, sizeof b);
-        return b;
-    }
     static std::string Marked(const char* adr, const char* mark) {
         NETCNF u{};
         EXPECT_TRUE(ReadCopyUnit(adr, &u));

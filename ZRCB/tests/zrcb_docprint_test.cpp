@@ -1,0 +1,189 @@
+// The documentation of controllers (dialog 31) against controllers played by
+// this test's dispatcher window: a standard report of units on two networks
+// printed as one PDF job, read back through pdftotext; the settings of one
+// unit shown group by group in both layouts.
+#include <filesystem>
+
+#include "ControllersPeer.h"
+#include "zrplatform/print.h"
+
+namespace {
+
+using namespace zrcbtest;
+namespace fs = std::filesystem;
+
+// The lines of a PDF's text, blanks collapsed, empty lines left out.
+std::vector<std::string> PdfLines(const std::string& pdf) {
+    const std::string txt = pdf + ".txt";
+    if (std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()) != 0) return {"<pdftotext failed>"};
+    std::ifstream in(txt);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) {
+        std::string t;
+        for (char c : line) {
+            if (c == '\f') continue;
+            if (c == ' ' && (t.empty() || t.back() == ' ')) continue;
+            t += c;
+        }
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        if (!t.empty()) out.push_back(t);
+    }
+    return out;
+}
+
+std::string Collapse(const std::string& s) {
+    std::string t;
+    for (char c : s)
+        if (!(c == ' ' && (t.empty() || t.back() == ' '))) t += c;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+class ZrcbDocPrint : public ZrcbTransfer {
+protected:
+    void SetUp() override {
+        ZrcbTransfer::SetUp();
+        const fs::path root = session().root();
+        fs::create_directories(root / "bin");
+        setenv("ZRM_SPOOL_DIR", (root / "spool").c_str(), 1);
+        oldPath_ = std::getenv("PATH");
+        setenv("PATH", ((root / "bin").string() + ":" + oldPath_).c_str(), 1);
+        std::ofstream(root / "bin" / "lpstat") << "#!/bin/sh\nexit 1\n";
+        fs::permissions(root / "bin" / "lpstat", fs::perms::owner_all);
+        std::ofstream(program_file("WIN.INI")) << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n"
+                                                  "[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
+        Units();
+        User(2, {});
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath_.c_str(), 1);
+        unsetenv("ZRM_SPOOL_DIR");
+        ZrcbTransfer::TearDown();
+    }
+    void Options(int select, int print) {
+        Tesk("[Install]\r\nZRCDIR=" + dir_ + "/\r\n[ZRCCtrl]\r\nSelectOption=" + std::to_string(select) +
+             "\r\nPrintOption=" + std::to_string(print) + "\r\n");
+    }
+    static void Select(std::vector<const char*> units) {
+        std::memset(g_Selection, 0, sizeof g_Selection);
+        for (size_t i = 0; i < units.size(); ++i) std::memcpy(g_Selection + 8 * i, units[i], 7);
+    }
+    // The value text a unit's setting has.
+    static std::string ValueOf(uint16_t unit, const ZRCDES& d) {
+        FieldbusRequest r{};
+        r.data[1] = 1;
+        r.h.length = 2;
+        const auto& v = Held(unit, {d.iBlockType, d.iBlockNo, d.iParNo});
+        const uint8_t head[4] = {static_cast<uint8_t>(d.iBlockType), static_cast<uint8_t>(d.iBlockNo),
+                                 static_cast<uint8_t>(d.iParNo), d.byParType};
+        std::memcpy(r.data + 2, head, 4);
+        std::memcpy(r.data + 6, v.data(), v.size());
+        r.h.length = static_cast<uint32_t>(6 + v.size());
+        return FindFileParamValue(&r, 1, d);
+    }
+    static std::vector<ZRCDES> GroupRows(int group) {
+        std::vector<ZRCDES> rows;
+        ForEachDescriptionRow("DES-A", 0, static_cast<int16_t>(group), [&](const ZRCDES& d) {
+            if (d.fAtt == 1) rows.push_back(d);
+            return true;
+        });
+        return rows;
+    }
+    std::string oldPath_;
+};
+
+TEST_F(ZrcbDocPrint, AStandardReportOfUnitsOnTwoNetworksIsOneJob) {
+    Settings("DES-A", 6);
+    Options(0, 0);
+    Select({"012:002", "013:001"});
+    const size_t jobsBefore = zrm::print::jobs().size();
+    zrm::driver::OnDialog doc(IDD_DOCPRINT, [&](const OpenedDialog& d) {
+        EXPECT_EQ(Lines(GetDlgItem(d.dialog, 101)),
+                  (std::vector<std::string>{"012:002   Cabinet 2       ", "013:001   Cabinet 13      "}));
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(GetDlgItem(d.dialog, IDOK)) && g_Dispatcher; }));
+        zrm::driver::click(d.dialog, IDOK);
+        EXPECT_TRUE(PumpUntil([] { return g_ctl.connects.size() == 4 && IsWindowEnabled(GetDlgItem(zrm::driver::find_dialog(IDD_DOCPRINT), IDCANCEL)); }));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_DOCPRINT), nullptr, ZRCB031PrintZRCDocProc, 0), 1);
+    EXPECT_EQ(g_ctl.connects, (std::vector<std::string>{"118 012:002", "119 012:002", "118 013:001", "119 013:001"}));
+    EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+
+    const auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), jobsBefore + 1);
+    EXPECT_EQ(jobs.back().document, "ZRC Documentation report");
+    ASSERT_EQ(jobs.back().pages.size(), 2u);  // a new page for the second unit
+    std::vector<std::string> want;
+    auto unit = [&](const char* adr, const char* name, const char* gateway, uint16_t a) {
+        want.push_back("ZRC documentation report");
+        want.push_back("Printed by : Service [SRV]");  // then the time and the page
+        want.push_back("Code No 08412345 Prog. Ver. V1.02");
+        want.push_back(Collapse(std::string("System address ") + adr + " " + gateway + " " + name));
+        want.push_back("Par. name User defined text Value");
+        want.push_back(std::string(52, '='));
+        for (int group : {1, 2}) {
+            want.push_back(std::string(52, '-'));
+            want.push_back(group == 1 ? "Thermostat" : "Defrost");
+            for (const ZRCDES& d : GroupRows(group))
+                want.push_back(Collapse(Field(d.szParText) + " " + ValueOf(a, d)));
+        }
+        want.push_back(std::string(52, '-'));
+    };
+    unit("012:002", "Cabinet 2", "Gateway 12", Adr(12, 2));
+    unit("013:001", "Cabinet 13", "Gateway 13", Adr(13, 1));
+    std::vector<std::string> got = PdfLines(jobs.back().pdf);
+    ASSERT_EQ(got.size(), want.size()) << testing::PrintToString(got);
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (want[i].rfind("Printed by", 0) == 0) {
+            EXPECT_EQ(got[i].substr(0, want[i].size()), want[i]);
+            EXPECT_EQ(got[i].substr(got[i].size() - 6), "Page 1") << got[i];
+        } else {
+            EXPECT_EQ(got[i], want[i]) << i;
+        }
+    }
+}
+
+TEST_F(ZrcbDocPrint, OneUnitsSettingsAreShownGroupByGroupInBothLayouts) {
+    Settings("DES-A", 14);  // 7 settings in each of groups 1 and 2
+    Options(2, 0);
+    Select({"012:002"});
+    std::vector<std::string> first, second, compressed;
+    size_t readsAfterUpload = 0;
+    const size_t jobs = zrm::print::jobs().size();
+    zrm::driver::OnDialog doc(IDD_DOCPRINT, [&](const OpenedDialog& d) {
+        ASSERT_TRUE(PumpUntil([&] { return g_Dispatcher != nullptr; }));
+        EXPECT_EQ(Text(d.dialog, IDOK), "Show");
+        zrm::driver::click(d.dialog, IDOK);
+        EXPECT_TRUE(PumpUntil([] { return g_ctl.connects.size() == 2; }));
+        PumpUntil([] { return false; }, 100);
+        readsAfterUpload = g_ctl.reads.size();
+        first = Lines(GetDlgItem(d.dialog, 103));
+        zrm::driver::choose(GetDlgItem(d.dialog, 102), 1);
+        second = Lines(GetDlgItem(d.dialog, 103));
+        zrm::driver::choose(GetDlgItem(d.dialog, 34), 1);
+        compressed = Lines(GetDlgItem(d.dialog, 103));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_DOCPRINT), nullptr, ZRCB031PrintZRCDocProc, 0), 1);
+    EXPECT_EQ(g_ctl.reads.size(), readsAfterUpload);  // the other group from the same file
+    EXPECT_EQ(readsAfterUpload, 2u);
+    auto cell = [](const ZRCDES& d) {
+        char c[80];
+        std::snprintf(c, sizeof c, "%-20s %9s        ", Field(d.szParText).c_str(), ValueOf(Adr(12, 2), d).c_str());
+        return std::string(c);
+    };
+    const auto g1 = GroupRows(1), g2 = GroupRows(2);
+    ASSERT_EQ(g1.size(), 7u);
+    std::vector<std::string> want1, want2;
+    for (const auto& d : g1) want1.push_back(cell(d));
+    for (const auto& d : g2) want2.push_back(cell(d));
+    EXPECT_EQ(first, want1);
+    EXPECT_EQ(second, want2);
+    // Three settings a line: 3, 3 and 1.
+    EXPECT_EQ(compressed, (std::vector<std::string>{cell(g2[0]) + cell(g2[1]) + cell(g2[2]),
+                                                    cell(g2[3]) + cell(g2[4]) + cell(g2[5]), cell(g2[6])}));
+    EXPECT_EQ(GetPrivateProfileInt("ZRCCtrl", "PrintOption", 0, TeskIniFile()), 1);
+    EXPECT_EQ(zrm::print::jobs().size(), jobs);  // shown, not printed
+}
+
+}  // namespace
