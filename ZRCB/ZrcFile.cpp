@@ -327,15 +327,17 @@ std::string NativePath(const std::string& path) { return zrm::map_path(path); }
 
 short ForEachDescriptionRow(const char* desId, int16_t fromGroup, int16_t onlyGroup,
                             const std::function<bool(const ZRCDES&)>& fn) {
+    // Key order, and within a group the order of the parameters.
+    static const char kOrder[] = "ORDER BY szDesId ASC, iGrp ASC, iBlockType ASC, iBlockNo ASC, iParNo ASC";
     DbExRequest req{};
     req.iSqlMode = 1;
     const std::string id = zrsql::EscapeText(std::string(desId, strnlen(desId, 14)));
     if (onlyGroup >= 0)
-        std::snprintf(req.szSqlTail, sizeof req.szSqlTail,
-                      "where szDesId = '%s' AND iGrp = %d ORDER BY szDesId ASC, iGrp ASC", id.c_str(), onlyGroup);
+        std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "where szDesId = '%s' AND iGrp = %d %s", id.c_str(),
+                      onlyGroup, kOrder);
     else
-        std::snprintf(req.szSqlTail, sizeof req.szSqlTail,
-                      "where szDesId = '%s' AND iGrp >= %d ORDER BY szDesId ASC, iGrp ASC", id.c_str(), fromGroup);
+        std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "where szDesId = '%s' AND iGrp >= %d %s", id.c_str(),
+                      fromGroup, kOrder);
     DesKey0 key{};
     std::memcpy(key.desId, desId, strnlen(desId, 14));
     key.group = onlyGroup >= 0 ? onlyGroup : fromGroup;

@@ -4,12 +4,14 @@
 // writes of the controllers behind it, each with a memory of its settings.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "ZrcFile.h"
 #include "ZRPassword.h"
+#include "ZrcbFilesTest.h"
 #include "ZrcbProgramTest.h"
 
 namespace zrcbtest {
@@ -26,6 +28,7 @@ struct Controllers {
     bool hold = false;                                // answers held until the requests stop coming
     std::vector<std::pair<HWND, LPARAM>> held;
     size_t mostHeld = 0;
+    std::function<void()> onHeld;  // called once, when the first answer is held
     int ends = 0;
 };
 inline Controllers g_ctl;
@@ -52,9 +55,12 @@ inline std::vector<uint8_t>& Held(uint16_t unit, const Triple& t) {
     return it->second;
 }
 
-inline void Answer(HWND hwnd, HWND to, UINT msg, LPARAM lParam) {
-    if (g_ctl.hold && msg == WM_SVC_DATA) {
+// Answers of parameter reads are held in hold mode; the identification goes at once.
+inline void Answer(HWND hwnd, HWND to, bool read, LPARAM lParam) {
+    const UINT msg = WM_SVC_DATA;
+    if (g_ctl.hold && read) {
         g_ctl.held.push_back({to, lParam});
+        if (g_ctl.onHeld) std::exchange(g_ctl.onHeld, nullptr)();
         g_ctl.mostHeld = std::max(g_ctl.mostHeld, g_ctl.held.size());
         SetTimer(hwnd, 1, 40, nullptr);
         return;
@@ -142,7 +148,7 @@ inline LRESULT CALLBACK ControllersProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
             if (out.size() < sizeof a.data) a.data[sizeof a.data - 1] = 0xA5;
         }
         const GlobalStructHandle h = ZRGlobalAddStructC(&a, sizeof a);
-        Answer(hwnd, from, WM_SVC_DATA, SvcHalves(h, code));
+        Answer(hwnd, from, r.data[0] == 0x78, SvcHalves(h, code));
         return 0;
     }
     }
@@ -154,10 +160,8 @@ protected:
     void SetUp() override {
         ZrcbProgram::SetUp();
         g_ctl = Controllers{};
-        dir_ = program_file("zrc");
-        std::filesystem::create_directories(dir_);
+        dir_ = ParamFolder(program_file("zrc"));
         Tesk("[Install]\r\nZRCDIR=" + dir_ + "/\r\n[Connection]\r\nNetwork=012\r\n");
-        g_FileDlg = FileDialogState{};
         WNDCLASS wc{};
         wc.lpfnWndProc = ControllersProc;
         wc.lpszClassName = "ZrcbControllers";

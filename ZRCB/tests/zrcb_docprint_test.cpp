@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ControllersPeer.h"
+#include "ZrcbFilesTest.h"
 #include "zrplatform/print.h"
 
 namespace {
@@ -12,52 +13,16 @@ namespace {
 using namespace zrcbtest;
 namespace fs = std::filesystem;
 
-// The lines of a PDF's text, blanks collapsed, empty lines left out.
-std::vector<std::string> PdfLines(const std::string& pdf) {
-    const std::string txt = pdf + ".txt";
-    if (std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()) != 0) return {"<pdftotext failed>"};
-    std::ifstream in(txt);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) {
-        std::string t;
-        for (char c : line) {
-            if (c == '\f') continue;
-            if (c == ' ' && (t.empty() || t.back() == ' ')) continue;
-            t += c;
-        }
-        while (!t.empty() && t.back() == ' ') t.pop_back();
-        if (!t.empty()) out.push_back(t);
-    }
-    return out;
-}
-
-std::string Collapse(const std::string& s) {
-    std::string t;
-    for (char c : s)
-        if (!(c == ' ' && (t.empty() || t.back() == ' '))) t += c;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
-
 class ZrcbDocPrint : public ZrcbTransfer {
 protected:
     void SetUp() override {
         ZrcbTransfer::SetUp();
-        const fs::path root = session().root();
-        fs::create_directories(root / "bin");
-        setenv("ZRM_SPOOL_DIR", (root / "spool").c_str(), 1);
-        oldPath_ = std::getenv("PATH");
-        setenv("PATH", ((root / "bin").string() + ":" + oldPath_).c_str(), 1);
-        std::ofstream(root / "bin" / "lpstat") << "#!/bin/sh\nexit 1\n";
-        fs::permissions(root / "bin" / "lpstat", fs::perms::owner_all);
-        std::ofstream(program_file("WIN.INI")) << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n"
-                                                  "[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
+        printer_ = std::make_unique<SessionPrinter>(session().root(), session().program_dir());
         Units();
         User(2, {});
     }
     void TearDown() override {
-        setenv("PATH", oldPath_.c_str(), 1);
-        unsetenv("ZRM_SPOOL_DIR");
+        printer_.reset();
         ZrcbTransfer::TearDown();
     }
     void Options(int select, int print) {
@@ -89,7 +54,7 @@ protected:
         });
         return rows;
     }
-    std::string oldPath_;
+    std::unique_ptr<SessionPrinter> printer_;
 };
 
 TEST_F(ZrcbDocPrint, AStandardReportOfUnitsOnTwoNetworksIsOneJob) {

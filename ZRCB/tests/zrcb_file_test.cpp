@@ -5,6 +5,7 @@
 
 #include "ZrcFile.h"
 #include "ZrcbDbTest.h"
+#include "ZrcbFilesTest.h"
 
 namespace {
 
@@ -98,10 +99,8 @@ class ZrcFileTest : public ZrcbDbTest {
 protected:
     void SetUp() override {
         ZrcbDbTest::SetUp();
-        dir_ = program_file("zrc");
-        fs::create_directories(dir_);
+        dir_ = zrcbtest::ParamFolder(program_file("zrc"));
         Tesk("[Install]\r\nZRCDIR=" + dir_ + "/\r\n");
-        g_FileDlg = FileDialogState{};
     }
     std::string dir_;
 };

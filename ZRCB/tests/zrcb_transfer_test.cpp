@@ -91,6 +91,21 @@ TEST_F(ZrcbTransfer, AtMostTenReadsAreInFlight) {
     EXPECT_EQ(Values(dir_ + "/{{TEMP}}.ZRC", "DES-A").size(), 300u);
 }
 
+TEST_F(ZrcbTransfer, CancelSendsNoFurtherReadsAndLeavesNoFile) {
+    Units();
+    Settings("DES-A", 300);
+    Current("012:002");
+    g_ctl.hold = true;
+    // Cancel while the first answers are on their way.
+    g_ctl.onHeld = [] { EXPECT_TRUE(zrm::driver::click(zrm::driver::find_dialog(IDD_TRANSFER), IDCANCEL)); };
+    EXPECT_EQ(RunTransfer(true), 0);
+    // The first ten were on their way; their answers were taken, nothing more was asked.
+    EXPECT_EQ(g_ctl.reads.size(), 10u);
+    EXPECT_TRUE(g_ctl.held.empty());
+    EXPECT_FALSE(fs::exists(dir_ + "/{{TEMP}}.ZRC"));
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(ZrcbTransfer, TheTypeCheckAndFailures) {
     Units();
     Settings("DES-A", 20);
