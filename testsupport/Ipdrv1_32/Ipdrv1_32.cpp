@@ -28,6 +28,11 @@
 //               a unit of type TYPE (8 + 5 characters) that answers the
 //               description upload: identity (126), block-type texts (123),
 //               parameters in two blocks (121), alarm texts in two blocks (122)
+//   controller:TYPE
+//               a controller of type TYPE (8 + 5 characters) with a memory of
+//               its settings: the identification read (126) is answered with
+//               its type, parameter writes (152) are kept, and 'x' readings
+//               answer what was written, else the typed values below
 // A gateway (either form) keeps the logs it is given by the log telegrams
 // (command 33): set-ups, starts, stops and deletes, and answers the status
 // and set-up reads from them.
@@ -65,7 +70,7 @@
 namespace {
 
 struct Behaviour {
-    enum Kind { kAnswer, kSilent, kReturn, kError, kGateway, kScan, kDescribe } kind = kAnswer;
+    enum Kind { kAnswer, kSilent, kReturn, kError, kGateway, kScan, kDescribe, kController } kind = kAnswer;
     int arg = 0;
     int as = -1;  // the address it answers as; -1 its own
     unsigned delayMs = 0;
@@ -93,6 +98,7 @@ int g_gateway = -1;
 std::string g_gatewayLevel, g_gatewayPassword;
 std::map<uint16_t, zrtest::GatewayLogs> g_logs;  // the log memory of each gateway
 std::map<uint16_t, zrtest::GatewayFunctions> g_functions;  // the master control functions of each gateway
+std::map<uint16_t, std::map<uint32_t, std::vector<uint8_t>>> g_settings;  // a controller's written settings: type and value
 
 constexpr UINT_PTR kTimer = 1;
 
@@ -123,6 +129,9 @@ void parse_unit(const std::string& setting) {
                 at = comma == std::string::npos ? list.size() : comma + 1;
             }
         }
+    } else if (mode.rfind("controller:", 0) == 0) {
+        b.kind = Behaviour::kController;
+        b.type = mode.substr(11);
     } else if (mode.rfind("describe:", 0) == 0) {
         b.kind = Behaviour::kDescribe;
         b.type = mode.substr(9);
@@ -214,17 +223,43 @@ void put_float(std::vector<uint8_t>& out, float f) {
     out.insert(out.end(), v, v + 4);
 }
 
+// The identification: code number at data byte 13, version at 32.
+std::vector<uint8_t> identity_answer(const Behaviour& b) {
+    std::vector<uint8_t> out(40, 0);
+    out[0] = 126;
+    std::memcpy(out.data() + 13, b.type.data(), std::min<size_t>(b.type.size(), 8));
+    if (b.type.size() > 8) std::memcpy(out.data() + 32, b.type.data() + 8, std::min<size_t>(b.type.size() - 8, 5));
+    return out;
+}
+
+uint32_t triple_key(const uint8_t* it) { return static_cast<uint32_t>(it[0] << 16 | it[1] << 8 | it[2]); }
+
+int value_width(uint8_t type) {
+    switch (type) {
+    case 246: case 247: case 250: return 4;
+    case 248: return 1;
+    case 249: case 251: case 252: case 253: return 2;
+    default: return 0;
+    }
+}
+
+// A controller keeps the entries of a parameter write (data 152, n, entries).
+void keep_settings(uint16_t unit, const uint8_t* data, uint32_t length) {
+    uint32_t at = 2;
+    for (int k = 0; k < data[1] && at + 4 <= length; ++k) {
+        const int width = value_width(data[at + 3]);
+        if (at + 4 + static_cast<uint32_t>(width) > length) break;
+        g_settings[unit][triple_key(data + at)].assign(data + at + 3, data + at + 4 + width);
+        at += 4 + static_cast<uint32_t>(width);
+    }
+}
+
 // A unit's answers to the phases of a description upload.
 std::vector<uint8_t> describe_answer(const uint8_t* data, const Behaviour& b) {
     std::vector<uint8_t> out;
     const uint8_t phase = data[0], block = data[3];
     switch (phase) {
-    case 126:
-        out.assign(40, 0);
-        out[0] = 126;
-        std::memcpy(out.data() + 13, b.type.data(), std::min<size_t>(b.type.size(), 8));
-        if (b.type.size() > 8) std::memcpy(out.data() + 32, b.type.data() + 8, std::min<size_t>(b.type.size() - 8, 5));
-        break;
+    case 126: out = identity_answer(b); break;
     case 123: {
         out = {123, 3, 0, 0, data[4]};
         // Index 3 has no text of the unit's own; the others have blank runs to collapse.
@@ -308,6 +343,18 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
         std::memset(data, 0, kFieldbusGen1Data);
         std::memcpy(data, out.data(), out.size());
         length = static_cast<uint32_t>(out.size());
+    } else if (b.kind == Behaviour::kController && (data[0] == 126 || data[0] == 152)) {
+        std::vector<uint8_t> out;
+        if (data[0] == 126) {
+            out = identity_answer(b);
+        } else {
+            keep_settings(unit, data, length);
+            out.assign(data, data + std::min<uint32_t>(length, kFieldbusGen1Data));
+            if (out.size() > 5) out[5] = 0;  // written
+        }
+        std::memset(data, 0, kFieldbusGen1Data);
+        std::memcpy(data, out.data(), out.size());
+        length = static_cast<uint32_t>(out.size());
     } else if (data[0] == 'x' || data[0] == 'z') {
         const int round = ++g_round[unit];
         const int items = req[kFieldbusHeaderSize + 1];
@@ -321,6 +368,15 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
                 out.insert(out.end(), text.begin(), text.end());
                 out.push_back(0);
                 continue;
+            }
+            // A controller answers what was written to it.
+            if (b.kind == Behaviour::kController) {
+                const auto& kept = g_settings[unit];
+                const auto found = kept.find(triple_key(it));
+                if (found != kept.end()) {
+                    out.insert(out.end(), found->second.begin(), found->second.end());
+                    continue;
+                }
             }
             // Typed values: the third point byte names the type when it is one.
             const uint8_t type = it[2] >= 246 && it[2] <= 253 ? it[2] : 250;
