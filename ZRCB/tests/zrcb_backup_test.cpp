@@ -211,3 +211,43 @@ TEST_F(ZrcbBackup, WithoutTheRightToChangeOnlyTheBackupToAFileRemains) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace zrcbtest;
+
+// Start mode 1 opens the copy dialog; start mode 2 the documentation print
+// for the units picked in the unit list.
+TEST_F(ZrcbBackup, StartModesOneAndTwoOpenTheirDialogs) {
+    int copies = 0;
+    {
+        zrm::driver::OnDialog copy(IDD_BACKUPCOPY, [&](const OpenedDialog& d) {
+            ++copies;
+            EXPECT_TRUE(PumpUntil([] { return g_Dispatcher != nullptr; }));
+            PumpUntil([] { return false; }, 50);
+            zrm::driver::click(d.dialog, IDCANCEL);
+        });
+        EXPECT_EQ(RunZrcb(nullptr, "1"), 0);
+    }
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(g_ctl.ends, 1);
+
+    std::vector<std::string> docUnits;
+    zrm::driver::OnDialog doc(IDD_DOCPRINT, [&](const OpenedDialog& d) {
+        docUnits = Lines(GetDlgItem(d.dialog, 101));
+        PumpUntil([] { return false; }, 50);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog units(IDD_UNITLIST, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST);
+        ASSERT_TRUE(PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) > 0; }));
+        zrm::driver::choose(list, LineOf(list, "012:003"));
+        zrm::driver::choose(list, LineOf(list, "012:005"), MK_CONTROL);
+        zrm::driver::click(d.dialog, IDOK);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(RunZrcb(nullptr, "2"), 0);
+    EXPECT_EQ(docUnits, (std::vector<std::string>{"012:003   Cabinet 3       ", "012:005   Cabinet 5       "}));
+}
+
+}  // namespace
