@@ -152,3 +152,46 @@ TEST_F(ZrcbDocPrint, OneUnitsSettingsAreShownGroupByGroupInBothLayouts) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace zrcbtest;
+
+TEST_F(ZrcbDocPrint, TheCompressedReportHoldsThreeSettingsALine) {
+    Settings("DES-A", 14);
+    Options(1, 1);
+    Select({"012:002"});
+    const size_t jobsBefore = zrm::print::jobs().size();
+    zrm::driver::OnDialog doc(IDD_DOCPRINT, [&](const OpenedDialog& d) {
+        ASSERT_TRUE(PumpUntil([&] { return g_Dispatcher != nullptr; }));
+        PumpUntil([] { return false; }, 50);
+        zrm::driver::click(d.dialog, IDOK);
+        EXPECT_TRUE(PumpUntil([&] { return g_ctl.connects.size() == 2 && IsWindowEnabled(GetDlgItem(d.dialog, IDCANCEL)); }));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_DOCPRINT), nullptr, ZRCB031PrintZRCDocProc, 0), 1);
+    const auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), jobsBefore + 1);
+    const auto got = PdfLines(jobs.back().pdf);
+    std::vector<std::string> want = {"ZRC documentation report", "Printed by : Service [SRV]",
+                                     "Code No 08412345 Prog. Ver. V1.02",
+                                     "System address 012:002 Gateway 12 Cabinet 2",
+                                     "Par. name Value Par. name Value Par. name Value", std::string(104, '=')};
+    for (int group : {1, 2}) {
+        want.push_back(group == 1 ? "Thermostat" : "Defrost");
+        const auto rows = GroupRows(group);
+        for (size_t i = 0; i < rows.size(); i += 3) {
+            std::string line;
+            for (size_t k = i; k < i + 3 && k < rows.size(); ++k)
+                line += Field(rows[k].szParText) + " " + ValueOf(Adr(12, 2), rows[k]) + " ";
+            want.push_back(Collapse(line));
+        }
+    }
+    ASSERT_EQ(got.size(), want.size()) << testing::PrintToString(got);
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (i == 1) EXPECT_EQ(got[i].substr(0, want[i].size()), want[i]);
+        else EXPECT_EQ(got[i], want[i]) << i;
+    }
+}
+
+}  // namespace
