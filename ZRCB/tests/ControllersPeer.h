@@ -22,7 +22,7 @@ struct Controllers {
     std::map<uint16_t, std::string> ids;                             // type id each answers with
     std::map<Triple, uint8_t> types;                                 // parameter type of each triple
     std::map<uint16_t, std::map<Triple, std::vector<uint8_t>>> memory;  // value bytes, once written or read
-    std::set<uint16_t> failReads, refuseWrites;
+    std::set<uint16_t> failReads, refuseWrites, badAnswers;  // badAnswers: more entries than the data holds
     std::vector<std::vector<uint8_t>> reads, writes;  // the records asked and written
     std::vector<std::string> connects;                // "118 012:002"
     bool hold = false;                                // answers held until the requests stop coming
@@ -143,7 +143,7 @@ inline LRESULT CALLBACK ControllersProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
                 out.insert(out.end(), v.begin(), v.end());
             }
             std::memcpy(a.data, out.data(), out.size());
-            a.h.length = static_cast<uint32_t>(out.size());
+            a.h.length = static_cast<uint32_t>(g_ctl.badAnswers.count(unit) ? 8 : out.size());
             // The bytes after the entries are undefined in an answer.
             if (out.size() < sizeof a.data) a.data[sizeof a.data - 1] = 0xA5;
         }

@@ -172,6 +172,13 @@ TEST_F(ZrcbTransfer, EmptyAndMalformedFilesWriteNothing) {
     EXPECT_TRUE(g_ctl.writes.empty());
     EXPECT_EQ(boxes_, std::vector<std::string>{"Not a valid file"});
 
+    // An answer whose entries run past its data: a failed upload, no file.
+    g_ctl.badAnswers.insert(Adr(12, 2));
+    boxes_.clear();
+    EXPECT_EQ(RunTransfer(true), 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Error detected while uploading ZRC"});
+    EXPECT_FALSE(fs::exists(temp));
+
     // A description without settings: text 231.
     Unit("012:006", 32, "Cabinet 6", "DES-NONE");
     g_ctl.ids[Adr(12, 6)] = "08412345V1.02";
