@@ -222,11 +222,11 @@ int SaveDelayList(HWND dlg) {
 }
 
 void PrintDelayList(HWND dlg) {
-    const char* ini = TeskIniFile();
-    const int enabled = static_cast<int>(GetPrivateProfileInt("Alarmrouting", "DelayEnabled", 0, ini));
+    const std::string ini = TeskIniFile();  // the path buffer is shared with other look-ups
+    const int enabled = static_cast<int>(GetPrivateProfileInt("Alarmrouting", "DelayEnabled", 0, ini.c_str()));
     char face[31] = {};
-    GetPrivateProfileString("Fonts", "DefaultFont", "MS Sans Serif", face, sizeof face, ini);
-    const int open = Prnt000OpenPrinter(1, ini);
+    GetPrivateProfileString("Fonts", "DefaultFont", "MS Sans Serif", face, sizeof face, ini.c_str());
+    const int open = Prnt000OpenPrinter(1, ini.c_str());
     if (open != 0 && open != 1) return;
     HFONT previous = Prnt000SelectFont(Prnt000GetDC(), 10, FW_NORMAL, FIXED_PITCH | FF_MODERN, face);
     std::string printedBy = Txt(480);

@@ -156,10 +156,10 @@ void Ok(HWND dlg) {
     s.changeLine += Txt(manual ? 499 : 498);
     s.newValue = PeriodText(g.start, g.stop);
     WriteChangeEntry();
-    const char* ini = TeskIniFile();
-    WritePrivateProfileString(kSection, "HolidayStart", start.c_str(), ini);
-    WritePrivateProfileString(kSection, "HolidayStop", stop.c_str(), ini);
-    WritePrivateProfileString(kSection, "HolidayAlways", manual ? "1" : "0", ini);
+    const std::string ini = TeskIniFile();  // the path buffer is shared with other look-ups
+    WritePrivateProfileString(kSection, "HolidayStart", start.c_str(), ini.c_str());
+    WritePrivateProfileString(kSection, "HolidayStop", stop.c_str(), ini.c_str());
+    WritePrivateProfileString(kSection, "HolidayAlways", manual ? "1" : "0", ini.c_str());
     SendMessage(HWND_BROADCAST, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>(kSection));
     EndDialog(dlg, IDOK);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));

@@ -83,9 +83,9 @@ std::string RangeLine(const ARUTEDEF& r) {
 }  // namespace
 
 int PrintSchedules(HWND owner) {
-    const char* ini = TeskIniFile();
+    const std::string ini = TeskIniFile();  // the path buffer is shared with other look-ups
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    const int open = Prnt000OpenPrinter(1, ini);
+    const int open = Prnt000OpenPrinter(1, ini.c_str());
     Fonts fonts;
     if (open == 0 || open == 1) fonts.Open();
     if (open != 0 && open != 1) {
@@ -139,9 +139,10 @@ int PrintSchedules(HWND owner) {
     auto onOff = [&](bool b) { return b ? on : off; };
 
     ARUTEDEF r{};
-    char key[8] = {};
+    // From the lowest key on, in key order (a first read keeps the server's order).
+    ARUTEDEF_KEY0 key{0, 0, 0, 0};
     int previousType = -1;
-    short rc = DbGetC("ARUTEDEF", 0, key, sizeof key, &r, sizeof r, DbOpGetFirst, 0);
+    short rc = DbGetC("ARUTEDEF", 0, &key, sizeof key, &r, sizeof r, DbOpGetGreaterOrEqual, 0);
     while (rc == 0) {
         if (r.fLayoutMark == 0) ConvertOldRanges(r);
         const bool newType = r.iARouteType != previousType;
@@ -192,7 +193,7 @@ int PrintSchedules(HWND owner) {
         Print(rowLine, 101);
         Print("  " + RangeLine(r), 103);
         line = Prnt000GetLineNo();
-        rc = DbGetC("ARUTEDEF", 0, key, sizeof key, &r, sizeof r, DbOpGetNext, 0);
+        rc = DbGetC("ARUTEDEF", 0, &key, sizeof key, &r, sizeof r, DbOpGetNext, 0);
     }
     Print("");
     Print("");
@@ -201,12 +202,12 @@ int PrintSchedules(HWND owner) {
     Print(Txt(482) + " - " + Txt(413));
     fonts.Bold(false);
     Print("");
-    Print(Txt(486) + ": " + onOff(GetPrivateProfileInt("Alarmrouting", "HolidayAlways", 0, ini) != 0));
+    Print(Txt(486) + ": " + onOff(GetPrivateProfileInt("Alarmrouting", "HolidayAlways", 0, ini.c_str()) != 0));
     Print("");
     Print(At({{0, Fmt("%-20s", Txt(491))}, {20, Fmt("%-20s", Txt(492))}}));
     char start[13] = {}, stop[13] = {};
-    GetPrivateProfileString("Alarmrouting", "HolidayStart", "19950101000000", start, sizeof start, ini);
-    GetPrivateProfileString("Alarmrouting", "HolidayStop", "19950101000000", stop, sizeof stop, ini);
+    GetPrivateProfileString("Alarmrouting", "HolidayStart", "19950101000000", start, sizeof start, ini.c_str());
+    GetPrivateProfileString("Alarmrouting", "HolidayStop", "19950101000000", stop, sizeof stop, ini.c_str());
     auto when = [](const char* s) {
         char t[40];
         std::snprintf(t, sizeof t, "%.4s-%.2s-%.2s %.2s:%.2s", s, s + std::min<size_t>(4, std::strlen(s)),

@@ -25,9 +25,9 @@ void EnableFields(HWND dlg, bool on) {
 }
 
 void Init(HWND dlg) {
-    const char* ini = TeskIniFile();
+    const std::string ini = TeskIniFile();  // the path buffer is shared with other look-ups
     char v[80] = {};
-    if (GetPrivateProfileInt("SMTP", "Comm", 0, ini) == 1) {
+    if (GetPrivateProfileInt("SMTP", "Comm", 0, ini.c_str()) == 1) {
         const struct {
             const char* key;
             int id, size;
@@ -36,10 +36,10 @@ void Init(HWND dlg) {
                       {"Username", IDC_SMTP_USER, 65},
                       {"password", IDC_SMTP_PASSWORD, 65}};
         for (const auto& f : fields) {
-            GetPrivateProfileString("SMTP", f.key, "", v, static_cast<DWORD>(f.size), ini);
+            GetPrivateProfileString("SMTP", f.key, "", v, static_cast<DWORD>(f.size), ini.c_str());
             SetDlgItemText(dlg, f.id, v);
         }
-        GetPrivateProfileString("SMTP", "Username", "0", v, sizeof v, ini);
+        GetPrivateProfileString("SMTP", "Username", "0", v, sizeof v, ini.c_str());
         CheckRadioButton(dlg, IDC_SMTP_ANONYMOUS, IDC_SMTP_BASIC,
                          std::strcmp(v, "0") != 0 ? IDC_SMTP_BASIC : IDC_SMTP_ANONYMOUS);
     } else {

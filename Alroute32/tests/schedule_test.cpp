@@ -2,6 +2,7 @@
 // that replaces the stored rows, and what the alarm receiver makes of them;
 // the text forms of a row (list line, address ranges, old layout).
 #include "AlrouteFixture.h"
+#include "zrplatform/print.h"
 
 using namespace aotest;
 
@@ -302,6 +303,149 @@ TEST_F(Schedule, AListLineCarriesTheWholeRow) {
     EXPECT_STREQ(back.szRoutingActionSC, "0101000000000001");
     EXPECT_EQ(back.sa[0].uHi, (12u << 10) | 125);
     EXPECT_EQ(back.sa[3].uLo, 7u);
+}
+
+}  // namespace
+
+namespace {
+
+struct DestInput {
+    std::string label;
+    std::vector<std::pair<int, std::string>> fields;  // typed into the destination dialog
+    bool local = false, noStates = false;
+    std::string message;  // "" accepted
+};
+
+TEST_F(Schedule, DestinationChecks) {
+    const std::string long63 = std::string(51, 'a') + "@example.com";
+    const std::vector<DestInput> cases = {
+        {"local only", {}, true, false, ""},
+        {"primary network without node, phone", {{IDC_PRIMARY_NET, "2"}, {IDC_PHONE1, "4512345678"}}, false, false, ""},
+        {"alternate without primary, phone",
+         {{IDC_ALTERNATE_NET, "3"}, {IDC_ALTERNATE_NODE, "9"}, {IDC_PHONE1, "4512345678"}}, false, false, ""},
+        {"alternate network only beside a primary",
+         {{IDC_PRIMARY_NET, "2"}, {IDC_PRIMARY_NODE, "5"}, {IDC_ALTERNATE_NET, "3"}}, false, false, ""},
+        {"own address", {{IDC_PRIMARY_NET, "250"}, {IDC_PRIMARY_NODE, "120"}}, false, false,
+         "Destination is own address !"},
+        {"nothing", {}, false, false, "Missing destination !"},
+        {"phone 2 without phone 1", {{IDC_PHONE1 + 1, "4512345678"}}, false, false, "Primary destination missing !"},
+        {"mail ok", {{IDC_EMAIL1, "ops@example.com"}}, false, false, ""},
+        {"mail without dot", {{IDC_EMAIL1, "ops@example"}}, false, false, "Please provide valid destination for email id"},
+        {"mail with two @", {{IDC_EMAIL1, "ops@a@example.com"}}, false, false, "Multiple @ are not allowed in the Email Id"},
+        {"mail without @", {{IDC_EMAIL1, "ops.example.com"}}, false, false, "Please provide destination for email id"},
+        {"mail dot last", {{IDC_EMAIL1, "ops@example."}}, false, false, "Please provide valid destination for email id"},
+        {"mail starting with a dot", {{IDC_EMAIL1, ".ops@example.com"}}, false, false,
+         "characters between 0-9 not allowed at this position"},
+        {"mail too long", {{IDC_EMAIL1, long63}}, false, false, "Email Id can not exceed 62 characters"},
+        {"mail 2 without mail 1", {{IDC_EMAIL1 + 1, "ops@example.com"}}, false, false, "Primary destination missing !"},
+        {"no state", {}, true, true, "At least one Status mark must be selected !"},
+    };
+    Rs() = AlrouteState{};
+    Rs().mode = 3;
+    std::strcpy(Rs().illegalInput, "Illegal input");
+    std::strcpy(Rs().rangeLabel, "Input must be in the range");
+    for (const DestInput& c : cases) {
+        WorkingRow() = ARUTEDEF{};
+        Put(WorkingRow().szARouteName, "Row");
+        std::strcpy(WorkingRow().szRoutingActionSC, c.noStates ? "0000000000000000" : "1111111111111111");
+        WorkingRow().fStatus0 = c.noStates ? 0 : 1;
+        boxes.clear();
+        std::string heading;
+        drv::OnDialog on(IDD_DESTINATION, [&](const drv::OpenedDialog& d) {
+            heading = Text(d.dialog, IDC_HEADING);
+            for (auto& [id, text] : c.fields) drv::set_field(d.dialog, id, text);
+            if (c.local) drv::click(d.dialog, IDC_LOCALZRA);
+            drv::click(d.dialog, IDOK);
+            if (!RowAccepted()) drv::click(d.dialog, IDCANCEL);
+        });
+        DialogBoxParam(AlrouteModule(), MAKEINTRESOURCE(IDD_DESTINATION), nullptr, ALROUTE002DestinationProc, 0);
+        EXPECT_EQ(heading, "Weekly destination - Row");
+        EXPECT_EQ(RowAccepted(), c.message.empty()) << c.label;
+        EXPECT_EQ(boxes.empty() ? "" : boxes[0], c.message) << c.label;
+    }
+    // What an accepted dialog hands back.
+    WorkingRow() = ARUTEDEF{};
+    std::strcpy(WorkingRow().szRoutingActionSC, "1111111111111111");
+    WorkingRow().fStatus0 = WorkingRow().fStatus1 = WorkingRow().fStatus2 = WorkingRow().fStatus3 = 1;
+    drv::OnDialog on(IDD_DESTINATION, [&](const drv::OpenedDialog& d) {
+        drv::set_field(d.dialog, IDC_PRIMARY_NET, "2");
+        drv::set_field(d.dialog, IDC_PRIMARY_NODE, "0");  // cut: nodes are 1 to 125
+        drv::set_field(d.dialog, IDC_PRIMARY_NODE, "5");
+        drv::set_field(d.dialog, IDC_PHONE1, "4512345678");
+        drv::set_field(d.dialog, IDC_PHONE1 + 2, "4587654321");
+        drv::click(d.dialog, IDC_STATE0 + 15);
+        drv::click(d.dialog, IDC_CUSTOMTEXT);
+        drv::click(d.dialog, IDOK);
+    });
+    boxes.clear();
+    DialogBoxParam(AlrouteModule(), MAKEINTRESOURCE(IDD_DESTINATION), nullptr, ALROUTE002DestinationProc, 0);
+    ASSERT_TRUE(RowAccepted());
+    const ARUTEDEF& r = WorkingRow();
+    EXPECT_EQ(r.saPrimaryDest_byNetAdr, 2);
+    EXPECT_EQ(r.saPrimaryDest_byBusAdr, 5);
+    EXPECT_STREQ(r.u_sms_zPhoneNo3, "4587654321");
+    EXPECT_EQ(+r.u_sms_Options3, 1);  // phones 2 to 4 always get the role "Copy"
+    EXPECT_EQ(+r.u_sms_Options5, 1);
+    EXPECT_STREQ(r.szRoutingActionSC, "1111111111111110");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Input must be in the range 1 - 125"}));
+}
+
+TEST_F(Schedule, ThePrintoutOfTheStoredRowsAsPdf) {
+    std::ofstream(session().root() + "/config/WIN.INI", std::ios::binary)
+        << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
+    Setting("Alarmrouting", "HolidayAlways", "1");
+    Setting("Alarmrouting", "HolidayStart", "202612240800");
+    ARUTEDEF week = artest::Schedule(1, 5), hol = artest::Schedule(0, 0);
+    Put(week.szARouteName, "Weekdays");
+    week.fAPrio3 = week.fAPrio4 = 0;
+    week.saPrimaryDest_byNetAdr = 2;
+    week.saPrimaryDest_byBusAdr = 5;
+    week.bLocalZRA = 1;
+    week.sa[0] = {(12u << 10) | 1, (12u << 10) | 20};
+    week.sa[1] = {(13u << 10) | 1, (13u << 10) | 2};
+    std::strcpy(week.u_sms_zPhoneNo1, "4512345678901");
+    Put(hol.szARouteName, "Holidays");
+    hol.iARouteType = 1;
+    hol.sa[0] = {1, kWholeRange};
+    std::strcpy(hol.u_sms_zPhoneNo1, "4511");
+    std::strcpy(hol.u_sms_zEmailID0, "ops@example.com");
+    AddSchedule(hol);
+    AddSchedule(week);
+    Edit("3", [&](HWND dlg) {
+        drv::click(dlg, IDC_PRINT);
+        drv::click(dlg, IDCANCEL);
+    });
+    const auto jobs = zrm::print::jobs();
+    ASSERT_FALSE(jobs.empty());
+    const auto& job = jobs.back();
+    EXPECT_EQ(job.document, "Alarm schedule");
+    EXPECT_TRUE(std::filesystem::exists(job.pdf));
+    std::vector<std::string> all;
+    for (const auto& p : job.pages) all.insert(all.end(), p.begin(), p.end());
+    ASSERT_GE(all.size(), 20u);
+    EXPECT_EQ(all[0], "ZRM 250:120  Alarm schedule");
+    EXPECT_EQ(all[1].substr(0, 52), "Printed by           ???????????????????? ????????  ");
+    EXPECT_NE(all[1].find("Page 1"), std::string::npos);
+    auto at = [&](const std::string& text) {
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i].rfind(text, 0) == 0) return static_cast<int>(i);
+        return -1;
+    };
+    const int weekly = at("ZRM Alarm schedule - Weekly"), holiday = at("ZRM Alarm schedule - Holiday");
+    ASSERT_GE(weekly, 0);
+    ASSERT_GT(holiday, weekly);
+    EXPECT_EQ(all[weekly + 1].substr(0, 24), "  Start      Stop       ");
+    EXPECT_EQ(all[weekly + 2].substr(0, 16), "Weekdays        ");
+    EXPECT_EQ(all[weekly + 3], "Phone1: 4512345678901");
+    EXPECT_EQ(all[weekly + 11], "  Mon 00:00  Fri 23:59  1  2        002:005  000:000  000:000     ON/OFF/0-1-2-3/OFF");
+    EXPECT_EQ(all[weekly + 12], "  00.000.012.0001 -> 00.000.012.0020, 00.000.013.0001 -> 00.000.013.0002");
+    EXPECT_EQ(all[holiday + 3], "Phone1: 4511");
+    EXPECT_EQ(all[holiday + 7], "Email Ids1: ops@example.com");
+    EXPECT_EQ(all[holiday + 12], "  *");
+    const int period = at("ZRM Alarm schedule - Holiday period");
+    ASSERT_GT(period, holiday);
+    EXPECT_EQ(all[period + 1], "Holiday Manual: ON");
+    EXPECT_EQ(all[period + 3], "2026-12-24 08:00    1995-01-01 00:00");
 }
 
 }  // namespace
