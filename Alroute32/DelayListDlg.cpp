@@ -75,21 +75,21 @@ void LoadDelayList(HWND dlg) {
     SendMessage(list, WM_SETREDRAW, FALSE, 0);
     DbOpenC("DELAYLST", -2);
     DbOpenC("NETCNF", -2);
-    DELAYLST d{};
-    char key[8] = {};
-    short rc = DbGetC("DELAYLST", 0, key, sizeof key, &d, sizeof d, DbOpGetFirst, 0);
-    while (rc == 0) {
-        const int net = std::atoi(d.szNetWork);
-        if (net >= 0 && net < 256) {
-            g.entries[net].flags |= kKnown;
-            g.entries[net].stored = d.byDelay;
-        }
+    // The table answers get-equal by network; a first-and-next walk is not kept in key order.
+    for (int net = 0; net < 256; ++net) {
+        char key[5] = {};
+        std::snprintf(key, sizeof key, "%03d", net);
+        DELAYLST d{};
+        const short rc = DbGetC("DELAYLST", 0, key, 5, &d, sizeof d, DbOpGetEqual, 0);
+        if (rc == 4 || rc == 9) continue;
+        if (rc != 0) break;
+        g.entries[net].flags |= kKnown;
+        g.entries[net].stored = d.byDelay;
         PutDelayLine(dlg, std::string(d.szNetWork, strnlen(d.szNetWork, 4)), g.unknown, d.byDelay);
-        rc = DbGetC("DELAYLST", 0, key, sizeof key, &d, sizeof d, DbOpGetNext, 0);
     }
     NETCNF n{};
     char pattern[8] = "???:125";
-    rc = DbWildCardGetC("NETCNF", 0, pattern, 8, &n, sizeof n, DbOpGetFirst, 0);
+    short rc = DbWildCardGetC("NETCNF", 0, pattern, 8, &n, sizeof n, DbOpGetFirst, 0);
     while (rc == 0) {
         PutDelayLine(dlg, std::string(n.szSysAdr, 3), std::string(n.szIdCode, strnlen(n.szIdCode, 17)), 0);
         rc = DbWildCardGetC("NETCNF", 0, pattern, 8, &n, sizeof n, DbOpGetNext, 0);
