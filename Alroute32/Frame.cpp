@@ -227,7 +227,8 @@ int AlrouteStart(HINSTANCE instance, const char* commandLine, bool* running) {
 
     // Changes need the right the main menu gives this editor; without it the editor only shows.
     const ModeRow& m = kModes[s.mode];
-    if (CheckFunctionRight(m.right) != 0) {
+    const bool editor = s.mode == 0 || s.mode > 2;
+    if (editor && CheckFunctionRight(m.right) != 0) {
         s.readOnly = true;
         MessageBox(s.mainWindow, Txt(547).c_str(), Txt(537).c_str(), MB_OK | MB_ICONINFORMATION);
     }

@@ -1,7 +1,10 @@
 // The frame: which editor a command line opens, the registration row while
 // it runs, the user's right; the holiday period editor and the receiver
 // that routes by it.
+#include <sys/wait.h>
+
 #include "AlrouteFixture.h"
+#include "zrtest/spawn.h"
 
 using namespace aotest;
 
@@ -165,6 +168,38 @@ TEST_F(Frame, HolidayDatesAreCheckedAndLeapDaysOnlyInLeapYears) {
         EXPECT_EQ(Ini("Alarmrouting", "HolidayStart"), c.storedStart.empty() ? "<none>" : c.storedStart);
         EXPECT_EQ(Ini("Alarmrouting", "HolidayStop"), c.storedStop.empty() ? "<none>" : c.storedStop);
     }
+}
+
+// The program as a process of its own.
+TEST_F(Frame, TheProgramRegistersWhileItsEditorIsOpenAndEndsWithIt) {
+    const std::string exe = std::string(ZRM_TEST_BIN_DIR) + "/Alroute32";
+    auto ended = [](pid_t pid, int* code) {
+        int st = 0;
+        const bool done = artest::WaitFor([&] { return waitpid(pid, &st, WNOHANG) == pid; }, 20000);
+        if (code) *code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return done;
+    };
+    SignOnWith(true);
+    // Mode 1 has no editor: the program ends at once.
+    pid_t pid = zrtest::SpawnProgram(exe, {"1"});
+    ASSERT_NE(pid, 0);
+    int code = -1;
+    EXPECT_TRUE(ended(pid, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Count("ZRTAPPL"), 0);
+
+    pid = zrtest::SpawnProgram(exe, {"0"});
+    ASSERT_NE(pid, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(artest::WaitFor([&] { return (dialog = FindWindow(nullptr, "Holiday period")) != nullptr; }, 20000));
+    ASSERT_TRUE(artest::WaitFor([&] { return Count("ZRTAPPL") == 1; }));
+    EXPECT_EQ(db().rows("SELECT szApplNavn, szApplTitel FROM ZRTAPPL")[0],
+              (std::vector<std::string>{"ALROUTE3", "Alarm schedule version 3.0.0.1"}));
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(ended(pid, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Count("ZRTAPPL"), 0);
+    EXPECT_EQ(Count("EVENTLOG"), 0);
 }
 
 TEST(HolidaySteps, WrapAroundTheirRanges) {
