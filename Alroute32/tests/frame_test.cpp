@@ -170,6 +170,29 @@ TEST_F(Frame, HolidayDatesAreCheckedAndLeapDaysOnlyInLeapYears) {
     }
 }
 
+TEST_F(Frame, HolidayBarsStepTheKindOfTheFocusedField) {
+    SignOnWith(true);
+    std::vector<std::string> seen;
+    Edit([&](HWND dlg) {
+        HWND startBar = GetDlgItem(dlg, IDC_HSTART_BAR), stopBar = GetDlgItem(dlg, IDC_HSTOP_BAR);
+        drv::focus(GetDlgItem(dlg, IDC_HSTART_YEAR + 2));
+        drv::scroll(startBar, SB_CTL, SB_LINEUP);
+        seen.push_back(Text(dlg, IDC_HSTART_YEAR + 2));
+        // The start bar with a stop field focused: the start month steps unseen, the stop field shows itself.
+        drv::focus(GetDlgItem(dlg, IDC_HSTOP_YEAR + 1));
+        drv::scroll(startBar, SB_CTL, SB_LINEDOWN);
+        seen.push_back(Text(dlg, IDC_HSTART_YEAR + 1) + "/" + Text(dlg, IDC_HSTOP_YEAR + 1));
+        drv::focus(GetDlgItem(dlg, IDC_HSTOP_YEAR));
+        drv::scroll(stopBar, SB_CTL, SB_LINEUP);
+        seen.push_back(Text(dlg, IDC_HSTOP_YEAR));
+        drv::click(dlg, IDOK);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"02", "01/01", "1996"}));
+    // OK reads the fields.
+    EXPECT_EQ(Ini("Alarmrouting", "HolidayStart"), "199501020000");
+    EXPECT_EQ(Ini("Alarmrouting", "HolidayStop"), "199601010000");
+}
+
 // The program as a process of its own.
 TEST_F(Frame, TheProgramRegistersWhileItsEditorIsOpenAndEndsWithIt) {
     const std::string exe = std::string(ZRM_TEST_BIN_DIR) + "/Alroute32";
