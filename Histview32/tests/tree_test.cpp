@@ -16,6 +16,7 @@
 #include "zrplatform/print.h"
 #include "ExtLogSelection.h"
 #include "zrplatform/msgbox.h"
+#include "NETCNF.h"
 #include "Period.h"
 #include "SelectLog.h"
 #include "ZR2LOG.h"
@@ -391,6 +392,12 @@ TEST_F(LogTreeTest, TablesOfCheckedLogsPrintedForBothGenerations) {
 }
 
 TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
+    // The exporter takes the sample times of a gateway's log from the gateway's unit type.
+    NETCNF gateway{};
+    Put(gateway.szSysAdr, "001:125");
+    Put(gateway.szIdCode, "GW NORTH");
+    gateway.iUSType = 33;
+    ASSERT_EQ(DbInsertC("NETCNF", 0, &gateway, sizeof gateway), 0);
     HWND main = StartInMode('g');
     drv::pump();
     HWND d = g_ExtLogSelection;
@@ -425,8 +432,11 @@ TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
     std::ifstream in(file);
     std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The file names the checked parameters of the log.
-    for (const char* want : {"Cold roomXYZ", "[01] Cold roomXYZ", "Value 1", "Value 3", "[01],[02],[03]"})
+    for (const char* want : {"Cold roomXYZ", "[01] Cold roomXYZ", "Value 1", "Value 3",
+                             "Log name,ZRA system addr.,", "Par. type,\r\n", "      Date/Time    ,[01],[02],[03],\r\n",
+                             "2014-02-10 01:00:00,10.0,20.0,30.0,\r\n", "2014-02-10 01:04:00,14.0,24.0,34.0,\r\n"})
         EXPECT_NE(csv.find(want), std::string::npos) << want << "\n" << csv;
+    EXPECT_EQ(csv.find("2014-02-10 01:05:00"), std::string::npos) << csv;
     DestroyWindow(d);
     DestroyWindow(main);
     g_MainWindow = nullptr;
