@@ -1,6 +1,7 @@
 // The log presentation's resources: the Select Log dialog and the texts.
 #include <windows.h>
 
+#include "ExportFile.h"
 #include "ExtLogSelection.h"
 #include "GraphView.h"
 #include "LogTree.h"
@@ -134,17 +135,24 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {6, "BUTTON", "S&etup", BS_PUSHBUTTON | WS_TABSTOP, 0, 336, 280, 36, 14},
         {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 376, 280, 36, 14},
     }});
-    r.dialogs.push_back({IDD_EXPORT, "Save Export file", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 260,
-                         60, {
-        {0, "STATIC", "File", SS_LEFT, 0, 6, 8, 30, 10},
-        {201, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 40, 6, 214, 12},
-        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 40, 50, 14},
-        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 200, 40, 50, 14},
+    r.dialogs.push_back({IDD_EXPORT, "Save Export file", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200,
+                         130, {
+        {502, "STATIC", "Save File &Name:", SS_LEFT, 0, 6, 6, 80, 10},
+        {201, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 6, 18, 120, 12},
+        {501, "STATIC", "&Files in", SS_LEFT, 0, 6, 34, 40, 10},
+        {202, "STATIC", "", SS_LEFT, 0, 48, 34, 146, 10},
+        {200, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 6, 46, 120, 78},
+        {IDOK, "BUTTON", "Export", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 18, 50, 14},
+        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 36, 50, 14},
     }});
-    r.dialogs.push_back({IDD_EXPORTPROGRESS, "Export logs", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 60, {
-        {0, "STATIC", "Kilobytes", SS_LEFT, 0, 6, 8, 40, 10},
-        {504, "STATIC", "0", SS_LEFT, 0, 50, 8, 60, 10},
-        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 55, 40, 50, 14},
+    r.dialogs.push_back({IDD_EXPORTPROGRESS, "Export logs", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 200, 80, {
+        {501, "STATIC", "Exporting logs to", SS_LEFT, 0, 6, 6, 100, 10},
+        {502, "EDIT", "", ES_AUTOHSCROLL | ES_READONLY | WS_BORDER, 0, 6, 18, 188, 12},
+        {503, "STATIC", "Calculating...", SS_LEFT, 0, 6, 34, 70, 10},
+        {504, "STATIC", "", SS_RIGHT, 0, 80, 34, 50, 10},
+        {505, "STATIC", "KBytes", SS_LEFT, 0, 134, 34, 40, 10},
+        {401, "STATIC", "", SS_SUNKEN, 0, 6, 46, 188, 10},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 75, 60, 50, 14},
     }});
     r.strings = {
         {2, "version"},
@@ -158,6 +166,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {11, "Histview32"},
         {18, "This application(%s) cannot be closed.\nPlease exit ZRM to close the application."},
         {19, "Information"},
+        {20, "Exported log data is invalid!"},
+        {22, "Please change the list seperator to ',' at Control Panel-->Regional Settings-->Customize."},
         {61, "Delete"},
         {70, "Sunday"},
         {71, "Monday"},
@@ -202,6 +212,16 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {501, "Can't allocate initial Log data"},
         {502, "Could not allocate enough memory for Log data"},
         {510, "GlobalLock returned NULL"},
+        {236, "Illegal file extension"},
+        {251, "Another file already has this name - Use anyway?"},
+        {252, "Cannot open file!"},
+        {253, "No filename specified."},
+        {254, "Error detected in filename."},
+        {255, "Wildcards not allowed."},
+        {263, "It is not posible to import this file format!"},
+        {264, "The selected list separator is not found in the file."},
+        {270, "Checksum error !\nFile cannot be used"},
+        {271, "Not enough memory to import the file."},
         {575, "Error"},
         {576, "Warning"},
         {810, "All"},

@@ -1,6 +1,8 @@
 // The log tree of the first generation against filled log tables: units,
 // lazy logs and parameters, checks at every level, the selection collected
 // from it and handed to the graph, and a selection checked back in.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "LogTree.h"
 #include "Printing.h"
 #include "zrplatform/print.h"
+#include "ExportFile.h"
 #include "ExtLogSelection.h"
 #include "zrplatform/msgbox.h"
 #include "NETCNF.h"
@@ -411,13 +414,16 @@ TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
     HTREEITEM cold = TreeView_GetChild(tree, north);
     SetTreeItemCheck(tree, cold, 1);
     PropagateTreeCheck(tree, cold);
-    const std::string file = program_file("W140210.csv");
+    setenv("ZRM_DRIVE_ROOT", program_file("drives").c_str(), 1);
+    mkdir(program_file("drives").c_str(), 0700);
+    mkdir(program_file("drives/c").c_str(), 0700);
+    const std::string file = program_file("drives/c/W140210.csv");
     {
         drv::OnDialog e(IDD_EXPORT, [&](const drv::OpenedDialog& o) {
             char proposed[256] = {};
             GetDlgItemText(o.dialog, 201, proposed, sizeof proposed);
-            EXPECT_NE(std::string(proposed).find("U140210.csv"), std::string::npos) << proposed;
-            drv::set_field(o.dialog, 201, file);
+            EXPECT_STREQ(proposed, "U140210.csv");
+            drv::set_field(o.dialog, 201, "C:\\W140210.csv");
             drv::click(o.dialog, IDOK);
         });
         ASSERT_TRUE(drv::click(d, IDOK));
@@ -442,4 +448,5 @@ TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
     g_MainWindow = nullptr;
     g_CurrentDialog = nullptr;
     RunMode = 'd';
+    unsetenv("ZRM_DRIVE_ROOT");
 }

@@ -1,0 +1,522 @@
+// Log export files: the file dialogs, the export through the exporter, the
+// import into the import tables and the re-export of what was imported.
+#include <sys/stat.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "ExportFile.h"
+#include "ExtLogSelection.h"
+#include "Frame.h"
+#include "HistviewDbTest.h"
+#include "LogExporter.h"
+#include "LogImport.h"
+#include "LogTree.h"
+#include "NETCNF.h"
+#include "Period.h"
+#include "Printing.h"
+#include "SelectLog.h"
+#include "ZR2LOG.h"
+#include "ZRLOG.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrplatform/msgbox.h"
+
+namespace {
+
+namespace drv = zrm::driver;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A file of the kind with its checksum over everything after the header line.
+std::string WithHeader(int kind, const std::string& body) {
+    uint32_t sum = 0;
+    for (unsigned char c : body) sum += c;
+    char head[32];
+    std::snprintf(head, sizeof head, "%02u %011ld\r\n", unsigned(kind), long(int32_t(sum)));
+    return head + body;
+}
+
+std::vector<float> Floats(const std::string& hex) {
+    std::vector<float> out;
+    for (size_t i = 0; i + 8 <= hex.size(); i += 8) {
+        uint32_t bits = 0;
+        for (int b = 3; b >= 0; --b) bits = bits << 8 | uint32_t(std::stoul(hex.substr(i + 2 * b, 2), nullptr, 16));
+        float f;
+        std::memcpy(&f, &bits, 4);
+        out.push_back(f);
+    }
+    return out;
+}
+
+// A gateway log with its head, parameter lines and one data row of five samples each.
+void AddLog(const char* owner, uint16_t logNo, uint8_t type, const char* name, int params, float base = 10) {
+    ZRLOG head = Row(owner, logNo, type, 0, 0, 0);
+    Put(head.u_LogStmDat.szLogName, name);
+    Put(head.u_LogStmDat.szZRAIdCode, "GW NORTH");
+    Put(head.u_LogStmDat.szZRCIdCode, "CTRL 7");
+    ASSERT_EQ(DbInsertC("ZRLOG", 0, &head, sizeof head), 0);
+    for (int p = 1; p <= params; ++p) {
+        ZRLOG line = Row(owner, logNo, type, 1, static_cast<int16_t>(p), 0);
+        line.lDelTime = 1;
+        Put(line.u_ParStmDat.szParText, ("Value, " + std::to_string(p)).c_str());
+        Put(line.u_ParStmDat.szParDefText, ("Own " + std::to_string(p)).c_str());
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &line, sizeof line), 0);
+        ZRLOG d = Row(owner, logNo, type, 1, static_cast<int16_t>(p), 1391990400 + 3600);
+        d.lDelTime = d.lStartTime + 6000;
+        d.u_LogDat.byMaxIdxUsed = 5;
+        d.u_LogDat.wLogInterval = 60;
+        for (int j = 0; j < 5; ++j) d.u_LogDat.flDataTab[j] = base * p + j + 0.5f;
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &d, sizeof d), 0);
+    }
+    NETCNF gateway{};
+    Put(gateway.szSysAdr, owner);
+    Put(gateway.szIdCode, "GW NORTH");
+    gateway.iUSType = 33;
+    DbInsertC("NETCNF", 0, &gateway, sizeof gateway);
+}
+
+class ExportFileTest : public HistviewDbTest {
+protected:
+    void SetUp() override {
+        HistviewDbTest::SetUp();
+        InitCommonControls();
+        setenv("ZRM_DRIVE_ROOT", program_file("drives").c_str(), 1);
+        mkdir(program_file("drives").c_str(), 0700);
+        mkdir(program_file("drives/c").c_str(), 0700);
+        mkdir(Export("").c_str(), 0700);
+        mkdir(Export("sub").c_str(), 0700);
+        std::ofstream(Export("old.csv")) << "21 x\r\n";
+        std::ofstream(Export("sub/inner.csv")) << "21 x\r\n";
+        WritePrivateProfileString("Install", "EXPDIR", "C:\\EXPORT\\", TeskIniFile());
+        g_ExportDirectory[0] = g_CurrentDirectory[0] = g_SavedEditText[0] = g_ListSelection[0] = 0;
+        g_SavedEditFlag = false;
+        SetDbSelect(0);
+        for (const char* t : {"ZRLOGXP", "ZR2LOGXP"}) ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t));
+    }
+    void TearDown() override {
+        unsetenv("ZRM_DRIVE_ROOT");
+        HistviewDbTest::TearDown();
+    }
+    std::string Export(const std::string& name) const { return program_file("drives/c/EXPORT/" + name); }
+    static std::vector<std::string> ListOf(HWND dialog, int id) {
+        std::vector<std::string> out;
+        HWND list = GetDlgItem(dialog, id);
+        for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+            char t[260] = {};
+            SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(t));
+            out.emplace_back(t);
+        }
+        return out;
+    }
+    static std::string Text(HWND dialog, int id) {
+        char t[300] = {};
+        GetDlgItemText(dialog, id, t, sizeof t);
+        return t;
+    }
+    // The main window of a start mode with a user period of 2014-02-10.
+    HWND StartInMode(char mode) {
+        WriteHistviewText("iPeriodLogLst", "5");
+        WriteHistviewText("FromTime", "2014-02-10 00:00");
+        WriteHistviewText("ToTime", "2014-02-11 00:00");
+        RunMode = mode;
+        RegisterHistviewClasses(GetModuleHandle(nullptr));
+        HWND main = CreateWindowEx(0, "HISTVIEW", "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 650, nullptr, nullptr,
+                                   GetModuleHandle(nullptr), nullptr);
+        ShowWindow(main, SW_SHOW);
+        drv::pump();
+        return main;
+    }
+    void Close(HWND main) {
+        if (g_ExtLogSelection) DestroyWindow(g_ExtLogSelection);
+        DestroyWindow(main);
+        g_MainWindow = nullptr;
+        g_CurrentDialog = nullptr;
+        RunMode = 'd';
+    }
+    // Exports the first gateway's log (all its parameters) through the dialog in export mode.
+    std::string ExportThroughTheDialog(const std::string& typed) {
+        HWND d = g_ExtLogSelection;
+        HWND tree = GetDlgItem(d, IDC_LOGTREE);
+        HTREEITEM unit = TreeView_GetRoot(tree);
+        FillFirstGenLogTree(d, unit, 6);
+        HTREEITEM log = TreeView_GetChild(tree, unit);
+        SetTreeItemCheck(tree, log, 1);
+        PropagateTreeCheck(tree, log);
+        int progressSeen = 0;
+        std::string progressPath;
+        {
+            drv::OnDialog progress(IDD_EXPORTPROGRESS, [&](const drv::OpenedDialog& o) {
+                ++progressSeen;
+                progressPath = Text(o.dialog, 502);
+            });
+            drv::OnDialog save(IDD_EXPORT, [&](const drv::OpenedDialog& o) {
+                drv::set_field(o.dialog, 201, typed);
+                drv::click(o.dialog, IDOK);
+            });
+            EXPECT_TRUE(drv::click(d, IDOK));
+            for (int i = 0; i < 3000 && !IsWindowEnabled(d); ++i) {
+                drv::pump();
+                Sleep(5);
+            }
+        }
+        EXPECT_EQ(ZRMGetExportLOGResult(), kLogExportSucceeded);
+        EXPECT_EQ(progressSeen, 1);
+        EXPECT_EQ(progressPath, g_ExportPath);
+        return g_ExportPath;
+    }
+};
+
+TEST_F(ExportFileTest, NamesOfExportFiles) {
+    struct Case {
+        const char* typed;
+        bool passes;
+        int text;  // the message shown, 0 none
+        const char* after;
+    } cases[] = {
+        {"C:\\EXPORT\\D140210", true, 0, "C:\\EXPORT\\D140210.csv"},
+        {"C:\\EXPORT\\report.txt", false, 236, "C:\\EXPORT\\report.csv"},
+        {"C:\\EXPORT\\REPORT.CSV", true, 0, "C:\\EXPORT\\REPORT.CSV"},
+        // The extension is the file part's: a dot in a folder name is no extension.
+        {"C:\\EXP.2014\\report", true, 0, "C:\\EXP.2014\\report.csv"},
+        {"C:\\EXP.2014\\report.csv", true, 0, "C:\\EXP.2014\\report.csv"},
+        {"C:\\EXPORT\\week.2014.csv", true, 0, "C:\\EXPORT\\week.2014.csv"},
+        {"C:\\EXPORT\\..\\x.csv", false, 254, nullptr},
+        {"C:\\\\x.csv", false, 254, nullptr},
+        {"C:\\EXPORT\\", false, 253, nullptr},
+        {"C:\\EXPORT\\.csv", false, 253, nullptr},
+        {"C:\\EXPORT\\a?.csv", false, 255, nullptr},
+    };
+    std::vector<std::string> shown;
+    zrm::ScopedMessageBoxHandler boxes([&](const zrm::MessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return IDOK;
+    });
+    const std::map<int, std::string> texts = {{236, "Illegal file extension"},
+                                              {253, "No filename specified."},
+                                              {254, "Error detected in filename."},
+                                              {255, "Wildcards not allowed."}};
+    for (const auto& c : cases) {
+        shown.clear();
+        char path[257];
+        std::strcpy(path, c.typed);
+        EXPECT_EQ(CheckExportFileName(nullptr, path), c.passes) << c.typed;
+        if (c.after) {
+            EXPECT_STREQ(path, c.after) << c.typed;
+        }
+        if (c.text) {
+            ASSERT_EQ(shown.size(), 1u) << c.typed;
+            EXPECT_EQ(shown[0], texts.at(c.text)) << c.typed;
+        } else {
+            EXPECT_TRUE(shown.empty()) << c.typed;
+        }
+    }
+    char dir[257], file[257];
+    for (auto [path, d, f] : {std::tuple{"C:\\EXPORT\\a.csv", "C:\\EXPORT\\", "a.csv"}, {"C:a.csv", "C:\\", "a.csv"},
+                              {"a.csv", "", "a.csv"}, {"sub\\*.csv", "sub\\", "*.csv"}}) {
+        SplitPath(dir, file, path);
+        EXPECT_STREQ(dir, d) << path;
+        EXPECT_STREQ(file, f) << path;
+    }
+    EXPECT_EQ(ResolveDirectory("C:\\EXPORT\\sub\\..\\"), "C:\\EXPORT\\");
+}
+
+TEST_F(ExportFileTest, TheSaveDialogThroughTheDriver) {
+    std::vector<std::string> shown;
+    int answer = IDNO;
+    zrm::ScopedMessageBoxHandler boxes([&](const zrm::MessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return (r.type & MB_YESNO) ? answer : IDOK;
+    });
+    auto run = [&](const std::function<void(HWND)>& act) {
+        drv::OnDialog save(IDD_EXPORT, [&](const drv::OpenedDialog& o) { act(o.dialog); });
+        return DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_EXPORT), nullptr, ExportFileDialogProc,
+                              reinterpret_cast<LPARAM>("W140210.csv"));
+    };
+    // The proposed name, the folder, its files, folders and drives; a typed name confirmed.
+    EXPECT_EQ(run([&](HWND d) {
+                  EXPECT_EQ(Text(d, 201), "W140210.csv");
+                  EXPECT_EQ(Text(d, 202), "C:\\EXPORT");
+                  EXPECT_EQ(ListOf(d, 200), (std::vector<std::string>{"old.csv", "[..]", "[sub]", "[-c-]"}));
+                  drv::set_field(d, 201, "D140210");
+                  drv::click(d, IDOK);
+              }),
+              1);
+    EXPECT_STREQ(g_ExportPath, "C:\\EXPORT\\D140210.csv");
+    struct stat st {};
+    EXPECT_NE(stat(Export("D140210.csv").c_str(), &st), 0) << "the test file is deleted again";
+    // A wrong extension stays with the corrected name; an existing file answered No stays too.
+    shown.clear();
+    EXPECT_EQ(run([&](HWND d) {
+                  drv::set_field(d, 201, "report.txt");
+                  drv::click(d, IDOK);
+                  EXPECT_TRUE(IsWindow(d));
+                  EXPECT_EQ(Text(d, 201), "C:\\EXPORT\\report.csv");
+                  drv::choose(GetDlgItem(d, 200), 0);
+                  EXPECT_EQ(Text(d, 201), "old.csv");
+                  drv::click(d, IDOK);
+                  EXPECT_EQ(Text(d, 201), "old.csv");
+                  drv::click(d, IDCANCEL);
+              }),
+              0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Illegal file extension",
+                                               "Another file already has this name - Use anyway?"}));
+    // A folder with the mask lists that folder and becomes the export folder; Yes takes an existing file.
+    answer = IDYES;
+    EXPECT_EQ(run([&](HWND d) {
+                  drv::choose(GetDlgItem(d, 200), 2);
+                  EXPECT_EQ(Text(d, 201), "sub\\*.csv");
+                  drv::click(d, IDOK);
+                  EXPECT_EQ(Text(d, 202), "C:\\EXPORT\\sub");
+                  EXPECT_EQ(ListOf(d, 200), (std::vector<std::string>{"inner.csv", "[..]", "[-c-]"}));
+                  drv::set_field(d, 201, "inner.csv");
+                  drv::click(d, IDOK);
+              }),
+              1);
+    EXPECT_STREQ(g_ExportPath, "C:\\EXPORT\\sub\\inner.csv");
+}
+
+TEST_F(ExportFileTest, CancelOfTheProgressDialogIsAnsweredOnce) {
+    std::strcpy(g_ExportPath, "C:\\EXPORT\\W140210.csv");
+    g_PrintCancelled = false;
+    HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_EXPORTPROGRESS), nullptr, ExportProgressDialogProc, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(g_ExportDialog, d);
+    EXPECT_EQ(Text(d, 502), "C:\\EXPORT\\W140210.csv");
+    EXPECT_EQ(Text(d, 503), "Calculating...");
+    EXPECT_TRUE(drv::click(d, IDCANCEL));
+    EXPECT_TRUE(g_PrintCancelled);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDCANCEL)));
+    EXPECT_TRUE(IsWindow(d)) << "the exporter removes it";
+    SendMessage(d, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(d));
+    EXPECT_EQ(g_ExportDialog, nullptr);
+    g_PrintCancelled = false;
+}
+
+// Exported, imported into ZRLOGXP, the imported rows put back as the live
+// rows and exported again: the two files are equal byte for byte, under
+// both list separator settings.
+TEST_F(ExportFileTest, AFirstGenerationFileImportedBackExportsTheSameBytes) {
+    for (const char* sep : {",", ";"}) {
+        SCOPED_TRACE(sep);
+        WriteProfileString("intl", "sList", sep);
+        WriteProfileString("intl", "sDecimal", sep[0] == ';' ? "," : ".");
+        for (const char* t : {"ZRLOG", "ZRLOGXP", "NETCNF"}) ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t));
+        db().exec("DELETE FROM ZRLOG_001");
+        AddLog("001:125", 4, 2, "Cold roomXYZ", 3);
+        HWND main = StartInMode('g');
+        ASSERT_NE(g_ExtLogSelection, nullptr);
+        const std::string name = sep[0] == ';' ? "semicolon" : "comma";
+        const std::string first = ExportThroughTheDialog(name);
+        const std::string a = ReadFile(Export(name + ".csv"));
+        ASSERT_EQ(a.substr(0, 3), "21 ");
+        const std::string cell = sep[0] == ';' ? "2014-02-10 01:00:00;10,5;20,5;30,5;\r\n"
+                                               : "2014-02-10 01:00:00,10.5,20.5,30.5,\r\n";
+        EXPECT_NE(a.find(cell), std::string::npos) << a;
+        EXPECT_NE(a.find("Value: 1"), std::string::npos) << "a comma of a text is exported as a colon";
+
+        ASSERT_EQ(EmptyImportTables(21, false), 0);
+        EXPECT_TRUE(ImportFirstGenFile(g_ExtLogSelection, first.c_str()));
+        EXPECT_EQ(LastImportMessage(), 0);
+        EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGXP WHERE lStartTime = 0")[0][0], "4");
+        auto data = db().rows("SELECT iParNo, lStartTime, u_LogDat_byMaxIdxUsed, u_LogDat_wLogInterval, "
+                              "HEX(u_LogDat_flDataTab) FROM ZRLOGXP WHERE lStartTime > 0 ORDER BY iParNo");
+        ASSERT_EQ(data.size(), 3u);
+        EXPECT_EQ(data[1][1], std::to_string(1391990400 + 3600));
+        EXPECT_EQ(data[1][2], "5");
+        EXPECT_EQ(data[1][3], "60");
+        EXPECT_EQ(Floats(data[1][4])[4], 24.5f);
+
+        // The imported rows as the live rows, and the same export again.
+        ASSERT_TRUE(db().exec("DELETE FROM ZRLOG"));
+        ASSERT_TRUE(db().exec("DELETE FROM ZRLOG_001"));
+        ASSERT_TRUE(db().exec("INSERT INTO ZRLOG SELECT * FROM ZRLOGXP WHERE lStartTime = 0"));
+        ASSERT_TRUE(db().exec("INSERT INTO ZRLOG_001 SELECT * FROM ZRLOGXP"));
+        ExportThroughTheDialog("C:\\EXPORT\\again-" + name + ".csv");
+        EXPECT_EQ(ReadFile(Export("again-" + name + ".csv")), a);
+        Close(main);
+    }
+    WriteProfileString("intl", "sList", nullptr);
+    WriteProfileString("intl", "sDecimal", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A block of a first-generation file: the column lines of the given log
+// types (parameters 1..n of log 4 of 001:125) and the data lines as given.
+std::string FirstGenBlock(const std::string& name, int logNo, const std::vector<int>& types,
+                          const std::vector<std::string>& data, char sep = ',') {
+    const std::string S(1, sep);
+    char title[64];
+    std::snprintf(title, sizeof title, "%-31s\r\n", name.c_str());
+    std::string b = std::string(title) + "\r\n";
+    for (int i = 0; i < 13; ++i) b += "t" + S;
+    b += "\r\n";
+    for (size_t j = 0; j < types.size(); ++j) {
+        char line[512];
+        std::snprintf(line, sizeof line, "[%02d] %-20s%s001:125%s001:007%s%-17s%s%-17s%s%-20s%s%-20s%s%d%s%d%s3%s1%s%d%s0\r\n",
+                      int(j + 1), name.c_str(), S.c_str(), S.c_str(), S.c_str(), "GW NORTH", S.c_str(), "CTRL 7",
+                      S.c_str(), ("Par " + std::to_string(j + 1)).c_str(), S.c_str(), "", S.c_str(), logNo, S.c_str(),
+                      types[j], S.c_str(), S.c_str(), S.c_str(), int(j + 1), S.c_str());
+        b += line;
+    }
+    b += "\r\n      Date/Time    " + S;
+    for (size_t j = 0; j < types.size(); ++j) b += "[0" + std::to_string(j + 1) + "]" + S;
+    b += "\r\n";
+    for (const auto& l : data) b += l + "\r\n";
+    return b + "\r\n";
+}
+
+std::string Time(int64_t t) {
+    struct tm b {};
+    const time_t tt = static_cast<time_t>(t);
+    gmtime_r(&tt, &b);
+    char s[80];
+    std::snprintf(s, sizeof s, "%d-%02d-%02d %02d:%02d:%02d", b.tm_year + 1900, b.tm_mon + 1, b.tm_mday, b.tm_hour,
+                  b.tm_min, b.tm_sec);
+    return s;
+}
+
+constexpr int64_t kT0 = 1391990400;  // 2014-02-10 00:00
+
+}  // namespace
+
+// The data rows of imported first-generation samples: intervals, slots, gaps and rows of 100.
+TEST_F(ExportFileTest, SamplesOfAFirstGenerationFileIntoDataRows) {
+    std::vector<std::string> gaps, daily, run, none;
+    for (int i : {0, 1, 2, 3, 7, 8}) gaps.push_back(Time(kT0 + 900 * i) + "," + std::to_string(i) + "," + (i == 1 ? "" : "5") + ",");
+    daily = {Time(kT0) + ",12.5,", Time(kT0 + 86400) + ",********,"};
+    for (int i = 0; i < 250; ++i) run.push_back(Time(kT0 + 60 * i) + "," + std::to_string(i) + ",");
+    std::string body = FirstGenBlock("Gaps", 4, {2, 2}, gaps) + FirstGenBlock("Daily", 5, {3}, daily) +
+                       FirstGenBlock("Run", 6, {2}, run) + FirstGenBlock("Empty", 7, {2}, none);
+    std::ofstream(Export("samples.csv"), std::ios::binary) << WithHeader(21, body);
+    ASSERT_EQ(EmptyImportTables(21, false), 0);
+    EXPECT_TRUE(ImportFirstGenFile(nullptr, "C:\\EXPORT\\samples.csv"));
+    EXPECT_EQ(LastImportMessage(), 0);
+    auto rows = [&](const char* log, int par) {
+        return db().rows("SELECT lStartTime, u_LogDat_byMaxIdxUsed, u_LogDat_wLogInterval, u_LogDat_fFoodSafety, "
+                         "HEX(u_LogDat_flDataTab) FROM ZRLOGXP x WHERE lStartTime > 0 AND iParNo = " +
+                         std::to_string(par) + " AND EXISTS (SELECT 1 FROM ZRLOGXP h WHERE h.byRecType = 0 AND "
+                         "h.u_LogStmDat_szLogName = '" + log + "' AND h.wLogNo = x.wLogNo AND h.byLogType = x.byLogType)"
+                         " ORDER BY lStartTime");
+    };
+    // Every 900 s: four intervals after a sample three missing values end the row, a new one starts.
+    auto g = rows("Gaps", 1);
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[0][0], std::to_string(kT0));
+    EXPECT_EQ(g[0][1], "7");
+    EXPECT_EQ(g[0][2], "900");
+    auto v = Floats(g[0][4]);
+    EXPECT_EQ(v[3], 3.0f);
+    for (int i = 4; i < 7; ++i) EXPECT_TRUE(std::isnan(v[i])) << i;
+    EXPECT_EQ(g[1][0], std::to_string(kT0 + 7 * 900));
+    EXPECT_EQ(g[1][1], "2");
+    // An empty field inside a run is a missing value.
+    auto e = rows("Gaps", 2);
+    ASSERT_FALSE(e.empty());
+    v = Floats(e[0][4]);
+    EXPECT_EQ(v[0], 5.0f);
+    EXPECT_TRUE(std::isnan(v[1]));
+    // A daily food-safety log keeps 86 400 s, stored as 1440 minutes; "********" is the largest value.
+    auto d = rows("Daily", 1);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0][2], "1440");
+    EXPECT_EQ(d[0][3], "1");
+    v = Floats(d[0][4]);
+    EXPECT_EQ(v[0], 12.5f);
+    EXPECT_EQ(v[1], FLT_MAX);
+    // 250 samples: rows of 100, 100 and 50.
+    auto r = rows("Run", 1);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0][1] + "/" + r[1][1] + "/" + r[2][1], "100/100/50");
+    EXPECT_EQ(r[1][0], std::to_string(kT0 + 6000));
+    EXPECT_EQ(Floats(r[2][4])[49], 249.0f);
+    EXPECT_TRUE(rows("Empty", 1).empty());
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGXP WHERE byRecType = 0")[0][0], "4");
+}
+
+// The import mode of the dialog: its file list, and the files it refuses.
+TEST_F(ExportFileTest, TheImportModeRefusesBadFilesBeforeTouchingATable) {
+    const std::string good = WithHeader(21, FirstGenBlock("Imported", 4, {2}, {Time(kT0) + ",1.5,", Time(kT0 + 60) + ",2.5,"}));
+    std::ofstream(Export("good.csv"), std::ios::binary) << good;
+    std::string wrong = good;
+    wrong[wrong.size() - 9] = '7';  // a digit of a value
+    std::ofstream(Export("badsum.csv"), std::ios::binary) << wrong;
+    std::ofstream(Export("cut.csv"), std::ios::binary) << good.substr(0, good.size() - 40);
+    std::ofstream(Export("kind99.csv"), std::ios::binary) << "99" << good.substr(2);
+    std::ofstream(Export("semi.csv"), std::ios::binary)
+        << WithHeader(21, FirstGenBlock("Semicolon", 4, {2}, {Time(kT0) + ";1,5;", Time(kT0 + 60) + ";2,5;"}, ';'));
+    SetLogTableList("ZRLOGXP,ZR2LOGXP,");
+    for (const char* t : {"ZRLOGXP", "ZR2LOGXP"}) ASSERT_LE(DbOpenC(t, 0), 0);
+    ZRLOG marker = Row("009:125", 1, 2, 0, 0, 0);
+    ASSERT_EQ(DbInsertC("ZRLOGXP", 0, &marker, sizeof marker), 0);
+
+    std::vector<std::string> shown;
+    zrm::ScopedMessageBoxHandler boxes([&](const zrm::MessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return IDOK;
+    });
+    HWND main = StartInMode('j');
+    HWND d = CreateExtLogSelection(main, 106);
+    ASSERT_NE(d, nullptr);
+    drv::pump();
+    EXPECT_EQ(Text(d, 202), "C:\\EXPORT");
+    EXPECT_EQ(ListOf(d, IDC_IMPORTLIST),
+              (std::vector<std::string>{"badsum.csv", "cut.csv", "good.csv", "kind99.csv", "old.csv", "semi.csv", "[..]",
+                                        "[sub]", "[-c-]"}));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 110)));
+    auto importing = [&](const std::string& name) {
+        shown.clear();
+        drv::set_field(d, 201, name);
+        drv::click(d, IDOK);
+        drv::pump();
+        return db().rows("SELECT COUNT(*) FROM ZRLOGXP")[0][0];
+    };
+    // A kind that is no export kind: refused, the import table as it was.
+    EXPECT_EQ(importing("kind99.csv"), "1");
+    EXPECT_EQ(shown, (std::vector<std::string>{"It is not posible to import this file format!"}));
+    // A wrong checksum and a cut file: refused with text 270, nothing imported.
+    for (const char* name : {"badsum.csv", "cut.csv"}) {
+        EXPECT_EQ(importing(name), "0") << name;
+        EXPECT_EQ(shown, (std::vector<std::string>{"Checksum error !\nFile cannot be used"})) << name;
+    }
+    // A file that is not there says so.
+    EXPECT_EQ(importing("missing.csv"), "0");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Cannot open file!"}));
+    // Another list separator than the system's is refused, unless it is taken from the file's end.
+    EXPECT_EQ(importing("semi.csv"), "0");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].substr(0, 53), "The selected list separator is not found in the file.");
+    WritePrivateProfileString("Histview", "AutoListSepDetect", "1", TeskIniFile());
+    EXPECT_EQ(importing("semi.csv"), "3");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(Floats(db().rows("SELECT HEX(u_LogDat_flDataTab) FROM ZRLOGXP WHERE lStartTime > 0")[0][0])[0], 1.5f);
+    WritePrivateProfileString("Histview", "AutoListSepDetect", nullptr, TeskIniFile());
+    // The file chosen in the list is imported; the tree shows the imported log.
+    drv::choose(GetDlgItem(d, IDC_IMPORTLIST), 2);
+    EXPECT_EQ(Text(d, 201), "good.csv");
+    shown.clear();
+    drv::click(d, IDOK);
+    drv::pump();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGXP WHERE lStartTime > 0")[0][0], "1");
+    EXPECT_EQ(g_DbSelect, 0);
+    EXPECT_EQ(Text(d, IDCANCEL), "Cancel");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK)));
+    HWND tree = GetDlgItem(d, IDC_LOGTREE);
+    EXPECT_NE(TreeView_GetRoot(tree), nullptr);
+    Close(main);
+}
