@@ -206,6 +206,9 @@ struct Reader {
                 // The whole interval: a daily log keeps its 86 400 s.
                 const bool minutes = dbSelect != 2 && c.logType == 0;
                 r.u_LogDat.wLogInterval = static_cast<int32_t>(minutes ? c.interval / 60 : c.interval);
+                // The time its values reach, as in every second-generation data row: the
+                // loader and the exporter read no value of a row that ends at time 1.
+                r.lDelTime = static_cast<int32_t>(c.rowStart + int64_t(c.count - 1) * c.interval);
                 DbInsertC(kSecondGenTable, 0, &r, sizeof r);
             }
         }

@@ -24,7 +24,9 @@
 #include "Period.h"
 #include "Printing.h"
 #include "SelectLog.h"
+#include "VNETCNF.h"
 #include "ZR2LOG.h"
+#include "ZR2LOGDF.h"
 #include "ZRLOG.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
@@ -519,4 +521,96 @@ TEST_F(ExportFileTest, TheImportModeRefusesBadFilesBeforeTouchingATable) {
     HWND tree = GetDlgItem(d, IDC_LOGTREE);
     EXPECT_NE(TreeView_GetRoot(tree), nullptr);
     Close(main);
+}
+
+// A unit's log exported (kind 23), imported into ZR2LOGXP, put back as the
+// live rows and exported again: the same bytes.
+TEST_F(ExportFileTest, ASecondGenerationFileImportedBackExportsTheSameBytes) {
+    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10) | 1001u;
+    ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    db().exec("DELETE FROM ZR2LOGDF");
+    ZR2LOGDF def{};
+    def.uVirAddr = v;
+    def.wLogGrp = 1;
+    def.u_StmDat.iUSType = 35;
+    def.u_StmDat.lLogInterval = 600;
+    PutWide(def.u_StmDat.szSiteName, "North store");
+    PutWide(def.u_StmDat.szDeviceName, "Case 5");
+    PutWide(def.u_StmDat.szLogGrpName, "Cabinets");
+    ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+    VNETCNF unit{};
+    unit.vn_u_vna_uVirAddr = v;
+    unit.vn_MsgType = 35;
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &unit, sizeof unit), 0);
+    ZR2LOG head{};
+    head.uVirAddr = v;
+    head.wLogGrp = 1;
+    head.wLogDid = 11265 + 5;
+    head.byLogType = 1;
+    PutWide(head.u_LogStmDat.szSiteName, "North store");
+    PutWide(head.u_LogStmDat.szDeviceName, "Case 5");
+    PutWide(head.u_LogStmDat.szLogGrpName, "Cabinets");
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &head, sizeof head), 0);
+    for (uint16_t p = 1; p <= 2; ++p) {
+        ZR2LOG line = head;
+        line.byRecType = 1;
+        line.wLogProbe = p;
+        line.wCid = 7;
+        line.wVid = static_cast<uint16_t>(20 + p);
+        line.lDelTime = 1;
+        std::memset(&line.u_ParStmDat, 0, sizeof line.u_ParStmDat);
+        PutWide(line.u_ParStmDat.szParText, p == 1 ? "Air" : "Defrost");
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &line, sizeof line), 0);
+        ZR2LOG data = line;
+        data.lStartTime = static_cast<int32_t>(kT0 + 3600);
+        data.lDelTime = data.lStartTime + 3000;
+        std::memset(&data.u_LogDat, 0, sizeof data.u_LogDat);
+        data.u_LogDat.byMaxIdxUsed = 6;
+        data.u_LogDat.wLogInterval = 600;
+        for (int j = 0; j < 6; ++j) data.u_LogDat.flDataTab[j] = p * 1.5f + j;
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &data, sizeof data), 0);
+    }
+    SetDbSelect(1);
+    HWND main = StartInMode('g');
+    HWND d = g_ExtLogSelection;
+    ASSERT_NE(d, nullptr);
+    auto exportUnit = [&](const std::string& name) {
+        HWND tree = GetDlgItem(d, IDC_LOGTREE);
+        HTREEITEM u = TreeView_GetRoot(tree);
+        FillSecondGenLogTree(d, u, 6);
+        HTREEITEM log = TreeView_GetChild(tree, u);
+        SetTreeItemCheck(tree, log, 1);
+        PropagateTreeCheck(tree, log);
+        drv::OnDialog save(IDD_EXPORT, [&](const drv::OpenedDialog& o) {
+            drv::set_field(o.dialog, 201, name);
+            drv::click(o.dialog, IDOK);
+        });
+        EXPECT_TRUE(drv::click(d, IDOK));
+        for (int i = 0; i < 3000 && !IsWindowEnabled(d); ++i) {
+            drv::pump();
+            Sleep(5);
+        }
+        EXPECT_EQ(ZRMGetExportLOGResult(), kLogExportSucceeded);
+        return ReadFile(Export(name + ".csv"));
+    };
+    const std::string a = exportUnit("unit");
+    ASSERT_EQ(a.substr(0, 3), "23 ") << a;
+    EXPECT_NE(a.find("      Date/Time    ,[01],[02],\r\n2014-02-10 01:00:00,1.5,3.0,\r\n"), std::string::npos) << a;
+    ASSERT_EQ(EmptyImportTables(23, false), 0);
+    EXPECT_EQ(g_DbSelect, 1);
+    EXPECT_TRUE(ImportSecondGenFile(d, "C:\\EXPORT\\unit.csv"));
+    EXPECT_EQ(LastImportMessage(), 0);
+    auto rows = db().rows("SELECT wLogProbe, wCid, wVid, lStartTime, lDelTime, u_LogDat_byMaxIdxUsed, "
+                          "u_LogDat_wLogInterval FROM ZR2LOGXP WHERE lStartTime > 0 ORDER BY wLogProbe");
+    ASSERT_EQ(rows.size(), 2u) << a;
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"2", "7", "22", std::to_string(kT0 + 3600), std::to_string(kT0 + 6600),
+                                                 "6", "600"}));
+    const std::string table = "ZR2LOG_" + std::to_string(v);
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOG"));
+    ASSERT_TRUE(db().exec("DELETE FROM " + table));
+    ASSERT_TRUE(db().exec("INSERT INTO ZR2LOG SELECT * FROM ZR2LOGXP WHERE lStartTime = 0"));
+    ASSERT_TRUE(db().exec("INSERT INTO " + table + " SELECT * FROM ZR2LOGXP"));
+    EXPECT_EQ(exportUnit("unit-again"), a);
+    Close(main);
+    SetDbSelect(0);
 }
