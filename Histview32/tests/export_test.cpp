@@ -147,11 +147,12 @@ protected:
         RunMode = 'd';
     }
     // Exports the first gateway's log (all its parameters) through the dialog in export mode.
-    std::string ExportThroughTheDialog(const std::string& typed) {
+    std::string ExportThroughTheDialog(const std::string& typed, bool secondGeneration = false) {
         HWND d = g_ExtLogSelection;
         HWND tree = GetDlgItem(d, IDC_LOGTREE);
         HTREEITEM unit = TreeView_GetRoot(tree);
-        FillFirstGenLogTree(d, unit, 6);
+        if (secondGeneration) FillSecondGenLogTree(d, unit, 6);
+        else FillFirstGenLogTree(d, unit, 6);
         HTREEITEM log = TreeView_GetChild(tree, unit);
         SetTreeItemCheck(tree, log, 1);
         PropagateTreeCheck(tree, log);
@@ -575,22 +576,7 @@ TEST_F(ExportFileTest, ASecondGenerationFileImportedBackExportsTheSameBytes) {
     HWND d = g_ExtLogSelection;
     ASSERT_NE(d, nullptr);
     auto exportUnit = [&](const std::string& name) {
-        HWND tree = GetDlgItem(d, IDC_LOGTREE);
-        HTREEITEM u = TreeView_GetRoot(tree);
-        FillSecondGenLogTree(d, u, 6);
-        HTREEITEM log = TreeView_GetChild(tree, u);
-        SetTreeItemCheck(tree, log, 1);
-        PropagateTreeCheck(tree, log);
-        drv::OnDialog save(IDD_EXPORT, [&](const drv::OpenedDialog& o) {
-            drv::set_field(o.dialog, 201, name);
-            drv::click(o.dialog, IDOK);
-        });
-        EXPECT_TRUE(drv::click(d, IDOK));
-        for (int i = 0; i < 3000 && !IsWindowEnabled(d); ++i) {
-            drv::pump();
-            Sleep(5);
-        }
-        EXPECT_EQ(ZRMGetExportLOGResult(), kLogExportSucceeded);
+        ExportThroughTheDialog(name, true);
         return ReadFile(Export(name + ".csv"));
     };
     const std::string a = exportUnit("unit");
@@ -612,5 +598,108 @@ TEST_F(ExportFileTest, ASecondGenerationFileImportedBackExportsTheSameBytes) {
     ASSERT_TRUE(db().exec("INSERT INTO " + table + " SELECT * FROM ZR2LOGXP"));
     EXPECT_EQ(exportUnit("unit-again"), a);
     Close(main);
+    SetDbSelect(0);
+}
+
+namespace {
+
+// A second-generation column line: the two-address form, or the older one-address form.
+std::string UnitColumn(int n, const std::string& name, int device, int logType, int probe, bool twoAddress,
+                       int group = 1) {
+    char line[512];
+    if (twoAddress)
+        std::snprintf(line, sizeof line, "[%02d] %-20s,01.002.003.1001,01.002.003.%04d,%-17s,%-17s,%-20s,%-20s,%d,%d,7,%d,%d,0\r\n",
+                      n, name.c_str(), device, "North store", "Case 5", ("Probe " + std::to_string(probe)).c_str(), "",
+                      group, logType, 20 + probe, probe);
+    else
+        std::snprintf(line, sizeof line, "[%02d] %-20s,01.002.003.1001,%-17s,%-17s,%-20s,%-20s,x,%d,%d,%d,%d,0\r\n", n,
+                      name.c_str(), "North store", "Case 5", ("Probe " + std::to_string(probe)).c_str(), "", group,
+                      logType, device, probe);
+    return line;
+}
+
+std::string UnitBlock(const std::string& name, const std::vector<std::string>& columns,
+                      const std::vector<std::string>& data) {
+    char title[64];
+    std::snprintf(title, sizeof title, "%-31s\r\n", name.c_str());
+    std::string b = std::string(title) + "\r\n";
+    for (int i = 0; i < 13; ++i) b += "t,";
+    b += "\r\n";
+    for (const auto& c : columns) b += c;
+    b += "\r\n      Date/Time    ,";
+    for (size_t j = 0; j < columns.size(); ++j) b += "[0" + std::to_string(j + 1) + "],";
+    b += "\r\n";
+    for (const auto& l : data) b += l + "\r\n";
+    return b + "\r\n";
+}
+
+}  // namespace
+
+TEST_F(ExportFileTest, SamplesOfSecondGenerationAndSystemManagerFiles) {
+    // Column 1 (type 1): samples every 600 s and one four intervals after the last;
+    // column 2 (type 2, no default interval) only at the first two times.
+    std::vector<std::string> data;
+    for (int i : {0, 1, 2, 6}) data.push_back(Time(kT0 + 600 * i) + "," + std::to_string(i) + "," + (i < 2 ? "9" : "") + ",");
+    const std::vector<std::string> two = {UnitColumn(1, "Cabinets", 1006, 1, 1, true), UnitColumn(2, "Cabinets", 1006, 2, 2, true)};
+    auto rowsOf = [&](int probe) {
+        return db().rows("SELECT lStartTime, u_LogDat_byMaxIdxUsed, u_LogDat_wLogInterval, HEX(u_LogDat_flDataTab) "
+                         "FROM ZR2LOGXP WHERE lStartTime > 0 AND wLogProbe = " + std::to_string(probe) +
+                         " ORDER BY lStartTime");
+    };
+    std::ofstream(Export("unit.csv"), std::ios::binary) << WithHeader(23, UnitBlock("Cabinets", two, data));
+    ASSERT_EQ(EmptyImportTables(23, false), 0);
+    EXPECT_TRUE(ImportSecondGenFile(nullptr, "C:\\EXPORT\\unit.csv"));
+    // Kind 23 keeps filling the same row: three missing values, then the sample.
+    auto r = rowsOf(1);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][1], "7");
+    EXPECT_EQ(r[0][2], "600");
+    auto v = Floats(r[0][3]);
+    EXPECT_EQ(v[2], 2.0f);
+    for (int i = 3; i < 6; ++i) EXPECT_TRUE(std::isnan(v[i])) << i;
+    EXPECT_EQ(v[6], 6.0f);
+    // A log of another type keeps its samples, its interval estimated from them.
+    auto t2 = rowsOf(2);
+    ASSERT_EQ(t2.size(), 1u);
+    EXPECT_EQ(t2[0][2], "600");
+    EXPECT_EQ(Floats(t2[0][3])[1], 9.0f);
+    // The head row: the device of the second address (1001 to 11264: plus 10264).
+    auto head = db().rows("SELECT uVirAddr, wLogDid, wSMDid, wLogGrp FROM ZR2LOGXP WHERE byRecType = 0 AND byLogType = 1");
+    ASSERT_EQ(head.size(), 1u);
+    EXPECT_EQ(head[0], (std::vector<std::string>{std::to_string((1u << 26) | (2u << 18) | (3u << 10) | 1001u),
+                                                 std::to_string(1006 + 10264), "0", "1"}));
+
+    // Kind 25: the row is stored at the gap and a new one starts at the sample.
+    std::ofstream(Export("manager.csv"), std::ios::binary) << WithHeader(25, UnitBlock("Cabinets", two, data));
+    ASSERT_EQ(EmptyImportTables(25, false), 0);
+    EXPECT_EQ(g_DbSelect, 2);
+    EXPECT_TRUE(ImportSecondGenFile(nullptr, "C:\\EXPORT\\manager.csv"));
+    r = rowsOf(1);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0][1], "3");
+    EXPECT_EQ(r[1][0], std::to_string(kT0 + 3600));
+    EXPECT_EQ(r[1][1], "1");
+
+    // The older one-address form; an extra field before the log group with ",".
+    std::ofstream(Export("old.csv"), std::ios::binary)
+        << WithHeader(23, UnitBlock("Cabinets", {UnitColumn(1, "Cabinets", 11270, 1, 3, false, 4)}, {Time(kT0) + ",1.5,"}));
+    ASSERT_EQ(EmptyImportTables(23, false), 0);
+    EXPECT_TRUE(ImportSecondGenFile(nullptr, "C:\\EXPORT\\old.csv"));
+    EXPECT_EQ(db().rows("SELECT wLogGrp, byLogType, wLogDid, wLogProbe FROM ZR2LOGXP WHERE byRecType = 1 AND lStartTime = 0"),
+              (std::vector<std::vector<std::string>>{{"4", "1", "11270", "3"}}));
+
+    // A first sample line with fewer fields than the header: text 20, the earlier block stays.
+    std::vector<std::string> shown;
+    zrm::ScopedMessageBoxHandler boxes([&](const zrm::MessageBoxRequest& m) {
+        shown.push_back(m.text);
+        return IDOK;
+    });
+    std::ofstream(Export("short.csv"), std::ios::binary)
+        << WithHeader(23, UnitBlock("Cabinets", {two[0]}, {Time(kT0) + ",1.5,"}) +
+                              UnitBlock("Second", two, {Time(kT0) + ",1.5,"}));
+    ASSERT_EQ(EmptyImportTables(23, false), 0);
+    EXPECT_TRUE(ImportSecondGenFile(nullptr, "C:\\EXPORT\\short.csv"));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Exported log data is invalid!"}));
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZR2LOGXP WHERE lStartTime > 0")[0][0], "1");
     SetDbSelect(0);
 }
