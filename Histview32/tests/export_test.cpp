@@ -22,7 +22,10 @@
 #include "LogTree.h"
 #include "NETCNF.h"
 #include "Period.h"
+#include "PrintColumns.h"
 #include "Printing.h"
+#include "UserLists.h"
+#include "ZRLIST.h"
 #include "SelectLog.h"
 #include "VNETCNF.h"
 #include "ZR2LOG.h"
@@ -702,4 +705,88 @@ TEST_F(ExportFileTest, SamplesOfSecondGenerationAndSystemManagerFiles) {
     EXPECT_EQ(shown, (std::vector<std::string>{"Exported log data is invalid!"}));
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZR2LOGXP WHERE lStartTime > 0")[0][0], "1");
     SetDbSelect(0);
+}
+
+// The title and columns of a log chosen for printing: from the tree's selection and from a user list.
+TEST_F(ExportFileTest, PrintTitleAndColumnsOfALogAndOfAUserList) {
+    AddLog("001:125", 4, 2, "Cold roomXYZ", 14);
+    HWND d = CreateWindowEx(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND list = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | LBS_NOTIFY, 0, 0, 300, 200, d, reinterpret_cast<HMENU>(101),
+                               nullptr, nullptr);
+    g_UserListBoxIndex = 0;
+    ClearCurveSelection();
+    for (int p = 0; p < MAX_CURVES; ++p) {
+        CurveSelection& s = g_CurveSelection[p];
+        std::memcpy(s.szZRASysAdr, "001:125", 8);
+        std::memcpy(s.szZRCSysAdr, "001:007", 8);
+        s.wLogNo = 4;
+        s.byLogType = 2;
+        s.iBlockType = 3;
+        s.iBlockNo = 1;
+        s.iParNo = static_cast<int16_t>(p + 1);
+    }
+    char title[128];
+    ZRLOG_KEY0 key{};
+    ZRLOG head{};
+    ASSERT_TRUE(GetLogTitle(d, title, sizeof title, &key, &head, IDC_LOGTREE));
+    EXPECT_STREQ(title, "Cold roomXYZ");
+    ZRLOG rows[MAX_CURVES];
+    PrintColumnDetail details[MAX_CURVES];
+    // Fourteen parameter rows give the first thirteen columns.
+    ASSERT_EQ(ReadPrintColumns(d, rows, details, IDC_LOGTREE), 13);
+    EXPECT_STREQ(details[12].parText, "Value, 13");
+    EXPECT_STREQ(details[0].name, "CTRL 7");
+    EXPECT_STREQ(details[0].address, "001:007");
+    EXPECT_EQ(rows[12].iParNo, 13);
+    // A list whose second entry has no row: the columns found, in the list's order.
+    ZRLIST l{};
+    std::strcpy(l.szLogLstName, "Night");
+    l.u_dbMode.byMode = 2;
+    std::strcpy(l.szLogLstTitle, "Cold rooms");
+    l.byCnt = 3;
+    for (int i : {0, 1, 2}) {
+        ZRLIST_ENTRY& e = l.entries[i];
+        std::memcpy(e.u_szZRASysAdr, "001:125", 8);
+        std::memcpy(e.szZRCSysAdr, "001:007", 8);
+        e.byLogType = 2;
+        e.wLogNo = 4;
+        e.iBlockType = 3;
+        e.iBlockNo = 1;
+        e.iParNo = static_cast<int16_t>(i == 0 ? 5 : i == 1 ? 99 : 2);
+    }
+    ASSERT_EQ(DbInsertC("ZRLIST", 0, &l, sizeof l), 0);
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(UserListLine(l).c_str()));
+    SendMessage(list, LB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(GetLogTitle(d, title, sizeof title, &key, &head, 101));
+    EXPECT_STREQ(title, "Night,Cold rooms");
+    ASSERT_EQ(ReadPrintColumns(d, rows, details, 101), 2);
+    EXPECT_STREQ(details[0].parText, "Value, 5");
+    EXPECT_STREQ(details[1].parText, "Value, 2");
+    // A system-manager log whose group has no name: an empty title; its probe's column.
+    ZR2LOG line{};
+    line.uVirAddr = 77;
+    line.wLogGrp = 3;
+    line.wLogProbe = 1;
+    line.wLogDid = 16;
+    line.byRecType = 1;
+    line.byLogType = 1;
+    line.lDelTime = 1;
+    PutWide(line.u_ParStmDat.szParText, "Suction");
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &line, sizeof line), 0);
+    ClearCurveSelection();
+    g_CurveSelection[0].v2.uVirAddr = 77;
+    g_CurveSelection[0].v2.wLogDid = 16;
+    g_CurveSelection[0].wLogNo = 3;
+    g_CurveSelection[0].iParNo = 1;
+    g_CurveSelection[0].byLogType = 1;
+    SetDbSelect(2);
+    ZR2LOG unitHead{};
+    ZR2LOG_KEY0 key2{};
+    ASSERT_TRUE(GetLogTitle(d, title, sizeof title, &key2, &unitHead, IDC_LOGTREE));
+    EXPECT_STREQ(title, "");
+    ASSERT_EQ(ReadPrintColumns(d, rows, details, IDC_LOGTREE), 1);
+    EXPECT_EQ(std::string(details[0].parText), std::string("Suction") + std::string(24, ' '));
+    SetDbSelect(0);
+    DestroyWindow(d);
+    ClearCurveSelection();
 }
