@@ -450,3 +450,72 @@ TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
     RunMode = 'd';
     unsetenv("ZRM_DRIVE_ROOT");
 }
+
+// Database index 2: system managers' logs per group and device, the probes
+// marked, and the rows that give a checked probe its device and ids.
+TEST_F(LogTreeTest, SystemManagerLogsGroupedByGroupAndDevice) {
+    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10);
+    ZR2LOGDF def{};
+    def.uVirAddr = v;
+    def.u_StmDat.iUSType = 37;
+    ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+    auto add = [&](uint8_t rec, uint16_t group, uint16_t device, uint16_t probe, const char* text, uint16_t cid = 0,
+                   uint16_t vid = 0, uint8_t type = 1) {
+        ZR2LOG r{};
+        r.uVirAddr = v;
+        r.byRecType = rec;
+        r.wLogGrp = group;
+        r.wLogDid = device;
+        r.wLogProbe = probe;
+        r.wCid = cid;
+        r.wVid = vid;
+        r.byLogType = type;
+        r.lDelTime = rec ? 1 : 0;
+        if (rec == 0) {
+            PutWide(r.u_LogStmDat.szLogGrpName, text);
+            PutWide(r.u_LogStmDat.szSiteName, "Store");
+        } else {
+            PutWide(r.u_ParStmDat.szParText, text);
+        }
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, sizeof r), 0);
+    };
+    add(0, 1, 16, 0, "Cabinets");
+    add(0, 2, 16, 0, "sc617 rack");
+    add(1, 1, 16, 1, "Air", 7, 21);
+    add(1, 1, 16, 2, "Defrost", 7, 22, 0);
+    add(1, 2, 16, 4, "Suction");
+    add(1, 9, 5, 4, "Suction own", 8, 40);
+    SetDbSelect(2);
+    FillSecondGenLogTree(dialog_, nullptr, 1);
+    ASSERT_EQ(Texts(nullptr), std::vector<std::string>{"01.002.003:0000, Store"});
+    HTREEITEM unit = Nth(nullptr, 0);
+    FillSecondGenLogTree(dialog_, unit, 6);
+    EXPECT_EQ(Texts(unit), (std::vector<std::string>{"01.002.003:001 Cabinets  {001}", "01.002.003:002 sc617 rack  {002}"}));
+    HTREEITEM cabinets = Nth(unit, 0), rack = Nth(unit, 1);
+    EXPECT_EQ(Texts(cabinets), (std::vector<std::string>{"  01, Air, ", "~ 02, Defrost, "}));
+    EXPECT_EQ(Texts(rack), (std::vector<std::string>{"  04, Suction, "}));
+    Check(Nth(cabinets, 1), true);
+    Check(Nth(rack, 0), true);
+    ASSERT_EQ(CollectCheckedParameters(tree_, 1 | 4) & 0xFFFF, 2u);
+    const CurveSelection& a = g_CurveSelection[0];
+    EXPECT_EQ(a.iParNo, 2);
+    EXPECT_EQ(a.byLogType, 0);
+    EXPECT_EQ(a.wLogNo, 1);
+    EXPECT_EQ(a.v2.wLogDid, 16);
+    EXPECT_EQ(a.iBlockType, 7);
+    EXPECT_EQ(a.iBlockNo, 22);
+    // A log of a controller word takes group, device and ids from the unit's own row of the probe.
+    const CurveSelection& b = g_CurveSelection[1];
+    EXPECT_STREQ(b.szText50, "SC617");
+    EXPECT_EQ(b.wLogNo, 9);
+    EXPECT_EQ(b.v2.wLogDid, 5);
+    EXPECT_EQ(b.iBlockType, 8);
+    EXPECT_EQ(b.iBlockNo, 40);
+    UncheckAllTreeItems(tree_);
+    CheckListEntriesInTree(tree_);
+    EXPECT_EQ(StateOf(Nth(cabinets, 1)), 2);
+    EXPECT_EQ(StateOf(Nth(cabinets, 0)), 1);
+    EXPECT_EQ(StateOf(Nth(rack, 0)), 2);
+    SetDbSelect(0);
+}
