@@ -517,5 +517,87 @@ TEST_F(LogTreeTest, SystemManagerLogsGroupedByGroupAndDevice) {
     EXPECT_EQ(StateOf(Nth(cabinets, 1)), 2);
     EXPECT_EQ(StateOf(Nth(cabinets, 0)), 1);
     EXPECT_EQ(StateOf(Nth(rack, 0)), 2);
+
+    // Its table: only the rows of the checked probe's device and ids.
+    auto data = [&](uint16_t cid, uint16_t vid, int32_t start, float base) {
+        ZR2LOG r{};
+        r.uVirAddr = v;
+        r.byRecType = 1;
+        r.wLogGrp = 1;
+        r.wLogDid = 16;
+        r.wLogProbe = 2;
+        r.wCid = cid;
+        r.wVid = vid;
+        r.lStartTime = start;
+        r.lDelTime = start + 1200;
+        r.u_LogDat.byMaxIdxUsed = 3;
+        r.u_LogDat.wLogInterval = 600;
+        for (int j = 0; j < 3; ++j) r.u_LogDat.flDataTab[j] = base + j;
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, sizeof r), 0);
+    };
+    data(7, 22, 1391990400 + 3600, 1.5f);
+    data(9, 99, 1391990400 + 7200, 50.5f);
+    UncheckAllTreeItems(tree_);
+    Check(Nth(cabinets, 1), true);
+    UseCurvePrinter();
+    RunMode = 'f';
+    const size_t before = zrm::print::jobs().size();
+    EXPECT_EQ(PrintLogTables(dialog_, 1391990400, 1391990400 + 86400), 0);
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    const std::string text = PdfText(jobs.back().pdf, program_file("manager.txt"));
+    EXPECT_NE(text.find("2014-02-10 01:20:00 3.5"), std::string::npos) << text;
+    EXPECT_EQ(text.find("50.5"), std::string::npos) << text;
+    RunMode = 'd';
+    unsetenv("ZRM_SPOOL_DIR");
     SetDbSelect(0);
+}
+
+// A compressed first-generation table goes on in "MS Sans Serif" after its
+// first page break; the next table starts in the table font again.
+TEST_F(LogTreeTest, ACompressedTableChangesItsFaceAfterAPageBreak) {
+    UseCurvePrinter();
+    WriteHistviewText("PrintOption", "1");
+    std::strcpy(g_DefaultFontFace, "Courier New");
+    HWND main = StartInMode('f');
+    drv::pump();
+    // A day of minute samples: far more lines than a page holds.
+    for (int r = 0; r < 3; ++r) {
+        ZRLOG d = Row("001:125", 4, 2, 1, 1, 1391990400 + 3600 + r * 6000);
+        d.lDelTime = d.lStartTime + 6000;
+        d.u_LogDat.byMaxIdxUsed = 100;
+        d.u_LogDat.wLogInterval = 60;
+        for (int j = 0; j < 100; ++j) d.u_LogDat.flDataTab[j] = static_cast<float>(j);
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &d, sizeof d), 0);
+    }
+    HWND d = g_ExtLogSelection;
+    ASSERT_NE(d, nullptr);
+    HWND tree = GetDlgItem(d, IDC_LOGTREE);
+    HTREEITEM u = TreeView_GetRoot(tree);
+    FillFirstGenLogTree(d, u, 6);
+    HTREEITEM log = TreeView_GetChild(tree, u);
+    SetTreeItemCheck(tree, log, 1);
+    PropagateTreeCheck(tree, log);
+    const size_t before = zrm::print::jobs().size();
+    {
+        drv::OnDialog p(7, [](const drv::OpenedDialog& o) { drv::click(o.dialog, IDOK); });
+        ASSERT_TRUE(drv::click(d, IDOK));
+    }
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    ASSERT_GE(jobs.back().pages.size(), 2u);
+    const std::string fonts = program_file("fonts.txt");
+    ASSERT_EQ(std::system(("pdffonts '" + jobs.back().pdf + "' > '" + fonts + "'").c_str()), 0);
+    std::ifstream in(fonts);
+    const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(list.find("LiberationMono"), std::string::npos) << list;
+    EXPECT_NE(list.find("LiberationSans"), std::string::npos) << list;
+    std::strcpy(g_DefaultFontFace, "MS Sans Serif");
+    WriteHistviewText("PrintOption", "0");
+    DestroyWindow(d);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+    g_CurrentDialog = nullptr;
+    RunMode = 'd';
+    unsetenv("ZRM_SPOOL_DIR");
 }
