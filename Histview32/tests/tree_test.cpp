@@ -601,3 +601,63 @@ TEST_F(LogTreeTest, ACompressedTableChangesItsFaceAfterAPageBreak) {
     RunMode = 'd';
     unsetenv("ZRM_SPOOL_DIR");
 }
+
+// Cancel in the progress dialog while the worker reads a long second-generation table.
+TEST_F(LogTreeTest, CancelDuringALongTablePrint) {
+    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10);
+    ZR2LOGDF def{};
+    def.uVirAddr = v;
+    def.wLogGrp = 1;
+    def.u_StmDat.iUSType = 35;
+    ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+    ZR2LOG head{};
+    head.uVirAddr = v;
+    head.wLogGrp = 1;
+    head.wLogDid = 11265 + 5;
+    head.byLogType = 1;
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &head, sizeof head), 0);
+    ZR2LOG line = head;
+    line.byRecType = 1;
+    line.wLogProbe = 1;
+    line.lDelTime = 1;
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &line, sizeof line), 0);
+    // 60 rows of 100 minute samples.
+    for (int r = 0; r < 60; ++r) {
+        ZR2LOG d = line;
+        d.lStartTime = 1391990400 + r * 6000;
+        d.lDelTime = d.lStartTime + 5940;
+        d.u_LogDat.byMaxIdxUsed = 100;
+        d.u_LogDat.wLogInterval = 60;
+        for (int j = 0; j < 100; ++j) d.u_LogDat.flDataTab[j] = static_cast<float>(r * 100 + j);
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &d, sizeof d), 0);
+    }
+    SetDbSelect(1);
+    FillSecondGenLogTree(dialog_, nullptr, 1);
+    HTREEITEM unit = Nth(nullptr, 0);
+    FillSecondGenLogTree(dialog_, unit, 6);
+    Check(Nth(unit, 0), true);
+    UseCurvePrinter();
+    RunMode = 'f';
+    const size_t before = zrm::print::jobs().size();
+    int result = -1;
+    {
+        // Cancel is pressed once the dialog is up; the worker is reading by then.
+        drv::OnDialog progress(IDD_PRINTPROGRESS, [](const drv::OpenedDialog& o) {
+            PostMessage(o.dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        result = PrintLogTables(dialog_, 1391990400, 1391990400 + 60 * 6000);
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(g_PrintCancelled);
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    const std::string text = PdfText(jobs.back().pdf, program_file("cancelled.txt"));
+    // The worker had begun the table; the line it was at is its last.
+    EXPECT_NE(text.find("2014-02-10 00:00:00 0.0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2014-02-10 00:01:00"), std::string::npos) << text;
+    g_PrintCancelled = false;
+    RunMode = 'd';
+    unsetenv("ZRM_SPOOL_DIR");
+    SetDbSelect(0);
+}
