@@ -459,6 +459,7 @@ TEST_F(LogTreeTest, SystemManagerLogsGroupedByGroupAndDevice) {
     def.uVirAddr = v;
     def.u_StmDat.iUSType = 37;
     ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOGDF"));
     ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
     auto add = [&](uint8_t rec, uint16_t group, uint16_t device, uint16_t probe, const char* text, uint16_t cid = 0,
                    uint16_t vid = 0, uint8_t type = 1) {
@@ -610,6 +611,7 @@ TEST_F(LogTreeTest, CancelDuringALongTablePrint) {
     def.wLogGrp = 1;
     def.u_StmDat.iUSType = 35;
     ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOGDF"));
     ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
     ZR2LOG head{};
     head.uVirAddr = v;
