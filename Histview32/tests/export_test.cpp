@@ -683,6 +683,16 @@ TEST_F(ExportFileTest, SamplesOfSecondGenerationAndSystemManagerFiles) {
     EXPECT_EQ(r[1][0], std::to_string(kT0 + 3600));
     EXPECT_EQ(r[1][1], "1");
 
+    // A daily system-manager log keeps its whole interval of 86 400 s.
+    std::ofstream(Export("daily.csv"), std::ios::binary)
+        << WithHeader(25, UnitBlock("Cabinets", {two[0]}, {Time(kT0) + ",1.5,", Time(kT0 + 86400) + ",2.5,"}));
+    ASSERT_EQ(EmptyImportTables(25, false), 0);
+    EXPECT_TRUE(ImportSecondGenFile(nullptr, "C:\\EXPORT\\daily.csv"));
+    r = rowsOf(1);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][1], "2");
+    EXPECT_EQ(r[0][2], "86400");
+
     // The older one-address form; an extra field before the log group with ",".
     std::ofstream(Export("old.csv"), std::ios::binary)
         << WithHeader(23, UnitBlock("Cabinets", {UnitColumn(1, "Cabinets", 11270, 1, 3, false, 4)}, {Time(kT0) + ",1.5,"}));
