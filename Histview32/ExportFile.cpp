@@ -15,6 +15,7 @@
 #include "Printing.h"
 #include "Settings.h"
 #include "ZR32.h"
+#include "ZRTexts.h"
 #include "zrplatform/paths.h"
 
 void LinkHistviewResources();
@@ -50,7 +51,14 @@ size_t FilePartStart(const std::string& path) {
 
 int ShowTextBox(HWND owner, int textId, UINT style) {
     char text[256] = {};
-    LoadTextString(owner, nullptr, textId, text, sizeof text);
+    if (textId == 236) {
+        // The core library's own text 236 shares the process's resources with
+        // ours, so this one comes from the text table or stands here.
+        ZRGetStringTxtTaskName("HISTVIEW", 236, text, sizeof text);
+        if (!text[0]) std::snprintf(text, sizeof text, "%s", "Illegal file extension");
+    } else {
+        LoadTextString(owner, nullptr, textId, text, sizeof text);
+    }
     return MessageBox(owner, text, "", style);
 }
 

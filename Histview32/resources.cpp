@@ -7,6 +7,7 @@
 #include "LogTree.h"
 #include "Printing.h"
 #include "SelectLog.h"
+#include "Survey.h"
 
 // Called by the dialogs so that the table is linked into every program.
 void LinkHistviewResources() {}
@@ -154,6 +155,32 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {401, "STATIC", "", SS_SUNKEN, 0, 6, 46, 188, 10},
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 75, 60, 50, 14},
     }});
+    r.dialogs.push_back({IDD_SURVEY, "Print Graph Survey", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0,
+                         420, 220, {
+        {1011, "BUTTON", "Database", BS_GROUPBOX, 0, 6, 4, 130, 30},
+        {110, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 12, 16, 118, 60},
+        {306, "BUTTON", "Log type", BS_GROUPBOX, 0, 6, 38, 130, 30},
+        {103, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 12, 50, 118, 90},
+        {1012, "BUTTON", "Period", BS_GROUPBOX, 0, 140, 4, 274, 70},
+        {111, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 146, 16, 80, 60},
+        {1014, "STATIC", "Scroll:", SS_LEFT, 0, 146, 34, 30, 10},
+        {305, "SCROLLBAR", "", SBS_VERT, 0, 178, 32, 10, 24},
+        {1009, "STATIC", "From:", SS_LEFT, 0, 230, 40, 30, 10},
+        {1010, "STATIC", "To:", SS_LEFT, 0, 230, 60, 30, 10},
+        {101, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL |
+                             WS_TABSTOP, 0, 6, 80, 300, 130},
+        {104, "LISTBOX", "", LBS_SORT | WS_BORDER | WS_DISABLED, 0, 6, 80, 300, 130},
+        {302, "BUTTON", "Print", BS_GROUPBOX, 0, 312, 80, 102, 40},
+        {301, "BUTTON", "&Info", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 318, 92, 40, 10},
+        {304, "BUTTON", "&Curves", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 318, 104, 40, 10},
+        {1013, "BUTTON", "Views", BS_GROUPBOX, 0, 312, 124, 102, 30},
+        {307, "STATIC", "Per page", SS_LEFT, 0, 318, 138, 36, 10},
+        {308, "EDIT", "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 356, 136, 20, 12},
+        {309, "SCROLLBAR", "", SBS_VERT, 0, 378, 136, 10, 12},
+        {IDOK, "BUTTON", "Print", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 318, 196, 30, 14},
+        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 350, 196, 30, 14},
+        {3, "BUTTON", "Setup", BS_PUSHBUTTON | WS_TABSTOP, 0, 382, 196, 30, 14},
+    }});
     r.strings = {
         {2, "version"},
         {3, "LOG Presentation"},
@@ -212,7 +239,6 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {501, "Can't allocate initial Log data"},
         {502, "Could not allocate enough memory for Log data"},
         {510, "GlobalLock returned NULL"},
-        {236, "Illegal file extension"},
         {251, "Another file already has this name - Use anyway?"},
         {252, "Cannot open file!"},
         {253, "No filename specified."},
@@ -235,6 +261,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {891, "Compressed"},
         {900, "Printing Log graph"},
         {901, "Printing Log table"},
+        {903, "Printing graph survey"},
         {902, "on"},
         {909, "There is no PRINTER installed"},
         {910, "Could not print"},
