@@ -109,8 +109,9 @@ struct UnitRun {
         EndPage(dc);
     }
 
-    // One graph into the next slot of the page.
-    void Slot(GraphData* g, int H, int last) {
+    // One graph into the next slot of the page. A graph with data is handed
+    // to its graph window, which frees it when it is closed: true then.
+    bool Slot(GraphData* g, int H, int last) {
         y = (slot == 0 ? 0 : y) + (slot == 0 ? H + 3 * TopMargin : H - TopMargin);
         int flags = graphs % n == 0 ? 2 : 0;
         if (last || graphs % n == n - 1) flags |= 1;
@@ -128,6 +129,7 @@ struct UnitRun {
         if (window && g_MainWindow) SendMessage(g_MainWindow, WM_COMMAND, IDC_GV_CANCEL, 0);
         if (handle) FreeGraphBlock(handle);
         ++slot;
+        return handle != 0;
     }
 
     void GraphPage(int H) {
@@ -146,16 +148,14 @@ struct UnitRun {
                     std::snprintf(g_SelectionTitle, sizeof g_SelectionTitle, "%s", title.c_str());
                     TakeGroup(k);
                     GraphData* g = LoadLog(dialog, from, to);
-                    Slot(g, H, lastLog && k == groups - 1);
-                    if (g) FreeGraphData(g);
+                    if (!Slot(g, H, lastLog && k == groups - 1) && g) FreeGraphData(g);
                     ++graphs;
                 }
                 g_ManagerCurveCount = 0;
             } else {
                 GraphData* g = LoadLog(dialog, from, to);
                 const bool data = g && HasCurveData(g);
-                Slot(g, H, lastLog);
-                if (g) FreeGraphData(g);
+                if (!Slot(g, H, lastLog) && g) FreeGraphData(g);
                 if (data) ++graphs;
             }
             if (graphs % n == 0 || lastLog) break;
