@@ -426,39 +426,6 @@ void DrawLegend(HDC dc, HWND owner, int width, int y0, int x0, GraphData* g, int
     if (release) ReleaseDC(g_MainWindow, use);
 }
 
-void SetPrintMargins(HDC dc) {
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    g_PrintMargins[0] = 8 * tm.tmAveCharWidth;
-    g_PrintMargins[1] = 5 * tm.tmAveCharWidth;
-    g_PrintMargins[2] = 2 * tm.tmHeight;
-    g_PrintMargins[3] = 3 * tm.tmHeight;
-}
-
-int PrintPageHeaderLine(HDC dc, int x, int y, int right, int* page) {
-    char user[32] = {};
-    ZRTBRUG row{};
-    char key[9] = {};
-    if (DbGetC("ZRTBRUG", 0, key, sizeof key, &row, sizeof row, DbOpGetFirst, 0) == 0)
-        std::snprintf(user, sizeof user, "%.21s", row.szBrugNavn);
-    time_t now = time(nullptr);
-    struct tm t {};
-    localtime_r(&now, &t);
-    char line[256];
-    std::snprintf(line, sizeof line, "%s  %s  %04d-%02d-%02d %02d:%02d", Txt(1010).c_str(), user, t.tm_year + 1900,
-                  t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min);
-    UINT old = SetTextAlign(dc, TA_LEFT | TA_TOP);
-    TextOut(dc, x, y, line, static_cast<int>(std::strlen(line)));
-    const int width = Width(dc, line);
-    ++*page;
-    char pageText[64];
-    std::snprintf(pageText, sizeof pageText, "%-s %4u", Txt(1011).c_str(), static_cast<unsigned>(*page));
-    SetTextAlign(dc, TA_RIGHT | TA_TOP);
-    TextOut(dc, right, y, pageText, static_cast<int>(std::strlen(pageText)));
-    SetTextAlign(dc, old);
-    return width;
-}
-
 void PrintPeriodLine(HDC dc, int x, int y, int64_t start, int64_t end, int kind) {
     struct tm a {}, b {};
     BreakDownSeconds(start, &a);

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "CommonHelpers.h"
+#include "ExportFile.h"
 #include "Frame.h"
 #include "GraphView.h"
 #include "LogExporter.h"
+#include "LogImport.h"
 #include "LogLoader.h"
 #include "LogTree.h"
 #include "Period.h"
@@ -90,8 +92,13 @@ void Action(HWND d) {
         OpenGraphFromSelection(d, Kind() == 0 ? 0 : 1, PeriodStart, PeriodEnd, 101);
     }
     if (g_state.modeId == 102 || g_state.modeId == 103) DispatchPrintOrExport(d, PeriodKind, PeriodStart, PeriodEnd);
-    // The import (106) goes through the export engine's dialogs, which this program does not have yet.
     if (g_state.modeId != 103) EnableWindow(d, TRUE);
+}
+
+// The import of the file named in the dialog, then the tree of the database it filled.
+void ImportChosenFile(HWND d) {
+    if (ImportRunning()) return;
+    if (ImportLogFile(d, IDC_IMPORTLIST) != 0) RefillTree(d);
 }
 
 void ListChosen(HWND d, int id) {
@@ -154,6 +161,9 @@ void Init(HWND d, int modeId) {
     ComputeTimes();
     if (modeId == 106) {
         for (int id : {5, 6, 301, 110}) EnableWindow(GetDlgItem(d, id), FALSE);
+        ShowWindow(GetDlgItem(d, 502), SW_HIDE);
+        ShowWindow(GetDlgItem(d, 504), SW_SHOW);
+        InitImportFileList(d);
     } else {
         FillUserListBox(d);
         if (modeId != 101) EnableWindow(GetDlgItem(d, 301), FALSE);
@@ -248,7 +258,13 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
     case WM_COMMAND: {
         const int id = LOWORD(wParam), code = HIWORD(wParam);
         switch (id) {
-        case IDOK: Action(d); return TRUE;
+        case IDOK:
+            if (g_state.modeId == 106) {
+                if (GetFocus() != Tree(d)) ImportChosenFile(d);
+                return TRUE;
+            }
+            Action(d);
+            return TRUE;
         case IDCANCEL:
             if (PeriodKind == PERIOD_USER) {
                 int64_t from = 0, to = 0;
@@ -281,6 +297,13 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
         case 6:
             DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_AUTOPRINT), d, AutoPrintSetupDlgProc, 0);
             return TRUE;
+        case 103:
+            if (g_state.modeId == 106) {
+                if (code == LBN_SELCHANGE) SelectImportListEntry(d, IDC_IMPORTLIST);
+                else if (code == LBN_DBLCLK) ImportChosenFile(d);
+                return TRUE;
+            }
+            [[fallthrough]];
         case 101:
         case 102:
             if (code == LBN_SELCHANGE) ListChosen(d, id);
@@ -321,17 +344,19 @@ void DispatchPrintOrExport(HWND dialog, uint16_t code, int64_t start, int64_t en
         if (DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_PRINT), dialog, PrintDlgProc, 0) != 0)
             PrintLogTables(dialog, start, end);
     } else {
-        char name[12] = {};
+        char name[16] = {};
         MakeExportFileName(name, code, start);
-        if (DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_EXPORT), dialog, ExportDlgProc, reinterpret_cast<LPARAM>(name)) != 0) {
+        if (DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_EXPORT), dialog, ExportFileDialogProc,
+                           reinterpret_cast<LPARAM>(name)) == 1) {
             const int kind = GetTableKind(GetDbSelect());
+            g_PrintCancelled = false;
             HWND progress = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_EXPORTPROGRESS), g_MainWindow,
-                                              ExportProgressDlgProc, 0);
-            if (ZRMExportLOG(g_ExportRequest, g_MainWindow, dialog, progress, static_cast<int32_t>(start),
+                                              ExportProgressDialogProc, 0);
+            if (ZRMExportLOG(g_ExportPath, g_MainWindow, dialog, progress, static_cast<int32_t>(start),
                              static_cast<int32_t>(start >> 32), static_cast<int32_t>(end), static_cast<int32_t>(end >> 32),
                              static_cast<int16_t>(GetSelectionSource()), static_cast<int16_t>(kind),
                              static_cast<int16_t>(code), nullptr) != 0) {
-                // The export could not start: its windows go, the dialog comes back.
+                // The export could not start: its window goes, the dialog comes back.
                 if (progress) DestroyWindow(progress);
                 EnableWindow(dialog, TRUE);
             }
@@ -340,34 +365,4 @@ void DispatchPrintOrExport(HWND dialog, uint16_t code, int64_t start, int64_t en
         }
     }
     SetFocus(GetDlgItem(dialog, IDOK));
-}
-
-char g_ExportRequest[294] = {};
-
-INT_PTR CALLBACK ExportDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_INITDIALOG) {
-        char dir[256] = {};
-        GetPrivateProfileString("Install", "EXPDIR", "", dir, sizeof dir, TeskIniFile());
-        std::string path = dir;
-        if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-        path += reinterpret_cast<const char*>(lParam);
-        SetDlgItemText(d, 201, path.c_str());
-        return TRUE;
-    }
-    if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-        if (LOWORD(wParam) == IDOK) GetDlgItemText(d, 201, g_ExportRequest, sizeof g_ExportRequest);
-        EndDialog(d, LOWORD(wParam) == IDOK && g_ExportRequest[0] ? 1 : 0);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-INT_PTR CALLBACK ExportProgressDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM) {
-    if (msg == WM_INITDIALOG) return TRUE;
-    if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-        ZRMTerminateExportLOG();
-        EnableWindow(GetDlgItem(d, IDCANCEL), FALSE);
-        return TRUE;
-    }
-    return FALSE;
 }

@@ -7,14 +7,6 @@
 #include <cstdint>
 
 constexpr int IDD_EXTLOGSEL = 200;
-constexpr int IDD_EXPORT = 27;
-constexpr int IDD_EXPORTPROGRESS = 28;
-// The export file the export dialog left (the exporter's request text).
-extern char g_ExportRequest[294];
-// "Save Export file": the proposed name (11 characters) in the export folder; 1 on OK.
-INT_PTR CALLBACK ExportDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
-// "Export logs": the kilobytes written (504) and Cancel; the exporter removes it.
-INT_PTR CALLBACK ExportProgressDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 extern HWND g_ExtLogSelection;
 

@@ -12,6 +12,7 @@
 #include "GraphView.h"
 #include "LogLoader.h"
 #include "SelectLog.h"
+#include "Survey.h"
 #include "Settings.h"
 #include "ZR32.h"
 
@@ -200,6 +201,10 @@ LRESULT CALLBACK HistviewWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
         if (GraphViewCommand(window, LOWORD(wParam))) return 0;
         if (LOWORD(wParam) == 101 || LOWORD(wParam) == 102 || LOWORD(wParam) == 103 || LOWORD(wParam) == 106) {
             g_CurrentDialog = CreateExtLogSelection(window, LOWORD(wParam));
+            return 0;
+        }
+        if (LOWORD(wParam) == 107) {
+            g_CurrentDialog = CreateGraphSurveyDialog(window);
             return 0;
         }
         if (LOWORD(wParam) == 105) {

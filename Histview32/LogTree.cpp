@@ -1,9 +1,11 @@
 #include "LogTree.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CurveData.h"
 #include "Frame.h"
@@ -392,11 +394,60 @@ std::string LogText(const ZR2LOG& h) {
     return text;
 }
 
+// The probes of a system manager's log: the log group devices (16) by their
+// group; the unit's own device rows (not 16) whatever their group.
+void FillManagerProbes(HWND tree, HTREEITEM parent, uint32_t v, const ZR2LOG& h) {
+    const bool groupDevice = h.wLogDid == 16;
+    const std::string ptail = "where uVirAddr = " + std::to_string(v) + " AND byRecType = 1" +
+                              (groupDevice ? " AND wLogGrp = " + std::to_string(h.wLogGrp) + " AND wLogDid = 16"
+                                           : std::string(" AND wLogDid != 16")) +
+                              " AND lStartTime = 0 ORDER BY wLogProbe ASC";
+    ZR2LOG line{};
+    bool ok = ReadWhere(SecondTable(), nullptr, 0, &line, sizeof line, DbOpGetGreaterOrEqual, ptail) == 0;
+    for (; ok && line.uVirAddr == v && (!groupDevice || line.wLogGrp == h.wLogGrp);
+         ok = DbGetC(SecondTable(), 0, nullptr, 0, &line, sizeof line, DbOpGetNext, 0) == 0) {
+        if (line.byRecType != 1 || line.lStartTime != 0 || line.lDelTime == 0) continue;
+        if (groupDevice != (line.wLogDid == 16)) continue;
+        char ptext[160];
+        std::snprintf(ptext, sizeof ptext, "%c %02d, %s, %s", line.byLogType > 0 ? ' ' : '~', line.wLogProbe,
+                      NarrowText(line.u_ParStmDat.szParText, 32).c_str(),
+                      NarrowText(line.u_ParStmDat.szParDefText, 32).c_str());
+        InsertTreeItem(tree, &parent, ptext, 3);
+        ZRTrace("B:%s\n", ptext);
+    }
+}
+
+// The logs of a system manager: one per log group and device.
+void FillLogsOfManager(HWND tree, HTREEITEM unit, uint32_t v) {
+    const std::string tail = "where uVirAddr = " + std::to_string(v) +
+                             " AND byRecType = 0 AND lStartTime = 0 ORDER BY wLogGrp ASC, wLogDid ASC";
+    ZR2LOG h{};
+    std::vector<ZR2LOG> heads;
+    bool ok = ReadWhere(SecondTable(), nullptr, 0, &h, sizeof h, DbOpGetGreaterOrEqual, tail) == 0;
+    for (; ok && h.uVirAddr == v; ok = DbGetC(SecondTable(), 0, nullptr, 0, &h, sizeof h, DbOpGetNext, 0) == 0) {
+        if (h.byRecType != 0) continue;
+        if (!heads.empty() && heads.back().wLogGrp == h.wLogGrp && heads.back().wLogDid == h.wLogDid) continue;
+        heads.push_back(h);
+    }
+    for (const ZR2LOG& head : heads) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%02u.%03u.%03u:%03u %s  %c%03u%c", v >> 26, (v >> 18) & 0xFF, (v >> 10) & 0xFF,
+                      head.wLogGrp, NarrowText(head.u_LogStmDat.szLogGrpName, 32).c_str(), '{', head.wLogGrp, '}');
+        HTREEITEM parent = unit;
+        InsertTreeItem(tree, &parent, text, 2);
+        FillManagerProbes(tree, parent, v, head);
+    }
+}
+
 void FillLogsOfSecondGenUnit(HWND tree, HTREEITEM unit) {
     std::string text;
     uint32_t data = 0;
     if (!Item(tree, unit, &text, &data)) return;
     const uint32_t v = UnitOfText(text);
+    if (g_DbSelect == 2) {
+        FillLogsOfManager(tree, unit, v);
+        return;
+    }
     unsigned from = 0;
     for (;;) {
         ZR2LOG h{};
@@ -457,6 +508,41 @@ void FillSecondGenLogTree(HWND dialog, HTREEITEM item, int levels) {
     if ((levels & 6) && item && !Child(tree, item)) FillLogsOfSecondGenUnit(tree, item);
 }
 
+// A system manager's log named by one of the controller words "SC617",
+// "CS617" or "SC717": the word, else empty.
+std::string GroupWord(const std::string& logText) {
+    std::string upper = logText;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* w : {"SC617", "CS617", "SC717"})
+        if (upper.find(w) != std::string::npos) return w;
+    return std::string();
+}
+
+// The probe's row of a system manager: of its own devices (not 16, the
+// latest first), or of the group's device 16.
+bool ManagerProbeRow(uint32_t v, int probe, int group, bool ownDevice, ZR2LOG& row) {
+    const std::string tail =
+        ownDevice ? "where uVirAddr = " + std::to_string(v) + " AND wLogProbe = " + std::to_string(probe) +
+                        " AND wLogDid != 16 ORDER BY lDelTime DESC"
+                  : "where uVirAddr = " + std::to_string(v) + " AND wLogProbe = " + std::to_string(probe) +
+                        " AND wLogGrp = " + std::to_string(group) + " AND wLogDid = 16";
+    return ReadWhere(SecondTable(), nullptr, 0, &row, sizeof row, DbOpGetEqual, tail) == 0;
+}
+
+// The probe number of a parameter text: after the mark for a system manager.
+int ProbeOfText(const std::string& text) { return std::atoi(text.c_str() + (g_DbSelect == 2 && text.size() > 2 ? 2 : 0)); }
+uint8_t TypeOfTexts(const std::string& logText, const std::string& parText) {
+    const std::string& marked = g_DbSelect == 2 ? parText : logText;
+    return !marked.empty() && marked[0] == '~' ? 0 : 1;
+}
+
+// The group of a system manager's log item: its controller word's row, else the number in braces.
+int ManagerGroupOf(uint32_t v, const std::string& logText, int probe) {
+    ZR2LOG row{};
+    if (!GroupWord(logText).empty() && ManagerProbeRow(v, probe, 0, true, row)) return row.wLogGrp;
+    return LogNoFromItemText(logText.c_str());
+}
+
 uint32_t CollectCheckedSecondGen(HWND tree, int flags) {
     if (!(flags & 2)) ClearCurveSelection();
     int n = 0;
@@ -468,9 +554,28 @@ uint32_t CollectCheckedSecondGen(HWND tree, int flags) {
         Item(tree, p, &pt, nullptr);
         CurveSelection& s = g_CurveSelection[n++];
         s.v2.uVirAddr = UnitOfText(ut);
-        s.byLogType = !lt.empty() && lt[0] == '~' ? 0 : 1;
+        s.byLogType = TypeOfTexts(lt, pt);
         s.wLogNo = static_cast<uint16_t>(LogNoFromItemText(lt.c_str()));
-        s.iParNo = static_cast<int16_t>(std::atoi(pt.c_str()));
+        s.iParNo = static_cast<int16_t>(ProbeOfText(pt));
+        if (g_DbSelect == 2) {
+            const std::string word = GroupWord(lt);
+            ZR2LOG row{};
+            if (!word.empty()) {
+                std::snprintf(s.szText50, sizeof s.szText50, "%s", word.c_str());
+                if (ManagerProbeRow(s.v2.uVirAddr, s.iParNo, 0, true, row)) {
+                    s.wLogNo = row.wLogGrp;
+                    s.v2.wLogDid = row.wLogDid;
+                    s.iBlockType = static_cast<int16_t>(row.wCid);
+                    s.iBlockNo = static_cast<int16_t>(row.wVid);
+                }
+            } else {
+                s.v2.wLogDid = 16;
+                if (ManagerProbeRow(s.v2.uVirAddr, s.iParNo, s.wLogNo, false, row)) {
+                    s.iBlockType = static_cast<int16_t>(row.wCid);
+                    s.iBlockNo = static_cast<int16_t>(row.wVid);
+                }
+            }
+        }
         return true;
     });
     return (r & 0xFFFF0000u) | static_cast<uint32_t>(n);
@@ -493,13 +598,14 @@ void CheckSecondGenEntries(HWND tree) {
             SendMessage(tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(l));
             std::string lt;
             Item(tree, l, &lt, nullptr);
-            const uint8_t type = !lt.empty() && lt[0] == '~' ? 0 : 1;
             for (HTREEITEM p = Child(tree, l); p; p = Sibling(tree, p)) {
                 std::string pt;
                 Item(tree, p, &pt, nullptr);
+                const int probe = ProbeOfText(pt);
+                const int group = g_DbSelect == 2 ? ManagerGroupOf(v, lt, probe) : LogNoFromItemText(lt.c_str());
                 for (const CurveSelection& s : g_CurveSelection) {
-                    if (s.v2.uVirAddr != v || s.byLogType != type || s.wLogNo != LogNoFromItemText(lt.c_str()) ||
-                        s.iParNo != std::atoi(pt.c_str()))
+                    if (s.v2.uVirAddr != v || s.byLogType != TypeOfTexts(lt, pt) || s.wLogNo != group ||
+                        s.iParNo != probe)
                         continue;
                     SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(p));
                     SetTreeItemCheck(tree, p, 1);

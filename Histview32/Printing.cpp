@@ -10,6 +10,7 @@
 #include "GraphPaint.h"
 #include "GraphView.h"
 #include "LogLoader.h"
+#include "PrintColumns.h"
 #include "Settings.h"
 #include "ZR32.h"
 
@@ -79,9 +80,7 @@ const DEVMODEA* KeptDeviceMode() {
 }
 
 HFONT SelectTableFont(HDC dc, int points, int weight, int pitch, const char* face) {
-    HFONT f = CreateFont(-MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, 0, 0,
-                         PROOF_QUALITY, static_cast<BYTE>(pitch), face);
-    return static_cast<HFONT>(SelectObject(dc, f));
+    return CreateScaledFont(dc, points, weight, pitch, face);
 }
 
 int FillReportTypeCombo(HWND dialog, const char* section) {

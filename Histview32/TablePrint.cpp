@@ -69,6 +69,9 @@ struct Legend {
 // Where the lines go: the printer directly, or a queue printed at the end.
 struct TableOut {
     int fontWeight = 700;
+    const char* face = nullptr;  // the program's default face when null
+    bool compressed = false;     // [HISTVIEW] PrintOption 1
+    bool firstGen = false;       // a first-generation table is printed
     bool cancelled = false;
     bool queued = false;
     std::vector<std::string> queue;
@@ -77,7 +80,7 @@ struct TableOut {
     void SelectFont() {
         HDC dc = Prnt000GetDC();
         if (!dc) return;
-        HFONT old = SelectTableFont(dc, 8, fontWeight, FIXED_PITCH, g_DefaultFontFace);
+        HFONT old = SelectTableFont(dc, 8, fontWeight, FIXED_PITCH, face ? face : g_DefaultFontFace);
         if (font) DeleteObject(old);
         font = static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT));
     }
@@ -186,10 +189,24 @@ void PrintGroup(TableOut& out, const Legend& legend, Cursor* const* cursors, int
             headed = true;
         }
         if (out.Line(line) == 1) {
+            // A compressed first-generation table goes on in the proportional face.
+            if (out.compressed && out.firstGen) {
+                out.face = "MS Sans Serif";
+                out.fontWeight = 400;
+            }
             out.SelectFont();
             HeaderBlock(out, legend, first, last, from, to, false);
         }
     }
+}
+
+// PrintGroup that tells whether the group gave a line.
+bool PrintGroupLines(TableOut& out, const Legend& legend, Cursor* const* cursors, int first, int last, int64_t from,
+                     int64_t to) {
+    const size_t queued = out.queue.size();
+    const int page = g_page;
+    PrintGroup(out, legend, cursors, first, last, from, to);
+    return out.queue.size() != queued || g_page != page;
 }
 
 // The graph's own samples, less the curve's offset.
@@ -283,6 +300,12 @@ struct SecondGenCursor : RowCursor<ZR2LOG_KEY0, ZR2LOG> {
         std::snprintf(buf, sizeof buf, "where uVirAddr = %u AND wLogGrp = %u AND wLogProbe = %d AND byRecType = 1",
                       s.v2.uVirAddr, s.wLogNo, s.iParNo);
         cond = buf;
+        // A system manager's probe is told apart by its device and ids.
+        if (g_DbSelect == 2) {
+            std::snprintf(buf, sizeof buf, " AND wLogDid = %u AND wCid = %d AND wVid = %d", s.v2.wLogDid,
+                          static_cast<uint16_t>(s.iBlockType), static_cast<uint16_t>(s.iBlockNo));
+            cond += buf;
+        }
     }
     bool Belongs() const override {
         return row.uVirAddr == sel.v2.uVirAddr && row.wLogGrp == sel.wLogNo &&
@@ -352,7 +375,16 @@ struct LogTable {
             const int last = first + size - 1 < MAX_CURVES ? first + size - 1 : MAX_CURVES - 1;
             for (int i = first; i <= last; ++i)
                 if (use[i]) StartCursor(use[i], from, to);
-            PrintGroup(out, legend, use, first, last, from, to);
+            const bool lines = PrintGroupLines(out, legend, use, first, last, from, to);
+            // Compressed system-manager tables: the group of curves 12 and 13
+            // without a line still gets a page of its own with its header.
+            if (!lines && out.queued && out.compressed && g_DbSelect == 2 && first == MAX_CURVES - 2 &&
+                last == MAX_CURVES - 1 && !out.cancelled) {
+                Prnt000NewPage();
+                TableOut direct;
+                direct.fontWeight = out.fontWeight;
+                HeaderBlock(direct, legend, first, last, from, to, true);
+            }
         }
     }
 };
@@ -438,7 +470,7 @@ int PrintLogTables(HWND dialog, int64_t from, int64_t to) {
     }
     if (Prnt000StartDoc(Txt(901, 31).c_str()) != 0) g_PrintCancelled = true;
     TableOut out;
-    out.fontWeight = option == 0 ? 700 : 400;
+    out.compressed = option == 1;
     int result = 0;
     for (int job = 0; job < jobs && !g_PrintCancelled && !out.cancelled && result == 0; ++job) {
         PumpMessages();
@@ -452,9 +484,13 @@ int PrintLogTables(HWND dialog, int64_t from, int64_t to) {
             Prnt000NewPage();
             if (!fromList) CollectCheckedParameters(GetDlgItem(dialog, IDC_LOGTREE), 2);
         }
+        const int kind = GetTableKind(g_DbSelect);
+        // Each table begins in the table font.
+        out.face = nullptr;
+        out.fontWeight = option == 0 ? 700 : 400;
+        out.firstGen = kind == 0;
         out.SelectFont();
         LogTable table;
-        const int kind = GetTableKind(g_DbSelect);
         table.Prepare(kind);
         if (kind == 0) {
             table.Print(out, from, to);

@@ -1,11 +1,13 @@
 // The log presentation's resources: the Select Log dialog and the texts.
 #include <windows.h>
 
+#include "ExportFile.h"
 #include "ExtLogSelection.h"
 #include "GraphView.h"
 #include "LogTree.h"
 #include "Printing.h"
 #include "SelectLog.h"
+#include "Survey.h"
 
 // Called by the dialogs so that the table is linked into every program.
 void LinkHistviewResources() {}
@@ -134,17 +136,50 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {6, "BUTTON", "S&etup", BS_PUSHBUTTON | WS_TABSTOP, 0, 336, 280, 36, 14},
         {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 376, 280, 36, 14},
     }});
-    r.dialogs.push_back({IDD_EXPORT, "Save Export file", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 260,
-                         60, {
-        {0, "STATIC", "File", SS_LEFT, 0, 6, 8, 30, 10},
-        {201, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 40, 6, 214, 12},
-        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 40, 50, 14},
-        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 200, 40, 50, 14},
+    r.dialogs.push_back({IDD_EXPORT, "Save Export file", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200,
+                         130, {
+        {502, "STATIC", "Save File &Name:", SS_LEFT, 0, 6, 6, 80, 10},
+        {201, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 6, 18, 120, 12},
+        {501, "STATIC", "&Files in", SS_LEFT, 0, 6, 34, 40, 10},
+        {202, "STATIC", "", SS_LEFT, 0, 48, 34, 146, 10},
+        {200, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 6, 46, 120, 78},
+        {IDOK, "BUTTON", "Export", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 18, 50, 14},
+        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 36, 50, 14},
     }});
-    r.dialogs.push_back({IDD_EXPORTPROGRESS, "Export logs", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 160, 60, {
-        {0, "STATIC", "Kilobytes", SS_LEFT, 0, 6, 8, 40, 10},
-        {504, "STATIC", "0", SS_LEFT, 0, 50, 8, 60, 10},
-        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 55, 40, 50, 14},
+    r.dialogs.push_back({IDD_EXPORTPROGRESS, "Export logs", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 200, 80, {
+        {501, "STATIC", "Exporting logs to", SS_LEFT, 0, 6, 6, 100, 10},
+        {502, "EDIT", "", ES_AUTOHSCROLL | ES_READONLY | WS_BORDER, 0, 6, 18, 188, 12},
+        {503, "STATIC", "Calculating...", SS_LEFT, 0, 6, 34, 70, 10},
+        {504, "STATIC", "", SS_RIGHT, 0, 80, 34, 50, 10},
+        {505, "STATIC", "KBytes", SS_LEFT, 0, 134, 34, 40, 10},
+        {401, "STATIC", "", SS_SUNKEN, 0, 6, 46, 188, 10},
+        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 75, 60, 50, 14},
+    }});
+    r.dialogs.push_back({IDD_SURVEY, "Print Graph Survey", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0,
+                         420, 220, {
+        {1011, "BUTTON", "Database", BS_GROUPBOX, 0, 6, 4, 130, 30},
+        {110, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 12, 16, 118, 60},
+        {306, "BUTTON", "Log type", BS_GROUPBOX, 0, 6, 38, 130, 30},
+        {103, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 12, 50, 118, 90},
+        {1012, "BUTTON", "Period", BS_GROUPBOX, 0, 140, 4, 274, 70},
+        {111, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 146, 16, 80, 60},
+        {1014, "STATIC", "Scroll:", SS_LEFT, 0, 146, 34, 30, 10},
+        {305, "SCROLLBAR", "", SBS_VERT, 0, 178, 32, 10, 24},
+        {1009, "STATIC", "From:", SS_LEFT, 0, 230, 40, 30, 10},
+        {1010, "STATIC", "To:", SS_LEFT, 0, 230, 60, 30, 10},
+        {101, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL |
+                             WS_TABSTOP, 0, 6, 80, 300, 130},
+        {104, "LISTBOX", "", LBS_SORT | WS_BORDER | WS_DISABLED, 0, 6, 80, 300, 130},
+        {302, "BUTTON", "Print", BS_GROUPBOX, 0, 312, 80, 102, 40},
+        {301, "BUTTON", "&Info", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 318, 92, 40, 10},
+        {304, "BUTTON", "&Curves", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 318, 104, 40, 10},
+        {1013, "BUTTON", "Views", BS_GROUPBOX, 0, 312, 124, 102, 30},
+        {307, "STATIC", "Per page", SS_LEFT, 0, 318, 138, 36, 10},
+        {308, "EDIT", "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 356, 136, 20, 12},
+        {309, "SCROLLBAR", "", SBS_VERT, 0, 378, 136, 10, 12},
+        {IDOK, "BUTTON", "Print", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 318, 196, 30, 14},
+        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 350, 196, 30, 14},
+        {3, "BUTTON", "Setup", BS_PUSHBUTTON | WS_TABSTOP, 0, 382, 196, 30, 14},
     }});
     r.strings = {
         {2, "version"},
@@ -158,6 +193,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {11, "Histview32"},
         {18, "This application(%s) cannot be closed.\nPlease exit ZRM to close the application."},
         {19, "Information"},
+        {20, "Exported log data is invalid!"},
+        {22, "Please change the list seperator to ',' at Control Panel-->Regional Settings-->Customize."},
         {61, "Delete"},
         {70, "Sunday"},
         {71, "Monday"},
@@ -202,6 +239,15 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {501, "Can't allocate initial Log data"},
         {502, "Could not allocate enough memory for Log data"},
         {510, "GlobalLock returned NULL"},
+        {251, "Another file already has this name - Use anyway?"},
+        {252, "Cannot open file!"},
+        {253, "No filename specified."},
+        {254, "Error detected in filename."},
+        {255, "Wildcards not allowed."},
+        {263, "It is not posible to import this file format!"},
+        {264, "The selected list separator is not found in the file."},
+        {270, "Checksum error !\nFile cannot be used"},
+        {271, "Not enough memory to import the file."},
         {575, "Error"},
         {576, "Warning"},
         {810, "All"},
@@ -215,6 +261,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {891, "Compressed"},
         {900, "Printing Log graph"},
         {901, "Printing Log table"},
+        {903, "Printing graph survey"},
         {902, "on"},
         {909, "There is no PRINTER installed"},
         {910, "Could not print"},
@@ -229,8 +276,21 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {950, "[Reduced log data]"},
         {1010, "ZR Logs Printed by"},
         {1011, "Page"},
+        {1014, "Date"},
+        {1015, "Time"},
+        {1100, "Log name"},
+        {1101, "ZRA system addr."},
+        {1102, "ZRC system addr."},
+        {1103, "ZRA ID code"},
+        {1104, "ZRC ID code"},
         {1105, "Default text"},
         {1106, "Custom text"},
+        {1107, "Log no."},
+        {1108, "Log type"},
+        {1109, "Block type"},
+        {1110, "Block no."},
+        {1111, "Par. no."},
+        {1112, "Par. type"},
         {1126, "Could not open ZRLIST.DAT"},
         {1127, "Could not open ZRTBRUG.DAT"},
         {1128, "DateTime"},

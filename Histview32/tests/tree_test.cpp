@@ -1,6 +1,8 @@
 // The log tree of the first generation against filled log tables: units,
 // lazy logs and parameters, checks at every level, the selection collected
 // from it and handed to the graph, and a selection checked back in.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,8 +16,10 @@
 #include "LogTree.h"
 #include "Printing.h"
 #include "zrplatform/print.h"
+#include "ExportFile.h"
 #include "ExtLogSelection.h"
 #include "zrplatform/msgbox.h"
+#include "NETCNF.h"
 #include "Period.h"
 #include "SelectLog.h"
 #include "ZR2LOG.h"
@@ -391,6 +395,12 @@ TEST_F(LogTreeTest, TablesOfCheckedLogsPrintedForBothGenerations) {
 }
 
 TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
+    // The exporter takes the sample times of a gateway's log from the gateway's unit type.
+    NETCNF gateway{};
+    Put(gateway.szSysAdr, "001:125");
+    Put(gateway.szIdCode, "GW NORTH");
+    gateway.iUSType = 33;
+    ASSERT_EQ(DbInsertC("NETCNF", 0, &gateway, sizeof gateway), 0);
     HWND main = StartInMode('g');
     drv::pump();
     HWND d = g_ExtLogSelection;
@@ -404,13 +414,16 @@ TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
     HTREEITEM cold = TreeView_GetChild(tree, north);
     SetTreeItemCheck(tree, cold, 1);
     PropagateTreeCheck(tree, cold);
-    const std::string file = program_file("W140210.csv");
+    setenv("ZRM_DRIVE_ROOT", program_file("drives").c_str(), 1);
+    mkdir(program_file("drives").c_str(), 0700);
+    mkdir(program_file("drives/c").c_str(), 0700);
+    const std::string file = program_file("drives/c/W140210.csv");
     {
         drv::OnDialog e(IDD_EXPORT, [&](const drv::OpenedDialog& o) {
             char proposed[256] = {};
             GetDlgItemText(o.dialog, 201, proposed, sizeof proposed);
-            EXPECT_NE(std::string(proposed).find("U140210.csv"), std::string::npos) << proposed;
-            drv::set_field(o.dialog, 201, file);
+            EXPECT_STREQ(proposed, "U140210.csv");
+            drv::set_field(o.dialog, 201, "C:\\W140210.csv");
             drv::click(o.dialog, IDOK);
         });
         ASSERT_TRUE(drv::click(d, IDOK));
@@ -425,11 +438,228 @@ TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
     std::ifstream in(file);
     std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // The file names the checked parameters of the log.
-    for (const char* want : {"Cold roomXYZ", "[01] Cold roomXYZ", "Value 1", "Value 3", "[01],[02],[03]"})
+    for (const char* want : {"Cold roomXYZ", "[01] Cold roomXYZ", "Value 1", "Value 3",
+                             "Log name,ZRA system addr.,", "Par. type,\r\n", "      Date/Time    ,[01],[02],[03],\r\n",
+                             "2014-02-10 01:00:00,10.0,20.0,30.0,\r\n", "2014-02-10 01:04:00,14.0,24.0,34.0,\r\n"})
         EXPECT_NE(csv.find(want), std::string::npos) << want << "\n" << csv;
+    EXPECT_EQ(csv.find("2014-02-10 01:05:00"), std::string::npos) << csv;
     DestroyWindow(d);
     DestroyWindow(main);
     g_MainWindow = nullptr;
     g_CurrentDialog = nullptr;
     RunMode = 'd';
+    unsetenv("ZRM_DRIVE_ROOT");
+}
+
+// Database index 2: system managers' logs per group and device, the probes
+// marked, and the rows that give a checked probe its device and ids.
+TEST_F(LogTreeTest, SystemManagerLogsGroupedByGroupAndDevice) {
+    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10);
+    ZR2LOGDF def{};
+    def.uVirAddr = v;
+    def.u_StmDat.iUSType = 37;
+    ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOGDF"));
+    ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+    auto add = [&](uint8_t rec, uint16_t group, uint16_t device, uint16_t probe, const char* text, uint16_t cid = 0,
+                   uint16_t vid = 0, uint8_t type = 1) {
+        ZR2LOG r{};
+        r.uVirAddr = v;
+        r.byRecType = rec;
+        r.wLogGrp = group;
+        r.wLogDid = device;
+        r.wLogProbe = probe;
+        r.wCid = cid;
+        r.wVid = vid;
+        r.byLogType = type;
+        r.lDelTime = rec ? 1 : 0;
+        if (rec == 0) {
+            PutWide(r.u_LogStmDat.szLogGrpName, text);
+            PutWide(r.u_LogStmDat.szSiteName, "Store");
+        } else {
+            PutWide(r.u_ParStmDat.szParText, text);
+        }
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, sizeof r), 0);
+    };
+    add(0, 1, 16, 0, "Cabinets");
+    add(0, 2, 16, 0, "sc617 rack");
+    add(1, 1, 16, 1, "Air", 7, 21);
+    add(1, 1, 16, 2, "Defrost", 7, 22, 0);
+    add(1, 2, 16, 4, "Suction");
+    add(1, 9, 5, 4, "Suction own", 8, 40);
+    SetDbSelect(2);
+    FillSecondGenLogTree(dialog_, nullptr, 1);
+    ASSERT_EQ(Texts(nullptr), std::vector<std::string>{"01.002.003:0000, Store"});
+    HTREEITEM unit = Nth(nullptr, 0);
+    FillSecondGenLogTree(dialog_, unit, 6);
+    EXPECT_EQ(Texts(unit), (std::vector<std::string>{"01.002.003:001 Cabinets  {001}", "01.002.003:002 sc617 rack  {002}"}));
+    HTREEITEM cabinets = Nth(unit, 0), rack = Nth(unit, 1);
+    EXPECT_EQ(Texts(cabinets), (std::vector<std::string>{"  01, Air, ", "~ 02, Defrost, "}));
+    EXPECT_EQ(Texts(rack), (std::vector<std::string>{"  04, Suction, "}));
+    Check(Nth(cabinets, 1), true);
+    Check(Nth(rack, 0), true);
+    ASSERT_EQ(CollectCheckedParameters(tree_, 1 | 4) & 0xFFFF, 2u);
+    const CurveSelection& a = g_CurveSelection[0];
+    EXPECT_EQ(a.iParNo, 2);
+    EXPECT_EQ(a.byLogType, 0);
+    EXPECT_EQ(a.wLogNo, 1);
+    EXPECT_EQ(a.v2.wLogDid, 16);
+    EXPECT_EQ(a.iBlockType, 7);
+    EXPECT_EQ(a.iBlockNo, 22);
+    // A log of a controller word takes group, device and ids from the unit's own row of the probe.
+    const CurveSelection& b = g_CurveSelection[1];
+    EXPECT_STREQ(b.szText50, "SC617");
+    EXPECT_EQ(b.wLogNo, 9);
+    EXPECT_EQ(b.v2.wLogDid, 5);
+    EXPECT_EQ(b.iBlockType, 8);
+    EXPECT_EQ(b.iBlockNo, 40);
+    UncheckAllTreeItems(tree_);
+    CheckListEntriesInTree(tree_);
+    EXPECT_EQ(StateOf(Nth(cabinets, 1)), 2);
+    EXPECT_EQ(StateOf(Nth(cabinets, 0)), 1);
+    EXPECT_EQ(StateOf(Nth(rack, 0)), 2);
+
+    // Its table: only the rows of the checked probe's device and ids.
+    auto data = [&](uint16_t cid, uint16_t vid, int32_t start, float base) {
+        ZR2LOG r{};
+        r.uVirAddr = v;
+        r.byRecType = 1;
+        r.wLogGrp = 1;
+        r.wLogDid = 16;
+        r.wLogProbe = 2;
+        r.wCid = cid;
+        r.wVid = vid;
+        r.lStartTime = start;
+        r.lDelTime = start + 1200;
+        r.u_LogDat.byMaxIdxUsed = 3;
+        r.u_LogDat.wLogInterval = 600;
+        for (int j = 0; j < 3; ++j) r.u_LogDat.flDataTab[j] = base + j;
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, sizeof r), 0);
+    };
+    data(7, 22, 1391990400 + 3600, 1.5f);
+    data(9, 99, 1391990400 + 7200, 50.5f);
+    UncheckAllTreeItems(tree_);
+    Check(Nth(cabinets, 1), true);
+    UseCurvePrinter();
+    RunMode = 'f';
+    const size_t before = zrm::print::jobs().size();
+    EXPECT_EQ(PrintLogTables(dialog_, 1391990400, 1391990400 + 86400), 0);
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    const std::string text = PdfText(jobs.back().pdf, program_file("manager.txt"));
+    EXPECT_NE(text.find("2014-02-10 01:20:00 3.5"), std::string::npos) << text;
+    EXPECT_EQ(text.find("50.5"), std::string::npos) << text;
+    RunMode = 'd';
+    unsetenv("ZRM_SPOOL_DIR");
+    SetDbSelect(0);
+}
+
+// A compressed first-generation table goes on in "MS Sans Serif" after its
+// first page break; the next table starts in the table font again.
+TEST_F(LogTreeTest, ACompressedTableChangesItsFaceAfterAPageBreak) {
+    UseCurvePrinter();
+    WriteHistviewText("PrintOption", "1");
+    std::strcpy(g_DefaultFontFace, "Courier New");
+    HWND main = StartInMode('f');
+    drv::pump();
+    // A day of minute samples: far more lines than a page holds.
+    for (int r = 0; r < 3; ++r) {
+        ZRLOG d = Row("001:125", 4, 2, 1, 1, 1391990400 + 3600 + r * 6000);
+        d.lDelTime = d.lStartTime + 6000;
+        d.u_LogDat.byMaxIdxUsed = 100;
+        d.u_LogDat.wLogInterval = 60;
+        for (int j = 0; j < 100; ++j) d.u_LogDat.flDataTab[j] = static_cast<float>(j);
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &d, sizeof d), 0);
+    }
+    HWND d = g_ExtLogSelection;
+    ASSERT_NE(d, nullptr);
+    HWND tree = GetDlgItem(d, IDC_LOGTREE);
+    HTREEITEM u = TreeView_GetRoot(tree);
+    FillFirstGenLogTree(d, u, 6);
+    HTREEITEM log = TreeView_GetChild(tree, u);
+    SetTreeItemCheck(tree, log, 1);
+    PropagateTreeCheck(tree, log);
+    const size_t before = zrm::print::jobs().size();
+    {
+        drv::OnDialog p(7, [](const drv::OpenedDialog& o) { drv::click(o.dialog, IDOK); });
+        ASSERT_TRUE(drv::click(d, IDOK));
+    }
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    ASSERT_GE(jobs.back().pages.size(), 2u);
+    const std::string fonts = program_file("fonts.txt");
+    ASSERT_EQ(std::system(("pdffonts '" + jobs.back().pdf + "' > '" + fonts + "'").c_str()), 0);
+    std::ifstream in(fonts);
+    const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(list.find("LiberationMono"), std::string::npos) << list;
+    EXPECT_NE(list.find("LiberationSans"), std::string::npos) << list;
+    std::strcpy(g_DefaultFontFace, "MS Sans Serif");
+    WriteHistviewText("PrintOption", "0");
+    DestroyWindow(d);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+    g_CurrentDialog = nullptr;
+    RunMode = 'd';
+    unsetenv("ZRM_SPOOL_DIR");
+}
+
+// Cancel in the progress dialog while the worker reads a long second-generation table.
+TEST_F(LogTreeTest, CancelDuringALongTablePrint) {
+    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10);
+    ZR2LOGDF def{};
+    def.uVirAddr = v;
+    def.wLogGrp = 1;
+    def.u_StmDat.iUSType = 35;
+    ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOGDF"));
+    ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+    ZR2LOG head{};
+    head.uVirAddr = v;
+    head.wLogGrp = 1;
+    head.wLogDid = 11265 + 5;
+    head.byLogType = 1;
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &head, sizeof head), 0);
+    ZR2LOG line = head;
+    line.byRecType = 1;
+    line.wLogProbe = 1;
+    line.lDelTime = 1;
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &line, sizeof line), 0);
+    // 60 rows of 100 minute samples.
+    for (int r = 0; r < 60; ++r) {
+        ZR2LOG d = line;
+        d.lStartTime = 1391990400 + r * 6000;
+        d.lDelTime = d.lStartTime + 5940;
+        d.u_LogDat.byMaxIdxUsed = 100;
+        d.u_LogDat.wLogInterval = 60;
+        for (int j = 0; j < 100; ++j) d.u_LogDat.flDataTab[j] = static_cast<float>(r * 100 + j);
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &d, sizeof d), 0);
+    }
+    SetDbSelect(1);
+    FillSecondGenLogTree(dialog_, nullptr, 1);
+    HTREEITEM unit = Nth(nullptr, 0);
+    FillSecondGenLogTree(dialog_, unit, 6);
+    Check(Nth(unit, 0), true);
+    UseCurvePrinter();
+    RunMode = 'f';
+    const size_t before = zrm::print::jobs().size();
+    int result = -1;
+    {
+        // Cancel is pressed once the dialog is up; the worker is reading by then.
+        drv::OnDialog progress(IDD_PRINTPROGRESS, [](const drv::OpenedDialog& o) {
+            PostMessage(o.dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        result = PrintLogTables(dialog_, 1391990400, 1391990400 + 60 * 6000);
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(g_PrintCancelled);
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    const std::string text = PdfText(jobs.back().pdf, program_file("cancelled.txt"));
+    // The worker had begun the table; the line it was at is its last.
+    EXPECT_NE(text.find("2014-02-10 00:00:00 0.0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2014-02-10 00:01:00"), std::string::npos) << text;
+    g_PrintCancelled = false;
+    RunMode = 'd';
+    unsetenv("ZRM_SPOOL_DIR");
+    SetDbSelect(0);
 }

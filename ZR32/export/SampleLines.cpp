@@ -85,6 +85,12 @@ size_t TimeText(uint32_t t, char* out) {
     return n + 15;
 }
 
+// The column's first value time at or after t, 0 when none.
+uint32_t FirstValueFrom(const CLogColumn& c, uint32_t t) {
+    if (t == 0) return c.GetFirstTime();
+    return c.GetNextTime(t - 1);
+}
+
 }  // namespace
 
 bool CLogExporter::AppendCell(std::string& line, const zrexport::ValueStore::Value& value, bool unitColumn) const {
@@ -195,9 +201,10 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
         s = columnCount;
         const int n = std::min(s, kMaxColumns);
         if (kind5 && first) {
-            // The log begins at column 1's first value after the start; without
-            // one it keeps the start (never stepping from time 0).
-            if (const uint32_t next = first->GetNextTime(static_cast<uint32_t>(t))) t = next;
+            // The log begins at column 1's first value at or after the start (t
+            // may already stand on the log's earliest value, which must not be
+            // stepped over); without one it keeps the start (never stepping from time 0).
+            if (const uint32_t next = FirstValueFrom(*first, static_cast<uint32_t>(t))) t = next;
         }
         if (interval <= 0) return kLinesDone;  // no steps to take
         for (; t <= end; t += static_cast<uint32_t>(interval)) {
@@ -246,7 +253,7 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
             candidate[w] = UINT64_MAX;
             CLogColumn* c = cols[w];
             if (!c || c->GetSampleCount() == 0 || !c->GetSample(0) || step[w] == 0 || c->ValueCount() == 0) continue;
-            const uint64_t low = kind5 ? c->GetNextTime(static_cast<uint32_t>(start)) : start;
+            const uint64_t low = kind5 ? FirstValueFrom(*c, static_cast<uint32_t>(start)) : start;
             const uint64_t firstTime = c->GetFirstTime();
             uint64_t D = firstTime + step[w] * uint64_t(k[w]);
             // A candidate before the low bound or not after the previous line's

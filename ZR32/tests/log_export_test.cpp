@@ -414,8 +414,12 @@ TEST_F(SampleLinesTest, FixedSteppingWithGapsAndPeriodKinds) {
               "2024-01-15 10:00:00,1.0,\r\n"
               "2024-01-15 10:01:00,,\r\n"
               "2024-01-15 10:02:00,-32768.0,\r\n");
-    // Period kind 5 begins at the first value after the start.
-    EXPECT_EQ(Lines(q, T0, T0 + 120, 5), "2024-01-15 10:01:00,,\r\n2024-01-15 10:02:00,-32768.0,\r\n");
+    // Period kind 5 begins at the first value at or after the start: a value at
+    // the start is written, and a start between steps moves onto the values.
+    EXPECT_EQ(Lines(q, T0, T0 + 120, 5),
+              "2024-01-15 10:00:00,1.0,\r\n2024-01-15 10:01:00,,\r\n2024-01-15 10:02:00,-32768.0,\r\n");
+    EXPECT_EQ(Lines(q, T0 - 30, T0 + 120, 5),
+              "2024-01-15 10:00:00,1.0,\r\n2024-01-15 10:01:00,,\r\n2024-01-15 10:02:00,-32768.0,\r\n");
     // An end at the top of the clock is narrowed to the last value; no endless stepping.
     EXPECT_EQ(Lines(q, T0 + 60, -1), "2024-01-15 10:01:00,,\r\n2024-01-15 10:02:00,-32768.0,\r\n");
 }
