@@ -77,7 +77,9 @@ struct Suite {
         PostMsgLong(g_brenlow, WM_SVC_ANSWER, w, SvcHalves(1, SVC_LINEDRIVER));
         zrtest::PumpUntil([] { return g_registered; }, 5000);
         PostMsgLong(g_brenlow, WM_SVC_ANSWER, w, SvcHalves(1, SVC_LINEDRIVER));
-        ready = g_registered;
+        // The connect that makes the call; its status reply comes back at once
+        // and the connection is usable a second later.
+        ready = g_registered && Send(1, 1, g_answers) && zrtest::PumpUntil([] { return false; }, 1500) == false;
     }
     ~Suite() {
         if (driver) PostMessage(driver, WM_CLOSE, 0, 0);
@@ -99,7 +101,10 @@ struct Suite {
         return zrtest::PumpUntil([&] { return g_returned > before; }, 5000);
     }
 
-    bool Request(uint8_t seq) {
+    bool Request(uint8_t seq) { return Send(5, seq, g_answers); }
+
+    // A request with a function for unit 300; true when its answer came.
+    bool Send(uint8_t function, uint8_t seq, const int& counter) {
         std::vector<uint8_t> r(kFieldbusGen2Size);
         r[0] = FB_KIND_TO_UNIT;
         r[1] = 0x20 | 2;
@@ -109,12 +114,12 @@ struct Suite {
         uint32_t length = kData, unit = 300;
         std::memcpy(r.data() + 11, &length, 4);
         std::memcpy(r.data() + 19, &unit, 4);
-        r[32] = 5;
+        r[32] = function;
         GlobalStructHandle h = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));
-        int before = g_answers;
+        int before = counter;
         PostMsgLong(g_brenlow, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(me)),
                     SvcHalves(h, FB_RECORD_GEN2));
-        return zrtest::PumpUntil([&] { return g_answers > before; }, 5000);
+        return zrtest::PumpUntil([&] { return counter > before; }, 5000);
     }
 };
 
