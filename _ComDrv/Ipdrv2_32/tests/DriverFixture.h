@@ -117,10 +117,17 @@ protected:
 
     // Starts the driver on the MLNK.INI written and does the hand-shake.
     void Launch() {
-        Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
-        for (int k = 0; k < 1000 && !(brenlow_ = FindWindow("Brenlow", nullptr)); ++k) Sleep(10);
+        const pid_t pid = Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
+        // the windows of this driver, not of one still ending from before
+        auto ours = [&](const char* cls) {
+            HWND w = FindWindow(cls, nullptr);
+            DWORD owner = 0;
+            if (w) GetWindowThreadProcessId(w, &owner);
+            return w && static_cast<pid_t>(owner) == pid ? w : nullptr;
+        };
+        for (int k = 0; k < 1000 && !(brenlow_ = ours("Brenlow")); ++k) Sleep(10);
         ASSERT_NE(brenlow_, nullptr);
-        driver_ = FindWindow("Ipdrv2", nullptr);
+        driver_ = ours("Ipdrv2");
         // The find of the first-generation driver (low word 0) is not answered.
         PostMsgLong(brenlow_, WM_SVC_FIND, me(), SvcHalves(0, SVC_LINEDRIVER));
         PostMsgLong(brenlow_, WM_SVC_FIND, me(), SvcHalves(1, SVC_LINEDRIVER));
