@@ -2,7 +2,8 @@
 // line to the gateway stand-in (one request at a time, a 16-byte telegram),
 // against a plain TCP ping-pong of a frame of the same size on loopback, in
 // one run. The ratio is BM_LineRequest time / BM_TcpPingPong time;
-// BM_BusReturn gives the share of the hand-over between the programs.
+// BM_BusReturn gives the share of the hand-over between the programs (the
+// message bus and the structure store, without the line).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -12,6 +13,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -49,6 +51,21 @@ LRESULT CALLBACK HarnessProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// Waits for done while handling messages. It sleeps in GetMessage until a
+// message comes (a timer on the harness window ends the wait in time), so the
+// harness answers the driver as soon as the driver posts; a poll with
+// Sleep(1) would add a millisecond to every hand-over.
+HWND g_me = nullptr;
+bool WaitFor(const std::function<bool()>& done, DWORD ms) {
+    constexpr UINT_PTR kWake = 77;
+    const DWORD start = GetTickCount();
+    SetTimer(g_me, kWake, ms, nullptr);
+    MSG m;
+    while (!done() && GetTickCount() - start <= ms && GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+    KillTimer(g_me, kWake);
+    return done();
+}
+
 struct Suite {
     zrtest::ScopedSession session;
     std::vector<pid_t> pids;
@@ -57,8 +74,9 @@ struct Suite {
 
     Suite() {
         std::string dir = session.program_dir();
+        g_registered = false;
         if (zrtest::StartStructureServer() != 0) return;
-        me = zrtest::MakeHarnessWindow("Ipdrv2BenchHarness", HarnessProc);
+        me = g_me = zrtest::MakeHarnessWindow("Ipdrv2BenchHarness", HarnessProc);
         pids.push_back(zrtest::SpawnProgram(std::string(ZRM_BENCH_TESTS_DIR) + "/gateway_peer",
                                             {"--log", "/dev/null", "--port-file", dir + "/gw.port"}));
         unsigned port = 0;
@@ -77,7 +95,10 @@ struct Suite {
         PostMsgLong(g_brenlow, WM_SVC_ANSWER, w, SvcHalves(1, SVC_LINEDRIVER));
         zrtest::PumpUntil([] { return g_registered; }, 5000);
         PostMsgLong(g_brenlow, WM_SVC_ANSWER, w, SvcHalves(1, SVC_LINEDRIVER));
-        ready = g_registered;
+        // The connect that makes the call; its status reply comes back at once
+        // and the connection is usable a second later.
+        ready = g_registered && Send(1, 1, g_answers);
+        zrtest::PumpUntil([] { return false; }, 1500);
     }
     ~Suite() {
         if (driver) PostMessage(driver, WM_CLOSE, 0, 0);
@@ -96,10 +117,13 @@ struct Suite {
         int before = g_returned;
         PostMsgLong(g_brenlow, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(me)),
                     SvcHalves(h, FB_RECORD_GEN2));
-        return zrtest::PumpUntil([&] { return g_returned > before; }, 5000);
+        return WaitFor([&] { return g_returned > before; }, 5000);
     }
 
-    bool Request(uint8_t seq) {
+    bool Request(uint8_t seq) { return Send(5, seq, g_answers); }
+
+    // A request with a function for unit 300; true when its answer came.
+    bool Send(uint8_t function, uint8_t seq, const int& counter) {
         std::vector<uint8_t> r(kFieldbusGen2Size);
         r[0] = FB_KIND_TO_UNIT;
         r[1] = 0x20 | 2;
@@ -109,12 +133,12 @@ struct Suite {
         uint32_t length = kData, unit = 300;
         std::memcpy(r.data() + 11, &length, 4);
         std::memcpy(r.data() + 19, &unit, 4);
-        r[32] = 5;
+        r[32] = function;
         GlobalStructHandle h = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));
-        int before = g_answers;
+        int before = counter;
         PostMsgLong(g_brenlow, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(me)),
                     SvcHalves(h, FB_RECORD_GEN2));
-        return zrtest::PumpUntil([&] { return g_answers > before; }, 5000);
+        return WaitFor([&] { return counter > before; }, 5000);
     }
 };
 

@@ -25,27 +25,12 @@ Driver& D() {
 }
 
 void BlacklistNumber(const std::string& number) {
-    Driver& d = D();
     char when[32] = {};
     GetNowText(when);
-    d.blacklist.Add(number, when);
-    if (!d.blacklistWindow && d.blacklist.Count()) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "BLST";
-        RegisterClass(&wc);
-        d.blacklistWindow = CreateWindowEx(WS_EX_TOPMOST, "BLST", DriverText(10), WS_OVERLAPPEDWINDOW | WS_MINIMIZE,
-                                           0, 0, 10, 10, d.main, nullptr, nullptr, nullptr);
-    }
+    D().blacklistWindow.Add(number, when, D().main);
 }
 
-void UnblacklistNumber(const std::string& number) {
-    Driver& d = D();
-    if (d.blacklist.Remove(number) && d.blacklist.Count() == 0 && d.blacklistWindow) {
-        DestroyWindow(d.blacklistWindow);
-        d.blacklistWindow = nullptr;
-    }
-}
+void UnblacklistNumber(const std::string& number) { D().blacklistWindow.Remove(number); }
 
 ModemLine* ModemOfLine(int line) {
     for (auto& m : D().modems)
@@ -224,6 +209,7 @@ void ReadModemLines() {
         c.dialCommand = AfterFirstComma(Ini("CommandStrings", cmdKey.c_str(), "Standard Modem,ATD"));
         c.connectTimeout = static_cast<uint16_t>(connect);
         c.displayPhoneNo = IniNumber("Advanced", "DisplayPhoneNo", 0) == 1;
+        c.traceAt = IniNumber("Advanced", "DisplayComWindow", 0) == 1;
         c.blockSeconds = block;
         d.modems.push_back(std::make_unique<ModemLine>(d.queues, d.router, k, c));
     }
@@ -296,16 +282,22 @@ void StartLines() {
     });
     // Modem lines first (none in the second menu mode); a port that cannot be
     // opened is reported and the line stays closed.
-    if (TeskZRMmMode() == 0)
-        for (auto& m : d.modems)
-            if (m->window() && !m->Start()) {
-                std::string text = DriverText(100);
-                char what[48];
-                std::snprintf(what, sizeof what, "ZR2.MDM ch.%d on Com.%d", m->index() + 1, m->config().port);
-                text.replace(text.find('#'), 1, what);
-                MessageBox(d.main, text.c_str(), DriverText(207), MB_OK | MB_SYSTEMMODAL | MB_ICONEXCLAMATION);
-            }
-    if (d.tcp->configured() && d.tcpWindow) d.tcp->Open(d.tcpWindow);
+    for (auto& m : d.modems) {
+        if (TeskZRMmMode() != 0 || !m->window()) continue;
+        if (m->Start()) {
+            m->TraceNewChannel();
+            continue;
+        }
+        std::string text = DriverText(100);
+        char what[48];
+        std::snprintf(what, sizeof what, "ZR2.MDM ch.%d on Com.%d", m->index() + 1, m->config().port);
+        text.replace(text.find('#'), 1, what);
+        MessageBox(d.main, text.c_str(), DriverText(207), MB_OK | MB_SYSTEMMODAL | MB_ICONEXCLAMATION);
+    }
+    if (d.tcp->configured() && d.tcpWindow) {
+        d.tcp->TraceNewChannel();
+        d.tcp->Open(d.tcpWindow);
+    }
     if (d.line8Port) OpenStatusLine();
     const char* tesk = GetINIFullPath("TESK.INI");
     if (tesk) {

@@ -54,20 +54,22 @@ struct TcpConfig {
 
 // The TCP line (line 7): it listens for one incoming connection at a time,
 // taken only from the router's hosts, and connects out to the router entry's
-// host for queued elements. Threads only connect, accept and read; what they
-// learn goes through the inbox to the window thread, which runs the line.
-// Frames carry FF FF in the check's place.
+// host for queued elements. Its connection logic keeps a line state and a
+// phase per direction (0 outgoing, 1 incoming). Threads only connect, accept
+// and read; what they learn goes through the inbox to the window thread,
+// which alone runs the line. Frames carry FF FF in the check's place.
 class TcpLine : public LineBase {
 public:
     TcpLine(FrameQueues& q, Router& r);
     ~TcpLine() override;
 
     bool configured() const { return config_.port != 0; }
-    void Configure(const TcpConfig& c) { config_ = c; }
-    // Starts listening; false (and reported) when that failed.
+    void Configure(const TcpConfig& c);
+    // Starts the line (event 11); false when it could not listen.
     bool Open(HWND window);
+    // Shut-down: every socket closed, the threads ended, the queue emptied.
     void Close();
-    // The addresses of the local host; the one chosen to listen on.
+    // The addresses of the local host.
     static std::vector<std::string> LocalAddresses();
 
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -81,40 +83,60 @@ public:
     // for a frame's end.
     static constexpr size_t kHoldLimit = 2048;
 
+    uint8_t lineState(int direction) const { return state_[direction]; }
+
 protected:
-    bool MaySend() override { return outState_ == 2 || in_ >= 0; }
+    bool MaySend() override { return phase_[dir_] == 4 && state_[dir_] == 5; }
     void ClosingTelegram() override;
+    void Run(uint16_t event, uint16_t sub, const uint8_t* data = nullptr, size_t count = 0) override;
+    void TakeInbox() override;
+    uint8_t Phase() const override { return phase_[dir_]; }
+    uint8_t Direction() const override { return dir_; }
+    void GiveReason(int reason, Element e = 0) override;
 
 private:
+    int OpenMachine();
+    int ErrorStep();
+    int ConnectMachine();
+    int TimerStep();
+    int CloseMachine();
+    void Connect();
     int Listen();
-    void ConnectFor(Element e);
-    void ConnectFailed();
+    void StopListening();
     void DisconnectOut();
     void DisconnectIn();
-    void OnQueue();
-    void TakeInbox();
-    void OnTimer(UINT_PTR id);
     bool Allowed(const std::string& address) const;
     void OutLoop(int sock, unsigned generation, uint32_t timeoutMs);
     void AcceptLoop(int listenSock);
     void ServeIncoming(int sock);
-    int SendSocket() const { return outState_ == 2 ? out_.load() : in_.load(); }
+    // A trace line: to the trace window and to the error output.
+    void Trace(const std::string& text);
 
     TcpConfig config_;
+    // connection logic
+    uint8_t dir_ = 1;               // the current direction
+    uint8_t state_[2] = {0, 0};     // line state per direction: 0 opening, 1 idle, 2 connecting, 4 closing, 5 connected
+    uint8_t phase_[2] = {0, 0};     // call phase per direction (those of the modem lines)
+    uint8_t subState_ = 0;
+    uint16_t event_ = 0, sub_ = 0;
+    uint8_t attempts_ = 0;
+    uint8_t failedCalls_ = 0;
+    bool answered_ = false;
+    bool connFlag_ = false;         // the accepted connection's reader runs
+    int closeCounter_ = 0;
+    int listenResult_ = 0, listenError_ = 0;
+    bool shutdown_ = false;
     // outgoing
     std::atomic<int> out_{-1};
     int outState_ = 0;  // 0 none, 1 connecting, 2 connected
     std::thread outThread_;
     unsigned generation_ = 0;
-    uint32_t connectUnit_ = 0;
     // incoming
     int listen_ = -1;
     std::atomic<bool> accepting_{false};
     std::thread acceptThread_;
     std::mutex inMutex_;  // the accepted socket is closed by its reader, written by the window thread
     std::atomic<int> in_{-1};
-    int listenTries_ = 0;
-    uint8_t failedCalls_ = 0;  // outgoing connects that failed in a row
 };
 
 struct Driver {
@@ -128,7 +150,7 @@ struct Driver {
     ModemLine* creating = nullptr;                   // the modem line whose window is being created
 
     Blacklist blacklist;
-    HWND blacklistWindow = nullptr;  // shown while the blacklist holds numbers
+    BlacklistWindow blacklistWindow{blacklist};  // shown while the blacklist holds numbers
 
     uint8_t line8Port = 0;     // WinSock-C: the system-manager status line
     HWND statusWindow = nullptr;  // "ZR32"

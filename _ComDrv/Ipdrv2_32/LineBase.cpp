@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "zrplatform/shell.h"
 
+#include "CommTrace.h"
+#include "ServiceMessage.h"
 #include "Ipdrv2_32.h"
 
 namespace ipdrv2 {
@@ -71,6 +74,167 @@ bool LineBase::Deliver(const uint8_t* area, size_t count) {
     return true;
 }
 
+void LineBase::LearnedUnit(uint32_t key) {
+    callUnit_ = key;
+    int entry = router_.FindEntry(key);
+    if (entry < 0) return;
+    const RouterEntry e = router_.Entries()[entry];
+    number_ = e.number;
+    routerInit_ = e.initString;
+    router_.SetDirection(entry, Direction());
+}
+
+// ---- the line window ----
+
+void LineBase::NotifyQueue(WORD code) { PostMessage(window_, WM_LINE_QUEUE, 0, MAKELONG(line_, code)); }
+
+bool LineBase::CallCheck() {
+    Element head = 0;
+    uint8_t* d = nullptr;
+    const uint8_t phase = Phase();
+    for (;;) {
+        head = queues_.Peek(line_);
+        d = queues_.Data(head);
+        if (!d) return false;
+        const uint8_t fn = d[el::kFunction], st = d[el::kStatus];
+        auto drop = [&] {
+            queues_.RemoveElement(head, line_, d[el::kFlags] & 3);
+            queues_.Free(head);
+        };
+        if (phase == 2 && fn == 1) {
+            drop();
+            continue;
+        }
+        if ((phase == 3 || phase == 4) && fn == 2 && (st == 254 || st == 255)) {
+            if (st == 255) idleTimeout_ = d[el::kStatus + 1] * 60u;
+            drop();
+            continue;
+        }
+        if (phase <= 1 || phase == 5 || phase == 6) {
+            if (fn == 2 && (st == 254 || st == 255)) {
+                drop();
+                continue;
+            }
+            if (fn != 1) {
+                router_.AnswerOne(head, line_, 5);
+                continue;
+            }
+        }
+        break;
+    }
+    const uint32_t now = GetTickCount();
+    switch (phase) {
+        case 1:
+            current_ = head;
+            callUnit_ = GetU32(d + el::kUnitKey);
+            if (router_.MayGo(head, false, {}, now, blockSeconds_, &number_, &routerInit_)) {
+                const int ask = AskToDial(head);
+                if (ask < 0) return true;
+                if (ask == 0) {
+                    GiveReason(103, head);
+                    return true;
+                }
+                Run(13, 0);
+                GiveReason(101, head);
+            } else {
+                GiveReason(103, head);
+            }
+            return true;
+        case 2:
+        case 3:
+        case 4:
+            if (router_.MayGo(head, true, number_, now, blockSeconds_, nullptr, nullptr)) return true;
+            GiveReason(102, head);
+            return false;
+        case 5: return false;
+        default:
+            if (router_.MayGo(head, false, {}, now, blockSeconds_, nullptr, nullptr)) return true;
+            GiveReason(103, head);
+            return false;
+    }
+}
+
+bool LineBase::ConnectedStep(uint16_t event, const uint8_t* data, size_t count) {
+    MarkConnect();
+    if (event != 0) return true;
+    if (data && count && link_.Receive(data, count)) StartTimer(10, idleTimeout_ * 1000u);
+    NotifyQueue(LQ_DATA_RECEIVED);
+    return false;
+}
+
+bool LineBase::CallFailed(uint16_t event, uint8_t phase) {
+    return ((event == 0 || event == 5 || event == 8) && phase >= 2 && phase <= 4) || phase == 2;
+}
+
+uint32_t LineBase::UnitOf(Element e) const {
+    if (const uint8_t* d = queues_.Data(e)) return GetU32(d + el::kUnitKey);
+    return callUnit_;
+}
+
+void LineBase::AnswerElement(Element e, int reason) {
+    if (!queues_.Data(e)) return;
+    if (e == current_) current_ = 0;
+    router_.AnswerOne(e, line_, reason);
+}
+
+void LineBase::ReceiveStep() {
+    if (!queues_.Count(line_)) {
+        link_.SenderStep();
+        return;
+    }
+    if (CallCheck()) link_.SenderStep();
+}
+
+void LineBase::WindowEvent(int event) {
+    switch (windowState_) {
+        case 0:
+        case 1:
+            if (event == 0) {
+                if (CallCheck()) windowState_ = 1;
+            } else if (event == 1) {
+                if (CallCheck()) {
+                    link_.SenderStep();
+                    windowState_ = 2;
+                }
+            } else if (event == 2) {
+                ReceiveStep();
+                if (windowState_ == 0) windowState_ = 2;
+            }
+            return;
+        case 2:
+            if (event == 0) {
+                if (CallCheck()) link_.SenderStep();
+            } else if (event == 2) {
+                ReceiveStep();
+            } else if (event == 3 && (Phase() == 3 || Phase() == 4)) {
+                link_.AckTimeout();
+            }
+            return;
+    }
+}
+
+void LineBase::Dispatch(uint16_t event, uint16_t sub) {
+    if (sub == 20) WindowEvent(3);
+    else if (sub == 21 || sub == 30 || sub == 31) WindowEvent(0);
+    else Run(event, sub);
+}
+
+bool LineBase::HandleLineMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_LINE_EVENT: Dispatch(static_cast<uint16_t>(wParam), 0); return true;
+        case WM_LINE_COMMAND: Dispatch(static_cast<uint16_t>(wParam), LOWORD(lParam)); return true;
+        case WM_LINE_TIMER: Dispatch(static_cast<uint16_t>(wParam), LOWORD(lParam) & 0xFF); return true;
+        case WM_LINE_DIAL: Run(13, 0); return true;
+        case WM_LINE_QUEUE:
+            if (HIWORD(lParam) == LQ_NEW_ELEMENT) WindowEvent(0);
+            else if (HIWORD(lParam) == LQ_DATA_RECEIVED) WindowEvent(2);
+            return true;
+        case WM_SVC_ANSWER: WindowEvent(1); return true;
+        case WM_LINE_INBOX: TakeInbox(); return true;
+    }
+    return false;
+}
+
 void LineBase::AddIcon(const std::string& text, const char* word, unsigned port, const std::string& baud, int iconA,
                        int iconB) {
     HWND owner = D().main;
@@ -115,6 +279,43 @@ void LineBase::RemoveIcon() {
     iconShown_ = false;
 }
 
+void LineBase::SendTrace(ULONG_PTR code, HWND sender, const char* text) {
+    HWND to = D().traceWindow;
+    if (!to || !IsWindow(to)) return;
+    CommTraceRecord r{};
+    // The trace window's numbering: lines below 20 two lower, the others as they are.
+    r.byChannel = static_cast<uint8_t>(line_ < 20 ? line_ - 2 : line_);
+    if (code != CD_COMMSPY_NEWCHANNEL) {
+        r.tCallStart = callStart_;
+        r.tConnect = connectTime_;
+        r.bCallStartSet = callStartSet_ ? 1 : 0;
+        r.bConnectSet = connectSet_ ? 1 : 0;
+    }
+    commtrace::SetText(r, text);
+    commtrace::Send(to, sender, code, r);
+}
+
+void LineBase::TraceNewChannel() { SendTrace(CD_COMMSPY_NEWCHANNEL, nullptr, ""); }
+void LineBase::TraceState() { SendTrace(CD_COMMSPY_STATE, nullptr, ""); }
+void LineBase::TraceText(const std::string& text) { SendTrace(CD_COMMSPY_LINE, D().main, text.c_str()); }
+
+void LineBase::MarkCallStart() {
+    if (callStartSet_) return;
+    callStart_ = static_cast<int64_t>(std::time(nullptr));
+    callStartSet_ = true;
+}
+
+void LineBase::MarkConnect() {
+    if (connectSet_) return;
+    connectTime_ = static_cast<int64_t>(std::time(nullptr));
+    connectSet_ = true;
+}
+
+void LineBase::ClearTraceTimes() {
+    callStart_ = connectTime_ = 0;
+    callStartSet_ = connectSet_ = false;
+}
+
 void LineBase::StartTimer(UINT_PTR id, UINT ms) {
     if (window_) D().timers.Start(window_, static_cast<uint16_t>(id), ms, line_, GetTickCount());
 }
@@ -126,29 +327,6 @@ void LineBase::StopAllTimers() { D().timers.CancelLine(line_); }
 void LineBase::ResetLink() {
     if (uintptr_t cur = link_.currentElement()) queues_.Free(static_cast<Element>(cur));
     link_.Reset();
-}
-
-const char* DriverText(int number) {
-    switch (number) {
-        case 2: return "version";
-        case 3: return "IPDRV/2 Communication Driver";
-        case 10: return "Blacklisted";
-        case 12: return "Show Blacklisted";
-        case 100: return "Error opening # ";
-        case 101: return "Address error on # ";
-        case 102: return "SockOption error on # ";
-        case 103: return "Bind error on # ";
-        case 110: return "Not possible to initiate # for incomming calls!";
-        case 111: return "Not possible to initiate # for dialing up!";
-        case 203: return "Window Not Created MAIN";
-        case 204: return "FATAL ERROR";
-        case 205: return "Window Not Created BRENLOW";
-        case 207: return "Warning";
-        case 208: return "Window Not Created MDM/2";
-        case 209: return "Window Not Created WinSock";
-        case 210: return "Error";
-        default: return "";
-    }
 }
 
 void ReportEvent(int text, const std::string& what) {

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "DriverText.h"
 #include "FrameQueue.h"
 #include "LinkFrame.h"
 #include "Routing.h"
@@ -56,13 +57,63 @@ public:
     void StartBusyTimer() override { StartTimer(21, 500); }
     bool Deliver(const uint8_t* area, size_t count) override;
 
+    // The communication trace: the line's channel is announced at start,
+    // its state (the call's times) whenever the line opens, and its texts.
+    void TraceNewChannel();
+    void TraceState();
+    void TraceText(const std::string& text);
+    // The call's start is marked the first time the line dials or answers
+    // after the times were cleared, its connection the first time it is
+    // connected; the idle line clears both.
+    void MarkCallStart();
+    void MarkConnect();
+    void ClearTraceTimes();
+
+    // The messages every line window takes: events, commands, timers, queue
+    // notices, "connected" and the inbox. False for any other message.
+    bool HandleLineMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
 protected:
     // The line may send data frames now.
     virtual bool MaySend() = 0;
+    // The connection logic with an event code and sub-code, and for event 0
+    // the bytes received.
+    virtual void Run(uint16_t event, uint16_t sub, const uint8_t* data = nullptr, size_t count = 0) = 0;
+    // What a reader thread handed over.
+    virtual void TakeInbox() = 0;
+    // The call phase of the line (of its current direction).
+    virtual uint8_t Phase() const = 0;
+    // The direction of the current connection (0 dialled, 1 answered).
+    virtual uint8_t Direction() const { return 0; }
+    // The current call's requests (or the element) get a reason.
+    virtual void GiveReason(int reason, Element e = 0) = 0;
+    // Before a call is made: 1 make it, 0 the user refused it, -1 the line
+    // moved on meanwhile.
+    virtual int AskToDial(Element /*head*/) { return 1; }
     // A telegram that closes the connection was sent or received.
     virtual void ClosingTelegram() = 0;
-    // A received connect telegram named the unit on the line's far side.
-    virtual void LearnedUnit(uint32_t /*key*/) {}
+    // A received connect telegram named the unit on the line's far side:
+    // its router entry gives the call its number and string, so the unit's
+    // requests may go on this call.
+    void LearnedUnit(uint32_t key);
+
+    // The line window's machine (0 idle, 1 call requested, 2 connected) on
+    // its events: 0 element queued or timers 21, 30, 31; 1 connected; 2 data
+    // received; 3 acknowledgement time-out.
+    void WindowEvent(int event);
+    bool CallCheck();
+    void ReceiveStep();
+    void Dispatch(uint16_t event, uint16_t sub);
+    void NotifyQueue(WORD code);
+    // Line state 5 (connected): the frame receiver takes the bytes of event
+    // 0; true when the event ends the connection instead.
+    bool ConnectedStep(uint16_t event, const uint8_t* data, size_t count);
+    // Whether a call that ends with the event in the phase counts as failed.
+    static bool CallFailed(uint16_t event, uint8_t phase);
+    // The failure answers of the reason tables: the unit of an element (of
+    // the current call for none), one element answered and removed.
+    uint32_t UnitOf(Element e) const;
+    void AnswerElement(Element e, int reason);
 
     // The line's notification icon, owned by the main window: added with its
     // tip when the line opens, its two images swapped by traffic.
@@ -70,6 +121,7 @@ protected:
                  int iconB);
     void SwapIcon();
     void RemoveIcon();
+
 
     void StartTimer(UINT_PTR id, UINT ms);
     void StopTimer(UINT_PTR id);
@@ -84,15 +136,24 @@ protected:
     LineInbox inbox_;
     HWND window_ = nullptr;
     int line_;
-    uint32_t currentUnit_ = 0;
+    uint32_t currentUnit_ = 0;  // of the element being sent
+    uint8_t windowState_ = 0;
+    uint32_t blockSeconds_ = 10;
+    uint32_t idleTimeout_ = 10;
+    uint32_t callUnit_ = 0;             // unit key of the current call
+    std::string number_, routerInit_;  // of the current call
+    Element current_ = 0;              // the element that caused the current call
     HICON icons_[2] = {};
     bool iconShown_ = false;
     int iconImage_ = 0;
+    int64_t callStart_ = 0, connectTime_ = 0;
+    bool callStartSet_ = false, connectSet_ = false;
+
+private:
+    void SendTrace(ULONG_PTR code, HWND sender, const char* text);
 };
 
 // The system event of a driver text, the first "#" replaced by what.
 void ReportEvent(int text, const std::string& what);
-// The driver's own texts by number ("" for an unknown number).
-const char* DriverText(int number);
 
 }  // namespace ipdrv2

@@ -25,6 +25,7 @@ bool In(uint16_t v, uint16_t lo, uint16_t hi) { return v >= lo && v <= hi; }
 ModemLine::ModemLine(FrameQueues& q, Router& r, int index, const ModemConfig& c)
     : LineBase(q, r, kFirstModemLine + index, false, c.baud), index_(index), config_(c) {
     idleTimeout_ = config_.lifetime;
+    blockSeconds_ = config_.blockSeconds;
 }
 
 ModemLine::~ModemLine() {
@@ -123,7 +124,17 @@ void ModemLine::ReaderLoop(unsigned generation) {
     }
 }
 
+void ModemLine::TraceAt(const std::string& text) {
+    suppressTrace_ = false;
+    const std::string t = AtTraceText(text);
+    if (!t.empty()) TraceText(t);
+}
+
 void ModemLine::WritePort(const std::string& text) {
+    if (config_.traceAt && lineState_ < 5) {
+        if (suppressTrace_) suppressTrace_ = false;
+        else TraceAt(text);
+    }
     port_.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 500);
 }
 
@@ -149,18 +160,6 @@ bool ModemLine::AfterSend(uintptr_t element) {
     queues_.Free(static_cast<Element>(element));
     PostMessage(window_, WM_LINE_EVENT, 4, 0);
     return false;
-}
-
-// The unit that called in: its router entry gives the call its number and
-// string, so the unit's requests may go on this call.
-void ModemLine::LearnedUnit(uint32_t key) {
-    callUnit_ = key;
-    int entry = router_.FindEntry(key);
-    if (entry < 0) return;
-    const RouterEntry e = router_.Entries()[entry];
-    number_ = e.number;
-    routerInit_ = e.initString;
-    router_.SetDirection(entry, 0);
 }
 
 void ModemLine::ClosingTelegram() {
@@ -194,6 +193,7 @@ void ModemLine::Logic(const uint8_t* data, size_t count) {
                 return;
             }
             case 1:
+                ClearTraceTimes();
                 if (sub_ == 8) {
                     PostMessage(window_, WM_LINE_EVENT, 8, 0);
                     lineState_ = 0;
@@ -215,6 +215,7 @@ void ModemLine::Logic(const uint8_t* data, size_t count) {
                 }
                 return;
             case 2: {
+                MarkCallStart();
                 int r = DialMachine();
                 if (r == 4) {
                     lineState_ = 4;
@@ -229,6 +230,7 @@ void ModemLine::Logic(const uint8_t* data, size_t count) {
             }
             case 3: {
                 answered_ = true;
+                MarkCallStart();
                 int r = AnswerMachine();
                 if (r == 4) {
                     lineState_ = 4;
@@ -250,13 +252,11 @@ void ModemLine::Logic(const uint8_t* data, size_t count) {
                 }
                 return;
             case 5:
-                if (event_ != 0) {
+                if (ConnectedStep(event_, data, count)) {
                     lineState_ = 4;
                     subState_ = 0;
                     continue;
                 }
-                if (data && count && link_.Receive(data, count)) StartTimer(kTIdle, idleTimeout_ * 1000u);
-                NotifyQueue(LQ_DATA_RECEIVED);
                 return;
             default: return;
         }
@@ -274,7 +274,9 @@ int ModemLine::InitMachine() {
                 ReportEvent(100, "MODEM");
                 return -2;
             }
+            TraceState();
             ResetLink();
+            suppressTrace_ = false;
             command_ = config_.init + "\r";
             StartTimer(kTFirstCommand, 500);
             StartTimer(kTReinit, 120000);
@@ -392,6 +394,7 @@ int ModemLine::DialMachine() {
                 phase_ = 3;
                 StopTimer(kTConnect);
                 StartTimer(kTUsable, 500);
+                suppressTrace_ = true;
                 subState_ = 2;
                 return 0;
             }
@@ -427,6 +430,7 @@ int ModemLine::AnswerMachine() {
         return 0;
     }
     if (event_ == 2) {
+        suppressTrace_ = true;
         phase_ = 4;
         StopTimer(kTConnect);
         ResetLink();
@@ -448,7 +452,7 @@ int ModemLine::HangUpMachine() {
         if (!(In(event_, 4, 12) || event_ == 14 || event_ == 15)) return kIgnored;
         StopAllTimers();  // 257 and 268 stay
         if (answered_) failedCalls_ = 0;
-        else if (((event_ == 0 || event_ == 5 || event_ == 8) && In(phase_, 2, 4)) || phase_ == 2) ++failedCalls_;
+        else if (CallFailed(event_, phase_)) ++failedCalls_;
         GiveReason(event_);
         phase_ = 5;
         StartTimer(kTDropDtr, 250);
@@ -457,6 +461,7 @@ int ModemLine::HangUpMachine() {
     }
     if (event_ != 5 && event_ != 14) return kIgnored;
     if (sub_ == kTDropDtr) {
+        suppressTrace_ = true;
         ClosePort(false);
         StartTimer(kTReopen, 2000);
     } else if (sub_ == (kTReopen & 0xFF)) {
@@ -467,15 +472,10 @@ int ModemLine::HangUpMachine() {
 }
 
 void ModemLine::GiveReason(int reason, Element e) {
-    Element el = e ? e : current_;
-    uint32_t unit = callUnit_;
-    if (uint8_t* d = queues_.Data(el)) unit = GetU32(d + el::kUnitKey);
+    const Element el = e ? e : current_;
+    const uint32_t unit = UnitOf(el);
     auto block = [&] { router_.Block(router_.FindEntry(unit), GetTickCount()); };
-    auto answerOne = [&] {
-        if (!queues_.Data(el)) return;
-        if (el == current_) current_ = 0;
-        router_.AnswerOne(el, line_, reason);
-    };
+    auto answerOne = [&] { AnswerElement(el, reason); };
     switch (phase_) {
         case 1:
             if (reason == 103) answerOne();
@@ -509,75 +509,14 @@ void ModemLine::GiveReason(int reason, Element e) {
 
 // ---- line window ----
 
-void ModemLine::NotifyQueue(WORD code) { PostMessage(window_, WM_LINE_QUEUE, 0, MAKELONG(line_, code)); }
-
-bool ModemLine::CallCheck() {
-    Element head = 0;
-    uint8_t* d = nullptr;
-    for (;;) {
-        head = queues_.Peek(line_);
-        d = queues_.Data(head);
-        if (!d) return false;
-        const uint8_t fn = d[el::kFunction], st = d[el::kStatus];
-        auto drop = [&] {
-            queues_.RemoveElement(head, line_, d[el::kFlags] & 3);
-            queues_.Free(head);
-        };
-        if (phase_ == 2 && fn == 1) {
-            drop();
-            continue;
-        }
-        if ((phase_ == 3 || phase_ == 4) && fn == 2 && (st == 254 || st == 255)) {
-            if (st == 255) idleTimeout_ = d[el::kStatus + 1] * 60u;
-            drop();
-            continue;
-        }
-        if (phase_ <= 1 || phase_ == 5 || phase_ == 6) {
-            if (fn == 2 && (st == 254 || st == 255)) {
-                drop();
-                continue;
-            }
-            if (fn != 1) {
-                router_.AnswerOne(head, line_, 5);
-                continue;
-            }
-        }
-        break;
-    }
-    const uint32_t now = GetTickCount();
-    switch (phase_) {
-        case 1:
-            current_ = head;
-            callUnit_ = GetU32(d + el::kUnitKey);
-            if (router_.MayGo(head, false, {}, now, config_.blockSeconds, &number_, &routerInit_)) {
-                if (config_.displayPhoneNo) {
-                    if (dialogOpen_) return true;
-                    const bool dial = ReadyToDial();
-                    if (!queues_.Data(head) || phase_ != 1) return true;  // the line moved on meanwhile
-                    if (!dial) {
-                        GiveReason(103, head);
-                        phase_ = 1;
-                        return true;
-                    }
-                }
-                Run(13, 0);
-                GiveReason(101, head);
-            } else {
-                GiveReason(103, head);
-            }
-            return true;
-        case 2:
-        case 3:
-        case 4:
-            if (router_.MayGo(head, true, number_, now, config_.blockSeconds, nullptr, nullptr)) return true;
-            GiveReason(102, head);
-            return false;
-        case 5: return false;
-        default:
-            if (router_.MayGo(head, false, {}, now, config_.blockSeconds, nullptr, nullptr)) return true;
-            GiveReason(103, head);
-            return false;
-    }
+int ModemLine::AskToDial(Element head) {
+    if (!config_.displayPhoneNo) return 1;
+    if (dialogOpen_) return -1;
+    const bool dial = ReadyToDial();
+    if (!queues_.Data(head) || phase_ != 1) return -1;  // the line moved on meanwhile
+    if (dial) return 1;
+    phase_ = 1;
+    return 0;
 }
 
 bool ModemLine::ReadyToDial() {
@@ -609,7 +548,7 @@ INT_PTR CALLBACK ModemLine::ReadyToDialProc(HWND dialog, UINT msg, WPARAM wParam
             SetWindowPos(dialog, HWND_TOPMOST, (screen.right - screen.left - w) / 2, (screen.bottom - screen.top - h) / 2,
                          0, 0, SWP_NOSIZE);
             self->phase_ = 1;
-            SetDlgItemText(dialog, kReadyUnit, UnitAddressText(self->callUnit_).c_str());
+            SetDlgItemText(dialog, kReadyUnit, ReadyToDialUnitText(self->callUnit_).c_str());
             SetDlgItemText(dialog, kReadyNumber, self->number_.c_str());
             SendDlgItemMessage(dialog, kReadyNumber, EM_LIMITTEXT, 40, 0);
             self->countDown_ = 20;
@@ -642,48 +581,6 @@ INT_PTR CALLBACK ModemLine::ReadyToDialProc(HWND dialog, UINT msg, WPARAM wParam
             return TRUE;
     }
     return FALSE;
-}
-
-void ModemLine::ReceiveStep() {
-    if (!queues_.Count(line_)) {
-        link_.SenderStep();
-        return;
-    }
-    if (CallCheck()) link_.SenderStep();
-}
-
-void ModemLine::WindowEvent(int event) {
-    switch (windowState_) {
-        case 0:
-        case 1:
-            if (event == 0) {
-                if (CallCheck()) windowState_ = 1;
-            } else if (event == 1) {
-                if (CallCheck()) {
-                    link_.SenderStep();
-                    windowState_ = 2;
-                }
-            } else if (event == 2) {
-                ReceiveStep();
-                if (windowState_ == 0) windowState_ = 2;
-            }
-            return;
-        case 2:
-            if (event == 0) {
-                if (CallCheck()) link_.SenderStep();
-            } else if (event == 2) {
-                ReceiveStep();
-            } else if (event == 3 && (phase_ == 3 || phase_ == 4)) {
-                link_.AckTimeout();
-            }
-            return;
-    }
-}
-
-void ModemLine::Dispatch(uint16_t event, uint16_t sub) {
-    if (sub == 20) WindowEvent(3);
-    else if (sub == 21 || sub == 30 || sub == 31) WindowEvent(0);
-    else Run(event, sub);
 }
 
 void ModemLine::Carrier(uint32_t status) {
@@ -719,6 +616,7 @@ void ModemLine::Text(const uint8_t* bytes, size_t count) {
         }
         std::string line = text_.substr(start, cr - start);
         text_.erase(0, cr + 1);
+        if (config_.traceAt && lineState_ < 4) TraceAt(line);
         Run(static_cast<uint16_t>(ModemResponse(line)), 0);
         if (phase_ == 3 || phase_ == 4) break;
     }
@@ -745,25 +643,13 @@ void ModemLine::TakeInbox() {
 }
 
 LRESULT ModemLine::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_LINE_EVENT: Dispatch(static_cast<uint16_t>(wParam), 0); return 0;
-        case WM_LINE_COMMAND: Dispatch(static_cast<uint16_t>(wParam), LOWORD(lParam)); return 0;
-        case WM_LINE_TIMER: Dispatch(static_cast<uint16_t>(wParam), LOWORD(lParam) & 0xFF); return 0;
-        case WM_LINE_DIAL: Run(13, 0); return 0;
-        case WM_LINE_BLACKLIST: {
-            BlacklistNumber(number_);
-            uint32_t unit = callUnit_;
-            router_.Block(router_.FindEntry(unit), GetTickCount());
-            router_.AnswerAll(line_, unit, static_cast<int>(wParam));
-            return 0;
-        }
-        case WM_LINE_QUEUE:
-            if (HIWORD(lParam) == LQ_NEW_ELEMENT) WindowEvent(0);
-            else if (HIWORD(lParam) == LQ_DATA_RECEIVED) WindowEvent(2);
-            return 0;
-        case WM_SVC_ANSWER: WindowEvent(1); return 0;
-        case WM_LINE_INBOX: TakeInbox(); return 0;
+    if (msg == WM_LINE_BLACKLIST) {
+        BlacklistNumber(number_);
+        router_.Block(router_.FindEntry(callUnit_), GetTickCount());
+        router_.AnswerAll(line_, callUnit_, static_cast<int>(wParam));
+        return 0;
     }
+    if (HandleLineMessage(msg, wParam, lParam)) return 0;
     return DefWindowProc(window_, msg, wParam, lParam);
 }
 

@@ -34,6 +34,14 @@ constexpr int kReadyNumber = 201;
 // The unit key as the dialog shows it: "%.2u.%.3u.%.3u:%.4u" of bits 26-31,
 // 18-25, 10-17 and 0-9.
 std::string UnitAddressText(uint32_t key);
+// An AT command or modem response as the trace shows it: characters other
+// than letters, digits, "&=\\%*)-+,:>/" and 0x04 become blanks; empty when it
+// is shorter than two characters.
+std::string AtTraceText(const std::string& text);
+
+// What the dialog shows of the unit: its address and, when the unit table
+// knows the unit, two blanks and the unit's name.
+std::string ReadyToDialUnitText(uint32_t key);
 
 struct ModemConfig {
     uint8_t port = 0;  // COM port number, 0 = line not configured
@@ -44,6 +52,7 @@ struct ModemConfig {
     uint16_t connectTimeout = 60;
     uint32_t blockSeconds = 10;
     bool displayPhoneNo = false;  // the "Ready to dial" dialog before each call
+    bool traceAt = false;         // AT commands and responses go to the trace window too
 };
 
 class ModemLine : public LineBase {
@@ -79,7 +88,6 @@ public:
 protected:
     bool MaySend() override { return phase_ == 4 && lineState_ == 5; }
     void ClosingTelegram() override;
-    void LearnedUnit(uint32_t key) override;
 
 private:
     // Serial port
@@ -88,9 +96,14 @@ private:
     void ReaderLoop(unsigned generation);
     void WritePort(const std::string& text);
     void SendNextCommand();
+    void TraceAt(const std::string& text);
 
     // Connection logic and its machines
-    void Run(uint16_t event, uint16_t sub, const uint8_t* data = nullptr, size_t count = 0);
+    void Run(uint16_t event, uint16_t sub, const uint8_t* data = nullptr, size_t count = 0) override;
+    void TakeInbox() override;
+    uint8_t Phase() const override { return phase_; }
+    void GiveReason(int reason, Element e = 0) override;
+    int AskToDial(Element head) override;
     void Logic(const uint8_t* data, size_t count);
     int InitMachine();
     int DialMachine();
@@ -99,17 +112,10 @@ private:
     void FailureStep();
     void Dial();
     int TimerStep();
-    void GiveReason(int reason, Element e = 0);
 
     // Line window
-    void WindowEvent(int event);
-    bool CallCheck();
-    void ReceiveStep();
-    void Dispatch(uint16_t event, uint16_t sub);
-    void TakeInbox();
     void Text(const uint8_t* bytes, size_t count);
     void Carrier(uint32_t status);
-    void NotifyQueue(WORD code);
     // The "Ready to dial" dialog: true when it ended with "Dial".
     bool ReadyToDial();
     static INT_PTR CALLBACK ReadyToDialProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -130,16 +136,12 @@ private:
     uint8_t attempts_ = 0;
     uint8_t failedCalls_ = 0;
     bool answered_ = false;
-    uint8_t windowState_ = 0;
     bool carrier_ = false;
     bool shutdown_ = false;
-    uint32_t callUnit_ = 0;  // unit key of the current call
+    bool suppressTrace_ = false;  // one-shot: the next write is not traced
     bool reported110_ = false, reported111_ = false;
-    uint32_t idleTimeout_ = 10;
     std::string command_;
     std::string text_;
-    std::string number_, routerInit_;  // of the current call
-    Element current_ = 0;              // the element that caused the current call
 };
 
 }  // namespace ipdrv2

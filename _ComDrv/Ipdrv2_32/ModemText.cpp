@@ -1,8 +1,13 @@
 // The modem's texts: the response table and the AT command writer's split.
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "DbTypes.h"
 #include "ModemLine.h"
+#include "VNETCNF.h"
+#include "ZR32.h"
 
 namespace ipdrv2 {
 
@@ -33,6 +38,30 @@ std::string UnitAddressText(uint32_t key) {
     std::snprintf(text, sizeof text, "%.2u.%.3u.%.3u:%.4u", key >> 26, (key >> 18) & 0xFF, (key >> 10) & 0xFF,
                   key & 0x3FF);
     return text;
+}
+
+std::string AtTraceText(const std::string& text) {
+    if (text.size() < 2) return {};
+    std::string out = text;
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool keep = (u < 0x80 && std::isalnum(u)) || u == 0x04 || std::strchr("&=\\%*)-+,:>/", c);
+        if (!keep || c == 0) c = ' ';
+    }
+    return out;
+}
+
+std::string ReadyToDialUnitText(uint32_t key) {
+    std::string text = UnitAddressText(key);
+    static bool opened = false;
+    if (!opened) opened = DbOpenC("VNETCNF", -2) <= 0;  // read-only
+    if (!opened) return text;
+    VNETCNF row{};
+    if (DbGetC("VNETCNF", 0, &key, sizeof key, &row, sizeof row, DbOpGetEqual, 0) != DbStatusOk) return text;
+    std::string name;
+    for (size_t i = 0; i < 33 && row.szGrp3[i]; ++i)
+        name += row.szGrp3[i] < 0x100 ? static_cast<char>(row.szGrp3[i]) : '?';
+    return text + "  " + name;
 }
 
 bool NextAtCommand(std::string& buffer, std::string& send) {

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "Ipdrv2_32.h"
+#include "ServiceMessage.h"
 
 namespace ipdrv2 {
 
@@ -22,16 +23,13 @@ namespace {
 // Inbox chunks of the TCP line.
 enum ChunkKind { kBytes = 0, kOutEnded = 2, kOutConnected = 3, kInAccepted = 4, kInEnded = 5, kInRefused = 6 };
 
-constexpr UINT_PTR kTimerConnectFailed = 2;
-constexpr UINT_PTR kTimerConnectAgain = 9;
-constexpr UINT_PTR kTimerListenAgain = 26;
-constexpr UINT_PTR kTimerFirstFrame = 32;
+constexpr uint16_t kIgnored = 0xFFFD;
 
-void Trace(const char* fmt, const std::string& what) {
-    std::fprintf(stderr, "Ipdrv2_32 line 7: ");
-    std::fprintf(stderr, fmt, what.c_str());
-    std::fputc('\n', stderr);
-}
+// Timer ids of the TCP line (the low byte is the sub-code of its event).
+constexpr UINT_PTR kTConnectFailed = 2, kTUsable = 5, kTDialAgain = 9, kTIdle = 10, kTCloseSockets = 11,
+                   kTCloseWait = 12, kTListenAgain = 26, kTLookAtQueue = 31, kTFirstFrame = 32;
+
+bool In(uint16_t v, uint16_t lo, uint16_t hi) { return v >= lo && v <= hi; }
 
 void CloseSocket(int s) {
     if (s == 0 || s == -1) return;
@@ -47,6 +45,17 @@ bool EndsFrame(const std::vector<uint8_t>& held) {
 }  // namespace
 
 TcpLine::TcpLine(FrameQueues& q, Router& r) : LineBase(q, r, kTcpLine, true, 19200) {}
+
+void TcpLine::Configure(const TcpConfig& c) {
+    config_ = c;
+    idleTimeout_ = c.lifetime;
+    blockSeconds_ = c.blockSeconds;
+}
+
+void TcpLine::Trace(const std::string& text) {
+    std::fprintf(stderr, "Ipdrv2_32 line 7: %s\n", text.c_str());
+    TraceText(text);
+}
 
 TcpLine::~TcpLine() { Close(); }
 
@@ -85,53 +94,45 @@ int TcpLine::Listen() {
         return -5;
     }
     {
+        // the local host block
         const char* mlnk = D().mlnk.c_str();
         char host[80] = {};
         gethostname(host, sizeof host - 1);
         std::string id = std::string(host) + "," + addresses[choice];
         WritePrivateProfileString("WinSock-B", "HostID", id.c_str(), mlnk);
         WritePrivateProfileString("Host", "Cnt", std::to_string(addresses.size()).c_str(), mlnk);
-        Trace("%s", std::string(host) + " , " + addresses[choice] + " : " + std::to_string(config_.listenPort));
+        Trace(std::string(host) + " , " + addresses[choice] + " : " + std::to_string(config_.listenPort));
     }
     return s;
 }
 
 bool TcpLine::Open(HWND window) {
     window_ = window;
-    ResetLink();
-    int s = Listen();
-    if (s < 0) {
-        const int err = errno;
-        // Two more tries, five seconds apart; then the failure is reported.
-        if (listenTries_ < 2) {
-            ++listenTries_;
-            StartTimer(kTimerListenAgain, 5000);
-            return false;
-        }
-        char what[40];
-        std::snprintf(what, sizeof what, "ZR2.WinSock [Err:%5d]", err);
-        ReportEvent(s == -2 ? 101 : s == -3 ? 102 : 100, what);
-        return false;
-    }
-    listenTries_ = 0;
-    listen_ = s;
-    accepting_ = true;
-    acceptThread_ = std::thread(&TcpLine::AcceptLoop, this, s);
+    windowState_ = 0;
+    dir_ = 1;
+    state_[0] = state_[1] = 0;
+    Run(11, 0);
+    if (listen_ < 0) return false;
     AddIcon("ZR2.WinSock ch.", "Host", config_.port, "", 109, 110);
     return true;
 }
 
 void TcpLine::Close() {
-    accepting_ = false;
-    DisconnectIn();
-    if (acceptThread_.joinable()) acceptThread_.join();
-    if (listen_ >= 0) close(listen_);
-    listen_ = -1;
+    shutdown_ = true;
+    StopListening();
     DisconnectOut();
     StopAllTimers();
     RemoveIcon();
     ResetLink();
     queues_.EmptyLine(kTcpLine);
+}
+
+void TcpLine::StopListening() {
+    accepting_ = false;
+    DisconnectIn();
+    if (acceptThread_.joinable()) acceptThread_.join();
+    if (listen_ >= 0) close(listen_);
+    listen_ = -1;
 }
 
 bool TcpLine::Allowed(const std::string& address) const {
@@ -173,7 +174,9 @@ void TcpLine::AcceptLoop(int ls) {
             in_ = s;
         }
         inbox_.Put(window_, {0, kInAccepted, 0, address});
+        // One connection is served; the line listens again after it closed.
         ServeIncoming(s);
+        return;
     }
 }
 
@@ -223,17 +226,148 @@ void TcpLine::OutLoop(int s, unsigned generation, uint32_t timeoutMs) {
     inbox_.Put(window_, {generation, kOutEnded, 1, {}});
 }
 
-// ---- the window thread ----
+// ---- the window thread: the connection logic ----
 
-void TcpLine::ConnectFor(Element e) {
-    uint8_t* d = queues_.Data(e);
-    if (!d) return;
-    connectUnit_ = GetU32(d + el::kUnitKey);
-    int entry = router_.FindEntry(connectUnit_);
-    std::string text = entry >= 0 ? router_.Entries()[entry].number : std::string();
+void TcpLine::Run(uint16_t event, uint16_t sub, const uint8_t* data, size_t count) {
+    event_ = event;
+    sub_ = sub;
+    for (;;) {
+        uint8_t& state = state_[dir_];
+        switch (state) {
+            case 0: {
+                answered_ = false;
+                if (event_ == 0) return;
+                const int r = OpenMachine();
+                if (r == 4) {
+                    state = 4;
+                    subState_ = 0;
+                    continue;
+                }
+                if (r == 15) {
+                    state_[0] = state_[1] = 1;
+                    continue;
+                }
+                return;
+            }
+            case 1:
+                ClearTraceTimes();
+                if (sub_ == kTDialAgain) {
+                    phase_[dir_] = 1;
+                    PostMessage(window_, WM_LINE_DIAL, 0, 0);
+                }
+                if (event_ == 4) {
+                    state = 4;
+                    subState_ = 0;
+                    continue;
+                }
+                if (event_ == 13) {
+                    dir_ = 0;
+                    state_[0] = 2;
+                    continue;
+                }
+                return;
+            case 2: {
+                MarkCallStart();
+                const int r = ConnectMachine();
+                if (r == 4) {
+                    state = 4;
+                    subState_ = 0;
+                    continue;
+                }
+                if (r == 15) state = 5;
+                return;
+            }
+            case 4:
+                if (CloseMachine() == 15) {
+                    // The line listens again and its window waits for the next call.
+                    dir_ = 1;
+                    state_[1] = 0;
+                    windowState_ = 0;
+                    if (shutdown_) return;
+                    event_ = 11;
+                    sub_ = 0;
+                    continue;
+                }
+                return;
+            case 5:
+                if (ConnectedStep(event_, data, count)) {
+                    state = 4;
+                    subState_ = 0;
+                    continue;
+                }
+                return;
+            default: return;
+        }
+    }
+}
+
+int TcpLine::OpenMachine() {
+    if (event_ == 5 || event_ == 12 || event_ == 14) return ErrorStep();
+    if (event_ != 11) return kIgnored;
+    dir_ = 1;
+    connFlag_ = false;
+    idleTimeout_ = config_.lifetime;
+    TraceState();
+    if (failedCalls_ >= 2) failedCalls_ = 0;
+    if (config_.port && listen_ < 0) {
+        const int s = Listen();
+        if (s < 0) {
+            listenResult_ = s;
+            listenError_ = errno;
+            StartTimer(kTListenAgain, 5000);
+            return -2;
+        }
+        listen_ = s;
+        accepting_ = true;
+        acceptThread_ = std::thread(&TcpLine::AcceptLoop, this, s);
+    }
+    phase_[1] = 0;
+    ResetLink();
+    if (failedCalls_ == 1) {
+        StartTimer(kTDialAgain, 10000);
+        phase_[1] = 6;
+    } else {
+        phase_[0] = phase_[1] = 1;
+        current_ = 0;
+        if (queues_.Count(line_)) StartTimer(kTLookAtQueue, 1000);
+    }
+    attempts_ = 0;
+    return 15;
+}
+
+// Listening failed: two more tries, each after a close; then the failure is
+// reported and the current call's requests are answered.
+int TcpLine::ErrorStep() {
+    if (attempts_ < 2) {
+        ++attempts_;
+        return 4;
+    }
+    GiveReason(5);
+    char what[40];
+    std::snprintf(what, sizeof what, "ZR2.WinSock [Err:%5d]", listenError_);
+    ReportEvent(listenResult_ == -2 ? 101 : listenResult_ == -3 ? 102 : 100, what);
+    attempts_ = 1;
+    return -2;
+}
+
+int TcpLine::ConnectMachine() {
+    if (event_ == 13) {
+        Connect();
+        return 0;
+    }
+    if (event_ == 14) return TimerStep();
+    if (In(event_, 4, 10)) return 4;
+    return kIgnored;
+}
+
+void TcpLine::Connect() {
+    DisconnectOut();
+    phase_[0] = 2;
     std::string host;
     uint16_t port = 0;
-    ParseHostText(text, config_.defaultPeerPort, &host, &port);
+    ParseHostText(number_, config_.defaultPeerPort, &host, &port);
+    StopTimer(kTDialAgain);
+    Trace("Connection to : " + host);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -249,16 +383,96 @@ void TcpLine::ConnectFor(Element e) {
         }
     }
     if (s < 0) {
-        StartTimer(kTimerConnectFailed, 2000);
+        StartTimer(kTConnectFailed, 2000);
         return;
     }
-    Trace("Connection to : %s", host);
-    if (outThread_.joinable()) outThread_.join();
     out_ = s;
     outState_ = 1;
-    // The connect runs on a thread of its own, so a slow gateway holds up no
-    // other line.
+    // The connect is waited for on a thread of its own, so a slow gateway
+    // holds up no other line.
     outThread_ = std::thread(&TcpLine::OutLoop, this, s, ++generation_, config_.connectTimeout * 1000u);
+}
+
+int TcpLine::TimerStep() {
+    if (sub_ == kTConnectFailed) {
+        PostMessage(window_, WM_LINE_EVENT, failedCalls_ == 1 ? 5 : 8, 0);
+        return 0;
+    }
+    if (sub_ == kTUsable) {
+        phase_[0] = 4;
+        failedCalls_ = 0;
+        ResetLink();
+        PostMessage(window_, WM_SVC_ANSWER, 0, MAKELONG(line_, LQ_DATA_RECEIVED));
+        StartTimer(kTIdle, 30000);
+        return 15;
+    }
+    return 0;
+}
+
+int TcpLine::CloseMachine() {
+    if (subState_ == 0) {
+        if (event_ == 13) return kIgnored;
+        closeCounter_ = 0;
+        StopAllTimers();
+        const uint8_t phase = phase_[dir_];
+        if (answered_) failedCalls_ = 0;
+        else if (CallFailed(event_, phase)) ++failedCalls_;
+        GiveReason(event_);
+        phase_[dir_] = 5;
+        StartTimer(kTCloseSockets, 250);
+        subState_ = 1;
+        return 0;
+    }
+    if (event_ != 5 && event_ != 14) return kIgnored;
+    if (sub_ == kTCloseSockets) {
+        StopListening();
+        DisconnectOut();
+        StartTimer(kTCloseWait, 250);
+    } else if (sub_ == kTCloseWait) {
+        if (!connFlag_) {
+            subState_ = 0;
+            return 15;
+        }
+        StartTimer(kTCloseWait, 500);
+        if (++closeCounter_ > 10) connFlag_ = false;
+    }
+    return 0;
+}
+
+void TcpLine::GiveReason(int reason, Element e) {
+    const Element el = e ? e : current_;
+    const uint32_t unit = UnitOf(el);
+    auto answerOne = [&] { AnswerElement(el, reason); };
+    switch (phase_[dir_]) {
+        case 1:
+            if (reason == 103) answerOne();
+            return;
+        case 2:
+            if (reason == 0 || reason == 4 || reason == 8) {
+                if (failedCalls_ > 1) {
+                    router_.Block(router_.FindEntry(unit), GetTickCount());
+                    router_.AnswerAll(line_, unit, reason);
+                }
+            } else if (reason == 5) {
+                router_.Block(router_.FindEntry(unit), GetTickCount());
+                router_.AnswerAll(line_, unit, 5);
+            } else if (reason == 101) {
+                if (queues_.Data(el)) router_.StatusReply(el, 101);
+            } else if (reason == 102) {
+                answerOne();
+            }
+            return;
+        case 3:
+            if (((reason == 0 || reason == 5 || reason == 8) && failedCalls_ > 1) || reason == 4)
+                router_.AnswerAll(line_, unit, 103);
+            else if (reason == 102 || reason == 103)
+                answerOne();
+            return;
+        case 4: return;
+        default:  // 0, 5, 6
+            if (reason == 102 || reason == 103) answerOne();
+            return;
+    }
 }
 
 void TcpLine::DisconnectOut() {
@@ -267,49 +481,12 @@ void TcpLine::DisconnectOut() {
     if (outThread_.joinable()) outThread_.join();
     if (s >= 0) CloseSocket(s);
     ++generation_;
-    if (outState_ == 2 && in_ < 0) {
-        StopTimer(20);
-        ResetLink();
-    }
     outState_ = 0;
-    StopTimer(kTimerIdle);
 }
 
 void TcpLine::DisconnectIn() {
     std::lock_guard<std::mutex> g(inMutex_);
     if (in_ >= 0) shutdown(in_, SHUT_RDWR);
-}
-
-void TcpLine::OnQueue() {
-    if (!MaySend() && outState_ == 0) {
-        // A failed connect is tried again only after its pause.
-        if (D().timers.Running(kTimerConnectFailed, line_) || D().timers.Running(kTimerConnectAgain, line_)) return;
-        while (Element next = queues_.Peek(kTcpLine)) {
-            if (router_.MayGo(next, false, {}, GetTickCount(), config_.blockSeconds, nullptr, nullptr)) {
-                ConnectFor(next);
-                return;
-            }
-            router_.AnswerOne(next, kTcpLine, 103);  // its router entry is blocked
-        }
-        return;
-    }
-    link_.SenderStep();
-}
-
-// A connect that failed or timed out: two seconds later the attempt ends.
-// After the first the line tries again in ten seconds; after the second the
-// router entry is blocked and the unit's requests are answered.
-void TcpLine::ConnectFailed() {
-    const bool second = failedCalls_ == 1;
-    ++failedCalls_;
-    if (second) {
-        router_.Block(router_.FindEntry(connectUnit_), GetTickCount());
-        router_.AnswerAll(kTcpLine, connectUnit_, 5);
-        failedCalls_ = 0;
-        if (queues_.Count(kTcpLine)) OnQueue();
-        return;
-    }
-    StartTimer(kTimerConnectAgain, 10000);
 }
 
 void TcpLine::TakeInbox() {
@@ -320,70 +497,51 @@ void TcpLine::TakeInbox() {
         switch (c.kind) {
             case kBytes:
                 SwapIcon();
-                if (c.value == 1) StopTimer(kTimerFirstFrame);
-                if (link_.Receive(c.bytes.data(), c.bytes.size())) StartTimer(kTimerIdle, config_.lifetime * 1000u);
-                link_.SenderStep();
+                if (c.value == 1) {
+                    // a frame's end from the incoming connection
+                    if (state_[1] != 5) break;
+                    StopTimer(kTFirstFrame);
+                } else if (state_[dir_] != 5) {
+                    break;
+                }
+                Run(0, 0, c.bytes.data(), c.bytes.size());
                 break;
             case kOutConnected:
                 outState_ = 2;
-                failedCalls_ = 0;
-                ResetLink();
-                StartTimer(kTimerIdle, config_.lifetime * 1000u);
-                link_.SenderStep();
+                StartTimer(kTUsable, 1000);
                 break;
             case kOutEnded: {
                 const bool wasConnecting = outState_ == 1;
                 DisconnectOut();
-                if (wasConnecting) StartTimer(kTimerConnectFailed, 2000);
-                else if (queues_.Count(kTcpLine)) OnQueue();
+                if (wasConnecting) StartTimer(kTConnectFailed, 2000);  // the attempt ends two seconds later
+                else Run(4, 0);                                         // the connection was lost
                 break;
             }
             case kInAccepted:
-                Trace("Connection from : %s", std::string(c.bytes.begin(), c.bytes.end()));
+                connFlag_ = true;
+                state_[1] = 5;
+                phase_[1] = 4;
                 if (outState_ != 2) ResetLink();
-                StartTimer(kTimerFirstFrame, 10000);
-                StartTimer(kTimerIdle, config_.lifetime * 1000u);
+                StartTimer(kTFirstFrame, 10000);
+                Trace("Connection from : " + std::string(c.bytes.begin(), c.bytes.end()));
                 break;
             case kInEnded:
-                if (c.value) Trace("%s", "incoming connection cut off: no frame end within the hold buffer");
-                StopTimer(kTimerFirstFrame);
-                if (outState_ != 2) {
-                    StopTimer(20);
-                    StopTimer(kTimerIdle);
-                    ResetLink();
+                if (c.value) Trace("incoming connection cut off: no frame end within the hold buffer");
+                if (connFlag_) {
+                    connFlag_ = false;
+                    Run(4, 0);
                 }
                 break;
             case kInRefused:
-                Trace("Connection refused from : %s", std::string(c.bytes.begin(), c.bytes.end()));
+                Trace("Connection refused from : " + std::string(c.bytes.begin(), c.bytes.end()));
                 break;
         }
-    }
-}
-
-void TcpLine::OnTimer(UINT_PTR id) {
-    if (id == 20) {
-        if (MaySend()) link_.AckTimeout();
-    } else if (id == kTimerIdle) {
-        if (link_.senderState() == SenderState::Ready && !queues_.Count(kTcpLine)) {
-            DisconnectOut();
-            DisconnectIn();
-        } else {
-            StartTimer(kTimerIdle, config_.lifetime * 1000u);
-        }
-    } else if (id == kTimerFirstFrame) {
-        DisconnectIn();  // an incoming connection that never sent a frame
-    } else if (id == kTimerConnectFailed) {
-        ConnectFailed();
-    } else if (id == kTimerConnectAgain) {
-        OnQueue();
-    } else if (id == kTimerListenAgain) {
-        Open(window_);
     }
 }
 
 void TcpLine::WriteFrame(const uint8_t* bytes, size_t count) {
     std::lock_guard<std::mutex> g(inMutex_);
-    int s = SendSocket();
+    int s = dir_ == 0 ? (outState_ == 2 ? out_.load() : -1) : in_.load();
     if (s < 0) return;
     while (count) {
         ssize_t n = send(s, bytes, count, MSG_NOSIGNAL);
@@ -395,7 +553,6 @@ void TcpLine::WriteFrame(const uint8_t* bytes, size_t count) {
         bytes += n;
         count -= static_cast<size_t>(n);
     }
-    StartTimer(kTimerIdle, config_.lifetime * 1000u);
 }
 
 bool TcpLine::AfterSend(uintptr_t element) {
@@ -412,17 +569,7 @@ bool TcpLine::AfterSend(uintptr_t element) {
 void TcpLine::ClosingTelegram() { PostMessage(window_, WM_LINE_EVENT, 4, 0); }
 
 LRESULT TcpLine::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_LINE_QUEUE: OnQueue(); return 0;
-        case WM_LINE_TIMER: OnTimer(LOWORD(lParam)); return 0;
-        case WM_LINE_INBOX: TakeInbox(); return 0;
-        case WM_LINE_EVENT:
-            if (wParam == 4) {
-                DisconnectOut();
-                DisconnectIn();
-            }
-            return 0;
-    }
+    if (HandleLineMessage(msg, wParam, lParam)) return 0;
     return DefWindowProc(window_, msg, wParam, lParam);
 }
 

@@ -1,7 +1,8 @@
-// The line driver's resources: its icons, its version and the "Ready to dial"
-// dialog.
+// The line driver's resources: its icons, its version, the "Ready to dial"
+// dialog and the blacklist dialog.
 #include <windows.h>
 
+#include "Blacklist.h"
 #include "ModemLine.h"
 #include "zrplatform/resource.h"
 
@@ -24,6 +25,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
                              {IDOK, "BUTTON", "Dial", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 30, 56, 50, 14},
                              {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 100, 56, 50, 14},
                          }});
+    r.dialogs.push_back(BlacklistDialogTemplate());
     return r;
 }());
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CommTrace.h"
 #include "FieldbusRequest.h"
 #include "FrameQueue.h"
 #include "GatewayHelpers.h"
@@ -28,11 +29,32 @@ using namespace ipdrv2;
 inline std::vector<MSG> g_got;
 
 inline bool g_answerAlarmFind = false;  // the harness plays the alarm receiver too
+inline bool g_answerTraceFind = false;  // and the communication trace window
+inline bool g_traceFound = false;
+
+struct TraceRecord {
+    ULONG_PTR code;
+    CommTraceRecord r;
+};
+inline std::vector<TraceRecord> g_trace;
 
 inline LRESULT CALLBACK HarnessProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (g_answerAlarmFind && msg == WM_SVC_FIND && HIWORD(lParam) == SVC_ALARMRECV)
         PostMsgLong(reinterpret_cast<HWND>(wParam), WM_SVC_ANSWER,
                     static_cast<unsigned>(reinterpret_cast<UINT_PTR>(hwnd)), SvcHalves(1, SVC_ALARMRECV));
+    if (g_answerTraceFind && msg == WM_SVC_FIND && HIWORD(lParam) == SVC_COMMTRACE) {
+        PostMsgLong(reinterpret_cast<HWND>(wParam), WM_SVC_ANSWER,
+                    static_cast<unsigned>(reinterpret_cast<UINT_PTR>(hwnd)), SvcHalves(0, SVC_COMMTRACE));
+        g_traceFound = true;
+    }
+    if (msg == WM_COPYDATA) {
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (!cds || cds->cbData != sizeof(CommTraceRecord)) return FALSE;
+        TraceRecord t{cds->dwData, {}};
+        std::memcpy(&t.r, cds->lpData, sizeof t.r);
+        g_trace.push_back(t);
+        return TRUE;
+    }
     if (msg >= WM_SVC_REQUEST && msg <= WM_SVC_FIND2) {
         g_got.push_back(MSG{hwnd, msg, wParam, lParam, GetTickCount(), {}});
         return 0;
@@ -49,6 +71,9 @@ protected:
         ASSERT_NE(me_, nullptr);
         g_got.clear();
         g_answerAlarmFind = false;
+        g_answerTraceFind = false;
+        g_traceFound = false;
+        g_trace.clear();
     }
 
     void TearDown() override {
@@ -92,15 +117,26 @@ protected:
 
     // Starts the driver on the MLNK.INI written and does the hand-shake.
     void Launch() {
-        Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
-        for (int k = 0; k < 1000 && !(brenlow_ = FindWindow("Brenlow", nullptr)); ++k) Sleep(10);
+        const pid_t pid = Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32", {});
+        // the windows of this driver, not of one still ending from before
+        auto ours = [&](const char* cls) {
+            HWND w = FindWindow(cls, nullptr);
+            DWORD owner = 0;
+            if (w) GetWindowThreadProcessId(w, &owner);
+            return w && static_cast<pid_t>(owner) == pid ? w : nullptr;
+        };
+        for (int k = 0; k < 1000 && !(brenlow_ = ours("Brenlow")); ++k) Sleep(10);
         ASSERT_NE(brenlow_, nullptr);
-        driver_ = FindWindow("Ipdrv2", nullptr);
+        driver_ = ours("Ipdrv2");
         // The find of the first-generation driver (low word 0) is not answered.
         PostMsgLong(brenlow_, WM_SVC_FIND, me(), SvcHalves(0, SVC_LINEDRIVER));
         PostMsgLong(brenlow_, WM_SVC_FIND, me(), SvcHalves(1, SVC_LINEDRIVER));
         ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_ANSWER, SVC_LINEDRIVER) != nullptr; }, 5000));
         EXPECT_EQ(1, LOWORD(Find(WM_SVC_ANSWER, SVC_LINEDRIVER)->lParam));
+        // The trace window answers its find before the lines start.
+        if (g_answerTraceFind) {
+            ASSERT_TRUE(PumpUntil([] { return g_traceFound; }, 5000));
+        }
         PostMsgLong(brenlow_, WM_SVC_ANSWER, me(), SvcHalves(1, SVC_LINEDRIVER));
         ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_REQUEST3, SVC_LINEDRIVER) != nullptr; }, 5000));
         PostMsgLong(brenlow_, WM_SVC_ANSWER, me(), SvcHalves(1, SVC_LINEDRIVER));
@@ -141,6 +177,30 @@ protected:
         return answers_;
     }
     size_t CountAnswers() { return Answers().size(); }
+    // The records that came from a gateway (not the driver's status replies).
+    std::vector<std::vector<uint8_t>> Replies() {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& r : Answers())
+            if (!(r[32] == 2 && r[33] == 254)) out.push_back(r);
+        return out;
+    }
+    size_t CountReplies() { return Replies().size(); }
+    // The connect request that makes a call to the unit: a line takes the
+    // unit's other requests only on a call.
+    GlobalStructHandle Connect(uint32_t unit, uint8_t tag = 99) { return Post(unit, 1, 99, tag); }
+
+    // The trace records of a channel and code, and their texts.
+    std::vector<CommTraceRecord> Traced(uint8_t channel, ULONG_PTR code) {
+        std::vector<CommTraceRecord> out;
+        for (const auto& t : g_trace)
+            if (t.code == code && t.r.byChannel == channel) out.push_back(t.r);
+        return out;
+    }
+    std::vector<std::string> TracedTexts(uint8_t channel) {
+        std::vector<std::string> out;
+        for (const auto& r : Traced(channel, CD_COMMSPY_LINE)) out.push_back(r.szText);
+        return out;
+    }
 
     std::vector<std::vector<uint8_t>> answers_;
     HWND me_ = nullptr, brenlow_ = nullptr, driver_ = nullptr;

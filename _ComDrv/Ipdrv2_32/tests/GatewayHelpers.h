@@ -33,15 +33,26 @@ inline unsigned StartGateway(const std::string& dir, const std::vector<std::stri
     return port;
 }
 
+// A socket bound to a free port of the address, listening with the backlog
+// when it is not negative; its address in *a.
+inline int BoundSocket(uint32_t address, int backlog, sockaddr_in* a) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    *a = sockaddr_in{};
+    a->sin_family = AF_INET;
+    a->sin_addr.s_addr = htonl(address);
+    socklen_t len = sizeof *a;
+    if (bind(s, reinterpret_cast<sockaddr*>(a), sizeof *a) != 0 || (backlog >= 0 && listen(s, backlog) != 0)) {
+        close(s);
+        return -1;
+    }
+    getsockname(s, reinterpret_cast<sockaddr*>(a), &len);
+    return s;
+}
+
 // A loopback port that was free a moment ago.
 inline unsigned FreePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    int s = BoundSocket(INADDR_LOOPBACK, -1, &a);
     close(s);
     return ntohs(a.sin_port);
 }

@@ -149,6 +149,7 @@ using ipdrv2test::Count;
 
 TEST_F(ThroughTheDispatcher, ARequestIsAnsweredThroughTheLineDriverAndTheGateway) {
     Start({"noack:1"});
+    Request(300, 80, 1);  // the connect that makes the call
     Request(300, 81);
     ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 2500) != nullptr; }, 15000)) << GatewayLog();
     std::vector<uint8_t> r(kFieldbusGen2Size);
@@ -170,9 +171,15 @@ TEST_F(ThroughTheDispatcher, ARequestIsAnsweredThroughTheLineDriverAndTheGateway
 
 TEST_F(ThroughTheDispatcher, AGatewayThatNeverAcknowledgesFailsTheRequestForTheClient) {
     Start({"silent"}, "[Setup]\nTORLINKTimeOut=0\nMessageRetry=1\n");
+    Request(300, 80, 1);
     GlobalStructHandle h = Request(300, 82);
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_ANSWER, 2500) != nullptr; }, 30000)) << GatewayLog();
-    EXPECT_EQ(h, LOWORD(Find(WM_SVC_ANSWER, 2500)->lParam));
+    // the client gets its request back (the connect's own time-out may come first)
+    auto failed = [&] {
+        for (const auto& m : g_got)
+            if (m.message == WM_SVC_ANSWER && HIWORD(m.lParam) == 2500 && LOWORD(m.lParam) == h) return true;
+        return false;
+    };
+    ASSERT_TRUE(zrtest::PumpUntil(failed, 30000)) << GatewayLog();
     // the driver sent it four times, then dropped it
     ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(GatewayLog(), "fault lost") >= 4; }, 15000)) << GatewayLog();
     zrtest::PumpUntil([] { return false; }, 2500);

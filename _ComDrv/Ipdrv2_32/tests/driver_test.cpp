@@ -1,6 +1,8 @@
 // The line driver as a program of its own, its TCP line reaching the gateway
 // stand-in on loopback; the test process plays the field-bus dispatcher.
+#include <algorithm>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "DriverFixture.h"
@@ -14,9 +16,10 @@ using ipdrv2test::g_got;
 
 TEST_F(LineDriver, RequestsAreAnsweredOverTheTcpLine) {
     Start();
+    Connect(300);
     for (uint8_t i = 0; i < 5; ++i) Post(300, 5, static_cast<uint8_t>(40 + i), static_cast<uint8_t>(60 + i));
-    ASSERT_TRUE(PumpUntil([&] { return CountAnswers() == 5; }, 10000)) << GatewayLog();
-    auto answers = Answers();
+    ASSERT_TRUE(PumpUntil([&] { return CountReplies() == 5; }, 10000)) << GatewayLog();
+    auto answers = Replies();
     for (size_t i = 0; i < answers.size(); ++i) {
         const auto& r = answers[i];
         EXPECT_EQ(FB_KIND_FROM_UNIT, r[0]);
@@ -36,9 +39,26 @@ TEST_F(LineDriver, RequestsAreAnsweredOverTheTcpLine) {
     // every request was accepted with its own handle
     int accepted = 0;
     for (auto& m : g_got) accepted += m.message == WM_SVC_ANSWER && HIWORD(m.lParam) == FB_RECORD_GEN2;
-    EXPECT_EQ(5, accepted);
+    EXPECT_EQ(6, accepted);
+    // the connect made the call (a status reply says so) and is not sent itself
+    EXPECT_EQ(1u, CountAnswers() - CountReplies());
     EXPECT_EQ(5, Count(GatewayLog(), "rx seq="));
     EXPECT_EQ(0, Count(GatewayLog(), "fault"));
+}
+
+TEST_F(LineDriver, TheTcpLineIsTracedToTheTraceWindow) {
+    ipdrv2test::g_answerTraceFind = true;
+    Start();
+    ASSERT_EQ(1u, Traced(5, CD_COMMSPY_NEWCHANNEL).size());  // line 7 is channel 5
+    ASSERT_GE(Traced(5, CD_COMMSPY_STATE).size(), 1u);
+    auto texts = TracedTexts(5);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_TRUE(std::regex_match(texts[0], std::regex(".+ , [0-9.]+ : " + std::to_string(listenPort_)))) << texts[0];
+    Connect(300);
+    Post(300, 5, 40, 60);
+    ASSERT_TRUE(PumpUntil([&] { return CountReplies() == 1; }, 10000)) << GatewayLog();
+    texts = TracedTexts(5);
+    EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), "Connection to : 127.0.0.1"));
 }
 
 TEST_F(LineDriver, FaultsAreRecoveredByRepetition) {
@@ -53,10 +73,11 @@ TEST_F(LineDriver, FaultsAreRecoveredByRepetition) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         Start({c.fault});
+        Connect(300);
         Post(300, 5, 50, 70);
-        ASSERT_TRUE(PumpUntil([&] { return CountAnswers() >= 1; }, 15000)) << GatewayLog();
+        ASSERT_TRUE(PumpUntil([&] { return CountReplies() >= 1; }, 15000)) << GatewayLog();
         PumpUntil([] { return false; }, 300);
-        EXPECT_EQ(1u, CountAnswers());
+        EXPECT_EQ(1u, CountReplies());
         std::string log = GatewayLog();
         EXPECT_EQ(1, Count(log, c.seen)) << log;
         EXPECT_EQ(c.rx, Count(log, "rx seq=")) << log;
@@ -70,6 +91,7 @@ TEST_F(LineDriver, FaultsAreRecoveredByRepetition) {
 
 TEST_F(LineDriver, AnUnacknowledgedTelegramIsSentFourTimesThenTheUnitIsDropped) {
     Start({"silent"});
+    Connect(300);
     Post(300, 5, 51, 71);
     Post(300, 5, 52, 72);
     Post(301, 5, 53, 73);
@@ -78,7 +100,7 @@ TEST_F(LineDriver, AnUnacknowledgedTelegramIsSentFourTimesThenTheUnitIsDropped) 
     PumpUntil([] { return false; }, 500);
     std::string log = GatewayLog();
     EXPECT_EQ(0, Count(log, "rx seq="));
-    EXPECT_EQ(0u, CountAnswers());
+    EXPECT_EQ(0u, CountReplies());
     // 4 sends of the first telegram, then the next one is unit 301's
     size_t fifth = 0;
     for (int i = 0; i < 5; ++i) fifth = log.find("fault lost", fifth + 1);
@@ -92,11 +114,15 @@ TEST_F(LineDriver, AnUnacknowledgedTelegramIsSentFourTimesThenTheUnitIsDropped) 
 
 TEST_F(LineDriver, AResetConnectionIsMadeAgainForTheNextRequest) {
     Start({"reset:1"});
+    Connect(300);
     Post(300, 5, 54, 74);
     ASSERT_TRUE(PumpUntil([&] { return Count(GatewayLog(), "reset") >= 2; }, 5000)) << GatewayLog();
+    // the lost connection ended the call: the next request comes with a new connect
+    PumpUntil([] { return false; }, 1500);
+    Connect(300);
     Post(300, 5, 55, 75);
-    ASSERT_TRUE(PumpUntil([&] { return CountAnswers() >= 1; }, 10000)) << GatewayLog();
-    EXPECT_EQ(55, Answers()[0][10]);
+    ASSERT_TRUE(PumpUntil([&] { return CountReplies() >= 1; }, 10000)) << GatewayLog();
+    EXPECT_EQ(55, Replies()[0][10]);
     EXPECT_EQ(2, Count(GatewayLog(), "connected"));
 }
 
@@ -108,8 +134,40 @@ TEST_F(LineDriver, RefusedAndReturnedRecords) {
     std::vector<uint8_t> r(kFieldbusGen2Size);
     ZRGlobalGetStructC(longOne, r.data(), static_cast<WORD>(r.size()));
     EXPECT_EQ(4, r[2]);
+    // a request while the line has no call (no connect before it) fails at once
+    Post(300, 5, 57, 77);
+    ASSERT_TRUE(PumpUntil([&] { return CountAnswers() == 1; }, 3000));
+    EXPECT_EQ(2, Answers()[0][32]);
+    EXPECT_EQ(254, Answers()[0][33]);
+    EXPECT_EQ(28, Answers()[0][34]);
+    EXPECT_EQ(77, Answers()[0][31]);
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(0, Count(GatewayLog(), "rx seq="));
+    EXPECT_EQ(0, Count(GatewayLog(), "connected"));
+}
+
+// The listening port is taken: the line tries twice more, five seconds apart,
+// then reports the failure to the alarm receiver.
+TEST_F(LineDriver, AListenPortInUseIsTriedThreeTimesThenReported) {
+    ipdrv2test::g_answerAlarmFind = true;
+    sockaddr_in a{};
+    int taken = ipdrv2test::BoundSocket(INADDR_ANY, 1, &a);
+    ASSERT_GE(taken, 0);
+    std::ofstream(program_file("MLNK.INI")) << "[PC]\nPCSysAdr=001:125\n[WinSock-B]\nPort=1\nIPPServer="
+                                            << ntohs(a.sin_port) << "\n";
+    const DWORD start = GetTickCount();
+    Launch();
+    ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_DATA, SYSEVENT_CODE_RECORD) != nullptr; }, 25000));
+    EXPECT_GE(GetTickCount() - start, 14000u);  // three tries, each failure told five seconds later
+    SystemEventRecord r{};
+    ASSERT_EQ(0, ZRGlobalGetStructC(LOWORD(Find(WM_SVC_DATA, SYSEVENT_CODE_RECORD)->lParam), &r, sizeof r));
+    EXPECT_STREQ("Error opening ZR2.WinSock [Err:   98] ", r.text);
+    // once only
+    PumpUntil([] { return false; }, 6000);
+    int reports = 0;
+    for (const auto& m : g_got) reports += m.message == WM_SVC_DATA && HIWORD(m.lParam) == SYSEVENT_CODE_RECORD;
+    EXPECT_EQ(1, reports);
+    close(taken);
 }
 
 TEST_F(LineDriver, WithoutAnyLineTheProgramEndsAtOnce) {
@@ -174,7 +232,8 @@ TEST_F(LineDriver, IncomingBytesAreHeldUntilAFrameEndsAndNoLonger) {
     ASSERT_TRUE(PumpUntil([&] { return CountAnswers() == 1; }, 3000));
     close(s);
     // more than the hold buffer without a frame's end: the caller is cut off
-    PumpUntil([] { return false; }, 300);
+    // (the line closes and listens again after a call)
+    PumpUntil([] { return false; }, 1500);
     s = call();
     std::vector<uint8_t> junk(3000, 0x41);
     send(s, junk.data(), junk.size(), MSG_NOSIGNAL);

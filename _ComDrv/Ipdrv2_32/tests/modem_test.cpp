@@ -5,8 +5,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "Blacklist.h"
 #include "DriverFixture.h"
 
 using namespace ipdrv2;
@@ -170,20 +172,65 @@ TEST_F(ModemLines, ABlacklistedNumberFailsTheUnitAtOnceAndIsListed) {
     Post(303, 5, 74, 94);
     ASSERT_TRUE(PumpUntil([&] { return Failures(28, 94) == 1; }, 10000)) << ModemLog();
     EXPECT_EQ(1, Count(ModemLog(), "dial 444"));  // no second call was needed to give up
-    EXPECT_NE(nullptr, FindWindow("BLST", nullptr));
+    HWND blst = FindWindow("BLST", nullptr);
+    ASSERT_NE(nullptr, blst);
+    // Its system menu shows the list; "Reset" empties it and ends the window.
+    PostMessage(blst, WM_SYSCOMMAND, kShowBlacklistedCommand, 0);
+    HWND shown = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (shown = FindWindow(nullptr, "Show Blacklisted numbers")) != nullptr; }, 5000));
+    PostMessage(shown, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(PumpUntil([&] { return FindWindow("BLST", nullptr) == nullptr; }, 5000));
+}
+
+TEST_F(ModemLines, TheModemsTextsAndTheCallsTimesGoToTheTraceWindow) {
+    ipdrv2test::g_answerTraceFind = true;
+    StartModem({}, "", "DisplayComWindow=1\n");
+    Post(300, 1, 60, 80);
+    Post(300, 5, 61, 81);
+    ASSERT_TRUE(PumpUntil([&] { return AnswerOf(5) != nullptr; }, 15000)) << ModemLog();
+    // after the idle time the line hangs up and opens again: its state closes the call
+    ASSERT_TRUE(PumpUntil([&] { return Traced(50, CD_COMMSPY_STATE).size() >= 2; }, 10000)) << ModemLog();
+    ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "cmd ATS0=1") == 2; }, 8000)) << ModemLog();
+    PumpUntil([] { return false; }, 300);
+
+    EXPECT_EQ(1u, Traced(50, CD_COMMSPY_NEWCHANNEL).size());
+    auto states = Traced(50, CD_COMMSPY_STATE);
+    EXPECT_EQ(0, states[0].bCallStartSet);  // the port's first opening
+    const CommTraceRecord& call = states[1];
+    EXPECT_EQ(1, call.bCallStartSet);
+    EXPECT_EQ(1, call.bConnectSet);
+    EXPECT_GT(call.tCallStart, 0);
+    EXPECT_GE(call.tConnect, call.tCallStart);
+    EXPECT_STREQ("", call.szText);
+
+    // commands with their line ends as blanks, responses, the dial; nothing of the frames
+    auto texts = TracedTexts(50);
+    std::string all;
+    for (const auto& t : texts) all += "[" + t + "]";
+    auto at = [&](const std::string& t) {
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (texts[i] == t) return static_cast<int>(i);
+        return -1;
+    };
+    const int init1 = at("AT&F&C1  "), init2 = at("ATS0=1  "), ok = at("OK"), setup = at("ATE0V1  "),
+              dial = at("ATDT111 "), connect = at("CONNECT 9600");
+    EXPECT_GE(init1, 0) << all;
+    EXPECT_LT(init1, ok) << all;
+    EXPECT_LT(ok, init2) << all;
+    EXPECT_LT(init2, setup) << all;
+    EXPECT_LT(setup, dial) << all;
+    EXPECT_LT(dial, connect) << all;
+    // after the call the line initialises again, traced as before
+    EXPECT_EQ(2, static_cast<int>(std::count(texts.begin(), texts.end(), "AT&F&C1  "))) << all;
+    for (const auto& t : texts) EXPECT_GE(t.size(), 2u);
 }
 
 // A gateway that does not take the TCP line's connection holds up no other line.
 TEST_F(ModemLines, ASlowConnectDoesNotDelayTheModemLine) {
     // a listener whose backlog is full: connects to it hang
-    int slow = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(0, bind(slow, reinterpret_cast<sockaddr*>(&a), sizeof a));
-    ASSERT_EQ(0, listen(slow, 0));
-    getsockname(slow, reinterpret_cast<sockaddr*>(&a), &len);
+    int slow = ipdrv2test::BoundSocket(INADDR_LOOPBACK, 0, &a);
+    ASSERT_GE(slow, 0);
     std::vector<int> fill;
     for (int i = 0; i < 3; ++i) {
         int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -192,6 +239,7 @@ TEST_F(ModemLines, ASlowConnectDoesNotDelayTheModemLine) {
     }
     StartModem({}, "127.0.0.1:" + std::to_string(ntohs(a.sin_port)));
     const DWORD start = GetTickCount();
+    Connect(400, 89);
     Post(400, 5, 70, 90);
     Post(300, 1, 71, 91);
     Post(300, 5, 72, 92);
@@ -201,9 +249,11 @@ TEST_F(ModemLines, ASlowConnectDoesNotDelayTheModemLine) {
     // fails too, and then the unit's request is answered
     ASSERT_TRUE(PumpUntil([&] { return Failures(28, 90) == 1; }, 30000));
     EXPECT_GE(GetTickCount() - start, 17000u);
-    // its router entry is blocked now: the next request is answered at once
-    Post(400, 5, 75, 95);
-    EXPECT_TRUE(PumpUntil([&] { return Failures(28, 95) == 1; }, 1500));
+    // its router entry is blocked now: once the line is idle again, the next
+    // call is refused at once
+    PumpUntil([] { return false; }, 2000);
+    Connect(400, 94);
+    EXPECT_TRUE(PumpUntil([&] { return Failures(28, 94) == 1; }, 1000));
     for (int c : fill) close(c);
     close(slow);
 }

@@ -44,3 +44,19 @@ TEST(ModemText, TheDialogShowsTheUnitKeyInItsFourGroups) {
     EXPECT_EQ("63.255.255:1023", UnitAddressText(0xFFFFFFFFu));
     EXPECT_EQ("01.002.003:0004", UnitAddressText((1u << 26) | (2u << 18) | (3u << 10) | 4u));
 }
+
+TEST(ModemText, TracedTextKeepsTheCommandCharactersOnly) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"AT&F&C1\r\n", "AT&F&C1  "},
+        {"ATS0=1%C0\\N3*)-+,:>/", "ATS0=1%C0\\N3*)-+,:>/"},
+        {"CONNECT 9600/V42", "CONNECT 9600/V42"},
+        {"A\"B;C~D\x01", "A B C D "},
+        {std::string("x\x04y", 3), std::string("x\x04y", 3)},
+        {std::string("\x10\xFF", 2), "  "},
+        {"K", ""},  // shorter than two characters: not traced
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.out, AtTraceText(c.in)) << c.in;
+}
