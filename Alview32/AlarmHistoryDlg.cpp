@@ -557,7 +557,7 @@ INT_PTR CAlarmHistoryDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case IDC_NEXT_PERIOD: StepPeriod(1); break;
         case IDC_PREV_PERIOD: StepPeriod(2); break;
-        case IDC_HIDE: break;
+        case IDC_HIDE: OnHide(); break;
         case IDC_SERVICE: OnService(); break;
         case IDCANCEL: OnClose(); break;
         case IDOK: break;  // Enter does nothing

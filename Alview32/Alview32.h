@@ -37,6 +37,12 @@
 #define IDD_ALARM_HISTORY 130
 #define IDD_ACCEPTING 134
 #define IDD_SYSTEM_ALARMS 137
+#define IDD_HIDING 138
+#define IDD_EXPORTING 135
+#define IDC_EXPORT_PATH 221
+#define IDC_EXPORT_SIZE 222
+#define IDC_EXPORT_KBYTES 101
+#define IDC_EXPORT_CALCULATING 229
 #define IDC_ACCEPT 16
 #define IDC_PRINT 17
 #define IDC_VIEWS 18
@@ -57,6 +63,11 @@
 
 constexpr const char kAlviewTask[] = "ALVIEW32";
 constexpr const char kAlviewClass[] = "ALVIEW32";
+// Hiding writes the alarm table: the user needs the menu's right for
+// changing alarm states ("Reset alarms"), and each change is an event of
+// the change type.
+constexpr short kHideFunctionRight = 33;
+constexpr uint8_t kHideEventType = 16;
 
 // network * 128 + node.
 using SystemAddress = uint16_t;
@@ -138,6 +149,11 @@ public:
     // that has nothing left to accept leaves the list. True when it left.
     bool ApplyAcceptance(int i, const alrecv::AlarmCopy& copy, bool unacceptedOnly);
     void KeepCancelOnly(int i);
+    // Key 0 of the row's active (cancel false) or cancel event; false when
+    // the row does not hold that event.
+    bool GetEventKey(int i, bool cancel, ALARLIST_KEY0* key) const;
+    void DeleteItem(int i);
+    void SetHidden(int i, bool hidden);
     bool RemoveCancelledActive(const ALARLIST& cancel);
     void Sort();
     void SetSort(int column, int direction) { sortColumn = column, sortDirection = direction; }
@@ -301,6 +317,7 @@ public:
     void OnService();
     void OnAccept();
     void OnPrint();
+    void OnHide();
     void OnSize();
     void MeasureLayout();
     void ApplyQueues();
@@ -324,8 +341,38 @@ uint32_t CountAlarmRows(const std::string& clause);
 // The Service command line pieces of an address text; false without ".".
 bool ServiceArguments(const char* addressText, std::string* argument);
 
+// The procedure of a modal dialog run on an object: WM_INITDIALOG's lParam
+// is the object, which keeps its window and handles every message.
+template <class T>
+INT_PTR CALLBACK ObjectDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    T* self = nullptr;
+    if (msg == WM_INITDIALOG) {
+        self = reinterpret_cast<T*>(lParam);
+        self->hwnd = dlg;
+        SetWindowLongPtr(dlg, DWLP_USER, lParam);
+    } else {
+        self = reinterpret_cast<T*>(GetWindowLongPtr(dlg, DWLP_USER));
+    }
+    return self ? self->Handle(msg, wParam, lParam) : FALSE;
+}
+
+// Cancel of a dialog that works step by step: the flag is set and the
+// button disabled; the step in progress ends the run.
+inline INT_PTR OnCancelCommand(HWND dlg, WPARAM wParam, bool* cancelled) {
+    if (LOWORD(wParam) == IDCANCEL) {
+        *cancelled = true;
+        EnableWindow(GetDlgItem(dlg, IDCANCEL), FALSE);
+    }
+    return TRUE;
+}
+
 // ---- acceptance ----
 int RunAlarmAccept(CAlarmHistoryDlg* owner);
+
+// ---- hiding (the suppressed mark) ----
+// Hides (target 1) or shows again (0) the selected single-event rows; with
+// removeChanged a changed row leaves the list. The number of rows changed.
+int RunHideStateChange(HWND owner, CAlarmHistoryList* list, int target, bool removeChanged);
 
 // ---- printout ----
 void PrintAlarmList(CAlarmHistoryDlg* dlg);

@@ -29,6 +29,10 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDC_ACCEPT_PROGRESS, "msctls_progress32", "", 0, 0, 8, 10, 164, 12},
         {IDCANCEL, "BUTTON", "Cancel", push, 0, 68, 36, 44, 14},
     }});
+    r.dialogs.push_back({IDD_HIDING, "Hiding alarms", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 180, 60, {
+        {IDC_ACCEPT_PROGRESS, "msctls_progress32", "", 0, 0, 8, 10, 164, 12},
+        {IDCANCEL, "BUTTON", "Cancel", push, 0, 68, 36, 44, 14},
+    }});
     r.dialogs.push_back({IDD_SYSTEM_ALARMS, "ZRM System Alarms", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0,
                          0, 0, 300, 160, {
         {IDC_SYSTEM_LIST, "SysListView32", "", LVS_REPORT | WS_BORDER, 0, 4, 4, 292, 130},
@@ -73,7 +77,10 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {174, "Accepted"},
         {180, "&Hide"},
         {181, "&Unhide"},
+        {178, "Hiding alarms"},
+        {179, "Unhiding alarms"},
         {182, "Hidden alarms"},
+        {183, "You have no right to hide or unhide alarms."},
         {200, "Version"},
         {201, "Alarms"},
         {231, "You are not an authorized user! Please Update Account number and AuthCode in Plant Archive."},
