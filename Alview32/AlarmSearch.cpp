@@ -57,9 +57,10 @@ bool CAlarmSearch::Passes(const LISTKRIT& k, const ALARLIST& r, bool* hidden) co
     return true;
 }
 
-bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int, HWND counter) {
+bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND counter) {
     krit_ = k;
     rows_.clear();
+    byRow_.clear();
     next_ = 0;
     found_ = 0;
     stopped_ = leftOut_ = hiddenSkipped_ = false;
@@ -75,6 +76,13 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int, HWND counter) {
         all.push_back(r);
         r = ALARLIST{};
         st = DbRelGetC("ALARLIST", 1, &r, sizeof r, 6, 0);
+    }
+    if (rowMode == kRowByRowMode) {
+        for (const ALARLIST& row : all) {
+            bool hidden = false;
+            if (Passes(k, row, &hidden)) byRow_.push_back(row);
+        }
+        return true;
     }
     // Pairs, oldest first: an active event waits for the cancel of its alarm.
     std::vector<std::pair<ALARLIST, ALARLIST>> pairs;
@@ -137,5 +145,12 @@ bool CAlarmSearch::CheckRow(const LISTKRIT& k, const ALARLIST& row, ALARLIST* ac
     }
     if (row.byAlarmStat != 0) *active = row;
     else *cancel = row;
+    return true;
+}
+
+bool CAlarmSearch::FetchRow(ALARLIST* row) {
+    if (stopped_ || next_ >= byRow_.size()) return false;
+    *row = byRow_[next_++];
+    ++found_;
     return true;
 }

@@ -174,8 +174,13 @@ private:
 };
 
 // ---- the search (reads ALARLIST for a dialog) ----
+// PrepareSearch's row mode for the export: every row by itself, in the
+// query's order, activation and cancellation rows separately.
+constexpr int kRowByRowMode = 1;
 class CAlarmSearch {
 public:
+    // The next row in the row-by-row mode; false at the end.
+    bool FetchRow(ALARLIST* row);
     bool PrepareSearch(const LISTKRIT& krit, int rowMode, HWND counter);
     // The next occurrence: an active row and its cancel row (one may be
     // empty). False at the end.
@@ -195,6 +200,7 @@ public:
 private:
     bool Passes(const LISTKRIT& krit, const ALARLIST& row, bool* hidden) const;
     std::vector<ALARLIST> rows_;
+    std::vector<ALARLIST> byRow_;
     size_t next_ = 0;
     int found_ = 0;
     bool stopped_ = false, leftOut_ = false, hiddenSkipped_ = false;
@@ -373,6 +379,17 @@ int RunAlarmAccept(CAlarmHistoryDlg* owner);
 // Hides (target 1) or shows again (0) the selected single-event rows; with
 // removeChanged a changed row leaves the list. The number of rows changed.
 int RunHideStateChange(HWND owner, CAlarmHistoryList* list, int target, bool removeChanged);
+
+// ---- CSV export (file kind 71) ----
+// The line of one alarm row with the list separator, line feed included.
+std::string AlarmExportLine(const ALARLIST& row, char separator);
+std::string ExportAddressText(const ALARLIST& row);
+std::string FormatAcceptColumn(const ALARLIST& row);
+// The export dialog over the criteria (their period set) into the file; IDOK
+// when the file was written completely, else 0 (and no file is left).
+int RunAlarmExport(HWND owner, const LISTKRIT& krit, const std::string& path);
+// "&Export...": the separators checked, the file asked for, then the export.
+int StartAlarmExport(HWND owner, const LISTKRIT& collected);
 
 // ---- printout ----
 void PrintAlarmList(CAlarmHistoryDlg* dlg);

@@ -33,6 +33,15 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDC_ACCEPT_PROGRESS, "msctls_progress32", "", 0, 0, 8, 10, 164, 12},
         {IDCANCEL, "BUTTON", "Cancel", push, 0, 68, 36, 44, 14},
     }});
+    r.dialogs.push_back({IDD_EXPORTING, "Exporting data", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 220, 80, {
+        {220, "STATIC", "Exporting data to", SS_LEFT, 0, 8, 6, 204, 10},
+        {IDC_EXPORT_PATH, "STATIC", "", SS_LEFT, 0, 8, 18, 204, 10},
+        {IDC_EXPORT_CALCULATING, "STATIC", "Calculating...", SS_LEFT, 0, 8, 34, 60, 10},
+        {IDC_EXPORT_SIZE, "STATIC", "", SS_RIGHT, 0, 70, 34, 40, 10},
+        {IDC_EXPORT_KBYTES, "STATIC", "KBytes", SS_LEFT, 0, 114, 34, 40, 10},
+        {IDC_ACCEPT_PROGRESS, "msctls_progress32", "", 0, 0, 8, 34, 204, 12},
+        {IDCANCEL, "BUTTON", "Cancel", push, 0, 88, 58, 44, 14},
+    }});
     r.dialogs.push_back({IDD_SYSTEM_ALARMS, "ZRM System Alarms", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0,
                          0, 0, 300, 160, {
         {IDC_SYSTEM_LIST, "SysListView32", "", LVS_REPORT | WS_BORDER, 0, 4, 4, 292, 130},
@@ -62,6 +71,13 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {146, "Error detected while allocating RAM."},
         {147, "Reduced list"},
         {148, "Filtered list"},
+        {149, "Save Export file"},
+        {150, "Alarm files"},
+        {151, "There is not enough space on the disk to store the data."},
+        {152, "Cannot open file!"},
+        {153, "Out of diskspace. Deleting export file."},
+        {155, "The list and decimal separators specified by the system are identical."},
+        {156, "Replace the list or decimal separator."},
         {157, "ALVIEW - alarm print"},
         {160, "Error"},
         {161, "Warning"},

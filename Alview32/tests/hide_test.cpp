@@ -1,5 +1,4 @@
-// Hiding state changes (the suppressed mark, the user's right and the event
-// log) and the CSV export of the selected alarms.
+// Hiding state changes: the suppressed mark, the user's right and the event log.
 #include "AlviewFixture.h"
 
 #include "EVENTLOG.h"
