@@ -38,6 +38,8 @@
 #define IDD_ACCEPTING 134
 #define IDD_SYSTEM_ALARMS 137
 #define IDD_HIDING 138
+#define IDD_VIEW_LISTS 133
+#define IDD_VIEW_SAVE 136
 #define IDD_EXPORTING 135
 #define IDC_EXPORT_PATH 221
 #define IDC_EXPORT_SIZE 222
@@ -220,7 +222,12 @@ public:
     LISTKRIT GetCriteria(int step = 0);
     void GetPeriodTexts(std::string* name, std::string* from, std::string* to) const;
     void GetSqlPeriod(std::string* from, std::string* to) const;
+    // A saved view becomes the settings (its period to the minute) and is kept.
+    void UseView(const LISTKRIT& view);
 };
+// The saved views ("Report Views list"): with IDOK `krit` holds the view
+// chosen; it comes in as the settings that "&Save" stores.
+int RunViewListsDlg(HWND owner, LISTKRIT* krit);
 
 // ---- the program's state ----
 enum HistoryDlgMode { kHistoryMode = 0, kUnitMode = 1, kUnacceptedMode = 2 };

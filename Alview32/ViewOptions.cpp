@@ -78,6 +78,13 @@ void CAlarmViewOptions::WriteViewOptions() {
     WritePrivateProfileString(section.c_str(), "To", DateTimeSql(krit.dtTilTid).c_str(), ini.c_str());
 }
 
+void CAlarmViewOptions::UseView(const LISTKRIT& view) {
+    krit = view;
+    for (char* t : {krit.dtFraTid, krit.dtTilTid})
+        if (t[0]) std::memcpy(t + 17, "00", 2);
+    WriteViewOptions();
+}
+
 void CAlarmViewOptions::SetUnitAddress(const char* address) {
     krit.bUseSysAdr = 1;
     std::snprintf(krit.szNetAdr, sizeof krit.szNetAdr, "%.3s", address);

@@ -42,6 +42,22 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDC_ACCEPT_PROGRESS, "msctls_progress32", "", 0, 0, 8, 34, 204, 12},
         {IDCANCEL, "BUTTON", "Cancel", push, 0, 88, 58, 44, 14},
     }});
+    r.dialogs.push_back({IDD_VIEW_LISTS, "Report Views list", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 260, 140, {
+        {14, "SysListView32", "", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 0, 4, 4, 200,
+         132},
+        {IDOK, "BUTTON", "&Select", push, 0, 210, 4, 46, 14},
+        {217, "BUTTON", "&Save", push, 0, 210, 22, 46, 14},
+        {218, "BUTTON", "&Delete", push, 0, 210, 40, 46, 14},
+        {IDCANCEL, "BUTTON", "Close", push, 0, 210, 122, 46, 14},
+    }});
+    r.dialogs.push_back({IDD_VIEW_SAVE, "Save list options", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 220, 60, {
+        {227, "STATIC", "Name:", SS_LEFT, 0, 6, 8, 30, 10},
+        {225, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 40, 6, 80, 12},
+        {228, "STATIC", "Title:", SS_LEFT, 0, 6, 24, 30, 10},
+        {226, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 40, 22, 174, 12},
+        {IDOK, "BUTTON", "OK", push, 0, 120, 42, 44, 14},
+        {IDCANCEL, "BUTTON", "Cancel", push, 0, 170, 42, 44, 14},
+    }});
     r.dialogs.push_back({IDD_SYSTEM_ALARMS, "ZRM System Alarms", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0,
                          0, 0, 300, 160, {
         {IDC_SYSTEM_LIST, "SysListView32", "", LVS_REPORT | WS_BORDER, 0, 4, 4, 292, 130},
@@ -76,9 +92,11 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {151, "There is not enough space on the disk to store the data."},
         {152, "Cannot open file!"},
         {153, "Out of diskspace. Deleting export file."},
+        {154, "Another list already has this name. Do you want to overwrite."},
         {155, "The list and decimal separators specified by the system are identical."},
         {156, "Replace the list or decimal separator."},
         {157, "ALVIEW - alarm print"},
+        {158, "Save list options"},
         {160, "Error"},
         {161, "Warning"},
         {162, "Alarm Report printed by"},
@@ -93,6 +111,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {174, "Accepted"},
         {180, "&Hide"},
         {181, "&Unhide"},
+        {175, "Name"},
+        {176, "Title"},
+        {177, "Are you sure you want to delete this Report View"},
         {178, "Hiding alarms"},
         {179, "Unhiding alarms"},
         {182, "Hidden alarms"},
