@@ -49,9 +49,10 @@ bool CAlarmSearch::Passes(const LISTKRIT& k, const ALARLIST& r, bool* hidden) co
         *hidden = true;
         return false;
     }
+    // DateTimeText fields are fixed-width digits, so the bytes compare as the times do.
     if (k.nPeriodType != 5) {
-        const std::string t = DateTimeSql(r.dtAOpsTid);
-        if ((k.dtFraTid[0] && t < DateTimeSql(k.dtFraTid)) || (k.dtTilTid[0] && t > DateTimeSql(k.dtTilTid)))
+        if ((k.dtFraTid[0] && std::memcmp(r.dtAOpsTid, k.dtFraTid, 20) < 0) ||
+            (k.dtTilTid[0] && std::memcmp(r.dtAOpsTid, k.dtTilTid, 20) > 0))
             return false;
     }
     return true;
@@ -59,7 +60,8 @@ bool CAlarmSearch::Passes(const LISTKRIT& k, const ALARLIST& r, bool* hidden) co
 
 bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND counter) {
     krit_ = k;
-    rows_.clear();
+    all_.clear();
+    pairs_.clear();
     byRow_.clear();
     next_ = 0;
     found_ = 0;
@@ -69,25 +71,27 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND counter) {
     req.iSqlMode = AlarListExTail;
     const std::string tail = Condition(k) + " ORDER BY dtAOpsTid, byAlarmStat DESC";
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
-    ALARLIST r{};
-    std::vector<ALARLIST> all;
-    short st = DbGetCEx("ALARLIST", 1, nullptr, 0, &r, sizeof r, 9, 0, &req);
+    all_.emplace_back();
+    short st = DbGetCEx("ALARLIST", 1, nullptr, 0, &all_.back(), sizeof(ALARLIST), 9, 0, &req);
     while (st == 0) {
-        all.push_back(r);
-        r = ALARLIST{};
-        st = DbRelGetC("ALARLIST", 1, &r, sizeof r, 6, 0);
+        all_.emplace_back();
+        st = DbRelGetC("ALARLIST", 1, &all_.back(), sizeof(ALARLIST), 6, 0);
     }
+    all_.pop_back();
+    const int n = static_cast<int>(all_.size());
     if (rowMode == kRowByRowMode) {
-        for (const ALARLIST& row : all) {
+        for (int i = 0; i < n; ++i) {
             bool hidden = false;
-            if (Passes(k, row, &hidden)) byRow_.push_back(row);
+            if (Passes(k, all_[i], &hidden)) byRow_.push_back(i);
         }
         return true;
     }
     // Pairs, oldest first: an active event waits for the cancel of its alarm.
-    std::vector<std::pair<ALARLIST, ALARLIST>> pairs;
+    std::vector<std::pair<int, int>> pairs;
+    pairs.reserve(all_.size());
     std::map<AlarmKey, size_t> open;
-    for (const ALARLIST& row : all) {
+    for (int i = 0; i < n; ++i) {
+        const ALARLIST& row = all_[i];
         bool hidden = false;
         const bool passes = Passes(k, row, &hidden);
         if (hidden) hiddenSkipped_ = true;
@@ -97,38 +101,30 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND counter) {
                 continue;
             }
             open[KeyOf(row)] = pairs.size();
-            pairs.push_back({row, ALARLIST{}});
+            pairs.push_back({i, -1});
         } else {
             auto it = open.find(KeyOf(row));
             if (it != open.end()) {
-                pairs[it->second].second = row;
+                pairs[it->second].second = i;
                 open.erase(it);
             } else if (passes) {
-                pairs.push_back({ALARLIST{}, row});
+                pairs.push_back({-1, i});
             } else {
                 leftOut_ = leftOut_ || !hidden;
             }
         }
     }
-    if (k.bActiveAlarms) {
-        std::vector<std::pair<ALARLIST, ALARLIST>> still;
-        for (auto& p : pairs)
-            if (p.first.dtAOpsTid[0] && !p.second.dtAOpsTid[0]) still.push_back(p);
-        pairs.swap(still);
-    }
-    rows_.reserve(pairs.size() * 2);
-    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
-        rows_.push_back(it->first);
-        rows_.push_back(it->second);
-    }
+    pairs_.reserve(pairs.size());
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+        if (!k.bActiveAlarms || (it->first >= 0 && it->second < 0)) pairs_.push_back(*it);
     return true;
 }
 
 bool CAlarmSearch::FetchNext(ALARLIST* active, ALARLIST* cancel) {
-    if (stopped_ || next_ + 1 >= rows_.size() + 1 || next_ >= rows_.size()) return false;
-    *active = rows_[next_];
-    *cancel = rows_[next_ + 1];
-    next_ += 2;
+    if (stopped_ || next_ >= pairs_.size()) return false;
+    const auto [a, c] = pairs_[next_++];
+    *active = a >= 0 ? all_[a] : ALARLIST{};
+    *cancel = c >= 0 ? all_[c] : ALARLIST{};
     ++found_;
     return true;
 }
@@ -150,7 +146,7 @@ bool CAlarmSearch::CheckRow(const LISTKRIT& k, const ALARLIST& row, ALARLIST* ac
 
 bool CAlarmSearch::FetchRow(ALARLIST* row) {
     if (stopped_ || next_ >= byRow_.size()) return false;
-    *row = byRow_[next_++];
+    *row = all_[byRow_[next_++]];
     ++found_;
     return true;
 }

@@ -201,8 +201,11 @@ public:
 
 private:
     bool Passes(const LISTKRIT& krit, const ALARLIST& row, bool* hidden) const;
-    std::vector<ALARLIST> rows_;
-    std::vector<ALARLIST> byRow_;
+    // The rows of the query, and the occurrences (or single rows) as indexes
+    // into them, -1 for an event the occurrence lacks.
+    std::vector<ALARLIST> all_;
+    std::vector<std::pair<int, int>> pairs_;
+    std::vector<int> byRow_;
     size_t next_ = 0;
     int found_ = 0;
     bool stopped_ = false, leftOut_ = false, hiddenSkipped_ = false;
