@@ -125,15 +125,5 @@ BENCHMARK(BM_Plain)->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    BenchDb db;
-    g_db = &db;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    auto av = zrbench::Best().find("alview");
-    auto plain = zrbench::Best().find("plain");
-    if (av != zrbench::Best().end() && plain != zrbench::Best().end())
-        std::printf("alarm rows read  search into the list %10.0f /s  plain %10.0f /s  ratio %.2f\n", kRows / av->second,
-                    kRows / plain->second, av->second / plain->second);
-    return 0;
+    return zrbench::RunAgainstPlain(argc, argv, g_db, "alarm rows read", "alview", kRows);
 }
