@@ -15,6 +15,7 @@
 #include "GlobalStruct.h"
 #include "AlrecvRecords.h"
 #include "LISTKRIT.h"
+#include "SYSTALAR.h"
 
 // ---- messages and codes ----
 #define AV_OPEN_HISTORY 0x8000     // wParam mode 0/1, lParam SystemAddress
@@ -57,7 +58,7 @@
 #define IDC_SERVICE 45
 #define IDC_PERIOD 230
 #define IDC_ACCEPT_PROGRESS 223
-#define IDC_SYSTEM_LIST 24
+#define IDC_SYSTEM_LIST 22
 #define IDM_READ 217
 #define IDM_SELECT_ALL 218
 #define IDM_KEEP_ON_TOP 16
@@ -408,10 +409,36 @@ void PrintAlarmList(CAlarmHistoryDlg* dlg);
 std::vector<std::string> AlarmPrintLines(const AlarmListItem& item);
 
 // ---- system alarms (the dialog's own window) ----
+// One row of the system alarm list.
+struct SystemAlarmRow {
+    char pcAddress[8] = {};
+    char textNo[3] = {};
+    char timeText[20] = {};  // "year.month.day hour:minute:second"
+    std::string typeText, alarmText;
+};
 class CSystemAlarmDlg {
 public:
     HWND hwnd = nullptr;
     HWND receiver = nullptr;
+    std::vector<SystemAlarmRow> rows;  // in display order
+    int maxLines = 20000;
+    int sortColumn = 3, sortDirection = 0;  // 0 descending, 1 ascending
+    bool loading = false, accepting = false, refreshNeeded = false, stop = false, selectionQueued = false;
+    char pcAddress[8] = {};
     bool Create(HWND parent);
     static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    HWND List() const { return GetDlgItem(hwnd, IDC_SYSTEM_LIST); }
+    void LoadSystemAlarms();
+    int AddSystemAlarmRow(const SYSTALAR& record, bool sort);
+    void Sort();
+    void Refill();
+    void RemoveRow(int i);
+    // The first row whose rebuilt time equals the DateTimeText; -1 for none.
+    int FindSystemAlarmRow(const char* dateTimeText) const;
+    std::vector<int> Selected() const;
+    void OnAccept();
+    void OnClose();
 };
+// The DateTimeText of a row's time text.
+void SystemAlarmRowTime(const SystemAlarmRow& row, char* dateTimeText);

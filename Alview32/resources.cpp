@@ -60,7 +60,11 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     }});
     r.dialogs.push_back({IDD_SYSTEM_ALARMS, "ZRM System Alarms", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0,
                          0, 0, 300, 160, {
-        {IDC_SYSTEM_LIST, "SysListView32", "", LVS_REPORT | WS_BORDER, 0, 4, 4, 292, 130},
+        {IDC_SYSTEM_LIST, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 0, 4, 4, 292,
+         130},
+        {IDC_STATUS, "STATIC", "", SS_LEFT, 0, 4, 142, 40, 10},
+        {IDC_COUNTER, "STATIC", "", SS_LEFT, 0, 46, 142, 80, 10},
+        {IDC_ACCEPT, "BUTTON", "&Accept", push, 0, 204, 140, 44, 14},
         {IDCANCEL, "BUTTON", "Close", push, 0, 252, 140, 44, 14},
     }});
     r.accelerators.push_back({IDR_ALARM_ACCEL, {
@@ -119,6 +123,11 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {182, "Hidden alarms"},
         {183, "You have no right to hide or unhide alarms."},
         {200, "Version"},
+        {215, "Addr."},
+        {216, "No."},
+        {217, "Type."},
+        {218, "Active at"},
+        {219, "Alarm Text"},
         {201, "Alarms"},
         {231, "You are not an authorized user! Please Update Account number and AuthCode in Plant Archive."},
         {232, "SC-617 is not accessible!"},
