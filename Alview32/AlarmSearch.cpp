@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "Alview32.h"
+#include "CommonHelpers.h"
 #include "SqlText.h"
 #include "ZR32.h"
 
@@ -20,6 +21,52 @@ AlarmKey KeyOf(const ALARLIST& r) {
 
 bool FieldSet(const char* text) { return text[0] && std::strspn(text, "?* ") != std::strlen(text); }
 
+bool Any(const char* field) { return std::strcmp(field, "*") == 0; }
+bool HasWildcard(const char* field) { return std::strpbrk(field, "*?") != nullptr; }
+
+// A text pattern of the view against a row's field (case ignored, '?' one
+// character, the first '*' the rest of the field).
+bool TextMatches(const char* pattern, int fieldLength, const char* text) {
+    char p[40] = {};
+    std::snprintf(p, sizeof p, "%s", pattern);
+    StarToQuestionMarks(p, fieldLength);
+    return MatchWildcardText(text, p);
+}
+
+// The address part of the filter: domain, subnet, network and node.
+bool AddressMatches(const LISTKRIT& k, const ALARLIST& r) {
+    const uint32_t v = r.uVirAddr;
+    const unsigned domain = (v >> 26) & 0x3F, subnet = (v >> 18) & 0xFF, network = (v >> 10) & 0xFF;
+    const bool sm = r.byDeviceType == '#' || r.byDeviceType == '%';
+    const unsigned node = sm && r.saSysAdr_byNetAdr == 44 ? 1001 : r.saSysAdr_byBusAdr;
+    const unsigned rowNet = sm ? network : r.saSysAdr_byNetAdr;
+    if (!Any(k.szDomAdr) && static_cast<uint8_t>(std::atoi(k.szDomAdr)) != domain) return false;
+    if (!Any(k.szSubAdr) && static_cast<uint8_t>(std::atoi(k.szSubAdr)) != subnet) return false;
+    const bool pattern = r.byDeviceType < 37;
+    auto patternTest = [&] {
+        char net[8] = {}, bus[8] = {}, rn[8], rb[8];
+        std::snprintf(net, sizeof net, "%s", k.szNetAdr);
+        std::snprintf(bus, sizeof bus, "%s", k.szBusAdr);
+        ZeroPadWildcardField(net, 3);
+        ZeroPadWildcardField(bus, 4);
+        std::snprintf(rn, sizeof rn, "%03u", r.saSysAdr_byNetAdr);
+        std::snprintf(rb, sizeof rb, "%04u", node);
+        return MatchWildcardText(rn, net) && (Any(k.szBusAdr) || MatchWildcardText(rb, bus));
+    };
+    if (!Any(k.szNetAdr)) {
+        if (std::strchr(k.szNetAdr, '?') && pattern) {
+            if (!patternTest()) return false;
+        } else if (static_cast<uint8_t>(std::atoi(k.szNetAdr)) != rowNet) {
+            return false;
+        }
+    }
+    if (!Any(k.szBusAdr)) {
+        if (std::strchr(k.szBusAdr, '?') && pattern) return patternTest();
+        if (static_cast<unsigned>(std::atoi(k.szBusAdr)) != node) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string CAlarmSearch::Condition(const LISTKRIT& k) {
@@ -28,7 +75,9 @@ std::string CAlarmSearch::Condition(const LISTKRIT& k) {
     const std::string from = DateTimeSql(k.dtFraTid), to = DateTimeSql(k.dtTilTid);
     if (k.nPeriodType != 5 && !from.empty()) add("dtAOpsTid >= " + zrsql::QuoteText(from));
     if (k.nPeriodType != 5 && !to.empty()) add("dtAOpsTid <= " + zrsql::QuoteText(to));
-    if (k.bUseSysAdr && k.szNetAdr[0] && k.szBusAdr[0]) {
+    // A unit given by plain numbers narrows the query; patterns are tested per row.
+    if (k.bUseSysAdr && k.szNetAdr[0] && k.szBusAdr[0] && !HasWildcard(k.szNetAdr) && !HasWildcard(k.szBusAdr) &&
+        (!k.szDomAdr[0] || Any(k.szDomAdr)) && (!k.szSubAdr[0] || Any(k.szSubAdr))) {
         add("saSysAdr_byNetAdr = " + std::to_string(std::atoi(k.szNetAdr)));
         add("saSysAdr_byBusAdr = " + std::to_string(std::atoi(k.szBusAdr)));
     }
@@ -37,14 +86,22 @@ std::string CAlarmSearch::Condition(const LISTKRIT& k) {
 
 bool CAlarmSearch::Passes(const LISTKRIT& k, const ALARLIST& r, bool* hidden) const {
     *hidden = false;
-    if (k.bUseSysAdr && k.szNetAdr[0] && k.szBusAdr[0] &&
-        (r.saSysAdr_byNetAdr != std::atoi(k.szNetAdr) || r.saSysAdr_byBusAdr != std::atoi(k.szBusAdr)))
+    // The unit, or else the site, or else the controller; without any of them
+    // no row matches.
+    if (k.bUseSysAdr) {
+        if (!AddressMatches(k, r)) return false;
+    } else if (k.bUseIDKodeNet) {
+        if (!TextMatches(k.IdKodeNet, 16, r.szIdCodeZRA)) return false;
+    } else if (k.bUseIDKodeBus) {
+        if (!TextMatches(k.IdKodeBus, 16, r.szIdCodeZRC)) return false;
+    } else {
         return false;
+    }
     const bool accepted = !IsZeroDateTime(r.dtAKvitTid);
     if (accepted && !k.bKvtAlarmer) return false;
     if (!accepted && !k.bUkvtAlarmer) return false;
-    if (k.bUseAlarmText && FieldSet(k.szAlarmText) && !MatchWildcardText(r.szAlarmTxt, k.szAlarmText)) return false;
-    if (k.bUseCustomText && FieldSet(k.szCustomText) && !MatchWildcardText(r.szUserTxt, k.szCustomText)) return false;
+    if (k.bUseAlarmText && FieldSet(k.szAlarmText) && !TextMatches(k.szAlarmText, 31, r.szAlarmTxt)) return false;
+    if (k.bUseCustomText && FieldSet(k.szCustomText) && !TextMatches(k.szCustomText, 31, r.szUserTxt)) return false;
     if (r.bAlarmSuppressed && k.nSuppressedAlarms == 0) {
         *hidden = true;
         return false;

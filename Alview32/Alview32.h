@@ -229,6 +229,8 @@ public:
     // A saved view becomes the settings (its period to the minute) and is kept.
     void UseView(const LISTKRIT& view);
 };
+// The address filter set to every unit (domain, subnet, network and node "*").
+void AllUnits(LISTKRIT* krit);
 // The saved views ("Report Views list"): with IDOK `krit` holds the view
 // chosen; it comes in as the settings that "&Save" stores.
 int RunViewListsDlg(HWND owner, LISTKRIT* krit);

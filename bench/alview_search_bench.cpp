@@ -58,6 +58,7 @@ using zrbench::Pass;
 
 LISTKRIT Day() {
     LISTKRIT k{};
+    AllUnits(&k);
     k.bKvtAlarmer = k.bUkvtAlarmer = 1;
     k.nPeriodType = 6;
     const char* from = "2026\0" "12\0" "01\0" "00\0" "00\0" "00";

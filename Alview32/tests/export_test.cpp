@@ -81,6 +81,7 @@ TEST_F(Export, TheFileAsTheSearchDeliversIt) {
     ASSERT_TRUE(Read(&Av().historyDlg));
     const std::string file = session().root() + "/alarms.csv";
     LISTKRIT k{};
+    AllUnits(&k);
     k.bKvtAlarmer = k.bUkvtAlarmer = 1;
     k.nPeriodType = 6;
     SetTime(k.dtFraTid, "2026 12 01 00 00 00");
