@@ -97,6 +97,12 @@ bool IsZeroDateTime(const char* dateTimeText);
 // One argument as the platform's command-line splitter reads it back.
 std::string QuoteArgument(const std::string& argument);
 
+// The system menu's "Keep window on top" (item 16) of an alarm window, kept
+// as [section] WindowOnTop in ALVIEW.INI; ToggleKeepOnTop answers TRUE for
+// that command.
+void InstallKeepOnTop(HWND window, const char* section);
+BOOL ToggleKeepOnTop(HWND window, WPARAM command, const char* section);
+
 // ---- the list's item and flags ----
 enum : uint32_t {
     ITEM_ACTIVE = 0x01,

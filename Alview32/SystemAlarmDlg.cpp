@@ -276,8 +276,7 @@ void CSystemAlarmDlg::OnClose() {
 INT_PTR CSystemAlarmDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG: {
-        const bool onTop = GetPrivateProfileInt("SystemAlarm", "WindowOnTop", 1, AlviewIni().c_str()) == 1;
-        if (onTop) SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        InstallKeepOnTop(hwnd, "SystemAlarm");
         ZRShowDlgTxtTaskName(kAlviewTask, IDD_SYSTEM_ALARMS, hwnd);
         ZRSetAnsiFont(hwnd, 0);
         maxLines = static_cast<int>(GetPrivateProfileInt("SysAlarm", "MaxLines", 20000, AlviewIni().c_str()));
@@ -294,6 +293,15 @@ INT_PTR CSystemAlarmDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             col.cx = kColumns[c].width;
             col.pszText = head.data();
             SendMessage(List(), LVM_INSERTCOLUMN, c, reinterpret_cast<LPARAM>(&col));
+        }
+        {
+            WINDOWPLACEMENT wp{};
+            int column = 3, direction = 0;
+            if (LoadWindowState("SystemAlarm", &wp, &column, &direction)) {
+                SetWindowPlacement(hwnd, &wp);
+                sortColumn = column >= 0 && column <= 4 ? column : 3;
+                sortDirection = direction == 1 ? 1 : 0;
+            }
         }
         ShowWindow(hwnd, SW_SHOW);
         SendMessage(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(hwnd), MAKELONG(0, SVC_ALARMRECV_VIEW));
@@ -343,6 +351,7 @@ INT_PTR CSystemAlarmDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     }
+    case WM_SYSCOMMAND: return ToggleKeepOnTop(hwnd, wParam, "SystemAlarm");
     case kMsgCheckSelection:
         selectionQueued = false;
         EnableWindow(GetDlgItem(hwnd, IDC_ACCEPT), !Selected().empty());
@@ -366,9 +375,13 @@ INT_PTR CSystemAlarmDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         default: break;
         }
         return TRUE;
-    case WM_DESTROY:
+    case WM_DESTROY: {
+        WINDOWPLACEMENT wp{};
+        wp.length = sizeof wp;
+        if (GetWindowPlacement(hwnd, &wp)) SaveWindowState("SystemAlarm", &wp, sortColumn, sortDirection);
         DialogClosed(this);
         return TRUE;
+    }
     case WM_NCDESTROY:
         SetWindowLongPtr(hwnd, DWLP_USER, 0);
         delete this;

@@ -81,9 +81,19 @@ TEST_F(SystemAlarms, NewestRowsWithinTheLimitAndLiveCopies) {
     ASSERT_EQ(d->rows.size(), 3u);
     for (size_t i = 0; i < d->rows.size(); ++i) EXPECT_NE(Cell(d, static_cast<int>(i), 4), "Line 8 lost");
 
+    // "Keep window on top" from the system menu is kept in ALVIEW.INI.
+    EXPECT_TRUE(GetWindowLong(d->hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    SendMessage(d->hwnd, WM_SYSCOMMAND, IDM_KEEP_ON_TOP, 0);
+    EXPECT_FALSE(GetWindowLong(d->hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(GetPrivateProfileInt("SystemAlarm", "WindowOnTop", 9, AlviewIni().c_str()), 0u);
+
     SendMessage(d->hwnd, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitFor([] { return Av().systemDlg == nullptr; }));
     EXPECT_EQ(Rx().unregistrations, std::vector<int>{66});
+    char state[128] = {};
+    GetPrivateProfileString("SystemAlarm", "State", "", state, sizeof state, AlviewIni().c_str());
+    EXPECT_EQ(std::string(state).substr(0, 3), "12 ");  // the placement, then column 3 descending
+    EXPECT_EQ(std::string(state).substr(std::string(state).size() - 4), " 3 0");
     // Started for the system alarms only, the program ends with that window.
     EXPECT_TRUE(WaitFor([] { return !Av().frame || !IsWindow(Av().frame); }));
 }
