@@ -113,12 +113,7 @@ struct CAlarmAccept {
         case WM_SVC_END:
             EndDialog(hwnd, IDOK);
             return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == IDCANCEL) {
-                cancelled = true;
-                EnableWindow(GetDlgItem(hwnd, IDCANCEL), FALSE);
-            }
-            return TRUE;
+        case WM_COMMAND: return OnCancelCommand(hwnd, wParam, &cancelled);
         case WM_DESTROY:
             if (count > 0 && !unacceptedOnly && (list->sortColumn == 7 || list->sortColumn == 8)) list->Sort();
             list->SetRedraw(true);
@@ -174,17 +169,6 @@ struct CAlarmAccept {
     }
 };
 
-INT_PTR CALLBACK AcceptProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
-    CAlarmAccept* self = nullptr;
-    if (msg == WM_INITDIALOG) {
-        self = reinterpret_cast<CAlarmAccept*>(lParam);
-        self->hwnd = dlg;
-        SetWindowLongPtr(dlg, DWLP_USER, lParam);
-    } else {
-        self = reinterpret_cast<CAlarmAccept*>(GetWindowLongPtr(dlg, DWLP_USER));
-    }
-    return self ? self->Handle(msg, wParam, lParam) : FALSE;
-}
 
 }  // namespace
 
@@ -195,5 +179,5 @@ int RunAlarmAccept(CAlarmHistoryDlg* owner) {
     const LISTKRIT k = owner->views.GetCriteria(0);
     a.unacceptedOnly = owner->UnacceptedOnly(k);
     return static_cast<int>(
-        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ACCEPTING), owner->hwnd, AcceptProc, reinterpret_cast<LPARAM>(&a)));
+        DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ACCEPTING), owner->hwnd, ObjectDialogProc<CAlarmAccept>, reinterpret_cast<LPARAM>(&a)));
 }

@@ -141,17 +141,7 @@ void CAlarmHistoryDlg::OnInit() {
         }
     }
     views.section = section;
-    // Keep on top.
-    const int onTop = static_cast<int>(GetPrivateProfileInt(section.c_str(), "WindowOnTop", 1, ini.c_str()));
-    if (HMENU sys = GetSystemMenu(hwnd, FALSE)) {
-        RemoveMenu(sys, 5, MF_BYPOSITION);
-        const std::string t113 = AlviewText(113);
-        if (!t113.empty()) {
-            AppendMenu(sys, MF_SEPARATOR, 0, nullptr);
-            AppendMenu(sys, MF_STRING | (onTop ? MF_CHECKED : 0), IDM_KEEP_ON_TOP, t113.c_str());
-        }
-    }
-    if (onTop) SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    InstallKeepOnTop(hwnd, section.c_str());
     MeasureLayout();
     WINDOWPLACEMENT wp{};
     int col = 0, dir = 0;
@@ -557,7 +547,7 @@ INT_PTR CAlarmHistoryDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case IDC_NEXT_PERIOD: StepPeriod(1); break;
         case IDC_PREV_PERIOD: StepPeriod(2); break;
-        case IDC_HIDE: break;
+        case IDC_HIDE: OnHide(); break;
         case IDC_SERVICE: OnService(); break;
         case IDCANCEL: OnClose(); break;
         case IDOK: break;  // Enter does nothing
@@ -571,17 +561,7 @@ INT_PTR CAlarmHistoryDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         return FALSE;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == IDM_KEEP_ON_TOP || wParam == IDM_KEEP_ON_TOP) {
-            HMENU sys = GetSystemMenu(hwnd, FALSE);
-            const bool on = !(GetMenuState(sys, IDM_KEEP_ON_TOP, MF_BYCOMMAND) & MF_CHECKED);
-            CheckMenuItem(sys, IDM_KEEP_ON_TOP, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-            WritePrivateProfileString(section.c_str(), "WindowOnTop", on ? "1" : "0", AlviewIni().c_str());
-            SetWindowPos(hwnd, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                         SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-            return TRUE;
-        }
-        return FALSE;
+    case WM_SYSCOMMAND: return ToggleKeepOnTop(hwnd, wParam, section.c_str());
     case WM_SIZE:
         if (GetDlgItem(hwnd, IDC_ALARMS) && !layout.empty()) OnSize();
         return FALSE;

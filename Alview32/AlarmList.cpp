@@ -12,6 +12,18 @@
 
 namespace {
 
+// The fields that name one event of an alarm, into a copy record or a key.
+template <class T>
+void CopyEventFields(const ALARLIST& r, T* out) {
+    out->APrio = r.APrio;
+    std::memcpy(out->dtAOpsTid, r.dtAOpsTid, sizeof out->dtAOpsTid);
+    out->byNetAdr = r.saSysAdr_byNetAdr;
+    out->byBusAdr = r.saSysAdr_byBusAdr;
+    out->byBlockNo = r.byBlockNo;
+    out->byAlarmNo = r.byAlarmNo;
+    out->byAlarmStat = r.byAlarmStat;
+}
+
 bool SameAlarm(const ALARLIST& a, const ALARLIST& b) {
     return a.saSysAdr_byNetAdr == b.saSysAdr_byNetAdr && a.saSysAdr_byBusAdr == b.saSysAdr_byBusAdr &&
            a.byBlockType == b.byBlockType && a.byBlockNo == b.byBlockNo && a.byAlarmNo == b.byAlarmNo &&
@@ -79,13 +91,7 @@ bool CAlarmHistoryList::GetAcceptCopy(int i, bool cancel, alrecv::AlarmCopy* out
     if (!(it.flags & has) || (it.flags & done)) return false;
     const ALARLIST& r = cancel ? it.cancel : it.active;
     *out = alrecv::AlarmCopy{};
-    out->APrio = r.APrio;
-    std::memcpy(out->dtAOpsTid, r.dtAOpsTid, 20);
-    out->byNetAdr = r.saSysAdr_byNetAdr;
-    out->byBusAdr = r.saSysAdr_byBusAdr;
-    out->byBlockNo = r.byBlockNo;
-    out->byAlarmNo = r.byAlarmNo;
-    out->byAlarmStat = r.byAlarmStat;
+    CopyEventFields(r, out);
     out->byDeviceType = r.byDeviceType;
     return true;
 }
@@ -288,4 +294,28 @@ void CAlarmHistoryList::SetRedraw(bool on) {
     if (!window) return;
     SendMessage(window, WM_SETREDRAW, on ? TRUE : FALSE, 0);
     if (on) InvalidateRect(window, nullptr, TRUE);
+}
+
+bool CAlarmHistoryList::GetEventKey(int i, bool cancel, ALARLIST_KEY0* key) const {
+    if (i < 0 || i >= GetItemCount()) return false;
+    const AlarmListItem& it = items[i];
+    if (!(it.flags & (cancel ? ITEM_CANCELLED : ITEM_ACTIVE))) return false;
+    const ALARLIST& r = cancel ? it.cancel : it.active;
+    *key = ALARLIST_KEY0{};
+    std::memcpy(key->dtAKvitTid, r.dtAKvitTid, sizeof key->dtAKvitTid);
+    CopyEventFields(r, key);
+    return true;
+}
+
+void CAlarmHistoryList::DeleteItem(int i) {
+    if (i < 0 || i >= GetItemCount()) return;
+    items.erase(items.begin() + i);
+    if (window && !bulk) SendMessage(window, LVM_DELETEITEM, i, 0);
+}
+
+void CAlarmHistoryList::SetHidden(int i, bool hidden) {
+    if (i < 0 || i >= GetItemCount()) return;
+    if (hidden) items[i].flags |= ITEM_HIDDEN;
+    else items[i].flags &= ~ITEM_HIDDEN;
+    RefreshRow(i);
 }

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "Alview32.h"
+#include "CommonHelpers.h"
 #include "SqlText.h"
 #include "ZR32.h"
 
@@ -20,6 +21,52 @@ AlarmKey KeyOf(const ALARLIST& r) {
 
 bool FieldSet(const char* text) { return text[0] && std::strspn(text, "?* ") != std::strlen(text); }
 
+bool Any(const char* field) { return std::strcmp(field, "*") == 0; }
+bool HasWildcard(const char* field) { return std::strpbrk(field, "*?") != nullptr; }
+
+// A text pattern of the view against a row's field (case ignored, '?' one
+// character, the first '*' the rest of the field).
+bool TextMatches(const char* pattern, int fieldLength, const char* text) {
+    char p[40] = {};
+    std::snprintf(p, sizeof p, "%s", pattern);
+    StarToQuestionMarks(p, fieldLength);
+    return MatchWildcardText(text, p);
+}
+
+// The address part of the filter: domain, subnet, network and node.
+bool AddressMatches(const LISTKRIT& k, const ALARLIST& r) {
+    const uint32_t v = r.uVirAddr;
+    const unsigned domain = (v >> 26) & 0x3F, subnet = (v >> 18) & 0xFF, network = (v >> 10) & 0xFF;
+    const bool sm = r.byDeviceType == '#' || r.byDeviceType == '%';
+    const unsigned node = sm && r.saSysAdr_byNetAdr == 44 ? 1001 : r.saSysAdr_byBusAdr;
+    const unsigned rowNet = sm ? network : r.saSysAdr_byNetAdr;
+    if (!Any(k.szDomAdr) && static_cast<uint8_t>(std::atoi(k.szDomAdr)) != domain) return false;
+    if (!Any(k.szSubAdr) && static_cast<uint8_t>(std::atoi(k.szSubAdr)) != subnet) return false;
+    const bool pattern = r.byDeviceType < 37;
+    auto patternTest = [&] {
+        char net[8] = {}, bus[8] = {}, rn[8], rb[8];
+        std::snprintf(net, sizeof net, "%s", k.szNetAdr);
+        std::snprintf(bus, sizeof bus, "%s", k.szBusAdr);
+        ZeroPadWildcardField(net, 3);
+        ZeroPadWildcardField(bus, 4);
+        std::snprintf(rn, sizeof rn, "%03u", r.saSysAdr_byNetAdr);
+        std::snprintf(rb, sizeof rb, "%04u", node);
+        return MatchWildcardText(rn, net) && (Any(k.szBusAdr) || MatchWildcardText(rb, bus));
+    };
+    if (!Any(k.szNetAdr)) {
+        if (std::strchr(k.szNetAdr, '?') && pattern) {
+            if (!patternTest()) return false;
+        } else if (static_cast<uint8_t>(std::atoi(k.szNetAdr)) != rowNet) {
+            return false;
+        }
+    }
+    if (!Any(k.szBusAdr)) {
+        if (std::strchr(k.szBusAdr, '?') && pattern) return patternTest();
+        if (static_cast<unsigned>(std::atoi(k.szBusAdr)) != node) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string CAlarmSearch::Condition(const LISTKRIT& k) {
@@ -28,7 +75,9 @@ std::string CAlarmSearch::Condition(const LISTKRIT& k) {
     const std::string from = DateTimeSql(k.dtFraTid), to = DateTimeSql(k.dtTilTid);
     if (k.nPeriodType != 5 && !from.empty()) add("dtAOpsTid >= " + zrsql::QuoteText(from));
     if (k.nPeriodType != 5 && !to.empty()) add("dtAOpsTid <= " + zrsql::QuoteText(to));
-    if (k.bUseSysAdr && k.szNetAdr[0] && k.szBusAdr[0]) {
+    // A unit given by plain numbers narrows the query; patterns are tested per row.
+    if (k.bUseSysAdr && k.szNetAdr[0] && k.szBusAdr[0] && !HasWildcard(k.szNetAdr) && !HasWildcard(k.szBusAdr) &&
+        (!k.szDomAdr[0] || Any(k.szDomAdr)) && (!k.szSubAdr[0] || Any(k.szSubAdr))) {
         add("saSysAdr_byNetAdr = " + std::to_string(std::atoi(k.szNetAdr)));
         add("saSysAdr_byBusAdr = " + std::to_string(std::atoi(k.szBusAdr)));
     }
@@ -37,29 +86,40 @@ std::string CAlarmSearch::Condition(const LISTKRIT& k) {
 
 bool CAlarmSearch::Passes(const LISTKRIT& k, const ALARLIST& r, bool* hidden) const {
     *hidden = false;
-    if (k.bUseSysAdr && k.szNetAdr[0] && k.szBusAdr[0] &&
-        (r.saSysAdr_byNetAdr != std::atoi(k.szNetAdr) || r.saSysAdr_byBusAdr != std::atoi(k.szBusAdr)))
+    // The unit, or else the site, or else the controller; without any of them
+    // no row matches.
+    if (k.bUseSysAdr) {
+        if (!AddressMatches(k, r)) return false;
+    } else if (k.bUseIDKodeNet) {
+        if (!TextMatches(k.IdKodeNet, 16, r.szIdCodeZRA)) return false;
+    } else if (k.bUseIDKodeBus) {
+        if (!TextMatches(k.IdKodeBus, 16, r.szIdCodeZRC)) return false;
+    } else {
         return false;
+    }
     const bool accepted = !IsZeroDateTime(r.dtAKvitTid);
     if (accepted && !k.bKvtAlarmer) return false;
     if (!accepted && !k.bUkvtAlarmer) return false;
-    if (k.bUseAlarmText && FieldSet(k.szAlarmText) && !MatchWildcardText(r.szAlarmTxt, k.szAlarmText)) return false;
-    if (k.bUseCustomText && FieldSet(k.szCustomText) && !MatchWildcardText(r.szUserTxt, k.szCustomText)) return false;
+    if (k.bUseAlarmText && FieldSet(k.szAlarmText) && !TextMatches(k.szAlarmText, 31, r.szAlarmTxt)) return false;
+    if (k.bUseCustomText && FieldSet(k.szCustomText) && !TextMatches(k.szCustomText, 31, r.szUserTxt)) return false;
     if (r.bAlarmSuppressed && k.nSuppressedAlarms == 0) {
         *hidden = true;
         return false;
     }
+    // DateTimeText fields are fixed-width digits, so the bytes compare as the times do.
     if (k.nPeriodType != 5) {
-        const std::string t = DateTimeSql(r.dtAOpsTid);
-        if ((k.dtFraTid[0] && t < DateTimeSql(k.dtFraTid)) || (k.dtTilTid[0] && t > DateTimeSql(k.dtTilTid)))
+        if ((k.dtFraTid[0] && std::memcmp(r.dtAOpsTid, k.dtFraTid, 20) < 0) ||
+            (k.dtTilTid[0] && std::memcmp(r.dtAOpsTid, k.dtTilTid, 20) > 0))
             return false;
     }
     return true;
 }
 
-bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int, HWND counter) {
+bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND counter) {
     krit_ = k;
-    rows_.clear();
+    all_.clear();
+    pairs_.clear();
+    byRow_.clear();
     next_ = 0;
     found_ = 0;
     stopped_ = leftOut_ = hiddenSkipped_ = false;
@@ -68,18 +128,27 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int, HWND counter) {
     req.iSqlMode = AlarListExTail;
     const std::string tail = Condition(k) + " ORDER BY dtAOpsTid, byAlarmStat DESC";
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
-    ALARLIST r{};
-    std::vector<ALARLIST> all;
-    short st = DbGetCEx("ALARLIST", 1, nullptr, 0, &r, sizeof r, 9, 0, &req);
+    all_.emplace_back();
+    short st = DbGetCEx("ALARLIST", 1, nullptr, 0, &all_.back(), sizeof(ALARLIST), 9, 0, &req);
     while (st == 0) {
-        all.push_back(r);
-        r = ALARLIST{};
-        st = DbRelGetC("ALARLIST", 1, &r, sizeof r, 6, 0);
+        all_.emplace_back();
+        st = DbRelGetC("ALARLIST", 1, &all_.back(), sizeof(ALARLIST), 6, 0);
+    }
+    all_.pop_back();
+    const int n = static_cast<int>(all_.size());
+    if (rowMode == kRowByRowMode) {
+        for (int i = 0; i < n; ++i) {
+            bool hidden = false;
+            if (Passes(k, all_[i], &hidden)) byRow_.push_back(i);
+        }
+        return true;
     }
     // Pairs, oldest first: an active event waits for the cancel of its alarm.
-    std::vector<std::pair<ALARLIST, ALARLIST>> pairs;
+    std::vector<std::pair<int, int>> pairs;
+    pairs.reserve(all_.size());
     std::map<AlarmKey, size_t> open;
-    for (const ALARLIST& row : all) {
+    for (int i = 0; i < n; ++i) {
+        const ALARLIST& row = all_[i];
         bool hidden = false;
         const bool passes = Passes(k, row, &hidden);
         if (hidden) hiddenSkipped_ = true;
@@ -89,38 +158,30 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int, HWND counter) {
                 continue;
             }
             open[KeyOf(row)] = pairs.size();
-            pairs.push_back({row, ALARLIST{}});
+            pairs.push_back({i, -1});
         } else {
             auto it = open.find(KeyOf(row));
             if (it != open.end()) {
-                pairs[it->second].second = row;
+                pairs[it->second].second = i;
                 open.erase(it);
             } else if (passes) {
-                pairs.push_back({ALARLIST{}, row});
+                pairs.push_back({-1, i});
             } else {
                 leftOut_ = leftOut_ || !hidden;
             }
         }
     }
-    if (k.bActiveAlarms) {
-        std::vector<std::pair<ALARLIST, ALARLIST>> still;
-        for (auto& p : pairs)
-            if (p.first.dtAOpsTid[0] && !p.second.dtAOpsTid[0]) still.push_back(p);
-        pairs.swap(still);
-    }
-    rows_.reserve(pairs.size() * 2);
-    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
-        rows_.push_back(it->first);
-        rows_.push_back(it->second);
-    }
+    pairs_.reserve(pairs.size());
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+        if (!k.bActiveAlarms || (it->first >= 0 && it->second < 0)) pairs_.push_back(*it);
     return true;
 }
 
 bool CAlarmSearch::FetchNext(ALARLIST* active, ALARLIST* cancel) {
-    if (stopped_ || next_ + 1 >= rows_.size() + 1 || next_ >= rows_.size()) return false;
-    *active = rows_[next_];
-    *cancel = rows_[next_ + 1];
-    next_ += 2;
+    if (stopped_ || next_ >= pairs_.size()) return false;
+    const auto [a, c] = pairs_[next_++];
+    *active = a >= 0 ? all_[a] : ALARLIST{};
+    *cancel = c >= 0 ? all_[c] : ALARLIST{};
     ++found_;
     return true;
 }
@@ -137,5 +198,12 @@ bool CAlarmSearch::CheckRow(const LISTKRIT& k, const ALARLIST& row, ALARLIST* ac
     }
     if (row.byAlarmStat != 0) *active = row;
     else *cancel = row;
+    return true;
+}
+
+bool CAlarmSearch::FetchRow(ALARLIST* row) {
+    if (stopped_ || next_ >= byRow_.size()) return false;
+    *row = all_[byRow_[next_++]];
+    ++found_;
     return true;
 }

@@ -15,6 +15,7 @@
 #include "GlobalStruct.h"
 #include "AlrecvRecords.h"
 #include "LISTKRIT.h"
+#include "SYSTALAR.h"
 
 // ---- messages and codes ----
 #define AV_OPEN_HISTORY 0x8000     // wParam mode 0/1, lParam SystemAddress
@@ -37,6 +38,14 @@
 #define IDD_ALARM_HISTORY 130
 #define IDD_ACCEPTING 134
 #define IDD_SYSTEM_ALARMS 137
+#define IDD_HIDING 138
+#define IDD_VIEW_LISTS 133
+#define IDD_VIEW_SAVE 136
+#define IDD_EXPORTING 135
+#define IDC_EXPORT_PATH 221
+#define IDC_EXPORT_SIZE 222
+#define IDC_EXPORT_KBYTES 101
+#define IDC_EXPORT_CALCULATING 229
 #define IDC_ACCEPT 16
 #define IDC_PRINT 17
 #define IDC_VIEWS 18
@@ -49,7 +58,7 @@
 #define IDC_SERVICE 45
 #define IDC_PERIOD 230
 #define IDC_ACCEPT_PROGRESS 223
-#define IDC_SYSTEM_LIST 24
+#define IDC_SYSTEM_LIST 22
 #define IDM_READ 217
 #define IDM_SELECT_ALL 218
 #define IDM_KEEP_ON_TOP 16
@@ -57,6 +66,11 @@
 
 constexpr const char kAlviewTask[] = "ALVIEW32";
 constexpr const char kAlviewClass[] = "ALVIEW32";
+// Hiding writes the alarm table: the user needs the menu's right for
+// changing alarm states ("Reset alarms"), and each change is an event of
+// the change type.
+constexpr short kHideFunctionRight = 33;
+constexpr uint8_t kHideEventType = 16;
 
 // network * 128 + node.
 using SystemAddress = uint16_t;
@@ -82,6 +96,12 @@ std::string DateTimeSql(const char* dateTimeText);
 bool IsZeroDateTime(const char* dateTimeText);
 // One argument as the platform's command-line splitter reads it back.
 std::string QuoteArgument(const std::string& argument);
+
+// The system menu's "Keep window on top" (item 16) of an alarm window, kept
+// as [section] WindowOnTop in ALVIEW.INI; ToggleKeepOnTop answers TRUE for
+// that command.
+void InstallKeepOnTop(HWND window, const char* section);
+BOOL ToggleKeepOnTop(HWND window, WPARAM command, const char* section);
 
 // ---- the list's item and flags ----
 enum : uint32_t {
@@ -138,6 +158,11 @@ public:
     // that has nothing left to accept leaves the list. True when it left.
     bool ApplyAcceptance(int i, const alrecv::AlarmCopy& copy, bool unacceptedOnly);
     void KeepCancelOnly(int i);
+    // Key 0 of the row's active (cancel false) or cancel event; false when
+    // the row does not hold that event.
+    bool GetEventKey(int i, bool cancel, ALARLIST_KEY0* key) const;
+    void DeleteItem(int i);
+    void SetHidden(int i, bool hidden);
     bool RemoveCancelledActive(const ALARLIST& cancel);
     void Sort();
     void SetSort(int column, int direction) { sortColumn = column, sortDirection = direction; }
@@ -158,8 +183,13 @@ private:
 };
 
 // ---- the search (reads ALARLIST for a dialog) ----
+// PrepareSearch's row mode for the export: every row by itself, in the
+// query's order, activation and cancellation rows separately.
+constexpr int kRowByRowMode = 1;
 class CAlarmSearch {
 public:
+    // The next row in the row-by-row mode; false at the end.
+    bool FetchRow(ALARLIST* row);
     bool PrepareSearch(const LISTKRIT& krit, int rowMode, HWND counter);
     // The next occurrence: an active row and its cancel row (one may be
     // empty). False at the end.
@@ -178,7 +208,11 @@ public:
 
 private:
     bool Passes(const LISTKRIT& krit, const ALARLIST& row, bool* hidden) const;
-    std::vector<ALARLIST> rows_;
+    // The rows of the query, and the occurrences (or single rows) as indexes
+    // into them, -1 for an event the occurrence lacks.
+    std::vector<ALARLIST> all_;
+    std::vector<std::pair<int, int>> pairs_;
+    std::vector<int> byRow_;
     size_t next_ = 0;
     int found_ = 0;
     bool stopped_ = false, leftOut_ = false, hiddenSkipped_ = false;
@@ -198,7 +232,14 @@ public:
     LISTKRIT GetCriteria(int step = 0);
     void GetPeriodTexts(std::string* name, std::string* from, std::string* to) const;
     void GetSqlPeriod(std::string* from, std::string* to) const;
+    // A saved view becomes the settings (its period to the minute) and is kept.
+    void UseView(const LISTKRIT& view);
 };
+// The address filter set to every unit (domain, subnet, network and node "*").
+void AllUnits(LISTKRIT* krit);
+// The saved views ("Report Views list"): with IDOK `krit` holds the view
+// chosen; it comes in as the settings that "&Save" stores.
+int RunViewListsDlg(HWND owner, LISTKRIT* krit);
 
 // ---- the program's state ----
 enum HistoryDlgMode { kHistoryMode = 0, kUnitMode = 1, kUnacceptedMode = 2 };
@@ -301,6 +342,7 @@ public:
     void OnService();
     void OnAccept();
     void OnPrint();
+    void OnHide();
     void OnSize();
     void MeasureLayout();
     void ApplyQueues();
@@ -324,8 +366,49 @@ uint32_t CountAlarmRows(const std::string& clause);
 // The Service command line pieces of an address text; false without ".".
 bool ServiceArguments(const char* addressText, std::string* argument);
 
+// The procedure of a modal dialog run on an object: WM_INITDIALOG's lParam
+// is the object, which keeps its window and handles every message.
+template <class T>
+INT_PTR CALLBACK ObjectDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    T* self = nullptr;
+    if (msg == WM_INITDIALOG) {
+        self = reinterpret_cast<T*>(lParam);
+        self->hwnd = dlg;
+        SetWindowLongPtr(dlg, DWLP_USER, lParam);
+    } else {
+        self = reinterpret_cast<T*>(GetWindowLongPtr(dlg, DWLP_USER));
+    }
+    return self ? self->Handle(msg, wParam, lParam) : FALSE;
+}
+
+// Cancel of a dialog that works step by step: the flag is set and the
+// button disabled; the step in progress ends the run.
+inline INT_PTR OnCancelCommand(HWND dlg, WPARAM wParam, bool* cancelled) {
+    if (LOWORD(wParam) == IDCANCEL) {
+        *cancelled = true;
+        EnableWindow(GetDlgItem(dlg, IDCANCEL), FALSE);
+    }
+    return TRUE;
+}
+
 // ---- acceptance ----
 int RunAlarmAccept(CAlarmHistoryDlg* owner);
+
+// ---- hiding (the suppressed mark) ----
+// Hides (target 1) or shows again (0) the selected single-event rows; with
+// removeChanged a changed row leaves the list. The number of rows changed.
+int RunHideStateChange(HWND owner, CAlarmHistoryList* list, int target, bool removeChanged);
+
+// ---- CSV export (file kind 71) ----
+// The line of one alarm row with the list separator, line feed included.
+std::string AlarmExportLine(const ALARLIST& row, char separator);
+std::string ExportAddressText(const ALARLIST& row);
+std::string FormatAcceptColumn(const ALARLIST& row);
+// The export dialog over the criteria (their period set) into the file; IDOK
+// when the file was written completely, else 0 (and no file is left).
+int RunAlarmExport(HWND owner, const LISTKRIT& krit, const std::string& path);
+// "&Export...": the separators checked, the file asked for, then the export.
+int StartAlarmExport(HWND owner, const LISTKRIT& collected);
 
 // ---- printout ----
 void PrintAlarmList(CAlarmHistoryDlg* dlg);
@@ -334,10 +417,36 @@ void PrintAlarmList(CAlarmHistoryDlg* dlg);
 std::vector<std::string> AlarmPrintLines(const AlarmListItem& item);
 
 // ---- system alarms (the dialog's own window) ----
+// One row of the system alarm list.
+struct SystemAlarmRow {
+    char pcAddress[8] = {};
+    char textNo[3] = {};
+    char timeText[20] = {};  // "year.month.day hour:minute:second"
+    std::string typeText, alarmText;
+};
 class CSystemAlarmDlg {
 public:
     HWND hwnd = nullptr;
     HWND receiver = nullptr;
+    std::vector<SystemAlarmRow> rows;  // in display order
+    int maxLines = 20000;
+    int sortColumn = 3, sortDirection = 0;  // 0 descending, 1 ascending
+    bool loading = false, accepting = false, refreshNeeded = false, stop = false, selectionQueued = false;
+    char pcAddress[8] = {};
     bool Create(HWND parent);
     static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    HWND List() const { return GetDlgItem(hwnd, IDC_SYSTEM_LIST); }
+    void LoadSystemAlarms();
+    int AddSystemAlarmRow(const SYSTALAR& record, bool sort);
+    void Sort();
+    void Refill();
+    void RemoveRow(int i);
+    // The first row whose rebuilt time equals the DateTimeText; -1 for none.
+    int FindSystemAlarmRow(const char* dateTimeText) const;
+    std::vector<int> Selected() const;
+    void OnAccept();
+    void OnClose();
 };
+// The DateTimeText of a row's time text.
+void SystemAlarmRowTime(const SystemAlarmRow& row, char* dateTimeText);

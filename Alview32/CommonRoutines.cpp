@@ -159,3 +159,26 @@ bool IsZeroDateTime(const char* t) {
 }
 
 std::string QuoteArgument(const std::string& a) { return zrm::quote_argument(a); }
+
+void InstallKeepOnTop(HWND window, const char* section) {
+    const int onTop = static_cast<int>(GetPrivateProfileInt(section, "WindowOnTop", 1, AlviewIni().c_str()));
+    if (HMENU sys = GetSystemMenu(window, FALSE)) {
+        RemoveMenu(sys, 5, MF_BYPOSITION);
+        const std::string t113 = AlviewText(113);
+        if (!t113.empty()) {
+            AppendMenu(sys, MF_SEPARATOR, 0, nullptr);
+            AppendMenu(sys, MF_STRING | (onTop ? MF_CHECKED : 0), IDM_KEEP_ON_TOP, t113.c_str());
+        }
+    }
+    if (onTop == 1) SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+BOOL ToggleKeepOnTop(HWND window, WPARAM command, const char* section) {
+    if ((command & 0xFFF0) != IDM_KEEP_ON_TOP && command != IDM_KEEP_ON_TOP) return FALSE;
+    HMENU sys = GetSystemMenu(window, FALSE);
+    const bool on = !(GetMenuState(sys, IDM_KEEP_ON_TOP, MF_BYCOMMAND) & MF_CHECKED);
+    CheckMenuItem(sys, IDM_KEEP_ON_TOP, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    WritePrivateProfileString(section, "WindowOnTop", on ? "1" : "0", AlviewIni().c_str());
+    SetWindowPos(window, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    return TRUE;
+}

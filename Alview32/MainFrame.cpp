@@ -311,15 +311,16 @@ int AlviewRunLoop() {
     while (GetMessage(&msg, nullptr, 0, 0) > 0) {
         AlviewState& a = Av();
         bool done = false;
-        for (CAlarmHistoryDlg* d : {a.historyDlg, a.unacceptedDlg}) {
-            if (done || !d || !d->hwnd) continue;
-            if ((msg.hwnd == d->hwnd || IsChild(d->hwnd, msg.hwnd)) && a.accel &&
-                TranslateAccelerator(d->hwnd, a.accel, &msg))
+        // The alarm windows share the accelerators: Ctrl+A, Esc, F5 (and the
+        // period steps, which the system alarm window ignores).
+        for (HWND w : {a.historyDlg ? a.historyDlg->hwnd : nullptr, a.unacceptedDlg ? a.unacceptedDlg->hwnd : nullptr,
+                       a.systemDlg ? a.systemDlg->hwnd : nullptr}) {
+            if (done || !w) continue;
+            if ((msg.hwnd == w || IsChild(w, msg.hwnd)) && a.accel && TranslateAccelerator(w, a.accel, &msg))
                 done = true;
-            else if (IsDialogMessage(d->hwnd, &msg))
+            else if (IsDialogMessage(w, &msg))
                 done = true;
         }
-        if (!done && a.systemDlg && a.systemDlg->hwnd && IsDialogMessage(a.systemDlg->hwnd, &msg)) done = true;
         if (done) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);

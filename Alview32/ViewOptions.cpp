@@ -55,6 +55,7 @@ void CAlarmViewOptions::ReadViewOptions(const char* sectionName) {
     krit.bUkvtAlarmer = static_cast<int16_t>(ReadInt(section, "Unaccepted", 1));
     krit.bActiveAlarms = static_cast<int16_t>(ReadInt(section, "ActiveOnly", 0));
     krit.nSuppressedAlarms = static_cast<int16_t>(ReadInt(section, "ShowHidden", 0));
+    AllUnits(&krit);
     ReadDate(section, "From", krit.dtFraTid);
     ReadDate(section, "To", krit.dtTilTid);
     if (krit.nPeriodType != 5 && !krit.dtFraTid[0]) {
@@ -78,6 +79,18 @@ void CAlarmViewOptions::WriteViewOptions() {
     WritePrivateProfileString(section.c_str(), "To", DateTimeSql(krit.dtTilTid).c_str(), ini.c_str());
 }
 
+void CAlarmViewOptions::UseView(const LISTKRIT& view) {
+    krit = view;
+    for (char* t : {krit.dtFraTid, krit.dtTilTid})
+        if (t[0]) std::memcpy(t + 17, "00", 2);
+    WriteViewOptions();
+}
+
+void AllUnits(LISTKRIT* k) {
+    k->bUseSysAdr = 1;
+    for (char* f : {k->szDomAdr, k->szSubAdr, k->szNetAdr, k->szBusAdr}) std::strcpy(f, "*");
+}
+
 void CAlarmViewOptions::SetUnitAddress(const char* address) {
     krit.bUseSysAdr = 1;
     std::snprintf(krit.szNetAdr, sizeof krit.szNetAdr, "%.3s", address);
@@ -87,6 +100,7 @@ void CAlarmViewOptions::SetUnitAddress(const char* address) {
 void CAlarmViewOptions::SetReceiverDefaults() {
     section = "KritAlarmReceiver";
     krit = LISTKRIT{};
+    AllUnits(&krit);
     krit.nPeriodType = 5;
     krit.bKvtAlarmer = 0;
     krit.bUkvtAlarmer = 1;

@@ -176,6 +176,8 @@ int CheckUploadConsistency(HWND dialog, UploadContext* upload) {
     std::map<int, GatewayLog> gw = ReadGatewayLogs(gateway);
     const std::map<int, PcLog> pc = ReadPcLogs(gateway);
     std::map<int, Conflict> conflicts;
+    Pgrs000SetPos(0);
+    Pgrs000SetRange(static_cast<int16_t>(pc.size() + gw.size()));
     int severity = 0;
     auto atLeast = [&](int s) { severity = std::max(severity, s); };
     std::map<int, bool> matched;
@@ -196,6 +198,7 @@ int CheckUploadConsistency(HWND dialog, UploadContext* upload) {
             continue;
         }
         matched[n] = true;
+        Pgrs000StepPos(1);
         const GatewayLog& def = g->second;
         if (Trimmed16(def.head.u_StmDat.szLogName) != Trimmed16(p.head.u_LogStmDat.szLogName)) {
             c.wFlags |= 2;
@@ -246,6 +249,7 @@ int CheckUploadConsistency(HWND dialog, UploadContext* upload) {
         c.wFlags |= 6;
         for (const auto& [num, type] : def.params) c.missing.push_back(num);
         atLeast(1);
+        Pgrs000StepPos(1);
     }
     if (severity == 0) return 0;
     std::string text = HistdefText(551) + "\n" + HistdefText(552) + "\n\n";
@@ -261,14 +265,28 @@ int CheckUploadConsistency(HWND dialog, UploadContext* upload) {
     text += HistdefText(554);
     const UINT icon = severity == 2 && empty ? (MB_ICONSTOP | MB_TOPMOST) : MB_ICONQUESTION;
     if (MessageBox(dialog, text.c_str(), "", MB_YESNO | MB_SYSTEMMODAL | icon) != IDYES) return 1;
-    SetDlgItemText(dialog, 901, HistdefText(495).c_str());
+    // The rows each log's update touches: the PC's rows of a replaced log,
+    // then the changed and the missing parameters.
+    auto rowsOf = [&](int n, const Conflict& c) {
+        auto p = pc.find(n);
+        const size_t replaced = (c.wFlags & 1) && p != pc.end() ? 1 + p->second.params.size() : 0;
+        return static_cast<int>(replaced + c.changed.size() + c.missing.size());
+    };
+    int rows = 0;
+    for (const auto& [n, c] : conflicts)
+        if (c.wFlags) rows += rowsOf(n, c);
+    Pgrs000SetPos(0);
+    Pgrs000SetRangeLong(rows);
+    const std::string recreating = HistdefText(495);
     for (const auto& [n, c] : conflicts) {
         if (!c.wFlags) continue;
+        SetDlgItemText(dialog, 901, (recreating + " " + std::to_string(n)).c_str());
         auto g = gw.find(n);
         auto p = pc.find(n);
         if (!UpdatePcLog(gateway, g != gw.end() ? g->second.head.u_StmDat.szZRAIdCode : "", n, c,
                          g != gw.end() ? &g->second : nullptr, p != pc.end() ? &p->second : nullptr))
             return 2;
+        Pgrs000StepPos(static_cast<int16_t>(rowsOf(n, c)));
     }
     std::memset(g_LogInconsistency, 0, sizeof g_LogInconsistency);
     return 0;

@@ -53,6 +53,20 @@ void OpenProgress(HWND dialog, int caption) {
     if (caption) Pgrs000SetText(102, HistdefText(caption).c_str());
 }
 
+// The ZRLOG rows a where-tail selects, counted for the bar's range while the
+// waiting messages are taken every 10 rows; -1 when a cancel came meanwhile.
+int CountZrlogRows(const std::string& where, const bool& cancelled) {
+    ZRLOG_KEY0 key{};
+    ZRLOG row{};
+    int n = 0;
+    for (short st = GetWhere("ZRLOG", 0, &key, sizeof key, &row, sizeof row, 9, where); st == 0;
+         st = DbRelGetC("ZRLOG", 0, &row, sizeof row, 6, 0)) {
+        if (++n % 10 == 0) PumpMessages();
+        if (cancelled) return -1;
+    }
+    return n;
+}
+
 void ProgressCancel(HWND dialog) {
     Pgrs000DisableCancel();
     Pgrs000SetText(102, HistdefText(454).c_str());
@@ -93,21 +107,22 @@ bool DeleteLogRows(uint16_t logNo, uint8_t kind, const char* address, int32_t* m
                                        food);
     }
     const std::string split = CMySQLZRLOG::SplitTableOf(gateway);
-    Pgrs000SetRange(3);
-    Pgrs000SetPos(0);
     const std::string where = LogWhere(gateway, logNo, logType);
+    // The bar counts the log's ZRLOG rows and, for a gateway, its telegram.
+    const int rows = CountZrlogRows(where, D.cancelled);
+    if (rows < 0) return false;
+    Pgrs000SetPos(0);
+    Pgrs000SetRange(static_cast<int16_t>(rows + (kind == kKindZra61 ? 1 : 0)));
     if (!split.empty() && (st = DeleteRowsWhere(split.c_str(), where + " AND lStartTime > 0 AND byRecType != 0")) != 0) {
         ReportDatabaseError(split.c_str(), st, MODULE, __LINE__);
         return false;
     }
-    Pgrs000StepPos(1);
     PumpMessages();
     if (D.cancelled) return false;  // the log stays, without its samples
     if ((st = DeleteRowsWhere(table, LogWhere(gateway, logNo, kind))) != 0) {
         ReportDatabaseError(table, st, MODULE, __LINE__);
         return false;
     }
-    Pgrs000StepPos(1);
     for (const std::string& t : {std::string("ZRLOG"), split}) {
         if (t.empty()) continue;
         if ((st = DeleteRowsWhere(t.c_str(), where)) != 0) {
@@ -115,7 +130,7 @@ bool DeleteLogRows(uint16_t logNo, uint8_t kind, const char* address, int32_t* m
             return false;
         }
     }
-    Pgrs000StepPos(1);
+    Pgrs000StepPos(static_cast<int16_t>(rows));
     PumpMessages();
     return true;
 }
@@ -274,16 +289,22 @@ INT_PTR CALLBACK HISTDEF015DelAllLogsToNetProc(HWND dialog, UINT msg, WPARAM wPa
             std::memcpy(gateway, ctx->address, 7);
             const std::string where = "where szZRASysAdr = " + zrsql::QuoteField(gateway, 8);
             const std::string split = CMySQLZRLOG::SplitTableOf(gateway);
-            Pgrs000SetRange(3);
+            // The bar counts the gateway's ZRLOG rows; the samples go first,
+            // with one statement.
+            const int rows = CountZrlogRows(where, cancelled);
             short st = 0;
-            if (!split.empty()) st = DeleteRowsWhere(split.c_str(), where + " AND lStartTime > 0 AND byRecType != 0");
-            Pgrs000StepPos(1);
-            PumpMessages();
-            for (const std::string& t : {std::string("ZRLOG"), split})
-                if (st == 0 && !cancelled && !t.empty()) st = DeleteRowsWhere(t.c_str(), where);
-            Pgrs000StepPos(1);
+            if (rows >= 0) {
+                Pgrs000SetPos(0);
+                Pgrs000SetRangeLong(rows);
+                if (!split.empty())
+                    st = DeleteRowsWhere(split.c_str(), where + " AND lStartTime > 0 AND byRecType != 0");
+                PumpMessages();
+                for (const std::string& t : {std::string("ZRLOG"), split})
+                    if (st == 0 && !cancelled && !t.empty()) st = DeleteRowsWhere(t.c_str(), where);
+                if (st == 0 && !cancelled) Pgrs000StepPos(static_cast<int16_t>(rows));
+            }
             if (st != 0) ReportDatabaseError("ZRLOG", st, MODULE_ALL, __LINE__);
-            if (st == 0 && !cancelled) {
+            if (rows >= 0 && st == 0 && !cancelled) {
                 HWND list = GetDlgItem(ctx->logList, IDC_UL_LIST);
                 const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
                 if (sel != LB_ERR) SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);

@@ -22,7 +22,8 @@ namespace {
 
 #define MODULE HISTDEF_MODULE("020")
 
-constexpr UINT kMsgFieldsLeft = 1038;
+constexpr UINT kMsgFieldsLeft = 1038, kMsgPassFocus = 1040;
+constexpr int kFocusTrap = 427;
 constexpr int kMaxParams = 13;
 constexpr int32_t kLogRamLimit = 65532;
 
@@ -56,6 +57,7 @@ struct Edit {
     int32_t prevInterval = 0, prevPeriod = 0;
     bool prevFood = false;
     int foodLogs = 0, serviceLogs = 0;
+    bool checking = false;  // a typing check is showing its message
 };
 Edit E;
 
@@ -96,8 +98,9 @@ int32_t ParamRam(const Param& p, int32_t interval, int32_t period, bool food) {
 
 void ShowMemory() {
     if (!Gateway()) return;
+    Pgrs000SetColor(E.available < 0 ? 0 : 2);
+    Pgrs000SetPosLong((E.ctx->totalMemory - E.available) / 1024);
     EnableWindow(Ctl(IDOK), E.available >= 0 && !E.ctx->browseOnly);
-    InvalidateRect(Ctl(IDC_ED_BAR), nullptr, TRUE);
 }
 
 void Recompute() {
@@ -112,12 +115,31 @@ void Recompute() {
     ShowMemory();
 }
 
-bool RangeCheck() {
+// Drops what is not a digit from a number field as it is typed.
+void CheckTyped(int id) {
+    if (E.checking) return;
+    E.checking = true;
+    char buf[8];
+    const int length = id == IDC_ED_INTERVAL ? (Gateway() ? 4 : 3) : 5;
+    CheckDlgItemInput(E.dialog, id, HistdefText(418).c_str(), HistdefText(419).c_str(), buf, length + 1, 0, 0, 0, "0--9");
+    E.checking = false;
+}
+
+bool RangeCheckFields() {
     const LimitsRow& r = g_limits[E.row];
     const std::string prefix = HistdefText(419);
     if (!CheckRange(E.dialog, IDC_ED_INTERVAL, prefix.c_str(), r.intervalMin, r.intervalMax)) return false;
     if (!CheckRange(E.dialog, IDC_ED_DISK, prefix.c_str(), r.diskMin, r.diskMax)) return false;
     return !Gateway() || CheckRange(E.dialog, IDC_ED_GWPERIOD, prefix.c_str(), r.gatewayMin, r.gatewayMax);
+}
+
+// A field that loses the focus to the message of a check is not checked again for it.
+bool RangeCheck() {
+    const bool was = E.checking;
+    E.checking = true;
+    const bool ok = RangeCheckFields();
+    E.checking = was;
+    return ok;
 }
 
 std::string ParamText(const ZRCDES& d) {
@@ -264,6 +286,9 @@ bool Open(HWND dialog, LogEditContext* ctx) {
     if (Gateway()) {
         WriteTestLine("Edit/Browse", ctx->totalMemory, ctx->availableMemory, static_cast<unsigned>(!ctx->browseOnly));
         CountListLogs();
+        if (!InstallProgressBar(dialog, IDC_ED_BAR, MODULE, __LINE__)) return false;
+        Pgrs000SetRangeLong(ctx->totalMemory / 1024);
+        Pgrs000SetPosLong((ctx->totalMemory - ctx->availableMemory) / 1024);
     } else {
         for (int id : {IDC_ED_BAR, 422, IDC_ED_GWPERIOD, 424, 425, IDC_ED_FOOD}) ShowWindow(Ctl(id), SW_HIDE);
     }
@@ -482,6 +507,9 @@ INT_PTR CALLBACK HISTDEF020CmdEditLogProc(HWND dialog, UINT msg, WPARAM wParam, 
     case WM_INITDIALOG:
         if (!Open(dialog, reinterpret_cast<LogEditContext*>(lParam))) EndDialog(dialog, 0);
         return TRUE;
+    case kMsgPassFocus:
+        if (GetFocus() == Ctl(kFocusTrap)) SetFocus(GetNextDlgTabItem(dialog, Ctl(kFocusTrap), wParam != 0));
+        return TRUE;
     case kMsgFieldsLeft: {
         const HWND f = GetFocus();
         if (f == Ctl(IDOK) || f == Ctl(IDCANCEL) || f == Ctl(IDC_ED_FOOD)) return TRUE;
@@ -494,8 +522,16 @@ INT_PTR CALLBACK HISTDEF020CmdEditLogProc(HWND dialog, UINT msg, WPARAM wParam, 
         case IDC_ED_INTERVAL:
         case IDC_ED_DISK:
         case IDC_ED_GWPERIOD:
-            if (code == EN_CHANGE && E.visible) E.changed = true;
-            if (code == EN_KILLFOCUS && E.visible) PostMessage(dialog, kMsgFieldsLeft, 0, 0);
+            if (code == EN_CHANGE && E.visible) {
+                E.changed = true;
+                CheckTyped(id);
+            }
+            if (code == EN_KILLFOCUS && E.visible && !E.checking) PostMessage(dialog, kMsgFieldsLeft, 0, 0);
+            return TRUE;
+        case kFocusTrap:
+            // Tabbing through it lets the field just left be checked before
+            // the focus reaches the next control.
+            if (code == BN_SETFOCUS) PostMessage(dialog, kMsgPassFocus, GetKeyState(VK_SHIFT) < 0, 0);
             return TRUE;
         case IDC_ED_NAME:
             if (code == EN_CHANGE && E.visible) E.changed = true;

@@ -44,6 +44,12 @@ void ReportModuleError(HWND window, const char* text, const char* caption, UINT 
     MessageBox(window, buf, cap.c_str(), style);
 }
 
+bool InstallProgressBar(HWND dialog, int control, const char* module, int line) {
+    if (Pgrs000InstallBar(dialog, control)) return true;
+    ReportModuleError(dialog, HistdefText(1057).c_str(), nullptr, MB_OK | MB_ICONERROR, module, line);
+    return false;
+}
+
 void ReportGlobalRamError(const char* module, int line) {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%s\nModule %s - line %d.", HistdefText(7).c_str(), module, line);

@@ -39,6 +39,10 @@ std::string DescriptionIdText(const char* id);
 // Copies the source onto an existing target in blocks of 10000 bytes; 0 done, -1 not.
 int CopyFileBlocks(const char* source, const char* target);
 
+// Draws the helper module's progress bar in a control of the dialog; on a
+// failure tells the user ("Error displaying window") and answers false.
+bool InstallProgressBar(HWND dialog, int control, const char* module, int line);
+
 // The light-grey colouring of every dialog (the WM_CTLCOLOR... messages).
 INT_PTR DialogColours(UINT msg, WPARAM wParam);
 inline bool IsColourMessage(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }

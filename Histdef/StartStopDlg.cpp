@@ -18,7 +18,6 @@
 
 HWND g_FieldbusWindow = nullptr;
 HWND g_CollectorWindow = nullptr;
-StartStopProgress g_StartStopProgress;
 
 namespace {
 
@@ -61,11 +60,7 @@ void Fail(bool keep = true) {
     PostMessage(S.dialog, kMsgEndDialog, 0, 0);
 }
 
-void BarStep(int n) {
-    g_StartStopProgress.position += n;
-    if (g_StartStopProgress.position > g_StartStopProgress.range)
-        g_StartStopProgress.position = g_StartStopProgress.range;
-}
+void BarStep(int n) { Pgrs000StepPos(static_cast<int16_t>(n)); }
 
 // The limit of started PC logs for the smallest interval among them.
 int PcLimit(int smallestInterval) {
@@ -212,7 +207,6 @@ void Init(HWND dialog, StartStopContext* ctx) {
     S.ctx = ctx;
     S.dialog = dialog;
     ctx->keep = 1;
-    g_StartStopProgress = {};
     InitDialogWindow(nullptr, dialog, IDD_PROGRESS, 0);
     HWND list = List();
     const int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
@@ -227,9 +221,15 @@ void Init(HWND dialog, StartStopContext* ctx) {
         PostMessage(dialog, kMsgEndDialog, 0, 0);
         return;
     }
+    if (!InstallProgressBar(dialog, IDC_PG_BAR, MODULE, __LINE__)) {
+        S.result = 0;
+        PostMessage(dialog, kMsgEndDialog, 0, 0);
+        return;
+    }
     SetWindowText(dialog, HistdefText(Starting() ? 450 : 451).c_str());
     const int n = static_cast<int>(S.eligible.size());
-    g_StartStopProgress.range = ctx->kind == kKindPc ? n : 2 * n;
+    Pgrs000SetPos(0);
+    Pgrs000SetRange(static_cast<int16_t>(ctx->kind == kKindPc ? n : 2 * n));
     if (ctx->kind == kKindPc) {
         PostMessage(dialog, kMsgDatabaseStep, 0, 0);
         return;

@@ -13,9 +13,3 @@ extern HWND g_FieldbusWindow;
 // The log collector's window as the gateway list found it.
 extern HWND g_CollectorWindow;
 
-// The progress of the last start/stop dialog: position and range of its bar.
-struct StartStopProgress {
-    int position = 0;
-    int range = 0;
-};
-extern StartStopProgress g_StartStopProgress;

@@ -53,7 +53,6 @@ struct Upload {
     bool defined[171] = {};
     bool started[171] = {};
     int lastRequested = 0;
-    int barRange = 0, barPos = 0;
 };
 Upload U;
 
@@ -205,7 +204,7 @@ bool StoreSetup(const uint8_t* d, size_t length, bool readBack) {
         ReportDatabaseError("ZRA61LOG", st, MODULE, __LINE__);
         return false;
     }
-    ++U.barPos;
+    Pgrs000StepPos(1);
     return true;
 }
 
@@ -227,8 +226,8 @@ void StatusAnswer(GlobalStructHandle h) {
     }
     if (defined > 0) {
         SetDlgItemText(U.dialog, IDC_PG_TEXT, HistdefText(493).c_str());
-        U.barRange = defined;
-        U.barPos = 0;
+        Pgrs000SetPos(0);
+        Pgrs000SetRange(static_cast<int16_t>(defined));
     }
     if (U.cancelled) return Failure();
     U.ctx->totalMemory = d[7] * 1024;
@@ -310,7 +309,10 @@ int ReadSetupFile() {
         MessageBox(U.dialog, (HistdefText(17) + "\n" + HistdefText(18)).c_str(), "", MB_OK | MB_ICONWARNING | MB_TOPMOST);
         return 1;
     }
-    U.barPos = 0;
+    int setups = 0;
+    for (size_t at = 14; at + 134 <= all.size(); at += 134) setups += all[at + 19] == kTgSetup;
+    Pgrs000SetPos(0);
+    Pgrs000SetRange(static_cast<int16_t>(setups));
     for (size_t at = 14; at + 134 <= all.size(); at += 134) {
         const uint8_t* r = &all[at];
         if (r[19] != kTgSetup) continue;  // the started flags come from the status
@@ -379,6 +381,7 @@ bool Start(HWND dialog, UploadContext* ctx) {
     std::memset(g_LogInconsistency, 0, sizeof g_LogInconsistency);
     ShowWindow(GetDlgItem(dialog, IDC_PG_BARPLACE), SW_HIDE);
     ShowWindow(GetDlgItem(dialog, IDC_PG_BAR), SW_HIDE);
+    if (!InstallProgressBar(dialog, IDC_PG_BAR, MODULE, __LINE__)) return false;
     InitDialogWindow(nullptr, dialog, IDD_PROGRESS, 0);
     SetWindowText(dialog, HistdefText(491).c_str());
     SetDlgItemText(dialog, IDC_PG_TEXT, HistdefText(492).c_str());

@@ -76,6 +76,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDC_ED_DISK_UNIT, "STATIC", "", SS_LEFT, 0, 104, 40, 40, 10},
         {422, "STATIC", "ZRA period", SS_LEFT, 0, 160, 24, 50, 10},
         {IDC_ED_GWPERIOD, "EDIT", "", WS_BORDER | WS_TABSTOP, 0, 210, 22, 40, 12},
+        {427, "BUTTON", "", BS_PUSHBUTTON | BS_NOTIFY | WS_TABSTOP, 0, 0, 0, 0, 0},
         {424, "STATIC", "hours", SS_LEFT, 0, 254, 24, 30, 10},
         {425, "STATIC", "Used space", SS_LEFT, 0, 160, 40, 50, 10},
         {IDC_ED_BAR, "STATIC", "", SS_LEFT | WS_BORDER, 0, 210, 40, 100, 10},
@@ -88,7 +89,6 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
          326, 90},
         {IDC_ED_TEXT_DEFAULT, "BUTTON", "Default", BS_AUTORADIOBUTTON | WS_TABSTOP, 0, 338, 100, 52, 12},
         {IDC_ED_TEXT_CUSTOM, "BUTTON", "Custom", BS_AUTORADIOBUTTON, 0, 338, 114, 52, 12},
-        {427, "BUTTON", "", BS_PUSHBUTTON, 0, 0, 0, 0, 0},
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 270, 240, 52, 14},
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 338, 240, 52, 14},
     }});

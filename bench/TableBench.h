@@ -4,6 +4,7 @@
 // each measured road.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <mysql.h>
 
 #include <chrono>
@@ -80,5 +81,24 @@ struct Pass {
     std::string name;
     std::chrono::steady_clock::time_point start;
 };
+
+// Runs the registered benchmarks over a database set up by Db, then prints
+// "<what>  <ours> n /s  plain n /s  ratio r" from the fastest passes named
+// `ours` and "plain" (items per pass).
+template <class Db>
+int RunAgainstPlain(int argc, char** argv, Db*& global, const char* what, const char* ours, double items) {
+    benchmark::Initialize(&argc, argv);
+    Db db;
+    global = &db;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto a = Best().find(ours);
+    auto plain = Best().find("plain");
+    if (a != Best().end() && plain != Best().end())
+        std::printf("%s  %s %10.0f /s  plain %10.0f /s  ratio %.2f\n", what, ours, items / a->second,
+                    items / plain->second, a->second / plain->second);
+    global = nullptr;
+    return 0;
+}
 
 }  // namespace zrbench

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "CommonHelpers.h"
@@ -17,6 +18,10 @@ struct Progress {
     HWND dialog = nullptr;
     HWND owner = nullptr;
     int count = 0;
+    // The bar the range and position calls drive: the progress dialog's
+    // own, or one drawn inside a program's dialog.
+    HWND bar = nullptr;
+    HWND barDialog = nullptr;
     int barId = kBarId;
     int32_t range = 100;
     int32_t pos = 0;
@@ -26,7 +31,10 @@ struct Progress {
 };
 Progress g;
 
-HWND Bar() { return g.dialog ? GetDlgItem(g.dialog, g.barId) : nullptr; }
+// Windows that have had their first message through the bar procedure.
+std::set<HWND> g_bars;
+
+HWND Bar() { return g.bar && IsWindow(g.bar) ? g.bar : nullptr; }
 
 void RepaintBar() {
     if (HWND bar = Bar()) {
@@ -84,10 +92,29 @@ LRESULT CALLBACK TextProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(h, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+}  // namespace
+
+// The bar: on its first message it binds itself, with its dialog and id, as
+// the bar that the range and position calls drive.
+LRESULT CALLBACK Pgrs000BarWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DESTROY || msg == WM_NCDESTROY) {
+        // Forgotten (the handle may come back for another window); the
+        // progress dialog, while it is open, takes the calls again.
+        if (msg == WM_NCDESTROY) g_bars.erase(h);
+        if (g.bar == h) {
+            HWND own = g.dialog && g.dialog != GetParent(h) ? GetDlgItem(g.dialog, kBarId) : nullptr;
+            g.bar = own;
+            g.barDialog = own ? g.dialog : nullptr;
+        }
+        return DefWindowProc(h, msg, wParam, lParam);
+    }
+    if (g_bars.insert(h).second) {
+        g.bar = h;
+        g.barDialog = GetParent(h);
+        g.barId = GetDlgCtrlID(h) ? GetDlgCtrlID(h) : kBarId;
+    }
     switch (msg) {
     case WM_CREATE:
-        g.barId = GetDlgCtrlID(h) ? GetDlgCtrlID(h) : kBarId;
         g.color = RGB(0, 0, 255);
         g.range = 100;
         g.pos = 0;
@@ -127,6 +154,8 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return DefWindowProc(h, msg, wParam, lParam);
 }
+
+namespace {
 
 zrm::DialogTemplate Template() {
     return zrm::DialogTemplate(0, "", WS_POPUP | WS_CAPTION, 0, 52, 30, 139, 42,
@@ -188,7 +217,7 @@ BOOL Pgrs000RegisterClasses(int flag, HINSTANCE instance) {
         text.cbClsExtra = 30;
         text.lpszClassName = "stext";
         WNDCLASS bar{};
-        bar.lpfnWndProc = BarProc;
+        bar.lpfnWndProc = Pgrs000BarWndProc;
         bar.hInstance = instance;
         bar.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
         bar.cbWndExtra = 4;
@@ -210,7 +239,10 @@ BOOL Pgrs000RegisterClasses(int flag, HINSTANCE instance) {
 HWND Pgrs000Open(HWND owner, HINSTANCE instance) {
     g.owner = owner;
     ++g.count;
-    if (g.dialog) return g.dialog;
+    if (g.dialog) {
+        if (HWND bar = GetDlgItem(g.dialog, kBarId)) g.bar = bar, g.barDialog = g.dialog;
+        return g.dialog;
+    }
     static const zrm::DialogTemplate kTemplate = Template();
     g.dialog = CreateDialogIndirect(instance, &kTemplate, owner, Pgrs000DlgProc);
     if (!g.dialog) {
@@ -272,28 +304,28 @@ int Pgrs000SetRange(int16_t range) { return Pgrs000SetRangeLong(range); }
 int Pgrs000SetPos(int16_t pos) { return Pgrs000SetPosLong(pos); }
 
 int Pgrs000SetRangeLong(int32_t range) {
-    if (!g.dialog) return 0;
+    if (!Bar()) return 0;
     g.range = range;
     RepaintBar();
     return 1;
 }
 
 int Pgrs000SetPosLong(int32_t pos) {
-    if (!g.dialog) return 0;
+    if (!Bar()) return 0;
     g.pos = pos;
     RepaintBar();
     return 1;
 }
 
 int Pgrs000StepPos(int16_t step) {
-    if (!g.dialog) return 0;
+    if (!Bar()) return 0;
     g.pos = static_cast<int16_t>(g.pos + step);
     RepaintBar();
     return 1;
 }
 
 int Pgrs000SetColor(int color) {
-    if (!g.dialog) return 0;
+    if (!Bar()) return 0;
     if (g.colors == 2) {
         g.color = RGB(0, 0, 0);
     } else {
@@ -302,3 +334,24 @@ int Pgrs000SetColor(int color) {
     RepaintBar();
     return 1;
 }
+
+BOOL Pgrs000InstallBar(HWND dialog, int id) {
+    HWND control = dialog ? GetDlgItem(dialog, id) : nullptr;
+    if (!control) return FALSE;
+    if (GetWindowLongPtr(control, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Pgrs000BarWndProc) &&
+        !SetWindowLongPtr(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Pgrs000BarWndProc)))
+        return FALSE;
+    // Its first message binds it; a control that had its first message
+    // before binds again here.
+    g_bars.erase(control);
+    SendMessage(control, WM_NULL, 0, 0);
+    g.color = RGB(0, 0, 255);
+    g.range = 100;
+    g.pos = 0;
+    RepaintBar();
+    return TRUE;
+}
+
+HWND Pgrs000BarWindow() { return Bar(); }
+int32_t Pgrs000GetRange() { return Bar() ? g.range : 0; }
+int32_t Pgrs000GetPos() { return Bar() ? g.pos : 0; }

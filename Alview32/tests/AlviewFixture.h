@@ -39,6 +39,7 @@ struct FakeReceiver {
     std::vector<std::pair<HWND, int>> registrations;  // window, code (1282)
     std::vector<int> unregistrations;
     std::vector<alrecv::AlarmCopy> accepted;
+    std::vector<alrecv::SystemAlarmCopy> systemAccepted;  // in the order they came
     WORD refuse = 0;        // a low word for the next answers (0: accept)
     UINT refuseWith = 2061;
     int ends = 0;
@@ -64,6 +65,15 @@ inline LRESULT CALLBACK FakeReceiverProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
         PostMessage(sender, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hwnd), MAKELONG(FB_ACCEPTED, HIWORD(lParam)));
         return 0;
     case WM_SVC_REQUEST: {
+        if (HIWORD(lParam) == 2062) {
+            // A system alarm: the receiver deletes its row and answers.
+            alrecv::SystemAlarmCopy s{};
+            ZRGlobalGetStructC(LOWORD(lParam), &s, sizeof s);
+            r.systemAccepted.push_back(s);
+            PostMessage(sender, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hwnd),
+                        MAKELONG(r.refuse ? r.refuse : FB_ACCEPTED, 2062));
+            return 0;
+        }
         alrecv::AlarmCopy c{};
         ZRGlobalGetStructC(LOWORD(lParam), &c, sizeof c);
         if (r.refuse) {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -72,6 +73,7 @@ protected:
         boxes_.clear();
     }
     void TearDown() override {
+        EXPECT_EQ(Pgrs000Window(), nullptr);  // no progress dialog left behind
         if (peer_) PostMessage(peer_, WM_CLOSE, 0, 0);
         zrtest::EndPrograms(pids_);
         DbCloseAllC();
@@ -224,6 +226,33 @@ void SelectOnly(HWND list, std::vector<int> logNos) {
 }
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
+// What a progress dialog (900) showed: the bar's position and range at each
+// paint, and the texts of its line.
+struct ProgressTrace {
+    std::vector<std::pair<int32_t, int32_t>> paints;
+    std::vector<std::string> texts;
+};
+std::vector<ProgressTrace> g_traces;
+WNDPROC g_barProc = nullptr, g_lineProc = nullptr;
+LRESULT CALLBACK TraceBar(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_PAINT) g_traces.back().paints.emplace_back(Pgrs000GetPos(), Pgrs000GetRange());
+    return CallWindowProc(g_barProc, h, msg, w, l);
+}
+LRESULT CALLBACK TraceLine(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_SETTEXT && l) g_traces.back().texts.emplace_back(reinterpret_cast<const char*>(l));
+    return CallWindowProc(g_lineProc, h, msg, w, l);
+}
+void TraceProgressBar(HWND bar) {
+    g_traces.emplace_back();
+    EXPECT_EQ(Pgrs000BarWindow(), bar);  // drawn by the helper module's bar
+    g_barProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TraceBar)));
+}
+void TraceProgress(HWND dialog) {
+    TraceProgressBar(GetDlgItem(dialog, IDC_PG_BAR));
+    g_lineProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(GetDlgItem(dialog, IDC_PG_TEXT), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TraceLine)));
+}
+
 // From the gateway list through the connection, the access check and the
 // status read to the gateway's log list: the list filled, collection
 // switched on and off in ZRLOGCOL (log 170 within its own slot), a log
@@ -275,6 +304,8 @@ TEST_F(HistdefDialogs, GatewayListToLogListCollectionStartStopAndClose) {
         zrm::driver::click(d.dialog, IDCANCEL);
         listDone = true;
     });
+    g_traces.clear();
+    zrm::driver::OnDialog progress(IDD_PROGRESS, [&](const zrm::driver::OpenedDialog& d) { TraceProgress(d.dialog); });
     zrm::driver::OnDialog gateways(IDD_UNITLIST, [&](const zrm::driver::OpenedDialog& d) {
         ASSERT_TRUE(zrtest::PumpUntil([&] { return listDone; }, 20000));
         zrm::driver::click(d.dialog, IDCANCEL);
@@ -372,6 +403,22 @@ TEST_F(HistdefDialogs, GatewayListToLogListCollectionStartStopAndClose) {
     ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 170, &h), 0);
     EXPECT_EQ(h.u_StmDat.wLogInterval, 300);
     EXPECT_STREQ(h.u_StmDat.szZRCSysAdr, "002:017");
+
+    // The upload, then start, stop and start of one log: the gateway's answer
+    // moves the bar by the count, the table's row by one more.
+    ASSERT_EQ(g_traces.size(), 4u);
+    for (size_t k = 1; k < 4; ++k) {
+        ASSERT_FALSE(g_traces[k].paints.empty());
+        EXPECT_EQ(g_traces[k].paints.back(), std::make_pair(2, 2));
+    }
+    // "Update ZRM" names each log it brings in line.
+    const std::vector<std::string>& upload = g_traces[0].texts;
+    for (const char* n : {"1", "2", "3", "170"})
+        EXPECT_NE(std::find(upload.begin(), upload.end(), std::string("Recreating consistency for log: ") + n),
+                  upload.end())
+            << n;
+    ASSERT_FALSE(g_traces[0].paints.empty());
+    EXPECT_EQ(g_traces[0].paints.back().first, g_traces[0].paints.back().second);  // the bar full at the end
 
     // The conversations: the line opened and closed, both servers ended.
     const auto requests = PeerLog("REQ");
@@ -861,7 +908,11 @@ TEST_F(HistdefDialogs, DeletingALogWithFiftyThousandSamples) {
         << db().error();
     ASSERT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_255 WHERE wLogNo = 7")[0][0], "50003");
     std::vector<std::string> before, after;
-    zrm::driver::OnDialog confirm(IDD_DELETE, [](const zrm::driver::OpenedDialog& d) { zrm::driver::click(d.dialog, IDOK); });
+    g_traces.clear();
+    zrm::driver::OnDialog confirm(IDD_DELETE, [](const zrm::driver::OpenedDialog& d) {
+        zrm::driver::click(d.dialog, IDOK);
+        TraceProgressBar(GetDlgItem(Pgrs000Window(), 200));
+    });
     zrm::driver::OnDialog logList(IDD_LOGLIST, [&](const zrm::driver::OpenedDialog& d) {
         HWND list = GetDlgItem(d.dialog, IDC_LL_LIST);
         before = Lines(list);
@@ -880,6 +931,10 @@ TEST_F(HistdefDialogs, DeletingALogWithFiftyThousandSamples) {
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGDEF WHERE wLogNo = 7")[0][0], "0");
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_255 WHERE wLogNo = 8")[0][0], "3");
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGDEF WHERE wLogNo = 8")[0][0], "2");
+    // The bar counted the log's ZRLOG rows.
+    ASSERT_EQ(g_traces.size(), 1u);
+    ASSERT_FALSE(g_traces[0].paints.empty());
+    EXPECT_EQ(g_traces[0].paints.back(), std::make_pair(2, 2));  // head and parameter
 }
 
 // A gateway known only from its log data: choosing it offers to delete all
@@ -894,6 +949,9 @@ TEST_F(HistdefDialogs, DeletingAllDataOfAGatewayKnownOnlyFromIt) {
         Put(z.u_LogStmDat.szZRAIdCode, "OLD-GATE");
         ASSERT_EQ(DbInsertC("ZRLOG", 0, &z, sizeof z), 0);
         z.byRecType = 1;
+        if (std::strcmp(gw, "002:126") == 0) {
+            ASSERT_EQ(DbInsertC("ZRLOG", 0, &z, sizeof z), 0);  // a parameter
+        }
         z.lStartTime = 1600000000;
         ASSERT_EQ(DbInsertC("ZRLOG", 0, &z, sizeof z), 0);
     }
@@ -904,12 +962,16 @@ TEST_F(HistdefDialogs, DeletingAllDataOfAGatewayKnownOnlyFromIt) {
     zrtest::LogCollectorStandIn collector;
     std::vector<std::string> after;
     bool confirmed = false;
+    g_traces.clear();
     zrm::driver::OnDialog confirm(IDD_DELETEALL, [&](const zrm::driver::OpenedDialog& d) {
         char caption[64] = {};
         GetWindowText(d.dialog, caption, sizeof caption);
         EXPECT_STREQ(caption, "Delete LOGDATA to net: 002:126");
         confirmed = true;
+        // The deletion shares the progress dialog opened here, so its bar can be watched.
+        TraceProgressBar(GetDlgItem(Pgrs000Open(d.dialog, nullptr), 200));
         zrm::driver::click(d.dialog, IDOK);
+        Pgrs000Close();
     });
     zrm::driver::OnDialog gateways(IDD_UNITLIST, [&](const zrm::driver::OpenedDialog& d) {
         HWND list = GetDlgItem(d.dialog, IDC_UL_LIST);
@@ -928,6 +990,10 @@ TEST_F(HistdefDialogs, DeletingAllDataOfAGatewayKnownOnlyFromIt) {
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_002 WHERE szZRASysAdr = '002:126'")[0][0], "0");
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG_002 WHERE szZRASysAdr = '002:125'")[0][0], "2");
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGCOL WHERE szZRASysAdr = '002:126'")[0][0], "0");
+    // The bar counted the gateway's two ZRLOG rows.
+    ASSERT_EQ(g_traces.size(), 1u);
+    ASSERT_FALSE(g_traces[0].paints.empty());
+    EXPECT_EQ(g_traces[0].paints.back(), std::make_pair(2, 2));
 }
 
 // A new gateway log defined from the controller list: thirteen parameters
@@ -957,13 +1023,28 @@ TEST_F(HistdefDialogs, DefineANewGatewayLogWithinTheGatewaysMemory) {
         bool okEnabled = false;
         size_t params = 0;
         std::vector<std::string> listAfter;
+        // The used-space bar: range and position in KB of the gateway's 64 KB, red while overdrawn.
+        auto barShows = [](HWND dialog, int32_t used, COLORREF colour) {
+            EXPECT_EQ(Pgrs000BarWindow(), GetDlgItem(dialog, IDC_ED_BAR));
+            EXPECT_EQ(Pgrs000GetRange(), 64);
+            EXPECT_EQ(Pgrs000GetPos(), used / 1024);
+            HWND bar = GetDlgItem(dialog, IDC_ED_BAR);
+            RECT r;
+            GetClientRect(bar, &r);
+            zrm::driver::paint(dialog);
+            HDC dc = GetDC(bar);
+            EXPECT_EQ(GetPixel(dc, 3, r.bottom / 2), colour);
+            ReleaseDC(bar, dc);
+        };
         zrm::driver::OnDialog edit(IDD_EDITLOG, [&](const zrm::driver::OpenedDialog& d) {
             EXPECT_EQ(IsDlgButtonChecked(d.dialog, IDC_ED_FOOD), BST_CHECKED);  // fewer than 120 food-safety logs
+            barShows(d.dialog, 64 * 1024 - available, RGB(0, 0, 255));
             HWND list = GetDlgItem(d.dialog, IDC_ED_PARAMS);
             for (int i = 1; i <= 13; ++i) zrm::driver::double_click(list, i);
             zrm::driver::double_click(list, 14);  // a 14th is refused
             params = static_cast<size_t>(SendDlgItemMessage(d.dialog, IDC_ED_LOGPARAMS, LB_GETCOUNT, 0, 0));
             left = EditLogAvailableMemory();
+            barShows(d.dialog, 64 * 1024 - left, left < 0 ? RGB(255, 0, 0) : RGB(0, 0, 255));
             okEnabled = IsWindowEnabled(GetDlgItem(d.dialog, IDOK)) != FALSE;
             if (okEnabled) {
                 zrm::driver::click(d.dialog, IDOK);
@@ -1009,6 +1090,60 @@ TEST_F(HistdefDialogs, DefineANewGatewayLogWithinTheGatewaysMemory) {
             EXPECT_EQ(prompts, 1);
         }
     }
+}
+
+// The number fields of a log definition: a character that is not a digit
+// refused as it is typed, and a field left with Tab checked on its way
+// through the hidden control before the focus reaches Food Safety.
+TEST_F(HistdefDialogs, NumberFieldsCheckedAsTypedAndWhenTabbedOut) {
+    Plant();
+    LogEditContext c{};
+    Put(c.address, "002:125");
+    Put(c.idCode, "GATEWAY-2");
+    c.logNo = 1;
+    Put(c.controller, "002:017");
+    c.kind = kKindZra61;
+    c.keep = 1;
+    c.totalMemory = 64 * 1024;
+    c.availableMemory = 32 * 1024;
+    bool ran = false;
+    zrm::driver::OnDialog edit(IDD_EDITLOG, [&](const zrm::driver::OpenedDialog& d) {
+        ran = true;
+        auto text = [&](int id) {
+            char b[16] = {};
+            GetDlgItemText(d.dialog, id, b, sizeof b);
+            return std::string(b);
+        };
+        HWND period = GetDlgItem(d.dialog, IDC_ED_GWPERIOD), food = GetDlgItem(d.dialog, IDC_ED_FOOD);
+        boxes_.clear();
+        zrm::driver::set_field(d.dialog, IDC_ED_INTERVAL, "45x");
+        EXPECT_EQ(text(IDC_ED_INTERVAL), "45");
+        EXPECT_EQ(boxes_, std::vector<std::string>{"Illegal input"});
+
+        zrm::driver::focus(period);  // the interval left: the fields are range-checked, all in range
+        zrm::driver::pump();
+        EXPECT_EQ(boxes_.size(), 1u);
+        boxes_.clear();
+        zrm::driver::set_field(d.dialog, IDC_ED_GWPERIOD, "2");  // food safety: 8 to 960 hours
+        zrm::driver::key(VK_TAB);
+        zrm::driver::pump();
+        EXPECT_EQ(boxes_, std::vector<std::string>{"Input must be in the range 8 - 960"});
+        EXPECT_EQ(GetFocus(), period);  // back in the field
+        zrm::driver::set_field(d.dialog, IDC_ED_GWPERIOD, "30");
+        zrm::driver::key(VK_TAB);
+        zrm::driver::pump();
+        EXPECT_EQ(GetFocus(), food);
+        zrm::driver::key(VK_TAB, true);  // and back past it with Shift+Tab
+        zrm::driver::pump();
+        EXPECT_EQ(GetFocus(), period);
+        EXPECT_EQ(boxes_.size(), 1u);
+        zrm::ScopedMessageBoxHandler no([](const zrm::MessageBoxRequest&) { return IDNO; });
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_EDITLOG), nullptr, HISTDEF020CmdEditLogProc,
+                             reinterpret_cast<LPARAM>(&c)),
+              0);
+    EXPECT_TRUE(ran);
 }
 
 // An upload of a gateway whose logs differ from the PC's: each conflict

@@ -65,6 +65,16 @@ int Pgrs000StepPos(int16_t step);
 int Pgrs000SetColor(int color);
 HWND Pgrs000Window();
 INT_PTR CALLBACK Pgrs000DlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// The bar's window procedure. The range and position calls drive the bar
+// that last had its first message: the progress dialog's, or a control of a
+// program's own dialog subclassed with it (Pgrs000InstallBar: FALSE when the
+// control is missing or cannot be subclassed).
+LRESULT CALLBACK Pgrs000BarWndProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL Pgrs000InstallBar(HWND dialog, int id);
+// The bound bar (or none), and its range and position (0 without a bar).
+HWND Pgrs000BarWindow();
+int32_t Pgrs000GetRange();
+int32_t Pgrs000GetPos();
 // Command the Cancel button posts to the owner.
 constexpr WPARAM kProgressCancelCommand = 10000;
 

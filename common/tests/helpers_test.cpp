@@ -370,4 +370,64 @@ TEST_F(Progress, SharedCountedCancelledAndPainted) {
     DestroyWindow(owner);
 }
 
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+TEST_F(Progress, BarInsideAProgramsOwnDialog) {
+    WNDCLASS known{};
+    if (!GetClassInfo(nullptr, "ProClass", &known)) {
+        ASSERT_TRUE(Pgrs000RegisterClasses(0, nullptr));
+    }
+    const zrm::DialogTemplate t(0, "Own", WS_POPUP | WS_CAPTION, 0, 10, 10, 160, 60,
+                                {{903, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 10, 10, 120, 12}});
+    HWND d = CreateDialogIndirect(nullptr, &t, nullptr, PlainDialogProc);
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(Pgrs000InstallBar(d, 904));  // no such control
+    EXPECT_EQ(Pgrs000SetPos(1), 0);
+    ASSERT_TRUE(Pgrs000InstallBar(d, 903));
+    HWND bar = GetDlgItem(d, 903);
+    EXPECT_EQ(Pgrs000BarWindow(), bar);
+    EXPECT_EQ(Pgrs000GetRange(), 100);
+    EXPECT_EQ(Pgrs000GetPos(), 0);
+    EXPECT_TRUE(Pgrs000SetRange(8));
+    EXPECT_TRUE(Pgrs000SetPos(2));
+    EXPECT_TRUE(Pgrs000StepPos(4));  // 75 %
+    EXPECT_EQ(Pgrs000GetPos(), 6);
+
+    HDC dc = GetDC(bar);
+    RECT r;
+    GetClientRect(bar, &r);
+    zrm::driver::paint(d);
+    EXPECT_EQ(GetPixel(dc, 3, r.bottom / 2), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, r.right * 5 / 8, r.bottom / 2), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, r.right - 3, r.bottom / 2), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));  // its frame
+    ReleaseDC(bar, dc);
+
+    // The progress dialog opened meanwhile takes the calls; once it is gone
+    // and the dialog's bar too, nothing is driven.
+    HWND p = Pgrs000Open(nullptr, nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Pgrs000BarWindow(), GetDlgItem(p, 200));
+    Pgrs000Close();
+    EXPECT_EQ(Pgrs000SetPos(1), 0);
+    ASSERT_TRUE(Pgrs000InstallBar(d, 903));  // bound again
+    DestroyWindow(d);
+    EXPECT_EQ(Pgrs000BarWindow(), nullptr);
+    EXPECT_EQ(Pgrs000SetRange(5), 0);
+
+    // Windows made after it (their handles may be the old ones) bind as new
+    // bars; the progress dialog takes the calls back when a bar inside
+    // another dialog goes while it is open.
+    p = Pgrs000Open(nullptr, nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Pgrs000BarWindow(), GetDlgItem(p, 200));
+    HWND again = CreateDialogIndirect(nullptr, &t, nullptr, PlainDialogProc);
+    ASSERT_TRUE(Pgrs000InstallBar(again, 903));
+    EXPECT_EQ(Pgrs000BarWindow(), GetDlgItem(again, 903));
+    DestroyWindow(again);
+    EXPECT_EQ(Pgrs000BarWindow(), GetDlgItem(p, 200));
+    Pgrs000Close();
+    EXPECT_EQ(Pgrs000BarWindow(), nullptr);
+}
+
 }  // namespace
