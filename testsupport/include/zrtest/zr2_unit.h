@@ -46,6 +46,24 @@ public:
     const std::vector<int32_t>& starts() const { return starts_; }
     int samplesPerPage = 300;
 
+    // The line: connect (118) and disconnect (119) requests, in order, with
+    // the record handle each named; "refuse" as the next connection fault
+    // refuses the connect.
+    struct LineRequest {
+        uint16_t code;
+        uint16_t handle;
+    };
+    const std::vector<LineRequest>& line() const { return line_; }
+    bool refuseConnect = false;
+    // The log-on: 103 answered "logged on", 2080 with this identity.
+    bool refuseLogOn = false;
+    int logOns = 0;
+    // The check of the log groups (2510): the checksum the unit has for a
+    // group id, and the flag it reports for it.
+    void checksum(uint16_t id, int32_t sum) { checksums_[id] = sum; }
+    void flag(uint16_t id, uint8_t value) { flags_[id] = value; }
+    int checks = 0;
+
     // The 573-byte answer to a page request of `channel` from `from`.
     static std::vector<uint8_t> EncodePage(const Zr2Series& s, uint32_t unit, uint16_t channel, int32_t from,
                                            int maxSamples, const std::string& fault = "ok");
@@ -54,6 +72,12 @@ private:
     static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT Request(HWND sender, LPARAM lParam);
     LRESULT Transfer(HWND sender, LPARAM lParam);
+    LRESULT Line(HWND sender, LPARAM lParam);
+    LRESULT LogOn(HWND sender, LPARAM lParam);
+    LRESULT Check(HWND sender, LPARAM lParam);
+    std::vector<LineRequest> line_;
+    std::map<uint16_t, int32_t> checksums_;
+    std::map<uint16_t, uint8_t> flags_;
     void SendBlock(HWND sender, uint16_t block);
     HWND window_ = nullptr;
     std::map<uint16_t, Zr2Series> series_;
