@@ -454,6 +454,8 @@ private:
     void StartPoint(int index, WORD code);
     void EndOfUnit();
     void UnitAlarmRule();
+    void ConflictRule();
+    void ConflictQuestion2();
     void ReportCannotConnect(int kind);
 
     std::recursive_mutex m_lock;

@@ -177,9 +177,12 @@ LRESULT ZR2MsgServer::OnServiceAnswer(WPARAM wParam, LPARAM lParam) {
         if (granted) {
             if (StartUnitConnection(m_pendingUnit, 1) == 0) StartUnitConnection(m_pendingUnit, 2);
         } else {
-            RunJobOperation(55);
+            // No line was opened: the record goes back before the failure road
+            // runs, so no disconnect names it, and the unit ends as after one.
             if (m_connectHandle) ZRGlobalDeleteStructC(m_connectHandle);
             m_connectHandle = 0;
+            RunJobOperation(55);
+            ::PostMessage(m_hWnd, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(m_hWnd), MAKELONG(FB_ACCEPTED, 119));
         }
         break;
     case 119:
@@ -572,18 +575,81 @@ void ZR2MsgServer::NextManualPoint() {
     ManualCollection();
 }
 
-void ZR2MsgServer::UnitAlarmRule() {
-    if (m_schedule) m_collectRow = m_schedule->CurrentCollectRow();
-    UnitCollectRequest unit = LoadUnitRequest(m_collectRow.uVirAddr);
-    (void)unit;
+namespace {
+
+int AskConflict(std::initializer_list<int> ids, UINT style) {
+    std::string text;
+    for (int id : ids) text += CollectorText(id) + "\n\n";
+    CWnd* main = AfxGetMainWnd();
+    return ::MessageBox(main ? main->GetSafeHwnd() : nullptr, text.c_str(), CollectorText(200).c_str(),
+                        MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL | style);
+}
+
+std::string UnitName(uint32_t address) {
     VNETCNF row{};
     UnitCollectRequest u{};
-    char name[34] = {};
-    if (ReadUnitRequest(m_collectRow.uVirAddr, u, &row))
-        for (size_t i = 0; i < 33 && row.szGrp3[i]; ++i) name[i] = static_cast<char>(row.szGrp3[i]);
+    std::string name;
+    if (ReadUnitRequest(address, u, &row))
+        for (size_t i = 0; i < 33 && row.szGrp3[i]; ++i) name += static_cast<char>(row.szGrp3[i]);
+    return name;
+}
+
+}  // namespace
+
+void ZR2MsgServer::ConflictQuestion2() {
+    if (AskConflict({201, 204}, MB_TOPMOST) == IDYES) {
+        RunJobOperation(24);
+        return;
+    }
+    m_alarm.EndConnectionOnFailure(static_cast<uint16_t>(m_collectionStep));
+    if (m_conflict[0]) {
+        RunJobOperation(0);
+        UpdateJobStatus(0, 0, true, nullptr);
+    }
+}
+
+void ZR2MsgServer::ConflictRule() {
+    const std::string on = LogCollectionOn();
+    if (on == "1" || on == "2") {
+        if (on == "1") {
+            m_conflict[0] = 1;
+        } else {
+            if (m_schedule) m_collectRow = m_schedule->CurrentCollectRow();
+            m_conflict[1] = 1;
+        }
+        SetLogCollectionOn("0");
+        if (m_schedule) SendStep(m_schedule->GetSafeHwnd(), 67);
+        return;
+    }
+    switch (m_collectionStep) {
+    case 26: ConflictQuestion2(); break;
+    case 20:
+        if (m_schedule) m_collectRow = m_schedule->CurrentCollectRow();
+        if (!m_collectRow.fAlarmReported) {
+            m_collectRow.fAlarmReported = 1;
+            ReportDefinitionConflict(UnitName(m_collectRow.uVirAddr).c_str(), m_collectRow.uVirAddr, this);
+        }
+        RunJobOperation(14);
+        break;
+    default: {
+        m_updateConfirmed = 1;
+        const bool yes = g_ComponentsExhausted.load() || AskConflict({201, 202, 203}, 0) == IDYES;
+        if (yes) {
+            RunJobOperation(11);
+        } else {
+            m_updateConfirmed = 0;
+            m_alarm.EndConnectionOnFailure(static_cast<uint16_t>(m_collectionStep));
+        }
+        break;
+    }
+    }
+}
+
+void ZR2MsgServer::UnitAlarmRule() {
+    if (m_schedule) m_collectRow = m_schedule->CurrentCollectRow();
     if (m_conflict[1] && (!m_conflict[2] || m_conflict[3]) && !m_collectRow.fAlarmReported) {
         m_collectRow.fAlarmReported = 1;
-        ReportDefinitionConflict(name, m_collectRow.uVirAddr, this);
+        ReportDefinitionConflict(UnitName(m_collectRow.uVirAddr).c_str(), m_collectRow.uVirAddr, this);
     } else {
         m_collectRow.fAlarmReported = 0;
     }
@@ -610,7 +676,10 @@ LRESULT ZR2MsgServer::OnStepMessage(WPARAM, LPARAM lParam) {
         m_conflict[1] = m_conflict[2] = m_conflict[3] = 0;
         break;
     case 27:
-        RunJobOperation(24);
+        if ((m_conflict[0] && !m_conflict[2]) || m_conflict[3])
+            ConflictQuestion2();
+        else
+            RunJobOperation(24);
         m_conflict[0] = m_conflict[2] = m_conflict[3] = 0;
         break;
     case 33:
@@ -655,9 +724,11 @@ LRESULT ZR2MsgServer::OnStepMessage(WPARAM, LPARAM lParam) {
         break;
     case 55: RunJobOperation(55); break;
     case 57:
-        UpdateJobStatus(0, 0, false, nullptr);
+        // A unit that could not be reached keeps its failure and reason for the dialogs.
+        if (m_status.state != 7) UpdateJobStatus(0, 0, false, nullptr);
         RunJobOperation(0);
         break;
+    case 58: ConflictRule(); break;
     default: break;
     }
     return 1;

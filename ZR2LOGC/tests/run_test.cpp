@@ -268,4 +268,142 @@ TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
     EXPECT_EQ(c_->job->JobOperation(), 0);
 }
 
+TEST_F(Run, AGroupWhoseDefinitionTheUnitChangedIsNotCollectedAndTheConflictIsReportedOnce) {
+    unit_.checksum(102, 77);  // the unit's group 2 no longer matches its stored definition
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(unit_.checks, 2) << "asked again after the conflict was noted";
+    EXPECT_EQ(LogCollectionOn(), "0");
+    for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
+    for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
+    int conflicts = 0;
+    for (const SystemEventRecord& e : Receiver().events)
+        conflicts += std::string(e.text).find("Conflict between ZRM and ZR-SM log definition") != std::string::npos;
+    EXPECT_EQ(conflicts, 1);
+    EXPECT_EQ(c_->job->CollectionStep(), 0);
+}
+
+TEST_F(Run, AManualCollectionOfOneGroupCollectsItsPointsAndEndsTheJob) {
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    ASSERT_TRUE(c_->job->RunJobOperation(25));  // claimed as the dialog claims it
+    SetLogCollectionOn("1");  // as the dialog's Collect button writes it
+    const size_t before = Count(57) + Count(43);
+    ASSERT_TRUE(c_->schedule->QueueManualCollection(unit, kUnit, {{1, 1}}));
+    EXPECT_EQ(c_->job->Status().total, 10) << "ten points to collect";
+    // A second request while the run is open queues but starts nothing.
+    EXPECT_FALSE(c_->schedule->QueueManualCollection(unit, kUnit, {{1, 1}}));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(57) + Count(43) > before && c_->job->CollectionStep() == 0; },
+                                  60000));
+    for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
+    for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
+    EXPECT_EQ(unit_.line().back().code, 119);
+    EXPECT_EQ(unit_.checks, 1);
+    EXPECT_EQ(c_->job->Status().state, 6);
+}
+
+TEST_F(Run, FailuresInARowRaiseTheEventOnceAndSpaceTheRetries) {
+    c_->schedule->BuildCollectionQueue();
+    AlarmFunc& alarm = c_->job->Alarm();
+    ZR2LOGCL& row = c_->schedule->CurrentCollectRow();
+    ASSERT_EQ(row.uVirAddr, kUnit);
+    std::vector<int32_t> delays;
+    std::vector<size_t> events;
+    for (int i = 0; i < 6; ++i) {
+        alarm.EndLogOn(66);
+        delays.push_back(CollectRow(kUnit)->lNextTimeToCollect - now_);
+        Pump();
+        events.push_back(Receiver().events.size());
+    }
+    EXPECT_EQ(delays, (std::vector<int32_t>{1200, 1200, 1200, 1200, 10800, 10800}));
+    EXPECT_EQ(events, (std::vector<size_t>{0, 0, 0, 0, 1, 1})) << "the event with the fifth failure, once";
+    EXPECT_NE(std::string(Receiver().events[0].text).find(CollectorText(IDS_COMMUNICATION_FAILURE).substr(0, 40)),
+              std::string::npos);
+    row.fColRetryCnt = 127;
+    row.fAlarmReported = 1;
+    alarm.ScheduleRetry(row);
+    EXPECT_EQ(CollectRow(kUnit)->fColRetryCnt, 0) << "the count wraps";
+    EXPECT_EQ(CollectRow(kUnit)->fAlarmReported, 1) << "and the reported bit stays";
+    EXPECT_EQ(CollectRow(kUnit)->lNextTimeToCollect, now_ + 1200);
+}
+
+TEST_F(Run, TheNextCollectionIsTheEarliestDefinedGroupWithinTheDayOrWeek) {
+    struct Case {
+        int weekly;
+        int32_t group1, group2, group3;  // group 3 has no definition
+        int32_t expected;                // 0: the time the row came with
+    };
+    const int32_t h = 3600;
+    for (const Case& c : std::vector<Case>{
+             {0, 2 * h, 1 * h, 0, 1 * h},         // two groups: the earlier
+             {0, 25 * h, 0, 0, 0},                // beyond the day
+             {1, 25 * h, 0, 0, 25 * h},           // within the week
+             {0, -h, 3 * h, 0, 3 * h},            // a past time never counts
+             {0, 0, 0, h / 2, 0},                 // nor a group without a definition
+         }) {
+        Ini("ZRLOG", "WeeklyCollect", c.weekly);
+        ZR2LOGCL row{};
+        row.uVirAddr = kUnit;
+        row.lNextTimeToCollect = 12345;
+        for (auto [g, t] : {std::pair{1, c.group1}, {2, c.group2}, {3, c.group3}})
+            row.lTimeToCollect[g - 1] = t ? now_ + t : 0;
+        store_->ScheduleNextCollection(0, row);
+        EXPECT_EQ(CollectRow(kUnit)->lNextTimeToCollect, c.expected ? now_ + c.expected : 12345)
+            << c.weekly << " " << c.group1 << " " << c.group2;
+    }
+    Ini("ZRLOG", "WeeklyCollect", 0);
+}
+
+TEST_F(Run, TheJobsStartCancelAndProgress) {
+    ZR2MsgServer& job = *c_->job;
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    // Busy or of no family: refused, nothing changes.
+    ASSERT_TRUE(job.RunJobOperation(15));
+    EXPECT_FALSE(job.JobCommand(1, unit));
+    EXPECT_EQ(job.CollectionStep(), 15);
+    job.RunJobOperation(16);
+    job.SetUnitKind(36);
+    EXPECT_FALSE(job.JobCommand(1, unit));
+    job.SetUnitKind(kFamilySM);
+    // A job already logged on (by the schedule) sends no connect request.
+    job.SetLogOnHandle(1);
+    EXPECT_TRUE(job.JobCommand(1, unit));
+    EXPECT_EQ(job.JobOperation(), 3);
+    Pump();
+    EXPECT_TRUE(unit_.line().empty());
+    job.SetLogOnHandle(0);
+    job.RunJobOperation(0);
+
+    // The stop path of an idle job closes nothing.
+    job.JobCommand(2, unit);
+    EXPECT_EQ(job.Status().state, 7);
+    EXPECT_FALSE(job.RunJobOperation(14));
+    EXPECT_FALSE(job.StopFlag());
+    EXPECT_EQ(job.JobOperation(), 0);
+    Pump();
+    EXPECT_TRUE(unit_.line().empty());
+
+    // Progress: done always ends in 6, texts are cut to 39 characters.
+    job.RunJobOperation(25);
+    job.UpdateJobStatus(12, 3, false, nullptr);
+    EXPECT_EQ(job.Status().total, 12);
+    job.SetCollectionStep(29);
+    job.UpdateJobStatus(0, 4, false, std::string(45, 'x').c_str());
+    EXPECT_EQ(job.Status().state, 3);
+    EXPECT_EQ(job.Status().done, 1);
+    EXPECT_EQ(std::string(job.Status().text), std::string(39, 'x'));
+    job.UpdateJobStatus(0, 0, true, nullptr);
+    EXPECT_EQ(job.Status().state, 6);
+    job.RunJobOperation(16);
+
+    // A refused connection of the job's own start ends the unit with the reason.
+    unit_.refuseConnect = true;
+    EXPECT_TRUE(job.JobCommand(1, unit));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(57) > 0; }, 30000));
+    EXPECT_EQ(unit_.line().size(), 1u) << "no disconnect for a line that was never opened";
+    EXPECT_EQ(job.Status().statusText.rfind("Can't not connect to ", 0), 0u);
+    EXPECT_EQ(job.Status().state, 7);
+    EXPECT_EQ(job.JobOperation(), 0);
+}
+
 }  // namespace
