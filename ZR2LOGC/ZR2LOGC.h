@@ -409,6 +409,7 @@ public:
     void SetLogOnHandle(int32_t handle) { m_logOnHandle = handle; }
     UploadingInfo& Uploading() { return m_uploading; }
     CompContainer& Components() { return m_components; }
+    DeviceComponent& CurrentComponent() { return m_component; }
     cConsCheckInfo& DeviceGroups() { return m_deviceGroups; }
     cConsCheckInfo& StoredGroups() { return m_storedGroups; }
     bool UpdateConfirmed() const { return m_updateConfirmed != 0; }
@@ -481,11 +482,50 @@ private:
     LogOnResult m_logOnIdent{};
     UploadingInfo m_uploading;
     CompContainer m_components;
+    DeviceComponent m_component;
     cConsCheckInfo m_deviceGroups, m_storedGroups;
     ZR2LOGCL m_collectRow{};
     JobStatus m_status;
     ZR2LogCol m_current;
     std::vector<int> m_steps;
+};
+
+// ============================================================ description files
+// Reads a unit's description files into its job's model (and writes
+// groups.xml while pview.xml is read). The readers keep their state between
+// documents of the same kind.
+class xmlParserClass {
+public:
+    explicit xmlParserClass(ZR2MsgServer* job);
+    virtual ~xmlParserClass();
+    // kind: "device.xml", "pview.xml" or "groups.xml"; 0 when read without errors.
+    int32_t ParseDescriptionFile(const std::string& kind, const std::string& path);
+
+private:
+    struct Handlers;
+    ZR2MsgServer* m_job;
+    std::unique_ptr<Handlers> m_handlers;
+};
+
+// The parser window of a collector group: the job's work orders on the
+// description files and the unit's log groups.
+class ZR2XmlParser : public CWnd {
+public:
+    explicit ZR2XmlParser(ZR2MsgServer* job) : m_job(job), m_parser(job) {}
+    xmlParserClass& Parser() { return m_parser; }
+    afx_msg LRESULT OnStep(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceData(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceAnswer(WPARAM wParam, LPARAM lParam);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string PathOf(const char* file) const;
+    bool Post(const uint8_t* record);
+    void TellJob(WORD code);
+    ZR2MsgServer* m_job;
+    xmlParserClass m_parser;
 };
 
 // ============================================================ log tables
@@ -821,6 +861,7 @@ struct CollectorGroup {
     ZR2MsgServer* job = nullptr;
     ZR2LOGSCH* schedule = nullptr;
     DBCleanUp* cleanUp = nullptr;
+    ZR2XmlParser* parser = nullptr;
     ZR2LogRetrieve* retrieval = nullptr;
     DBZR2LogBackup* store = nullptr;
 };

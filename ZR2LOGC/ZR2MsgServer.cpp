@@ -480,7 +480,9 @@ void ZR2MsgServer::ReportCannotConnect(int kind) {
         char name[40] = {};
         for (size_t i = 0; i < 16 && head.u_StmDat.szDeviceName[i]; ++i)
             name[i] = static_cast<char>(head.u_StmDat.szDeviceName[i]);
-        m_status.statusText = std::string("Can't not connect to ") + name;
+        char text[80];
+        std::snprintf(text, sizeof text, "Can't not connect to %s", name);
+        m_status.statusText = text;
         m_status.state = 7;
     }
 }
