@@ -12,6 +12,8 @@
 BEGIN_MESSAGE_MAP(DBZR2LogBackup, CWnd)
     ON_WM_CREATE()
     ON_MESSAGE(WM_ZR2_STEP, OnStep)
+    ON_MESSAGE(WM_SVC_DATA, OnServiceData)
+    ON_MESSAGE(WM_SVC_ANSWER, OnServiceAnswer)
 END_MESSAGE_MAP()
 
 int DBZR2LogBackup::OnCreate(LPCREATESTRUCT cs) {
@@ -39,10 +41,19 @@ LRESULT DBZR2LogBackup::OnStep(WPARAM, LPARAM lParam) {
     const GlobalStructHandle h = LOWORD(lParam);
     switch (code) {
     case 36: {
-        // The definitions of a unit's groups are written by the definition
-        // writers; the record is taken from the store in any case.
-        uint8_t record[483];
-        ReadRecord(h, record, sizeof record);
+        uint8_t record[ZR2MsgServer::kDefinitionRecordSize] = {};
+        if (ReadRecord(h, record, sizeof record)) {
+            if (!m_job->UpdateConfirmed()) {
+                WriteNewDefinition(record);
+            } else {
+                switch (m_job->ComponentCheckState()) {
+                case 1: CompareAndWriteDefinition(record); break;
+                case 2: WriteDefinition(record, false); break;
+                case 3: WriteDefinition(record, true); break;
+                default: break;
+                }
+            }
+        }
         Answer(37);
         break;
     }
@@ -81,13 +92,11 @@ LRESULT DBZR2LogBackup::OnStep(WPARAM, LPARAM lParam) {
         Answer(43);
         break;
     }
-    case 52:
-        if (m_pass)
-            m_pass(*this);
-        else
-            Answer(53);
+    case 52: RunConsistencyPass(); break;
+    case 56:
+        if (m_job->UpdateConfirmed()) RemoveVanishedGroups();
+        Answer(57);
         break;
-    case 56: Answer(57); break;
     default: break;
     }
     return 0;

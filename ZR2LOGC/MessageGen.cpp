@@ -10,6 +10,8 @@
 #include <string>
 
 #include "ByteCursor.h"
+#include "GlobalStruct.h"
+#include "ServiceMessage.h"
 #include "ZR2LOGC.h"
 #include "zrplatform/zipdll.h"
 
@@ -91,6 +93,8 @@ void EndFileFetch() {
     f.out = nullptr;
     f.active = false;
 }
+
+std::string FileFetchName() { return Fetch().name; }
 
 bool StartFileFetch(const char* name, const char* folder, const UnitCollectRequest& unit, uint16_t device,
                     uint8_t* r) {
@@ -183,8 +187,8 @@ int UnpackUnitArchive(const std::string& folder, const std::string& fileName) {
     return 0;
 }
 
-bool FixXmlDeclaration(const char* path) {
-    if (!path || !std::strstr(path, "pview.xml")) return false;
+bool FixXmlDeclaration(const char* path, bool anyFile) {
+    if (!path || (!anyFile && !std::strstr(path, "pview.xml"))) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::stringstream whole;
@@ -251,5 +255,16 @@ bool UploadingInfo::GetSubDevice(int n, uint16_t& first, uint16_t& second) const
     if (n < 1 || n > 10) return false;
     first = subDevices[n - 1][0];
     second = subDevices[n - 1][1];
+    return true;
+}
+
+bool PostUnitRequest(HWND dispatcher, HWND from, const uint8_t* record, WORD code) {
+    const GlobalStructHandle h = ZRGlobalAddStructC(record, kGen2RecordSize);
+    if (!h) return false;
+    if (!dispatcher || !PostMsgLong(dispatcher, WM_SVC_REQUEST2, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(from)),
+                                    SvcHalves(h, code))) {
+        ZRGlobalDeleteStructC(h);
+        return false;
+    }
     return true;
 }

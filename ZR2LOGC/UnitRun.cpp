@@ -291,15 +291,7 @@ bool ZR2LOGSCH::SendCheckRequest() {
     uint8_t record[kGen2RecordSize];
     MessageGen::BuildCheckedParameterRequest(record, m_request, m_checkDevice, m_check);
     if (m_check.requestCount == 0) return false;
-    const GlobalStructHandle h = ZRGlobalAddStructC(record, sizeof record);
-    if (!h) return false;
-    if (!m_job->Dispatcher() ||
-        !PostMsgLong(m_job->Dispatcher(), WM_SVC_REQUEST2, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hWnd)),
-                     SvcHalves(h, kCheck))) {
-        ZRGlobalDeleteStructC(h);
-        return false;
-    }
-    return true;
+    return PostUnitRequest(m_job->Dispatcher(), m_hWnd, record, kCheck);
 }
 
 LRESULT ZR2LOGSCH::OnServiceData(WPARAM, LPARAM lParam) {

@@ -23,15 +23,7 @@ void ZR2XmlParser::TellJob(WORD code) {
 }
 
 bool ZR2XmlParser::Post(const uint8_t* record) {
-    const GlobalStructHandle h = ZRGlobalAddStructC(record, kGen2RecordSize);
-    if (!h) return false;
-    if (!m_job->Dispatcher() ||
-        !PostMsgLong(m_job->Dispatcher(), WM_SVC_REQUEST2, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hWnd)),
-                     SvcHalves(h, kUnitRequest))) {
-        ZRGlobalDeleteStructC(h);
-        return false;
-    }
-    return true;
+    return PostUnitRequest(m_job->Dispatcher(), m_hWnd, record, kUnitRequest);
 }
 
 LRESULT ZR2XmlParser::OnStep(WPARAM, LPARAM lParam) {

@@ -255,6 +255,10 @@ public:
                      uint8_t service1, uint8_t service2, uint8_t service3, uint8_t code, size_t data);
 };
 
+// Stores a 573-byte request and posts it to the dispatcher with `code`; false
+// (nothing left in the store) when it could not go out.
+bool PostUnitRequest(HWND dispatcher, HWND from, const uint8_t* record, WORD code);
+
 // ---- the file transfer of description archives (one per process) ----
 enum class FileBlock {
     Ignored,   // not a data answer: nothing to send
@@ -270,11 +274,13 @@ bool StartFileFetch(const char* name, const char* folder, const UnitCollectReque
                     uint8_t* record);
 FileBlock HandleFileBlock(const uint8_t* answer, size_t length, uint8_t* ack);
 bool FileFetchActive();
+// The name of the file asked for last.
+std::string FileFetchName();
 void EndFileFetch();
 // The job operation after the last block: 7 (device.xml), 6 (pview.xml), 61 failed, 0 other files.
 int UnpackUnitArchive(const std::string& folder, const std::string& fileName);
 // Declares the encoding iso-8859-1 in the XML declaration of a pview.xml; true when rewritten.
-bool FixXmlDeclaration(const char* path);
+bool FixXmlDeclaration(const char* path, bool anyFile = false);
 
 // The unit description record of a job.
 class UploadingInfo {
@@ -414,6 +420,11 @@ public:
     cConsCheckInfo& StoredGroups() { return m_storedGroups; }
     bool UpdateConfirmed() const { return m_updateConfirmed != 0; }
     uint8_t ConflictFlag(int n) const { return m_conflict[n - 1]; }
+    // The results of the store window's consistency pass (conflict flags 3 and 4).
+    void SetCheckResults(uint8_t checksumDiffers, uint8_t flagSeen) {
+        if (checksumDiffers) m_conflict[2] = 1;
+        if (flagSeen) m_conflict[3] = 1;
+    }
     // The unit's collection row as the schedule window has it.
     ZR2LOGCL& CollectRowCopy() { return m_collectRow; }
 
@@ -435,6 +446,28 @@ public:
     const JobStatus& Status() const { return m_status; }
     // Asks every top-level window for the dispatcher (service 40) and the alarm receiver (50).
     void SearchServices();
+
+    // ---- description folders ----
+    // <working directory>/ZR2DesFile/Data, created when missing.
+    void SetDescriptionBase();
+    const std::string& DescriptionBase() const { return m_baseDir; }
+    // "%d.%dx%c" of the version's low byte, second byte / 10 and a letter or digit.
+    static std::string VersionText(uint32_t version, uint8_t letter);
+    // The folder of a unit's version; the unit's text keeps only letters and digits.
+    std::string VersionFolder(const char* unitText, uint32_t version, uint8_t letter) const;
+    void FetchDeviceDescription();
+    void FetchArchive(const char* name, uint16_t device);
+    // The next logged component of the device from the walk's position; false when none is left.
+    bool NextLoggedComponent();
+    // How the store window treats the current component's definition: 0 nothing
+    // known, 1 compare and write, 2 write new, 3 update, 4 unchanged.
+    int ComponentCheckState() const;
+    // The unit-information identity and name (the answer to 2502).
+    const LogOnResult& InfoIdent() const { return m_infoIdent; }
+    const char16_t* UnitName() const { return m_unitName; }
+    uint16_t DeviceNumber() const { return m_deviceNumber; }
+    static constexpr size_t kDefinitionRecordSize = 483;
+    void BuildDefinitionRecord(uint8_t* record) const;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -458,6 +491,9 @@ private:
     void ConflictRule();
     void ConflictQuestion2();
     void ReportCannotConnect(int kind);
+    void PviewRoad();
+    void OnComponentDone();
+    bool ReadUnitInfoAnswer(const uint8_t* answer, size_t length);
 
     std::recursive_mutex m_lock;
     AlarmFunc m_alarm;
@@ -480,6 +516,8 @@ private:
     uint16_t m_deviceNumber = 0;
     int32_t m_logOnHandle = 0;
     LogOnResult m_logOnIdent{};
+    LogOnResult m_infoIdent{};
+    char16_t m_unitName[18] = {};
     UploadingInfo m_uploading;
     CompContainer m_components;
     DeviceComponent m_component;
@@ -488,6 +526,7 @@ private:
     JobStatus m_status;
     ZR2LogCol m_current;
     std::vector<int> m_steps;
+    std::string m_baseDir;
 };
 
 // ============================================================ description files
@@ -720,24 +759,36 @@ public:
     int32_t KeepMinutes() const { return m_keepMinutes; }
     // The unit's next collection time from its groups' times, stored with the row.
     void ScheduleNextCollection(short keyNo, ZR2LOGCL& row);
-    // The consistency pass of the unit's stored definitions (step 52); it ends
-    // with 53, 54, 55 or 58 to the job.
-    using ConsistencyPass = std::function<void(DBZR2LogBackup&)>;
-    void SetConsistencyPass(ConsistencyPass pass) { m_pass = std::move(pass); }
     void Answer(WORD code);
+
+    // ---- definition writers (a 483-byte unit definition record) ----
+    void WriteNewDefinition(const uint8_t* record);
+    void WriteDefinition(const uint8_t* record, bool update);
+    void CompareAndWriteDefinition(const uint8_t* record);
+    void RemoveGroup(uint16_t group);
+    bool RemoveVanishedGroups();
+    // ---- consistency pass of the stored definitions ----
+    void RunConsistencyPass();
 
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg LRESULT OnStep(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceData(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceAnswer(WPARAM wParam, LPARAM lParam);
 
 protected:
     DECLARE_MESSAGE_MAP()
 
 private:
     bool ReadRecord(GlobalStructHandle h, void* record, size_t size);
+    struct Definition;
+    Definition Build(const uint8_t* record) const;
+    void InsertLogRows(const Definition& d);
+    void UpdateCollectState(const Definition& d);
+    bool SendConsistencyRequest();
     ZR2MsgServer* m_job;
+    uint8_t m_consistent = 0;
     HWND m_pageReceiver = nullptr;
     int32_t m_keepMinutes = 525600;
-    ConsistencyPass m_pass;
 };
 
 // ============================================================ log page retrieval

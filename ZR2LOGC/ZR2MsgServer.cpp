@@ -54,6 +54,7 @@ void ZR2MsgServer::AdoptUnit(const UnitCollectRequest& unit, const LogOnResult& 
 int ZR2MsgServer::OnCreate(LPCREATESTRUCT cs) {
     if (CWnd::OnCreate(cs) == -1) return -1;
     SearchServices();
+    SetDescriptionBase();
     return 0;
 }
 
@@ -132,8 +133,10 @@ int ZR2MsgServer::StartUnitConnection(const UnitCollectRequest& unit, int mode) 
         std::memcpy(&kind, JobConnectRecord().bytes, 2);
         if (kind == kFamilySM) {
             m_logOnHandle = ZR2LogOn(m_hWnd, LogOnBlockOf(m_pendingUnit), &texts, &m_logOnIdent, 5);
-            if (m_logOnHandle == 0) RunJobOperation(55);
-            // The description of the unit is fetched by its folders' part.
+            if (m_logOnHandle == 0)
+                RunJobOperation(55);
+            else
+                FetchDeviceDescription();
         } else if (kind == kFamilySC) {
             UnitCollectRequest u{};
             VNETCNF row{};
@@ -223,7 +226,7 @@ LRESULT ZR2MsgServer::OnServiceData(WPARAM, LPARAM lParam) {
                             SvcHalves(a, b == FileBlock::Last ? 2501 : 2500));
         }
         if (b == FileBlock::Last) {
-            const int next = UnpackUnitArchive(m_uploading.GetFolder(), "");
+            const int next = UnpackUnitArchive(m_uploading.GetFolder(), FileFetchName());
             m_alarm.RemoveTransferMarker();
             if (next) RunJobOperation(static_cast<uint16_t>(next));
         } else if (b == FileBlock::Failed || b == FileBlock::Error) {
@@ -235,8 +238,7 @@ LRESULT ZR2MsgServer::OnServiceData(WPARAM, LPARAM lParam) {
         uint8_t answer[kGen2RecordSize] = {};
         const int32_t got = ZRGlobalReadStructC(h, answer, sizeof answer);
         ZRGlobalDeleteStructC(h);
-        if (m_jobOperation == 5 && got > 0 && m_uploading.ReadUnitInformation(answer, static_cast<size_t>(got)))
-            RunJobOperation(4);
+        if (m_jobOperation == 5 && got > 0 && ReadUnitInfoAnswer(answer, static_cast<size_t>(got))) RunJobOperation(4);
     }
     return 0;
 }
@@ -354,17 +356,48 @@ bool ZR2MsgServer::RunJobOperation(uint16_t operation) {
     const bool idle = m_jobOperation == 0 && m_collectionStep == 0;
     switch (operation) {
     case 0: SetOperation(0); return true;
-    case 4:
-    case 5:
+    case 4: PviewRoad(); return false;
+    case 5: {
+        SetOperation(5);
+        if (!m_uploading.extendedInfo) {
+            SetOperation(0);
+            return false;
+        }
+        m_uploading.thirdCounter = m_uploading.value4;
+        uint8_t record[kGen2RecordSize];
+        MessageGen::BuildUnitInfoRequest(record, m_unit, m_uploading.thirdCounter);
+        PostUnitRequest(m_dispatcher, m_hWnd, record, 2502);
+        return false;
+    }
     case 6:
     case 9:
-    case 11:
-    case 13:
-        // The description road of a unit (folders, parser, unit information).
         SetOperation(operation);
-        if (operation == 6 || operation == 9) SendStep(m_parser, static_cast<WORD>(operation));
-        if (operation == 5 && !m_uploading.extendedInfo) SetOperation(0);
+        SendStep(m_parser, static_cast<WORD>(operation));
         return false;
+    case 11:
+        SetOperation(11);
+        if (NextLoggedComponent()) {
+            SendStep(m_parser, 11);
+        } else if (g_ComponentsExhausted.load()) {
+            g_ComponentsExhausted = false;
+            StartUnitConnection(m_unit, 2);
+        } else {
+            // Marked before the pass runs: its answer comes back into this walk
+            // at once, and must find the components exhausted.
+            g_ComponentsExhausted = true;
+            RunJobOperation(51);
+        }
+        return false;
+    case 13: {
+        SetOperation(13);
+        if (!m_uploading.extendedInfo) return false;
+        uint8_t record[kDefinitionRecordSize];
+        BuildDefinitionRecord(record);
+        const GlobalStructHandle h = ZRGlobalAddStructC(record, sizeof record);
+        if (h && !::PostMessage(StoreHwnd(), WM_ZR2_STEP, reinterpret_cast<WPARAM>(m_hWnd), MAKELONG(h, 36)))
+            ZRGlobalDeleteStructC(h);
+        return false;
+    }
     case 7: {
         std::string on = LogCollectionOn();
         if (on.empty() && ZRSMAutoCollectRunning.load()) {
@@ -375,6 +408,8 @@ bool ZR2MsgServer::RunJobOperation(uint16_t operation) {
             SetOperation(7);
             SendStep(m_parser, 7);
         } else if (on == "1" || on == "2") {
+            m_uploading.SetFolder(VersionFolder(m_logOnIdent.deviceId, static_cast<uint32_t>(m_logOnIdent.status),
+                                                m_logOnIdent.extra));
             m_previousOperation = 3;
             m_jobOperation = 7;
             SendStep(m_parser, 7);
@@ -587,7 +622,7 @@ int AskConflict(std::initializer_list<int> ids, UINT style) {
                         MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL | style);
 }
 
-std::string UnitName(uint32_t address) {
+std::string SiteUnitName(uint32_t address) {
     VNETCNF row{};
     UnitCollectRequest u{};
     std::string name;
@@ -629,7 +664,7 @@ void ZR2MsgServer::ConflictRule() {
         if (m_schedule) m_collectRow = m_schedule->CurrentCollectRow();
         if (!m_collectRow.fAlarmReported) {
             m_collectRow.fAlarmReported = 1;
-            ReportDefinitionConflict(UnitName(m_collectRow.uVirAddr).c_str(), m_collectRow.uVirAddr, this);
+            ReportDefinitionConflict(SiteUnitName(m_collectRow.uVirAddr).c_str(), m_collectRow.uVirAddr, this);
         }
         RunJobOperation(14);
         break;
@@ -651,7 +686,7 @@ void ZR2MsgServer::UnitAlarmRule() {
     if (m_schedule) m_collectRow = m_schedule->CurrentCollectRow();
     if (m_conflict[1] && (!m_conflict[2] || m_conflict[3]) && !m_collectRow.fAlarmReported) {
         m_collectRow.fAlarmReported = 1;
-        ReportDefinitionConflict(UnitName(m_collectRow.uVirAddr).c_str(), m_collectRow.uVirAddr, this);
+        ReportDefinitionConflict(SiteUnitName(m_collectRow.uVirAddr).c_str(), m_collectRow.uVirAddr, this);
     } else {
         m_collectRow.fAlarmReported = 0;
     }
@@ -661,8 +696,10 @@ LRESULT ZR2MsgServer::OnStepMessage(WPARAM, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
     m_steps.push_back(code);
     auto nextComponent = [&] {
-        // The walk over the logged components belongs to the description road.
-        StartUnitConnection(m_unit, 2);
+        if (NextLoggedComponent())
+            SendStep(m_parser, 11);
+        else
+            StartUnitConnection(m_unit, 2);
     };
     switch (code) {
     case 8: RunJobOperation(48); break;
@@ -734,4 +771,101 @@ LRESULT ZR2MsgServer::OnStepMessage(WPARAM, LPARAM lParam) {
     default: break;
     }
     return 1;
+}
+
+// ---------------------------------------------------------------- components and definitions
+
+bool ZR2MsgServer::NextLoggedComponent() {
+    DeviceComponent c;
+    while (m_components.GetLogGroup(m_uploading.componentIndex, c)) {
+        ++m_uploading.componentIndex;
+        m_component = c;
+        const uint16_t id = static_cast<uint16_t>(c.cid);
+        if (!m_deviceGroups.IsFlagged(id)) continue;
+        if (m_updateConfirmed) {
+            bool stored = false;
+            for (const ConsCheckItem& item : m_storedGroups.storedList) stored = stored || item.id == id;
+            if (!stored) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+int ZR2MsgServer::ComponentCheckState() const {
+    const uint16_t id = static_cast<uint16_t>(m_component.cid);
+    for (size_t i = 0; i < m_storedGroups.storedCount && i < m_storedGroups.storedList.size(); ++i) {
+        const ConsCheckItem& item = m_storedGroups.storedList[i];
+        if (item.id != id) continue;
+        if (item.state == 0) return 4;
+        return item.state == 1 ? 1 : 3;
+    }
+    return m_component.cid ? 2 : 0;
+}
+
+void ZR2MsgServer::BuildDefinitionRecord(uint8_t* r) const {
+    std::memset(r, 0, kDefinitionRecordSize);
+    const UploadingInfo& u = m_uploading;
+    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(r + at, &v, 2); };
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(r + at, &v, 4); };
+    put16(4, u.componentIndex);
+    std::memcpy(r + 6, u.deviceName, 64);
+    r[72] = u.extendedInfo;
+    r[73] = u.infoByte;
+    put32(74, u.value1);
+    put32(78, u.value2);
+    put16(82, u.value3);
+    put16(84, m_deviceNumber);
+    put16(86, static_cast<uint16_t>(m_component.cid));
+    put32(88, u.value5);
+    put32(92, u.value6);
+    put32(96, u.value7);
+    put16(100, u.value4);
+    uint8_t count = 0;
+    for (int i = 1; i <= 10; ++i) {
+        uint16_t first = 0, second = 0;
+        std::string name;
+        if (!u.GetSubDevice(i, first, second) || !first || !second) continue;
+        if (!m_components.FindParameterName(first, second, name) || name.empty()) continue;
+        uint8_t* e = r + 103 + 38 * count;
+        std::memcpy(e, &first, 2);
+        std::memcpy(e + 2, &second, 2);
+        std::memcpy(e + 4, name.c_str(), std::min<size_t>(name.size(), 31));
+        const uint16_t pair = static_cast<uint16_t>(i);
+        std::memcpy(e + 36, &pair, 2);
+        ++count;
+    }
+    r[102] = count;
+}
+
+bool ZR2MsgServer::ReadUnitInfoAnswer(const uint8_t* a, size_t length) {
+    if (length < 33) return false;
+    const size_t size = std::min(length, kGen2RecordSize);
+    // The name: 16-bit characters, high byte first, up to a zero; 17 kept.
+    std::memset(m_unitName, 0, sizeof m_unitName);
+    size_t at = 33;
+    for (int n = 0; at + 2 <= size; ++n, at += 2) {
+        const char16_t ch = static_cast<char16_t>(a[at] << 8 | a[at + 1]);
+        if (n < 17) m_unitName[n] = ch;
+        if (ch == 0) {
+            at += 2;
+            break;
+        }
+        if (n == 17) {
+            at += 2;
+            break;
+        }
+    }
+    if (at + 32 > size) return false;
+    char hex[33] = {};
+    std::memcpy(hex, a + at, 32);
+    uint8_t b[16];
+    if (!HexToBytes(hex, b)) return false;
+    m_infoIdent = LogOnResult{};
+    char text[24];
+    std::snprintf(text, sizeof text, "%03d%c%04d", b[14], b[0], b[1] * 256 + b[2]);
+    std::memcpy(m_infoIdent.deviceId, text, std::min<size_t>(std::strlen(text), 8));
+    m_infoIdent.status = b[9] + 256 * b[10];
+    m_infoIdent.extra = b[12];
+    return true;
 }

@@ -25,6 +25,7 @@ struct Parser {
         return p;
     }
     HWND window = nullptr;
+    ZR2MsgServer* job = nullptr;
     std::vector<int> orders;
     Parser() {
         Current() = this;
@@ -41,7 +42,15 @@ struct Parser {
             p->orders.push_back(code);
             const HWND job = reinterpret_cast<HWND>(wParam);
             if (code == 7) SendMessage(job, WM_ZR2_STEP, reinterpret_cast<WPARAM>(h), MAKELONG(0, 8));
-            if (code == 48) SendMessage(job, WM_ZR2_STEP, reinterpret_cast<WPARAM>(h), MAKELONG(0, 50));
+            if (code == 48) {
+                // The unit logs both groups (components 101 and 102).
+                CompContainer& model = p->job->Components();
+                model.components = {{"Temperatures", "cLogGroup", 101}, {"Pressures", "cLogGroup", 102}};
+                cConsCheckInfo& list = p->job->DeviceGroups();
+                list.ResetCheck();
+                for (uint16_t g = 1; g <= 2; ++g) list.AddAsk(ConsCheckItem{g, static_cast<uint16_t>(100 + g), 0, 0, 2});
+                SendMessage(job, WM_ZR2_STEP, reinterpret_cast<WPARAM>(h), MAKELONG(0, 50));
+            }
             return 0;
         }
         return DefWindowProc(h, msg, wParam, lParam);
@@ -70,6 +79,7 @@ protected:
         group_.store = store_.get();
         WireCollectorGroup(group_);
         c_->job->SetParser(parser_.window);
+        parser_.job = c_->job.get();
         c_->job->SearchServices();
         Pump();
         ASSERT_EQ(c_->job->Dispatcher(), unit_.window());
@@ -156,7 +166,11 @@ protected:
 };
 
 TEST_F(Run, AWeekOfTwentyPointsArrivesEqualToTheUnitsSeriesAndTheNextRunAddsOnlyTheNew) {
+    ASSERT_TRUE(db().exec("UPDATE VNETCNF SET szGrp3 = 'Bob''s cold room'"));
     ASSERT_TRUE(Tick());
+    // The consistency pass wrote the unit's current name into its head rows.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE byRecType = 0 AND u_StmDat_szSiteName = 'Bob''s cold room'"),
+              "2");
     const int week = 7 * 86400 / 300 - 1 + 1;  // base .. now - 300
     for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), week) << "channel " << ch;
 
@@ -166,7 +180,7 @@ TEST_F(Run, AWeekOfTwentyPointsArrivesEqualToTheUnitsSeriesAndTheNextRunAddsOnly
     EXPECT_EQ(unit_.line()[1].code, 119);
     EXPECT_EQ(unit_.line()[0].handle, unit_.line()[1].handle);
     EXPECT_EQ(unit_.logOns, 1);
-    EXPECT_EQ(unit_.checks, 1);
+    EXPECT_EQ(unit_.checks, 2) << "the stored definitions, then the queued groups";
     EXPECT_EQ(parser_.orders, (std::vector<int>{7, 48}));
     EXPECT_EQ(c_->job->JobOperation(), 0);
     EXPECT_EQ(c_->job->CollectionStep(), 0);
@@ -271,7 +285,7 @@ TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
 TEST_F(Run, AGroupWhoseDefinitionTheUnitChangedIsNotCollectedAndTheConflictIsReportedOnce) {
     unit_.checksum(102, 77);  // the unit's group 2 no longer matches its stored definition
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(unit_.checks, 2) << "asked again after the conflict was noted";
+    EXPECT_EQ(unit_.checks, 2) << "the stored definitions differ, then the queued groups";
     EXPECT_EQ(LogCollectionOn(), "0");
     for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
     for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
@@ -297,7 +311,7 @@ TEST_F(Run, AManualCollectionOfOneGroupCollectsItsPointsAndEndsTheJob) {
     for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
     for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
     EXPECT_EQ(unit_.line().back().code, 119);
-    EXPECT_EQ(unit_.checks, 1);
+    EXPECT_EQ(unit_.checks, 2);
     EXPECT_EQ(c_->job->Status().state, 6);
 }
 
