@@ -122,6 +122,7 @@ void WireCollectorGroup(CollectorGroup& group) {
     const HWND retrieval = group.retrieval ? group.retrieval->GetSafeHwnd() : nullptr;
     job->SetStore(group.store);
     job->SetRetrieval(retrieval);
+    if (group.parser) job->SetParser(group.parser->GetSafeHwnd());
     if (group.schedule) group.schedule->SetStore(store);
     if (group.retrieval) group.retrieval->SetStore(store);
     if (group.store) group.store->SetPageReceiver(retrieval);

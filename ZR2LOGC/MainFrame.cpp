@@ -96,6 +96,9 @@ bool CMainFrame::CreateCollectorGroup(CollectorGroup& group, int family) {
     if (!make(cleanUp)) return false;
     group.cleanUp = cleanUp;
     job->SetSchedule(schedule);
+    auto* parser = new ZR2XmlParser(job);
+    if (!make(parser)) return false;
+    group.parser = parser;
     auto* retrieval = new ZR2LogRetrieve(job);
     if (!make(retrieval)) return false;
     group.retrieval = retrieval;

@@ -234,9 +234,75 @@ LRESULT Zr2UnitStandIn::LogOn(HWND sender, LPARAM lParam) {
     return 0;
 }
 
+void Zr2UnitStandIn::ParameterList(HWND sender, const uint8_t* r) {
+    const uint16_t cid = static_cast<uint16_t>(r[33] << 8 | r[34]);
+    const Zr2Component c = components_.count(cid) ? components_[cid] : Zr2Component{};
+    std::vector<uint8_t> a(573, 0);
+    std::memcpy(&a[19], r + 19, 4);
+    a[32] = 0x2D;
+    uint8_t* p = &a[33];
+    uint16_t n = 1;
+    auto item = [&] { p = Put16(Put16(Put16(p, cid), n++), 0); };
+    item();
+    for (char16_t ch : c.name) p = Put16(p, ch);
+    p = Put16(p, 0);
+    item();
+    *p++ = c.started;
+    item();
+    *p++ = c.logType;
+    item();
+    p = Put32(p, c.interval);
+    item();
+    p = Put32(p, c.value2);
+    item();
+    p = Put16(p, c.period);
+    item();
+    p = Put16(p, c.logDid);
+    for (size_t i = 0; i < 10; ++i) {
+        const auto pair = i < c.points.size() ? c.points[i] : std::pair<uint16_t, uint16_t>{0, 0};
+        item();
+        p = Put16(p, pair.first);
+        item();
+        p = Put16(p, pair.second);
+    }
+    item();
+    p = Put32(p, c.value5);
+    item();
+    p = Put32(p, c.value6);
+    item();
+    p = Put32(p, c.checksum);
+    const uint32_t stated = static_cast<uint32_t>(p - &a[33]) + 10;
+    std::memcpy(&a[11], &stated, 4);
+    Answer(sender, window_, a, 2510);
+}
+
+LRESULT Zr2UnitStandIn::UnitInfo(HWND sender, LPARAM lParam) {
+    uint8_t r[573] = {};
+    TakeRequest(lParam, r);
+    std::vector<uint8_t> a(573, 0);
+    std::memcpy(&a[19], r + 19, 4);
+    a[32] = 0x2D;
+    uint8_t* p = &a[33];
+    for (char16_t ch : unitName) p = Put16(p, ch);
+    p = Put16(p, 0);
+    static const char kHex[] = "0123456789ABCDEF";
+    for (uint8_t b : identity) {
+        *p++ = static_cast<uint8_t>(kHex[b >> 4]);
+        *p++ = static_cast<uint8_t>(kHex[b & 15]);
+    }
+    const uint32_t stated = static_cast<uint32_t>(p - &a[33]);
+    std::memcpy(&a[11], &stated, 4);
+    Answer(sender, window_, a, 2502);
+    return 0;
+}
+
 LRESULT Zr2UnitStandIn::Check(HWND sender, LPARAM lParam) {
     uint8_t r[573] = {};
     TakeRequest(lParam, r);
+    if (r[29] == 0xD2) {  // a parameter list
+        ParameterList(sender, r);
+        return 0;
+    }
     ++checks;
     uint32_t length = 0;
     std::memcpy(&length, r + 11, 4);
@@ -273,6 +339,7 @@ LRESULT CALLBACK Zr2UnitStandIn::Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lP
         return self->Line(reinterpret_cast<HWND>(wParam), lParam);
     if (self && msg == WM_SVC_REQUEST2 && (HIWORD(lParam) == 103 || HIWORD(lParam) == 2080))
         return self->LogOn(reinterpret_cast<HWND>(wParam), lParam);
+    if (self && msg == WM_SVC_REQUEST2 && HIWORD(lParam) == 2502) return self->UnitInfo(reinterpret_cast<HWND>(wParam), lParam);
     if (self && msg == WM_SVC_REQUEST2 && HIWORD(lParam) == 2510) return self->Check(reinterpret_cast<HWND>(wParam), lParam);
     if (self && msg == WM_SVC_REQUEST2 && HIWORD(lParam) == 2520) return self->Request(reinterpret_cast<HWND>(wParam), lParam);
     if (self && msg == WM_SVC_REQUEST2 && (HIWORD(lParam) == 2500 || HIWORD(lParam) == 2501))

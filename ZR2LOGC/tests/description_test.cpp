@@ -1,0 +1,206 @@
+// A unit's description road against the second-generation unit stand-in and
+// the real database: the job logs on, fetches device.zip and pview.zip block
+// by block into the unit's version folders, unpacks and reads them, asks the
+// unit about its log groups and their parameter lists, and stores the groups'
+// definitions; the consistency pass then finds them equal to the unit's. An
+// archive whose entry names another folder stays inside the unit's folder.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CollectorDbTest.h"
+#include "zrtest/zr2_unit.h"
+
+namespace {
+
+using namespace collectortest;
+
+constexpr uint32_t kUnit = (3u << 26) | (1u << 18) | (2u << 10) | 4u;
+
+const char* const kDevice =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<COMPONENT>"
+    "<COMP name=\"Unit\" className=\"cDevice\" cid=\"1\"/>"
+    "<COMP name=\"Temperatures\" className=\"cLogGroup\" cid=\"101\"/>"
+    "<COMP name=\"Service\" className=\"cLogGroup\" cid=\"103\"/>"
+    "<COMP name=\"Pressures\" className=\"cLogGroup\" cid=\"102\"/></COMPONENT>\n";
+
+const char* const kPview =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<html xmlns:zr2=\"urn:unit\"><head/><body><servicetool><div><form><h2>Alarms</h2>"
+    "<table><tr><td><span>High &amp; low</span></td><td><input type=\"text\" zr2:dbid=\"41\"/></td></tr></table>"
+    "</form></div></servicetool></body></html>\n";
+
+const char* const kGroups =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n"
+    "<groups xmlns:zr2=\"urn:zrm:zr2\">\r\n"
+    "<groupname zr2:name=\"Alarms\">\r\n"
+    "<parameter zr2:parametertext=\"High &amp; low\" type=\"text\" zr2:dbid=\"41\"/>\r\n"
+    " </groupname>\r\n"
+    "</groups>\r\n";
+
+class DescriptionRoad : public CollectorDbTest {
+protected:
+    void SetUp() override {
+        CollectorDbTest::SetUp();
+        WritePrivateProfileString("ZR2LOGC", "LogCollectionOn", nullptr, TeskIniFile());
+        g_now = Local(2026, 6, 10, 10, 0);
+        dir_ = std::filesystem::temp_directory_path() / ("zr2road-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+
+        c_ = std::make_unique<Collector>(kFamilySM);
+        auto make = [](CWnd& w) {
+            return w.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr);
+        };
+        parser_ = std::make_unique<ZR2XmlParser>(c_->job.get());
+        retrieval_ = std::make_unique<ZR2LogRetrieve>(c_->job.get());
+        store_ = std::make_unique<DBZR2LogBackup>(c_->job.get());
+        ASSERT_TRUE(make(*parser_) && make(*retrieval_) && make(*store_));
+        group_ = {c_->job.get(), c_->schedule.get(), nullptr, parser_.get(), retrieval_.get(), store_.get()};
+        WireCollectorGroup(group_);
+        c_->job->SetDescriptionBase();
+        c_->job->SearchServices();
+        Pump();
+        ASSERT_EQ(c_->job->Dispatcher(), unit_.window());
+        AddUnit(kUnit, kFamilySM);
+
+        zrtest::Zr2Component temperatures;
+        temperatures.name = u"Temperatures";
+        temperatures.checksum = 0x1234;
+        temperatures.interval = 300;
+        unit_.component(101, temperatures);
+        zrtest::Zr2Component pressures = temperatures;
+        pressures.name = u"Pressures";
+        pressures.checksum = 0x5678;
+        pressures.interval = 600;
+        pressures.logType = 2;
+        unit_.component(102, pressures);
+        // The unit logs groups 101 and 102; 103 is not logged.
+        unit_.flag(101, 1);
+        unit_.flag(102, 1);
+        unit_.checksum(101, 0x1234);
+        unit_.checksum(102, 0x5678);
+    }
+    void TearDown() override {
+        parser_->DestroyWindow();
+        retrieval_->DestroyWindow();
+        store_->DestroyWindow();
+        parser_.reset();
+        retrieval_.reset();
+        store_.reset();
+        c_.reset();
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+        CollectorDbTest::TearDown();
+    }
+    // An archive holding one entry of the given name.
+    std::string Archive(const std::string& entry, const std::string& content) {
+        const std::filesystem::path work = dir_ / "archive";
+        std::filesystem::create_directories(work);
+        std::ofstream(work / "content", std::ios::binary) << content;
+        const std::string script = "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w') as z:\n z.write(sys.argv[2], "
+                                   "sys.argv[3])\n";
+        std::ofstream(work / "make.py") << script;
+        const std::string cmd = "python3 '" + (work / "make.py").string() + "' '" + (work / "a.zip").string() + "' '" +
+                                (work / "content").string() + "' '" + entry + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        std::ifstream in(work / "a.zip", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::filesystem::remove_all(work);
+        return bytes;
+    }
+    static std::string Read(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string State() const {
+        std::string t = "op " + std::to_string(c_->job->JobOperation()) + " step " +
+                        std::to_string(c_->job->CollectionStep()) + " logons " + std::to_string(unit_.logOns) +
+                        " blocks " + std::to_string(unit_.blocksSent()) + " line";
+        for (auto& l : unit_.line()) t += " " + std::to_string(l.code);
+        t += " steps";
+        for (int s : c_->job->StepsReceived()) t += " " + std::to_string(s);
+        t += " folder " + c_->job->Uploading().GetFolder();
+        return t;
+    }
+    size_t Count(int code) const {
+        size_t n = 0;
+        for (int s : c_->job->StepsReceived()) n += s == code;
+        return n;
+    }
+    bool Upload() {
+        UnitCollectRequest unit{};
+        if (!ReadUnitRequest(kUnit, unit, nullptr)) return false;
+        const size_t ended = Count(57);
+        if (!c_->job->JobCommand(1, unit)) return false;
+        return zrtest::PumpUntil([&] { return Count(57) > ended; }, 60000);
+    }
+
+    zrtest::Zr2UnitStandIn unit_;
+    std::unique_ptr<Collector> c_;
+    std::unique_ptr<ZR2XmlParser> parser_;
+    std::unique_ptr<ZR2LogRetrieve> retrieval_;
+    std::unique_ptr<DBZR2LogBackup> store_;
+    CollectorGroup group_;
+    std::filesystem::path dir_, old_;
+};
+
+TEST_F(DescriptionRoad, ArchivesAreFetchedReadAndTheGroupsStored) {
+    unit_.file("device.zip", Archive("device.xml", kDevice));
+    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    ASSERT_TRUE(Upload());
+
+    // The folders of the log-on identity and of the unit information.
+    const std::filesystem::path base = dir_ / "ZR2DesFile" / "Data";
+    EXPECT_EQ(Read(base / "003A012" / "5.0x" / "device.xml"), kDevice);
+    const std::filesystem::path info = base / "003B0007" / "4.3xC";
+    EXPECT_EQ(Read(info / "groups.xml"), kGroups) << "written from pview.xml byte for byte";
+    EXPECT_FALSE(std::filesystem::exists(info / "DelDir")) << "the transfers completed";
+    EXPECT_EQ(unit_.blocksSent(), 2) << "one block each; the second component reads the files on disk";
+
+    // Both logged groups are defined; the group the unit does not log is not.
+    auto heads = db().rows(
+        "SELECT wLogGrp, wGrpCid, byLogType, u_StmDat_lLogInterval, u_StmDat_wLogPeriod, u_StmDat_lCheckSum, "
+        "u_StmDat_szLogGrpName, u_StmDat_szSiteName, u_StmDat_szZRCId FROM ZR2LOGDF WHERE byRecType = 0 ORDER BY "
+        "wGrpCid");
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_EQ(heads[0], (std::vector<std::string>{"1", "101", "1", "300", "168", std::to_string(0x1234), "Temperatures",
+                                                  "Cold room", "003B0007 4.3x"}));
+    EXPECT_EQ(heads[1][0], "3") << "the third log group of the device";
+    EXPECT_EQ(heads[1][1], "102");
+    EXPECT_EQ(heads[1][2], "2");
+    EXPECT_EQ(heads[1][3], "600");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOG WHERE byRecType = 0"), "2");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGCL WHERE uVirAddr = " + std::to_string(kUnit)), "1");
+    // The second consistency pass found the stored definitions equal to the unit's.
+    EXPECT_EQ(c_->job->ConflictFlag(3), 0);
+    EXPECT_EQ(c_->job->JobOperation(), 0);
+    EXPECT_EQ(unit_.line().back().code, 119);
+}
+
+TEST_F(DescriptionRoad, AHostileEntryNameStaysInsideTheUnitsFolder) {
+    unit_.file("device.zip", Archive("../../../escaped.xml", kDevice));
+    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    ASSERT_TRUE(Upload());
+    const std::filesystem::path folder = dir_ / "ZR2DesFile" / "Data" / "003A012" / "5.0x";
+    EXPECT_EQ(Read(folder / "device.xml"), kDevice) << "the only entry, into the fixed name";
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find("escaped"), std::string::npos) << e.path();
+}
+
+TEST_F(DescriptionRoad, AUnitWithoutLogGroupsIsAFailedDescription) {
+    unit_.file("device.zip", Archive("device.xml", "<COMPONENT><COMP name=\"Unit\" className=\"cDevice\"/></COMPONENT>"));
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    ASSERT_TRUE(c_->job->JobCommand(1, unit));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return unit_.line().size() == 2; }, 10000)) << State();
+    Pump();
+    EXPECT_EQ(unit_.line()[1].code, 119) << "the line is closed";
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF"), "0");
+}
+
+}  // namespace
