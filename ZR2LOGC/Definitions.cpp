@@ -11,6 +11,7 @@
 #include "SqlText.h"
 #include "ZR2LOGC.h"
 #include "ZR32.h"
+#include "WideText.h"
 #include "ZRCommon.h"
 
 namespace {
@@ -22,17 +23,6 @@ T Get(const uint8_t* r, size_t at) {
     T v;
     std::memcpy(&v, r + at, sizeof v);
     return v;
-}
-
-template <size_t N>
-void CopyWide(char16_t (&to)[N], const char16_t* from) {
-    for (size_t i = 0; i + 1 < N && from[i]; ++i) to[i] = from[i];
-}
-
-std::string Narrow(const char16_t* text, size_t max) {
-    std::string s;
-    for (size_t i = 0; i < max && text[i]; ++i) s += text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';
-    return s;
 }
 
 }  // namespace
@@ -72,16 +62,7 @@ DBZR2LogBackup::Definition DBZR2LogBackup::Build(const uint8_t* r) const {
     h.u_StmDat.lCheckSum = Get<int32_t>(r, 96);
     d.checksum = h.u_StmDat.lCheckSum;
 
-    ZR2LOG& l = d.logHead;
-    l.byRecType = 0;
-    l.uVirAddr = h.uVirAddr;
-    l.wSMDid = h.wSMDid;
-    l.wLogGrp = h.wLogGrp;
-    l.wLogDid = h.u_StmDat.wLogDid;
-    l.byLogType = h.byLogType;
-    CopyWide(l.u_LogStmDat.szSiteName, h.u_StmDat.szSiteName);
-    CopyWide(l.u_LogStmDat.szDeviceName, h.u_StmDat.szDeviceName);
-    CopyWide(l.u_LogStmDat.szLogGrpName, h.u_StmDat.szLogGrpName);
+    d.logHead = LogRowOf(h, h.u_StmDat.wLogDid);
 
     const int count = std::min<int>(r[102], 10);
     for (int i = 0; i < count; ++i) {
@@ -97,17 +78,8 @@ DBZR2LogBackup::Definition DBZR2LogBackup::Build(const uint8_t* r) const {
         p.wVid = Get<uint16_t>(e, 2);
         p.byLogType = h.byLogType;
         d.points.push_back(p);
-        ZR2LOG line{};
-        line.byRecType = 1;
-        line.uVirAddr = h.uVirAddr;
-        line.wSMDid = h.wSMDid;
-        line.wLogGrp = h.wLogGrp;
-        line.wLogProbe = p.wLogProb;
-        line.wLogDid = h.u_StmDat.wLogDid;
-        line.wCid = p.wCid;
-        line.wVid = p.wVid;
-        line.byLogType = h.byLogType;
-        line.lDelTime = 1;
+        ZR2LOG line = LogRowOf(p, h.u_StmDat.wLogDid);
+        line.UniqueId = 0;
         char text[33] = {};
         std::memcpy(text, e + 4, 32);
         WCHAR wide[40] = {};
@@ -341,7 +313,7 @@ LRESULT DBZR2LogBackup::OnServiceData(WPARAM, LPARAM lParam) {
     }
     // The unit's current name into its head rows, as an escaped SQL text.
     const UnitCollectRequest& unit = m_job->CurrentUnit();
-    const std::string name = zrsql::EscapeText(Narrow(unit.szName, 33));
+    const std::string name = zrsql::EscapeText(NarrowText(unit.szName, 33));
     const uint32_t a = unit.uVirAddr;
     UnitCollectRequest record = unit;
     for (auto [table, text] :

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -474,9 +475,30 @@ protected:
     afx_msg LRESULT OnServiceAnswer(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnServiceData(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnStepMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTraceAnswer(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
+public:
+    // ---- a system manager's log configuration (upload pages) ----
+    afx_msg LRESULT OnScConfigPage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnScConfigEnd(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnScUploadAbort(WPARAM wParam, LPARAM lParam);
+    const std::vector<ZR2LOGDF>& NewDefinitions() const { return m_newDefinitions; }
+
 private:
+    void InsertNewDefinitions();
+    void MergeDefinitions();
+    void EndUpload();
+    uint16_t NumberPoint(bool controller, uint16_t key, bool& appendHeads);
+    std::vector<ZR2LOGDF> m_newDefinitions;
+    std::vector<ZR2LOG> m_newLogRows;
+    std::vector<ZR2LOGDF> m_storedDefinitions;
+    std::vector<ZR2LOG> m_storedLogRows;
+    std::map<int32_t, ZR2LOG> m_parameterIndex;
+    std::map<uint16_t, uint16_t> m_controllerPoints, m_otherPoints;
+    bool m_firstGroupSeen = false;
+    uint16_t m_otherKey = 0;
+
     void SetOperation(int32_t operation);
     void SetStep(int32_t step);
     void SendStep(HWND to, WORD code);

@@ -15,7 +15,15 @@ BEGIN_MESSAGE_MAP(ZR2MsgServer, CWnd)
     ON_MESSAGE(WM_SVC_ANSWER, OnServiceAnswer)
     ON_MESSAGE(WM_SVC_DATA, OnServiceData)
     ON_MESSAGE(WM_ZR2_STEP, OnStepMessage)
+    ON_MESSAGE(WM_ZR2_SC_LOGCONFIG, OnScConfigPage)
+    ON_MESSAGE(WM_ZR2_SC_LOGCONFIG_END, OnScConfigEnd)
+    ON_MESSAGE(WM_ZR2_SC_ABORT, OnScUploadAbort)
+    ON_MESSAGE(WM_ZR2_TRACE, OnTraceAnswer)
 END_MESSAGE_MAP()
+
+LRESULT ZR2MsgServer::OnTraceAnswer(WPARAM wParam, LPARAM lParam) {
+    return SCComTrace(m_hWnd, reinterpret_cast<HWND>(wParam), static_cast<uint32_t>(lParam)) ? 1 : 0;
+}
 
 namespace {
 

@@ -56,6 +56,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {202, "Updating ZRM can result in loss of historical LOGDATA !"},
         {203, "Do you still want to update ZRM ?"},
         {204, "Do you still want to continue ?"},
+        {1059, "Conflict between ZRM and ZR-SC log definition."},
     };
     for (const auto& [id, text] : kMore) r.strings[id] = text;
     r.icons = {IDI_ZR2LOGC, IDI_ZR2LOGC_WAIT};
