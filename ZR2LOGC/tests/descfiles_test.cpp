@@ -152,4 +152,27 @@ TEST_F(Description, FilesTheCollectorRefuses) {
     EXPECT_EQ(job_.Components().CountLogGroups(), 1);
 }
 
+TEST(Folders, VersionTextsAndUnitFolders) {
+    struct Case {
+        uint32_t version;
+        uint8_t letter;
+        const char* text;
+    } cases[] = {
+        {3 | 20 << 8, 'B', "3.2xB"},
+        {3 | 20 << 8, 0, "3.2x"},
+        {3 | 20 << 8, 200, "3.2x"},
+        {3 | 20 << 8, '<', "3.2x"},  // only letters and digits name a folder
+        {7 | 255 << 8, '9', "7.25x9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ZR2MsgServer::VersionText(c.version, c.letter), c.text) << c.text;
+    ZR2MsgServer job;
+    job.SetDescriptionBase();
+    const std::string base = job.DescriptionBase();
+    EXPECT_EQ(base.substr(base.size() - 16), "/ZR2DesFile/Data");
+    EXPECT_EQ(job.VersionFolder("003A012", 5, 0), base + "/003A012/5.0x");
+    EXPECT_EQ(job.VersionFolder("../..", 5, 0), base + "/unit/5.0x") << "no dots, no separators";
+    EXPECT_EQ(job.VersionFolder("0/3.A-1", 5, 'x'), base + "/03A1/5.0xx");
+    std::filesystem::remove_all(base.substr(0, base.size() - 5));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <tuple>
 #include <fstream>
 #include <iterator>
 
@@ -192,6 +193,22 @@ TEST_F(DescriptionRoad, AHostileEntryNameStaysInsideTheUnitsFolder) {
         EXPECT_EQ(e.path().filename().string().find("escaped"), std::string::npos) << e.path();
 }
 
+TEST_F(DescriptionRoad, AnUnfinishedTransferIsRepairedAndFilesOnDiskAreUsed) {
+    const std::filesystem::path folder = dir_ / "ZR2DesFile" / "Data" / "003A012" / "5.0x";
+    std::filesystem::create_directories(folder);
+    for (const char* f : {"DelDir", "pview.xml", "groups.xml", "pview.zip"}) std::ofstream(folder / f) << "old";
+    unit_.file("device.zip", Archive("device.xml", kDevice));
+    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    ASSERT_TRUE(Upload());
+    EXPECT_EQ(Read(folder / "device.xml"), kDevice) << "fetched again";
+    for (const char* f : {"DelDir", "pview.xml", "groups.xml", "pview.zip"})
+        EXPECT_FALSE(std::filesystem::exists(folder / f)) << f;
+    const int blocks = unit_.blocksSent();
+    // A second upload finds every file on disk and fetches nothing.
+    ASSERT_TRUE(Upload());
+    EXPECT_EQ(unit_.blocksSent(), blocks);
+}
+
 TEST_F(DescriptionRoad, AUnitWithoutLogGroupsIsAFailedDescription) {
     unit_.file("device.zip", Archive("device.xml", "<COMPONENT><COMP name=\"Unit\" className=\"cDevice\"/></COMPONENT>"));
     UnitCollectRequest unit{};
@@ -201,6 +218,75 @@ TEST_F(DescriptionRoad, AUnitWithoutLogGroupsIsAFailedDescription) {
     Pump();
     EXPECT_EQ(unit_.line()[1].code, 119) << "the line is closed";
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF"), "0");
+}
+
+// A unit definition record of group 2 (component 102) with the given points (number, cid, vid).
+std::vector<uint8_t> Record(std::vector<std::tuple<uint16_t, uint16_t, uint16_t>> points) {
+    std::vector<uint8_t> r(ZR2MsgServer::kDefinitionRecordSize, 0);
+    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&r[at], &v, 2); };
+    put16(4, 2);
+    const char16_t name[] = u"Pressures";
+    std::memcpy(&r[6], name, sizeof name);
+    r[72] = 2;
+    r[73] = 1;
+    const int32_t interval = 300;
+    std::memcpy(&r[74], &interval, 4);
+    put16(82, 168);
+    put16(86, 102);
+    r[102] = static_cast<uint8_t>(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        uint8_t* e = &r[103 + 38 * i];
+        const auto [number, cid, vid] = points[i];
+        std::memcpy(e, &cid, 2);
+        std::memcpy(e + 2, &vid, 2);
+        std::snprintf(reinterpret_cast<char*>(e + 4), 32, "Point %d", number);
+        std::memcpy(e + 36, &number, 2);
+    }
+    return r;
+}
+
+TEST_F(DescriptionRoad, DefinitionsComparedWithTheStoredOnes) {
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    c_->job->AdoptUnit(unit, LogOnResult{});
+    store_->WriteNewDefinition(Record({{1, 11, 1}, {2, 12, 1}}).data());
+    // A sample row of each point.
+    for (uint16_t p = 1; p <= 2; ++p) {
+        ZR2LOG row{};
+        row.byRecType = 1;
+        row.uVirAddr = kUnit;
+        row.wLogGrp = 2;
+        row.wLogProbe = p;
+        row.byLogType = 1;
+        row.wCid = static_cast<uint16_t>(10 + p);
+        row.wVid = 1;
+        row.lStartTime = 1000000 + p;
+        row.u_LogDat.byMaxIdxUsed = 1;
+        ASSERT_EQ(DBZR2Log().Insert("ZR2LOG", 0, &row, sizeof row, nullptr), 0);
+    }
+    const std::string split = "ZR2LOG_" + std::to_string(kUnit);
+    auto samples = [&](int p) {
+        return One("SELECT COUNT(*) FROM " + split + " WHERE lStartTime > 0 AND wLogProbe = " + std::to_string(p));
+    };
+    ASSERT_EQ(samples(1), "1");
+
+    // Point 1 is gone from the unit, point 2 now reads another controller value.
+    store_->CompareAndWriteDefinition(Record({{2, 13, 1}}).data());
+    EXPECT_EQ(samples(1), "1") << "a point that is gone keeps its samples";
+    EXPECT_EQ(One("SELECT lDelTime FROM ZR2LOG WHERE byRecType = 1 AND lStartTime = 0 AND wLogProbe = 1"), "0");
+    EXPECT_EQ(samples(2), "0") << "a point whose controller value changed loses its samples";
+    EXPECT_EQ(One("SELECT wCid FROM ZR2LOG WHERE byRecType = 1 AND lStartTime = 0 AND wLogProbe = 2"), "13");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE byRecType = 1 AND wLogGrp = 2"), "1");
+    EXPECT_EQ(One("SELECT wCid FROM ZR2LOGDF WHERE byRecType = 1 AND wLogGrp = 2"), "13");
+
+    // Step 36 without a confirmed update inserts: the stored rows stay, the new point is added.
+    const size_t answered = Count(37);
+    std::vector<uint8_t> record = Record({{3, 14, 1}});
+    const GlobalStructHandle h = ZRGlobalAddStructC(record.data(), static_cast<WORD>(record.size()));
+    ::SendMessage(store_->GetSafeHwnd(), WM_ZR2_STEP, 0, MAKELONG(h, 36));
+    EXPECT_EQ(Count(37), answered + 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE byRecType = 1 AND wLogGrp = 2"), "2");
+    EXPECT_EQ(One("SELECT wCid FROM ZR2LOGDF WHERE byRecType = 1 AND wLogGrp = 2 AND wLogProb = 2"), "13");
 }
 
 }  // namespace
