@@ -293,6 +293,8 @@ public:
     const std::string& GetFolder() const { return m_folder; }
     void Reset() { componentIndex = componentCount = thirdCounter = 0; }
     uint16_t GetVersionWord() const { return versionWord; }
+    // The model of a system manager from its network row, asked from the unit when unknown.
+    void LoadSystemManagerVersion(uint32_t address);
 
     char16_t deviceName[33] = {};
     uint8_t extendedInfo = 0, infoByte = 0;

@@ -108,6 +108,7 @@ bool ZR2MsgServer::JobCommand(uint16_t command, const UnitCollectRequest& unit) 
         m_jobOperation = 3;
         m_unit = unit;
         m_deviceNumber = unit.wDid;
+        if (m_kind == kFamilySC) m_uploading.LoadSystemManagerVersion(unit.uVirAddr);
         UpdateJobStatus(0, 0, false, nullptr);
         if (m_kind == kFamilySC) {
             ClearProgressTotal();

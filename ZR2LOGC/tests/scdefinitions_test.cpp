@@ -118,4 +118,13 @@ TEST_F(SCDefinitions, AChangedStructureIsStoredOnlyWhenTheUserAgrees) {
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOG WHERE UniqueId = 100"), "1");
 }
 
+TEST_F(SCDefinitions, TheModelComesFromTheNetworkRow) {
+    ASSERT_TRUE(db().exec("UPDATE VNETCNF SET VersionInfo = 3"));
+    UploadingInfo info;
+    info.LoadSystemManagerVersion(kUnit);
+    EXPECT_EQ(info.GetVersionWord(), 3);
+    info.LoadSystemManagerVersion(kUnit + 1);
+    EXPECT_EQ(info.GetVersionWord(), 0xFFFF) << "no such unit";
+}
+
 }  // namespace
