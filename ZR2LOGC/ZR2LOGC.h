@@ -951,6 +951,46 @@ public:
     void OnCancel() override;
 };
 
+// The progress of a long operation of the manual collection dialog: modeless,
+// its owner disabled while it lives; Stop is handed to the parent.
+class CProgressDlg : public CDialog {
+public:
+    CProgressDlg() : CDialog(IDD_PROGRESS) {}
+    BOOL Create(CWnd* parent) { return CDialog::Create(IDD_PROGRESS, parent); }
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+    afx_msg void OnDestroy();
+    bool Cancelled() const { return m_cancel != 0; }
+    void SetLines(const char* first, const char* second);
+    void SetRange(int low, int high);
+    void SetStep(int step);
+    void StepIt();
+    void EnableStop(bool on);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HWND m_owner = nullptr;
+    int32_t m_cancel = 0;
+    bool m_disabledOwner = false;
+};
+
+// One chosen log group of a unit.
+struct GroupSelection {
+    uint16_t group;
+    uint8_t logType;
+    uint16_t grpCid;
+};
+// A unit's collection state row (zero but for the address and device number),
+// the table created when missing; false when it could not be made.
+bool CreateCollectStateRow(uint32_t address, uint16_t device);
+// Switches the chosen groups of a unit to manual or automatic collection in
+// ZR2LOGCL and in their head rows; the schedule window hears of a due unit.
+// False (after the database error box) when a table call failed.
+bool SetCollectMode(int family, const UnitCollectRequest& unit, const std::vector<GroupSelection>& groups, bool manual,
+                    HWND schedule, CProgressDlg* progress);
+
 class CMainFrame : public CFrameWnd {
 public:
     CMainFrame();

@@ -1,0 +1,155 @@
+// The collection mode of a unit's log groups (manual or automatic) and the
+// progress dialog of the manual collection dialog's long operations.
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "ZR2LOGC.h"
+#include "ZR32.h"
+#include "ZRTexts.h"
+
+#include <commctrl.h>
+
+BEGIN_MESSAGE_MAP(CProgressDlg, CDialog)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BOOL CProgressDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CenterWindow();
+    m_cancel = 0;
+    CWnd* parent = GetParent();
+    m_owner = parent ? parent->GetSafeHwnd() : nullptr;
+    ZRShowDlgTxt(IDD_PROGRESS, m_hWnd);
+    m_disabledOwner = false;
+    if (m_owner && ::IsWindowEnabled(m_owner)) {
+        ::EnableWindow(m_owner, FALSE);
+        m_disabledOwner = true;
+    }
+    return TRUE;
+}
+
+void CProgressDlg::OnDestroy() {
+    if (m_disabledOwner && m_owner) {
+        ::EnableWindow(m_owner, TRUE);
+        ::SetActiveWindow(m_owner);
+    }
+    m_disabledOwner = false;
+    CDialog::OnDestroy();
+}
+
+void CProgressDlg::OnCancel() {
+    m_cancel = 1;
+    if (m_owner) ::PostMessage(m_owner, WM_APP + 1, 0, 0);
+}
+
+void CProgressDlg::SetLines(const char* first, const char* second) {
+    if (first) SetDlgItemText(IDC_PROGRESS_TEXT1, first);
+    if (second) SetDlgItemText(IDC_PROGRESS_TEXT2, second);
+}
+void CProgressDlg::SetRange(int low, int high) {
+    SendDlgItemMessage(IDC_PROGRESS_BAR, PBM_SETRANGE, 0, MAKELPARAM(low, high));
+}
+void CProgressDlg::SetStep(int step) { SendDlgItemMessage(IDC_PROGRESS_BAR, PBM_SETSTEP, static_cast<WPARAM>(step), 0); }
+void CProgressDlg::StepIt() { SendDlgItemMessage(IDC_PROGRESS_BAR, PBM_STEPIT, 0, 0); }
+void CProgressDlg::EnableStop(bool on) {
+    if (CWnd* b = GetDlgItem(IDCANCEL)) b->EnableWindow(on ? TRUE : FALSE);
+}
+
+bool CreateCollectStateRow(uint32_t address, uint16_t device) {
+    auto row = std::make_unique<ZR2LOGCL>();
+    row->uVirAddr = address;
+    row->wSMDid = device;
+    if (!ZR2LOGSCH::CreateCollectStateTable()) return false;
+    return DbInsertC("ZR2LOGCL", 0, row.get(), sizeof *row) != 9;
+}
+
+bool SetCollectMode(int family, const UnitCollectRequest& unit, const std::vector<GroupSelection>& groups, bool manual,
+                    HWND schedule, CProgressDlg* progress) {
+    if (groups.empty()) return true;
+    if (progress) {
+        progress->SetRange(0, static_cast<int>(groups.size()) + 1);
+        progress->SetStep(1);
+        progress->EnableStop(false);
+    }
+    const uint32_t address = unit.uVirAddr;
+    auto row = std::make_unique<ZR2LOGCL>();
+    uint32_t key = address;
+    DbStatus st = DbGetC("ZR2LOGCL", 0, &key, sizeof key, row.get(), sizeof *row, 5, 0);
+    if (family == kFamilySM && st != 0 && st != 4 && CreateCollectStateRow(address, unit.wDid))
+        st = DbGetC("ZR2LOGCL", 0, &key, sizeof key, row.get(), sizeof *row, 5, 0);
+    if (st != 0 && st != 4) {
+        ShowDatabaseError("ZR2LOGCL", st);
+        return false;
+    }
+    const bool fresh = st == 4;
+    if (fresh) {
+        *row = ZR2LOGCL{};
+        row->uVirAddr = address;
+        row->wSMDid = unit.wDid;
+    }
+    row->lNextTimeToCollect = INT_MAX;
+    if (family == kFamilySM) {
+        for (const GroupSelection& g : groups)
+            if (g.group >= 1 && g.group <= kZR2LogGroups) row->lTimeToCollect[g.group - 1] = manual ? 0 : 1;
+        for (int32_t t : row->lTimeToCollect)
+            if (t > 0 && t < row->lNextTimeToCollect) row->lNextTimeToCollect = t;
+    } else if (!manual) {
+        row->lNextTimeToCollect = 1;
+    } else {
+        int automatic = 0;
+        ZR2LOGDF head{};
+        ZR2LOGDF_KEY1 hk{address, 0, 0, 0};
+        DbExRequest r = MakeExRequest(
+            1, FormatText("where uVirAddr = %u AND byRecType = 0 AND u_StmDat_lTimeToCollect>0", address));
+        for (DbStatus hs = DbGetCEx("ZR2LOGDF", 1, &hk, sizeof hk, &head, sizeof head, 5, 0, &r); hs == 0;
+             hs = DbRelGetC("ZR2LOGDF", 1, &head, sizeof head, 6, 0))
+            ++automatic;
+        if (automatic != 0 && automatic == static_cast<int>(groups.size()))
+            row->lNextTimeToCollect = 0;
+        else if (!fresh)
+            DbGetC("ZR2LOGCL", 0, &key, sizeof key, row.get(), sizeof *row, 5, 0);
+    }
+    st = fresh ? DbInsertC("ZR2LOGCL", 0, row.get(), sizeof *row) : DbUpdateC("ZR2LOGCL", 0, row.get(), sizeof *row);
+    if (progress) progress->StepIt();
+    if (row->lNextTimeToCollect != INT_MAX && schedule)
+        ::PostMessage(schedule, WM_ZR2_STEP, reinterpret_cast<WPARAM>(progress ? progress->GetSafeHwnd() : nullptr),
+                      MAKELONG(0, kStepIdle));
+    if (st != 0 && st != 4) {
+        ShowDatabaseError("ZR2LOGCL", st);
+        return false;
+    }
+    for (const GroupSelection& g : groups) {
+        ZR2LOGDF head{};
+        DbStatus hs;
+        if (family == kFamilySC) {
+            ZR2LOGDF_KEY0 k{address, g.logType, g.group, 0, 0};
+            DbExRequest r = MakeExRequest(
+                1, FormatText(g.grpCid == 16 ? "where uVirAddr = %u AND wLogGrp = %d AND wLogProb = %d AND byRecType = %d "
+                                               "\t\t\t\t\t\t\t\t\t\t\t   AND wGrpCid=%d"
+                                             : "where uVirAddr = %u AND wLogGrp = %d AND wLogProb = %d AND byRecType = %d "
+                                               "\t\t\t\t\t\t\t\t\t\t\t   AND wGrpCid!=%d",
+                              address, g.group, 0, 0, 16));
+            hs = DbGetCEx("ZR2LOGDF", 0, &k, sizeof k, &head, sizeof head, 5, 0, &r);
+        } else {
+            ZR2LOGDF_KEY0 k{address, g.logType, g.group, 0, 0};
+            hs = DbGetC("ZR2LOGDF", 0, &k, sizeof k, &head, sizeof head, 5, 0);
+        }
+        if (hs == 0) {
+            DbExRequest u = MakeExRequest(
+                1, FormatText("UPDATE ZR2LOGDF SET u_StmDat_lTimeToCollect = %d WHERE uVirAddr = %lu \t\t\t\t\t\t\t\t\t\t\t   "
+                              "AND byLogType = %d AND wLogGrp = %d AND wLogProb = %d AND byRecType = %d "
+                              "\t\t\t\t\t\t\t\t\t\t\t   AND wgrpCid = %d",
+                              manual ? 0 : 1, static_cast<unsigned long>(head.uVirAddr), head.byLogType, head.wLogGrp,
+                              head.wLogProb, head.byRecType, head.wGrpCid));
+            hs = DbUpdateCEx("ZR2LOGDF", 0, &head, sizeof head, &u);
+        }
+        if (hs != 0 && hs != 4 && hs != 9) {
+            ShowDatabaseError("ZR2LOGDF", hs);
+            return false;
+        }
+        if (progress) progress->StepIt();
+        PumpWaitingMessages();
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+// Switching a unit's log groups between manual and automatic collection:
+// the per-group times and the due time of the unit's collection row, the
+// head rows, a unit without a collection row, and the schedule told.
+#include <climits>
+
+#include "CollectorDbTest.h"
+
+namespace {
+
+using namespace collectortest;
+
+constexpr uint32_t kSM = (3u << 26) | (1u << 18) | (2u << 10) | 4u;
+constexpr uint32_t kSC = (5u << 26) | (1u << 18) | (7u << 10) | 9u;
+
+class CollectMode : public CollectorDbTest {
+protected:
+    static UnitCollectRequest Unit(uint32_t address) {
+        UnitCollectRequest u{};
+        EXPECT_TRUE(ReadUnitRequest(address, u, nullptr));
+        return u;
+    }
+    static std::string Heads(uint32_t address) {
+        std::string t;
+        for (auto& r : db().rows("SELECT wLogGrp, u_StmDat_lTimeToCollect FROM ZR2LOGDF WHERE byRecType = 0 AND uVirAddr = " +
+                                 std::to_string(address) + " ORDER BY wLogGrp"))
+            t += r[0] + ":" + r[1] + " ";
+        return t;
+    }
+};
+
+TEST_F(CollectMode, AutomaticAndManualForASecondGenerationUnit) {
+    AddUnit(kSM, kFamilySM);
+    for (int g : {3, 7, 9}) AddGroup(kSM, g, 24, kFamilySM, 2, 0);
+    AddCollectRow(kSM, {}, 0);
+    Collector c(kFamilySM);
+    ASSERT_TRUE(SetCollectMode(kFamilySM, Unit(kSM), {{3, 1, 0}, {7, 1, 0}}, false, c.schedule->GetSafeHwnd(), nullptr));
+    auto row = CollectRow(kSM);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->lTimeToCollect[2], 1);
+    EXPECT_EQ(row->lTimeToCollect[6], 1);
+    EXPECT_EQ(row->lTimeToCollect[8], 0);
+    EXPECT_EQ(row->lNextTimeToCollect, 1);
+    EXPECT_EQ(Heads(kSM), "3:1 7:1 9:0 ");
+
+    ASSERT_TRUE(SetCollectMode(kFamilySM, Unit(kSM), {{3, 1, 0}, {7, 1, 0}}, true, nullptr, nullptr));
+    row = CollectRow(kSM);
+    EXPECT_EQ(row->lTimeToCollect[2], 0);
+    EXPECT_EQ(row->lNextTimeToCollect, INT_MAX) << "no automatic group is left";
+    EXPECT_EQ(Heads(kSM), "3:0 7:0 9:0 ");
+}
+
+TEST_F(CollectMode, AUnitWithoutCollectionRowGetsOne) {
+    AddUnit(kSM, kFamilySM);
+    AddGroup(kSM, 2, 24, kFamilySM, 1, 0);
+    ASSERT_TRUE(SetCollectMode(kFamilySM, Unit(kSM), {{2, 1, 0}}, false, nullptr, nullptr));
+    auto row = CollectRow(kSM);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->uVirAddr, kSM);
+    EXPECT_EQ(row->lTimeToCollect[1], 1);
+}
+
+TEST_F(CollectMode, ManualForTheLastAutomaticGroupsOfASystemManager) {
+    AddUnit(kSC, kFamilySC, "127.0.0.1");
+    AddGroup(kSC, 1, 24, kFamilySC, 1, 5);
+    AddGroup(kSC, 2, 24, kFamilySC, 1, 5);
+    AddCollectRow(kSC, {{1, 77}}, 77);
+    ASSERT_TRUE(SetCollectMode(kFamilySC, Unit(kSC), {{1, 1, 6}}, true, nullptr, nullptr));
+    EXPECT_EQ(CollectRow(kSC)->lNextTimeToCollect, 77) << "one automatic group is left";
+    EXPECT_EQ(Heads(kSC), "1:0 2:5 ");
+    ASSERT_TRUE(SetCollectMode(kFamilySC, Unit(kSC), {{2, 1, 6}}, true, nullptr, nullptr));
+    EXPECT_EQ(CollectRow(kSC)->lNextTimeToCollect, 0) << "none is left";
+    ASSERT_TRUE(SetCollectMode(kFamilySC, Unit(kSC), {{1, 1, 6}}, false, nullptr, nullptr));
+    EXPECT_EQ(CollectRow(kSC)->lNextTimeToCollect, 1);
+    EXPECT_EQ(Heads(kSC), "1:1 2:0 ");
+}
+
+}  // namespace
