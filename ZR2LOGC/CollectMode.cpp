@@ -153,3 +153,108 @@ bool SetCollectMode(int family, const UnitCollectRequest& unit, const std::vecto
     }
     return true;
 }
+
+// ---------------------------------------------------------------- deleting a unit's logs
+
+bool DBCleanUp::UnitHasSamples(uint32_t uVirAddr) {
+    ZR2LOG row{};
+    DbExRequest r = MakeExRequest(
+        1, FormatText(" where byRecType > 0 AND uVirAddr = '%u' AND wLogGrp >=0 AND wLogProbe >= 0 LIMIT 1", uVirAddr));
+    return DbGetCEx("ZR2LOG", 0, nullptr, 0, &row, sizeof row, 9, 0, &r) == 0;
+}
+
+int DBCleanUp::DeleteGroupPoints(ZR2LOG_KEY0 key, int pass, CProgressDlg& progress) {
+    int added = 0;
+    for (uint16_t p = static_cast<uint16_t>(key.wLogProbe + 1); p <= 10 && !progress.Cancelled(); ++p) {
+        ZR2LOG_KEY0 k = key;
+        k.wLogProbe = p;
+        k.lStartTime = 0;
+        k.byRecType = 1;
+        ZR2LOG line{};
+        if (DbGetC("ZR2LOG", 0, &k, sizeof k, &line, sizeof line, 5, 0) == 0 && line.uVirAddr == key.uVirAddr &&
+            line.byLogType == key.byLogType && line.wLogGrp == key.wLogGrp) {
+            DbExRequest r = MakeExRequest(1, FormatText(" WHERE uVirAddr = %u AND wLogGrp = %d", key.uVirAddr, key.wLogGrp));
+            if (pass == 1) {
+                if (DbDeleteCEx("ZR2LOG", 0, &r) == 0) ++added;
+                PumpWaitingMessages();
+                if (!progress.Cancelled()) progress.StepIt();
+            } else {
+                ++added;
+            }
+            ++added;
+        }
+        ZR2LOGDF point{};
+        ZR2LOGDF_KEY0 pk{key.uVirAddr, key.byLogType, key.wLogGrp, p, 1};
+        if (pass == 1 && DbGetC("ZR2LOGDF", 0, &pk, sizeof pk, &point, sizeof point, 5, 0) == 0) {
+            DbDeleteC("ZR2LOGDF", 0);
+            DbExRequest u = MakeExRequest(
+                0, FormatText(" UPDATE zr2logcl_ltimetocollect set lTimeToCollect = 0 \t\t\t\t\t\t\t\t\t\t   where\t\t uVirAddr "
+                              "=  %lu and wLogGrp = %d ",
+                              static_cast<unsigned long>(key.uVirAddr), key.wLogGrp - 1));
+            ZR2LOGCL none{};
+            DbUpdateCEx("ZR2LOGCL", 4, &none, sizeof none, &u);
+        }
+    }
+    return added;
+}
+
+int DBCleanUp::DeleteUnitLogs(uint32_t uVirAddr, const std::vector<std::pair<uint16_t, uint8_t>>& groups) {
+    CProgressDlg progress;
+    progress.Create(this);
+    const std::string title = CollectorText(147) + " " + FormatVirtualAddress(uVirAddr);
+    progress.SetWindowText(title.c_str());
+    int total = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0) {
+            progress.SetLines(CollectorText(IDS_INITIALIZING).c_str(), "");
+        } else {
+            progress.SetRange(0, total);
+            progress.SetStep(1);
+            progress.SetLines(CollectorText(148).c_str(), "");
+        }
+        total = 0;
+        for (const auto& [group, logType] : groups) {
+            if (progress.Cancelled()) break;
+            ZR2LOG_KEY0 key{};
+            key.uVirAddr = uVirAddr;
+            key.byLogType = logType;
+            key.wLogGrp = group;
+            ZR2LOG row{};
+            ZR2LOG_KEY0 probe = key;
+            const bool found = DbGetC("ZR2LOG", 0, &probe, sizeof probe, &row, sizeof row, 9, 0) == 0 &&
+                               row.uVirAddr == uVirAddr && row.byLogType == logType && row.wLogGrp == group;
+            if (found) {
+                total += DeleteGroupPoints(key, pass, progress);
+                if (pass == 1) {
+                    if (DbGetC("ZR2LOG", 0, &key, sizeof key, &row, sizeof row, 5, 0) == 0) {
+                        PumpWaitingMessages();
+                        DbDeleteC("ZR2LOG", 0);
+                        if (!progress.Cancelled()) progress.StepIt();
+                    }
+                    // The group's head definition goes with its rows.
+                    ZR2LOGDF head{};
+                    ZR2LOGDF_KEY0 hk{uVirAddr, logType, group, 0, 0};
+                    if (DbGetC("ZR2LOGDF", 0, &hk, sizeof hk, &head, sizeof head, 5, 0) == 0) DbDeleteC("ZR2LOGDF", 0);
+                }
+                ++total;
+            } else if (pass == 1) {
+                // Definitions without any log rows go as well.
+                ZR2LOGDF def{};
+                for (uint16_t p = 0;; ++p) {
+                    ZR2LOGDF_KEY1 dk{uVirAddr, group, p, 0};
+                    if (DbGetC("ZR2LOGDF", 1, &dk, sizeof dk, &def, sizeof def, 9, 0) != 0 || def.uVirAddr != uVirAddr ||
+                        def.wLogGrp != group)
+                        break;
+                    DbDeleteC("ZR2LOGDF", 1);
+                }
+            }
+        }
+        if (m_job && m_job->UnitKind() == kFamilySM && !UnitHasSamples(uVirAddr)) {
+            auto cl = std::make_unique<ZR2LOGCL>();
+            uint32_t k = uVirAddr;
+            if (DbGetC("ZR2LOGCL", 0, &k, sizeof k, cl.get(), sizeof *cl, 5, 0) == 0) DbDeleteC("ZR2LOGCL", 0);
+        }
+    }
+    if (progress.GetSafeHwnd()) progress.DestroyWindow();
+    return total;
+}

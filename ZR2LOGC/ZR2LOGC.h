@@ -861,6 +861,10 @@ public:
     static time_t NextRunTime(time_t now, int deleteHour);
     void DailyCleanUp();
     void DeleteOldSamples(const ZR2LOGCL& row);
+    // The stored logs of the chosen groups (group, log type) of a unit, in two
+    // passes (count, delete) under a progress dialog; the rows deleted.
+    int DeleteUnitLogs(uint32_t uVirAddr, const std::vector<std::pair<uint16_t, uint8_t>>& groups);
+    static bool UnitHasSamples(uint32_t uVirAddr);
     short OptimizeUnitTable(uint32_t uVirAddr);
     // Waits for the optimisations that run in the background.
     void WaitForOptimisation();
@@ -874,6 +878,7 @@ protected:
 
 private:
     void Arm(time_t now);
+    int DeleteGroupPoints(ZR2LOG_KEY0 key, int pass, class CProgressDlg& progress);
     ZR2MsgServer* m_job = nullptr;
     uint8_t m_deleteHour = 3;
     uint16_t m_optimizeInterval = 1;

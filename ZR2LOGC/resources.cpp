@@ -51,6 +51,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {133, "Cancel"},
         {140, "Checking consistency..."},
         {142, "Uploading..."},
+        {147, "Deleting Historical LogData."},
+        {148, "Deleting..."},
         {154, "Unable to upload. No logs defined!\nPlease create logs on the site."},
         {200, "Conflict found"},
         {202, "Updating ZRM can result in loss of historical LOGDATA !"},

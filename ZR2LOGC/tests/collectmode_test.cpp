@@ -74,4 +74,40 @@ TEST_F(CollectMode, ManualForTheLastAutomaticGroupsOfASystemManager) {
     EXPECT_EQ(Heads(kSC), "1:1 2:0 ");
 }
 
+TEST_F(CollectMode, DeletingOneUnitsLogsKeepsTheOthers) {
+    const uint32_t other = kSM + 1;
+    for (uint32_t unit : {kSM, other}) {
+        AddUnit(unit, kFamilySM);
+        AddGroup(unit, 1, 24, kFamilySM, 2, 0);
+        AddCollectRow(unit, {{1, 5}}, 5);
+        for (uint16_t probe = 0; probe <= 2; ++probe) {
+            ZR2LOG row{};
+            row.byRecType = probe == 0 ? 0 : 1;
+            row.uVirAddr = unit;
+            row.wLogGrp = 1;
+            row.wLogProbe = probe;
+            row.byLogType = 1;
+            ASSERT_EQ(DBZR2Log().Insert("ZR2LOG", 0, &row, sizeof row, nullptr), 0);
+            if (probe == 0) continue;
+            row.lStartTime = 1000 + probe;
+            row.u_LogDat.byMaxIdxUsed = 1;
+            ASSERT_EQ(DBZR2Log().Insert("ZR2LOG", 0, &row, sizeof row, nullptr), 0);
+        }
+    }
+    auto count = [](const std::string& table, uint32_t unit) {
+        return One("SELECT COUNT(*) FROM " + table + " WHERE uVirAddr = " + std::to_string(unit));
+    };
+    ASSERT_EQ(count("ZR2LOG_" + std::to_string(kSM), kSM), "5") << "head, two lines, two samples";
+    Collector c(kFamilySM);
+    DBCleanUp cleanUp(c.job.get());
+    ASSERT_TRUE(cleanUp.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr));
+    EXPECT_GT(cleanUp.DeleteUnitLogs(kSM, {{1, 1}}), 0);
+    for (const std::string& table : std::vector<std::string>{"ZR2LOG", "ZR2LOGDF", "ZR2LOGCL", "ZR2LOG_" + std::to_string(kSM)})
+        EXPECT_EQ(count(table, kSM), "0") << table;
+    EXPECT_EQ(count("ZR2LOG_" + std::to_string(other), other), "5") << "the other unit keeps its rows";
+    EXPECT_EQ(count("ZR2LOGDF", other), "3");
+    EXPECT_EQ(count("ZR2LOGCL", other), "1");
+    cleanUp.DestroyWindow();
+}
+
 }  // namespace
