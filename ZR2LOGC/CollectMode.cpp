@@ -258,3 +258,72 @@ int DBCleanUp::DeleteUnitLogs(uint32_t uVirAddr, const std::vector<std::pair<uin
     if (progress.GetSafeHwnd()) progress.DestroyWindow();
     return total;
 }
+
+// ---------------------------------------------------------------- system managers: food safety and deletion
+
+bool SetFoodSafety(uint32_t address, uint16_t group, uint16_t probe, bool on) {
+    UnitCollectRequest unit{};
+    if (!ReadUnitRequest(address, unit, nullptr)) return false;  // no network entry: nothing is changed
+    const std::string defTail =
+        FormatText("where uVirAddr = %u AND wLogGrp = %d AND wLogProb = %d AND byRecType = 1", address, group, probe);
+    const std::string lineTail =
+        FormatText("where uVirAddr = %u AND wLogGrp = %d AND wLogProbe = %d AND byRecType = 1", address, group, probe);
+    ZR2LOGDF def{};
+    ZR2LOGDF_KEY0 dk{address, 0, group, probe, 1};
+    DbExRequest rd = MakeExRequest(1, defTail);
+    ZR2LOG line{};
+    ZR2LOG_KEY0 lk{};
+    lk.uVirAddr = address;
+    DbExRequest rl = MakeExRequest(1, lineTail);
+    if (DbGetCEx("ZR2LOGDF", 0, &dk, sizeof dk, &def, sizeof def, 5, 0, &rd) != 0 ||
+        DbGetCEx("ZR2LOG", 0, &lk, sizeof lk, &line, sizeof line, 5, 0, &rl) != 0)
+        return false;
+    const int type = on ? 0 : 1;
+    DbExRequest u1 = MakeExRequest(1, FormatText("UPDATE ZR2LOGDF SET byLogType = %d %s", type, defTail.c_str()));
+    DbUpdateCEx("ZR2LOGDF", 0, &def, sizeof def, &u1);
+    DbExRequest u2 = MakeExRequest(1, FormatText("UPDATE ZR2LOG SET byLogType = %d %s", type, lineTail.c_str()));
+    DbUpdateCEx("ZR2LOG", 1, &line, sizeof line, &u2);
+    DbExRequest u3 =
+        MakeExRequest(1, FormatText("UPDATE ZR2LOG_%u SET byLogType = %d %s", address, type, lineTail.c_str()));
+    DbUpdateCEx("ZR2LOG", 1, &line, sizeof line, &u3);
+    return true;
+}
+
+void DeleteSystemManagerLogs(uint32_t address, bool wholeUnit, const std::vector<SCDeleteGroup>& groups,
+                             CProgressDlg* progress) {
+    auto remove = [&](const std::string& logTail, const std::string& defTail) {
+        DbExRequest l = MakeExRequest(1, logTail);
+        DbDeleteCEx("ZR2LOG", 0, &l);
+        DbExRequest d = MakeExRequest(1, defTail);
+        DbDeleteCEx("ZR2LOGDF", 0, &d);
+    };
+    auto step = [&] {
+        if (progress) progress->StepIt();
+    };
+    if (wholeUnit) {
+        const std::string tail = FormatText(" WHERE uVirAddr = %u", address);
+        remove(tail, tail);
+        auto row = std::make_unique<ZR2LOGCL>();
+        uint32_t key = address;
+        if (DbGetC("ZR2LOGCL", 0, &key, sizeof key, row.get(), sizeof *row, 5, 0) == 0) DbDeleteC("ZR2LOGCL", 0);
+    } else {
+        for (const SCDeleteGroup& g : groups) {
+            if (g.whole) {
+                if (g.ownGroup)
+                    remove(FormatText(" WHERE uVirAddr = %u AND wLogDid !=%d ", address, 16),
+                           FormatText(" WHERE uVirAddr = %u AND wGrpCid !=%d", address, 16));
+                else
+                    remove(FormatText(" WHERE uVirAddr = %u AND wLogGrp = %d AND wLogDid =%d", address, g.group, 16),
+                           FormatText(" WHERE uVirAddr = %u AND wLogGrp = %d AND wGrpCid =%d", address, g.group, 16));
+                step();
+                continue;
+            }
+            for (uint16_t probe : g.probes) {
+                remove(FormatText(" WHERE uVirAddr = %u AND wLogGrp = %d AND wLogProbe = %d ", address, g.group, probe),
+                       FormatText(" WHERE uVirAddr = %u AND wLogGrp = %d AND wLogProb = %d ", address, g.group, probe));
+                step();
+            }
+        }
+    }
+    PumpWaitingMessages();
+}

@@ -996,6 +996,22 @@ bool CreateCollectStateRow(uint32_t address, uint16_t device);
 bool SetCollectMode(int family, const UnitCollectRequest& unit, const std::vector<GroupSelection>& groups, bool manual,
                     HWND schedule, CProgressDlg* progress);
 
+// Marks a system manager's point as a food-safety log (log type 0) or an
+// ordinary one (1) in its definition, its parameter line and its samples.
+// False when the unit has no network entry or the point is not stored.
+bool SetFoodSafety(uint32_t address, uint16_t group, uint16_t probe, bool on);
+
+// What of a system manager is to be deleted: the whole unit, or groups
+// (whole ones, or their chosen points).
+struct SCDeleteGroup {
+    uint16_t group = 0;
+    bool whole = false;
+    bool ownGroup = false;  // the system manager's own log group (its model's name)
+    std::vector<uint16_t> probes;
+};
+void DeleteSystemManagerLogs(uint32_t address, bool wholeUnit, const std::vector<SCDeleteGroup>& groups,
+                             CProgressDlg* progress);
+
 class CMainFrame : public CFrameWnd {
 public:
     CMainFrame();

@@ -110,4 +110,55 @@ TEST_F(CollectMode, DeletingOneUnitsLogsKeepsTheOthers) {
     cleanUp.DestroyWindow();
 }
 
+// A system manager with group 5 (points 1 and 2) and its rows in both tables.
+void AddSystemManager(uint32_t unit) {
+    for (uint16_t probe = 0; probe <= 2; ++probe) {
+        ZR2LOGDF def{};
+        def.byRecType = probe == 0 ? 0 : 1;
+        def.uVirAddr = unit;
+        def.wLogGrp = 5;
+        def.wLogProb = probe;
+        def.wGrpCid = 16;
+        def.byLogType = 1;
+        ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+        ZR2LOG row{};
+        row.byRecType = def.byRecType;
+        row.uVirAddr = unit;
+        row.wLogGrp = 5;
+        row.wLogProbe = probe;
+        row.wLogDid = 16;
+        row.byLogType = 1;
+        ASSERT_EQ(DBZR2Log().Insert("ZR2LOG", 0, &row, sizeof row, nullptr), 0);
+    }
+}
+
+TEST_F(CollectMode, FoodSafetyAndDeletionOfASystemManagersPoints) {
+    AddUnit(kSC, kFamilySC, "127.0.0.1");
+    AddSystemManager(kSC);
+    const std::string split = "ZR2LOG_" + std::to_string(kSC);
+    auto type = [&](const std::string& table, const char* probeColumn) {
+        return One("SELECT byLogType FROM " + table + " WHERE byRecType = 1 AND " + probeColumn + " = 2");
+    };
+    ASSERT_TRUE(SetFoodSafety(kSC, 5, 2, true));
+    EXPECT_EQ(type("ZR2LOGDF", "wLogProb"), "0");
+    EXPECT_EQ(type("ZR2LOG", "wLogProbe"), "0");
+    EXPECT_EQ(type(split, "wLogProbe"), "0");
+    ASSERT_TRUE(SetFoodSafety(kSC, 5, 2, false));
+    EXPECT_EQ(type("ZR2LOGDF", "wLogProb"), "1");
+    EXPECT_EQ(type(split, "wLogProbe"), "1");
+    EXPECT_FALSE(SetFoodSafety(kSC + 1, 5, 2, true)) << "a unit without a network entry";
+    EXPECT_FALSE(SetFoodSafety(kSC, 5, 9, true)) << "a point that is not stored";
+
+    // One chosen point of a partly chosen group: only its rows go.
+    DeleteSystemManagerLogs(kSC, false, {SCDeleteGroup{5, false, false, {2}}}, nullptr);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(kSC)), "2");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM " + split + " WHERE wLogProbe = 2"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM " + split + " WHERE wLogProbe = 1"), "1");
+    // The whole unit.
+    AddCollectRow(kSC, {}, 0);
+    DeleteSystemManagerLogs(kSC, true, {}, nullptr);
+    for (const std::string& table : std::vector<std::string>{"ZR2LOG", "ZR2LOGDF", "ZR2LOGCL", split})
+        EXPECT_EQ(One("SELECT COUNT(*) FROM " + table + " WHERE uVirAddr = " + std::to_string(kSC)), "0") << table;
+}
+
 }  // namespace
