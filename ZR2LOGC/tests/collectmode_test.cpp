@@ -162,3 +162,51 @@ TEST_F(CollectMode, FoodSafetyAndDeletionOfASystemManagersPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The owner of a progress dialog: counts the stop requests it is sent.
+int g_stops = 0;
+LRESULT CALLBACK OwnerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_APP + 1) ++g_stops;
+    return DefWindowProc(h, msg, w, l);
+}
+
+TEST_F(CollectMode, TheProgressDialogHandsStopToItsOwnerWhichStaysDisabledMeanwhile) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.lpszClassName = "ProgressTestOwner";
+    RegisterClass(&wc);
+    HWND owner = CreateWindowEx(0, "ProgressTestOwner", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+    CWnd* parent = CWnd::FromHandle(owner);
+    g_stops = 0;
+    {
+        CProgressDlg dlg;
+        ASSERT_TRUE(dlg.Create(parent));
+        EXPECT_FALSE(IsWindowEnabled(owner));
+        dlg.OnCancel();
+        dlg.OnCancel();
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        EXPECT_EQ(g_stops, 2);
+        EXPECT_TRUE(dlg.Cancelled());
+        EXPECT_TRUE(IsWindow(dlg.GetSafeHwnd())) << "the dialog stays until its client ends it";
+        dlg.DestroyWindow();
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        ASSERT_TRUE(dlg.Create(parent));
+        EXPECT_FALSE(dlg.Cancelled()) << "a new window starts without a stop";
+        dlg.DestroyWindow();
+    }
+    // An owner that was disabled already stays so.
+    EnableWindow(owner, FALSE);
+    {
+        CProgressDlg dlg;
+        ASSERT_TRUE(dlg.Create(parent));
+        dlg.DestroyWindow();
+    }
+    EXPECT_FALSE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+}
+
+}  // namespace
