@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "CollectorDbTest.h"
+#include "zrplatform/msgbox.h"
 #include "zrtest/zr2_unit.h"
 
 namespace {
@@ -207,6 +208,26 @@ TEST_F(DescriptionRoad, AnUnfinishedTransferIsRepairedAndFilesOnDiskAreUsed) {
     // A second upload finds every file on disk and fetches nothing.
     ASSERT_TRUE(Upload());
     EXPECT_EQ(unit_.blocksSent(), blocks);
+}
+
+TEST_F(DescriptionRoad, AUnitThatLogsNoGroupIsToldAndDisconnected) {
+    unit_.flag(101, 0);
+    unit_.flag(102, 0);
+    unit_.file("device.zip", Archive("device.xml", kDevice));
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.caption + ": " + r.text);
+        return IDOK;
+    });
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    ASSERT_TRUE(c_->job->JobCommand(1, unit));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return unit_.line().size() == 2; }, 30000)) << State();
+    Pump();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Error: Unable to upload. No logs defined!\nPlease create logs on the site.");
+    EXPECT_EQ(unit_.line()[1].code, 119);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF"), "0");
 }
 
 TEST_F(DescriptionRoad, AUnitWithoutLogGroupsIsAFailedDescription) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "CollectorDbTest.h"
+#include "zrplatform/msgbox.h"
 #include "zrtest/zr2_unit.h"
 
 namespace {
@@ -313,6 +314,39 @@ TEST_F(Run, AManualCollectionOfOneGroupCollectsItsPointsAndEndsTheJob) {
     EXPECT_EQ(unit_.line().back().code, 119);
     EXPECT_EQ(unit_.checks, 2);
     EXPECT_EQ(c_->job->Status().state, 6);
+}
+
+TEST_F(Run, AManualCollectionWithAConflictAsksBeforeItGoesOn) {
+    unit_.checksum(101, 77);  // group 1 differs from its stored definition
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    for (int answer : {IDNO, IDYES}) {
+        std::vector<std::string> boxes;
+        zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+            boxes.push_back(r.caption + ": " + r.text);
+            return answer;
+        });
+        c_->job->RunJobOperation(0);
+        ASSERT_TRUE(c_->job->RunJobOperation(25));
+        SetLogCollectionOn("1");
+        const size_t lines = unit_.line().size();
+        ASSERT_TRUE(c_->schedule->QueueManualCollection(unit, kUnit, {{1, 1}, {2, 1}}));
+        ASSERT_TRUE(zrtest::PumpUntil(
+            [&] { return unit_.line().size() == lines + 2 && c_->job->CollectionStep() == 0; }, 60000));
+        Pump();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Conflict found: Conflict between ZRM and ZR-SM log definition.\n\nDo you still want to "
+                            "continue ?\n\n");
+        // No: nothing is collected. Yes: the group that agrees with the unit is.
+        if (answer == IDNO) {
+            EXPECT_EQ(One("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                          "LOWER(table_name) = LOWER('" + kSplit + "')"),
+                      "0");
+            continue;
+        }
+        EXPECT_EQ(Compare(11), 7 * 86400 / 300);
+        EXPECT_EQ(Compare(1), 0) << "the group that differs is not collected";
+    }
 }
 
 TEST_F(Run, FailuresInARowRaiseTheEventOnceAndSpaceTheRetries) {
