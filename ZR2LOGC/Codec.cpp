@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ZR2LOGC.h"
+#include "ZR32.h"
 #include "ZRTexts.h"
 
 namespace {
@@ -193,3 +194,24 @@ void PumpWaitingMessages() {
         DispatchMessage(&m);
     }
 }
+
+void LoadLogOnTexts(LogOnTexts& texts) {
+    static const int kIds[9] = {66, 61, 67, 68, 60, 62, 63, 1, 133};
+    std::memset(&texts, 0, sizeof texts);
+    for (int i = 0; i < 9; ++i) ZRGetStringTxt(kIds[i], texts.slot[i], sizeof texts.slot[i]);
+}
+
+UnitLogOnBlock LogOnBlockOf(const UnitCollectRequest& unit) {
+    UnitLogOnBlock block{};
+    static_assert(sizeof(UnitCollectRequest) <= sizeof(UnitLogOnBlock));
+    std::memcpy(&block, &unit, sizeof unit);
+    return block;
+}
+
+std::string LogCollectionOn() {
+    char value[10] = {};
+    GetPrivateProfileString("ZR2LOGC", "LogCollectionOn", "", value, sizeof value, TeskIniFile());
+    return value;
+}
+
+void SetLogCollectionOn(const char* value) { WritePrivateProfileString("ZR2LOGC", "LogCollectionOn", value, TeskIniFile()); }

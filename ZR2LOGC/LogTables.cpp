@@ -1,6 +1,7 @@
 // The collector's table routines: record calls that report storage errors,
 // the collection-state and definition row writers, the working table, the
 // group test, the next-time recomputation and the unit version text.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -88,4 +89,19 @@ void FormatUnitVersion(char* text, size_t size, char suffix, uint16_t version) {
         std::snprintf(text, size, "%d.%dx%c", major, minor, suffix);
     else
         std::snprintf(text, size, "%d.%dx", major, minor);
+}
+
+std::string FormatText(const char* format, ...) {
+    char text[1024];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    return text;
+}
+
+DbStatus ReadByTail(const char* table, short keyNo, void* key, short keyLen, void* record, short recordLen, short op,
+                    const std::string& tail) {
+    DbExRequest r = MakeExRequest(1, tail);
+    return DbGetCEx(table, keyNo, key, keyLen, record, recordLen, op, 0, &r);
 }

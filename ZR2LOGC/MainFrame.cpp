@@ -96,6 +96,16 @@ bool CMainFrame::CreateCollectorGroup(CollectorGroup& group, int family) {
     if (!make(cleanUp)) return false;
     group.cleanUp = cleanUp;
     job->SetSchedule(schedule);
+    auto* parser = new ZR2XmlParser(job);
+    if (!make(parser)) return false;
+    group.parser = parser;
+    auto* retrieval = new ZR2LogRetrieve(job);
+    if (!make(retrieval)) return false;
+    group.retrieval = retrieval;
+    auto* store = new DBZR2LogBackup(job);
+    if (!make(store)) return false;
+    group.store = store;
+    WireCollectorGroup(group);
     return true;
 }
 
@@ -268,23 +278,7 @@ LRESULT CMainFrame::OnSCRequest(WPARAM wParam, LPARAM lParam) {
     m_points.clear();
     for (const SCLogRequestEntry& e : request.entries) {
         if (e.uVirAddr == 0) continue;
-        SCLogPoint p{};
-        p.uVirAddr = e.uVirAddr;
-        p.nodetype = e.wGrpCid;
-        p.wLogGrp = e.wLogGrp;
-        p.unused = 30;
-        p.wLogProbe = e.wLogProb;
-        p.byLogType = e.byLogType;
-        if (e.wGrpCid == 16) {
-            p.cid16 = e.wCid;
-            p.vid16 = e.wVid;
-        } else if (e.wGrpCid == 6) {
-            p.cid6 = e.wCid;
-            p.wVid = static_cast<int16_t>(e.wVid);
-        } else {
-            p.wCid = static_cast<int16_t>(e.wCid);
-            p.wVid = static_cast<int16_t>(e.wVid);
-        }
+        SCLogPoint p = MakeSCLogPoint(e.uVirAddr, e.wGrpCid, e.wLogGrp, e.wLogProb, e.byLogType, e.wCid, e.wVid);
         char tail[200];
         if (e.wGrpCid == 16)
             std::snprintf(tail, sizeof tail,

@@ -10,6 +10,11 @@
 #include <string>
 
 #include "ByteCursor.h"
+#include "SCServiceReads.h"
+#include "SqlText.h"
+#include "ZR32.h"
+#include "GlobalStruct.h"
+#include "ServiceMessage.h"
 #include "ZR2LOGC.h"
 #include "zrplatform/zipdll.h"
 
@@ -91,6 +96,8 @@ void EndFileFetch() {
     f.out = nullptr;
     f.active = false;
 }
+
+std::string FileFetchName() { return Fetch().name; }
 
 bool StartFileFetch(const char* name, const char* folder, const UnitCollectRequest& unit, uint16_t device,
                     uint8_t* r) {
@@ -183,8 +190,8 @@ int UnpackUnitArchive(const std::string& folder, const std::string& fileName) {
     return 0;
 }
 
-bool FixXmlDeclaration(const char* path) {
-    if (!path || !std::strstr(path, "pview.xml")) return false;
+bool FixXmlDeclaration(const char* path, bool anyFile) {
+    if (!path || (!anyFile && !std::strstr(path, "pview.xml"))) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::stringstream whole;
@@ -252,4 +259,35 @@ bool UploadingInfo::GetSubDevice(int n, uint16_t& first, uint16_t& second) const
     first = subDevices[n - 1][0];
     second = subDevices[n - 1][1];
     return true;
+}
+
+bool PostUnitRequest(HWND dispatcher, HWND from, const uint8_t* record, WORD code) {
+    const GlobalStructHandle h = ZRGlobalAddStructC(record, kGen2RecordSize);
+    if (!h) return false;
+    if (!dispatcher || !PostMsgLong(dispatcher, WM_SVC_REQUEST2, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(from)),
+                                    SvcHalves(h, code))) {
+        ZRGlobalDeleteStructC(h);
+        return false;
+    }
+    return true;
+}
+
+void UploadingInfo::LoadSystemManagerVersion(uint32_t address) {
+    versionWord = 0xFFFF;
+    VNETCNF row{};
+    uint32_t key = address;
+    DbExRequest r = MakeExRequest(1, FormatText(" where  vn_MsgType = 37 AND vn_u_vna_uVirAddr=%u", address), "VNETCNF");
+    if (DbGetCEx("VNETCNF", 0, &key, sizeof key, &row, sizeof row, 5, 0, &r) != 0) return;
+    if (row.VersionInfo == 0) {
+        ReadMacAddressForSC(&row);
+        const std::string host = zrsql::QuoteText(std::string(row.ro_szNo, strnlen(row.ro_szNo, sizeof row.ro_szNo)));
+        DbExRequest w = MakeExRequest(
+            2, FormatText("UPDATE VNETCNF SET VersionInfo = %u, byMAC_0 = %u, byMAC_1 = %u, byMAC_2 = %u, byMAC_3 = %u, "
+                          "byMAC_4 = %u, byMAC_5 = %u WHERE vn_MsgType = 37 AND ro_szNo = %s AND vn_u_vna_uVirAddr = %u",
+                          row.VersionInfo, row.byMAC[0], row.byMAC[1], row.byMAC[2], row.byMAC[3], row.byMAC[4],
+                          row.byMAC[5], host.c_str(), address),
+            "VNETCNF");
+        DbUpdateCEx("VNETCNF", 0, &row, sizeof row, &w);
+    }
+    versionWord = row.VersionInfo;
 }

@@ -8,6 +8,7 @@
 
 #include "ModelCheck.h"
 #include "SCLink.h"
+#include "ServiceMessage.h"
 #include "ZR2LOGC.h"
 #include "ZR32.h"
 
@@ -19,25 +20,13 @@ BEGIN_MESSAGE_MAP(ZR2LOGSCH, CWnd)
     ON_MESSAGE(WM_ZR2_ICON, OnIcon)
     ON_MESSAGE(WM_ZR2_LOGON_ENDED, OnLogOnEnded)
     ON_MESSAGE(WM_ZR2_TRACE, OnTrace)
+    ON_MESSAGE(WM_SVC_ANSWER, OnServiceAnswer)
+    ON_MESSAGE(WM_SVC_DATA, OnServiceData)
+    ON_MESSAGE(WM_ZR2_SC_DONE, OnSCDone)
 END_MESSAGE_MAP()
 
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char text[1024];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    return text;
-}
-
-DbStatus ReadByTail(const char* table, short keyNo, void* key, short keyLen, void* record, short recordLen, short op,
-                    const std::string& tail) {
-    DbExRequest r = MakeExRequest(1, tail);
-    return DbGetCEx(table, keyNo, key, keyLen, record, recordLen, op, 0, &r);
-}
 
 bool StoreCollectRow(ZR2LOGCL& row) { return DbUpdateC("ZR2LOGCL", 0, &row, sizeof row) == 0; }
 
@@ -115,7 +104,7 @@ bool ZR2LOGSCH::FirstDueUnit(ZR2LOGCL& row, DbStatus& status) {
     const int32_t now = FamilyNow(family);
     ZR2LOGCL_KEY1 key{now, 0};
     status = ReadByTail("ZR2LOGCL", 1, &key, sizeof key, &row, sizeof row, 11,
-                        Format("where lNextTimeToCollect <= %d AND lNextTimeToCollect!=0 ORDER BY lNextTimeToCollect "
+                        FormatText("where lNextTimeToCollect <= %d AND lNextTimeToCollect!=0 ORDER BY lNextTimeToCollect "
                                "ASC, \t\t\t\t\t\t   uVirAddr ASC",
                                now));
     while (status == 0) {
@@ -123,7 +112,7 @@ bool ZR2LOGSCH::FirstDueUnit(ZR2LOGCL& row, DbStatus& status) {
         ZR2LOGDF_KEY0 dk{};
         dk.uVirAddr = row.uVirAddr;
         const DbStatus found = ReadByTail("ZR2LOGDF", 0, &dk, sizeof dk, &head, sizeof head, 5,
-                                          Format("where uVirAddr=%u AND u_StmDat_iUSType =%d ", row.uVirAddr, family));
+                                          FormatText("where uVirAddr=%u AND u_StmDat_iUSType =%d ", row.uVirAddr, family));
         int64_t sum = 0;
         for (int32_t t : row.lTimeToCollect) sum += t;
         if (found == 0 && sum != 0) return true;
@@ -147,7 +136,7 @@ bool ZR2LOGSCH::BuildCollectionQueue() {
             // A model this program does not collect: its groups are switched off
             // and nothing is due (the unit handled before is not started instead).
             DbExRequest r = MakeExRequest(
-                1, Format("UPDATE ZR2LOGDF SET u_StmDat_lTimeToCollect = %d WHERE uVirAddr = %u AND wLogProb = %d AND "
+                1, FormatText("UPDATE ZR2LOGDF SET u_StmDat_lTimeToCollect = %d WHERE uVirAddr = %u AND wLogProb = %d AND "
                           "byRecType = %d ",
                           0, address, 0, 0));
             ZR2LOGDF unused{};
@@ -168,7 +157,7 @@ bool ZR2LOGSCH::BuildCollectionQueue() {
     ZR2LOGDF_KEY0 dk{};
     dk.uVirAddr = row.uVirAddr;
     if (ReadByTail("ZR2LOGDF", 1, &dk, sizeof dk, &point, sizeof point, 11,
-                   Format("where uVirAddr= %u AND byRecType=1", row.uVirAddr)) == 9) {
+                   FormatText("where uVirAddr= %u AND byRecType=1", row.uVirAddr)) == 9) {
         row.lNextTimeToCollect = now + 86400;
         StoreCollectRow(row);
     }
@@ -188,7 +177,7 @@ void ZR2LOGSCH::QueueDueGroups(ZR2LOGCL& row, int32_t now) {
         hk.uVirAddr = row.uVirAddr;
         hk.wLogGrp = static_cast<uint16_t>(group);
         const DbStatus hs = ReadByTail("ZR2LOGDF", 0, &hk, sizeof hk, &head, sizeof head, 11,
-                                       Format("where uVirAddr = %u AND wLogGrp = %d AND wLogProb = 0 AND byRecType = 0 "
+                                       FormatText("where uVirAddr = %u AND wLogGrp = %d AND wLogProb = 0 AND byRecType = 0 "
                                               "ORDER BY byLogType DESC",
                                               row.uVirAddr, group));
         bool points = false;
@@ -202,7 +191,7 @@ void ZR2LOGSCH::QueueDueGroups(ZR2LOGCL& row, int32_t now) {
             pk.wLogProb = 1;
             pk.byRecType = 1;
             DbStatus ps = ReadByTail("ZR2LOGDF", 0, &pk, sizeof pk, &p, sizeof p, 9,
-                                     Format("where uVirAddr = %u AND byLogType = %d AND wLogGrp = %d AND byRecType = 1 "
+                                     FormatText("where uVirAddr = %u AND byLogType = %d AND wLogGrp = %d AND byRecType = 1 "
                                             "ORDER BY wLogProb ASC",
                                             row.uVirAddr, head.byLogType, group));
             while (ps == 0 && p.uVirAddr == head.uVirAddr && p.byLogType == head.byLogType &&
@@ -253,10 +242,6 @@ bool ZR2LOGSCH::TakeLastGroup(ZR2LogCol& group) {
     return true;
 }
 
-bool ZR2LOGSCH::StartUnitCollectionRun(int mode, const UnitCollectRequest& unit) {
-    return m_runner && m_runner->Start(*this, mode, unit);
-}
-
 LRESULT ZR2LOGSCH::OnStep(WPARAM, LPARAM lParam) {
     const int family = Family();
     switch (HIWORD(lParam)) {
@@ -279,7 +264,7 @@ LRESULT ZR2LOGSCH::OnStep(WPARAM, LPARAM lParam) {
         break;
     case kStepConsistencyCheck:
         m_step = kStepConsistencyCheck;
-        m_job->RunJobOperation(ZRSMAutoCollectRunning.load() ? 20 : 26);
+        ConsistencyCheck(ZRSMAutoCollectRunning.load() ? 20 : 26);
         break;
     default: return 0;
     }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,12 +18,14 @@
 #include <vector>
 
 #include "DbTypes.h"
+#include "GlobalStruct.h"
 #include "LogCollection.h"
 #include "VNETCNF.h"
 #include "ZR2LOG.h"
 #include "ZR2LOGCL.h"
 #include "ZR2LOGDF.h"
 #include "ZR2LogCRecords.h"
+#include "ZRLogOn.h"
 #include "zrplatform/tz.h"
 
 // ---- resources ----
@@ -109,6 +112,13 @@ std::string FormatVirtualAddress(uint32_t address);
 void PumpWaitingMessages();
 // A text of the program by id.
 std::string CollectorText(int id);
+// The nine texts of the log-on dialogs, slot by slot.
+void LoadLogOnTexts(LogOnTexts& texts);
+// The log-on block of a unit from its collection request.
+UnitLogOnBlock LogOnBlockOf(const UnitCollectRequest& unit);
+// Section ZR2LOGC of TESK.INI, key LogCollectionOn.
+std::string LogCollectionOn();
+void SetLogCollectionOn(const char* value);
 
 // ============================================================ value page
 class LogPageInfo {
@@ -168,6 +178,59 @@ enum class PageOutcome {
 PageOutcome DecodeLogPageAnswer(const uint8_t* answer, size_t length, int family, bool hasPoint, int32_t pageStart,
                                 LogPageInfo& page, const std::function<void(const LogPageInfo&, int)>& handOver);
 
+// ============================================================ description model and check lists
+struct DeviceComponent {
+    std::string name, className;
+    int32_t cid = 0;
+};
+struct GroupParameter {
+    std::string text, address, dbid;
+};
+struct ParameterGroup {
+    std::string name;
+    std::vector<GroupParameter> parameters;
+};
+
+// What the job learned from a unit's description files.
+class CompContainer {
+public:
+    virtual ~CompContainer() = default;
+    void ClearComponents();
+    // The n-th component of class "cLogGroup" (n from 0).
+    bool GetLogGroup(int n, DeviceComponent& component) const;
+    uint16_t CountLogGroups() const;
+    // The display name of the parameter whose address is zr2.0.<first>.<second>.
+    bool FindParameterName(uint16_t first, uint16_t second, std::string& text) const;
+
+    std::vector<DeviceComponent> components;
+    std::vector<ParameterGroup> groups;
+};
+
+// The log groups to ask a unit about, and what it answered.
+class cConsCheckInfo {
+public:
+    virtual ~cConsCheckInfo() = default;
+    void ResetCheck();
+    void AddAsk(const ConsCheckItem& item);
+    void AddStored(const ConsCheckItem& item);
+    // The id at the read position (the position moves on); false at the end.
+    bool NextItem(uint16_t& id);
+    // As NextItem; kind 30 when the stored list has the id, else 2.
+    bool NextItemWithKind(uint16_t& id, uint16_t& kind);
+    // Reads a check answer; the flags are raised (set to 1), never cleared, except `complete`.
+    bool ReadCheckAnswer(const uint8_t* answer, size_t length, uint8_t* complete, uint8_t* checksumDiffers,
+                         uint8_t* flagSeen);
+    bool ReadFlagAnswer(const uint8_t* answer, size_t length);
+    bool IsChanged(uint16_t id) const;
+    bool IsFlagged(uint16_t id) const;
+    int CountFlagged() const;
+    uint16_t GetHeldCount() const { return heldCount; }
+    void SetHeldCount(uint16_t n) { heldCount = n; }
+
+    uint16_t heldCount = 0, deviceNumber = 0, askCount = 0, requestCount = 0, storedCount = 0, readPosition = 0;
+    std::vector<ConsCheckItem> askList, storedList;
+};
+
 // ============================================================ request telegrams
 constexpr size_t kGen2RecordSize = 573;
 
@@ -181,10 +244,21 @@ public:
                                           uint32_t componentCid);
     static void BuildLogPageRequest(uint8_t* record, const UnitCollectRequest& unit, const ZR2LOGDF& point,
                                     int32_t pageStart);
+    // Up to 45 (id, kind) pairs from the list's read position; kind 30 when the
+    // id is in the stored list too, else 2. The list's request count is set.
+    static void BuildCheckedParameterRequest(uint8_t* record, const UnitCollectRequest& unit, uint16_t device,
+                                             cConsCheckInfo& list);
+    // Up to 45 (id, 2) pairs from the list's read position.
+    static void BuildListedParameterRequest(uint8_t* record, const UnitCollectRequest& unit, uint16_t device,
+                                            cConsCheckInfo& list);
     // The record head of every request; `data` bytes follow from offset 33.
     static void Head(uint8_t* record, uint32_t unit, uint8_t object1, uint8_t object2, uint16_t device,
                      uint8_t service1, uint8_t service2, uint8_t service3, uint8_t code, size_t data);
 };
+
+// Stores a 573-byte request and posts it to the dispatcher with `code`; false
+// (nothing left in the store) when it could not go out.
+bool PostUnitRequest(HWND dispatcher, HWND from, const uint8_t* record, WORD code);
 
 // ---- the file transfer of description archives (one per process) ----
 enum class FileBlock {
@@ -201,11 +275,13 @@ bool StartFileFetch(const char* name, const char* folder, const UnitCollectReque
                     uint8_t* record);
 FileBlock HandleFileBlock(const uint8_t* answer, size_t length, uint8_t* ack);
 bool FileFetchActive();
+// The name of the file asked for last.
+std::string FileFetchName();
 void EndFileFetch();
 // The job operation after the last block: 7 (device.xml), 6 (pview.xml), 61 failed, 0 other files.
 int UnpackUnitArchive(const std::string& folder, const std::string& fileName);
 // Declares the encoding iso-8859-1 in the XML declaration of a pview.xml; true when rewritten.
-bool FixXmlDeclaration(const char* path);
+bool FixXmlDeclaration(const char* path, bool anyFile = false);
 
 // The unit description record of a job.
 class UploadingInfo {
@@ -217,6 +293,8 @@ public:
     const std::string& GetFolder() const { return m_folder; }
     void Reset() { componentIndex = componentCount = thirdCounter = 0; }
     uint16_t GetVersionWord() const { return versionWord; }
+    // The model of a system manager from its network row, asked from the unit when unknown.
+    void LoadSystemManagerVersion(uint32_t address);
 
     char16_t deviceName[33] = {};
     uint8_t extendedInfo = 0, infoByte = 0;
@@ -268,6 +346,34 @@ private:
 class ZR2LOGSCH;
 class DBCleanUp;
 
+class ZR2MsgServer;
+class DBZR2LogBackup;
+
+// How a job ends a unit it cannot go on with: the connections closed, the
+// unit's next collection pushed back, its failure event raised once.
+class AlarmFunc {
+public:
+    explicit AlarmFunc(ZR2MsgServer* job) : m_job(job) {}
+    virtual ~AlarmFunc() = default;
+    void SetScheduler(ZR2LOGSCH* schedule) { m_schedule = schedule; }
+    void EndConnectionOnFailure(uint16_t step);
+    void ReportRequestFailure(uint16_t operation);
+    void EndCollectionOnFailure(uint16_t step);
+    void EndLogOn(uint16_t code);
+    // The retry back-off; the row is rewritten.
+    void ScheduleRetry(ZR2LOGCL& record);
+    // Raises the event when the failures of the series call for it (true then).
+    static bool RaiseOnce(ZR2LOGCL& record);
+    void CreateTransferMarker();
+    void RemoveTransferMarker();
+    static void RemoveDescriptionFiles(const std::string& folder);
+
+private:
+    void CloseScheduleLine();
+    ZR2MsgServer* m_job;
+    ZR2LOGSCH* m_schedule = nullptr;
+};
+
 // The state of a collection job, read by the dialogs.
 struct JobStatus {
     int32_t state = 0;
@@ -278,50 +384,211 @@ struct JobStatus {
 
 class ZR2MsgServer : public CWnd {
 public:
-    ZR2MsgServer() = default;
+    ZR2MsgServer() : m_alarm(this) {}
+    ~ZR2MsgServer() override;
 
     void SetUnitKind(int kind) { m_kind = kind; }
     int UnitKind() const { return m_kind; }
     int32_t JobOperation() const { return m_jobOperation; }
+    int32_t PreviousOperation() const { return m_previousOperation; }
     int32_t CollectionStep() const { return m_collectionStep; }
     void SetCollectionStep(int32_t step) { m_collectionStep = step; }
     bool StopFlag() const { return m_stop; }
     HWND Dispatcher() const { return m_dispatcher; }
     HWND AlarmReceiver() const { return m_alarmReceiver; }
-    void SetSchedule(ZR2LOGSCH* schedule) { m_schedule = schedule; }
+    void SetSchedule(ZR2LOGSCH* schedule) {
+        m_schedule = schedule;
+        m_alarm.SetScheduler(schedule);
+    }
     ZR2LOGSCH* Schedule() const { return m_schedule; }
+    void SetParser(HWND parser) { m_parser = parser; }
+    void SetRetrieval(HWND retrieval) { m_retrieval = retrieval; }
+    void SetStore(DBZR2LogBackup* store) { m_storeWindow = store; }
+    DBZR2LogBackup* StoreWindow() const { return m_storeWindow; }
+    AlarmFunc& Alarm() { return m_alarm; }
     // The log group being collected.
     ZR2LogCol& CurrentGroup() { return m_current; }
-    // The step codes the job's windows sent it, last one last (the step routine's input).
+    // The step codes the job's windows sent it, last one last.
     const std::vector<int>& StepsReceived() const { return m_steps; }
+    const UnitCollectRequest& CurrentUnit() const { return m_unit; }
+    int32_t LogOnHandle() const { return m_logOnHandle; }
+    // The unit the schedule window logged on to, with what the log-on found out.
+    void AdoptUnit(const UnitCollectRequest& unit, const LogOnResult& result);
+    const LogOnResult& LogOnIdent() const { return m_logOnIdent; }
+    void SetLogOnHandle(int32_t handle) { m_logOnHandle = handle; }
+    UploadingInfo& Uploading() { return m_uploading; }
+    CompContainer& Components() { return m_components; }
+    DeviceComponent& CurrentComponent() { return m_component; }
+    cConsCheckInfo& DeviceGroups() { return m_deviceGroups; }
+    cConsCheckInfo& StoredGroups() { return m_storedGroups; }
+    bool UpdateConfirmed() const { return m_updateConfirmed != 0; }
+    uint8_t ConflictFlag(int n) const { return m_conflict[n - 1]; }
+    // The results of the store window's consistency pass (conflict flags 3 and 4).
+    void SetCheckResults(uint8_t checksumDiffers, uint8_t flagSeen) {
+        if (checksumDiffers) m_conflict[2] = 1;
+        if (flagSeen) m_conflict[3] = 1;
+    }
+    // The unit's collection row as the schedule window has it.
+    ZR2LOGCL& CollectRowCopy() { return m_collectRow; }
 
     // 0 reset the progress, 1 start a unit, 2 cancel.
     bool JobCommand(uint16_t command, const UnitCollectRequest& unit);
     bool RunJobOperation(uint16_t operation);
-    void SetJobState(int32_t state) { m_status.state = state; }
+    // 0 connect request, 1 log-on, 2 disconnect request.
+    int StartUnitConnection(const UnitCollectRequest& unit, int mode);
+    // The start of a point's collection: right after its newest stored sample,
+    // or the log period back from now when it has none.
+    int32_t LastStoredTime(int pointIndex);
+
+    void UpdateJobStatus(uint16_t total, uint16_t number, bool done, const char* text);
+    void GetJobStatus(int32_t& state, uint16_t& done, uint16_t& total, uint16_t& number, char* text) const;
+    void SetJobState(int32_t state);
+    void CountProgress();
+    void SetProgressTotal(uint16_t total);
+    void ClearProgressTotal() { m_status.total = 0; }
     const JobStatus& Status() const { return m_status; }
     // Asks every top-level window for the dispatcher (service 40) and the alarm receiver (50).
     void SearchServices();
 
+    // ---- description folders ----
+    // <working directory>/ZR2DesFile/Data, created when missing.
+    void SetDescriptionBase();
+    const std::string& DescriptionBase() const { return m_baseDir; }
+    // "%d.%dx%c" of the version's low byte, second byte / 10 and a letter or digit.
+    static std::string VersionText(uint32_t version, uint8_t letter);
+    // The folder of a unit's version; the unit's text keeps only letters and digits.
+    std::string VersionFolder(const char* unitText, uint32_t version, uint8_t letter) const;
+    void FetchDeviceDescription();
+    void FetchArchive(const char* name, uint16_t device);
+    // The next logged component of the device from the walk's position; false when none is left.
+    bool NextLoggedComponent();
+    // How the store window treats the current component's definition: 0 nothing
+    // known, 1 compare and write, 2 write new, 3 update, 4 unchanged.
+    int ComponentCheckState() const;
+    // The unit-information identity and name (the answer to 2502).
+    const LogOnResult& InfoIdent() const { return m_infoIdent; }
+    const char16_t* UnitName() const { return m_unitName; }
+    uint16_t DeviceNumber() const { return m_deviceNumber; }
+    static constexpr size_t kDefinitionRecordSize = 483;
+    void BuildDefinitionRecord(uint8_t* record) const;
+
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg LRESULT OnServiceAnswer(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceData(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnStepMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTraceAnswer(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
+public:
+    // ---- a system manager's log configuration (upload pages) ----
+    afx_msg LRESULT OnScConfigPage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnScConfigEnd(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnScUploadAbort(WPARAM wParam, LPARAM lParam);
+    const std::vector<ZR2LOGDF>& NewDefinitions() const { return m_newDefinitions; }
+
 private:
+    void InsertNewDefinitions();
+    void MergeDefinitions();
+    void EndUpload();
+    uint16_t NumberPoint(bool controller, uint16_t key, bool& appendHeads);
+    std::vector<ZR2LOGDF> m_newDefinitions;
+    std::vector<ZR2LOG> m_newLogRows;
+    std::vector<ZR2LOGDF> m_storedDefinitions;
+    std::vector<ZR2LOG> m_storedLogRows;
+    std::map<int32_t, ZR2LOG> m_parameterIndex;
+    std::map<uint16_t, uint16_t> m_controllerPoints, m_otherPoints;
+    bool m_firstGroupSeen = false;
+    uint16_t m_otherKey = 0;
+
+    void SetOperation(int32_t operation);
+    void SetStep(int32_t step);
+    void SendStep(HWND to, WORD code);
+    HWND StoreHwnd() const;
+    void AutomaticCollection();
+    void NextAutomaticPoint();
+    void ManualCollection();
+    void NextManualPoint();
+    void StartPoint(int index, WORD code);
+    void EndOfUnit();
+    void UnitAlarmRule();
+    void ConflictRule();
+    void ConflictQuestion2();
+    void ReportCannotConnect(int kind);
+    void PviewRoad();
+    void OnComponentDone();
+    bool ReadUnitInfoAnswer(const uint8_t* answer, size_t length);
+
     std::recursive_mutex m_lock;
+    AlarmFunc m_alarm;
     int m_kind = 0;
     int32_t m_jobOperation = 0, m_previousOperation = 0;
     int32_t m_collectionStep = 0, m_previousStep = 0;
+    int32_t m_prepared = 0;
     bool m_stop = false;
+    uint8_t m_updateConfirmed = 0;
+    uint8_t m_conflict[4] = {};
     uint16_t m_lastCommand = 0;
     HWND m_dispatcher = nullptr;
     HWND m_alarmReceiver = nullptr;
+    HWND m_parser = nullptr, m_retrieval = nullptr;
+    DBZR2LogBackup* m_storeWindow = nullptr;
     ZR2LOGSCH* m_schedule = nullptr;
+    GlobalStructHandle m_connectHandle = 0;
+    UnitCollectRequest m_pendingUnit{};
+    UnitCollectRequest m_unit{};
+    uint16_t m_deviceNumber = 0;
+    int32_t m_logOnHandle = 0;
+    LogOnResult m_logOnIdent{};
+    LogOnResult m_infoIdent{};
+    char16_t m_unitName[18] = {};
+    UploadingInfo m_uploading;
+    CompContainer m_components;
+    DeviceComponent m_component;
+    cConsCheckInfo m_deviceGroups, m_storedGroups;
+    ZR2LOGCL m_collectRow{};
     JobStatus m_status;
     ZR2LogCol m_current;
     std::vector<int> m_steps;
+    std::string m_baseDir;
+};
+
+// ============================================================ description files
+// Reads a unit's description files into its job's model (and writes
+// groups.xml while pview.xml is read). The readers keep their state between
+// documents of the same kind.
+class xmlParserClass {
+public:
+    explicit xmlParserClass(ZR2MsgServer* job);
+    virtual ~xmlParserClass();
+    // kind: "device.xml", "pview.xml" or "groups.xml"; 0 when read without errors.
+    int32_t ParseDescriptionFile(const std::string& kind, const std::string& path);
+
+private:
+    struct Handlers;
+    ZR2MsgServer* m_job;
+    std::unique_ptr<Handlers> m_handlers;
+};
+
+// The parser window of a collector group: the job's work orders on the
+// description files and the unit's log groups.
+class ZR2XmlParser : public CWnd {
+public:
+    explicit ZR2XmlParser(ZR2MsgServer* job) : m_job(job), m_parser(job) {}
+    xmlParserClass& Parser() { return m_parser; }
+    afx_msg LRESULT OnStep(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceData(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceAnswer(WPARAM wParam, LPARAM lParam);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string PathOf(const char* file) const;
+    bool Post(const uint8_t* record);
+    void TellJob(WORD code);
+    ZR2MsgServer* m_job;
+    xmlParserClass m_parser;
 };
 
 // ============================================================ log tables
@@ -360,6 +627,16 @@ void RecomputeNextCollection(ZR2LOGCL& record);
 void FormatUnitVersion(char* text, size_t size, char suffix, uint16_t version);
 // A statement record of the Ex calls: kind and text, both table names empty.
 DbExRequest MakeExRequest(int16_t kind, const std::string& text, const char* tableNames = nullptr);
+// printf into a string.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A read through a statement tail (kind 1).
+DbStatus ReadByTail(const char* table, short keyNo, void* key, short keyLen, void* record, short recordLen, short op,
+                    const std::string& tail);
+// One point of a system manager for its collection worker.
+SCLogPoint MakeSCLogPoint(uint32_t address, uint16_t grpCid, uint16_t group, uint16_t probe, uint8_t logType,
+                          uint16_t cid, uint16_t vid);
+// The log-on of a system manager at `host` on behalf of `owner`.
+int32_t ConnectSystemManager(HWND owner, const UnitCollectRequest& unit, const char* host);
 
 // ---- merging a page into the sample rows ----
 // Rows inserted during the collection (set to 0 by the consistency pass).
@@ -424,6 +701,21 @@ public:
     bool WatchArmed() const { return m_watchArmed; }
 
     bool StartUnitCollectionRun(int mode, const UnitCollectRequest& unit);
+    // One step of a unit's collection run: 0 connect, 1 log on and start, 2 disconnect.
+    int32_t StartCollectionRun(const UnitCollectRequest& unit, int mode);
+    // A collection asked for by the manual dialog: groups as (group, log type).
+    bool QueueManualCollection(const UnitCollectRequest& unit, uint32_t address,
+                               const std::vector<std::pair<uint16_t, uint8_t>>& groups);
+    // The last queued group and whether its definitions differ from the unit's.
+    bool TakeLastGroup(ZR2LogCol& group, bool& changed);
+    // The last queued group whose definitions agree with the unit's (the others are dropped).
+    bool TakeNextUnchanged(ZR2LogCol& group);
+    // The consistency check of the queued groups (job operation 20 or 26).
+    void ConsistencyCheck(uint16_t operation);
+    cConsCheckInfo& CheckList() { return m_check; }
+    GlobalStructHandle ConnectHandle() const { return m_connectHandle; }
+    void SetStep(int32_t step) { m_step = step; }
+    void SetStore(HWND store) { m_store = store; }
     // The retry back-off of a system manager that could not be connected.
     void RetryBackoff(ZR2LOGCL& record);
     static int32_t NextDailyCollectTime();
@@ -436,11 +728,18 @@ public:
     afx_msg LRESULT OnIcon(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnLogOnEnded(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTrace(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceAnswer(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceData(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSCDone(WPARAM wParam, LPARAM lParam);
 
 protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    int32_t LogOnUnit(const UnitCollectRequest& unit);
+    int32_t LogOnSystemManager(const UnitCollectRequest& unit);
+    bool SendCheckRequest();
+    void TellJob(WORD code);
     void SetTimerPeriod(UINT ms);
     void StopTimer();
     void ArmRunWatch();
@@ -463,6 +762,57 @@ private:
     UINT m_timerPeriod = 0;
     bool m_timerOn = false;
     bool m_watchArmed = false;
+    HWND m_store = nullptr;
+    GlobalStructHandle m_connectHandle = 0;
+    ConnectRecord m_connect{};
+    bool m_logOnInProgress = false;
+    bool m_disconnectPending = false;
+    uint8_t m_consistent = 0;
+    uint16_t m_checkOperation = 0;
+    uint16_t m_checkDevice = 0;
+    cConsCheckInfo m_check;
+    uint32_t m_scUnit = 0;
+    std::list<SCLogPoint> m_scPoints;
+};
+
+// ============================================================ store window
+class DBZR2LogBackup : public CWnd {
+public:
+    explicit DBZR2LogBackup(ZR2MsgServer* job) : m_job(job) {}
+    void SetPageReceiver(HWND receiver) { m_pageReceiver = receiver; }
+    int32_t KeepMinutes() const { return m_keepMinutes; }
+    // The unit's next collection time from its groups' times, stored with the row.
+    void ScheduleNextCollection(short keyNo, ZR2LOGCL& row);
+    void Answer(WORD code);
+
+    // ---- definition writers (a 483-byte unit definition record) ----
+    void WriteNewDefinition(const uint8_t* record);
+    void WriteDefinition(const uint8_t* record, bool update);
+    void CompareAndWriteDefinition(const uint8_t* record);
+    void RemoveGroup(uint16_t group);
+    bool RemoveVanishedGroups();
+    // ---- consistency pass of the stored definitions ----
+    void RunConsistencyPass();
+
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
+    afx_msg LRESULT OnStep(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceData(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnServiceAnswer(WPARAM wParam, LPARAM lParam);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool ReadRecord(GlobalStructHandle h, void* record, size_t size);
+    struct Definition;
+    Definition Build(const uint8_t* record) const;
+    void InsertLogRows(const Definition& d);
+    void UpdateCollectState(const Definition& d);
+    bool SendConsistencyRequest();
+    ZR2MsgServer* m_job;
+    uint8_t m_consistent = 0;
+    HWND m_pageReceiver = nullptr;
+    int32_t m_keepMinutes = 525600;
 };
 
 // ============================================================ log page retrieval
@@ -511,6 +861,10 @@ public:
     static time_t NextRunTime(time_t now, int deleteHour);
     void DailyCleanUp();
     void DeleteOldSamples(const ZR2LOGCL& row);
+    // The stored logs of the chosen groups (group, log type) of a unit, in two
+    // passes (count, delete) under a progress dialog; the rows deleted.
+    int DeleteUnitLogs(uint32_t uVirAddr, const std::vector<std::pair<uint16_t, uint8_t>>& groups);
+    static bool UnitHasSamples(uint32_t uVirAddr);
     short OptimizeUnitTable(uint32_t uVirAddr);
     // Waits for the optimisations that run in the background.
     void WaitForOptimisation();
@@ -524,6 +878,7 @@ protected:
 
 private:
     void Arm(time_t now);
+    int DeleteGroupPoints(ZR2LOG_KEY0 key, int pass, class CProgressDlg& progress);
     ZR2MsgServer* m_job = nullptr;
     uint8_t m_deleteHour = 3;
     uint16_t m_optimizeInterval = 1;
@@ -586,7 +941,13 @@ struct CollectorGroup {
     ZR2MsgServer* job = nullptr;
     ZR2LOGSCH* schedule = nullptr;
     DBCleanUp* cleanUp = nullptr;
+    ZR2XmlParser* parser = nullptr;
+    ZR2LogRetrieve* retrieval = nullptr;
+    DBZR2LogBackup* store = nullptr;
 };
+
+// Names the windows of a group to each other.
+void WireCollectorGroup(CollectorGroup& group);
 
 class ProgDlgForZRSC : public CDialog {
 public:
@@ -594,6 +955,62 @@ public:
     BOOL Create(CWnd* parent) { return CDialog::Create(IDD_PROGRESS, parent); }
     void OnCancel() override;
 };
+
+// The progress of a long operation of the manual collection dialog: modeless,
+// its owner disabled while it lives; Stop is handed to the parent.
+class CProgressDlg : public CDialog {
+public:
+    CProgressDlg() : CDialog(IDD_PROGRESS) {}
+    BOOL Create(CWnd* parent) { return CDialog::Create(IDD_PROGRESS, parent); }
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+    afx_msg void OnDestroy();
+    bool Cancelled() const { return m_cancel != 0; }
+    void SetLines(const char* first, const char* second);
+    void SetRange(int low, int high);
+    void SetStep(int step);
+    void StepIt();
+    void EnableStop(bool on);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HWND m_owner = nullptr;
+    int32_t m_cancel = 0;
+    bool m_disabledOwner = false;
+};
+
+// One chosen log group of a unit.
+struct GroupSelection {
+    uint16_t group;
+    uint8_t logType;
+    uint16_t grpCid;
+};
+// A unit's collection state row (zero but for the address and device number),
+// the table created when missing; false when it could not be made.
+bool CreateCollectStateRow(uint32_t address, uint16_t device);
+// Switches the chosen groups of a unit to manual or automatic collection in
+// ZR2LOGCL and in their head rows; the schedule window hears of a due unit.
+// False (after the database error box) when a table call failed.
+bool SetCollectMode(int family, const UnitCollectRequest& unit, const std::vector<GroupSelection>& groups, bool manual,
+                    HWND schedule, CProgressDlg* progress);
+
+// Marks a system manager's point as a food-safety log (log type 0) or an
+// ordinary one (1) in its definition, its parameter line and its samples.
+// False when the unit has no network entry or the point is not stored.
+bool SetFoodSafety(uint32_t address, uint16_t group, uint16_t probe, bool on);
+
+// What of a system manager is to be deleted: the whole unit, or groups
+// (whole ones, or their chosen points).
+struct SCDeleteGroup {
+    uint16_t group = 0;
+    bool whole = false;
+    bool ownGroup = false;  // the system manager's own log group (its model's name)
+    std::vector<uint16_t> probes;
+};
+void DeleteSystemManagerLogs(uint32_t address, bool wholeUnit, const std::vector<SCDeleteGroup>& groups,
+                             CProgressDlg* progress);
 
 class CMainFrame : public CFrameWnd {
 public:

@@ -72,8 +72,24 @@ struct SCLogRequest {
     SCLogRequestEntry entries[13];
 };
 
+// The connection of a unit through the dispatcher (requests 118 and 119).
+struct ConnectRecord {
+    uint8_t bytes[13];
+};
+
+// One log group of a check list.
+struct ConsCheckItem {
+    uint16_t number;    // log-group number
+    uint16_t id;        // the log group's component id: the key of every lookup
+    uint8_t started;    // the stored definition's started bit
+    int32_t checksum;   // the stored definition's checksum
+    int32_t state;      // 0 checksum equal, 1 checksum differs, 2 flag set, 4 flag clear
+};
+
 #pragma pack(pop)
 
+static_assert(sizeof(ConnectRecord) == 13);
+static_assert(sizeof(ConsCheckItem) == 13 && offsetof(ConsCheckItem, checksum) == 5);
 static_assert(sizeof(UnitCollectRequest) == 153);
 static_assert(offsetof(UnitCollectRequest, logOn) == 8 && offsetof(UnitCollectRequest, byAfterLogOn) == 84 &&
               offsetof(UnitCollectRequest, wCallBack) == 85 && offsetof(UnitCollectRequest, szName) == 87);

@@ -61,13 +61,7 @@ bool ZR2LogRetrieve::RequestPage() {
     if (unit.uVirAddr == 0) unit.uVirAddr = point.uVirAddr;
     uint8_t record[kGen2RecordSize];
     MessageGen::BuildLogPageRequest(record, unit, point, start);
-    const GlobalStructHandle h = ZRGlobalAddStructC(record, sizeof record);
-    if (!h) return false;
-    if (!PostMsgLong(m_job->Dispatcher(), WM_SVC_REQUEST2, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hWnd)),
-                     SvcHalves(h, kPageRequest))) {
-        ZRGlobalDeleteStructC(h);
-        return false;
-    }
+    if (!PostUnitRequest(m_job->Dispatcher(), m_hWnd, record, kPageRequest)) return false;
     m_progressIndex = (point.wLogGrp - 1) * 10 + point.wLogProb;
     m_waiting = true;
     SetTimer(kAnswerTimer, kAnswerTimeoutMs);

@@ -38,6 +38,29 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDS_MENU_SC_CANCEL, "Cancel Auto Collect(ZR-SC)"},
         {IDS_REQUEST_FROM_HISTVIEW, "Collection request has come from Histview"},
     };
+    // The texts of the log-on dialogs and of the conflict questions.
+    static const std::pair<UINT, const char*> kMore[] = {
+        {1, "OK"},
+        {60, "Checking System password"},
+        {61, "Enter System Password"},
+        {62, "Password"},
+        {63, "Dest.Name"},
+        {66, "Connecting..."},
+        {67, "Connecting to Network"},
+        {68, "Waiting for Callback...."},
+        {133, "Cancel"},
+        {140, "Checking consistency..."},
+        {142, "Uploading..."},
+        {147, "Deleting Historical LogData."},
+        {148, "Deleting..."},
+        {154, "Unable to upload. No logs defined!\nPlease create logs on the site."},
+        {200, "Conflict found"},
+        {202, "Updating ZRM can result in loss of historical LOGDATA !"},
+        {203, "Do you still want to update ZRM ?"},
+        {204, "Do you still want to continue ?"},
+        {1059, "Conflict between ZRM and ZR-SC log definition."},
+    };
+    for (const auto& [id, text] : kMore) r.strings[id] = text;
     r.icons = {IDI_ZR2LOGC, IDI_ZR2LOGC_WAIT};
     r.version.file = {3, 2, 0, 5};
     r.version.strings = {{"FileVersion", "3, 2, 0, 5"}, {"ProductName", "ZRM"}};

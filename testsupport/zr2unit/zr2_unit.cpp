@@ -187,6 +187,147 @@ LRESULT Zr2UnitStandIn::Transfer(HWND sender, LPARAM lParam) {
     return 0;
 }
 
+namespace {
+// The request a handle names, taken from the store.
+void TakeRequest(LPARAM lParam, uint8_t* r) {
+    const GlobalStructHandle h = LOWORD(lParam);
+    ZRGlobalReadStructC(h, r, 573);
+    ZRGlobalDeleteStructC(h);
+}
+void Answer(HWND sender, HWND from, const std::vector<uint8_t>& a, WORD code) {
+    const GlobalStructHandle back = ZRGlobalAddStructC(a.data(), static_cast<WORD>(a.size()));
+    if (back) PostMessage(sender, WM_SVC_DATA, reinterpret_cast<WPARAM>(from), MAKELONG(back, code));
+}
+}  // namespace
+
+LRESULT Zr2UnitStandIn::Line(HWND sender, LPARAM lParam) {
+    line_.push_back({HIWORD(lParam), LOWORD(lParam)});
+    const bool refuse = HIWORD(lParam) == 118 && refuseConnect;
+    PostMessage(sender, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(window_),
+                MAKELONG(refuse ? 0 : FB_ACCEPTED, HIWORD(lParam)));
+    return 0;
+}
+
+LRESULT Zr2UnitStandIn::LogOn(HWND sender, LPARAM lParam) {
+    uint8_t r[573] = {};
+    TakeRequest(lParam, r);
+    std::vector<uint8_t> a(r, r + 573);
+    std::memset(&a[33], 0, 573 - 33);
+    if (HIWORD(lParam) == 103) {
+        ++logOns;
+        if (refuseLogOn) {
+            PostMessage(sender, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(window_), MAKELONG(0, 103));
+            return 0;
+        }
+        a[33] = 0;  // logged on
+    } else {
+        a[33] = 255;  // the identity: network 3, unit A 0 12, status 5
+        a[37] = 'A';
+        a[38] = 0;
+        a[39] = 12;
+        a[46] = 5;
+        a[47] = 0;
+        a[49] = 1;
+        a[51] = 3;
+    }
+    Answer(sender, window_, a, HIWORD(lParam));
+    return 0;
+}
+
+void Zr2UnitStandIn::ParameterList(HWND sender, const uint8_t* r) {
+    const uint16_t cid = static_cast<uint16_t>(r[33] << 8 | r[34]);
+    const Zr2Component c = components_.count(cid) ? components_[cid] : Zr2Component{};
+    std::vector<uint8_t> a(573, 0);
+    std::memcpy(&a[19], r + 19, 4);
+    a[32] = 0x2D;
+    uint8_t* p = &a[33];
+    uint16_t n = 1;
+    auto item = [&] { p = Put16(Put16(Put16(p, cid), n++), 0); };
+    item();
+    for (char16_t ch : c.name) p = Put16(p, ch);
+    p = Put16(p, 0);
+    item();
+    *p++ = c.started;
+    item();
+    *p++ = c.logType;
+    item();
+    p = Put32(p, c.interval);
+    item();
+    p = Put32(p, c.value2);
+    item();
+    p = Put16(p, c.period);
+    item();
+    p = Put16(p, c.logDid);
+    for (size_t i = 0; i < 10; ++i) {
+        const auto pair = i < c.points.size() ? c.points[i] : std::pair<uint16_t, uint16_t>{0, 0};
+        item();
+        p = Put16(p, pair.first);
+        item();
+        p = Put16(p, pair.second);
+    }
+    item();
+    p = Put32(p, c.value5);
+    item();
+    p = Put32(p, c.value6);
+    item();
+    p = Put32(p, c.checksum);
+    const uint32_t stated = static_cast<uint32_t>(p - &a[33]) + 10;
+    std::memcpy(&a[11], &stated, 4);
+    Answer(sender, window_, a, 2510);
+}
+
+LRESULT Zr2UnitStandIn::UnitInfo(HWND sender, LPARAM lParam) {
+    uint8_t r[573] = {};
+    TakeRequest(lParam, r);
+    std::vector<uint8_t> a(573, 0);
+    std::memcpy(&a[19], r + 19, 4);
+    a[32] = 0x2D;
+    uint8_t* p = &a[33];
+    for (char16_t ch : unitName) p = Put16(p, ch);
+    p = Put16(p, 0);
+    static const char kHex[] = "0123456789ABCDEF";
+    for (uint8_t b : identity) {
+        *p++ = static_cast<uint8_t>(kHex[b >> 4]);
+        *p++ = static_cast<uint8_t>(kHex[b & 15]);
+    }
+    const uint32_t stated = static_cast<uint32_t>(p - &a[33]);
+    std::memcpy(&a[11], &stated, 4);
+    Answer(sender, window_, a, 2502);
+    return 0;
+}
+
+LRESULT Zr2UnitStandIn::Check(HWND sender, LPARAM lParam) {
+    uint8_t r[573] = {};
+    TakeRequest(lParam, r);
+    if (r[29] == 0xD2) {  // a parameter list
+        ParameterList(sender, r);
+        return 0;
+    }
+    ++checks;
+    uint32_t length = 0;
+    std::memcpy(&length, r + 11, 4);
+    std::vector<uint8_t> a(573, 0);
+    std::memcpy(&a[19], r + 19, 4);
+    a[32] = 0x2D;
+    uint8_t* p = &a[33];
+    for (size_t at = 33; at + 4 <= 33 + std::min<size_t>(length, 540); at += 4) {
+        const uint16_t id = static_cast<uint16_t>(r[at] << 8 | r[at + 1]);
+        const uint16_t kind = static_cast<uint16_t>(r[at + 2] << 8 | r[at + 3]);
+        p = Put16(Put16(Put16(p, id), kind), 0);
+        if (kind == 30) {
+            auto it = checksums_.find(id);
+            p = Put32(p, static_cast<uint32_t>(it == checksums_.end() ? 0 : it->second));
+        } else {
+            auto it = flags_.find(id);
+            *p++ = it == flags_.end() ? 0 : it->second;
+        }
+    }
+    const uint32_t stated = static_cast<uint32_t>(p - &a[33]) + 10;
+    std::memcpy(&a[11], &stated, 4);
+    Answer(sender, window_, a, 2510);
+    return 0;
+}
+
 LRESULT CALLBACK Zr2UnitStandIn::Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     Zr2UnitStandIn* self = Current();
     if (self && msg == WM_SVC_FIND && HIWORD(lParam) == SVC_FIELDBUS) {
@@ -194,6 +335,12 @@ LRESULT CALLBACK Zr2UnitStandIn::Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lP
                     MAKELONG(FB_ACCEPTED, SVC_FIELDBUS));
         return 1;
     }
+    if (self && msg == WM_SVC_REQUEST && (HIWORD(lParam) == 118 || HIWORD(lParam) == 119))
+        return self->Line(reinterpret_cast<HWND>(wParam), lParam);
+    if (self && msg == WM_SVC_REQUEST2 && (HIWORD(lParam) == 103 || HIWORD(lParam) == 2080))
+        return self->LogOn(reinterpret_cast<HWND>(wParam), lParam);
+    if (self && msg == WM_SVC_REQUEST2 && HIWORD(lParam) == 2502) return self->UnitInfo(reinterpret_cast<HWND>(wParam), lParam);
+    if (self && msg == WM_SVC_REQUEST2 && HIWORD(lParam) == 2510) return self->Check(reinterpret_cast<HWND>(wParam), lParam);
     if (self && msg == WM_SVC_REQUEST2 && HIWORD(lParam) == 2520) return self->Request(reinterpret_cast<HWND>(wParam), lParam);
     if (self && msg == WM_SVC_REQUEST2 && (HIWORD(lParam) == 2500 || HIWORD(lParam) == 2501))
         return self->Transfer(reinterpret_cast<HWND>(wParam), lParam);

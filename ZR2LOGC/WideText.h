@@ -1,0 +1,53 @@
+// Wide texts of the log rows: copies, 8-bit forms, and the log rows that
+// follow from a definition row.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "ZR2LOG.h"
+#include "ZR2LOGDF.h"
+
+template <size_t N>
+void CopyWide(char16_t (&to)[N], const char16_t* from) {
+    std::memset(to, 0, sizeof to);
+    for (size_t i = 0; i + 1 < N && from[i]; ++i) to[i] = from[i];
+}
+
+// Each 8-bit character as the wide character of the same value.
+template <size_t N>
+void PutWide(char16_t (&to)[N], const std::string& from) {
+    std::memset(to, 0, sizeof to);
+    for (size_t i = 0; i + 1 < N && i < from.size(); ++i) to[i] = static_cast<unsigned char>(from[i]);
+}
+
+// At most `max` characters; a character above 255 becomes '?'.
+inline std::string NarrowText(const char16_t* text, size_t max) {
+    std::string s;
+    for (size_t i = 0; i < max && text[i]; ++i) s += text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';
+    return s;
+}
+
+// The log row of a definition row: its identity, and for a head its names;
+// `logDid` is the log row's device word.
+inline ZR2LOG LogRowOf(const ZR2LOGDF& d, uint16_t logDid) {
+    ZR2LOG l{};
+    l.byRecType = d.byRecType;
+    l.uVirAddr = d.uVirAddr;
+    l.wSMDid = d.wSMDid;
+    l.wLogGrp = d.wLogGrp;
+    l.wLogProbe = d.wLogProb;
+    l.wLogDid = logDid;
+    l.byLogType = d.byLogType;
+    if (d.byRecType == 0) {
+        CopyWide(l.u_LogStmDat.szSiteName, d.u_StmDat.szSiteName);
+        CopyWide(l.u_LogStmDat.szDeviceName, d.u_StmDat.szDeviceName);
+        CopyWide(l.u_LogStmDat.szLogGrpName, d.u_StmDat.szLogGrpName);
+    } else {
+        l.wCid = d.wCid;
+        l.wVid = d.wVid;
+        l.UniqueId = d.UniqueId;
+        l.lDelTime = 1;
+    }
+    return l;
+}

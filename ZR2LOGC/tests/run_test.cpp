@@ -1,0 +1,457 @@
+// A unit's collection run from the schedule's tick to the disconnection,
+// against the second-generation unit stand-in and the real database: the
+// connection, the log-on, the description steps (a small parser stand-in),
+// the check of the queued groups, the pages of every point, the merge, the
+// disconnection and the end of the job; a lost page answer that ends the
+// job and the next run that resumes; refused connections and log-ons.
+#include <cstring>
+#include <map>
+
+#include "CollectorDbTest.h"
+#include "zrplatform/msgbox.h"
+#include "zrtest/zr2_unit.h"
+
+namespace {
+
+using namespace collectortest;
+
+constexpr uint32_t kUnit = (3u << 26) | (1u << 18) | (2u << 10) | 4u;
+const std::string kSplit = "ZR2LOG_" + std::to_string(kUnit);
+
+// The description parser's part: device.xml read (7 -> 8), the log groups
+// checked (48 -> 50).
+struct Parser {
+    static Parser*& Current() {
+        static Parser* p = nullptr;
+        return p;
+    }
+    HWND window = nullptr;
+    ZR2MsgServer* job = nullptr;
+    std::vector<int> orders;
+    Parser() {
+        Current() = this;
+        window = zrtest::MakeHarnessWindow("CollectorTestParser", Proc);
+    }
+    ~Parser() {
+        DestroyWindow(window);
+        Current() = nullptr;
+    }
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+        Parser* p = Current();
+        if (p && msg == WM_ZR2_STEP) {
+            const WORD code = HIWORD(lParam);
+            p->orders.push_back(code);
+            const HWND job = reinterpret_cast<HWND>(wParam);
+            if (code == 7) SendMessage(job, WM_ZR2_STEP, reinterpret_cast<WPARAM>(h), MAKELONG(0, 8));
+            if (code == 48) {
+                // The unit logs both groups (components 101 and 102).
+                CompContainer& model = p->job->Components();
+                model.components = {{"Temperatures", "cLogGroup", 101}, {"Pressures", "cLogGroup", 102}};
+                cConsCheckInfo& list = p->job->DeviceGroups();
+                list.ResetCheck();
+                for (uint16_t g = 1; g <= 2; ++g) list.AddAsk(ConsCheckItem{g, static_cast<uint16_t>(100 + g), 0, 0, 2});
+                SendMessage(job, WM_ZR2_STEP, reinterpret_cast<WPARAM>(h), MAKELONG(0, 50));
+            }
+            return 0;
+        }
+        return DefWindowProc(h, msg, wParam, lParam);
+    }
+};
+
+class Run : public CollectorDbTest {
+protected:
+    void SetUp() override {
+        CollectorDbTest::SetUp();
+        WritePrivateProfileString("ZR2LOGC", "LogCollectionOn", nullptr, TeskIniFile());
+        ZRSMAutoCollectRunning = 0;
+        g_now = Local(2026, 6, 10, 10, 0);
+        now_ = LocalWallSeconds(g_now);
+        c_ = std::make_unique<Collector>(kFamilySM);
+        auto make = [](CWnd& w) {
+            return w.CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr);
+        };
+        retrieval_ = std::make_unique<ZR2LogRetrieve>(c_->job.get());
+        store_ = std::make_unique<DBZR2LogBackup>(c_->job.get());
+        ASSERT_TRUE(make(*retrieval_));
+        ASSERT_TRUE(make(*store_));
+        group_.job = c_->job.get();
+        group_.schedule = c_->schedule.get();
+        group_.retrieval = retrieval_.get();
+        group_.store = store_.get();
+        WireCollectorGroup(group_);
+        c_->job->SetParser(parser_.window);
+        parser_.job = c_->job.get();
+        c_->job->SearchServices();
+        Pump();
+        ASSERT_EQ(c_->job->Dispatcher(), unit_.window());
+
+        AddUnit(kUnit, kFamilySM);
+        // Two groups of ten points, a week of five-minute samples each.
+        for (int g = 1; g <= 2; ++g) {
+            AddGroup(kUnit, g, 168, kFamilySM, 10, now_ - 60);
+            ASSERT_TRUE(db().exec("UPDATE ZR2LOGDF SET wGrpCid = " + std::to_string(100 + g) +
+                                  " WHERE wLogGrp = " + std::to_string(g)));
+        }
+        AddCollectRow(kUnit, {{1, now_ - 60}, {2, now_ - 60}}, now_ - 60);
+        for (uint16_t ch = 1; ch <= 20; ++ch) {
+            zrtest::Zr2Series s;
+            s.base = now_ - 7 * 86400;
+            s.interval = 300;
+            s.end = now_ - 300;
+            s.value = [ch](int64_t i) { return static_cast<uint32_t>((i * 13 + ch * 101) % 5000); };
+            series_[ch] = s;
+            unit_.series(ch, s);
+        }
+    }
+    void TearDown() override {
+        retrieval_->DestroyWindow();
+        store_->DestroyWindow();
+        retrieval_.reset();
+        store_.reset();
+        c_.reset();
+        ZRSMAutoCollectRunning = 0;
+        CollectorDbTest::TearDown();
+    }
+    size_t Count(int code) const {
+        size_t n = 0;
+        for (int s : c_->job->StepsReceived()) n += s == code;
+        return n;
+    }
+    // One tick of the schedule; pumps until the job has ended the unit (43).
+    bool Tick() {
+        const size_t ended = Count(43);
+        c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
+        return zrtest::PumpUntil([&] { return Count(43) > ended; }, 60000);
+    }
+    // Every stored sample of a channel compared with the series: the rows
+    // follow each other from sample `from` on; the count.
+    int Compare(uint16_t channel, int64_t from = 0) {
+        const zrtest::Zr2Series& s = series_[channel];
+        const int group = (channel - 1) / 10 + 1, point = (channel - 1) % 10 + 1;
+        int checked = 0;
+        int64_t expected = from;
+        for (auto& row : db().rows("SELECT lStartTime, u_LogDat_byMaxIdxUsed, HEX(u_LogDat_flDataTab) FROM " + kSplit +
+                                   " WHERE lStartTime > 0 AND wLogGrp = " + std::to_string(group) +
+                                   " AND wLogProbe = " + std::to_string(point) + " ORDER BY lStartTime")) {
+            const int64_t first = (std::stol(row[0]) - s.base) / s.interval;
+            EXPECT_EQ(first, expected) << "channel " << channel << ": rows follow each other";
+            const int count = std::stoi(row[1]);
+            for (int k = 0; k < count; ++k) {
+                uint8_t b[4];
+                for (int j = 0; j < 4; ++j)
+                    b[j] = static_cast<uint8_t>(std::stoi(row[2].substr(8 * k + 2 * j, 2), nullptr, 16));
+                float f;
+                std::memcpy(&f, b, 4);
+                EXPECT_EQ(f, static_cast<float>(s.value(first + k))) << "channel " << channel << " sample " << first + k;
+                ++checked;
+            }
+            expected = first + count;
+        }
+        return checked;
+    }
+    void Extend(int32_t end) {
+        for (auto& [ch, s] : series_) {
+            s.end = end;
+            unit_.series(ch, s);
+        }
+    }
+
+    zrtest::Zr2UnitStandIn unit_;
+    Parser parser_;
+    std::unique_ptr<Collector> c_;
+    std::unique_ptr<ZR2LogRetrieve> retrieval_;
+    std::unique_ptr<DBZR2LogBackup> store_;
+    CollectorGroup group_;
+    std::map<uint16_t, zrtest::Zr2Series> series_;
+    int32_t now_ = 0;
+};
+
+TEST_F(Run, AWeekOfTwentyPointsArrivesEqualToTheUnitsSeriesAndTheNextRunAddsOnlyTheNew) {
+    ASSERT_TRUE(db().exec("UPDATE VNETCNF SET szGrp3 = 'Bob''s cold room'"));
+    ASSERT_TRUE(Tick());
+    // The consistency pass wrote the unit's current name into its head rows.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE byRecType = 0 AND u_StmDat_szSiteName = 'Bob''s cold room'"),
+              "2");
+    const int week = 7 * 86400 / 300 - 1 + 1;  // base .. now - 300
+    for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), week) << "channel " << ch;
+
+    // The road of the run.
+    ASSERT_GE(unit_.line().size(), 2u);
+    EXPECT_EQ(unit_.line()[0].code, 118);
+    EXPECT_EQ(unit_.line()[1].code, 119);
+    EXPECT_EQ(unit_.line()[0].handle, unit_.line()[1].handle);
+    EXPECT_EQ(unit_.logOns, 1);
+    EXPECT_EQ(unit_.checks, 2) << "the stored definitions, then the queued groups";
+    EXPECT_EQ(parser_.orders, (std::vector<int>{7, 48}));
+    EXPECT_EQ(c_->job->JobOperation(), 0);
+    EXPECT_EQ(c_->job->CollectionStep(), 0);
+    EXPECT_EQ(c_->job->Status().state, 6);
+    EXPECT_EQ(c_->schedule->ConnectHandle(), 0);
+    EXPECT_EQ(ZRSMAutoCollectRunning.load(), 0);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGTM"), "0") << "the working table is emptied at the end";
+    // The unit's next collection lies ahead, its retry count cleared.
+    auto row = CollectRow(kUnit);
+    ASSERT_TRUE(row);
+    EXPECT_GT(row->lNextTimeToCollect, now_);
+    EXPECT_EQ(row->fColRetryCnt, 0);
+
+    // A disconnect asked again names no freed record.
+    EXPECT_EQ(c_->schedule->StartCollectionRun(UnitCollectRequest{}, 2), 0);
+    Pump();
+    EXPECT_EQ(unit_.line().size(), 2u);
+
+    // The next run, when it is due, adds only what is new up to its start.
+    const size_t requests = unit_.starts().size();
+    g_now += row->lNextTimeToCollect - now_ + 60;
+    const int32_t later = LocalWallSeconds(g_now);
+    Extend(later + 3000);  // the unit's clock runs a little ahead: nothing after the run's start is stored
+    ASSERT_TRUE(Tick());
+    const int total = static_cast<int>((later - 1 - series_[1].base) / 300) + 1;
+    for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), total) << "channel " << ch;
+    // The first page of every point started right after its last stored sample.
+    EXPECT_EQ(unit_.starts()[requests], now_ - 300 + 300);
+}
+
+TEST_F(Run, ALostPageAnswerEndsTheJobAndTheNextRunResumes) {
+    unit_.faults("ok,ok,lose");
+    c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return retrieval_->Waiting() && unit_.starts().size() == 3; }, 30000));
+    Pump();
+    ASSERT_TRUE(retrieval_->Waiting()) << "the third answer is lost";
+    const size_t ended = Count(43);
+    retrieval_->OnTimer(ZR2LogRetrieve::kAnswerTimer);  // its time has run out
+    // Asked to close again before the dispatcher answered: nothing more goes out.
+    EXPECT_EQ(c_->schedule->StartCollectionRun(UnitCollectRequest{}, 2), 1);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(43) > ended; }, 30000));
+    EXPECT_EQ(c_->job->JobOperation(), 0);
+    EXPECT_EQ(c_->job->CollectionStep(), 0);
+    ASSERT_EQ(unit_.line().size(), 2u);
+    EXPECT_EQ(unit_.line()[1].code, 119) << "the line is closed";
+    auto row = CollectRow(kUnit);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->fColRetryCnt, 1);
+    EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200) << "tried again in 20 minutes";
+    EXPECT_EQ(Compare(11), 600) << "the two pages that came are stored";
+    EXPECT_EQ(Compare(1), 0) << "the other group was dropped from the run";
+
+    // Twenty minutes later the unit is collected. The point that had its first
+    // pages goes on after its last sample; the others start a log period
+    // (a week) back from the new time.
+    g_now += 1260;
+    ASSERT_TRUE(Tick());
+    const int week = 7 * 86400 / 300;
+    const int64_t moved = (1260 + 299) / 300;
+    for (uint16_t ch = 1; ch <= 20; ++ch) {
+        const int64_t from = ch == 11 ? 0 : moved;
+        EXPECT_EQ(Compare(ch, from), week - from) << "channel " << ch;
+    }
+    row = CollectRow(kUnit);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->fColRetryCnt, 0);
+    EXPECT_GT(row->lNextTimeToCollect, LocalWallSeconds(g_now));
+}
+
+TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
+    unit_.refuseConnect = true;
+    c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
+    Pump();
+    ASSERT_EQ(unit_.line().size(), 1u);
+    EXPECT_EQ(c_->schedule->ConnectHandle(), 0) << "the connect record is given back";
+    EXPECT_EQ(unit_.logOns, 0);
+    EXPECT_TRUE(unit_.starts().empty());
+
+    auto row = CollectRow(kUnit);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->fColRetryCnt, 1);
+    EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200);
+    EXPECT_EQ(c_->job->CollectionStep(), 0) << "the job is free";
+
+    // A unit that refuses the log-on: the line is closed, the unit tried again later.
+    unit_.refuseConnect = false;
+    unit_.refuseLogOn = true;
+    g_now += 1260;
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(unit_.logOns, 1);
+    ASSERT_EQ(unit_.line().size(), 3u);
+    EXPECT_EQ(unit_.line()[2].code, 119);
+    EXPECT_TRUE(unit_.starts().empty());
+    row = CollectRow(kUnit);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->fColRetryCnt, 2);
+    EXPECT_EQ(row->lNextTimeToCollect, LocalWallSeconds(g_now) + 1200);
+    EXPECT_EQ(c_->job->CollectionStep(), 0);
+    EXPECT_EQ(c_->job->JobOperation(), 0);
+}
+
+TEST_F(Run, AGroupWhoseDefinitionTheUnitChangedIsNotCollectedAndTheConflictIsReportedOnce) {
+    unit_.checksum(102, 77);  // the unit's group 2 no longer matches its stored definition
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(unit_.checks, 2) << "the stored definitions differ, then the queued groups";
+    EXPECT_EQ(LogCollectionOn(), "0");
+    for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
+    for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
+    int conflicts = 0;
+    for (const SystemEventRecord& e : Receiver().events)
+        conflicts += std::string(e.text).find("Conflict between ZRM and ZR-SM log definition") != std::string::npos;
+    EXPECT_EQ(conflicts, 1);
+    EXPECT_EQ(c_->job->CollectionStep(), 0);
+}
+
+TEST_F(Run, AManualCollectionOfOneGroupCollectsItsPointsAndEndsTheJob) {
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    ASSERT_TRUE(c_->job->RunJobOperation(25));  // claimed as the dialog claims it
+    SetLogCollectionOn("1");  // as the dialog's Collect button writes it
+    const size_t before = Count(57) + Count(43);
+    ASSERT_TRUE(c_->schedule->QueueManualCollection(unit, kUnit, {{1, 1}}));
+    EXPECT_EQ(c_->job->Status().total, 10) << "ten points to collect";
+    // A second request while the run is open queues but starts nothing.
+    EXPECT_FALSE(c_->schedule->QueueManualCollection(unit, kUnit, {{1, 1}}));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(57) + Count(43) > before && c_->job->CollectionStep() == 0; },
+                                  60000));
+    for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
+    for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
+    EXPECT_EQ(unit_.line().back().code, 119);
+    EXPECT_EQ(unit_.checks, 2);
+    EXPECT_EQ(c_->job->Status().state, 6);
+}
+
+TEST_F(Run, AManualCollectionWithAConflictAsksBeforeItGoesOn) {
+    unit_.checksum(101, 77);  // group 1 differs from its stored definition
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    for (int answer : {IDNO, IDYES}) {
+        std::vector<std::string> boxes;
+        zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+            boxes.push_back(r.caption + ": " + r.text);
+            return answer;
+        });
+        c_->job->RunJobOperation(0);
+        ASSERT_TRUE(c_->job->RunJobOperation(25));
+        SetLogCollectionOn("1");
+        const size_t lines = unit_.line().size();
+        ASSERT_TRUE(c_->schedule->QueueManualCollection(unit, kUnit, {{1, 1}, {2, 1}}));
+        ASSERT_TRUE(zrtest::PumpUntil(
+            [&] { return unit_.line().size() == lines + 2 && c_->job->CollectionStep() == 0; }, 60000));
+        Pump();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Conflict found: Conflict between ZRM and ZR-SM log definition.\n\nDo you still want to "
+                            "continue ?\n\n");
+        // No: nothing is collected. Yes: the group that agrees with the unit is.
+        if (answer == IDNO) {
+            EXPECT_EQ(One("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                          "LOWER(table_name) = LOWER('" + kSplit + "')"),
+                      "0");
+            continue;
+        }
+        EXPECT_EQ(Compare(11), 7 * 86400 / 300);
+        EXPECT_EQ(Compare(1), 0) << "the group that differs is not collected";
+    }
+}
+
+TEST_F(Run, FailuresInARowRaiseTheEventOnceAndSpaceTheRetries) {
+    c_->schedule->BuildCollectionQueue();
+    AlarmFunc& alarm = c_->job->Alarm();
+    ZR2LOGCL& row = c_->schedule->CurrentCollectRow();
+    ASSERT_EQ(row.uVirAddr, kUnit);
+    std::vector<int32_t> delays;
+    std::vector<size_t> events;
+    for (int i = 0; i < 6; ++i) {
+        alarm.EndLogOn(66);
+        delays.push_back(CollectRow(kUnit)->lNextTimeToCollect - now_);
+        Pump();
+        events.push_back(Receiver().events.size());
+    }
+    EXPECT_EQ(delays, (std::vector<int32_t>{1200, 1200, 1200, 1200, 10800, 10800}));
+    EXPECT_EQ(events, (std::vector<size_t>{0, 0, 0, 0, 1, 1})) << "the event with the fifth failure, once";
+    EXPECT_NE(std::string(Receiver().events[0].text).find(CollectorText(IDS_COMMUNICATION_FAILURE).substr(0, 40)),
+              std::string::npos);
+    row.fColRetryCnt = 127;
+    row.fAlarmReported = 1;
+    alarm.ScheduleRetry(row);
+    EXPECT_EQ(CollectRow(kUnit)->fColRetryCnt, 0) << "the count wraps";
+    EXPECT_EQ(CollectRow(kUnit)->fAlarmReported, 1) << "and the reported bit stays";
+    EXPECT_EQ(CollectRow(kUnit)->lNextTimeToCollect, now_ + 1200);
+}
+
+TEST_F(Run, TheNextCollectionIsTheEarliestDefinedGroupWithinTheDayOrWeek) {
+    struct Case {
+        int weekly;
+        int32_t group1, group2, group3;  // group 3 has no definition
+        int32_t expected;                // 0: the time the row came with
+    };
+    const int32_t h = 3600;
+    for (const Case& c : std::vector<Case>{
+             {0, 2 * h, 1 * h, 0, 1 * h},         // two groups: the earlier
+             {0, 25 * h, 0, 0, 0},                // beyond the day
+             {1, 25 * h, 0, 0, 25 * h},           // within the week
+             {0, -h, 3 * h, 0, 3 * h},            // a past time never counts
+             {0, 0, 0, h / 2, 0},                 // nor a group without a definition
+         }) {
+        Ini("ZRLOG", "WeeklyCollect", c.weekly);
+        ZR2LOGCL row{};
+        row.uVirAddr = kUnit;
+        row.lNextTimeToCollect = 12345;
+        for (auto [g, t] : {std::pair{1, c.group1}, {2, c.group2}, {3, c.group3}})
+            row.lTimeToCollect[g - 1] = t ? now_ + t : 0;
+        store_->ScheduleNextCollection(0, row);
+        EXPECT_EQ(CollectRow(kUnit)->lNextTimeToCollect, c.expected ? now_ + c.expected : 12345)
+            << c.weekly << " " << c.group1 << " " << c.group2;
+    }
+    Ini("ZRLOG", "WeeklyCollect", 0);
+}
+
+TEST_F(Run, TheJobsStartCancelAndProgress) {
+    ZR2MsgServer& job = *c_->job;
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    // Busy or of no family: refused, nothing changes.
+    ASSERT_TRUE(job.RunJobOperation(15));
+    EXPECT_FALSE(job.JobCommand(1, unit));
+    EXPECT_EQ(job.CollectionStep(), 15);
+    job.RunJobOperation(16);
+    job.SetUnitKind(36);
+    EXPECT_FALSE(job.JobCommand(1, unit));
+    job.SetUnitKind(kFamilySM);
+    // A job already logged on (by the schedule) sends no connect request.
+    job.SetLogOnHandle(1);
+    EXPECT_TRUE(job.JobCommand(1, unit));
+    EXPECT_EQ(job.JobOperation(), 3);
+    Pump();
+    EXPECT_TRUE(unit_.line().empty());
+    job.SetLogOnHandle(0);
+    job.RunJobOperation(0);
+
+    // The stop path of an idle job closes nothing.
+    job.JobCommand(2, unit);
+    EXPECT_EQ(job.Status().state, 7);
+    EXPECT_FALSE(job.RunJobOperation(14));
+    EXPECT_FALSE(job.StopFlag());
+    EXPECT_EQ(job.JobOperation(), 0);
+    Pump();
+    EXPECT_TRUE(unit_.line().empty());
+
+    // Progress: done always ends in 6, texts are cut to 39 characters.
+    job.RunJobOperation(25);
+    job.UpdateJobStatus(12, 3, false, nullptr);
+    EXPECT_EQ(job.Status().total, 12);
+    job.SetCollectionStep(29);
+    job.UpdateJobStatus(0, 4, false, std::string(45, 'x').c_str());
+    EXPECT_EQ(job.Status().state, 3);
+    EXPECT_EQ(job.Status().done, 1);
+    EXPECT_EQ(std::string(job.Status().text), std::string(39, 'x'));
+    job.UpdateJobStatus(0, 0, true, nullptr);
+    EXPECT_EQ(job.Status().state, 6);
+    job.RunJobOperation(16);
+
+    // A refused connection of the job's own start ends the unit with the reason.
+    unit_.refuseConnect = true;
+    EXPECT_TRUE(job.JobCommand(1, unit));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(57) > 0; }, 30000));
+    EXPECT_EQ(unit_.line().size(), 1u) << "no disconnect for a line that was never opened";
+    EXPECT_EQ(job.Status().statusText.rfind("Can't not connect to ", 0), 0u);
+    EXPECT_EQ(job.Status().state, 7);
+    EXPECT_EQ(job.JobOperation(), 0);
+}
+
+}  // namespace
