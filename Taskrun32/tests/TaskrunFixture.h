@@ -156,8 +156,10 @@ protected:
         g_now = Local(2026, 3, 4, 10, 0);
         Disp() = Dispatcher{};
         Recv() = Receiver{};
-        Disp().window = zrtest::MakeHarnessWindow("DispatcherStandIn", DispatcherProc);
-        Recv().window = zrtest::MakeHarnessWindow("ReceiverStandIn", ReceiverProc);
+        if (standIns_) {
+            Disp().window = zrtest::MakeHarnessWindow("DispatcherStandIn", DispatcherProc);
+            Recv().window = zrtest::MakeHarnessWindow("ReceiverStandIn", ReceiverProc);
+        }
     }
     void TearDown() override {
         Stop();
@@ -248,6 +250,7 @@ protected:
 
     std::vector<std::string> boxes;
     std::unique_ptr<zrm::ScopedMessageBoxHandler> boxes_;
+    bool standIns_ = true;  // the dispatcher and receiver stand-in windows
 };
 
 }  // namespace trtest
