@@ -266,3 +266,32 @@ TEST_F(Machine, ADialUpGatewayIsAskedToCallBackAndItsCallbackIsBookedOrMissed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Machine, ClosingReleasesTheOpenConnectionAndEndsAfterOneSecond) {
+    Disp().answers.erase(kCodeScanGen1);
+    Gateway(1, 125, "North");
+    ScanRowFor("001:125", g_now - 60);
+    Run();
+    EXPECT_EQ(db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn LIKE 'TASKRUN3%'").size(), 1u);
+    WaitingTick();
+    ASSERT_TRUE(WaitFor([] { return Tr().state == 5; }, 5000));
+    const size_t releases = Disp().Count(kCodeRelease);
+    const HWND main = Tr().mainWindow;
+    SendMessage(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Tr().scanWindow, nullptr);
+    EXPECT_EQ(Tr().scanIcon, nullptr);
+    EXPECT_TRUE(db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn LIKE 'TASKRUN3%'").empty());
+    EXPECT_EQ(Disp().Count(kCodeRelease), releases + 1);
+    EXPECT_TRUE(IsWindow(main));  // the close timer still runs
+    bool quit = false;
+    ASSERT_TRUE(WaitFor([&] {
+        MSG m;
+        if (PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) quit = true;
+        return quit;
+    }, 5000));
+    EXPECT_FALSE(IsWindow(main));
+}
+
+}  // namespace
