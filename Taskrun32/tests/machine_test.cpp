@@ -61,6 +61,29 @@ TEST_F(Machine, FirstTicksCreateTheWindowsThenTheIconThenScan) {
     EXPECT_FALSE(Tr().closing);
 }
 
+TEST_F(Machine, ASecondGenerationUnitIsScannedByItsVirtualAddress) {
+    VNETCNF u{};
+    u.vn_u_vnag_uGrp1 = 1;
+    u.vn_u_vnag_uGrp2 = 2;
+    u.vn_u_vnag_uGrp3 = 3;
+    u.vn_u_vnag_uGrp4 = 1001;
+    u.vn_MsgType = 35;
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &u, sizeof u), 0);
+    ScanRowFor("003", g_now - 60, "01", "002");
+    Run();
+    Tick();
+    ASSERT_EQ(Disp().got.size(), 3u);
+    EXPECT_EQ(Disp().got[0].code, kCodeConnect);
+    EXPECT_EQ(Disp().got[0].bytes[0], 35);
+    uint32_t a;
+    std::memcpy(&a, &Disp().got[0].bytes[2], 4);
+    EXPECT_EQ(a, u.vn_u_vna_uVirAddr);
+    EXPECT_EQ(Disp().got[1].code, kCodeGen2);
+    EXPECT_EQ(Disp().got[1].bytes.size(), kFieldbusGen2Size);
+    EXPECT_EQ(Disp().got[2].code, kCodeRelease);
+    EXPECT_EQ(Num("003", "tScanTimeTrn"), g_now);
+}
+
 TEST_F(Machine, WithoutTheReceiverNothingIsScanned) {
     Gateway(1, 125, "North");
     ScanRowFor("001:125", g_now - 60);

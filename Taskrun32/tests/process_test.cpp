@@ -94,8 +94,8 @@ TEST_F(Plant, ASilentAndARefusingUnitRaiseTheirAlarmsWhileTheOthersAreScannedOnT
         std::snprintf(adr, sizeof adr, "%03d:125", 11 + n);
         ScanRowFor(adr, g_now - 60);
     }
-    zrtest::UnitPeer manager({"127.0.0.2"});
-    manager.set("mac=00:D0:EA:01:12:34", 0);
+    zrtest::UnitPeer manager({"127.0.0.2", "127.0.0.3"});
+    manager.set("mac=00:D0:EA:01:12:34", 0);  // the second keeps the blocked model's address
     VNETCNF sm{};
     sm.vn_u_vnag_uGrp1 = 1;
     sm.vn_u_vnag_uGrp2 = 2;
@@ -107,6 +107,10 @@ TEST_F(Plant, ASilentAndARefusingUnitRaiseTheirAlarmsWhileTheOthersAreScannedOnT
     std::snprintf(sm.ro_szNo, sizeof sm.ro_szNo, "%s", manager.host(0).c_str());
     ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
     ScanRowFor("003", g_now - 60, "01", "002");
+    sm.vn_u_vnag_uGrp3 = 4;
+    std::snprintf(sm.ro_szNo, sizeof sm.ro_szNo, "%s", manager.host(1).c_str());
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
+    ScanRowFor("004", g_now - 60, "01", "002");
 
     // The frame waits for the dispatcher; the programs start.
     Start();
@@ -147,6 +151,7 @@ TEST_F(Plant, ASilentAndARefusingUnitRaiseTheirAlarmsWhileTheOthersAreScannedOnT
         EXPECT_EQ(Num(a, "lTimeToScan"), t0 + 120 * 60) << a;
     }
     EXPECT_EQ(Num("013:125", "byScanRetryCnt"), 1);
+    EXPECT_EQ(Col("004", "szZRASysAdr"), "<none>");  // the blocked model left the table, unscanned
 
     // The second gateway stops answering; the refusing one is tried again
     // after its retry cycle and raises its alarm.
