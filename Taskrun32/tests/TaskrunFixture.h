@@ -237,6 +237,20 @@ protected:
         r.r.tScanTimeRcv = -1;
         ASSERT_TRUE(InsertScanRow(r));
     }
+    // A unit row of the given kind (35 or 37) at domain:subnet:system address.
+    VNETCNF UnitRow(unsigned domain, unsigned subnet, unsigned sys, int16_t kind, const std::u16string& site = u"",
+                    const std::string& host = "") {
+        VNETCNF u{};
+        u.vn_u_vnag_uGrp1 = domain;
+        u.vn_u_vnag_uGrp2 = subnet;
+        u.vn_u_vnag_uGrp3 = sys;
+        u.vn_u_vnag_uGrp4 = 1001;
+        u.vn_MsgType = kind;
+        std::copy(site.begin(), site.end(), u.szGrp3);
+        std::snprintf(u.ro_szNo, sizeof u.ro_szNo, "%s", host.c_str());
+        EXPECT_EQ(DbInsertC("VNETCNF", 0, &u, sizeof u), 0);
+        return u;
+    }
     // A column of a scan row, as text.
     std::string Col(const char* sysAdr, const char* column) {
         auto rows = db().rows(std::string("SELECT ") + column + " FROM ZRASCANNEXT WHERE szZRASysAdr='" + sysAdr + "'");

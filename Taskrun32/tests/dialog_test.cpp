@@ -114,15 +114,7 @@ TEST_F(Dialog, CancelAfterAddAndRemoveLeavesTheTableAsItWas) {
 }
 
 TEST_F(Dialog, OptionsAreWrittenAtOnce) {
-    VNETCNF sm{};
-    sm.vn_u_vnag_uGrp1 = 1;
-    sm.vn_u_vnag_uGrp2 = 2;
-    sm.vn_u_vnag_uGrp3 = 3;
-    sm.vn_u_vnag_uGrp4 = 1001;
-    sm.vn_MsgType = 37;
-    const std::u16string site = u"Hall";
-    std::copy(site.begin(), site.end(), sm.szGrp3);
-    ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
+    UnitRow(1, 2, 3, 37, u"Hall");
     ScanRowFor("001:125", g_now + 3600);
     Open();
     CheckDlgButton(D(), IDC_DISABLED, BST_CHECKED);

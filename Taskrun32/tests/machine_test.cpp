@@ -62,13 +62,7 @@ TEST_F(Machine, FirstTicksCreateTheWindowsThenTheIconThenScan) {
 }
 
 TEST_F(Machine, ASecondGenerationUnitIsScannedByItsVirtualAddress) {
-    VNETCNF u{};
-    u.vn_u_vnag_uGrp1 = 1;
-    u.vn_u_vnag_uGrp2 = 2;
-    u.vn_u_vnag_uGrp3 = 3;
-    u.vn_u_vnag_uGrp4 = 1001;
-    u.vn_MsgType = 35;
-    ASSERT_EQ(DbInsertC("VNETCNF", 0, &u, sizeof u), 0);
+    const VNETCNF u = UnitRow(1, 2, 3, 35);
     ScanRowFor("003", g_now - 60, "01", "002");
     Run();
     Tick();

@@ -96,20 +96,9 @@ TEST_F(Plant, ASilentAndARefusingUnitRaiseTheirAlarmsWhileTheOthersAreScannedOnT
     }
     zrtest::UnitPeer manager({"127.0.0.2", "127.0.0.3"});
     manager.set("mac=00:D0:EA:01:12:34", 0);  // the second keeps the blocked model's address
-    VNETCNF sm{};
-    sm.vn_u_vnag_uGrp1 = 1;
-    sm.vn_u_vnag_uGrp2 = 2;
-    sm.vn_u_vnag_uGrp3 = 3;
-    sm.vn_u_vnag_uGrp4 = 1001;
-    sm.vn_MsgType = 37;
-    const std::u16string site = u"Hall";
-    std::copy(site.begin(), site.end(), sm.szGrp3);
-    std::snprintf(sm.ro_szNo, sizeof sm.ro_szNo, "%s", manager.host(0).c_str());
-    ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
+    UnitRow(1, 2, 3, 37, u"Hall", manager.host(0));
     ScanRowFor("003", g_now - 60, "01", "002");
-    sm.vn_u_vnag_uGrp3 = 4;
-    std::snprintf(sm.ro_szNo, sizeof sm.ro_szNo, "%s", manager.host(1).c_str());
-    ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
+    UnitRow(1, 2, 4, 37, u"Annex", manager.host(1));
     ScanRowFor("004", g_now - 60, "01", "002");
 
     // The frame waits for the dispatcher; the programs start.
