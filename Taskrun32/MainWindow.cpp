@@ -16,6 +16,8 @@ void Activate() {
     if (!SetTimer(g.mainWindow, kServiceTimer, kServiceTickMs, Taskrun002TimerFunc))
         MessageBox(g.mainWindow, TrText(402).c_str(), TrText(1263).c_str(), MB_OK | MB_ICONERROR);
     if (TeskZRMmMode() == 0) RegisterScanClasses();
+    RegisterExportClass();
+    CreateExportWindow();
 }
 
 void SendClose(HWND w) {
@@ -132,8 +134,7 @@ LRESULT CALLBACK TaskrunWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         SetTimer(hwnd, kCloseTimer, 1000, nullptr);
         return 0;
     case WM_TIMER:
-        if (wParam == kCloseTimer) {
-            // Without an export window there is nothing to wait for.
+        if (wParam == kCloseTimer && (!g.exportWindow || g.exportCloseMark)) {
             KillTimer(hwnd, kCloseTimer);
             DestroyWindow(hwnd);
         }

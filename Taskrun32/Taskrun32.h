@@ -27,6 +27,8 @@ constexpr UINT kServiceTickMs = 30000;
 // Request codes of the scan (the dispatcher's service 40).
 constexpr WORD kCodeConnect = 118, kCodeRelease = 119, kCodeScanGen1 = 2060, kCodeCallbackGen1 = 2055,
                kCodeGen2 = 2709;
+// The export service's request code (its find is SVC_AUTOLOG_EXPORT_INIT).
+constexpr WORD kCodeExport = 2261;
 
 // ---- resources ----
 #define IDD_SETUP_SCAN 10
@@ -164,6 +166,10 @@ struct TaskrunState {
     bool listEdited = false;
     std::vector<std::string> removedUnits;
 
+    // The export service.
+    bool exportClass = false, exportBusy = false, exportCloseMark = false, exportIconPhase = false;
+    HWND exportRequester = nullptr;
+
     // Test seams: the clock of the scan and milliseconds per second of its own timers.
     time_t (*clock)() = nullptr;
     unsigned msPerSecond = 1000;
@@ -190,6 +196,9 @@ void CreateServiceWindows();
 HWND CreateScanWindow();
 void CreateScanIcon();
 void SetScanIconImage(bool disabled);
+void RegisterExportClass();
+HWND CreateExportWindow();
+LRESULT CALLBACK TaskrunAutoLogExportWndProc(HWND, UINT, WPARAM, LPARAM);
 
 // ---- the scan machine ----
 // The cell of the state table for (state, event): next state and action.

@@ -46,7 +46,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 300, 234, 50, 14},
         {IDC_PRINT, "BUTTON", "Print", BS_PUSHBUTTON | WS_TABSTOP, 0, 360, 234, 50, 14},
     }});
-    r.icon_names = {"ZRAS1", "ZRAS2"};
+    r.icon_names = {"ZRAS1", "ZRAS2", "TASKRUN1", "TASKRUN2", "AULP1"};
     r.strings = {
         {300, "Automatic Program Server"},
         {302, "Maximum Scan Network Site adding count exceeded! Max Scan Network Site adding Count is 255"},
@@ -81,11 +81,34 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {1020, "System alarm"},
         {1021, "Alarm"},
         {1110, "Page"},
+        {1111, "Date"},
+        {1112, "Time"},
+        {1200, "Log name"},
+        {1201, "ZRA system addr."},
+        {1202, "ZRC system addr."},
+        {1203, "ZRA ID code"},
+        {1204, "ZRC ID code"},
+        {1205, "Default text"},
+        {1206, "Custom text"},
+        {1207, "Log no."},
+        {1208, "Log type"},
+        {1209, "Block type"},
+        {1210, "Block no."},
+        {1211, "Par. no."},
+        {1212, "Par. type"},
+        {1250, "Running"},
+        {1251, "Finished with success"},
+        {1252, "Finished with error"},
+        {1261, "List and Decimal separators specified by the system are identical."},
         {1262, "Queue Not Created"},
         {1263, "FATAL ERROR"},
         {1264, "Window Not Created [Main window]"},
         {1265, "Window Not Created [ZRAS window]"},
+        {1266, "Window Not Created [AULP window]"},
+        {1267, "Window Not Created [AULP icon]"},
+        {1268, "Window Not Created [ALES window]"},
         {1269, "Window Not Created [ZRAS icon]"},
+        {1270, "Log Export"},
     };
     r.version.file = {3, 2, 0, 1};
     r.version.strings = {{"FileVersion", "3, 2, 0, 1"}, {"ProductName", "ZRM"}};

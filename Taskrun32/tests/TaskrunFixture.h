@@ -180,6 +180,7 @@ protected:
         TaskrunState& g = Tr();
         if (!g.mainWindow) return;
         TaskrunClosingSteps();
+        if (g.exportWindow) DestroyWindow(g.exportWindow);
         if (g.settingsDialog) DestroyWindow(g.settingsDialog);
         if (g.mainWindow) DestroyWindow(g.mainWindow);
         MSG m;
