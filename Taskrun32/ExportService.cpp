@@ -94,14 +94,8 @@ HWND CreateExportWindow() {
     if (g.exportWindow && IsWindow(g.exportWindow)) return g.exportWindow;  // one service per program
     char title[81] = {};
     ZRGetStringTxtTaskName(kTaskrunTask, 1270, title, sizeof title);
-    g.exportWindow = CreateWindowEx(0, "ALES", title, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, g.instance,
-                                    nullptr);
-    if (!g.exportWindow) {
-        MessageBox(nullptr, TrText(1268).c_str(), TrText(1263).c_str(), MB_OK | MB_ICONERROR);
-        return nullptr;
-    }
+    g.exportWindow = CreateHiddenWindow("ALES", title, WS_OVERLAPPEDWINDOW, 1268);
     g.exportCloseMark = false;
-    ShowWindow(g.exportWindow, SW_HIDE);
     return g.exportWindow;
 }
 

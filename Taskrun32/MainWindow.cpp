@@ -16,6 +16,7 @@ void Activate() {
     if (!SetTimer(g.mainWindow, kServiceTimer, kServiceTickMs, Taskrun002TimerFunc))
         MessageBox(g.mainWindow, TrText(402).c_str(), TrText(1263).c_str(), MB_OK | MB_ICONERROR);
     if (TeskZRMmMode() == 0) RegisterScanClasses();
+    RegisterPrintClasses();
     RegisterExportClass();
     CreateExportWindow();
 }
@@ -25,6 +26,31 @@ void SendClose(HWND w) {
 }
 
 }  // namespace
+
+HWND CreateHiddenWindow(const char* cls, const char* title, DWORD style, int failText) {
+    HWND w = CreateWindowEx(0, cls, title, style, 0, 0, 0, 0, nullptr, nullptr, Tr().instance, nullptr);
+    if (!w) {
+        MessageBox(nullptr, TrText(failText).c_str(), TrText(1263).c_str(), MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    ShowWindow(w, SW_HIDE);
+    return w;
+}
+
+LRESULT ServiceWindowDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HWND& handle) {
+    switch (msg) {
+    case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
+    case WM_QUERYOPEN: return 0;
+    case WM_CLOSE:
+        if (!Tr().closing) return 0;  // the window stays, and so does its handle
+        break;
+    case WM_DESTROY:
+        if (handle == hwnd) handle = nullptr;
+        return 0;
+    default: break;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
 
 void RegisterScanClasses() {
     TaskrunState& g = Tr();
@@ -49,6 +75,7 @@ void CreateServiceWindows() {
     if (g.windowsCreated) return;
     g.windowsCreated = true;
     if (TeskZRMmMode() == 0) CreateScanWindow();
+    CreatePrintWindow();
 }
 
 void SetScanIconImage(bool disabled) {
@@ -121,6 +148,7 @@ LRESULT CALLBACK TaskrunWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (LOWORD(wParam) == 0) break;
         if (!g.started) {
             RegisterScanClasses();
+            RegisterPrintClasses();
             CreateServiceWindows();
         }
         if (g.dialogOpen) return 0;

@@ -378,13 +378,8 @@ const ScanCell kScanTable[9][5] = {
 HWND CreateScanWindow() {
     TaskrunState& g = Tr();
     g.state = 0;
-    g.scanWindow = CreateWindowEx(0, "ZRAS", "", WS_MINIMIZE | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr,
-                                  g.instance, nullptr);
-    if (!g.scanWindow) {
-        MessageBox(nullptr, TrText(1265).c_str(), TrText(1263).c_str(), MB_OK | MB_ICONERROR);
-        return nullptr;
-    }
-    ShowWindow(g.scanWindow, SW_HIDE);
+    g.scanWindow = CreateHiddenWindow("ZRAS", "", WS_MINIMIZE | WS_CLIPCHILDREN, 1265);
+    if (!g.scanWindow) return nullptr;
     PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, Me(), SvcHalves(0, SVC_FIELDBUS));
     return g.scanWindow;
 }
@@ -416,16 +411,8 @@ LRESULT CALLBACK ZRA61ScanWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         RunEvent(a != 0 && a == g.unitInWork ? kEvNotice : kEvTick, false, wParam, lParam);
         return 0;
     }
-    case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
-    case WM_QUERYOPEN: return 0;
-    case WM_CLOSE:
-        if (!g.closing) return 0;  // the window stays, and so does its handle
-        break;
-    case WM_DESTROY:
-        KillTimer(hwnd, kScanTimer);
-        if (g.scanWindow == hwnd) g.scanWindow = nullptr;
-        return 0;
+    case WM_DESTROY: KillTimer(hwnd, kScanTimer); break;
     default: break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return ServiceWindowDefault(hwnd, msg, wParam, lParam, g.scanWindow);
 }

@@ -18,6 +18,8 @@
 #define TR_SCAN_TICK 1026   // the service tick to the scan window
 #define TR_SCAN_NEXT 1027   // the scan's own step
 #define TR_PRINT_TICK 1028  // the service tick to the print window
+#define TR_PRINT_CHECK 1029
+#define TR_PRINT_RUN 1030
 
 constexpr UINT_PTR kServiceTimer = 100;
 constexpr UINT_PTR kScanTimer = 101;
@@ -166,6 +168,9 @@ struct TaskrunState {
     bool listEdited = false;
     std::vector<std::string> removedUnits;
 
+    // The automatic log print.
+    bool printClasses = false, printBusy = false;
+
     // The export service.
     bool exportClass = false, exportBusy = false, exportCloseMark = false, exportIconPhase = false;
     HWND exportRequester = nullptr;
@@ -173,6 +178,7 @@ struct TaskrunState {
     // Test seams: the clock of the scan and milliseconds per second of its own timers.
     time_t (*clock)() = nullptr;
     unsigned msPerSecond = 1000;
+    int pageChars = 0;  // the printout's page width in characters; 0: the printer's
 };
 TaskrunState& Tr();
 time_t TrNow();
@@ -191,11 +197,34 @@ int TaskrunStart(HINSTANCE instance);
 // The closing steps (each harmless when already done).
 void TaskrunClosingSteps();
 int TaskrunWinMain(HINSTANCE instance);
+// A hidden service window; the error box with `failText` when it cannot be made.
+HWND CreateHiddenWindow(const char* cls, const char* title, DWORD style, int failText);
+// What the scan and print windows do alike: paint nothing, stay
+// minimised, refuse WM_CLOSE while the program is not closing, forget their
+// handle when destroyed; everything else by the default procedure.
+LRESULT ServiceWindowDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, HWND& handle);
 void RegisterScanClasses();
 void CreateServiceWindows();
 HWND CreateScanWindow();
 void CreateScanIcon();
 void SetScanIconImage(bool disabled);
+// ---- automatic log print ----
+void RegisterPrintClasses();
+HWND CreatePrintWindow();
+LRESULT CALLBACK TASKRUN400AutoLogPrintWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TASKRUN400AutoLogPrintIconWndProc(HWND, UINT, WPARAM, LPARAM);
+// The last print time (initialised and stored when none is recorded), the
+// next due time after it (false: the frequency has none), the due test.
+time_t LastPrintTime(time_t now);
+bool NextPrintTime(time_t last, time_t& next);
+bool PrintDue();
+// The report period [from, to) of a frequency, UTC sample times.
+void ReportPeriod(time_t now, int frequency, int64_t& from, int64_t& to);
+// The printout: the orientation step and the print of one list kind
+// (0 printer failed, 1 printed, 2 nothing to print).
+void PreparePageOrientation();
+int PrintLogKind(int64_t from, int64_t to, int kind);
+
 void RegisterExportClass();
 HWND CreateExportWindow();
 LRESULT CALLBACK TaskrunAutoLogExportWndProc(HWND, UINT, WPARAM, LPARAM);

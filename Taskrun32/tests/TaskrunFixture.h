@@ -163,6 +163,7 @@ protected:
     }
     void TearDown() override {
         Stop();
+        if (!oldPath_.empty()) setenv("PATH", oldPath_.c_str(), 1);
         for (HWND w : {Disp().window, Recv().window})
             if (w) DestroyWindow(w);
         ZRServerUnInitC();
@@ -192,13 +193,18 @@ protected:
     // Activation, the first tick (windows and hand-shake) and the second
     // (the icon): afterwards each tick may scan.
     void Run() {
+        Activate();
+        Tick();
+        ASSERT_NE(Tr().scanIcon, nullptr);
+    }
+
+    // Activation and the first tick: the service windows.
+    void Activate() {
         Start();
         SendMessage(Tr().mainWindow, WM_SVC_FIND, 0, MAKELONG(0, SVC_LINEDRIVER));
         KillTimer(Tr().mainWindow, kServiceTimer);  // the test gives the ticks
         Tick();
         ASSERT_TRUE(WaitFor([] { return Tr().state == 2; }, 5000));
-        Tick();
-        ASSERT_NE(Tr().scanIcon, nullptr);
     }
 
     // One service tick, then serves until the scan is idle again.
@@ -259,6 +265,19 @@ protected:
     }
     long Num(const char* sysAdr, const char* column) { return std::atol(Col(sysAdr, column).c_str()); }
 
+    // Printer 1 is WIN.INI's "Office Laser" (no CUPS: lpstat answers nothing).
+    void UsePrinter() {
+        const std::filesystem::path root = session().root();
+        std::filesystem::create_directories(root / "bin");
+        oldPath_ = std::getenv("PATH");
+        setenv("PATH", ((root / "bin").string() + ":" + oldPath_).c_str(), 1);
+        std::ofstream(root / "bin" / "lpstat") << "#!/bin/sh\nexit 1\n";
+        std::filesystem::permissions(root / "bin" / "lpstat", std::filesystem::perms::owner_all);
+        std::ofstream(root / "config" / "WIN.INI") << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n"
+                                                      "[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
+        WritePrivateProfileString("Printers", "RAPPORTPRINTER", "Office Laser,winspool,LPT1:", TeskIniFile());
+    }
+
     static void Setting(const char* key, const char* value) {
         WritePrivateProfileString("TASKRUN", key, value, TeskIniFile());
     }
@@ -266,6 +285,7 @@ protected:
     std::vector<std::string> boxes;
     std::unique_ptr<zrm::ScopedMessageBoxHandler> boxes_;
     bool standIns_ = true;  // the dispatcher and receiver stand-in windows
+    std::string oldPath_;
 };
 
 }  // namespace trtest

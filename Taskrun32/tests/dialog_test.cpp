@@ -133,20 +133,11 @@ TEST_F(Dialog, OptionsAreWrittenAtOnce) {
 }
 
 TEST_F(Dialog, TheReportIsPrintedAsAPdf) {
-    const fs::path root = session().root();
-    fs::create_directories(root / "bin");
-    const std::string oldPath = std::getenv("PATH");
-    setenv("PATH", ((root / "bin").string() + ":" + oldPath).c_str(), 1);
-    std::ofstream(root / "bin" / "lpstat") << "#!/bin/sh\nexit 1\n";
-    fs::permissions(root / "bin" / "lpstat", fs::perms::owner_all);
-    std::ofstream(root / "config" / "WIN.INI") << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n"
-                                                  "[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
-    WritePrivateProfileString("Printers", "RAPPORTPRINTER", "Office Laser,winspool,LPT1:", TeskIniFile());
+    UsePrinter();
     Plant();
     Open();
     Press(IDC_PRINT);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(D(), IDC_PRINT)));
-    setenv("PATH", oldPath.c_str(), 1);
     const auto jobs = zrm::print::jobs();
     ASSERT_FALSE(jobs.empty());
     const auto& job = jobs.back();
@@ -158,7 +149,7 @@ TEST_F(Dialog, TheReportIsPrintedAsAPdf) {
     EXPECT_NE(lines[0].find("Page     1"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], "00:000:011:125  Store             ????.??.?? ??:??    --  /  ");
     // The PDF holds the same text.
-    const std::string out = (root / "report.txt").string();
+    const std::string out = session().root() + "/report.txt";
     ASSERT_EQ(std::system(("pdftotext -layout '" + job.pdf + "' '" + out + "'").c_str()), 0);
     std::ifstream in(out);
     std::stringstream text;
