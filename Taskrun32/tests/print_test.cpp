@@ -345,3 +345,21 @@ TEST_F(Print, SecondGenerationFoodSafetyRowsCountMinutes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Print, WithoutAPrinterTheBoxIsShownAndThePeriodCountsAsDone) {
+    std::ofstream(session().root() + "/config/WIN.INI") << "[windows]\r\n";
+    WritePrivateProfileString("Printers", "RAPPORTPRINTER", nullptr, TeskIniFile());
+    Gen1Log(1, 5, kHour, 240);
+    List("COLD", 2, {Gen1Entry(1, 5)});
+    Schedule(1, 6 * 60);
+    Activate();
+    EXPECT_TRUE(TickJobs().empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "There is no PRINTER installed");
+    EXPECT_EQ(Ini("TESK.INI", "TASKRUN", "szLastPrintTime"), "2026.03.04 06:00");
+    EXPECT_EQ(Ini("TASKRUN.INI", "TASKRUN", "COLD"), "<none>");  // printed by a later printout
+}
+
+}  // namespace

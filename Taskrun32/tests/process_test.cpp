@@ -4,6 +4,7 @@
 // server's windows run in the test on its clock. Five units: one stops
 // answering, one refuses the connection; both raise their alarm at the
 // receiver after the set tries, the others are scanned on time.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -174,6 +175,32 @@ TEST_F(Plant, ASilentAndARefusingUnitRaiseTheirAlarmsWhileTheOthersAreScannedOnT
     // The refusing gateway's alarm stays raised and is not sent again.
     EXPECT_EQ(Num("013:125", "fAlarmTrn"), 1);
     EXPECT_EQ(ReceiverAlarms().size(), 2u);
+}
+
+TEST_F(Plant, TheProgramRegistersWaitsForTheDispatcherAndEndsOnItsClose) {
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    const pid_t pid = Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Taskrun32", {});
+    const HWND main = WaitWindow("TASKRUN");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn LIKE 'TASKRUN3%'").size() == 1; },
+                        10000));
+    EXPECT_FALSE(IsWindowVisible(main));
+    char text[64] = {};
+    GetWindowText(main, text, sizeof text);
+    EXPECT_STREQ(text, "Automatic Program Server");
+    // Before the dispatcher's search nothing but the main window exists.
+    EXPECT_EQ(FindWindow("ZRAS", nullptr), nullptr);
+    EXPECT_EQ(FindWindow("ALES", nullptr), nullptr);
+    // The search activates it: the export service is there at once.
+    SendMessage(HWND_BROADCAST, WM_SVC_FIND, 0, MAKELONG(0, SVC_LINEDRIVER));
+    ASSERT_NE(WaitWindow("ALES"), nullptr);
+    // The menu's close: the program ends by itself about a second later.
+    PostMessage(main, WM_CLOSE, 0, 0);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn LIKE 'TASKRUN3%'").empty());
+    pids_.erase(std::remove(pids_.begin(), pids_.end(), pid), pids_.end());
 }
 
 }  // namespace

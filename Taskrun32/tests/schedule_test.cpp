@@ -122,3 +122,65 @@ TEST(Requests, SecondGenerationScanAndCallback) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PrintCase {
+    const char* name;
+    int frequency, time, day, date;
+    time_t now, last, next;
+};
+
+class PrintSchedule : public zrtest::SessionTest {};
+
+TEST_F(PrintSchedule, TheFirstLastPrintTimeAndTheNextDueTime) {
+    // 2026-03-06 is a Friday; local calendar times.
+    const PrintCase cases[] = {
+        {"weekly Wednesday from a Friday", 2, 360, 3, 0, Local(2026, 3, 6, 10, 0), Local(2026, 3, 4, 6, 0),
+         Local(2026, 3, 11, 6, 0)},
+        {"daily started after the time", 1, 360, 0, 0, Local(2026, 3, 6, 10, 0), Local(2026, 3, 5, 6, 0),
+         Local(2026, 3, 6, 6, 0)},
+        {"monthly on the 15th started on the 20th", 3, 360, 0, 15, Local(2026, 3, 20, 10, 0), Local(2026, 2, 15, 6, 0),
+         Local(2026, 3, 15, 6, 0)},
+        {"hourly at minute 10", 0, 10, 0, 0, Local(2026, 3, 6, 10, 30), Local(2026, 3, 6, 9, 10),
+         Local(2026, 3, 6, 10, 10)},
+    };
+    for (const PrintCase& c : cases) {
+        const char* tesk = TeskIniFile();
+        WritePrivateProfileString("TASKRUN", "szLastPrintTime", nullptr, tesk);
+        WritePrivateProfileString("Histview", "iFrequency", std::to_string(c.frequency).c_str(), tesk);
+        WritePrivateProfileString("Histview", "iTime", std::to_string(c.time).c_str(), tesk);
+        WritePrivateProfileString("Histview", "iDay", std::to_string(c.day).c_str(), tesk);
+        WritePrivateProfileString("Histview", "iDate", std::to_string(c.date).c_str(), tesk);
+        EXPECT_EQ(LastPrintTime(c.now), c.last) << c.name;
+        time_t next = 0;
+        EXPECT_TRUE(NextPrintTime(c.last, next)) << c.name;
+        EXPECT_EQ(next, c.next) << c.name;
+        // The stored text reads back as the same time.
+        EXPECT_EQ(LastPrintTime(c.now + 86400 * 40), c.last) << c.name;
+    }
+}
+
+TEST(ReportPeriod, OfEachFrequencyOnTheUtcCalendar) {
+    setenv("TZ", "UTC", 1);
+    _tzset();
+    const time_t sunday = Local(2026, 3, 8, 10, 30);
+    const struct {
+        int frequency;
+        time_t from, to;
+    } cases[] = {
+        {0, Local(2026, 3, 8, 9, 0), Local(2026, 3, 8, 10, 0)},
+        {1, Local(2026, 3, 7, 0, 0), Local(2026, 3, 8, 0, 0)},
+        {2, Local(2026, 2, 23, 0, 0), Local(2026, 3, 2, 0, 0)},  // on a Sunday: the Monday six days before
+        {3, Local(2026, 2, 1, 0, 0), Local(2026, 3, 1, 0, 0)},
+        {4, Local(2025, 1, 1, 0, 0), Local(2026, 1, 1, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        int64_t from = 0, to = 0;
+        ReportPeriod(sunday, c.frequency, from, to);
+        EXPECT_EQ(from, c.from) << c.frequency;
+        EXPECT_EQ(to, c.to) << c.frequency;
+    }
+}
+
+}  // namespace
