@@ -58,7 +58,7 @@ protected:
 
     // A first-generation log of gateway 011:125, controller 002:010,
     // parameter par, sampled every step seconds from t0_ for `hours`.
-    void Gen1Log(int logNo, int par, int64_t step, int hours, int gapAt = -1) {
+    void Gen1Log(int logNo, int par, int64_t step, int hours, std::set<int> gaps = {}) {
         const std::string zra = "'011:125'";
         ASSERT_TRUE(db().exec(
             "INSERT IGNORE INTO ZRLOG (byRecType, szZRASysAdr, wLogNo, szZRCSysAdr, byLogType, lStartTime, lDelTime, "
@@ -75,7 +75,7 @@ protected:
         for (int first = 0; first < samples; first += 100) {
             std::vector<float> v;
             for (int k = first; k < std::min(samples, first + 100); ++k)
-                v.push_back(k == gapAt ? GapValue() : static_cast<float>(par * 100 + k % 100));
+                v.push_back(gaps.count(k) ? GapValue() : static_cast<float>(par * 100 + k % 100));
             const int64_t start = t0_ + first * step;
             ASSERT_TRUE(db().exec("INSERT INTO ZRLOG_011 (byRecType, szZRASysAdr, wLogNo, szZRCSysAdr, iBlockType, "
                                   "iBlockNo, iParNo, byLogType, lStartTime, lDelTime, u_LogStmDat_szZRAIdCode, "
@@ -185,9 +185,10 @@ TEST_F(Print, ThreeListsOverADayAndAWeek) {
     // 13 columns (two groups on the page); list UNIT: a second-generation
     // probe with a value out of range.
     Gen1Log(1, 5, kHour, 240);
-    Gen1Log(2, 6, kHour / 2, 240, 2 * (8 * 24 + 1));  // a gap at 2026-03-03 01:00
+    // Gaps at 2026-03-03 01:00 and at 23:30, the day's last sample.
+    Gen1Log(2, 6, kHour / 2, 240, {2 * (8 * 24 + 1), 2 * (8 * 24 + 23) + 1});
     for (int par = 20; par < 33; ++par) Gen1Log(3, par, kHour, 240);
-    Gen2Log(11, 240, 8 * 24 + 5);
+    Gen2Log(11, 240, 8 * 24 + 23);  // out of range at 2026-03-03 23:00, the day's last
     List("COLD", 2, {Gen1Entry(1, 5), Gen1Entry(2, 6)}, "Cold rooms");
     std::vector<ZRLIST_ENTRY> many;
     for (int par = 20; par < 33; ++par) many.push_back(Gen1Entry(3, par));
@@ -230,16 +231,19 @@ TEST_F(Print, ThreeListsOverADayAndAWeek) {
     // The second generation: 8.1f cells, the out-of-range value as stars.
     const std::vector<std::string> u = Lines(jobs[1]);
     EXPECT_EQ(Count(u, "[01] 02.003.004:007"), 1u);
-    EXPECT_EQ(Count(u, "2026-03-03 05:00:00 ********"), 1u);
+    EXPECT_EQ(Count(u, "2026-03-03 23:00:00 ********"), 1u);
     EXPECT_NE(PdfText(jobs[1]).find("********"), std::string::npos);
-    // The state words: the last sample time of each column.
+    // The state words: the last sample time each column passed, a gap
+    // (COLD's 23:30, whose row has no value and is not printed) and stars
+    // (UNIT's 23:00) included.
+    EXPECT_EQ(Count(l, "2026-03-03 23:30:00"), 0u);
     const int64_t day2 = Local(2026, 3, 4, 0, 0);
     char words[64];
     std::snprintf(words, sizeof words, "%lx,%lx,0,0,0,0,0,0,0,0,0,0,0", (unsigned long)(day2 - kHour),
                   (unsigned long)(day2 - kHour / 2));
     EXPECT_EQ(Ini("TASKRUN.INI", "TASKRUN", "COLD"), words);
     std::snprintf(words, sizeof words, "%lx,0,0,0,0,0,0,0,0,0,0,0,0", (unsigned long)(day2 - kHour));
-    EXPECT_EQ(Ini("TASKRUN.INI", "TASKRUN", "UNIT"), words);  // the stars' time counts too
+    EXPECT_EQ(Ini("TASKRUN.INI", "TASKRUN", "UNIT"), words);
 
     // Later the same day nothing is due; the next day prints that day only.
     g_now += 12 * kHour;
@@ -248,7 +252,7 @@ TEST_F(Print, ThreeListsOverADayAndAWeek) {
     jobs = TickJobs();
     ASSERT_EQ(jobs.size(), 2u);
     l = Lines(jobs[0]);
-    EXPECT_EQ(Count(l, "2026-03-03 23:00:00"), 0u);  // nothing printed twice
+    EXPECT_EQ(Count(l, "2026-03-03 23:"), 0u);  // nothing printed twice
     size_t midnight = 0;
     for (const auto& x : l) midnight += x.rfind("2026-03-04 00:00:00", 0) == 0;
     EXPECT_EQ(midnight, 3u);  // COLD and both groups of MANY
