@@ -219,6 +219,26 @@ void SelectHeaderFont(int printOption) {
     Prnt000SelectFont(Prnt000GetDC(), 8, printOption == 1 ? FW_NORMAL : FW_BOLD, FIXED_PITCH, "MS Sans Serif");
 }
 
+// The first generation's row font: 10 points high and 36 device units wide
+// on the 600-dpi printers it was made for, the same size on this device.
+void SelectRowFont(int weight) {
+    static HFONT own = nullptr;
+    const HDC dc = Prnt000GetDC();
+    if (!dc) return;
+    LOGFONT lf{};
+    lf.lfHeight = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    lf.lfWidth = MulDiv(36, GetDeviceCaps(dc, LOGPIXELSX), 600);
+    lf.lfWeight = weight;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfPitchAndFamily = FIXED_PITCH;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "MS Sans Serif");
+    const HFONT font = CreateFontIndirect(&lf);
+    if (!font) return;
+    SelectObject(dc, font);
+    if (own) DeleteObject(own);
+    own = font;
+}
+
 bool Line(const std::string& text, bool* pageEnded = nullptr) {
     const int rc = Prnt000PrintLine(text.c_str(), static_cast<int>(text.size()));
     if (pageEnded) *pageEnded = rc == 1;
@@ -367,15 +387,27 @@ int PrintList(ListPrint& p) {
                 }
                 if (p.printMode && nonEmpty) {
                     if (!printed) {
-                        if (first > 0) Prnt000NewPage();
-                        if (gen2) SelectHeaderFont(p.printOption);
+                        // The first header of the list stands in the row font of
+                        // the first generation; after a page feed in the header font.
+                        if (first > 0) {
+                            Prnt000NewPage();
+                            SelectHeaderFont(p.printOption);
+                        } else if (!gen2) {
+                            SelectRowFont(FW_NORMAL);
+                        }
                         if (!Header(p, first, last, headerStart, true)) return 2;
                         printed = true;
                     }
-                    if (!gen2) Prnt000SelectFont(Prnt000GetDC(), 10, FW_NORMAL, FIXED_PITCH, "MS Sans Serif");
+                    if (!gen2) SelectRowFont(FW_NORMAL);
                     bool ended = false;
                     if (!Line(row, &ended)) return 2;
-                    if (ended && !Header(p, first, last, headerStart, false)) return 2;
+                    if (ended) {
+                        if (gen2)
+                            SelectHeaderFont(p.printOption);
+                        else
+                            SelectRowFont(p.printOption == 1 ? FW_NORMAL : FW_BOLD);
+                        if (!Header(p, first, last, headerStart, false)) return 2;
+                    }
                 }
                 for (size_t i = first; i < last; ++i) {
                     PrintColumn& c = p.columns[i];
