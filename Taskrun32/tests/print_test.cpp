@@ -228,6 +228,11 @@ TEST_F(Print, ThreeListsOverADayAndAWeek) {
     EXPECT_EQ(Count(l, "[13] 002:010"), 1u);
     EXPECT_EQ(Count(l, "     [10]     [11]     [12]     [13]"), 1u);
     EXPECT_NE(pdf.find("[13]"), std::string::npos);
+    // Each group's rows fit the page: the last column's values are on it.
+    std::snprintf(row, sizeof row, "%.1f", 2800.0 + d % 100);
+    EXPECT_NE(pdf.find(row), std::string::npos) << row;
+    std::snprintf(row, sizeof row, "%.1f", 3200.0 + d % 100);
+    EXPECT_NE(pdf.find(row), std::string::npos) << row;
     // The second generation: 8.1f cells, the out-of-range value as stars.
     const std::vector<std::string> u = Lines(jobs[1]);
     EXPECT_EQ(Count(u, "[01] 02.003.004:007"), 1u);
