@@ -372,3 +372,20 @@ TEST_F(Print, WithoutAPrinterTheBoxIsShownAndThePeriodCountsAsDone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Print, CompressedPrintingNarrowsTheSecondGenerationCells) {
+    WritePrivateProfileString("TASKRUN", "PrintOption", "1", TeskIniFile());
+    Gen2Log(11, 240, 8 * 24 + 23);
+    List("UNIT", 259, {Gen2Entry(11)});
+    Schedule(1, 6 * 60);
+    Activate();
+    const auto jobs = TickJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto l = Lines(jobs[0]);
+    EXPECT_EQ(Count(l, "2026-03-03 00:00:00     9.2"), 1u);  // "%8.1f" in "%-4s"
+    EXPECT_EQ(Count(l, "2026-03-03 23:00:00********"), 1u);
+}
+
+}  // namespace
