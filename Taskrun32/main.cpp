@@ -1,0 +1,4 @@
+// The program entry.
+#include "Taskrun32.h"
+
+int main() { return TaskrunWinMain(GetModuleHandle(nullptr)); }
