@@ -89,6 +89,7 @@ void BuildParamTable(HWND view) {
     g_View.rows = 0;
     g_names.clear();
     g_lastReceived = false;
+    EnableWindow(GetDlgItem(view, IDC_TREND), FALSE);
     SendMessage(Measurements(view), LB_RESETCONTENT, 0, 0);
     SendMessage(Settings(view), LB_RESETCONTENT, 0, 0);
     char title[64] = {};
@@ -115,7 +116,22 @@ ParamEntry* SelectedSetting(HWND view, int* index) {
     return nullptr;
 }
 
+// Trend: the last row has a value and a measurement line is selected (none with
+// "*****" for the monitors of a type-37 unit).
+bool TrendAllowed(HWND view) {
+    if (!g_lastReceived || SendMessage(Measurements(view), LB_GETSELCOUNT, 0, 0) <= 0) return false;
+    if (!(g_Unit.iUSType == 37 && g_View.group == 5)) return true;
+    for (int i = 0; i < g_View.rows; ++i) {
+        const ParamEntry& r = g_View.table[i];
+        if ((r.flags & 3) == 0 && r.line != 255 && SendMessage(Measurements(view), LB_GETSEL, static_cast<WPARAM>(r.line), 0) > 0 &&
+            std::string(r.valueText, strnlen(r.valueText, sizeof r.valueText)).find("*****") != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
 void UpdateViewButtons(HWND view) {
+    if (!(g_Trend.connected && !g_Trend.curveplot)) EnableWindow(GetDlgItem(view, IDC_TREND), TrendAllowed(view));
     const ParamEntry* e = SelectedSetting(view, nullptr);
     const bool received = e && (e->digital != 255 || e->valueText[0]);
     EnableWindow(GetDlgItem(view, IDOK), e && (e->flags & 3) == 1 && received && ChangeAllowed());
@@ -165,6 +181,7 @@ void ShowParamValue(HWND view) {
         }
         ShowLine(view, i);
         UpdateViewButtons(view);
+        UpdateTrendValue(e);
         return;
     }
 }
@@ -326,6 +343,7 @@ void GroupViewRunAction(int action, HWND window, WPARAM, LPARAM lParam) {
         DialogBoxParam(g_Instance, MAKEINTRESOURCE(g_View.group == 0 ? IDD_ALARMVIEW : IDD_PARAMVIEW), g_MainWindow,
                        ZRCB001CmdMakeZRCParProc, 0);
         StopValueWorker();
+        CloseTrend(nullptr);
         g_View.view = nullptr;
         // Stop answers still due when the view ended came to a window that is gone.
         if (g_View.state == 3 || g_View.state == 4) {
@@ -365,6 +383,7 @@ void GroupViewRunAction(int action, HWND window, WPARAM, LPARAM lParam) {
         break;
     case 13: ShowTextMessage(window, 201, MB_OK | MB_ICONINFORMATION); break;
     case 14:
+        CloseTrend(window);
         ReleaseParameterLists();
         if (!g_View.endedByError) EndView();
         break;
@@ -393,7 +412,7 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
         BuildParamTable(view);
         if (!(g_Unit.iUSType == 36 && g_View.group == 0)) StartReading(view);
         EnableWindow(GetDlgItem(view, IDOK), FALSE);
-        EnableWindow(GetDlgItem(view, IDC_LOGS), FALSE);
+        EnableWindow(GetDlgItem(view, IDC_TREND), FALSE);
         char idCode[40] = {}, text[64];
         ChangeAmpersandForDialog(std::string(g_Unit.szIdCode, strnlen(g_Unit.szIdCode, 17)).c_str(), idCode);
         std::snprintf(text, sizeof text, "%.7s  %s", g_Unit.szSysAdr, idCode);
@@ -437,6 +456,7 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
             }
             break;
         case IDC_LIST: UpdateViewButtons(view); break;
+        case IDC_TREND: StartTrend(view); break;
         case IDC_DEFAULT_TEXTS:
         case IDC_CUSTOM_TEXTS: {
             // The other names, with the reading going on.
@@ -472,6 +492,7 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
         if (wParam == kStepFailed) GroupViewEvent(view, 7, wParam, lParam);
         return TRUE;
     case WM_TIMER:
+        if (TrendViewMessage(view, msg, wParam, lParam)) return TRUE;
         if (wParam == 1) PumpMessages();
         if (wParam == 2) RefreshActiveAlarms(view, false);
         return TRUE;
@@ -496,11 +517,13 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
         if (TakeParameterValue(LOWORD(lParam), &g_value)) GroupViewEvent(view, 10, wParam, lParam);
         return TRUE;
     case WM_SVC_NOTIFY:
+        if (TrendViewMessage(view, msg, wParam, lParam)) return TRUE;
         if (HIWORD(lParam) != kNotifyListFailed) return FALSE;
         ZRGlobalDeleteStructC(LOWORD(lParam));
         GroupViewEvent(view, 11, wParam, lParam);
         return TRUE;
     case WM_SVC_ANSWER: {
+        if (TrendViewMessage(view, msg, wParam, lParam)) return TRUE;
         const WORD code = HIWORD(lParam);
         if (code != kReqListStart && code != kReqListStop) return FALSE;
         const int event = CountListAnswer(code == kReqListStart, LOWORD(lParam));

@@ -265,3 +265,33 @@ int ReadActiveAlarms(HWND view, std::vector<std::string>* rows);
 void ListActiveAlarms(HWND view, const std::vector<std::string>& rows);
 extern unsigned g_SmPauseMs;  // between two reads of the worker
 void GroupViewEvent(HWND window, int event, WPARAM wParam, LPARAM lParam);
+
+// ---- trend curves in the trend program ----
+constexpr WORD kSvcTrend = 23;
+constexpr WORD kTrendCurve = 400, kTrendValue = 401, kTrendClose = 402, kTrendTitle = 403, kTrendInfo = 404;
+constexpr int kTrendSlots = 8;
+constexpr int IDC_TREND = 3;  // the view's Trend button
+struct TrendState {
+    GlobalStructHandle slots[kTrendSlots] = {};
+    GlobalStructHandle head = 0;
+    int curves = 0;
+    bool connected = false;
+    HWND curveplot = nullptr;
+    int finds = 0;  // searches for the trend program still to make
+};
+extern TrendState g_Trend;
+extern unsigned g_TrendFindMs;  // between two searches for a starting trend program
+// The view's measurement lines chosen for a curve.
+int CountNewTrendCurves(HWND view);
+void StartTrend(HWND view);
+void SendTrendCurves(HWND view);
+// A changed value of a row with a curve goes to the trend program.
+void UpdateTrendValue(const ParamEntry& row);
+// The trend program closed (or the view stops): the records are deleted.
+void ReleaseTrend();
+// When the trend program's window exists, it is told that reading stopped; then released.
+void CloseTrend(HWND view);
+// The messages of the trend program to the view; false when not one of them.
+bool TrendViewMessage(HWND view, UINT msg, WPARAM wParam, LPARAM lParam);
+// The NETCNF row of a network gateway's address, read with the unit kinds of the program's device type.
+bool ReadGatewayRow(const char* gatewayAdr, NETCNF* gateway);

@@ -149,6 +149,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {5007, "Controller is Offline"},
         {5008, "is offline"},
         {5009, "Cannot change setpoint"},
+        // trend curves
+        {441, "Maximum of 8 trend curves exceded"},
+        {450, "Cannot execute CURVEPLOT task!"},
     };
     r.icon_names = {"ZRCB", "BarGraph"};
     r.version.file = {4, 2, 0, 1};
