@@ -279,6 +279,15 @@ void Trend0IfLogging() {
 int ChangeSelectedParameter(HWND view) {
     HWND list = Settings(view);
     const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
+    if (g_Unit.iUSType == 36 && g_View.group == 0) {
+        // The alarm group of a type-36 unit acknowledges: the line's second comma field is the alarm's id.
+        char line[96] = {};
+        if (sel == LB_ERR) return 0;
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+        const char* id = std::strchr(line, ',');
+        if (id && !AcknowledgeActiveAlarm(std::atoi(id + 1))) ShowTextMessageCaption(view, 201, 53, MB_OK);
+        return 0;
+    }
     int index = -1;
     ParamEntry* e = SelectedSetting(view, &index);
     if (sel == LB_ERR || !e || !ChangeAllowed()) return 0;

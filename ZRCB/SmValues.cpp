@@ -313,6 +313,21 @@ bool SendSystemManagerWrite(HWND dialog, const ZRCDES& row, uint32_t raw) {
     return true;
 }
 
+// Acknowledges one active alarm of a type-36 unit with the access of its
+// connection row; true when the unit took it.
+bool AcknowledgeActiveAlarm(int ref) {
+    VNETCNF unit{};
+    if (!ReadUnitRow(&unit)) return false;
+    char host[42] = {}, account[40] = {}, password[40] = {};
+    std::memcpy(host, unit.ro_szNo, sizeof unit.ro_szNo);
+    Narrow(unit.ro_sid_szDestName, 33, account, sizeof account);
+    Narrow(unit.ro_szRNN, 33, password, sizeof password);
+    // The password text where the row has one, else the authorisation number.
+    const uint8_t kind = password[0] ? 2 : 1;
+    return SendAlarmsAcptAcknowledge(1, &ref, host, account, static_cast<uint16_t>(unit.ro_sid_u_uPW), kind,
+                                     password) == 0;
+}
+
 // The active alarms of a type-36 unit, as rows "id,text,state"; -1 when
 // they could not be asked for.
 int ReadActiveAlarms(HWND view, std::vector<std::string>* rows) {

@@ -295,3 +295,5 @@ void CloseTrend(HWND view);
 bool TrendViewMessage(HWND view, UINT msg, WPARAM wParam, LPARAM lParam);
 // The NETCNF row of a network gateway's address, read with the unit kinds of the program's device type.
 bool ReadGatewayRow(const char* gatewayAdr, NETCNF* gateway);
+// Acknowledges one active alarm of a type-36 unit; true when the unit took it.
+bool AcknowledgeActiveAlarm(int ref);

@@ -198,4 +198,29 @@ TEST_F(ZrcbSystemManager, TheAlarmGroupListsTheActiveAlarmsOfTheUnit) {
     EXPECT_FALSE(workerRan);  // the alarm group of a type-36 unit reads no values
 }
 
+TEST_F(ZrcbSystemManager, AcknowledgeInTheAlarmGroupAcknowledgesTheAlarmAtTheUnit) {
+    SmUnit(36);
+    ZRCDES head = SmRow(0, 1, 1, "Alarms");
+    head.byParType = 0;
+    Description(head);
+    User(1, {});
+    StartPeer();
+    peer_->set("alarms_active=31,32&alarms_acked=&alarms_cleared=");
+    bool enabled = false;
+    zrm::driver::OnDialog view(IDD_ALARMVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST2);
+        ASSERT_TRUE(PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) == 1; }, 10000));
+        zrm::driver::choose(list, 0);
+        enabled = IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        zrm::driver::click(d.dialog, IDOK);
+        PumpUntil([] { return peer_->alarms().find("31=acked") != std::string::npos; }, 10000);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    OpenGroups({0});
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(peer_->alarms(), "31=acked\n32=active\n");
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");  // an acknowledgement is no change
+}
+
 }  // namespace
