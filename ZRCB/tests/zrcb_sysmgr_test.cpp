@@ -54,6 +54,14 @@ protected:
         g_Unit.iUSType = type;
         g_Unit.uVirAddr = kVirAddr;
     }
+    void AlarmGroupOfATypeThirtySixUnit() {
+        SmUnit(36);
+        ZRCDES head = SmRow(0, 1, 1, "Alarms");
+        head.byParType = 0;
+        Description(head);
+        User(1, {});
+        StartPeer();
+    }
     // Block type and number are the point's cid and vid at the unit.
     static ZRCDES SmRow(int16_t grp, int16_t vid, int att, const char* name) {
         ZRCDES d = Row("DES-SM", grp, 0, vid, 1, 250, att, name, "Service");
@@ -174,12 +182,7 @@ TEST_F(ZrcbSystemManager, AGroupWithoutAReaderEndsTheView) {
 }
 
 TEST_F(ZrcbSystemManager, TheAlarmGroupListsTheActiveAlarmsOfTheUnit) {
-    SmUnit(36);
-    ZRCDES head = SmRow(0, 1, 1, "Alarms");
-    head.byParType = 0;
-    Description(head);
-    User(1, {});
-    StartPeer();
+    AlarmGroupOfATypeThirtySixUnit();
     std::vector<std::string> lines;
     bool reset = false, workerRan = true;
     zrm::driver::OnDialog view(IDD_ALARMVIEW, [&](const OpenedDialog& d) {
@@ -199,12 +202,7 @@ TEST_F(ZrcbSystemManager, TheAlarmGroupListsTheActiveAlarmsOfTheUnit) {
 }
 
 TEST_F(ZrcbSystemManager, AcknowledgeInTheAlarmGroupAcknowledgesTheAlarmAtTheUnit) {
-    SmUnit(36);
-    ZRCDES head = SmRow(0, 1, 1, "Alarms");
-    head.byParType = 0;
-    Description(head);
-    User(1, {});
-    StartPeer();
+    AlarmGroupOfATypeThirtySixUnit();
     peer_->set("alarms_active=31,32&alarms_acked=&alarms_cleared=");
     bool enabled = false;
     zrm::driver::OnDialog view(IDD_ALARMVIEW, [&](const OpenedDialog& d) {
