@@ -297,3 +297,39 @@ bool TrendViewMessage(HWND view, UINT msg, WPARAM wParam, LPARAM lParam);
 bool ReadGatewayRow(const char* gatewayAdr, NETCNF* gateway);
 // Acknowledges one active alarm of a type-36 unit; true when the unit took it.
 bool AcknowledgeActiveAlarm(int ref);
+
+// ---- bar graph of a parameter list ----
+constexpr int kBars = 50;
+constexpr int32_t kBarNoValue = -1, kBarNotReadable = -2, kBarNoAnswer = -3;
+struct BarScale {
+    double step = 1, lowest = 0, highest = 1;
+};
+struct BarGraphState {
+    uint32_t slots[kBars] = {};  // a float, or one of the three marks as a 32-bit integer
+    float drawnValue[kBars] = {};
+    int16_t drawnTop[kBars] = {};
+    COLORREF colours[kBars] = {};
+    std::string idCode[kBars], parText[kBars], valueText[kBars];
+    std::string listName;
+    int count = 0;
+    bool seen = false;
+    BarScale scale;
+    int axisX = 0, plotBottom = 0, idExtent = 0;
+    int infoCursor = 0, infoBar = -1;
+    bool stepping = true, fullRedraw = true;
+    int infoMode = 0;
+    HWND window = nullptr, overview = nullptr;
+};
+extern BarGraphState g_Bar;
+// Scale of the value axis for about `labels` grid lines.
+BarScale ComputeBarScale(int labels);
+std::string BarAxisText(const BarScale& s, double v);
+// Labels and value text of entry i from its overview line.
+void SetBarLabels(int i, const char* overviewLine);
+void ResetBarValues();
+void SetBarValue(int i, float v);
+void SetBarMark(int i, int32_t mark);
+void PaintBarGraph(HDC dc, int width, int height);
+void LoadBarColours(const char* listName);
+HWND CreateBarGraphWindow();
+LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);

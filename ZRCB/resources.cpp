@@ -152,6 +152,11 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         // trend curves
         {441, "Maximum of 8 trend curves exceded"},
         {450, "Cannot execute CURVEPLOT task!"},
+        // bar graph
+        {76, "TrueType fonts are missing! Text is disabled"},
+        {78, "TrueType fonts are not enabled! Text is disabled"},
+        {79, "Not enogh space to display Parameter text"},
+        {1103, "Close"},
     };
     r.icon_names = {"ZRCB", "BarGraph"};
     r.version.file = {4, 2, 0, 1};
