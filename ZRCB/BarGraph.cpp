@@ -327,3 +327,32 @@ HWND CreateBarGraphWindow() {
     g_Bar.window = w;
     return w;
 }
+
+void SaveBarColours(HWND editor) {
+    char name[17] = {};
+    GetDlgItemText(editor, 201, name, sizeof name);
+    const std::string path = GetINIFullPath("BARGRAPH.INI");
+    HWND list = GetDlgItem(editor, 101);
+    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int k = 0; k < 5; ++k) {
+        std::string value;
+        for (int i = 10 * k; i < 10 * k + 10; ++i) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%lx",
+                          i < n ? static_cast<unsigned long>(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)) : 0ul);
+            value += (value.empty() ? "" : ",") + std::string(hex);
+        }
+        char key[32];
+        std::snprintf(key, sizeof key, "%-17.17s_%i_", name, k);
+        if (value != "0,0,0,0,0,0,0,0,0,0") WritePrivateProfileString("BARGRAPH", key, value.c_str(), path.c_str());
+    }
+}
+
+void DeleteBarColours(const char* listName) {
+    const std::string path = GetINIFullPath("BARGRAPH.INI");
+    for (int k = 0; k < 5; ++k) {
+        char key[32];
+        std::snprintf(key, sizeof key, "%-17.17s_%i_", listName, k);
+        WritePrivateProfileString("BARGRAPH", key, nullptr, path.c_str());
+    }
+}

@@ -111,6 +111,11 @@ bool HandleLaunchedProgram(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
         g_HiddenDialog = nullptr;
     }
     Set_PlantListDialogButtonPressed(0);
+    // A system-manager overview reads again when the alarm or log view hands back.
+    if (FrontEnd() == 1 && g_Ov.dialog && (service == kSvcAlarmView || !Get_PlantLiveDataCollectionIsOn())) {
+        StopPlantListWorkers();
+        StartPlantListWorkers(g_Ov.dialog);
+    }
     if (service == kSvcAlarmView) g_LaunchCounter = 0;
     return true;
 }
@@ -126,11 +131,14 @@ void RunStartMode(HWND window, int mode) {
         RunUnitList(1, 4);
         CloseProgram();
         break;
-    case kModeCopy:
-    case kModeOffline:
     case kModePlantLists:
     case kModeSetupLists:
-        // The backup, offline programming and parameter-list dialogs are not part of this build.
+        DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_PARLISTS), window, ZRCB062LoadZRCParLstProc, MAKELONG(mode, 64));
+        CloseProgram();
+        break;
+    case kModeCopy:
+    case kModeOffline:
+        // The backup and offline programming dialogs are not part of this build.
         CloseProgram();
         break;
     case kModeChangeOne:

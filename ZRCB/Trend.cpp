@@ -22,6 +22,9 @@ namespace {
 constexpr UINT_PTR kFindTimer = 3;
 constexpr int kFindTries = 20;  // the trend program has about ten seconds to come up
 
+TrendSource g_source;  // the parameter view's measurements unless the overview set its lines
+ParamEntry* Rows() { return g_source.rows ? g_source.rows : g_View.table; }
+int RowCount() { return g_source.rows && g_source.count ? *g_source.count : g_View.rows; }
 HWND Measurements(HWND view) { return GetDlgItem(view, IDC_LIST); }
 
 template <size_t N>
@@ -51,14 +54,16 @@ std::vector<TrendLine> SelectedLines(HWND view) {
     SendMessage(list, LB_GETSELITEMS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(sel.data()));
     for (int line : sel) {
         TrendLine t;
-        for (int i = 0; i < g_View.rows; ++i)
-            if ((g_View.table[i].flags & 3) == 0 && g_View.table[i].line == line) t.row = i;
+        ParamEntry* rows = Rows();
+        for (int i = 0; rows && i < RowCount(); ++i)
+            if ((!g_source.measurementsOnly || (rows[i].flags & 3) == 0) && rows[i].line == line) t.row = i;
         if (t.row < 0) continue;
-        char text[96] = {};
+        char text[128] = {};
         SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text));
         const std::string s = text;
-        t.name = Trimmed(s.substr(0, std::min<size_t>(27, s.size())));
-        t.value = s.size() > 27 ? Trimmed(s.substr(27, 10)) : std::string();
+        const size_t at = static_cast<size_t>(g_source.nameAt), value = static_cast<size_t>(g_source.valueAt);
+        t.name = s.size() > at ? Trimmed(s.substr(at, static_cast<size_t>(g_source.nameLength))) : std::string();
+        t.value = s.size() > value ? Trimmed(s.substr(value, 14)).substr(0, 9) : std::string();
         out.push_back(t);
     }
     return out;
@@ -98,22 +103,28 @@ void FindCurveplot(HWND view) {
 TrendInfoRecord MakeInfo(const ParamEntry& e) {
     TrendInfoRecord r{};
     PutText(r.head, "255:255");
-    PutText(r.sysAdr, std::string(g_Unit.szSysAdr, strnlen(g_Unit.szSysAdr, 7)));
     r.blockType = static_cast<int16_t>(e.blockType);
     r.blockNo = static_cast<int16_t>(e.blockNo);
     r.parNo = e.parNo;
     r.byParType = e.byParType;
-    char gatewayAdr[8];
-    std::snprintf(gatewayAdr, sizeof gatewayAdr, "%.3s:%s", g_Unit.szSysAdr, IsSystemManagerUnit() ? "000" : "125");
-    NETCNF gateway{};
-    if (ReadGatewayRow(gatewayAdr, &gateway)) PutText(r.gatewayId, std::string(gateway.szIdCode, strnlen(gateway.szIdCode, 16)));
-    PutText(r.idCode, std::string(g_Unit.szIdCode, strnlen(g_Unit.szIdCode, 16)));
-    NETCNF unit{};
+    // The overview's rows name their own unit.
+    char adr[8];
+    if (g_source.rows)
+        std::snprintf(adr, sizeof adr, "%03u:%03u", e.network, e.node);
+    else
+        std::snprintf(adr, sizeof adr, "%.7s", g_Unit.szSysAdr);
+    NETCNF unit = g_Unit;
     ZRCDES d{};
-    if (LookupParamDescription(&unit, &d, g_Unit.szSysAdr, r.blockType, r.blockNo, e.parNo, e.iGrp) == 0) {
+    if (LookupParamDescription(&unit, &d, adr, r.blockType, r.blockNo, e.parNo, e.iGrp) == 0) {
         PutText(r.szParText, std::string(d.szParText, strnlen(d.szParText, 31)));
         PutText(r.szParDefText, std::string(d.szParDefText, strnlen(d.szParDefText, 31)));
     }
+    PutText(r.sysAdr, std::string(adr));
+    char gatewayAdr[8];
+    std::snprintf(gatewayAdr, sizeof gatewayAdr, "%.3s:%s", adr, unit.iUSType == 36 || unit.iUSType == 37 ? "000" : "125");
+    NETCNF gateway{};
+    if (ReadGatewayRow(gatewayAdr, &gateway)) PutText(r.gatewayId, std::string(gateway.szIdCode, strnlen(gateway.szIdCode, 16)));
+    PutText(r.idCode, std::string(unit.szIdCode, strnlen(unit.szIdCode, 16)));
     return r;
 }
 
@@ -125,9 +136,11 @@ void Notify(HWND view, GlobalStructHandle h, WORD code) {
 
 }  // namespace
 
+void SetTrendSource(const TrendSource& source) { g_source = source; }
+
 int CountNewTrendCurves(HWND view) {
     int n = 0;
-    for (const TrendLine& t : SelectedLines(view)) n += NewCurve(g_View.table[t.row]);
+    for (const TrendLine& t : SelectedLines(view)) n += NewCurve(Rows()[t.row]);
     return n;
 }
 
@@ -159,7 +172,7 @@ void StartTrend(HWND view) {
 void SendTrendCurves(HWND view) {
     const std::vector<TrendLine> lines = SelectedLines(view);
     int fresh = 0;
-    for (const TrendLine& t : lines) fresh += NewCurve(g_View.table[t.row]);
+    for (const TrendLine& t : lines) fresh += NewCurve(Rows()[t.row]);
     if (fresh == 0 && g_Trend.curves == 0) {
         EnableTextModeButtons(view, TRUE);
         g_Trend.connected = false;
@@ -172,7 +185,7 @@ void SendTrendCurves(HWND view) {
         g_Trend.head = ZRGlobalAddStructC(&head, sizeof head);
     }
     for (const TrendLine& t : lines) {
-        ParamEntry& e = g_View.table[t.row];
+        ParamEntry& e = Rows()[t.row];
         if (g_Trend.curves >= kTrendSlots) break;
         if (!NewCurve(e)) continue;
         TrendValueRecord r{};
@@ -191,7 +204,10 @@ void SendTrendCurves(HWND view) {
     if (g_Trend.curves > 0) {
         char title[64] = {}, unit[64];
         GetWindowText(view, title, sizeof title);
-        std::snprintf(unit, sizeof unit, "%.7s  %.17s", g_Unit.szSysAdr, g_Unit.szIdCode);
+        if (g_source.rows)
+            unit[0] = 0;  // the overview's lines each name their unit
+        else
+            std::snprintf(unit, sizeof unit, "%.7s  %.17s", g_Unit.szSysAdr, g_Unit.szIdCode);
         TrendTitle t{};
         std::snprintf(t.text, sizeof t.text, "%-s - %-s", unit, title);
         Notify(view, ZRGlobalAddStructC(&t, sizeof t), kTrendTitle);
@@ -207,7 +223,7 @@ void UpdateTrendValue(const ParamEntry& e) {
     if (ZRGlobalGetStructC(g_Trend.slots[slot], &r, sizeof r) != 0) return;
     PutTrendValue(r, e, Trimmed(std::string(e.valueText, strnlen(e.valueText, sizeof e.valueText))), false);
     ZRGlobalUpdateStructC(g_Trend.slots[slot], &r, sizeof r);
-    Notify(g_View.view, g_Trend.slots[slot], kTrendValue);
+    Notify(g_source.rows ? g_source.window : g_View.view, g_Trend.slots[slot], kTrendValue);
 }
 
 void ReleaseTrend() {
@@ -218,8 +234,8 @@ void ReleaseTrend() {
     }
     if (g_Trend.head) ZRGlobalDeleteStructC(g_Trend.head);
     g_Trend.head = 0;
-    for (int i = 0; g_View.table && i < g_View.rows; ++i)
-        g_View.table[i].trend = static_cast<uint8_t>(g_View.table[i].trend | 15);
+    ParamEntry* rows = Rows();
+    for (int i = 0; rows && i < RowCount(); ++i) rows[i].trend = static_cast<uint8_t>(rows[i].trend | 15);
     g_Trend.connected = false;
     g_Trend.curves = 0;
     g_Trend.curveplot = nullptr;

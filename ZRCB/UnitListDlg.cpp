@@ -213,6 +213,11 @@ void UnitListRunAction(int action, HWND dialog, WPARAM) {
         CollectSelectedUnits(dialog);
         if (g_Start.mode == kModeCopy) {
             EndDialog(dialog, 5);
+        } else if (g_Start.mode == kModeSetupLists && g_FromListSetup) {
+            // A new parameter list of the chosen network.
+            ShowWindow(dialog, SW_HIDE);
+            DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_EDITPARLIST), dialog, ZRCB061EditParLstProc, 0);
+            EndDialog(dialog, 0);
         } else if (g_Start.mode != kModePrint && g_Start.mode != kModeSetupLists) {
             EndDialog(dialog, 0);
         }

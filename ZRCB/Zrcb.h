@@ -333,3 +333,74 @@ void PaintBarGraph(HDC dc, int width, int height);
 void LoadBarColours(const char* listName);
 HWND CreateBarGraphWindow();
 LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- parameter lists ----
+enum : int { IDD_EDITPARLIST = 61, IDD_OVERVIEW = 62, IDD_PARLISTS = 64 };
+// One stored entry of a list, either family.
+struct ListEntry {
+    std::string zrcId;
+    uint8_t network = 0, node = 0;
+    int16_t blockType = 0, blockNo = 0, parNo = 0, group = 0;
+};
+extern char g_ListName[17], g_ListTitle[31];  // the list being worked on
+extern bool g_FromListSetup;                  // the unit list was opened from the list setup
+int FrontEnd();                               // [Plant List] Front_end: 0 field bus, 1 system managers
+short ReadParList(const char* name, std::vector<ListEntry>* entries, std::string* title, std::string* domain,
+                  std::string* subnet);
+int CheckSpecialCharacters(HWND owner, const char* text);
+int SaveParList(HWND dialog, int mode);
+INT_PTR CALLBACK ZRCB062LoadZRCParLstProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ZRCB061EditParLstProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// Bar colours of a list in BARGRAPH.INI, from and to the list editor.
+void SaveBarColours(HWND editor);
+void DeleteBarColours(const char* listName);
+
+// ---- plant overview ----
+extern bool g_OverviewBarGraph;  // the overview runs hidden as the bar graph's source
+INT_PTR CALLBACK ZRCB061ShowZRCParLstProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// Sends the disconnects of the overview's kept connections; false when there are none.
+bool CloseOverviewConnections(HWND owner);
+// Counts one disconnect answer; true after the last one (the records are then deleted).
+bool CountOverviewDisconnect();
+struct OverviewSlot {
+    GlobalStructHandle request = 0, stop = 0;
+    bool failed = false;
+    char network[4] = {};
+    int16_t unitType = 0;
+    std::vector<int> rows;  // the rows the request reads
+};
+struct OverviewState {
+    HWND dialog = nullptr;
+    int16_t state = 0;
+    std::vector<ParamEntry> rows;
+    int count = 0;
+    bool allReceived = false, barGraph = false, stopping = false;
+    int accepted = 0, refused = 0, failed = 0, lastRefused = 0, stopsDue = 0, stopAnswers = 0;
+    std::vector<OverviewSlot> slots;
+    std::string name, title;
+    GlobalStructHandle lastValue = 0;
+};
+extern OverviewState g_Ov;
+extern unsigned g_OverviewStopMs;  // a stop whose answers never come ends after it
+// Caller modes of a change.
+constexpr int kCallerView = 0, kCallerOffline = 3, kCallerOverview = 4, kCallerEditOnly = 6;
+// The change of the caller's selected line; 1 when a change was confirmed.
+int ChangeSelectedParameter(HWND window, int callerMode);
+void LaunchUnitView(HWND dialog, bool logs);
+
+// Where the trend curves come from: the view's measurements, or the overview's lines.
+struct TrendSource {
+    HWND window = nullptr;
+    ParamEntry* rows = nullptr;  // none: the parameter view's table
+    int* count = nullptr;
+    int nameAt = 0, nameLength = 27, valueAt = 27;
+    bool measurementsOnly = true;
+};
+void SetTrendSource(const TrendSource& source);
+
+// ---- system-manager plant lists ----
+void StartPlantListWorkers(HWND overview);
+void StopPlantListWorkers();
+bool PlantListWorkersRunning();
+// The plant-list workers' messages to the overview; false when not one of them.
+bool PlantListMessage(HWND overview, UINT msg, WPARAM wParam, LPARAM lParam);
