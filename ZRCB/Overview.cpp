@@ -696,7 +696,8 @@ INT_PTR CALLBACK ZRCB061ShowZRCParLstProc(HWND d, UINT msg, WPARAM wParam, LPARA
         std::string name = text ? std::string(text, strnlen(text, 16)) : std::string();
         while (!name.empty() && name.back() == ' ') name.pop_back();
         g_Ov.name = name;
-        std::string title = text && std::strlen(text) > 19 ? std::string(text + 19) : std::string();
+        // The caller's buffer holds the list's line: the name ended after 16 characters, the title from 19 on.
+        std::string title = text ? std::string(text + 19, strnlen(text + 19, 30)) : std::string();
         while (!title.empty() && title.back() == ' ') title.pop_back();
         g_Ov.title = title;
         std::snprintf(g_ListName, sizeof g_ListName, "%s", name.c_str());

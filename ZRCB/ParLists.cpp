@@ -138,11 +138,10 @@ bool MarkDefaultList(HWND d) {
 template <class Record>
 int AddLists(HWND d, const char* table, bool filter, int network) {
     HWND list = GetDlgItem(d, IDC_ENTRIES);
-    char key[17] = {};
     int lines = 0;
     Record r{};
-    for (short st = DbGetC(table, 0, key, sizeof key, &r, sizeof r, DbOpGetFirst, 0); st == 0;
-         st = DbGetC(table, 0, key, sizeof key, &r, sizeof r, DbOpGetNext, 0)) {
+    for (short st = DbRelGetC(table, 0, &r, sizeof r, DbOpGetFirst, 0); st == 0;
+         st = DbRelGetC(table, 0, &r, sizeof r, DbOpGetNext, 0)) {
         if (filter && r.byCnt > 0 && r.pa[0].byNet != network) continue;
         char line[64];
         std::snprintf(line, sizeof line, "%-16s   %s", Field(r.szParListName, 17).c_str(), Field(r.szParListTitle, 31).c_str());
@@ -311,7 +310,7 @@ INT_PTR CALLBACK ZRCB062LoadZRCParLstProc(HWND d, UINT msg, WPARAM wParam, LPARA
                 if (L.mode == kModeSetupLists) {
                     EnableIds(d, {IDC_DEFAULT_ON, IDC_EDIT}, TRUE);
                     if (!DefaultList().empty()) EnableWindow(GetDlgItem(d, IDC_DEFAULT_OFF), TRUE);
-                    EnableWindow(GetDlgItem(d, IDC_DELETE), CheckFunctionRight(kRightDeleteLists) == 1);
+                    EnableWindow(GetDlgItem(d, IDC_DELETE), CheckFunctionRight(kRightDeleteLists) == 0);
                 } else {
                     EnableIds(d, {IDC_SHOW, IDC_BARGRAPH}, TRUE);
                 }
@@ -681,8 +680,8 @@ void DrawListEntry(const DRAWITEMSTRUCT* di) {
 bool EntryOfLine(const std::string& line, ListEntry* e, NETCNF* unit) {
     uint8_t adr[2] = {};
     int v[4];
-    if (line.size() < 7 || !Numbers(line, kEntryNumbersAt, v) || ParseSysAdrText(adr, line.substr(0, 7).c_str()) != 0)
-        return false;
+    if (line.size() < 7 || !Numbers(line, kEntryNumbersAt, v) || !IsSysAdrText(line.substr(0, 7).c_str())) return false;
+    ParseSysAdrText(adr, line.substr(0, 7).c_str());
     ZRCDES desc{};
     if (LookupParamDescription(unit, &desc, line.substr(0, 7).c_str(), static_cast<int16_t>(v[0]),
                                static_cast<int16_t>(v[1]), static_cast<int16_t>(v[2]), static_cast<int16_t>(v[3])) != 0)
