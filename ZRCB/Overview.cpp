@@ -164,7 +164,6 @@ bool LoadOverviewRows(HWND d) {
         r.line = static_cast<int16_t>(at);
         ++g_Ov.count;
     }
-    PumpMessages();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     if (conflict) ShowTextMessage(nullptr, 235, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
     return g_Ov.count > 0;
@@ -676,6 +675,8 @@ bool CloseOverviewConnections(HWND owner) {
     return true;
 }
 
+void ForgetOverviewConnections() { DeleteConnectRecords(); }
+
 bool CountOverviewDisconnect() {
     if (C.records.empty() || ++C.answers < static_cast<int>(C.records.size())) return false;
     DeleteConnectRecords();
@@ -783,7 +784,8 @@ INT_PTR CALLBACK ZRCB061ShowZRCParLstProc(HWND d, UINT msg, WPARAM wParam, LPARA
     case WM_SVC_ANSWER: {
         const WORD code = HIWORD(lParam);
         if (code == SVC_FIELDBUS) {
-            if (LOWORD(lParam) != FB_ACCEPTED || g_Dispatcher == reinterpret_cast<HWND>(wParam)) return TRUE;
+            // The first dispatcher that answers serves the overview.
+            if (g_Ov.count > 0 || g_Ov.state != 0) return TRUE;
             g_Dispatcher = reinterpret_cast<HWND>(wParam);
             DispatcherFound(d);
             return TRUE;

@@ -360,6 +360,8 @@ extern bool g_OverviewBarGraph;  // the overview runs hidden as the bar graph's 
 INT_PTR CALLBACK ZRCB061ShowZRCParLstProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 // Sends the disconnects of the overview's kept connections; false when there are none.
 bool CloseOverviewConnections(HWND owner);
+// The kept connections forgotten (their records deleted) without a word to the dispatcher.
+void ForgetOverviewConnections();
 // Counts one disconnect answer; true after the last one (the records are then deleted).
 bool CountOverviewDisconnect();
 struct OverviewSlot {

@@ -42,6 +42,7 @@ struct Peer {
     int results = 0, ends = 0, stops = 0;
     std::string password = "GATE01";  // the gateway's area password
     HWND client = nullptr;
+    bool answerStops = true;  // the stop requests of lists are answered
 };
 inline Peer g_peer;
 
@@ -117,7 +118,7 @@ inline LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     }
     case WM_SVC_REQUEST4:
         ++g_peer.stops;
-        PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
+        if (g_peer.answerStops) PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
         return 0;
     case WM_SVC_NOTIFY:
         if (code == 112) {
