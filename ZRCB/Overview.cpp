@@ -743,6 +743,8 @@ INT_PTR CALLBACK ZRCB061ShowZRCParLstProc(HWND d, UINT msg, WPARAM wParam, LPARA
             break;
         case IDCANCEL:
             if (FrontEnd() == 1) {
+                // Closing already: the core library's own Close at the end of its cycle.
+                if (Get_PlantListCloseButtonPressed()) break;
                 Set_PlantListCloseButtonPressed(1);
                 g_Ov.state = 2;
             }

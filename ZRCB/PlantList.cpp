@@ -209,6 +209,10 @@ void StartPlantListWorkers(HWND overview) {
 // the messages the core library sends it; the worker is never ended from
 // outside, so it cannot leave the shared mutex held.
 void StopPlantListWorkers() {
+    // The core library's Close at the end of a cycle can arrive while this waits.
+    static bool stopping = false;
+    if (stopping) return;
+    stopping = true;
     if (P.thread.joinable()) {
         {
             std::lock_guard<std::mutex> l(P.lock);
@@ -225,6 +229,7 @@ void StopPlantListWorkers() {
     P.array.clear();
     P.rowOf.clear();
     P.overview = nullptr;
+    stopping = false;
 }
 
 bool PlantListWorkersRunning() { return P.thread.joinable() && !P.ended; }

@@ -406,3 +406,5 @@ void StopPlantListWorkers();
 bool PlantListWorkersRunning();
 // The plant-list workers' messages to the overview; false when not one of them.
 bool PlantListMessage(HWND overview, UINT msg, WPARAM wParam, LPARAM lParam);
+extern unsigned g_PlantListPauseMs;  // between two plant-list reads
+int PlantListPasses();

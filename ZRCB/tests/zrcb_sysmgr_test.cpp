@@ -4,6 +4,7 @@
 // way, the active alarms of a type-36 unit.
 #include "LogCollection.h"
 #include "VNETCNF.h"
+#include "SmStandIn.h"
 #include "ZrcbProgramTest.h"
 #include "zrtest/unit_peer.h"
 
@@ -70,18 +71,8 @@ protected:
         d.iUSType = 36;
         return d;
     }
-    size_t Requests(const char* action) const {
-        size_t n = 0;
-        for (const std::string& r : peer_->requests()) n += r.find(action) != std::string::npos;
-        return n;
-    }
-    static bool MutexFree() {
-        HANDLE m = CreateMutex(nullptr, FALSE, SC_UNIT_TRAFFIC_MUTEX);
-        const DWORD got = WaitForSingleObject(m, 0);
-        if (got == WAIT_OBJECT_0) ReleaseMutex(m);
-        CloseHandle(m);
-        return got == WAIT_OBJECT_0;
-    }
+    size_t Requests(const char* action) const { return PeerRequests(*peer_, action); }
+    static bool MutexFree() { return TrafficMutexFree(); }
     static zrtest::UnitPeer* peer_;
 };
 zrtest::UnitPeer* ZrcbSystemManager::peer_ = nullptr;
