@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -167,6 +168,20 @@ protected:
         HWND w = nullptr;
         for (int k = 0; pid && k < 1000 && !(w = FindWindow(cls, nullptr)); ++k) Sleep(10);
         return w;
+    }
+    // The system printer of this session, its jobs spooled; the PATH to restore afterwards.
+    std::string SystemPrinter() {
+        namespace fs = std::filesystem;
+        const fs::path root = session().root();
+        fs::create_directories(root / "bin");
+        setenv("ZRM_SPOOL_DIR", (root / "spool").c_str(), 1);
+        const std::string oldPath = std::getenv("PATH");
+        setenv("PATH", ((root / "bin").string() + ":" + oldPath).c_str(), 1);
+        std::ofstream(root / "bin" / "lpstat") << "#!/bin/sh\nexit 1\n";
+        fs::permissions(root / "bin" / "lpstat", fs::perms::owner_all);
+        std::ofstream(program_file("WIN.INI")) << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n"
+                                                  "[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
+        return oldPath;
     }
     // The stand-in and the dispatcher up to its running state; this process
     // plays the alarm receiver and the second line driver.

@@ -85,15 +85,7 @@ TEST(ZrcbChangeTime, TheScrollBarWrapsHoursAndMinutes) {
 }
 
 TEST_F(ZrcbProgram, EachChangeDialogWritesItsValueAndLogsTheChange) {
-    const fs::path root = session().root();
-    fs::create_directories(root / "bin");
-    setenv("ZRM_SPOOL_DIR", (root / "spool").c_str(), 1);
-    const std::string oldPath = std::getenv("PATH");
-    setenv("PATH", ((root / "bin").string() + ":" + oldPath).c_str(), 1);
-    std::ofstream(root / "bin" / "lpstat") << "#!/bin/sh\nexit 1\n";
-    fs::permissions(root / "bin" / "lpstat", fs::perms::owner_all);
-    std::ofstream(program_file("WIN.INI")) << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n"
-                                              "[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
+    const std::string oldPath = SystemPrinter();
     Tesk("[ZRCCtrl]\r\nPrnSpChanges=1\r\n");
     Unit("012:002", 32, "Cabinet 2", "DES-A");
     Unit("012:125", 33, "Gateway 12", "");

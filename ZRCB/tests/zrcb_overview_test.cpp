@@ -6,6 +6,7 @@
 #include "EVENTLOG.h"
 #include "PARLIST.h"
 #include "ZrcbProgramTest.h"
+#include "zrplatform/print.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ TEST_F(ZrcbOverview, ThreeUnitsAreReadAndRefreshedThroughTheDispatcher) {
 TEST_F(ZrcbOverview, ConnectionsAreKeptARefusedListShowsDashesAndAChangeGoesToTheRowsUnit) {
     List("Plant", {{12, 1}, {12, 2}});
     List("Other", {{13, 1}});
+    const std::string oldPath = SystemPrinter();
     StartPeer();
     g_peer.listAnswers = {FB_ACCEPTED, 0};  // the second unit's list is refused
     auto passwords = TypePasswords();
@@ -145,6 +147,11 @@ TEST_F(ZrcbOverview, ConnectionsAreKeptARefusedListShowsDashesAndAChangeGoesToTh
             zrm::driver::click(d.dialog, 1);
             EXPECT_TRUE(PumpUntil([] { return g_peer.writes.size() == 1 && g_Ov.state == 2; }));
             lines.push_back(Lines(list)[1]);
+            // The list printed: headers, the list's name and title, every line.
+            Value(d.dialog, 1, 2, "    7.5");
+            PumpUntil([] { return g_Ov.allReceived; });
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, 4)));
+            zrm::driver::click(d.dialog, 4);
         } else {
             EXPECT_TRUE(PumpUntil([] { return g_Ov.state == 2; }));
         }
@@ -169,6 +176,19 @@ TEST_F(ZrcbOverview, ConnectionsAreKeptARefusedListShowsDashesAndAChangeGoesToTh
     ASSERT_EQ(g_peer.writes.size(), 1u);
     EXPECT_EQ(std::string(g_peer.writes[0].begin() + 3, g_peer.writes[0].begin() + 11), "00012001");
     EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "1");
+    setenv("PATH", oldPath.c_str(), 1);
+    const auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), 1u) << testing::PrintToString(boxes_);
+    EXPECT_EQ(jobs[0].document, "SETPOINT");
+    ASSERT_FALSE(jobs[0].pages.empty());
+    const auto& page = jobs[0].pages[0];
+    ASSERT_GE(page.size(), 10u);
+    EXPECT_EQ(page[0], "ZRC plantlist printed by");
+    EXPECT_EQ(page[2], "Plant");
+    EXPECT_EQ(page[3], "Store 12");
+    EXPECT_EQ(page[4].substr(0, 30), "     ID-code            Parame");
+    EXPECT_EQ(page[6], "    " + lines[0]);
+    EXPECT_EQ(page[7], "    " + lines[1].substr(0, 50) + "          7.5");
     EXPECT_EQ(connects, 1u);
     EXPECT_EQ(again, 1u);
     ASSERT_EQ(g_peer.connects.size(), 3u);
