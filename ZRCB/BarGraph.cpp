@@ -210,7 +210,7 @@ void LoadBarColours(const char* listName) {
 }
 
 void ShowBarInfo(HWND window, int x) {
-    const int bar = (x - (g_Bar.axisX + 5) + 3) / kBarPitch;
+    const int bar = (x + g_Bar.scrollPos - (g_Bar.axisX + 5) + 3) / kBarPitch;
     if (x <= g_Bar.axisX || bar < 0 || bar >= g_Bar.count) return;
     size_t idw = 0, pw = 0;
     for (int i = 0; i < g_Bar.count; ++i) {
@@ -224,8 +224,44 @@ void ShowBarInfo(HWND window, int x) {
     g_Bar.infoBar = bar;
 }
 
+// The bars wider than the window scroll; none needed hides the scroll bar.
+void SetBarScrollRange(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    const int axis = g_Bar.axisX ? g_Bar.axisX : 40;
+    const int needed = axis + 5 + kBarPitch * g_Bar.count + kBarPitch;
+    g_Bar.scrollRange = std::max(0, needed - (static_cast<int>(r.right) - 2));
+    g_Bar.scrollPos = std::min(g_Bar.scrollPos, g_Bar.scrollRange);
+    SetScrollRange(window, SB_HORZ, 0, g_Bar.scrollRange, TRUE);
+    SetScrollPos(window, SB_HORZ, g_Bar.scrollPos, TRUE);
+    ShowScrollBar(window, SB_HORZ, g_Bar.scrollRange > 0);
+}
+
+void ScrollBarGraph(HWND window, int code, int thumb) {
+    int pos = g_Bar.scrollPos;
+    switch (code) {
+    case SB_LINELEFT: pos -= 12; break;
+    case SB_LINERIGHT: pos += 12; break;
+    case SB_PAGELEFT: pos -= 60; break;
+    case SB_PAGERIGHT: pos += 60; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: pos = thumb; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = 200; break;
+    default: return;
+    }
+    pos = std::clamp(pos, 0, g_Bar.scrollRange);
+    if (pos == g_Bar.scrollPos) return;
+    g_Bar.scrollPos = pos;
+    SetScrollPos(window, SB_HORZ, pos, TRUE);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
 LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_HSCROLL:
+        ScrollBarGraph(window, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
     case WM_CREATE:
         ResetBarValues();
         g_Bar.infoMode = GetPrivateProfileInt("ZRCCtrl", "bInfoMode", 0, TeskIniFile()) ? 1 : 0;
@@ -236,7 +272,10 @@ LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LP
         HDC dc = BeginPaint(window, &ps);
         RECT r;
         GetClientRect(window, &r);
-        PaintBarGraph(dc, r.right, r.bottom - 24);
+        // The picture moves by the scroll position.
+        SetViewportOrgEx(dc, -g_Bar.scrollPos, 0, nullptr);
+        PaintBarGraph(dc, r.right + g_Bar.scrollPos, r.bottom - 24);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
         EndPaint(window, &ps);
         ShowWindow(GetDlgItem(window, IDC_BAR_CLOSE), SW_SHOW);
         return 0;
@@ -247,12 +286,14 @@ LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LP
         MoveWindow(GetDlgItem(window, IDC_BAR_INFO), 0, h - 24, std::max(w - 96, 10), 24, TRUE);
         for (int16_t& t : g_Bar.drawnTop) t = 0;
         g_Bar.fullRedraw = true;
+        SetBarScrollRange(window);
         return 0;
     }
     case WM_ZRCB_STEP:
         if (wParam == 256) ResetBarValues();
         if (wParam == 256 || wParam == 259) {
             if (wParam == 259) LoadBarColours(g_Bar.listName.c_str());
+            SetBarScrollRange(window);
             ShowWindow(window, SW_SHOWMAXIMIZED);
             g_Bar.infoCursor = 0;
             g_Bar.stepping = true;
@@ -315,7 +356,8 @@ HWND CreateBarGraphWindow() {
     char version[16] = {};
     GetVersionInfoString("ZRCB.EXE", 3, 1, version, sizeof version);
     const std::string title = ZrcbText(9) + " " + ZrcbText(2) + " " + version;
-    HWND w = CreateWindowEx(0, "BarGraph", title.c_str(), WS_OVERLAPPED | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX,
+    HWND w = CreateWindowEx(0, "BarGraph", title.c_str(),
+                            WS_OVERLAPPED | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_HSCROLL,
                             0, 0, 950, 720, g_MainWindow, nullptr, g_Instance, nullptr);
     if (!w) return nullptr;
     CreateWindowEx(0, "BUTTON", ZrcbText(1103).c_str(), BS_PUSHBUTTON | WS_CHILD, 950 - 88, 720 - 24, 88, 24, w,

@@ -315,6 +315,7 @@ struct BarGraphState {
     bool seen = false;
     BarScale scale;
     int axisX = 0, plotBottom = 0, idExtent = 0;
+    int scrollPos = 0, scrollRange = 0;
     int infoCursor = 0, infoBar = -1;
     bool stepping = true, fullRedraw = true;
     int infoMode = 0;

@@ -118,6 +118,30 @@ TEST_F(ZrcbBarGraph, PicturesOfFiftyBarsWithMarksAtSeveralScales) {
     }
 }
 
+TEST_F(ZrcbBarGraph, FiftyBarsInANarrowWindowScrollAndThirtyInAWideOneDoNot) {
+    HWND w = CreateBarGraphWindow();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        int bars, width;
+        bool scrolls;
+    } cases[] = {{50, 600, true}, {30, 950, false}};
+    for (const Case& c : cases) {
+        g_Bar.count = c.bars;
+        g_Bar.scrollPos = 0;
+        MoveWindow(w, 0, 0, c.width, 720, TRUE);
+        SendMessage(w, WM_ZRCB_STEP, 256, 0);
+        ShowWindow(w, SW_SHOWNORMAL);
+        MoveWindow(w, 0, 0, c.width, 720, TRUE);
+        UpdateWindow(w);
+        EXPECT_EQ(g_Bar.scrollRange > 0, c.scrolls) << c.bars << " bars, " << c.width << " pixels: " << g_Bar.scrollRange;
+        SendMessage(w, WM_HSCROLL, SB_LINERIGHT, 0);
+        EXPECT_EQ(g_Bar.scrollPos, c.scrolls ? 12 : 0);
+        SendMessage(w, WM_HSCROLL, SB_BOTTOM, 0);
+        EXPECT_EQ(g_Bar.scrollPos, std::min(200, g_Bar.scrollRange));
+    }
+    DestroyWindow(w);
+}
+
 TEST_F(ZrcbBarGraph, ColoursOfAListAndTheWindowWithItsInfoLine) {
     std::ofstream(program_file("BARGRAPH.INI"))
         << "[BARGRAPH]\r\nCold rooms       _0_=ff0000,ff00,ff,0,0,0,0,0,0,abcdef\r\nCold rooms       _2_=1,2,3\r\n";
