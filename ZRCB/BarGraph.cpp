@@ -109,14 +109,14 @@ void SetBarMark(int i, int32_t mark) {
 void PaintBarGraph(HDC dc, int width, int height) {
     HFONT font = LabelFont();
     HFONT old = static_cast<HFONT>(SelectObject(dc, font));
-    // The label strip is as high as the widest label.
+    // The label strip is as high as the widest label; it shows the labels of the info mode.
     int strip = 0;
     for (int i = 0; i < g_Bar.count; ++i) {
         SIZE a{}, b{};
         GetTextExtentPoint32(dc, g_Bar.idCode[i].c_str(), static_cast<int>(g_Bar.idCode[i].size()), &a);
         GetTextExtentPoint32(dc, g_Bar.parText[i].c_str(), static_cast<int>(g_Bar.parText[i].size()), &b);
         g_Bar.idExtent = std::max(g_Bar.idExtent, static_cast<int>(a.cx));
-        strip = std::max(strip, static_cast<int>(a.cx + b.cx));
+        strip = std::max({strip, static_cast<int>(a.cx), static_cast<int>(b.cx)});
     }
     SelectObject(dc, old);
     TEXTMETRIC tm{};
@@ -181,12 +181,12 @@ void PaintBarGraph(HDC dc, int width, int height) {
         g_Bar.drawnTop[i] = static_cast<int16_t>(std::max(top, 1));
         g_Bar.drawnValue[i] = m == kBarNoAnswer ? 0 : Value(i);
     }
-    // Two rotated labels per bar under the plot: the id code, then the parameter text.
+    // One rotated label per bar under the plot: the id codes in info mode 0, the parameter texts in mode 1.
     old = static_cast<HFONT>(SelectObject(dc, font));
     for (int i = 0; i < g_Bar.count && i < kBars; ++i) {
         const int x = first + kBarPitch * i + kBarPitch;
-        TextOut(dc, x, bottom + 30, g_Bar.idCode[i].c_str(), static_cast<int>(g_Bar.idCode[i].size()));
-        TextOut(dc, x, bottom + 34 + g_Bar.idExtent, g_Bar.parText[i].c_str(), static_cast<int>(g_Bar.parText[i].size()));
+        const std::string& label = g_Bar.infoMode ? g_Bar.parText[i] : g_Bar.idCode[i];
+        TextOut(dc, x, bottom + 30, label.c_str(), static_cast<int>(label.size()));
     }
     SelectObject(dc, old);
     DeleteObject(font);
@@ -320,10 +320,17 @@ LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LP
         if (wParam == VK_ESCAPE) PostMessage(window, WM_COMMAND, IDC_BAR_CLOSE, 0);
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_F9) g_Bar.infoMode ^= 1;
+        if (wParam == VK_F9) {
+            g_Bar.infoMode ^= 1;
+            InvalidateRect(window, nullptr, FALSE);
+        }
         return 0;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDC_BAR_INFO) g_Bar.infoMode ^= 1;
+        if (LOWORD(wParam) == IDC_BAR_INFO) {
+            g_Bar.infoMode ^= 1;
+            InvalidateRect(window, nullptr, FALSE);
+            SetFocus(window);
+        }
         if (LOWORD(wParam) == IDC_BAR_CLOSE) {
             WritePrivateProfileString("ZRCCtrl", "bInfoMode", g_Bar.infoMode ? "1" : "0", TeskIniFile());
             if (g_Bar.overview) PostMessage(g_Bar.overview, WM_COMMAND, IDC_BAR_CLOSE, 0);

@@ -1,5 +1,5 @@
-// Painting the bar graph of 50 bars with its grid, axis texts and rotated
-// labels through the controller program's painter (GDI calls on the platform
+// Painting the bar graph of 50 bars with its grid, axis texts and a rotated
+// label per bar through the controller program's painter (GDI calls on the platform
 // layer) against the same rectangles, lines and texts drawn straight with
 // cairo and pango, in the same run. Figures are pictures per second.
 #include <benchmark/benchmark.h>
@@ -60,7 +60,7 @@ void BM_PaintBarGraph(benchmark::State& state) {
 }
 
 // The same picture by hand: the background, 13 dotted grid lines with their
-// values, the axis and zero line, 50 filled bars and 100 rotated labels.
+// values, the axis and zero line, 50 filled bars and 50 rotated labels.
 void BM_PaintPlain(benchmark::State& state) {
     Fill();
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
@@ -106,10 +106,7 @@ void BM_PaintPlain(benchmark::State& state) {
             cairo_fill(cr);
         }
         cairo_set_source_rgb(cr, 0, 0, 0);
-        for (int i = 0; i < kBars; ++i) {
-            text(first + 12 * i + 12, bottom + 30, Id(i), true);
-            text(first + 12 * i + 12, bottom + 80, Par(i), true);
-        }
+        for (int i = 0; i < kBars; ++i) text(first + 12 * i + 12, bottom + 30, Id(i), true);
         cairo_surface_flush(s);
     }
     pango_font_description_free(font);

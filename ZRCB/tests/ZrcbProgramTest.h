@@ -291,7 +291,7 @@ protected:
         if (digital)
             v.value.number = number;
         else
-            std::snprintf(v.value.text, sizeof v.value.text, "%s", text);
+            std::snprintf(v.value.text, sizeof v.value.text, "%.11s", text);
         const GlobalStructHandle h = ZRGlobalAddStructC(&v, sizeof v);
         PostMsgLong(to, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(peer_)), SvcHalves(h, 101));
         return h;

@@ -118,6 +118,34 @@ TEST_F(ZrcbBarGraph, PicturesOfFiftyBarsWithMarksAtSeveralScales) {
     }
 }
 
+// The strip under the plot shows one label per bar: the id codes, after F9 the parameter texts.
+TEST_F(ZrcbBarGraph, TheInfoModeChoosesTheLabelsUnderTheBars) {
+    g_Bar.count = 3;
+    g_Bar.seen = true;
+    for (int i = 0; i < 3; ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, " %-16s   %-30.30s    %9s", "S1", "A long parameter text here", "1.0");
+        SetBarLabels(i, line);
+        SetBarValue(i, 1.0f + static_cast<float>(i));
+    }
+    auto inkBelowPlot = [](int mode, int* bottom) {
+        g_Bar.infoMode = mode;
+        HDC dc = zrm::gdi::create_surface_dc(400, 500);
+        PaintBarGraph(dc, 400, 500);
+        *bottom = g_Bar.plotBottom;
+        int ink = 0;
+        for (int y = g_Bar.plotBottom + 20; y < 500; ++y)
+            for (int x = 0; x < 120; ++x) ink += GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW);
+        DeleteDC(dc);
+        return ink;
+    };
+    int bottom0 = 0, bottom1 = 0;
+    const int ids = inkBelowPlot(0, &bottom0), texts = inkBelowPlot(1, &bottom1);
+    EXPECT_EQ(bottom0, bottom1);  // the strip is as high as the widest label either way
+    EXPECT_GT(ids, 0);
+    EXPECT_GT(texts, 2 * ids);   // the parameter texts are much longer than "S1"
+}
+
 TEST_F(ZrcbBarGraph, FiftyBarsInANarrowWindowScrollAndThirtyInAWideOneDoNot) {
     HWND w = CreateBarGraphWindow();
     ASSERT_NE(w, nullptr);
