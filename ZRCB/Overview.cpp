@@ -714,7 +714,7 @@ INT_PTR CALLBACK ZRCB061ShowZRCParLstProc(HWND d, UINT msg, WPARAM wParam, LPARA
             InitDialogWindow(g_Instance, d, IDD_OVERVIEW, 0);
             SetWindowText(d, caption);
         }
-        SetTrendSource(TrendSource{d, g_Ov.rows.data(), &g_Ov.count, 21, 20, 50, false});
+        SetTrendSource(TrendSource{d, g_Ov.rows.data(), &g_Ov.count, 20, 20, 50, false});
         for (int id : {IDC_OV_SERVICE, IDC_OV_ALARMS, IDC_OV_LOGS, IDC_OV_TREND, IDC_OV_PRINT, IDC_OV_CHANGE})
             EnableWindow(GetDlgItem(d, id), FALSE);
         // System-manager lists read without the dispatcher.

@@ -12,6 +12,31 @@ namespace {
 
 using namespace zrcbtest;
 
+// The trend program as this test plays it: the curves and their sources it is handed.
+struct TrendSeen {
+    std::vector<std::pair<std::string, int>> curves;  // name and slot
+    std::vector<std::string> sources;                 // unit address of each source record
+} g_seen;
+
+LRESULT CALLBACK TrendProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const WORD code = HIWORD(lParam), low = LOWORD(lParam);
+    if (msg == WM_SVC_FIND && code == kSvcTrend)
+        PostMsgLong(reinterpret_cast<HWND>(wParam), WM_SVC_ANSWER, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(hwnd)),
+                    SvcHalves(0x8000, code));
+    if (msg == WM_SVC_NOTIFY && code == kTrendCurve) {
+        TrendValueRecord r{};
+        ZRGlobalGetStructC(low, &r, sizeof r);
+        g_seen.curves.push_back({r.name, r.slot});
+    }
+    if (msg == WM_SVC_NOTIFY && code == kTrendInfo) {
+        TrendInfoRecord r{};
+        ZRGlobalGetStructC(low, &r, sizeof r);
+        ZRGlobalDeleteStructC(low);
+        g_seen.sources.push_back(r.sysAdr);
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 class ZrcbOverview : public ZrcbProgram {
 protected:
     void SetUp() override {
@@ -228,6 +253,39 @@ TEST_F(ZrcbOverview, TheBarGraphModeFeedsTheBarsAndAStopWithoutAnswersEnds) {
     EXPECT_EQ(g_peer.stops, 1);
     EXPECT_EQ(g_Bar.window, nullptr);  // closed with the overview
     g_OverviewBarGraph = false;
+}
+
+TEST_F(ZrcbOverview, TrendCurvesOfLinesOfTwoUnitsNameTheirOwnUnits) {
+    List("Plant", {{12, 1}, {12, 2}});
+    StartPeer();
+    g_seen = TrendSeen{};
+    HWND trend = zrtest::MakeHarnessWindow("ZrcbOverviewTrend", TrendProc);
+    ASSERT_EQ(symlink("/bin/true", program_file("CURVEPLOT.EXE").c_str()), 0);
+    bool enabled = false;
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, 101);
+        ASSERT_TRUE(PumpUntil([] { return g_peer.lists.size() == 2 && g_Ov.state == 2; }));
+        for (int node : {1, 2})
+            for (int bn : {1, 2}) Value(d.dialog, node, bn, "    4.0");
+        ASSERT_TRUE(PumpUntil([] { return g_Ov.allReceived; }));
+        SendMessage(list, LB_SETSEL, TRUE, 0);
+        SendMessage(list, LB_SETSEL, TRUE, 2);
+        SendMessage(d.dialog, WM_COMMAND, MAKEWPARAM(101, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        enabled = IsWindowEnabled(GetDlgItem(d.dialog, 3));
+        zrm::driver::click(d.dialog, 3);
+        PumpUntil([] { return g_seen.curves.size() == 3; });
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    g_Dispatcher = peer_;
+    Open("Plant");
+    DestroyWindow(trend);
+    EXPECT_TRUE(enabled);
+    ASSERT_EQ(g_seen.curves.size(), 3u);
+    EXPECT_EQ(g_seen.curves[0], (std::pair<std::string, int>{"Air temperature", 0}));
+    EXPECT_EQ(g_seen.curves[1], (std::pair<std::string, int>{"Air temperature", 1}));
+    EXPECT_EQ(g_seen.curves[2].second, 255);
+    EXPECT_EQ(g_seen.sources, (std::vector<std::string>{"012:001", "012:002"}));
+    EXPECT_FALSE(g_Trend.connected);  // released with the overview
 }
 
 }  // namespace

@@ -293,4 +293,46 @@ TEST_F(ZrcbParLists, TheListOfListsFiltersByNetworkMarksTheDefaultAndSwitchesFam
     EXPECT_EQ(empty, (std::vector<std::string>{"NO LISTS DEFINED!"}));
 }
 
+TEST_F(ZrcbParLists, UserTextsRefreshTheEntriesAndADeletedListTakesItsColoursWith) {
+    ZRCDES custom = Row("DES-L", 1, 3, 1, 1, 250, 0, "Suction", "Thermostat");
+    Put(custom.szParDefText, "Suction pressure");
+    Put(custom.szZRCId, "08412345V1.02");
+    Description(custom);
+    Stored("Cold rooms", "Store 12", {{12, 1, 3, 1, 1, 1}, {12, 1, 1, 1, 1, 1}});
+    Stored("Freezers", "Store 12", {{12, 2, 1, 1, 1, 1}});
+    const std::string ini = GetINIFullPath("BARGRAPH.INI");
+    WritePrivateProfileString("BARGRAPH", "Cold rooms       _0_", "ff,0,0,0,0,0,0,0,0,0", ini.c_str());
+    std::vector<std::string> custom_, plain;
+    zrm::driver::OnDialog editor(IDD_EDITPARLIST, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST);
+        plain = Lines(list);
+        zrm::driver::click(d.dialog, IDC_DEFAULT_TEXTS);  // the user texts where there are some
+        custom_ = Lines(list);
+        zrm::driver::click(d.dialog, IDC_CUSTOM_TEXTS);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    std::vector<std::string> after;
+    Lists(kModeSetupLists, [&](HWND d) {
+        HWND list = GetDlgItem(d, IDC_LIST);
+        zrm::driver::choose(list, 0);
+        zrm::driver::click(d, 4);
+        zrm::driver::choose(list, 0);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 3)));  // right 75
+        zrm::driver::click(d, 3);
+        after = Lines(list);
+    });
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0].substr(29, 30), "Suction                       ");
+    EXPECT_EQ(custom_[0].substr(29, 30), "Suction pressure              ");
+    EXPECT_EQ(custom_[1].substr(29, 30), plain[1].substr(29, 30));  // no user text: the text stays
+    EXPECT_EQ(custom_[0].substr(63), plain[0].substr(63));          // the numbers stay
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Do You want to delete\n\nCold rooms\nStore 12"});
+    EXPECT_EQ(after, (std::vector<std::string>{"Freezers           Store 12"}));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM PARLIST"), "1");
+    char colours[64] = {};
+    GetPrivateProfileString("BARGRAPH", "Cold rooms       _0_", "", colours, sizeof colours, ini.c_str());
+    EXPECT_STREQ(colours, "");
+    WritePrivateProfileString("ZRCCtrl", "TxtMode", "0", TeskIniFile());
+}
+
 }  // namespace
