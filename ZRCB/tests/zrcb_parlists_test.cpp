@@ -335,4 +335,55 @@ TEST_F(ZrcbParLists, UserTextsRefreshTheEntriesAndADeletedListTakesItsColoursWit
     WritePrivateProfileString("ZRCCtrl", "TxtMode", "0", TeskIniFile());
 }
 
+TEST_F(ZrcbParLists, ASystemManagerListKeepsWideNumbersDomainAndSubnet) {
+    WritePrivateProfileString("Plant List", "Front_end", "1", TeskIniFile());
+    Unit("014:003", 36, "Manager 14", "DES-Z", "00", "000");
+    ZRCDES d = Row("DES-Z", 1, 7001, 7002, 300, 250, 1, "Case temperature", "Monitors");
+    d.iUSType = 36;
+    Put(d.szZRCId, "SM800    V2.10");
+    Description(d);
+    PARLISTZRSC z{};
+    Put(z.szParListName, "Managers");
+    Put(z.szParListTitle, "old");
+    Put(z.domain, "00");
+    Put(z.subnet, "000");
+    z.byCnt = 1;
+    z.pa[0].byNet = 14;
+    z.pa[0].byUnit = 3;
+    z.pa[0].wBlockType = 7001;
+    z.pa[0].wBlockNo = 7002;
+    z.pa[0].wParNo = 300;
+    z.pa[0].wFourth = 1;
+    ASSERT_EQ(DbInsertC("PARLISTZRSC", 0, &z, sizeof z), 0);
+    std::vector<std::string> loaded;
+    bool saved = false;
+    zrm::driver::OnDialog editor(IDD_EDITPARLIST, [&](const OpenedDialog& dlg) {
+        loaded = Lines(GetDlgItem(dlg.dialog, IDC_LIST));
+        zrm::driver::set_field(dlg.dialog, 202, "Store 14");
+        zrm::driver::click(dlg.dialog, IDOK);
+        saved = PumpUntil([&] { return !IsWindowVisible(dlg.dialog); }, 3000);
+        if (!saved) EndDialog(dlg.dialog, 0);
+    });
+    Lists(kModeSetupLists, [&](HWND dlg) {
+        zrm::driver::choose(GetDlgItem(dlg, IDC_LIST), 0);
+        zrm::driver::click(dlg, 4);
+    });
+    WritePrivateProfileString("Plant List", "Front_end", "0", TeskIniFile());
+    EXPECT_TRUE(saved) << testing::PrintToString(boxes_);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].substr(0, 7), "014:003");
+    PARLISTZRSC back{};
+    char key[17] = "Managers";
+    ASSERT_EQ(DbGetC("PARLISTZRSC", 0, key, sizeof key, &back, sizeof back, DbOpGetEqual, 0), 0);
+    EXPECT_STREQ(back.szParListTitle, "Store 14");
+    ASSERT_EQ(back.byCnt, 1);
+    EXPECT_EQ(back.pa[0].wBlockType, 7001);
+    EXPECT_EQ(back.pa[0].wBlockNo, 7002);
+    EXPECT_EQ(back.pa[0].wParNo, 300);
+    EXPECT_STREQ(back.pa[0].szIdCode, "SM800    V2.1");  // 13 characters of the description's szZRCId
+    EXPECT_STREQ(back.domain, "00");
+    EXPECT_STREQ(back.subnet, "000");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM PARLIST"), "0");
+}
+
 }  // namespace
