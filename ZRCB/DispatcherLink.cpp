@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "GlobalStruct.h"
+#include "SCPointWrites.h"
 #include "ServiceMessage.h"
+#include "SqlText.h"
+#include "ZR32.h"
 #include "Zrcb.h"
 
 ReadingState g_Reading;
@@ -173,12 +177,39 @@ NetworkConnectRecord MakeConnectRecord(int16_t unitType, const char* sysAdr) {
     return r;
 }
 
+// A monitor setting of a system manager is offline with its monitor: the
+// monitor's own row (its numbers lower by the kind's offset) names it.
+// Empty when there is no such row.
+std::string MonitorOfflineText(const ZRCDES& row) {
+    const int offset = ProcessOffsetForMonitorParameter(row.byReserved[1]);
+    DbExRequest req{};
+    req.iSqlMode = 1;
+    const std::string desId = zrsql::EscapeText(std::string(row.szDesId, strnlen(row.szDesId, sizeof row.szDesId)));
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail,
+                  "where szDesId = '%s' and iGrp = %d and iParNo = %d and iBlockType = %d and iBlockNo = %d",
+                  desId.c_str(), row.iGrp, row.iParNo - offset, row.iBlockType - offset, row.iBlockNo - offset);
+    char key[16] = {};
+    std::memcpy(key, row.szDesId, sizeof row.szDesId);
+    ZRCDES monitor{};
+    if (DbGetEx("ZRCDES", 0, key, sizeof key, &monitor, sizeof monitor, DbOpGetGreaterOrEqual, 0, 0, &req) != 0)
+        return {};
+    const char* name = TxtMode() && monitor.szParDefText[0] ? monitor.szParDefText : monitor.szParText;
+    return std::string(name, strnlen(name, sizeof monitor.szParText)) + " " + ZrcbText(5008);
+}
+
 bool ShowWriteStatus(HWND owner, UINT status) {
     int text = 0;
     switch (status) {
     case kWriteWritten: return true;
     case kWriteRefused: text = 5006; break;
-    case kWriteUnitOffline: text = 5007; break;
+    case kWriteUnitOffline:
+        if (IsSystemManagerUnit() && g_Param.row.iGrp == 5) {
+            const std::string t = MonitorOfflineText(g_Param.row);
+            if (!t.empty()) MessageBox(owner, t.c_str(), ZrcbText(575).c_str(), MB_OK | MB_TOPMOST);
+            return false;
+        }
+        text = 5007;
+        break;
     case kWriteNotWritten: text = 5009; break;
     default: return false;
     }

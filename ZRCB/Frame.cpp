@@ -111,6 +111,11 @@ bool HandleLaunchedProgram(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
         g_HiddenDialog = nullptr;
     }
     Set_PlantListDialogButtonPressed(0);
+    // A system-manager overview reads again when the alarm or log view hands back.
+    if (FrontEnd() == 1 && g_Ov.dialog && (service == kSvcAlarmView || !Get_PlantLiveDataCollectionIsOn())) {
+        StopPlantListWorkers();
+        StartPlantListWorkers(g_Ov.dialog);
+    }
     if (service == kSvcAlarmView) g_LaunchCounter = 0;
     return true;
 }
@@ -136,7 +141,7 @@ void RunStartMode(HWND window, int mode) {
         break;
     case kModePlantLists:
     case kModeSetupLists:
-        // The parameter-list dialogs are not part of this build.
+        DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_PARLISTS), window, ZRCB062LoadZRCParLstProc, MAKELONG(mode, 64));
         CloseProgram();
         break;
     case kModeChangeOne:

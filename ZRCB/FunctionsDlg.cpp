@@ -292,3 +292,6 @@ INT_PTR CALLBACK ZRCB001CmdZRCCtrlProc(HWND dialog, UINT msg, WPARAM wParam, LPA
     }
     return FALSE;
 }
+
+// The alarm or log view of the current unit, for the plant overview too.
+void LaunchUnitView(HWND dialog, bool logs) { Launch(dialog, logs); }

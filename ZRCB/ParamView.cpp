@@ -89,6 +89,7 @@ void BuildParamTable(HWND view) {
     g_View.rows = 0;
     g_names.clear();
     g_lastReceived = false;
+    EnableWindow(GetDlgItem(view, IDC_TREND), FALSE);
     SendMessage(Measurements(view), LB_RESETCONTENT, 0, 0);
     SendMessage(Settings(view), LB_RESETCONTENT, 0, 0);
     char title[64] = {};
@@ -115,7 +116,22 @@ ParamEntry* SelectedSetting(HWND view, int* index) {
     return nullptr;
 }
 
+// Trend: the last row has a value and a measurement line is selected (none with
+// "*****" for the monitors of a type-37 unit).
+bool TrendAllowed(HWND view) {
+    if (!g_lastReceived || SendMessage(Measurements(view), LB_GETSELCOUNT, 0, 0) <= 0) return false;
+    if (!(g_Unit.iUSType == 37 && g_View.group == 5)) return true;
+    for (int i = 0; i < g_View.rows; ++i) {
+        const ParamEntry& r = g_View.table[i];
+        if ((r.flags & 3) == 0 && r.line != 255 && SendMessage(Measurements(view), LB_GETSEL, static_cast<WPARAM>(r.line), 0) > 0 &&
+            std::string(r.valueText, strnlen(r.valueText, sizeof r.valueText)).find("*****") != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
 void UpdateViewButtons(HWND view) {
+    if (!(g_Trend.connected && !g_Trend.curveplot)) EnableWindow(GetDlgItem(view, IDC_TREND), TrendAllowed(view));
     const ParamEntry* e = SelectedSetting(view, nullptr);
     const bool received = e && (e->digital != 255 || e->valueText[0]);
     EnableWindow(GetDlgItem(view, IDOK), e && (e->flags & 3) == 1 && received && ChangeAllowed());
@@ -165,6 +181,7 @@ void ShowParamValue(HWND view) {
         }
         ShowLine(view, i);
         UpdateViewButtons(view);
+        UpdateTrendValue(e);
         return;
     }
 }
@@ -258,51 +275,111 @@ void Trend0IfLogging() {
         WritePrivateProfileString("Trend", "Logging", "0", TeskIniFile());
 }
 
-// The change of the selected setting; 1 when it was confirmed.
-int ChangeSelectedParameter(HWND view) {
-    HWND list = Settings(view);
-    const LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
+}  // namespace
+
+// The change of the caller's selected line; 1 when it was confirmed. The
+// parameter view changes its selected setting (mode 0), the plant overview
+// the caret line of its list with the row's own unit (mode 4); modes 3 and 6
+// only edit the value (3 also stores it in the description row).
+int ChangeSelectedParameter(HWND window, int callerMode) {
+    const bool overview = callerMode == kCallerOverview;
+    HWND list = GetDlgItem(window, overview ? IDC_LIST : IDC_LIST2);
+    const LRESULT sel = SendMessage(list, overview ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0);
+    if (!overview && g_Unit.iUSType == 36 && g_View.group == 0) {
+        // The alarm group of a type-36 unit acknowledges: the line's second comma field is the alarm's id.
+        char line[96] = {};
+        if (sel == LB_ERR) return 0;
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+        const char* id = std::strchr(line, ',');
+        if (id && !AcknowledgeActiveAlarm(std::atoi(id + 1))) ShowTextMessageCaption(window, 201, 53, MB_OK);
+        return 0;
+    }
     int index = -1;
-    ParamEntry* e = SelectedSetting(view, &index);
+    ParamEntry* e = nullptr;
+    if (overview) {
+        for (int i = 0; sel != LB_ERR && i < g_Ov.count; ++i)
+            if (g_Ov.rows[static_cast<size_t>(i)].line == sel && (g_Ov.rows[static_cast<size_t>(i)].flags & 3) == 1) {
+                index = i;
+                e = &g_Ov.rows[static_cast<size_t>(i)];
+            }
+    } else {
+        e = SelectedSetting(window, &index);
+    }
     if (sel == LB_ERR || !e || !ChangeAllowed()) return 0;
-    char line[96] = {};
+    char line[128] = {};
     SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
-    // The value column begins with the blank before the value.
-    const size_t column = g_View.group == 0 ? 30 : 27;
+    // The value column begins with the blanks before the value.
+    const size_t column = overview ? 50 : g_View.group == 0 ? 30 : 27;
     char value[16] = {};
     if (std::strlen(line) > column) std::snprintf(value, sizeof value, "%.15s", line + column);
     TrimBlanks(value);
     if (!value[0]) return 0;
     g_Param = CurrentParameter{};
-    g_Param.write = 1;
+    g_Param.write = callerMode == kCallerView || overview ? 1 : 0;
     std::snprintf(g_Param.valueText, sizeof g_Param.valueText, "%s", value);
+    char adr[8];
+    if (overview)
+        std::snprintf(adr, sizeof adr, "%03u:%03u", e->network, e->node);
+    else
+        std::snprintf(adr, sizeof adr, "%.7s", g_Unit.szSysAdr);
     NETCNF unit{};
-    if (LookupParamDescription(&unit, &g_Param.row, g_Unit.szSysAdr, static_cast<int16_t>(e->blockType),
+    if (LookupParamDescription(&unit, &g_Param.row, adr, static_cast<int16_t>(e->blockType),
                                static_cast<int16_t>(e->blockNo), e->parNo, e->iGrp) != 0)
         return 0;
-    const int changed = SelectSetParDialog(view, e);
-    for (int i = 0; i < g_View.rows; ++i) g_View.table[i].trend = static_cast<uint8_t>(g_View.table[i].trend & ~0x10);
+    // The overview's row is written to its own unit.
+    if (overview) g_Unit = unit;
+    const int changed = SelectSetParDialog(window, e);
+    ParamEntry* rows = overview ? g_Ov.rows.data() : g_View.table;
+    const int count = overview ? g_Ov.count : g_View.rows;
+    for (int i = 0; i < count; ++i) rows[i].trend = static_cast<uint8_t>(rows[i].trend & ~0x10);
     if (!changed) return 0;
     // The next value redraws the line; until then it shows the new value.
     e->valueText[0] = 0;
     e->digital = 255;
-    char text[32] = {};
-    FormatParamValue(0, text, g_Param.row.byParType, g_Param.row.fDec, g_Param.newValue);
-    std::snprintf(line + column, sizeof line - column, " %9s", text);
-    const LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
-    SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
-    SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
-    SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
-    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    if (g_Param.row.byParType == 0) {
+        if (callerMode == kCallerView) {
+            // A reset alarm goes like a delivered value: the view removes its line.
+            ParameterValueRecord v{};
+            v.blockType = e->blockType;
+            v.blockNo = e->blockNo;
+            v.parNo = static_cast<uint16_t>(e->parNo);
+            v.digital = 1;
+            v.value.number = static_cast<int16_t>(g_Param.newValue);
+            const GlobalStructHandle h = ZRGlobalAddStructC(&v, sizeof v);
+            if (h) PostMsgLong(window, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)), SvcHalves(h, kDataListValue));
+        }
+    } else if (callerMode != kCallerEditOnly) {
+        char text[32] = {};
+        FormatParamValue(0, text, g_Param.row.byParType, g_Param.row.fDec, g_Param.newValue);
+        std::snprintf(line + column, sizeof line - column, overview ? "    %9s" : " %9s", text);
+        const LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+        SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(sel), 0);
+        SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(line));
+        SendMessage(list, overview ? LB_SETSEL : LB_SETCURSEL, overview ? TRUE : static_cast<WPARAM>(sel),
+                    overview ? sel : 0);
+        SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        if (callerMode == kCallerOffline) {
+            std::memcpy(&g_Param.row.Data, &g_Param.newValue, 4);
+            DbUpdateC("ZRCDES", 1, &g_Param.row, sizeof g_Param.row);
+        }
+        // The bar graph shows the new value at once.
+        if (overview && g_Bar.window && index < kBars) {
+            SetBarValue(index, g_Param.row.byParType == 248 ? (g_Param.newValue ? 1.0f : 0.0f)
+                                                            : static_cast<float>(std::atof(text)));
+            PostMessage(g_Bar.window, WM_ZRCB_STEP, 257, MAKELPARAM(index, 0));
+        }
+    }
     return 1;
 }
+
+namespace {
 
 void ChangeSelected(HWND view) {
     EnableWindow(GetDlgItem(view, IDOK), FALSE);
     EnableWindow(GetDlgItem(view, IDCANCEL), FALSE);
     // The worker reads nothing while the unit is written to.
     StopValueWorker();
-    const int changed = ChangeSelectedParameter(view);
+    const int changed = ChangeSelectedParameter(view, kCallerView);
     EnableWindow(GetDlgItem(view, IDCANCEL), TRUE);
     if (!(g_Unit.iUSType == 36 && g_View.group == 0)) StartReading(view);
     if (changed) LogSetpointChange(view);
@@ -326,6 +403,7 @@ void GroupViewRunAction(int action, HWND window, WPARAM, LPARAM lParam) {
         DialogBoxParam(g_Instance, MAKEINTRESOURCE(g_View.group == 0 ? IDD_ALARMVIEW : IDD_PARAMVIEW), g_MainWindow,
                        ZRCB001CmdMakeZRCParProc, 0);
         StopValueWorker();
+        CloseTrend(nullptr);
         g_View.view = nullptr;
         // Stop answers still due when the view ended came to a window that is gone.
         if (g_View.state == 3 || g_View.state == 4) {
@@ -365,6 +443,7 @@ void GroupViewRunAction(int action, HWND window, WPARAM, LPARAM lParam) {
         break;
     case 13: ShowTextMessage(window, 201, MB_OK | MB_ICONINFORMATION); break;
     case 14:
+        CloseTrend(window);
         ReleaseParameterLists();
         if (!g_View.endedByError) EndView();
         break;
@@ -393,7 +472,7 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
         BuildParamTable(view);
         if (!(g_Unit.iUSType == 36 && g_View.group == 0)) StartReading(view);
         EnableWindow(GetDlgItem(view, IDOK), FALSE);
-        EnableWindow(GetDlgItem(view, IDC_LOGS), FALSE);
+        EnableWindow(GetDlgItem(view, IDC_TREND), FALSE);
         char idCode[40] = {}, text[64];
         ChangeAmpersandForDialog(std::string(g_Unit.szIdCode, strnlen(g_Unit.szIdCode, 17)).c_str(), idCode);
         std::snprintf(text, sizeof text, "%.7s  %s", g_Unit.szSysAdr, idCode);
@@ -437,6 +516,7 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
             }
             break;
         case IDC_LIST: UpdateViewButtons(view); break;
+        case IDC_TREND: StartTrend(view); break;
         case IDC_DEFAULT_TEXTS:
         case IDC_CUSTOM_TEXTS: {
             // The other names, with the reading going on.
@@ -472,6 +552,7 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
         if (wParam == kStepFailed) GroupViewEvent(view, 7, wParam, lParam);
         return TRUE;
     case WM_TIMER:
+        if (TrendViewMessage(view, msg, wParam, lParam)) return TRUE;
         if (wParam == 1) PumpMessages();
         if (wParam == 2) RefreshActiveAlarms(view, false);
         return TRUE;
@@ -496,11 +577,13 @@ INT_PTR CALLBACK ZRCB001CmdMakeZRCParProc(HWND view, UINT msg, WPARAM wParam, LP
         if (TakeParameterValue(LOWORD(lParam), &g_value)) GroupViewEvent(view, 10, wParam, lParam);
         return TRUE;
     case WM_SVC_NOTIFY:
+        if (TrendViewMessage(view, msg, wParam, lParam)) return TRUE;
         if (HIWORD(lParam) != kNotifyListFailed) return FALSE;
         ZRGlobalDeleteStructC(LOWORD(lParam));
         GroupViewEvent(view, 11, wParam, lParam);
         return TRUE;
     case WM_SVC_ANSWER: {
+        if (TrendViewMessage(view, msg, wParam, lParam)) return TRUE;
         const WORD code = HIWORD(lParam);
         if (code != kReqListStart && code != kReqListStop) return FALSE;
         const int event = CountListAnswer(code == kReqListStart, LOWORD(lParam));

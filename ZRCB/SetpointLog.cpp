@@ -48,14 +48,7 @@ std::string From(const std::string& s, size_t at) { return at < s.size() ? s.sub
 
 }  // namespace
 
-void LogSetpointChange(HWND window) {
-    ZRTBRUG user{};
-    DbRelGetC("ZRTBRUG", 0, &user, sizeof user, DbOpGetFirst, 0);
-    const short open = DbOpenC("EVENTLOG", 0);
-
-    // The network's gateway.
-    char gatewayAdr[8];
-    std::snprintf(gatewayAdr, sizeof gatewayAdr, "%.4s125", g_Unit.szSysAdr);
+bool ReadGatewayRow(const char* gatewayAdr, NETCNF* gateway) {
     const std::string adr = zrsql::QuoteText(gatewayAdr);
     const std::string cond =
         DeviceType() == 1
@@ -66,10 +59,22 @@ void LogSetpointChange(HWND window) {
     DbExRequest req{};
     req.iSqlMode = 1;
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", cond.c_str());
-    NETCNF gateway{};
     char key[8] = {};
-    std::memcpy(key, gatewayAdr, 7);
-    DbGetCEx("NETCNF", 0, key, sizeof key, &gateway, sizeof gateway, DbOpGetEqual, 0, &req);
+    std::memcpy(key, gatewayAdr, std::min<size_t>(7, strnlen(gatewayAdr, 7)));
+    *gateway = NETCNF{};
+    return DbGetCEx("NETCNF", 0, key, sizeof key, gateway, sizeof *gateway, DbOpGetEqual, 0, &req) == 0;
+}
+
+void LogSetpointChange(HWND window) {
+    ZRTBRUG user{};
+    DbRelGetC("ZRTBRUG", 0, &user, sizeof user, DbOpGetFirst, 0);
+    const short open = DbOpenC("EVENTLOG", 0);
+
+    // The network's gateway.
+    char gatewayAdr[8];
+    std::snprintf(gatewayAdr, sizeof gatewayAdr, "%.4s125", g_Unit.szSysAdr);
+    NETCNF gateway{};
+    ReadGatewayRow(gatewayAdr, &gateway);
 
     DateTimeText now{};
     GetNowText(reinterpret_cast<char*>(&now));

@@ -276,15 +276,25 @@ bool SmViewMessage(HWND view, UINT msg, WPARAM wParam, LPARAM lParam) {
     return false;
 }
 
+// The address and access texts of the unit's connection row.
+struct UnitAccess {
+    char host[42] = {}, account[40] = {}, password[40] = {};
+};
+bool ReadUnitAccess(VNETCNF* unit, UnitAccess* a) {
+    if (!ReadUnitRow(unit)) return false;
+    std::memcpy(a->host, unit->ro_szNo, sizeof unit->ro_szNo);
+    Narrow(unit->ro_sid_szDestName, 33, a->account, sizeof a->account);
+    Narrow(unit->ro_szRNN, 33, a->password, sizeof a->password);
+    return true;
+}
+
 // The write of one parameter of a system-manager unit; the answer arrives
 // as WM_SVC_ANSWER 2011. False when nothing could be asked.
 bool SendSystemManagerWrite(HWND dialog, const ZRCDES& row, uint32_t raw) {
     VNETCNF unit{};
-    if (!ReadUnitRow(&unit)) return false;
-    char host[42] = {}, account[40] = {}, password[40] = {};
-    std::memcpy(host, unit.ro_szNo, sizeof unit.ro_szNo);
-    Narrow(unit.ro_sid_szDestName, 33, account, sizeof account);
-    Narrow(unit.ro_szRNN, 33, password, sizeof password);
+    UnitAccess a;
+    if (!ReadUnitAccess(&unit, &a)) return false;
+    const char *host = a.host, *account = a.account, *password = a.password;
     const int software = unit.VersionInfo;
     const int auth = static_cast<int>(unit.ro_sid_u_uPW);
     float value = 0;
@@ -311,6 +321,19 @@ bool SendSystemManagerWrite(HWND dialog, const ZRCDES& row, uint32_t raw) {
                               auth, software, password);
     }
     return true;
+}
+
+// Acknowledges one active alarm of a type-36 unit with the access of its
+// connection row; true when the unit took it.
+bool AcknowledgeActiveAlarm(int ref) {
+    VNETCNF unit{};
+    UnitAccess a;
+    if (!ReadUnitAccess(&unit, &a)) return false;
+    const char *host = a.host, *account = a.account, *password = a.password;
+    // The password text where the row has one, else the authorisation number.
+    const uint8_t kind = password[0] ? 2 : 1;
+    return SendAlarmsAcptAcknowledge(1, &ref, host, account, static_cast<uint16_t>(unit.ro_sid_u_uPW), kind,
+                                     password) == 0;
 }
 
 // The active alarms of a type-36 unit, as rows "id,text,state"; -1 when

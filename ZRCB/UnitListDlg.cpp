@@ -215,10 +215,14 @@ void UnitListRunAction(int action, HWND dialog, WPARAM) {
             EndDialog(dialog, 5);
         } else if (g_Start.mode == kModePrint) {
             DialogBoxParam(g_Instance, MAKEINTRESOURCE(31), dialog, ZRCB031PrintZRCDocProc, 0);
+        } else if (g_Start.mode == kModeSetupLists && g_FromListSetup) {
+            // A new parameter list of the chosen network.
+            ShowWindow(dialog, SW_HIDE);
+            DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_EDITPARLIST), dialog, ZRCB061EditParLstProc, 0);
+            EndDialog(dialog, 0);
         } else if (g_Start.mode != kModeSetupLists) {
             EndDialog(dialog, 0);
         }
-        // The new parameter list is not part of this build.
         break;
     case 21: {
         char network[4] = {};

@@ -270,3 +270,146 @@ void GroupViewEvent(HWND window, int event, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ZRCB011ZRCBackupCopyProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ZRCB031PrintZRCDocProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 void RunOfflineProgramming(HWND owner);
+// ---- trend curves in the trend program ----
+constexpr WORD kSvcTrend = 23;
+constexpr WORD kTrendCurve = 400, kTrendValue = 401, kTrendClose = 402, kTrendTitle = 403, kTrendInfo = 404;
+constexpr int kTrendSlots = 8;
+constexpr int IDC_TREND = 3;  // the view's Trend button
+struct TrendState {
+    GlobalStructHandle slots[kTrendSlots] = {};
+    GlobalStructHandle head = 0;
+    int curves = 0;
+    bool connected = false;
+    HWND curveplot = nullptr;
+    int finds = 0;  // searches for the trend program still to make
+};
+extern TrendState g_Trend;
+extern unsigned g_TrendFindMs;  // between two searches for a starting trend program
+// The view's measurement lines chosen for a curve.
+int CountNewTrendCurves(HWND view);
+void StartTrend(HWND view);
+void SendTrendCurves(HWND view);
+// A changed value of a row with a curve goes to the trend program.
+void UpdateTrendValue(const ParamEntry& row);
+// The trend program closed (or the view stops): the records are deleted.
+void ReleaseTrend();
+// When the trend program's window exists, it is told that reading stopped; then released.
+void CloseTrend(HWND view);
+// The messages of the trend program to the view; false when not one of them.
+bool TrendViewMessage(HWND view, UINT msg, WPARAM wParam, LPARAM lParam);
+// The NETCNF row of a network gateway's address, read with the unit kinds of the program's device type.
+bool ReadGatewayRow(const char* gatewayAdr, NETCNF* gateway);
+// Acknowledges one active alarm of a type-36 unit; true when the unit took it.
+bool AcknowledgeActiveAlarm(int ref);
+
+// ---- bar graph of a parameter list ----
+constexpr int kBars = 50;
+constexpr int32_t kBarNoValue = -1, kBarNotReadable = -2, kBarNoAnswer = -3;
+struct BarScale {
+    double step = 1, lowest = 0, highest = 1;
+};
+struct BarGraphState {
+    uint32_t slots[kBars] = {};  // a float, or one of the three marks as a 32-bit integer
+    float drawnValue[kBars] = {};
+    int16_t drawnTop[kBars] = {};
+    COLORREF colours[kBars] = {};
+    std::string idCode[kBars], parText[kBars], valueText[kBars];
+    std::string listName;
+    int count = 0;
+    bool seen = false;
+    BarScale scale;
+    int axisX = 0, plotBottom = 0, idExtent = 0;
+    int scrollPos = 0, scrollRange = 0;
+    int infoCursor = 0, infoBar = -1;
+    bool stepping = true, fullRedraw = true;
+    int infoMode = 0;
+    HWND window = nullptr, overview = nullptr;
+};
+extern BarGraphState g_Bar;
+// Scale of the value axis for about `labels` grid lines.
+BarScale ComputeBarScale(int labels);
+std::string BarAxisText(const BarScale& s, double v);
+// Labels and value text of entry i from its overview line.
+void SetBarLabels(int i, const char* overviewLine);
+void ResetBarValues();
+void SetBarValue(int i, float v);
+void SetBarMark(int i, int32_t mark);
+void PaintBarGraph(HDC dc, int width, int height);
+void LoadBarColours(const char* listName);
+HWND CreateBarGraphWindow();
+LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- parameter lists ----
+enum : int { IDD_EDITPARLIST = 61, IDD_OVERVIEW = 62, IDD_PARLISTS = 64 };
+// One stored entry of a list, either family.
+struct ListEntry {
+    std::string zrcId;
+    uint8_t network = 0, node = 0;
+    int16_t blockType = 0, blockNo = 0, parNo = 0, group = 0;
+};
+extern char g_ListName[17], g_ListTitle[31];  // the list being worked on
+extern bool g_FromListSetup;                  // the unit list was opened from the list setup
+int FrontEnd();                               // [Plant List] Front_end: 0 field bus, 1 system managers
+short ReadParList(const char* name, std::vector<ListEntry>* entries, std::string* title, std::string* domain,
+                  std::string* subnet);
+int CheckSpecialCharacters(HWND owner, const char* text);
+int SaveParList(HWND dialog, int mode);
+INT_PTR CALLBACK ZRCB062LoadZRCParLstProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ZRCB061EditParLstProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// Bar colours of a list in BARGRAPH.INI, from and to the list editor.
+void SaveBarColours(HWND editor);
+void DeleteBarColours(const char* listName);
+
+// ---- plant overview ----
+extern bool g_OverviewBarGraph;  // the overview runs hidden as the bar graph's source
+INT_PTR CALLBACK ZRCB061ShowZRCParLstProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+// Sends the disconnects of the overview's kept connections; false when there are none.
+bool CloseOverviewConnections(HWND owner);
+// The kept connections forgotten (their records deleted) without a word to the dispatcher.
+void ForgetOverviewConnections();
+// Counts one disconnect answer; true after the last one (the records are then deleted).
+bool CountOverviewDisconnect();
+struct OverviewSlot {
+    GlobalStructHandle request = 0, stop = 0;
+    bool failed = false;
+    char network[4] = {};
+    int16_t unitType = 0;
+    std::vector<int> rows;  // the rows the request reads
+};
+struct OverviewState {
+    HWND dialog = nullptr;
+    int16_t state = 0;
+    std::vector<ParamEntry> rows;
+    int count = 0;
+    bool allReceived = false, barGraph = false, stopping = false;
+    int accepted = 0, refused = 0, failed = 0, lastRefused = 0, stopsDue = 0, stopAnswers = 0;
+    std::vector<OverviewSlot> slots;
+    std::string name, title;
+    GlobalStructHandle lastValue = 0;
+};
+extern OverviewState g_Ov;
+extern unsigned g_OverviewStopMs;  // a stop whose answers never come ends after it
+// Caller modes of a change.
+constexpr int kCallerView = 0, kCallerOffline = 3, kCallerOverview = 4, kCallerEditOnly = 6;
+// The change of the caller's selected line; 1 when a change was confirmed.
+int ChangeSelectedParameter(HWND window, int callerMode);
+void LaunchUnitView(HWND dialog, bool logs);
+
+// Where the trend curves come from: the view's measurements, or the overview's lines.
+struct TrendSource {
+    HWND window = nullptr;
+    ParamEntry* rows = nullptr;  // none: the parameter view's table
+    int* count = nullptr;
+    int nameAt = 0, nameLength = 27, valueAt = 27;
+    bool measurementsOnly = true;
+};
+void SetTrendSource(const TrendSource& source);
+
+// ---- system-manager plant lists ----
+void StartPlantListWorkers(HWND overview);
+void StopPlantListWorkers();
+bool PlantListWorkersRunning();
+// The plant-list workers' messages to the overview; false when not one of them.
+bool PlantListMessage(HWND overview, UINT msg, WPARAM wParam, LPARAM lParam);
+extern unsigned g_PlantListPauseMs;  // between two plant-list reads
+int PlantListPasses();

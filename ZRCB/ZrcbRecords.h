@@ -171,3 +171,35 @@ static_assert(sizeof(ParameterListStop) == sizeof(RequestNameKey));
 static_assert(sizeof(ParameterValueRecord) == sizeof(ValueRecord));
 static_assert(sizeof(ParameterWriteRequest) == sizeof(WriteValuesRequest));
 static_assert(sizeof(NetworkConnectRecord) == sizeof(RemoteLinkRequest));
+
+// ---- records to the trend program ----
+#pragma pack(push, 1)
+struct TrendValueRecord {
+    char name[21];
+    char valueText[9];
+    float value;
+    int16_t slot;  // curve 0..7; 255 in the head record
+};
+struct TrendInfoRecord {
+    char head[10];  // "255:255"
+    char sysAdr[8];
+    int16_t blockType;
+    int16_t blockNo;
+    int16_t parNo;
+    char gatewayId[17];
+    char idCode[17];
+    uint8_t byParType;
+    char szParText[32];
+    char szParDefText[32];
+};
+struct TrendTitle {
+    char text[133];
+};
+#pragma pack(pop)
+static_assert(sizeof(TrendValueRecord) == 36 && offsetof(TrendValueRecord, value) == 30 &&
+              offsetof(TrendValueRecord, slot) == 34);
+static_assert(sizeof(TrendInfoRecord) == 123 && offsetof(TrendInfoRecord, blockType) == 18 &&
+              offsetof(TrendInfoRecord, gatewayId) == 24 && offsetof(TrendInfoRecord, idCode) == 41 &&
+              offsetof(TrendInfoRecord, byParType) == 58 && offsetof(TrendInfoRecord, szParText) == 59 &&
+              offsetof(TrendInfoRecord, szParDefText) == 91);
+static_assert(sizeof(TrendTitle) == 133);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -42,6 +43,7 @@ struct Peer {
     int results = 0, ends = 0, stops = 0;
     std::string password = "GATE01";  // the gateway's area password
     HWND client = nullptr;
+    bool answerStops = true;  // the stop requests of lists are answered
 };
 inline Peer g_peer;
 
@@ -117,7 +119,7 @@ inline LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     }
     case WM_SVC_REQUEST4:
         ++g_peer.stops;
-        PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
+        if (g_peer.answerStops) PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
         return 0;
     case WM_SVC_NOTIFY:
         if (code == 112) {
@@ -166,6 +168,20 @@ protected:
         HWND w = nullptr;
         for (int k = 0; pid && k < 1000 && !(w = FindWindow(cls, nullptr)); ++k) Sleep(10);
         return w;
+    }
+    // The system printer of this session, its jobs spooled; the PATH to restore afterwards.
+    std::string SystemPrinter() {
+        namespace fs = std::filesystem;
+        const fs::path root = session().root();
+        fs::create_directories(root / "bin");
+        setenv("ZRM_SPOOL_DIR", (root / "spool").c_str(), 1);
+        const std::string oldPath = std::getenv("PATH");
+        setenv("PATH", ((root / "bin").string() + ":" + oldPath).c_str(), 1);
+        std::ofstream(root / "bin" / "lpstat") << "#!/bin/sh\nexit 1\n";
+        fs::permissions(root / "bin" / "lpstat", fs::perms::owner_all);
+        std::ofstream(program_file("WIN.INI")) << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n"
+                                                  "[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
+        return oldPath;
     }
     // The stand-in and the dispatcher up to its running state; this process
     // plays the alarm receiver and the second line driver.
@@ -275,7 +291,7 @@ protected:
         if (digital)
             v.value.number = number;
         else
-            std::snprintf(v.value.text, sizeof v.value.text, "%s", text);
+            std::snprintf(v.value.text, sizeof v.value.text, "%.11s", text);
         const GlobalStructHandle h = ZRGlobalAddStructC(&v, sizeof v);
         PostMsgLong(to, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(peer_)), SvcHalves(h, 101));
         return h;

@@ -3,6 +3,7 @@
 // level and right checks, the group list and the unit list.
 #include <cfloat>
 
+#include "SCPointWrites.h"
 #include "ZrcbDbTest.h"
 
 namespace {
@@ -392,3 +393,38 @@ TEST_F(ZrcbDb, SystemManagerVariants) {
 }
 
 }  // namespace
+
+// "Controller is Offline" of a system manager's monitor setting names the monitor's own row.
+TEST_F(ZrcbDb, AnOfflineMonitorSettingIsNamedByItsMonitor) {
+    const uint8_t kind = 3;
+    const int16_t off = static_cast<int16_t>(ProcessOffsetForMonitorParameter(kind));
+    ZRCDES monitor = Row("DES-M", 5, 20, 30, 10, 250, 0, "Case 4 air", "Monitors");
+    Put(monitor.szParDefText, "Freezer 4");
+    Description(monitor);
+    ZRCDES setting = Row("DES-M", 5, static_cast<int16_t>(20 + off), static_cast<int16_t>(30 + off),
+                         static_cast<int16_t>(10 + off), 250, 1, "Case 4 alarm limit", "Monitors");
+    setting.byReserved[1] = kind;
+    ZRCDES orphan = setting;
+    orphan.iParNo = static_cast<int16_t>(orphan.iParNo + 1);  // no monitor row behind it
+    struct Case {
+        int16_t unitType;
+        ZRCDES row;
+        const char* txtMode;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {37, setting, "0", {"Case 4 air is offline"}},
+        {37, setting, "1", {"Freezer 4 is offline"}},
+        {37, orphan, "0", {}},
+        {32, setting, "0", {"Controller is Offline"}},
+    };
+    for (const Case& c : cases) {
+        WritePrivateProfileString("ZRCCtrl", "TxtMode", c.txtMode, TeskIniFile());
+        g_Unit.iUSType = c.unitType;
+        g_Param.row = c.row;
+        boxes_.clear();
+        EXPECT_FALSE(ShowWriteStatus(nullptr, kWriteUnitOffline));
+        EXPECT_EQ(boxes_, c.boxes) << c.unitType << " " << c.row.iParNo << " " << c.txtMode;
+    }
+    WritePrivateProfileString("ZRCCtrl", "TxtMode", "0", TeskIniFile());
+    g_Unit.iUSType = 0;
+}

@@ -85,15 +85,7 @@ TEST(ZrcbChangeTime, TheScrollBarWrapsHoursAndMinutes) {
 }
 
 TEST_F(ZrcbProgram, EachChangeDialogWritesItsValueAndLogsTheChange) {
-    const fs::path root = session().root();
-    fs::create_directories(root / "bin");
-    setenv("ZRM_SPOOL_DIR", (root / "spool").c_str(), 1);
-    const std::string oldPath = std::getenv("PATH");
-    setenv("PATH", ((root / "bin").string() + ":" + oldPath).c_str(), 1);
-    std::ofstream(root / "bin" / "lpstat") << "#!/bin/sh\nexit 1\n";
-    fs::permissions(root / "bin" / "lpstat", fs::perms::owner_all);
-    std::ofstream(program_file("WIN.INI")) << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n"
-                                              "[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
+    const std::string oldPath = SystemPrinter();
     Tesk("[ZRCCtrl]\r\nPrnSpChanges=1\r\n");
     Unit("012:002", 32, "Cabinet 2", "DES-A");
     Unit("012:125", 33, "Gateway 12", "");
@@ -332,6 +324,55 @@ TEST_F(ZrcbProgram, AChangeFromTheViewStopsTheReadingWritesLogsAndReadsAgain) {
     EXPECT_EQ(g_peer.writes[0][25] | g_peer.writes[0][26] << 8, 0xFFFC);  // -4
     EXPECT_EQ(changedLine, "Offset                             -4");
     EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG WHERE byEventType = 2"), "1");
+}
+
+// Offline programming edits the value and stores it in the description row;
+// the edit-only mode changes nothing but the current parameter. Neither writes.
+TEST_F(ZrcbProgram, TheEditOnlyModesWriteNothingAndOfflineStoresTheValueInTheDescription) {
+    Unit("012:002", 32, "Cabinet 2", "DES-A");
+    ZRCDES set = Row("DES-A", 1, 1, 5, 1, 249, 1, "Offset", "Thermostat");
+    set.Min.iVal = -10;
+    set.Max.iVal = 10;
+    Description(set);
+    User(1, {});
+    StartPeer();
+    CurrentUnit("DES-A");
+    const char* typed = "-4";
+    zrm::driver::OnDialog change(IDD_SETANALOG, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, IDC_NEWVALUE, typed);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    int editOnly = 0, offline = 0;
+    std::string afterEdit, afterOffline;
+    uint32_t editValue = 0;
+    zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& d) {
+        ASSERT_TRUE(PumpUntil([] { return g_peer.lists.size() == 1; }));
+        Deliver(d.dialog, 1, 5, 1, "        3");
+        HWND settings = GetDlgItem(d.dialog, IDC_LIST2);
+        ASSERT_TRUE(PumpUntil([&] { return Lines(settings)[0].find('3') != std::string::npos; }, 5000));
+        zrm::driver::choose(settings, 0);
+        editOnly = ChangeSelectedParameter(d.dialog, kCallerEditOnly);
+        editValue = g_Param.newValue;
+        afterEdit = Lines(settings)[0];
+        Deliver(d.dialog, 1, 5, 1, "        2");
+        ASSERT_TRUE(PumpUntil([&] { return Lines(settings)[0].find('2') != std::string::npos; }, 5000));
+        typed = "7";
+        offline = ChangeSelectedParameter(d.dialog, kCallerOffline);
+        afterOffline = Lines(settings)[0];
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    OpenGroups({0});
+    EXPECT_EQ(editOnly, 1);
+    EXPECT_EQ(static_cast<int16_t>(editValue), -4);
+    EXPECT_EQ(afterEdit, "Offset                              3");  // no line update
+    EXPECT_EQ(offline, 1);
+    EXPECT_EQ(afterOffline, "Offset                              7");
+    EXPECT_TRUE(g_peer.writes.empty());
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");
+    NETCNF u{};
+    ZRCDES back{};
+    ASSERT_EQ(LookupParamDescription(&u, &back, "012:002", 1, 5, 1, 1), 0);
+    EXPECT_EQ(back.Data.iVal, 7);
 }
 
 }  // namespace

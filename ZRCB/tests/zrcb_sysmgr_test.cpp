@@ -4,6 +4,7 @@
 // way, the active alarms of a type-36 unit.
 #include "LogCollection.h"
 #include "VNETCNF.h"
+#include "SmStandIn.h"
 #include "ZrcbProgramTest.h"
 #include "zrtest/unit_peer.h"
 
@@ -54,6 +55,14 @@ protected:
         g_Unit.iUSType = type;
         g_Unit.uVirAddr = kVirAddr;
     }
+    void AlarmGroupOfATypeThirtySixUnit() {
+        SmUnit(36);
+        ZRCDES head = SmRow(0, 1, 1, "Alarms");
+        head.byParType = 0;
+        Description(head);
+        User(1, {});
+        StartPeer();
+    }
     // Block type and number are the point's cid and vid at the unit.
     static ZRCDES SmRow(int16_t grp, int16_t vid, int att, const char* name) {
         ZRCDES d = Row("DES-SM", grp, 0, vid, 1, 250, att, name, "Service");
@@ -62,18 +71,8 @@ protected:
         d.iUSType = 36;
         return d;
     }
-    size_t Requests(const char* action) const {
-        size_t n = 0;
-        for (const std::string& r : peer_->requests()) n += r.find(action) != std::string::npos;
-        return n;
-    }
-    static bool MutexFree() {
-        HANDLE m = CreateMutex(nullptr, FALSE, SC_UNIT_TRAFFIC_MUTEX);
-        const DWORD got = WaitForSingleObject(m, 0);
-        if (got == WAIT_OBJECT_0) ReleaseMutex(m);
-        CloseHandle(m);
-        return got == WAIT_OBJECT_0;
-    }
+    size_t Requests(const char* action) const { return PeerRequests(*peer_, action); }
+    static bool MutexFree() { return TrafficMutexFree(); }
     static zrtest::UnitPeer* peer_;
 };
 zrtest::UnitPeer* ZrcbSystemManager::peer_ = nullptr;
@@ -174,12 +173,7 @@ TEST_F(ZrcbSystemManager, AGroupWithoutAReaderEndsTheView) {
 }
 
 TEST_F(ZrcbSystemManager, TheAlarmGroupListsTheActiveAlarmsOfTheUnit) {
-    SmUnit(36);
-    ZRCDES head = SmRow(0, 1, 1, "Alarms");
-    head.byParType = 0;
-    Description(head);
-    User(1, {});
-    StartPeer();
+    AlarmGroupOfATypeThirtySixUnit();
     std::vector<std::string> lines;
     bool reset = false, workerRan = true;
     zrm::driver::OnDialog view(IDD_ALARMVIEW, [&](const OpenedDialog& d) {
@@ -196,6 +190,26 @@ TEST_F(ZrcbSystemManager, TheAlarmGroupListsTheActiveAlarmsOfTheUnit) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Door                                   1    ,31,1"}));
     EXPECT_TRUE(reset);
     EXPECT_FALSE(workerRan);  // the alarm group of a type-36 unit reads no values
+}
+
+TEST_F(ZrcbSystemManager, AcknowledgeInTheAlarmGroupAcknowledgesTheAlarmAtTheUnit) {
+    AlarmGroupOfATypeThirtySixUnit();
+    peer_->set("alarms_active=31,32&alarms_acked=&alarms_cleared=");
+    bool enabled = false;
+    zrm::driver::OnDialog view(IDD_ALARMVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST2);
+        ASSERT_TRUE(PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) == 1; }, 10000));
+        zrm::driver::choose(list, 0);
+        enabled = IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        zrm::driver::click(d.dialog, IDOK);
+        PumpUntil([] { return peer_->alarms().find("31=acked") != std::string::npos; }, 10000);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    OpenGroups({0});
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(peer_->alarms(), "31=acked\n32=active\n");
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");  // an acknowledgement is no change
 }
 
 }  // namespace

@@ -129,6 +129,24 @@ typedef struct tagCHOOSEFONTA {
 BOOL ChooseFontA(LPCHOOSEFONTA cf);
 #define ChooseFont ChooseFontA
 
+// The colour dialog: red, green and blue of one colour.
+#define CC_RGBINIT 0x00000001u
+#define CC_FULLOPEN 0x00000002u
+typedef struct tagCHOOSECOLORA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;  // in with CC_RGBINIT; out: the colour chosen
+    COLORREF* lpCustColors;
+    DWORD Flags;
+    LPARAM lCustData;
+    void* lpfnHook;
+    LPCSTR lpTemplateName;
+} CHOOSECOLORA, CHOOSECOLOR, *LPCHOOSECOLORA, *LPCHOOSECOLOR;
+
+BOOL ChooseColorA(LPCHOOSECOLORA cc);
+#define ChooseColor ChooseColorA
+
 #define CDERR_DIALOGFAILURE 0xFFFF
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002
@@ -144,6 +162,8 @@ DWORD CommDlgExtendedError(void);
 namespace zrm {
 constexpr int kFileDialogTemplate = 1536;
 constexpr int kFontDialogTemplate = 1543;
+constexpr int kColorDialogTemplate = 1544;
+constexpr int kColorRedEdit = 706, kColorGreenEdit = 707, kColorBlueEdit = 708;
 constexpr int kFileNameEdit = 1152;
 constexpr int kFileTypeCombo = 1136;
 constexpr int kFontFaceCombo = 1136;
