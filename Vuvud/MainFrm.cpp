@@ -104,6 +104,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 
 void CMainFrame::OnDestroy() {
     if (m_pPicture) m_pPicture->DeleteAllViews(1);
+    m_view.SetObjectLibrary(nullptr);
     m_pPicture.reset();
     CFrameWnd::OnDestroy();
 }
@@ -121,6 +122,8 @@ LRESULT CMainFrame::OnBuild(WPARAM, LPARAM) {
     }
     m_settings.Read();
     m_pPicture = std::make_unique<CZrcObject>(&m_view);
+    m_view.SetFrame(this);
+    m_view.SetObjectLibrary(m_pPicture.get());
     m_pPicture->SetSymbolPath(m_settings.symbolDir.c_str());
     m_pPicture->SetBoolText(VuvudText(88).c_str(), VuvudText(89).c_str());
     m_pPicture->ActivateToolTip(1);
@@ -333,7 +336,11 @@ void CMainFrame::OnNormalFit() {
 void CMainFrame::OnZoom() {
     if (m_bZoomActive) {
         m_bZoomActive = false;
-        if (m_view.m_hWnd) m_view.Invalidate(TRUE);
+        if (m_view.m_hWnd) {
+            m_view.ZoomAt(false, 0, 0);
+            m_view.m_nEraseOnce = 1;
+            m_view.Invalidate(TRUE);
+        }
         return;
     }
     // The pick cursor over the view until the view finishes the zoom (the
@@ -359,7 +366,12 @@ void CMainFrame::OnViewerAction(UINT id) {
     if (m_collector.m_hWnd) m_collector.PostMessage(WM_COLLECT_STOP, reinterpret_cast<WPARAM>(m_hWnd));
 }
 
-void CMainFrame::OnGuides() { m_nGuides = m_nGuides ? 0 : 1; }
+void CMainFrame::OnGuides() {
+    m_nGuides = m_nGuides ? 0 : 1;
+    if (!m_view.m_hWnd) return;
+    m_view.SaveGuides();
+    m_view.Invalidate(FALSE);
+}
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_DELETE && m_bBarBuilt) {
