@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Helpers.h"
+#include "PictureBitmaps.h"
 #include "ZR32.h"
 #include "ZRCommon.h"
 #include "ZRTexts.h"
@@ -79,6 +80,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND_RANGE(21, 21, OnViewerAction)
     ON_COMMAND_RANGE(23, 23, OnViewerAction)
     ON_COMMAND(57348, OnGuides)
+    ON_COMMAND(10, OnLoadPicture)
+    ON_COMMAND(84, OnPrint)
     ON_UPDATE_COMMAND_UI_RANGE(2, 23, OnUpdateCommand)
     ON_UPDATE_COMMAND_UI_RANGE(83, 87, OnUpdateCommand)
 END_MESSAGE_MAP()
@@ -380,4 +383,44 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
         return TRUE;
     }
     return CFrameWnd::PreTranslateMessage(msg);
+}
+
+void CMainFrame::OnPrint() {
+    if (m_view.m_hWnd) m_view.PrintPicture();
+}
+
+void CMainFrame::OnLoadPicture() {
+    if (!m_view.m_hWnd) return;
+    const std::string filter = VuvudText(63) + " (*.bmp)|*.bmp||";
+    CLoadPictFileDlg dlg(true, "bmp", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), this);
+    std::string name;
+    if (dlg.DoModal() != IDOK) {
+        if (!dlg.m_bClear) return;
+    } else {
+        name = dlg.GetFileName();
+    }
+    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const std::string previous = m_pictFileName;
+    bool ok = true;
+    CRect client;
+    m_view.GetClientRect(&client);
+    if (name.empty()) {
+        CSize size(std::max<LONG>(client.Width() - 1, 0), client.Height());
+        m_view.m_background.CreateBlank(&m_view, &size);
+        m_view.FreePictureBitmaps();
+        m_view.UpdateView(client, true);
+    } else {
+        ok = m_view.LoadBackground(name.c_str());
+    }
+    if (ok) {
+        m_pictFileName = name;
+        m_bPictureChanged = true;
+        SetFrameTitle();
+        m_view.SetLayout(m_settings.viewMode);
+    } else if (!previous.empty()) {
+        m_view.LoadBackground(previous.c_str());
+        m_pictFileName = previous;
+    }
+    m_view.m_nEraseOnce = 1;
+    ::SetCursor(old);
 }

@@ -93,6 +93,8 @@ public:
     void OnZoom();
     void OnViewerAction(UINT id);
     void OnGuides();
+    void OnLoadPicture();
+    void OnPrint();
     void OnUpdateCommand(CCmdUI* ui);
     BOOL PreTranslateMessage(MSG* msg) override;
 

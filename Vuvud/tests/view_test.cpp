@@ -12,6 +12,7 @@
 #include "TestPictures.h"
 #include "VuvudDbTest.h"
 #include "VuvudView.h"
+#include "zrplatform/commdlg.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/gdi.h"
 #include "zrplatform/print.h"
@@ -492,6 +493,83 @@ TEST_F(View, APictureIsPrintedOnOnePage) {
     while (size_t n = fread(buf, 1, sizeof buf, p)) text.append(buf, n);
     pclose(p);
     EXPECT_NE(text.find("Graphic plant overview: Hall Cold store"), std::string::npos) << text;
+}
+
+TEST_F(View, BackgroundsAreChosenInThePictureFolderByCheckedNames) {
+    const std::string ok(26, 'a'), tooLong(27, 'b');
+    testbmp::Write(pics + ok + ".bmp", testbmp::Halves(400, 300));
+    testbmp::Write(pics + tooLong + ".bmp", testbmp::Halves(400, 300));
+    Show(5);
+    // Load Pic: a name too long is refused and the dialog stays; the next one is taken.
+    std::vector<std::string> typed = {tooLong + ".bmp", ok};
+    size_t next = 0;
+    zrm::driver::OnDialog files(zrm::kFileDialogTemplate, [&](const zrm::driver::OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, zrm::kFileNameEdit, next < typed.size() ? typed[next] : "");
+        ++next;
+        zrm::driver::click(d.dialog, next <= typed.size() ? IDOK : IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, 10);
+    zrm::driver::pump();
+    EXPECT_EQ(files.count(), 2);
+    EXPECT_EQ(boxes.seen, std::vector<std::string>{"WARNING: Filename too long. Max characters allowed: 30"});
+    EXPECT_EQ(frame->m_pictFileName, ok + ".bmp");
+    EXPECT_TRUE(frame->m_bPictureChanged);
+    EXPECT_EQ(view().m_background.Size(), CSize(400, 300));
+
+    // The checks one by one.
+    boxes.seen.clear();
+    CLoadPictFileDlg dlg(true, "*.bmp", nullptr, OFN_FILEMUSTEXIST, "", nullptr);
+    const std::string folder = zrm::map_path(pics) + "/";
+    struct Case {
+        std::string path;
+        int refused;
+    };
+    for (const Case& c : {Case{folder + ok + ".bmp", 0}, Case{folder + ok, 0}, Case{folder + tooLong + ".bmp", 64},
+                          Case{"/tmp/" + ok + ".bmp", 65}, Case{folder + "a|b.bmp", 87},
+                          Case{folder + "missing.bmp", 94}})
+        EXPECT_EQ(dlg.CheckName(c.path), c.refused) << c.path;
+    ASSERT_EQ(boxes.seen.size(), 4u);
+    EXPECT_EQ(boxes.seen[1], "WARNING: Changing folder not allowed. Must be the folder\n\n'" + pics + "'");
+    EXPECT_EQ(boxes.seen[2], "WARNING: A filename cannot contain one of the following characters:\n\\/:*?\"<>|");
+    EXPECT_EQ(boxes.seen[3], "WARNING: missing.bmp\n This file cannot be found.");
+}
+
+TEST_F(View, TheZoomPickAndTheCursorFollowTheState) {
+    Show(5);
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), wait = LoadCursor(nullptr, IDC_WAIT);
+    HCURSOR zoom = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(143));
+    frame->m_nEditState = kEditView;
+    // The armed pick zooms in at the click and gives the class its cursor back.
+    const LONG_PTR classCursor = GetClassLongPtr(view().m_hWnd, GCL_HCURSOR);
+    frame->SendMessage(WM_COMMAND, 20);
+    EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtr(view().m_hWnd, GCL_HCURSOR)), zoom);
+    ASSERT_TRUE(frame->m_bZoomPick);
+    Click(CPoint(100, 100));
+    EXPECT_FALSE(frame->m_bZoomPick);
+    EXPECT_TRUE(frame->m_bZoomActive);
+    EXPECT_EQ(view().m_extent, CRect(0, 0, 500, 375));
+    EXPECT_EQ(GetClassLongPtr(view().m_hWnd, GCL_HCURSOR), classCursor);
+    frame->SendMessage(WM_COMMAND, 20);  // zoom out
+    EXPECT_EQ(view().m_extent, CRect(0, 0, 400, 300));
+
+    struct Case {
+        int state, busy, live, pick;
+        HCURSOR want;  // null: left as it was
+    };
+    for (const Case& c : {Case{kEditView, 0, 1, 1, zoom}, Case{kEditView, 1, 1, 0, wait}, Case{kEditView, 0, 1, 0, arrow},
+                          Case{kEditView, -1, 1, 0, nullptr}, Case{kEditEdit, 1, 1, 0, wait},
+                          Case{kEditEdit, 0, 1, 0, nullptr}, Case{kEditEdit, 0, 0, 0, arrow},
+                          Case{kEditBrowse, 1, 1, 1, wait}}) {
+        frame->m_nEditState = c.state;
+        frame->m_nCollectBusy = c.busy;
+        frame->m_bLiveValues = c.live != 0;
+        frame->m_bZoomPick = c.pick != 0;
+        HCURSOR before = LoadCursor(nullptr, IDC_IBEAM);
+        SetCursor(before);
+        EXPECT_TRUE(view().SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(view().m_hWnd), 1));
+        EXPECT_EQ(GetCursor(), c.want ? c.want : before) << c.state << " " << c.busy << " " << c.live << c.pick;
+    }
+    frame->m_bZoomPick = false;
 }
 
 }  // namespace
