@@ -18,13 +18,22 @@ const char kAllUnits[] = "255:255";
 constexpr int kSymbolSize = 32;
 
 // Adds b to a; an empty rectangle adds nothing.
-void Unite(CRect& a, const CRect& b) {
-    if (b.IsRectEmpty()) return;
-    if (a.IsRectEmpty()) {
+// (Plain comparisons: it runs for every object of every composition.)
+inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline void Unite(CRect& a, const CRect& b) {
+    if (Empty(b)) return;
+    if (Empty(a)) {
         a = b;
         return;
     }
-    a.UnionRect(&a, &b);
+    a.left = std::min(a.left, b.left);
+    a.top = std::min(a.top, b.top);
+    a.right = std::max(a.right, b.right);
+    a.bottom = std::max(a.bottom, b.bottom);
+}
+// The object's bounds widened by its margins (title below) reach the clip.
+inline bool Reaches(const CRect& b, const RECT& clip) {
+    return b.left - 3 < clip.right && b.right + 3 > clip.left && b.top - 3 < clip.bottom && b.bottom + 20 > clip.top;
 }
 
 std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
@@ -45,7 +54,7 @@ void LogToReal(CPoint& point) {
 CRect CZrcObject::Object::Bounds() const {
     CRect r;
     for (const View& v : views) Unite(r, v.rect);
-    if (r.IsRectEmpty()) r = CRect(key.wVuvudX, key.wVuvudY, key.wVuvudX + kSymbolSize, key.wVuvudY + kSymbolSize);
+    if (Empty(r)) r = CRect(key.wVuvudX, key.wVuvudY, key.wVuvudX + kSymbolSize, key.wVuvudY + kSymbolSize);
     return r;
 }
 
@@ -365,14 +374,10 @@ void CZrcObject::DrawZrc(CDC* dc, const CRect* clip) {
     if (!dc) return;
     const bool clipped = clip && !clip->IsRectEmpty();
     for (auto& o : m_objects) {
-        CRect b = o->Bounds(), overlap;
-        b.InflateRect(3, 3, 3, 20);
         // An object laid out before is measured again only when it may reach the clip.
-        if (clipped && !b.IsRectEmpty() && !overlap.IntersectRect(&b, clip)) continue;
+        if (clipped && !Reaches(o->Bounds(), *clip)) continue;
         Layout(dc->m_hDC, *o);
-        b = o->Bounds();
-        b.InflateRect(3, 3, 3, 20);
-        if (clipped && !overlap.IntersectRect(&b, clip)) continue;
+        if (clipped && !Reaches(o->Bounds(), *clip)) continue;
         DrawObject(dc->m_hDC, *o, true);
     }
 }
