@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Helpers.h"
+#include "PictureBitmaps.h"
 #include "ZR32.h"
 #include "ZRCommon.h"
 #include "ZRTexts.h"
@@ -79,6 +80,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND_RANGE(21, 21, OnViewerAction)
     ON_COMMAND_RANGE(23, 23, OnViewerAction)
     ON_COMMAND(57348, OnGuides)
+    ON_COMMAND(10, OnLoadPicture)
+    ON_COMMAND(84, OnPrint)
     ON_UPDATE_COMMAND_UI_RANGE(2, 23, OnUpdateCommand)
     ON_UPDATE_COMMAND_UI_RANGE(83, 87, OnUpdateCommand)
 END_MESSAGE_MAP()
@@ -104,6 +107,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 
 void CMainFrame::OnDestroy() {
     if (m_pPicture) m_pPicture->DeleteAllViews(1);
+    m_view.SetObjectLibrary(nullptr);
     m_pPicture.reset();
     CFrameWnd::OnDestroy();
 }
@@ -121,6 +125,8 @@ LRESULT CMainFrame::OnBuild(WPARAM, LPARAM) {
     }
     m_settings.Read();
     m_pPicture = std::make_unique<CZrcObject>(&m_view);
+    m_view.SetFrame(this);
+    m_view.SetObjectLibrary(m_pPicture.get());
     m_pPicture->SetSymbolPath(m_settings.symbolDir.c_str());
     m_pPicture->SetBoolText(VuvudText(88).c_str(), VuvudText(89).c_str());
     m_pPicture->ActivateToolTip(1);
@@ -333,7 +339,11 @@ void CMainFrame::OnNormalFit() {
 void CMainFrame::OnZoom() {
     if (m_bZoomActive) {
         m_bZoomActive = false;
-        if (m_view.m_hWnd) m_view.Invalidate(TRUE);
+        if (m_view.m_hWnd) {
+            m_view.ZoomAt(false, 0, 0);
+            m_view.m_nEraseOnce = 1;
+            m_view.Invalidate(TRUE);
+        }
         return;
     }
     // The pick cursor over the view until the view finishes the zoom (the
@@ -359,7 +369,12 @@ void CMainFrame::OnViewerAction(UINT id) {
     if (m_collector.m_hWnd) m_collector.PostMessage(WM_COLLECT_STOP, reinterpret_cast<WPARAM>(m_hWnd));
 }
 
-void CMainFrame::OnGuides() { m_nGuides = m_nGuides ? 0 : 1; }
+void CMainFrame::OnGuides() {
+    m_nGuides = m_nGuides ? 0 : 1;
+    if (!m_view.m_hWnd) return;
+    m_view.SaveGuides();
+    m_view.Invalidate(FALSE);
+}
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_DELETE && m_bBarBuilt) {
@@ -368,4 +383,44 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
         return TRUE;
     }
     return CFrameWnd::PreTranslateMessage(msg);
+}
+
+void CMainFrame::OnPrint() {
+    if (m_view.m_hWnd) m_view.PrintPicture();
+}
+
+void CMainFrame::OnLoadPicture() {
+    if (!m_view.m_hWnd) return;
+    const std::string filter = VuvudText(63) + " (*.bmp)|*.bmp||";
+    CLoadPictFileDlg dlg(true, "bmp", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), this);
+    std::string name;
+    if (dlg.DoModal() != IDOK) {
+        if (!dlg.m_bClear) return;
+    } else {
+        name = dlg.GetFileName();
+    }
+    HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    const std::string previous = m_pictFileName;
+    bool ok = true;
+    CRect client;
+    m_view.GetClientRect(&client);
+    if (name.empty()) {
+        CSize size(std::max<LONG>(client.Width() - 1, 0), client.Height());
+        m_view.m_background.CreateBlank(&m_view, &size);
+        m_view.FreePictureBitmaps();
+        m_view.UpdateView(client, true);
+    } else {
+        ok = m_view.LoadBackground(name.c_str());
+    }
+    if (ok) {
+        m_pictFileName = name;
+        m_bPictureChanged = true;
+        SetFrameTitle();
+        m_view.SetLayout(m_settings.viewMode);
+    } else if (!previous.empty()) {
+        m_view.LoadBackground(previous.c_str());
+        m_pictFileName = previous;
+    }
+    m_view.m_nEraseOnce = 1;
+    ::SetCursor(old);
 }

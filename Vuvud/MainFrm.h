@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VuvudRecords.h"
+#include "VuvudView.h"
 #include "ZRCObj.h"
 
 // The bar of command buttons along the bottom edge; its commands go to the frame.
@@ -63,9 +64,13 @@ public:
     std::string m_titles[4];  // editor, viewer, export, import
     std::string m_pictureName, m_pictureTitle;
     int16_t m_nPicture = 0;
+    std::string m_pictFileName;  // the open picture's background file
+    int m_nCollectedParams = 0;  // parameters the collector collects
+    int m_nCollectBusy = -1;     // the collection thread's busy flag; -1 before the thread made it
     VuvudSettings m_settings;
 
-    CWnd m_collector, m_view;
+    CWnd m_collector;
+    CVuvudView m_view;
     CVuvudBar m_bar;
     std::unique_ptr<CZrcObject> m_pPicture;
     bool m_bBarBuilt = false;
@@ -88,6 +93,8 @@ public:
     void OnZoom();
     void OnViewerAction(UINT id);
     void OnGuides();
+    void OnLoadPicture();
+    void OnPrint();
     void OnUpdateCommand(CCmdUI* ui);
     BOOL PreTranslateMessage(MSG* msg) override;
 

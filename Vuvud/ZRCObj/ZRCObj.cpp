@@ -18,13 +18,22 @@ const char kAllUnits[] = "255:255";
 constexpr int kSymbolSize = 32;
 
 // Adds b to a; an empty rectangle adds nothing.
-void Unite(CRect& a, const CRect& b) {
-    if (b.IsRectEmpty()) return;
-    if (a.IsRectEmpty()) {
+// (Plain comparisons: it runs for every object of every composition.)
+inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline void Unite(CRect& a, const CRect& b) {
+    if (Empty(b)) return;
+    if (Empty(a)) {
         a = b;
         return;
     }
-    a.UnionRect(&a, &b);
+    a.left = std::min(a.left, b.left);
+    a.top = std::min(a.top, b.top);
+    a.right = std::max(a.right, b.right);
+    a.bottom = std::max(a.bottom, b.bottom);
+}
+// The object's bounds widened by its margins (title below) reach the clip.
+inline bool Reaches(const CRect& b, const RECT& clip) {
+    return b.left - 3 < clip.right && b.right + 3 > clip.left && b.top - 3 < clip.bottom && b.bottom + 20 > clip.top;
 }
 
 std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
@@ -45,12 +54,49 @@ void LogToReal(CPoint& point) {
 CRect CZrcObject::Object::Bounds() const {
     CRect r;
     for (const View& v : views) Unite(r, v.rect);
-    if (r.IsRectEmpty()) r = CRect(key.wVuvudX, key.wVuvudY, key.wVuvudX + kSymbolSize, key.wVuvudY + kSymbolSize);
+    if (Empty(r)) r = CRect(key.wVuvudX, key.wVuvudY, key.wVuvudX + kSymbolSize, key.wVuvudY + kSymbolSize);
     return r;
 }
 
 CZrcObject::CZrcObject(CWnd* owner) : m_owner(owner) {}
-CZrcObject::~CZrcObject() = default;
+CZrcObject::~CZrcObject() {
+    for (auto& f : m_fonts) DeleteObject(f.second);
+}
+
+HFONT CZrcObject::Font(const char* face, int height) {
+    auto key = std::make_pair(std::string(face), height);
+    auto it = m_fonts.find(key);
+    if (it != m_fonts.end()) return it->second;
+    HFONT font = CreateFont(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
+    m_fonts.emplace(key, font);
+    return font;
+}
+
+std::string CZrcObject::ParKey(const char* adr, uint8_t domain, uint8_t subnet, unsigned type, unsigned no,
+                               unsigned par) {
+    std::string k(adr, strnlen(adr, 8));
+    k.push_back(static_cast<char>(domain));
+    k.push_back(static_cast<char>(subnet));
+    for (unsigned v : {type, no, par}) {
+        k.push_back(static_cast<char>(v & 0xFF));
+        k.push_back(static_cast<char>(v >> 8));
+    }
+    return k;
+}
+
+// The views of each parameter, rebuilt after the objects or their views changed.
+void CZrcObject::IndexParameters() {
+    if (!m_parIndexDirty) return;
+    m_parIndex.clear();
+    for (auto& o : m_objects)
+        for (size_t i = 0; i < o->views.size(); ++i) {
+            const View& v = o->views[i];
+            m_parIndex.emplace(ParKey(o->key.szSysAdr, o->key.byUnused[0], o->key.byUnused[1], v.row.byBlockType,
+                                      v.row.byBlockNo, v.row.byParNo),
+                               std::make_pair(o.get(), i));
+        }
+    m_parIndexDirty = false;
+}
 
 void CZrcObject::SetSymbolPath(const char* folder) { m_symbolPath = folder ? folder : ""; }
 
@@ -110,6 +156,7 @@ int CZrcObject::CreateZrcObj(const APPLKEY* key) {
     auto o = std::make_unique<Object>();
     o->key = *key;
     m_objects.push_back(std::move(o));
+    m_parIndexDirty = true;
     return 0;
 }
 
@@ -124,6 +171,7 @@ int CZrcObject::AddNewView(const ZRCOBJECT* view, const APPLKEY* key, int redraw
         for (const ZrcSymbol& s : view->u.aSymbols)
             if (s.szName[0]) Symbol(Field(s.szName, 9).c_str(), 0);
     o->views.push_back(v);
+    m_parIndexDirty = true;
     return static_cast<int>(o->views.size()) - 1;
 }
 
@@ -134,6 +182,7 @@ int CZrcObject::DeleteParmCoord(const APPLKEY* key, CDC* dc) {
             Unite(m_invalid, (*it)->Bounds());
             m_objects.erase(it);
             m_cursor = 0;
+            m_parIndexDirty = true;
             return 0;
         }
     return -1;
@@ -143,6 +192,7 @@ void CZrcObject::DeleteAllViews(int redraw) {
     (void)redraw;
     m_objects.clear();
     m_cursor = 0;
+    m_parIndexDirty = true;
 }
 
 int CZrcObject::IsEmpty() const { return m_objects.empty() ? 1 : 0; }
@@ -269,12 +319,9 @@ void CZrcObject::Layout(HDC dc, Object& o) {
             SIZE size{static_cast<LONG>(text.GetLength()) * 8, 16};
             if (dc) {
                 const int height = v.row.u.value.iFontSize > 0 ? v.row.u.value.iFontSize : 12;
-                HFONT font = CreateFont(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                                        Field(v.row.u.value.szFontName, 33).c_str());
-                HGDIOBJ old = SelectObject(dc, font);
+                HGDIOBJ old = SelectObject(dc, Font(Field(v.row.u.value.szFontName, 33).c_str(), height));
                 GetTextExtentPoint32(dc, text, text.GetLength(), &size);
                 SelectObject(dc, old);
-                DeleteObject(font);
             }
             v.rect = CRect(x, y, x + size.cx, y + size.cy);
         } else {
@@ -283,8 +330,8 @@ void CZrcObject::Layout(HDC dc, Object& o) {
     }
 }
 
-void CZrcObject::DrawObject(HDC dc, Object& o) {
-    Layout(dc, o);
+void CZrcObject::DrawObject(HDC dc, Object& o, bool laidOut) {
+    if (!laidOut) Layout(dc, o);
     for (View& v : o.views) {
         if (o.flags & ZRCOBJ_NOVIEWS) break;
         if (v.row.byViewType == 0) {
@@ -298,9 +345,7 @@ void CZrcObject::DrawObject(HDC dc, Object& o) {
         } else if (v.row.byViewType == 1) {
             const auto& f = v.row.u.value;
             const int height = f.iFontSize > 0 ? f.iFontSize : 12;
-            HFONT font = CreateFont(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
-                                    Field(f.szFontName, 33).c_str());
-            HGDIOBJ old = SelectObject(dc, font);
+            HGDIOBJ old = SelectObject(dc, Font(Field(f.szFontName, 33).c_str(), height));
             SetBkMode(dc, TRANSPARENT);
             // Stale values are shown grey.
             SetTextColor(dc, (v.flags & (ZRCPAR_STALE | ZRCPAR_UNREADABLE)) ? RGB(128, 128, 128)
@@ -308,7 +353,6 @@ void CZrcObject::DrawObject(HDC dc, Object& o) {
             CString text = ValueText(v);
             TextOut(dc, v.rect.left, v.rect.top, text, text.GetLength());
             SelectObject(dc, old);
-            DeleteObject(font);
         }
     }
     CRect bounds = o.Bounds();
@@ -328,12 +372,13 @@ void CZrcObject::DrawObject(HDC dc, Object& o) {
 
 void CZrcObject::DrawZrc(CDC* dc, const CRect* clip) {
     if (!dc) return;
+    const bool clipped = clip && !clip->IsRectEmpty();
     for (auto& o : m_objects) {
+        // An object laid out before is measured again only when it may reach the clip.
+        if (clipped && !Reaches(o->Bounds(), *clip)) continue;
         Layout(dc->m_hDC, *o);
-        CRect b = o->Bounds(), overlap;
-        b.InflateRect(3, 3, 3, 20);
-        if (clip && !clip->IsRectEmpty() && !overlap.IntersectRect(&b, clip)) continue;
-        DrawObject(dc->m_hDC, *o);
+        if (clipped && !Reaches(o->Bounds(), *clip)) continue;
+        DrawObject(dc->m_hDC, *o, true);
     }
 }
 
@@ -432,9 +477,14 @@ bool CZrcObject::MatchesPar(const Object& o, const View& v, const ZRCPARID& id) 
 
 void CZrcObject::UpdateZRCParameter(const ZRCPARID* id, float value, CRect* repaint) {
     CRect changed;
-    if (id)
-        for (auto& o : m_objects)
-            for (View& v : o->views) {
+    if (id) IndexParameters();
+    if (id) {
+        auto range = m_parIndex.equal_range(
+            ParKey(id->szSysAdr, id->byDomainAdr, id->bySubNetAdr, id->wBlockType, id->wBlockNo, id->wParNo));
+        for (auto it = range.first; it != range.second; ++it) {
+            Object* o = it->second.first;
+            View& v = o->views[it->second.second];
+            {
                 if (!MatchesPar(*o, v, *id)) continue;
                 const bool differs = !v.hasValue || v.value != value || (v.flags & (ZRCPAR_STALE | ZRCPAR_UNREADABLE));
                 CRect before = v.rect;
@@ -446,6 +496,8 @@ void CZrcObject::UpdateZRCParameter(const ZRCPARID* id, float value, CRect* repa
                 Unite(changed, before);
                 Unite(changed, v.rect);
             }
+        }
+    }
     if (repaint) *repaint = changed;
 }
 

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "MIMICOBJ.h"
@@ -144,7 +146,10 @@ private:
     bool Matches(const Object& o, const char* selector) const;
     bool MatchesPar(const Object& o, const View& v, const ZRCPARID& id) const;
     void Layout(HDC dc, Object& o);
-    void DrawObject(HDC dc, Object& o);
+    void DrawObject(HDC dc, Object& o, bool laidOut = false);
+    HFONT Font(const char* face, int height);
+    static std::string ParKey(const char* adr, uint8_t domain, uint8_t subnet, unsigned type, unsigned no, unsigned par);
+    void IndexParameters();
     CString ValueText(const View& v) const;
     int SymbolIndex(const View& v) const;
     HICON Symbol(const char* name, int index);
@@ -163,4 +168,7 @@ private:
     std::map<std::string, std::vector<HICON>> m_icons;
     std::string m_failedSymbols;
     int m_failedCount = 0;
+    std::map<std::pair<std::string, int>, HFONT> m_fonts;  // value fonts by face and height
+    std::unordered_multimap<std::string, std::pair<Object*, size_t>> m_parIndex;
+    bool m_parIndexDirty = true;
 };
