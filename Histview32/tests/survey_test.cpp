@@ -197,6 +197,31 @@ TEST_F(SurveyTest, SurveysOfThreeUnitsPrinted) {
     ASSERT_EQ(jobs[1].pages.size(), 2u);
     EXPECT_NE(Page(jobs[1].pages[0]).find("Page    1"), std::string::npos);
     EXPECT_NE(Page(jobs[2].pages[0]).find("Chiller value 3"), std::string::npos);
+    // Top down on the graph page: header, period line, then per graph its
+    // title, the legend heading and the legend, each on a line of its own.
+    {
+        const std::string txt = program_file("survey_graphs.txt");
+        ASSERT_EQ(std::system(("pdftotext -layout -f 2 -l 2 '" + jobs[0].pdf + "' '" + txt + "'").c_str()), 0);
+        std::ifstream in(txt);
+        std::vector<std::string> rows;
+        for (std::string l; std::getline(in, l);)
+            if (l.find_first_not_of(" \f") != std::string::npos) rows.push_back(l);
+        size_t at = 0;
+        auto next = [&](const std::string& want) {
+            while (at < rows.size() && rows[at].find(want) == std::string::npos) ++at;
+            return at < rows.size() ? rows[at++] : std::string("<missing " + want + ">");
+        };
+        EXPECT_NE(next("Printed by").find("Page"), std::string::npos);
+        EXPECT_EQ(next("Period:").find("Parameter"), std::string::npos);
+        for (const char* title : {"Room 1XYZ", "Room 2XYZ", "Room 3XYZ"}) {
+            const std::string t = next(title), head = next("Parameter text"), entry = next("[01]");
+            EXPECT_EQ(t.find("Parameter"), std::string::npos) << t;
+            EXPECT_EQ(t.find("[0"), std::string::npos) << t;
+            EXPECT_NE(head.find("Average"), std::string::npos) << head;
+            EXPECT_EQ(head.find("[0"), std::string::npos) << head;
+            EXPECT_NE(entry.find("[02]"), std::string::npos) << entry;
+        }
+    }
     // A picture of a graph page: the curves' ink lies inside the page.
     const std::string png = program_file("survey_graphs");
     ASSERT_EQ(std::system(("pdftoppm -f 2 -l 2 -r 40 -png '" + jobs[0].pdf + "' '" + png + "'").c_str()), 0);
