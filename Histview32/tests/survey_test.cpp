@@ -321,3 +321,67 @@ TEST_F(SurveyTest, ASystemManagerLogInGroupsOfThirteen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A system manager's work list by log-type choice: the heads of type 1 or
+// the grouped type-0 lines of its own devices, the unit's other groups after
+// an own device's log, and the log group devices (16) for choice 4, also
+// when the unit has no own device.
+TEST_F(SurveyTest, ASystemManagerUnitsLogsByLogType) {
+    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10), lone = (1u << 26) | (2u << 18) | (4u << 10);
+    auto row = [&](uint32_t unit, uint16_t group, uint16_t device, uint8_t type, uint8_t rec, uint16_t probe,
+                   const char* name) {
+        ZR2LOG r{};
+        r.uVirAddr = unit;
+        r.wLogGrp = group;
+        r.wLogDid = device;
+        r.byLogType = type;
+        r.byRecType = rec;
+        r.wLogProbe = probe;
+        r.lDelTime = 1;
+        PutWide(r.u_LogStmDat.szLogGrpName, name);
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, sizeof r), 0);
+    };
+    row(v, 2, 5, 1, 0, 0, "Own A");
+    row(v, 2, 5, 1, 1, 1, "Own A");
+    row(v, 2, 7, 1, 1, 1, "Own A7");  // the same group on another device
+    row(v, 4, 5, 0, 1, 1, "Own B");
+    row(v, 300, 16, 1, 0, 0, "Racks");
+    row(v, 300, 16, 1, 1, 1, "Racks");
+    row(v, 301, 16, 0, 1, 1, "Cases");
+    row(v, 302, 16, 0, 1, 2, "Cold");
+    row(lone, 5, 16, 0, 1, 1, "Lone");
+    SetDbSelect(2);
+    HWND d = Open();
+    ASSERT_NE(d, nullptr);
+    using Logs = std::vector<std::pair<int, int>>;
+    const struct {
+        uint32_t unit;
+        int choice;
+        Logs logs;
+    } cases[] = {
+        {v, 0, {{2, 5}, {4, 5}}},                // a type-1 head, then the other groups
+        {v, 3, {{2, 5}}},                        // no other group of type 1
+        {v, 4, {{4, 5}, {301, 16}, {302, 16}}},  // own devices' type 0, then the group devices
+        {lone, 4, {{5, 16}}},                    // only group devices
+        {v, 1, {}}, {v, 2, {}}, {v, 5, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("choice " + std::to_string(c.choice));
+        SendDlgItemMessage(d, 103, CB_SETCURSEL, static_cast<WPARAM>(c.choice), 0);
+        EXPECT_EQ(ListSecondGenUnitLogs(d, c.unit, g_SurveyItems), c.logs.empty() ? 0 : 1);
+        Logs got;
+        for (const SurveyLogItem& it : g_SurveyItems) {
+            got.emplace_back(it.wLogGrp, it.wLogDid);
+            EXPECT_EQ(it.uVirAddr, c.unit);
+        }
+        EXPECT_EQ(got, c.logs);
+        if (c.logs.empty()) {
+            EXPECT_EQ(Lines(d, IDC_SURVEY_LOGS), std::vector<std::string>{"NO LOGS DEFINED!"});
+        }
+    }
+    SetDbSelect(0);
+}
+
+}  // namespace
