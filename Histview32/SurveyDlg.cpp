@@ -221,10 +221,11 @@ INT_PTR CALLBACK GraphSurveyDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM lPar
             SetCancelCloseText(d, IDC_SURVEY_UNITS);
             return FALSE;
         case 3: {
-            GraphData* g = CreateGraphData();
-            if (g) {
-                DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_GRAPHSETUP), d, GraphSetupDlgProc, reinterpret_cast<LPARAM>(g));
-                FreeGraphData(g);
+            // The setup works on a graph block of its own, freed afterwards.
+            if (const uint32_t block = RegisterGraphBlock(CreateGraphData())) {
+                GraphSetupParam p{block, 0, 0};
+                DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_GRAPHSETUP), d, GraphSetupDlgProc, reinterpret_cast<LPARAM>(&p));
+                FreeGraphBlock(block);
             }
             return FALSE;
         }

@@ -385,3 +385,51 @@ TEST_F(SurveyTest, ASystemManagerUnitsLogsByLogType) {
 }
 
 }  // namespace
+
+namespace {
+
+// Jobs that cannot be started (the spool folder cannot be made): one box at
+// the end of the run, the dialog usable again.
+TEST_F(SurveyTest, JobsThatCannotStartAreReportedOnce) {
+    AddLog("001:125", 1, 2, "Room", 1);
+    AddLog("002:125", 1, 2, "Freezer", 1);
+    HWND d = Open();
+    ASSERT_NE(d, nullptr);
+    const std::string blocker = program_file("not-a-folder");
+    std::ofstream(blocker) << "x";
+    setenv("ZRM_SPOOL_DIR", (blocker + "/spool").c_str(), 1);
+    std::vector<std::pair<std::string, std::string>> shown;
+    zrm::ScopedMessageBoxHandler boxes([&](const zrm::MessageBoxRequest& r) {
+        shown.emplace_back(r.text, r.caption);
+        return IDOK;
+    });
+    EXPECT_TRUE(PrintAll(d).empty());
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{{"Could not print", "Error"}}));
+    EXPECT_TRUE(IsWindowEnabled(d));
+}
+
+}  // namespace
+
+namespace {
+
+// Setup from the survey runs the graph setup on a block of its own: what is
+// confirmed there is stored for the graphs.
+TEST_F(SurveyTest, SetupStoresTheGraphSettings) {
+    AddLog("001:125", 1, 2, "Room", 1);
+    HWND d = Open();
+    ASSERT_NE(d, nullptr);
+    bool opened = false;
+    drv::OnDialog setup(IDD_GRAPHSETUP, [&](const drv::OpenedDialog& o) {
+        opened = true;
+        drv::set_field(o.dialog, 201, "50");
+        drv::set_field(o.dialog, 202, "-5");
+        drv::click(o.dialog, IDOK);
+    });
+    EXPECT_TRUE(drv::click(d, 3));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(HistviewText("ManScaleMax", ""), "50");
+    EXPECT_EQ(HistviewText("ManScaleMin", ""), "-5");
+    EXPECT_TRUE(IsWindow(d));
+}
+
+}  // namespace
