@@ -336,7 +336,27 @@ void DrawLegendHeading(HDC dc, int x, int textEnd, int y, int columnWidth, uint3
     SetTextAlign(dc, old);
 }
 
-void DrawLegend(HDC dc, HWND owner, int width, int y0, int x0, GraphData* g, int print) {
+int LegendRowCount(int entries, const uint16_t w[6], int width) {
+    const int entry = w[0] + w[1] + w[2] + w[3] + 3 * w[4];
+    if (entry > 0 && width > entry) {
+        const int perRow = width / entry;
+        return entries / perRow + (entries % perRow ? 1 : 0);
+    }
+    return entries;  // one entry per row when one is wider than the page
+}
+
+int PrintedLegendRows(HDC dc, const GraphData* g, int width, int* lineHeight) {
+    uint16_t w[6] = {};
+    const int n = MeasureLegend(dc, g, w, 1);
+    PointFont font(dc);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    *lineHeight = tm.tmHeight;
+    const int rows = LegendRowCount(n, w, width);
+    return rows < 1 ? 1 : rows;
+}
+
+void DrawLegend(HDC dc, HWND owner, int width, int y0, int x0, GraphData* g, int print, bool withTitle) {
     HDC use = dc;
     bool release = false;
     if (!print || !use) {
@@ -353,15 +373,11 @@ void DrawLegend(HDC dc, HWND owner, int width, int y0, int x0, GraphData* g, int
     const int n = MeasureLegend(use, g, w, 1);
     if (w[3] <= 1) g->dwOption &= ~OPT_OFFSET_COLUMN;
     const int t = w[0] + w[1] + w[2], l = t + w[3], u = w[4];
-    int rows = n;
-    if (width > l + 3 * u) {
-        const int columns = width / (l + 3 * u);
-        rows = n / columns + (n % columns ? 1 : 0);
-    }
+    int rows = LegendRowCount(n, w, width);
     if (rows < 1) rows = 1;
     int line = print ? rows : 1;
     UINT oldAlign = SetTextAlign(use, TA_LEFT | TA_TOP);
-    if (print) TextOut(use, x0, y0 + (rows + 2) * h, g->szTitle, static_cast<int>(strnlen(g->szTitle, sizeof g->szTitle)));
+    if (print && withTitle) TextOut(use, x0, y0 + (rows + 2) * h, g->szTitle, static_cast<int>(strnlen(g->szTitle, sizeof g->szTitle)));
     int x = x0, inColumn = 0;
     const bool zrsc = HistviewInt("DbSelect", 0) == 2;
     for (int c = 0; c < MAX_CURVES; ++c) {

@@ -169,12 +169,7 @@ void LayoutPlotArea(HDC dc, double minimum, double maximum, int* left, int* bott
     *bottom = 4 * t8.tmHeight;
     uint16_t w[6] = {};
     const int n = MeasureLegend(dc, graph, w, print);
-    const int entry = w[0] + w[1] + w[2] + w[3] + 3 * w[4];
-    int rows = n;  // one entry per row when one is wider than the page
-    if (entry > 0 && *width > entry) {
-        const int perRow = *width / entry;
-        rows = n / perRow + (n % perRow ? 1 : 0);
-    }
+    const int rows = LegendRowCount(n, w, *width);
     PrintTextLines = static_cast<int16_t>(rows + 5);
     *height -= (t8.tmHeight + t8.tmExternalLeading) * PrintTextLines;
 }

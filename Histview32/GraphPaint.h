@@ -86,7 +86,13 @@ void DrawPointMarkers(HDC dc, const POINT* points, int count, const GraphData* g
 void DrawPrintMarker(HDC dc, int x, int y, const GraphData* graph);
 void DrawCutMark(HDC dc, int x, int y, int c, const GraphData* graph, int print);
 int MeasureLegend(HDC dc, const GraphData* graph, uint16_t widths[6], int print);
-void DrawLegend(HDC dc, HWND owner, int width, int y0, int x0, GraphData* graph, int print);
+// Printed: the title two lines above the heading unless withTitle is false,
+// the heading at y0 + (rows + 1) lines and the entries below it down to y0.
+void DrawLegend(HDC dc, HWND owner, int width, int y0, int x0, GraphData* graph, int print, bool withTitle = true);
+// Rows of a legend of `entries` entries of the measured widths on `width`.
+int LegendRowCount(int entries, const uint16_t w[6], int width);
+// Rows of the printed legend of a graph (at least 1) and its line height.
+int PrintedLegendRows(HDC dc, const GraphData* graph, int width, int* lineHeight);
 // The colour of curve c by the medium's rules.
 COLORREF CurveColour(const GraphData* graph, int c, int print, bool legend);
 

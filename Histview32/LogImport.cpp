@@ -78,47 +78,86 @@ void Refuse(HWND dialog, int textId, int secondId, UINT icon) {
     MessageBox(dialog, text, caption, MB_OK | icon);
 }
 
-// The whole file, or false after a message (cannot be opened, no memory).
-bool ReadWholeFile(HWND dialog, const char* path, std::string& out) {
-    FILE* f = std::fopen(zrm::map_path(path).c_str(), "rb");
-    if (!f) {
-        Refuse(dialog, 252, 0, MB_ICONEXCLAMATION);
-        return false;
-    }
-    bool ok = true;
-    try {
-        char buf[kWindow];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-        if (std::ferror(f)) ok = false;
-    } catch (const std::bad_alloc&) {
-        out.clear();
-        out.shrink_to_fit();
-        Refuse(dialog, 271, 0, MB_ICONEXCLAMATION);
-        std::fclose(f);
-        return false;
-    }
-    std::fclose(f);
-    if (!ok) Refuse(dialog, 252, 0, MB_ICONEXCLAMATION);
-    return ok;
-}
+// The file read through one movable window of 65 535 bytes holding up to
+// 65 534 bytes; a full window is refilled from the first unread byte when
+// fewer than 4096 unread bytes remain in it, so a line of a block must be
+// shorter than 4096 bytes. CR LF, or a lone LF, ends a line.
+class ImportWindow {
+public:
+    static constexpr size_t kSize = kWindow + 1;
+    static constexpr size_t kLow = 4096;
 
-// The file's lines (CR LF, or a lone LF, ends a line) from byte 16 on.
-struct Lines {
-    const std::string& text;
-    size_t at;
-    bool End() const { return at >= text.size(); }
-    size_t Remaining() const { return at >= text.size() ? 0 : text.size() - at; }
-    std::string Next() {
-        const size_t lf = text.find('\n', at);
-        std::string line = text.substr(at, lf == std::string::npos ? std::string::npos : lf - at);
-        at = lf == std::string::npos ? text.size() : lf + 1;
+    ~ImportWindow() {
+        if (f_) std::fclose(f_);
+    }
+    // False after a message (cannot be opened, no memory for the window).
+    bool Open(HWND dialog, const char* path) {
+        f_ = std::fopen(zrm::map_path(path).c_str(), "rb");
+        if (!f_) {
+            Refuse(dialog, 252, 0, MB_ICONEXCLAMATION);
+            return false;
+        }
+        try {
+            buf_.assign(kSize, 0);
+        } catch (const std::bad_alloc&) {
+            Refuse(dialog, 271, 0, MB_ICONEXCLAMATION);
+            return false;
+        }
+        std::fseek(f_, 0, SEEK_END);
+        const long size = std::ftell(f_);
+        size_ = size > 0 ? static_cast<size_t>(size) : 0;
+        return true;
+    }
+    size_t Size() const { return size_; }
+    // `n` bytes from `offset`, the window left as it is.
+    std::string Bytes(size_t offset, size_t n) {
+        std::string out(std::min(n, offset < size_ ? size_ - offset : 0), '\0');
+        if (out.empty()) return out;
+        const long keep = std::ftell(f_);
+        std::fseek(f_, static_cast<long>(offset), SEEK_SET);
+        out.resize(std::fread(out.data(), 1, out.size(), f_));
+        std::fseek(f_, keep, SEEK_SET);
+        return out;
+    }
+    // The first window, `skip` bytes of it taken as read.
+    void Load(size_t skip) {
+        base_ = 0;
+        Fill();
+        pos_ = std::min(skip, len_);
+    }
+    size_t Offset() const { return base_ + pos_; }
+    bool End() const { return Offset() >= size_; }
+    size_t Remaining() const { return End() ? 0 : size_ - Offset(); }
+    std::string Next() { return Line(true); }
+    std::string Peek() { return Line(false); }
+
+private:
+    void Fill() {
+        std::fseek(f_, static_cast<long>(base_), SEEK_SET);
+        len_ = std::fread(buf_.data(), 1, kWindow, f_);
+        std::fill(buf_.begin() + static_cast<long>(len_), buf_.end(), 0);
+        pos_ = 0;
+    }
+    void RefillWhenLow() {
+        if (len_ == kWindow && len_ - pos_ < kLow) {
+            base_ += pos_;
+            Fill();
+        }
+    }
+    std::string Line(bool take) {
+        RefillWhenLow();
+        const char* from = buf_.data() + pos_;
+        const char* end = buf_.data() + len_;
+        const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+        std::string line(from, lf ? lf : end);
+        if (take) pos_ = lf ? static_cast<size_t>(lf - buf_.data()) + 1 : len_;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         return line;
     }
-    std::string Peek() const {
-        Lines copy{text, at};
-        return copy.Next();
-    }
+
+    FILE* f_ = nullptr;
+    std::vector<char> buf_;
+    size_t size_ = 0, base_ = 0, pos_ = 0, len_ = 0;
 };
 
 // The fields of a line after its first `skip` characters, cut at the separator.
@@ -483,20 +522,22 @@ char ListSeparator(bool mapped) {
 
 bool ImportFile(HWND dialog, const char* path, Kind kind) {
     g_lastMessage = 0;
-    std::string text;
-    if (!ReadWholeFile(dialog, path, text)) return !g_PrintCancelled;
+    ImportWindow file;
+    if (!file.Open(dialog, path)) return !g_PrintCancelled;
+    const size_t size = file.Size();
     const int dbSelect = kind == Kind::First ? 0 : kind == Kind::Second ? 1 : 2;
     char sep = ListSeparator(kind != Kind::First && dbSelect == 2);
-    if (GetPrivateProfileInt("Histview", "AutoListSepDetect", 0, TeskIniFile()) != 0 && text.size() >= 5) {
-        const bool twoEnds = text.compare(text.size() - 4, 4, "\r\n\r\n") == 0;
-        sep = text[text.size() - (twoEnds ? 5 : 3)];
+    if (GetPrivateProfileInt("Histview", "AutoListSepDetect", 0, TeskIniFile()) != 0 && size >= 5) {
+        const std::string last = file.Bytes(size - 5, 5);
+        if (last.size() == 5) sep = last.compare(1, 4, "\r\n\r\n") == 0 ? last[0] : last[2];
     }
-    AttachProgressBar(dialog, 202, static_cast<int32_t>(text.size() / 1024));
+    AttachProgressBar(dialog, 202, static_cast<int32_t>(size / 1024));
     auto finish = [&](bool result) {
         DetachProgressBar(dialog, 202);
         return result;
     };
-    const std::string head = text.substr(0, 199);
+    file.Load(16);
+    const std::string head = file.Bytes(0, 199);
     const bool foreignCheck = kind == Kind::First || dbSelect == 1;
     if ((sep == ',' && foreignCheck && head.find_first_of(";|\"\\") != std::string::npos) ||
         head.find(sep) == std::string::npos) {
@@ -504,26 +545,28 @@ bool ImportFile(HWND dialog, const char* path, Kind kind) {
         return finish(true);
     }
     uint32_t sum = 0;
-    for (size_t at = 16; at < text.size(); at += kWindow) {
+    for (size_t at = 16; at < size; at += kWindow) {
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        const size_t end = std::min(text.size(), at + kWindow);
-        for (size_t i = at; i < end; ++i) sum += static_cast<unsigned char>(text[i]);
-        StepProgressBar(static_cast<int32_t>((end - at) / 1024));
+        const std::string window = file.Bytes(at, kWindow);
+        for (unsigned char ch : window) sum += ch;
+        StepProgressBar(static_cast<int32_t>(window.size() / 1024));
         Pump();
+        if (window.size() < kWindow) break;
     }
-    const int32_t stated = text.size() >= 14 ? static_cast<int32_t>(std::strtol(text.substr(3, 11).c_str(), nullptr, 10)) : 0;
+    const std::string number = file.Bytes(3, 11);
+    const int32_t stated = number.size() == 11 ? static_cast<int32_t>(std::strtol(number.c_str(), nullptr, 10)) : 0;
     if (sum == 0 || static_cast<int32_t>(sum) != stated) {
         Refuse(dialog, 270, 0, MB_ICONINFORMATION);
         return finish(true);
     }
     SetProgressBarPos(0);
-    Lines lines{text, 16};
+    ImportWindow& lines = file;
     size_t consumed = 16;
     while (!g_PrintCancelled && lines.Remaining() >= 6) {
         Pump();
-        if ((lines.at - consumed) >= 1000) {
-            StepProgressBar(static_cast<int32_t>((lines.at - consumed) / 1000));
-            consumed = lines.at;
+        if ((lines.Offset() - consumed) >= 1000) {
+            StepProgressBar(static_cast<int32_t>((lines.Offset() - consumed) / 1000));
+            consumed = lines.Offset();
         }
         // The title line of the block, its empty line, the column titles.
         std::string title = lines.Next();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "CommonHelpers.h"
 #include "ExtLogSelection.h"
@@ -68,7 +69,15 @@ void FillFirstGenUnits(HWND d) {
         SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     };
     ZRLOG r{};
-    // Each network's first head; the PC's own logs once per log type.
+    if (strcasecmp(table, "ZRLOG") == 0) {
+        // One line per gateway identification.
+        bool ok = ReadWhere(table, nullptr, 0, &r, sizeof r, DbOpGetGreaterOrEqual,
+                            "where byRecType = 0 group BY u_LogStmdat_szZRAIdCode") == 0;
+        for (; ok; ok = DbGetC(table, 0, nullptr, 0, &r, sizeof r, DbOpGetNext, 0) == 0) add(r);
+        return;
+    }
+    // The import table: each network's first head; the PC's own logs once
+    // per log type.
     std::string last;
     bool ok = ReadWhere(table, nullptr, 0, &r, sizeof r, DbOpGetGreaterOrEqual,
                         "where byRecType = 0 AND lStartTime = 0 ORDER BY szZRASysAdr ASC, byLogType ASC") == 0;
@@ -212,10 +221,11 @@ INT_PTR CALLBACK GraphSurveyDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM lPar
             SetCancelCloseText(d, IDC_SURVEY_UNITS);
             return FALSE;
         case 3: {
-            GraphData* g = CreateGraphData();
-            if (g) {
-                DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_GRAPHSETUP), d, GraphSetupDlgProc, reinterpret_cast<LPARAM>(g));
-                FreeGraphData(g);
+            // The setup works on a graph block of its own, freed afterwards.
+            if (const uint32_t block = RegisterGraphBlock(CreateGraphData())) {
+                GraphSetupParam p{block, 0, 0};
+                DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_GRAPHSETUP), d, GraphSetupDlgProc, reinterpret_cast<LPARAM>(&p));
+                FreeGraphBlock(block);
             }
             return FALSE;
         }

@@ -112,6 +112,57 @@ void EachRow(const char* table, const std::string& tail, F&& f) {
     }
 }
 
+// A system manager's logs: the heads of type 1 (log-type choices 0 and 3)
+// or the grouped parameter lines of type 0 (choice 4) of the unit's own
+// devices; after an own device's log the unit's other groups, and with
+// choice 4 then the logs of the log group devices (16).
+void ListManagerUnitLogs(HWND dialog, uint32_t v, int choice, std::vector<SurveyLogItem>& items) {
+    if (choice != 0 && choice != 3 && choice != 4) return;
+    const int t = choice == 3 ? 1 : 0;
+    const std::string addr = std::to_string(v), type = std::to_string(t);
+    const std::string heads = "where uVirAddr = " + addr +
+                              " AND wLogGrp >= 0 AND byRecType = 0 AND lStartTime >= 0 AND byLogType = 1 "
+                              "ORDER BY uVirAddr ASC,wLogGrp ASC";
+    auto grouped = [&](const char* device) {
+        return "where uVirAddr =" + addr + " AND wLogGrp >= 0 AND wLogDid " + device +
+               "16 AND lStartTime >= 0 AND byLogType = " + type +
+               " AND wLogProbe > 0 GROUP BY wLogGrp,wLogDid ORDER BY uVirAddr,wLogGrp,wLogProbe";
+    };
+    const std::string deviceSixteen = grouped("=");
+    ZR2LOG row{};
+    auto read = [&](const std::string& tail) {
+        return ReadWhere(SecondTable(), nullptr, 0, &row, sizeof row, DbOpGetGreaterOrEqual, tail);
+    };
+    short st = choice == 4 ? read(grouped("!=")) : read(heads);
+    if (choice == 4 && st != 0) st = read(deviceSixteen);
+    while (st == 0) {
+        if (row.byRecType == 1) row.wLogProbe = 0, row.byRecType = 0;
+        if (row.uVirAddr != v || row.uVirAddr == 0) break;
+        AddItem(dialog, items, ItemOf(row, false));
+        if (row.wLogDid != 16) {
+            // The unit's other groups, each once; this read takes over the
+            // table's result, so the walk above ends with it.
+            const std::string others =
+                "where uVirAddr = " + addr + " AND wLogGrp != " + std::to_string(row.wLogGrp) + " AND byRecType = 1" +
+                (choice == 0 ? " AND wLogDid != 16 GROUP BY wLogGrp,wLogDid ORDER BY uVirAddr ASC,wLogGrp ASC,byRecType ASC"
+                             : " AND byLogType = " + type +
+                                   " and wLogDid != 16 GROUP BY wLogGrp,wLogDid ORDER BY uVirAddr ASC,wLogGrp ASC");
+            unsigned previous = 0;
+            EachRow<ZR2LOG>(SecondTable(), others, [&](const ZR2LOG& r) {
+                if (r.wLogGrp != previous) AddItem(dialog, items, ItemOf(r, false));
+                previous = r.wLogGrp;
+                return true;
+            });
+            if (choice == 4) {
+                st = read(deviceSixteen);
+                continue;
+            }
+        }
+        PumpMessages();
+        st = DbGetC(SecondTable(), 0, nullptr, 0, &row, sizeof row, DbOpGetNext, 0);
+    }
+}
+
 }  // namespace
 
 void ListFirstGenUnitLogs(HWND dialog, const char* unitKey, int unitLogType) {
@@ -211,31 +262,8 @@ int ListSecondGenUnitLogs(HWND dialog, uint32_t v, std::vector<SurveyLogItem>& i
                                 return true;
                             });
         }
-    } else if (choice == 0 || choice == 3 || choice == 4) {
-        // A system manager: each group of each device once, the unit's own
-        // devices and the log group devices (16) alike.
-        const int type = choice == 4 ? 0 : 1;
-        std::vector<std::pair<uint16_t, uint16_t>> seen;
-        EachRow<ZR2LOG>(SecondTable(),
-                        unit + " AND byRecType = 1 AND lStartTime = 0 AND byLogType = " + std::to_string(type) +
-                            " ORDER BY wLogDid = 16 ASC, wLogGrp ASC, wLogDid ASC, wLogProbe ASC",
-                        [&](const ZR2LOG& r) {
-                            if (r.uVirAddr != v) return false;
-                            const std::pair<uint16_t, uint16_t> key{r.wLogGrp, r.wLogDid};
-                            if (std::find(seen.begin(), seen.end(), key) != seen.end()) return true;
-                            seen.push_back(key);
-                            ZR2LOG head{};
-                            const std::string tail =
-                                r.wLogDid == 16
-                                    ? unit + " AND byRecType = 0 AND wLogGrp = " + std::to_string(r.wLogGrp) +
-                                          " AND wLogDid = 16"
-                                    : unit + " AND byRecType = 0 AND wLogDid != 16";
-                            SurveyLogItem it = ItemOf(r, false);
-                            if (ReadWhere(SecondTable(), nullptr, 0, &head, sizeof head, DbOpGetEqual, tail) == 0)
-                                std::memcpy(it.szLogGrpName, head.u_LogStmDat.szLogGrpName, sizeof it.szLogGrpName);
-                            AddItem(dialog, items, it);
-                            return true;
-                        });
+    } else {
+        ListManagerUnitLogs(dialog, v, choice, items);
     }
     EndList(dialog);
     return items.empty() ? 0 : 1;

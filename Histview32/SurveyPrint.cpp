@@ -1,5 +1,6 @@
 // The survey print run: per unit one job of information pages (title,
 // parameters, minimum, average, maximum) and graph pages (N graphs a page).
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -271,9 +272,18 @@ int PrintSurveyGraph(HWND window, HDC dc, GraphData* g, int mode, int flags, int
     int left = 0, bottom = 0;
     GetPlotOrigin(dc, minimum, maximum, &left, &bottom, H, &tm, mode, g);
     SetBkMode(dc, TRANSPARENT);
-    DrawAxisLines(dc, left, bottom, W, H, print, g);
+    // The legend takes the top of the slot, under the title; the plot area
+    // keeps at least two lines.
+    int plotTop = H, legendBase = H;
+    if (any) {
+        int h = lineHeight;
+        const int rows = PrintedLegendRows(dc, g, W, &h);
+        legendBase = H - (rows + 1) * h;
+        plotTop = std::max(legendBase - h / 2, bottom + 2 * lineHeight);
+    }
+    DrawAxisLines(dc, left, bottom, W, plotTop, print, g);
     int32_t step = 0;
-    DrawTimeAxis(dc, start, end, W, H, left, bottom, &step, g, print, (flags & 1) ? 0 : 2);
+    DrawTimeAxis(dc, start, end, W, plotTop, left, bottom, &step, g, print, (flags & 1) ? 0 : 2);
     bool high = false, low = false;
     for (const SampleRow& r : *samples)
         for (int c = 0; c < MAX_CURVES; ++c) {
@@ -282,13 +292,13 @@ int PrintSurveyGraph(HWND window, HDC dc, GraphData* g, int mode, int flags, int
             low = low || r.flValue[c] <= -FLT_MAX;
         }
     const int band = mode == 0 ? 25 : 100;
-    const int top = high ? H - band : H;
+    const int top = high ? plotTop - band : plotTop;
     const int bandBottom = low ? bottom + band : bottom;
     if (any) {
         DrawValueAxis(dc, &minimum, &maximum, top, W, left, bandBottom, g, print);
-        const CurveArea area{W, top, H, bandBottom, bottom, left};
+        const CurveArea area{W, top, plotTop, bandBottom, bottom, left};
         DrawCurvesPrint(dc, area, start, end, minimum, maximum, g, samples, &tm, print);
-        DrawLegend(dc, window, W, H, left, g, print);
+        DrawLegend(dc, window, W, legendBase, left, g, print, false);
     }
     if (flags & 2) {
         PrintPageHeader(dc, LeftMargin, H + 4 * lineHeight, GetDeviceCaps(dc, HORZRES), pageNo);

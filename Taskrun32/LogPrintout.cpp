@@ -458,8 +458,30 @@ ListPrint Prepare(const ZRLIST& l, int kind, int64_t from, int64_t to, int print
 }  // namespace
 
 void PreparePageOrientation() {
-    // The landscape page of the curve printer is not applied: the helper
-    // module's printer opening takes no device settings.
+    const int open = Prnt000OpenPrinter(1, TeskIniFile());
+    if (open != 0 && open != 1) return;
+    Prnt000SelectFont(Prnt000GetDC(), 8, FW_NORMAL, FIXED_PITCH, "MS Sans Serif");
+    const int width = LOWORD(Prnt000GetPageChars());
+    Prnt000ClosePrinter();
+    if ((width - 20) / 9 >= 14) return;
+    // Too narrow for a second-generation group: the curve printer's settings
+    // turned to landscape serve every later printer opening.
+    char entry[81] = {};
+    GetPrivateProfileString("Printers", "CurvePrinter", "", entry, sizeof entry, TeskIniFile());
+    std::string name(entry);
+    name = name.substr(0, name.find(','));
+    if (name.empty()) return;
+    HANDLE printer = nullptr;
+    if (!OpenPrinter(name.data(), &printer, nullptr)) return;
+    const LONG size = DocumentProperties(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    std::vector<char> buffer(std::max<size_t>(size > 0 ? static_cast<size_t>(size) : 0, sizeof(DEVMODEA)));
+    auto* settings = reinterpret_cast<DEVMODEA*>(buffer.data());
+    if (size > 0 && DocumentProperties(nullptr, printer, name.data(), settings, nullptr, DM_OUT_BUFFER) == IDOK) {
+        settings->dmOrientation = DMORIENT_LANDSCAPE;
+        settings->dmFields |= DM_ORIENTATION;
+        Prnt000SetDeviceSettings(settings);
+    }
+    ClosePrinter(printer);
 }
 
 int PrintLogKind(int64_t from, int64_t to, int kind) {

@@ -22,6 +22,11 @@ struct Printer {
 };
 Printer g;
 
+// Device settings with which every later opening creates its device
+// context (none: each printer's own settings).
+bool g_haveSettings = false;
+DEVMODEA g_settings{};
+
 // The end-of-page character of continuous-form printers.
 const char kEndOfPage[] = "\x80";
 
@@ -85,7 +90,7 @@ int Prnt000OpenPrinter(int number, const char* iniFile) {
     }
     std::string device, driver, port;
     Split(entry, device, driver, port);
-    g.dc = CreateDC(driver.c_str(), device.c_str(), port.c_str(), nullptr);
+    g.dc = CreateDC(driver.c_str(), device.c_str(), port.c_str(), g_haveSettings ? &g_settings : nullptr);
     if (!g.dc) return 3;
     Measure();
     g.line = 0;
@@ -98,6 +103,11 @@ int Prnt000OpenPrinter(int number, const char* iniFile) {
                         : 0;
     g.open = true;
     return result;
+}
+
+void Prnt000SetDeviceSettings(const DEVMODEA* settings) {
+    g_haveSettings = settings != nullptr;
+    g_settings = settings ? *settings : DEVMODEA{};
 }
 
 int Prnt000ClosePrinter() {

@@ -454,6 +454,37 @@ TEST_F(ExportFileTest, SamplesOfAFirstGenerationFileIntoDataRows) {
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOGXP WHERE byRecType = 0")[0][0], "4");
 }
 
+// A file of several read windows: lines across the refills are read whole,
+// in order, and the blocks after them too.
+TEST_F(ExportFileTest, AFileOfSeveralWindowsIsReadLineByLine) {
+    std::vector<std::string> run;
+    // Values of varying length, so that the refills fall at different places of a line.
+    for (int i = 0; i < 9000; ++i) run.push_back(Time(kT0 + 60 * i) + "," + std::to_string(i % 7 == 0 ? i : i * 1000) + ",");
+    const std::string body = FirstGenBlock("Long", 4, {2}, run) +
+                             FirstGenBlock("After", 5, {2}, {Time(kT0) + ",1.5,", Time(kT0 + 60) + ",2.5,"});
+    ASSERT_GT(body.size(), 3u * 65534);
+    std::ofstream(Export("long.csv"), std::ios::binary) << WithHeader(21, body);
+    ASSERT_EQ(EmptyImportTables(21, false), 0);
+    EXPECT_TRUE(ImportFirstGenFile(nullptr, "C:\\EXPORT\\long.csv"));
+    EXPECT_EQ(LastImportMessage(), 0);
+    const auto rows = db().rows("SELECT lStartTime, u_LogDat_byMaxIdxUsed, HEX(u_LogDat_flDataTab), wLogNo FROM ZRLOGXP "
+                                "WHERE lStartTime > 0 ORDER BY wLogNo, lStartTime");
+    ASSERT_EQ(rows.size(), 91u);
+    int bad = 0;
+    for (int k = 0; k < 90; ++k) {
+        EXPECT_EQ(rows[k][0], std::to_string(kT0 + 6000 * k));
+        EXPECT_EQ(rows[k][1], "100");
+        const auto v = Floats(rows[k][2]);
+        for (int j = 0; j < 100; ++j) {
+            const int i = 100 * k + j;
+            bad += v[j] != static_cast<float>(i % 7 == 0 ? i : i * 1000);
+        }
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(rows[90][3], "5");
+    EXPECT_EQ(Floats(rows[90][2])[1], 2.5f);
+}
+
 // The import mode of the dialog: its file list, and the files it refuses.
 TEST_F(ExportFileTest, TheImportModeRefusesBadFilesBeforeTouchingATable) {
     const std::string good = WithHeader(21, FirstGenBlock("Imported", 4, {2}, {Time(kT0) + ",1.5,", Time(kT0 + 60) + ",2.5,"}));

@@ -197,6 +197,31 @@ TEST_F(SurveyTest, SurveysOfThreeUnitsPrinted) {
     ASSERT_EQ(jobs[1].pages.size(), 2u);
     EXPECT_NE(Page(jobs[1].pages[0]).find("Page    1"), std::string::npos);
     EXPECT_NE(Page(jobs[2].pages[0]).find("Chiller value 3"), std::string::npos);
+    // Top down on the graph page: header, period line, then per graph its
+    // title, the legend heading and the legend, each on a line of its own.
+    {
+        const std::string txt = program_file("survey_graphs.txt");
+        ASSERT_EQ(std::system(("pdftotext -layout -f 2 -l 2 '" + jobs[0].pdf + "' '" + txt + "'").c_str()), 0);
+        std::ifstream in(txt);
+        std::vector<std::string> rows;
+        for (std::string l; std::getline(in, l);)
+            if (l.find_first_not_of(" \f") != std::string::npos) rows.push_back(l);
+        size_t at = 0;
+        auto next = [&](const std::string& want) {
+            while (at < rows.size() && rows[at].find(want) == std::string::npos) ++at;
+            return at < rows.size() ? rows[at++] : std::string("<missing " + want + ">");
+        };
+        EXPECT_NE(next("Printed by").find("Page"), std::string::npos);
+        EXPECT_EQ(next("Period:").find("Parameter"), std::string::npos);
+        for (const char* title : {"Room 1XYZ", "Room 2XYZ", "Room 3XYZ"}) {
+            const std::string t = next(title), head = next("Parameter text"), entry = next("[01]");
+            EXPECT_EQ(t.find("Parameter"), std::string::npos) << t;
+            EXPECT_EQ(t.find("[0"), std::string::npos) << t;
+            EXPECT_NE(head.find("Average"), std::string::npos) << head;
+            EXPECT_EQ(head.find("[0"), std::string::npos) << head;
+            EXPECT_NE(entry.find("[02]"), std::string::npos) << entry;
+        }
+    }
     // A picture of a graph page: the curves' ink lies inside the page.
     const std::string png = program_file("survey_graphs");
     ASSERT_EQ(std::system(("pdftoppm -f 2 -l 2 -r 40 -png '" + jobs[0].pdf + "' '" + png + "'").c_str()), 0);
@@ -293,6 +318,118 @@ TEST_F(SurveyTest, ASystemManagerLogInGroupsOfThirteen) {
     EXPECT_EQ(titles, 3u) << info;
     EXPECT_EQ(g_GraphWindow, nullptr);
     SetDbSelect(0);
+}
+
+}  // namespace
+
+namespace {
+
+// A system manager's work list by log-type choice: the heads of type 1 or
+// the grouped type-0 lines of its own devices, the unit's other groups after
+// an own device's log, and the log group devices (16) for choice 4, also
+// when the unit has no own device.
+TEST_F(SurveyTest, ASystemManagerUnitsLogsByLogType) {
+    const uint32_t v = (1u << 26) | (2u << 18) | (3u << 10), lone = (1u << 26) | (2u << 18) | (4u << 10);
+    auto row = [&](uint32_t unit, uint16_t group, uint16_t device, uint8_t type, uint8_t rec, uint16_t probe,
+                   const char* name) {
+        ZR2LOG r{};
+        r.uVirAddr = unit;
+        r.wLogGrp = group;
+        r.wLogDid = device;
+        r.byLogType = type;
+        r.byRecType = rec;
+        r.wLogProbe = probe;
+        r.lDelTime = 1;
+        PutWide(r.u_LogStmDat.szLogGrpName, name);
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, sizeof r), 0);
+    };
+    row(v, 2, 5, 1, 0, 0, "Own A");
+    row(v, 2, 5, 1, 1, 1, "Own A");
+    row(v, 2, 7, 1, 1, 1, "Own A7");  // the same group on another device
+    row(v, 4, 5, 0, 1, 1, "Own B");
+    row(v, 300, 16, 1, 0, 0, "Racks");
+    row(v, 300, 16, 1, 1, 1, "Racks");
+    row(v, 301, 16, 0, 1, 1, "Cases");
+    row(v, 302, 16, 0, 1, 2, "Cold");
+    row(lone, 5, 16, 0, 1, 1, "Lone");
+    SetDbSelect(2);
+    HWND d = Open();
+    ASSERT_NE(d, nullptr);
+    using Logs = std::vector<std::pair<int, int>>;
+    const struct {
+        uint32_t unit;
+        int choice;
+        Logs logs;
+    } cases[] = {
+        {v, 0, {{2, 5}, {4, 5}}},                // a type-1 head, then the other groups
+        {v, 3, {{2, 5}}},                        // no other group of type 1
+        {v, 4, {{4, 5}, {301, 16}, {302, 16}}},  // own devices' type 0, then the group devices
+        {lone, 4, {{5, 16}}},                    // only group devices
+        {v, 1, {}}, {v, 2, {}}, {v, 5, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("choice " + std::to_string(c.choice));
+        SendDlgItemMessage(d, 103, CB_SETCURSEL, static_cast<WPARAM>(c.choice), 0);
+        EXPECT_EQ(ListSecondGenUnitLogs(d, c.unit, g_SurveyItems), c.logs.empty() ? 0 : 1);
+        Logs got;
+        for (const SurveyLogItem& it : g_SurveyItems) {
+            got.emplace_back(it.wLogGrp, it.wLogDid);
+            EXPECT_EQ(it.uVirAddr, c.unit);
+        }
+        EXPECT_EQ(got, c.logs);
+        if (c.logs.empty()) {
+            EXPECT_EQ(Lines(d, IDC_SURVEY_LOGS), std::vector<std::string>{"NO LOGS DEFINED!"});
+        }
+    }
+    SetDbSelect(0);
+}
+
+}  // namespace
+
+namespace {
+
+// Jobs that cannot be started (the spool folder cannot be made): one box at
+// the end of the run, the dialog usable again.
+TEST_F(SurveyTest, JobsThatCannotStartAreReportedOnce) {
+    AddLog("001:125", 1, 2, "Room", 1);
+    AddLog("002:125", 1, 2, "Freezer", 1);
+    HWND d = Open();
+    ASSERT_NE(d, nullptr);
+    const std::string blocker = program_file("not-a-folder");
+    std::ofstream(blocker) << "x";
+    setenv("ZRM_SPOOL_DIR", (blocker + "/spool").c_str(), 1);
+    std::vector<std::pair<std::string, std::string>> shown;
+    zrm::ScopedMessageBoxHandler boxes([&](const zrm::MessageBoxRequest& r) {
+        shown.emplace_back(r.text, r.caption);
+        return IDOK;
+    });
+    EXPECT_TRUE(PrintAll(d).empty());
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{{"Could not print", "Error"}}));
+    EXPECT_TRUE(IsWindowEnabled(d));
+}
+
+}  // namespace
+
+namespace {
+
+// Setup from the survey runs the graph setup on a block of its own: what is
+// confirmed there is stored for the graphs.
+TEST_F(SurveyTest, SetupStoresTheGraphSettings) {
+    AddLog("001:125", 1, 2, "Room", 1);
+    HWND d = Open();
+    ASSERT_NE(d, nullptr);
+    bool opened = false;
+    drv::OnDialog setup(IDD_GRAPHSETUP, [&](const drv::OpenedDialog& o) {
+        opened = true;
+        drv::set_field(o.dialog, 201, "50");
+        drv::set_field(o.dialog, 202, "-5");
+        drv::click(o.dialog, IDOK);
+    });
+    EXPECT_TRUE(drv::click(d, 3));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(HistviewText("ManScaleMax", ""), "50");
+    EXPECT_EQ(HistviewText("ManScaleMin", ""), "-5");
+    EXPECT_TRUE(IsWindow(d));
 }
 
 }  // namespace

@@ -55,6 +55,23 @@ protected:
         g_now = Local(2026, 3, 4, 10, 0);
         t0_ = Local(2026, 2, 23, 0, 0);  // the samples begin on the Monday nine days before
     }
+    // The paper of "Office Laser" for the rest of this process.
+    static void PaperOfPrinter1(SHORT paper) {
+        char name[] = "Office Laser";
+        HANDLE printer = nullptr;
+        if (!OpenPrinter(name, &printer, nullptr)) return;
+        DEVMODEA dm{};
+        dm.dmSize = sizeof dm;
+        dm.dmFields = DM_PAPERSIZE;
+        dm.dmPaperSize = paper;
+        DocumentProperties(nullptr, printer, name, nullptr, &dm, DM_IN_BUFFER | DM_OUT_DEFAULT);
+        ClosePrinter(printer);
+    }
+    void TearDown() override {
+        Prnt000SetDeviceSettings(nullptr);  // the landscape settings last as long as the program
+        PaperOfPrinter1(DMPAPER_A4);
+        Server::TearDown();
+    }
 
     // A first-generation log of gateway 011:125, controller 002:010,
     // parameter par, sampled every step seconds from t0_ for `hours`.
@@ -386,6 +403,70 @@ TEST_F(Print, CompressedPrintingNarrowsTheSecondGenerationCells) {
     const auto l = Lines(jobs[0]);
     EXPECT_EQ(Count(l, "2026-03-03 00:00:00     9.2"), 1u);  // "%8.1f" in "%-4s"
     EXPECT_EQ(Count(l, "2026-03-03 23:00:00********"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Width and height of a job's first PDF page in points.
+std::pair<double, double> PageSize(const zrm::print::Job& job) {
+    FILE* p = popen(("pdfinfo '" + job.pdf + "'").c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << "pdfinfo " << job.pdf;
+    double w = 0, h = 0;
+    const size_t at = out.find("Page size:");
+    if (at != std::string::npos) std::sscanf(out.c_str() + at, "Page size: %lf x %lf", &w, &h);
+    return {w, h};
+}
+
+// A portrait page too narrow for a second-generation column group turns the
+// printout to the landscape settings of the curve printer.
+TEST_F(Print, TheCurvePrinterGivesTheLandscapePage) {
+    std::ofstream(session().root() + "/config/WIN.INI") << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n"
+                                                            "[Devices]\r\nOffice Laser=winspool,LPT1:\r\n"
+                                                            "Curve Plotter=winspool,LPT3:\r\n";
+    PaperOfPrinter1(DMPAPER_A5);  // too narrow for a column group of thirteen
+    Gen1Log(1, 5, kHour, 240);
+    List("COLD", 2, {Gen1Entry(1, 5)});
+    const int64_t from = Local(2026, 3, 3, 0, 0), to = Local(2026, 3, 4, 0, 0);
+    const struct {
+        const char* curvePrinter;
+        bool landscape;
+    } cases[] = {{"", false}, {"No Such Plotter,winspool,LPT9:", false}, {"Curve Plotter,winspool,LPT3:", true},
+                 {"Curve Plotter", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.curvePrinter);
+        Prnt000SetDeviceSettings(nullptr);
+        WritePrivateProfileString("Printers", "CurvePrinter", c.curvePrinter, TeskIniFile());
+        WritePrivateProfileString("TASKRUN", "COLD", nullptr, GetINIFullPath("TASKRUN.INI"));
+        const size_t before = zrm::print::jobs().size();
+        PreparePageOrientation();
+        ASSERT_EQ(PrintLogKind(from, to, 1), 1);
+        const auto jobs = zrm::print::jobs();
+        ASSERT_EQ(jobs.size(), before + 1);
+        const auto [w, h] = PageSize(jobs.back());
+        EXPECT_EQ(w > h, c.landscape) << w << " x " << h;
+        EXPECT_EQ(Count(Lines(jobs.back()), "2026-03-03 23:00:00"), 1u);
+    }
+    // The scheduled run takes the step itself, and a page already wide
+    // enough keeps the kept settings.
+    Prnt000SetDeviceSettings(nullptr);
+    WritePrivateProfileString("TASKRUN", "COLD", nullptr, GetINIFullPath("TASKRUN.INI"));
+    Schedule(1, 6 * 60);
+    Activate();
+    const auto jobs = TickJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const auto [w, h] = PageSize(jobs[0]);
+    EXPECT_GT(w, h);
+    PreparePageOrientation();
+    ASSERT_EQ(Prnt000OpenPrinter(1, TeskIniFile()), 0);
+    POINT page{};
+    Escape(Prnt000GetDC(), GETPHYSPAGESIZE, 0, nullptr, &page);
+    EXPECT_GT(page.x, page.y);
+    Prnt000ClosePrinter();
 }
 
 }  // namespace

@@ -81,6 +81,10 @@ constexpr WPARAM kProgressCancelCommand = 10000;
 // ---- printing ----
 
 int Prnt000OpenPrinter(int number, const char* iniFile);
+// Keeps a copy of the device settings with which every later opening
+// creates its device context (the fields they name override the printer's
+// own); nullptr goes back to each printer's own settings.
+void Prnt000SetDeviceSettings(const DEVMODEA* settings);
 int Prnt000ClosePrinter();
 int Prnt000StartDoc(const char* documentName);
 int Prnt000PrintLine(const char* text, int length);
