@@ -141,7 +141,52 @@ void AddEditorResources(zrm::Resources& r) {
                                                   {114, "STATIC", "", SS_LEFT, 0, 114, 22, 20, 10}});
     manual(IDD_MANUAL_DEFROST, "Activate Manual Defrost", {});
 
+    r.dialogs.push_back(zrm::DialogTemplate(IDD_PARAMNOTDEFINED, "Define parameters", kDialog, 0, 0, 0, 250, 170, {
+        {4, "STATIC", "", SS_LEFT, 0, 8, 6, 234, 30},
+        {33, "LISTBOX", "", kList, 0, 8, 40, 234, 100},
+        {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 8, 148, 55, 14},
+        {38, "BUTTON", "&Next >", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 126, 148, 55, 14},
+        {39, "BUTTON", "&Finish", kButton, 0, 187, 148, 55, 14},
+    }));
+    r.dialogs.push_back(zrm::DialogTemplate(IDD_SELECTPARDEFTYPE, "Select type", kDialog, 0, 0, 0, 250, 120, {
+        {4, "STATIC", "", SS_LEFT, 0, 8, 6, 234, 30},
+        {39, "BUTTON", "", kRadio | WS_GROUP, 0, 20, 42, 200, 10},
+        {40, "BUTTON", "", kRadio, 0, 20, 58, 200, 10},
+        {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 8, 98, 55, 14},
+        {3, "BUTTON", "< &Back", kButton, 0, 126, 98, 55, 14},
+        {38, "BUTTON", "&Next >", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 187, 98, 55, 14},
+    }));
+    r.dialogs.push_back(zrm::DialogTemplate(IDD_DEFINEPARAMETERS, "Define Parameters", kDialog, 0, 0, 0, 330, 220, {
+        {4, "STATIC", "", SS_LEFT, 0, 8, 6, 314, 30},
+        {46, "BUTTON", "Default", kRadio | WS_GROUP, 0, 8, 40, 50, 10},
+        {47, "BUTTON", "Custom", kRadio, 0, 60, 40, 50, 10},
+        {43, "LISTBOX", "", kList, 0, 8, 54, 130, 130},
+        {44, "BUTTON", "<< &Add", kButton, 0, 142, 80, 44, 14},
+        {45, "BUTTON", "Remove >>", kButton, 0, 142, 100, 44, 14},
+        {41, "LISTBOX", "", kList, 0, 190, 54, 132, 50},
+        {42, "LISTBOX", "", kList, 0, 190, 108, 132, 76},
+        {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 8, 198, 55, 14},
+        {3, "BUTTON", "< &Back", kButton, 0, 206, 198, 55, 14},
+        {38, "BUTTON", "&Next >", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 267, 198, 55, 14},
+    }));
+
     const std::pair<UINT, const char*> texts[] = {
+        {212, "List full. List is not complete."},
+        {221, "This ZRC parameter is already in the list."},
+        {222, "Are you sure you want to delete the selected parameter"},
+        {223, "The parameter list has been changed. Do you want to save the changes ?"},
+        {224, "Define Parameters for"},
+        {310, "Addr."},
+        {311, "ID-code"},
+        {314, "ZRC Ident."},
+        {365, "Select the function in which the parameter for the selected"},
+        {366, "ZRA control function is located."},
+        {367, "Define the parameter by adding it to the Control function list."},
+        {370, "A '-' means that no parameters are defined for the ZRC."},
+        {371, "Select an ZRC and press Next if you want to continue."},
+        {372, "The sign changes to '+' once parameters are defined."},
+        {375, "You can choose to define parameters that will affect all ZRC's"},
+        {376, "of the shown type or just the selected ZRC."},
         {129, "ZRA control function"},
         {235, "Please specify at least one ZRC or parameter reference."},
         {236, "There are parameters with conflict mark in list"},

@@ -138,4 +138,22 @@ void AutoSetDefrosts(int16_t* slots8, int n, int first, int last);
 // The defrost delay dialog; false after Cancel.
 bool RunDefrostDelay(HWND owner, int& minutes);
 
+// ---- parameter definition pages ----
+enum : int { IDD_SELECTPARDEFTYPE = 7, IDD_DEFINEPARAMETERS = 8, IDD_PARAMNOTDEFINED = 9 };
+#pragma pack(push, 1)
+// One distinct controller of a picker's choice.
+struct WizardController {
+    int32_t notDefined;  // 0: a definition exists ("+"), 1: none ("-")
+    char node[4];
+    char idCode[17];
+    char typeId[14];
+    char desId[14];
+};
+#pragma pack(pop)
+static_assert(sizeof(WizardController) == 53);
+// Runs the pages in their order: 39 (Finish) after the first page's Finish,
+// IDCANCEL, or -1 after a database failure.
+int RunParamDefWizard(HWND owner, std::vector<WizardController>& entries, const char* gateway, uint8_t mcParType,
+                      const std::vector<uint8_t>& parTypes);
+
 void AddEditorResources(zrm::Resources& r);
