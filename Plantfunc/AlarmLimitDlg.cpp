@@ -132,6 +132,22 @@ private:
         loaded_ = saved_;
     }
 
+    void CancelKept() override {
+        // The fields keep their texts; the top value follows when all of them are numbers.
+        bool all = true;
+        for (int id : {int(kOutdoorRef), int(kStartEdit), int(kStopEdit)}) {
+            bool ok = false;
+            EditNumber(dialog_, id, &ok);
+            all = all && ok;
+        }
+        if (direct()) {
+            bool ok = false;
+            EditNumber(dialog_, kLimitEdit, &ok);
+            all = all && ok;
+        }
+        if (all) ShowTop();
+    }
+
     bool Command(int id, int code) override {
         if (id == kOutdoorCheck && code == BN_CLICKED) {
             EnableWindow(GetDlgItem(dialog_, kOutdoorRef), IsDlgButtonChecked(dialog_, kOutdoorCheck) == BST_CHECKED);

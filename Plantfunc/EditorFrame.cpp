@@ -392,7 +392,10 @@ void McfEditorFrame::OnCancel() {
             OnOk();
             return;
         }
-        if (answer != IDNO) return;
+        if (answer != IDNO) {
+            CancelKept();
+            return;
+        }
     }
     EndDialog(dialog_, sendFailed_ ? kEditorRefused : IDCANCEL);
 }

@@ -43,6 +43,8 @@ protected:
     // Result of a manual dialog that failed.
     virtual int ManualFailureResult() const { return kEditorDbFailure; }
     virtual bool Command(int /*id*/, int /*code*/) { return false; }
+    // The save question of Cancel was answered Cancel: the editor stays open.
+    virtual void CancelKept() {}
 
     // ---- the frame's own state ----
     McfEditContext ctx_{};
