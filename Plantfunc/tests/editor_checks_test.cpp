@@ -21,17 +21,6 @@ namespace {
 using zrm::driver::OpenedDialog;
 using namespace plantfunctest;
 
-McfRow Ref(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref, uint16_t flags = 0) {
-    McfRow r{};
-    r.byMCFNo = number;
-    r.bySlotType = slotType;
-    r.bySlotNo = slot;
-    r.byIORef = ref;
-    r.wValue = flags;
-    std::memset(r.byContent, 255, 3);
-    return r;
-}
-
 class PlantfuncEditorChecks : public zrtest::SchemaTest {
 protected:
     void SetUp() override {
@@ -97,8 +86,8 @@ const std::string kChanged = "The data has been changed. Do you want to save the
 
 TEST_F(PlantfuncEditorChecks, AlarmLimitBandsAndTheOutdoorList) {
     Header(2, 5, "Limits");
-    Insert(Ref(2, kSlotInputs, 1, 1));
-    Insert(Ref(2, kSlotOutputs, 1, 1));
+    Insert(RefRow(2, kSlotInputs, 1, 1));
+    Insert(RefRow(2, kSlotOutputs, 1, 1));
     Settings(2, 1, {0});
     Settings(2, 2, {0, 25, 0, 25, 0, 30, 0, 0, 0});
     struct Case {
@@ -144,27 +133,27 @@ TEST_F(PlantfuncEditorChecks, AlarmLimitBandsAndTheOutdoorList) {
 
 TEST_F(PlantfuncEditorChecks, DayNightNeedsAScheduleUnlessTheExternalSignalServes) {
     Header(3, 3, "Night");
-    Insert(Ref(3, kSlotOutputs, 1, 1));
+    Insert(RefRow(3, kSlotOutputs, 1, 1));
     Settings(3, 1, {0});
     EXPECT_EQ(OkMessages(IDD_DAYNIGHT, Context(3, 3), [](HWND) {}),
               std::vector<std::string>{"Please specify a schedule reference."});
     Header(6, 6, "Night ext");
-    Insert(Ref(6, kSlotOutputs, 1, 1));
+    Insert(RefRow(6, kSlotOutputs, 1, 1));
     Settings(6, 1, {0});
     Settings(6, 2, {1});
     // The external list is checked before the schedule.
     EXPECT_EQ(OkMessages(IDD_DAYNIGHT, Context(6, 6), [](HWND) {}),
               std::vector<std::string>{"Please specify at least one ZRC or parameter reference."});
     // A schedule reference whose function is missing carries a conflict mark.
-    Insert(Ref(3, kSlotSchedules, 1, 9, kRefScheduleMissing));
+    Insert(RefRow(3, kSlotSchedules, 1, 9, kRefScheduleMissing));
     EXPECT_EQ(OkMessages(IDD_DAYNIGHT, Context(3, 3), [](HWND) {}),
               std::vector<std::string>{"There are schedules with conflict mark in list 'Schedule'."});
 }
 
 TEST_F(PlantfuncEditorChecks, ViewOnlyAndStartedFunctionsLockTheirControls) {
     Header(1, 1, "Cabinets", kHeaderStarted);
-    Insert(Ref(1, kSlotInputs, 1, 1, kRefUnitMissing));  // a missing unit alone is no conflict
-    Insert(Ref(1, kSlotOutputs, 1, 1));
+    Insert(RefRow(1, kSlotInputs, 1, 1, kRefUnitMissing));  // a missing unit alone is no conflict
+    Insert(RefRow(1, kSlotOutputs, 1, 1));
     Settings(1, 1, {0});
     for (int viewOnly : {0, 1}) {
         SCOPED_TRACE(viewOnly);
@@ -218,7 +207,7 @@ TEST_F(PlantfuncEditorChecks, DefrostScheduleAutoSetAndItsChecks) {
     std::vector<uint8_t> stored;
     zrm::driver::OnDialog editor(IDD_DEFROST, [&](const OpenedDialog& d) {
         g_ReferencePicker = [](HWND, const std::string&, const char*, int, EditorListBinding& b) {
-            b.list->Replace({Ref(0, 0, 1, 2)});
+            b.list->Replace({RefRow(0, 0, 1, 2)});
         };
         zrm::driver::click(d.dialog, 18);
         zrm::driver::click(d.dialog, 17);
@@ -229,6 +218,47 @@ TEST_F(PlantfuncEditorChecks, DefrostScheduleAutoSetAndItsChecks) {
     EXPECT_TRUE(minuteFocused);
     EXPECT_EQ(boxes_, (std::vector<std::string>{"Please fill in a value.", kChanged}));
     EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF"), "0");
+}
+
+TEST_F(PlantfuncEditorChecks, TheOverviewOpensTheEditorOfTheType) {
+    Header(1, 7, "Defrost");
+    Settings(1, 1, {0});
+    Settings(1, 2, {0, 0});
+    Settings(1, 3, std::vector<uint8_t>(48, 0xFF));
+    std::string title;
+    zrm::driver::OnDialog editor(IDD_DEFROST, [&](const OpenedDialog& d) {
+        char t[120] = {};
+        GetWindowText(d.dialog, t, sizeof t);
+        title = t;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        zrm::driver::choose(GetDlgItem(d.dialog, IDC_FUNCTIONS), 0);
+        zrm::driver::click(d.dialog, IDOK);
+        if (IsWindow(d.dialog)) zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    g_EditorHook = nullptr;
+    RunOverview(nullptr, "012:125", "Gateway 12", false);
+    EXPECT_EQ(title, "ZRA control function - Central Defrost");
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
+}
+
+TEST_F(PlantfuncEditorChecks, DefrostDelayTakesMinutesUpTo255) {
+    int minutes = 10;
+    zrm::driver::OnDialog delay(IDD_DEFROSTDELAY, [](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, 1129, "300");
+        zrm::driver::click(d.dialog, IDOK);  // refused, the dialog stays
+        zrm::driver::set_field(d.dialog, 1129, "45");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_TRUE(RunDefrostDelay(nullptr, minutes));
+    EXPECT_EQ(minutes, 45);
+    zrm::driver::OnDialog cancel(IDD_DEFROSTDELAY, [](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, 1129, "7");
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(RunDefrostDelay(nullptr, minutes));
+    EXPECT_EQ(minutes, 45);
 }
 
 TEST_F(PlantfuncEditorChecks, ManualModeRowsAreWrittenTogether) {

@@ -24,15 +24,7 @@ using zrm::driver::OpenedDialog;
 using namespace plantfunctest;
 constexpr uint16_t kGatewayUnit = 12 * 128 + 125;
 
-McfRow Row(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) {
-    McfRow r{};
-    r.byMCFNo = number;
-    r.bySlotType = slotType;
-    r.bySlotNo = slot;
-    r.byIORef = ref;
-    if (slotType == kSlotInputs || slotType == kSlotOutputs) std::memset(r.byContent, 255, 3);
-    return r;
-}
+McfRow Row(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) { return RefRow(number, slotType, slot, ref); }
 McfRow Param(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) {
     McfRow r = Row(number, slotType, slot, ref);
     r.byContent[0] = 3;
