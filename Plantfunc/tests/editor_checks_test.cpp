@@ -261,6 +261,30 @@ TEST_F(PlantfuncEditorChecks, DefrostDelayTakesMinutesUpTo255) {
     EXPECT_EQ(minutes, 45);
 }
 
+TEST_F(PlantfuncEditorChecks, AManualValueEnteredUnderAutoIsStoredWithFlag0) {
+    Header(2, 5, "Limits");
+    Settings(2, 1, {0, 0, 0});
+    std::vector<bool> editEnabled;
+    zrm::driver::OnDialog dialog(IDD_MANUAL_VALUE, [&](const OpenedDialog& d) {
+        editEnabled.push_back(IsWindowEnabled(GetDlgItem(d.dialog, 29)) != FALSE);
+        zrm::driver::click(d.dialog, 52);
+        editEnabled.push_back(IsWindowEnabled(GetDlgItem(d.dialog, 29)) != FALSE);
+        zrm::driver::set_field(d.dialog, 29, "99");
+        zrm::driver::click(d.dialog, IDOK);  // outside -50..50: the dialog stays
+        zrm::driver::set_field(d.dialog, 29, "-12");
+        zrm::driver::click(d.dialog, 48);
+        editEnabled.push_back(IsWindowEnabled(GetDlgItem(d.dialog, 29)) != FALSE);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    ManualModeState s;
+    s.number = 2;
+    s.low = -50, s.high = 50;
+    EXPECT_EQ(RunManualModeDialog(nullptr, kManualValue, s), IDOK);
+    EXPECT_EQ(editEnabled, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(One("SELECT HEX(SUBSTR(byContent, 1, 3)) FROM MCDEF WHERE bySlotType = 4"), "00F4FF");
+    EXPECT_EQ(ManualModeLogLines(kManualValue, s), std::vector<std::string>{"Manual mode value  0 -> -12"});
+}
+
 TEST_F(PlantfuncEditorChecks, ManualModeRowsAreWrittenTogether) {
     // A function without its manual row: the row is added, the header keeps its name.
     Header(1, 1, "Cabinets");
