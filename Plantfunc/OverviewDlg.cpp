@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "McfEditor.h"
 #include "Plantfunc.h"
 #include "ZR32.h"
 #include "ZRTexts.h"
@@ -148,7 +149,8 @@ int OpenFunctionEditor(Overview& o, uint8_t type, uint8_t number) {
     c.type = type;
     c.number = number;
     c.viewOnly = EditorsViewOnly(o.inStep) ? 1 : 0;
-    return g_EditorHook ? g_EditorHook(o.dialog, c) : IDCANCEL;
+    // A hook, when set, takes the editors' place.
+    return g_EditorHook ? g_EditorHook(o.dialog, c) : RunFunctionEditor(o.dialog, c);
 }
 
 // Reloads the function's line after its editor; false when the header cannot be read.

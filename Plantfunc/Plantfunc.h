@@ -101,6 +101,8 @@ struct NETCNF;
 // The NETCNF row of a field-bus unit or gateway (unit types 32 and 33).
 short ReadGatewayUnit(const char* address, NETCNF& unit);
 bool LogMcfEvent(const char* gateway, const std::vector<std::string>& names, int textId);
+// Entries of the gateway holding the lines, one per line (as many rows as 300 characters need).
+bool LogMcfLines(const char* gateway, const std::vector<std::string>& lines);
 
 // ---- telegrams ----
 extern const McfCommandRow kMcfCommands[27];

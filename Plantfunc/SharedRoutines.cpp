@@ -121,3 +121,20 @@ std::string HeaderName(const McfRow& row) {
     const char* p = reinterpret_cast<const char*>(&row) + kRowName;
     return std::string(p, strnlen(p, 16));
 }
+
+// ---- change log of the editors ----
+
+bool LogMcfLines(const char* gateway, const std::vector<std::string>& lines) {
+    if (lines.empty()) return true;
+    const std::string header = std::string(gateway) + " " + GatewayName(gateway) + "\n";
+    std::string body;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        body += (body.empty() ? "" : "\n") + lines[i];
+        const bool last = i + 1 == lines.size();
+        if (last || header.size() + body.size() + 1 + lines[i + 1].size() > 300) {
+            if (!InsertEvent(header, body)) return false;
+            body.clear();
+        }
+    }
+    return true;
+}

@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include "McfEditor.h"
 #include "Plantfunc.h"
 #include "zrplatform/resource.h"
 
@@ -119,6 +120,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {57375, "MC backup file is not in correct format.\n\nPlease upload control function again!"},
     };
     r.file_name = "PLANTFUNC.EXE";
+    // The function editors.
+    AddEditorResources(r);
     return r;
 }());
 

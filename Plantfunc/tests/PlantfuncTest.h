@@ -44,4 +44,16 @@ inline void Header(uint8_t number, uint8_t type, const char* name, uint8_t statu
     ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0);
 }
 
+// A reference row (automatic: block type 255) or another row of a function.
+inline McfRow RefRow(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref, uint16_t flags = 0) {
+    McfRow r{};
+    r.byMCFNo = number;
+    r.bySlotType = slotType;
+    r.bySlotNo = slot;
+    r.byIORef = ref;
+    r.wValue = flags;
+    if (slotType == kSlotInputs || slotType == kSlotOutputs) std::memset(r.byContent, 255, 3);
+    return r;
+}
+
 }  // namespace plantfunctest

@@ -78,13 +78,7 @@ protected:
         ASSERT_EQ(DbInsertC("ZRTBRUG", 0, &u, sizeof u), 0);
     }
     static McfRow Row(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) {
-        McfRow r{};
-        r.byMCFNo = number;
-        r.bySlotType = slotType;
-        r.bySlotNo = slot;
-        r.byIORef = ref;
-        if (slotType == kSlotInputs || slotType == kSlotOutputs) std::memset(r.byContent, 255, 3);
-        return r;
+        return RefRow(number, slotType, slot, ref);
     }
     static void Insert(McfRow r) { ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0); }
 

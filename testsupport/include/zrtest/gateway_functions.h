@@ -21,6 +21,9 @@ public:
         std::map<int, std::vector<std::vector<uint8_t>>> refs;  // block * 256 + index: items by position
         std::map<int, std::vector<uint8_t>> schedules;           // slot: referenced numbers
         std::map<int, std::vector<std::array<uint8_t, 104>>> settings;
+        // The settings slot written last: the first row of a slot sent anew
+        // (a download of the changed settings alone) replaces what the slot held.
+        int lastSettingsSlot = -1;
     };
     Function functions[106];
     uint16_t netChecksum = 0x1234;
@@ -118,6 +121,8 @@ private:
         } else if ((index & 0xE0) == 0x80) {
             std::array<uint8_t, 104> row{};
             std::memcpy(row.data(), q + 6, 104);
+            if (f.lastSettingsSlot != (index & 0x1F)) f.settings[index & 0x1F].clear();
+            f.lastSettingsSlot = index & 0x1F;
             f.settings[index & 0x1F].push_back(row);
         }
     }
