@@ -2,6 +2,7 @@
 // devices the core library reports are listed and kept, and replace the
 // stored rows of the network once the user agrees.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,10 +39,13 @@ bool SaveKeptRows(HWND dialog) {
     const NETCNF& first = s.result.rows[0];
     char pattern[16];
     std::snprintf(pattern, sizeof pattern, "%03d:%%", s.network);
-    const std::string condition = "where szSysAdr like " + zrsql::QuoteText(pattern) + " AND DomainAdr = " +
-                                  zrsql::QuoteText(Trimmed(first.DomainAdr, sizeof first.DomainAdr)) +
-                                  " AND SubNetAdr = " + zrsql::QuoteText(Trimmed(first.SubNetAdr, sizeof first.SubNetAdr)) +
-                                  " AND (iUsType = 36 OR iUsType = 37)";
+    // The reported rows carry domain and subnet as numbers; the table keeps them as "01" and "002".
+    char place[80];
+    std::snprintf(place, sizeof place, " AND DomainAdr = '%02d' AND SubNetAdr = '%03d'",
+                  std::atoi(Trimmed(first.DomainAdr, sizeof first.DomainAdr).c_str()),
+                  std::atoi(Trimmed(first.SubNetAdr, sizeof first.SubNetAdr).c_str()));
+    const std::string condition =
+        "where szSysAdr like " + zrsql::QuoteText(pattern) + place + " AND (iUsType = 36 OR iUsType = 37)";
     short failed = 0;
     const bool ok = netcnf::InTransaction([&] {
         const short del = netcnf::Delete(condition);
