@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "Cfgload.h"
 #include "NETCNF.h"
@@ -167,3 +169,86 @@ TEST_F(CfgloadRoutines, EventLogEntryByMode) {
 }
 
 }  // namespace
+
+namespace {
+
+class CfgloadDescriptions : public CfgloadRoutines {
+protected:
+    void SetUp() override {
+        CfgloadRoutines::SetUp();
+        for (const char* t : {"ZRCDES", "TMPDES"}) ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t));
+        ASSERT_EQ(OpenUploadTables(), 0);
+        // Description DES-A of a controller: groups 1 ("Temp", level 75) and 2 ("Alarm", 99).
+        for (const auto& [grp, text, level, par] : std::vector<std::tuple<int, const char*, int, int>>{
+                 {1, "Temp", 75, 1}, {1, "Temp", 75, 2}, {2, "Alarm", 99, 1}}) {
+            ASSERT_TRUE(db().exec("INSERT INTO ZRCDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType, "
+                                  "szGrpText, szGrpDefText, iGrpAut, szZRCId) VALUES ('DES-A', 0, 0, " +
+                                  std::to_string(par) + ", " + std::to_string(grp) + ", 250, '" + text + "', '" +
+                                  text + "', " + std::to_string(level) + ", '0841234501.00')"))
+                << db().error();
+        }
+    }
+    std::string One(const std::string& sql) {
+        auto r = db().rows(sql);
+        return r.empty() || r[0].empty() ? std::string("<none>") : r[0][0];
+    }
+};
+
+}  // namespace
+
+TEST_F(CfgloadDescriptions, EditedGroupIsSavedUnderANewNameWithTheUntouchedGroups) {
+    ASSERT_TRUE(db().exec("INSERT INTO TMPDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType) "
+                          "VALUES ('OTHER', 1, 1, 1, 1, 250)"));
+    ClearTempDescription(nullptr);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TMPDES"), "0") << "rows of other ids go too";
+
+    GroupLine line{};
+    std::strcpy(line.szGrpText, "Temp    ");
+    line.iGrpAut = 75;
+    EXPECT_EQ(LoadGroupIntoTemp(nullptr, "DES-A", line), 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TMPDES WHERE szDesId = '@@/{{TMP}}/@@'"), "2");
+    EXPECT_EQ(LoadGroupIntoTemp(nullptr, "DES-A", line), 1) << "already loaded";
+    GroupSelection sel{};
+    sel.iGrp = 1;
+    std::strcpy(sel.szGrpDefText, "Cooling");
+    sel.iGrpAut = 99;
+    EXPECT_EQ(UpdateTempGroupTexts(nullptr, sel), 1);
+    EXPECT_EQ(UpdateTempGroupTexts(nullptr, sel), 0) << "nothing changes the second time";
+
+    // A hostile name is a value, never part of the statement.
+    char id[14] = {};
+    EXPECT_EQ(SaveTempDescription(nullptr, "DES-A", "MY'X    ."), 1);
+    EXPECT_EQ(One("SELECT GROUP_CONCAT(CONCAT(iGrp, ':', iParNo, ':', szGrpDefText, ':', iGrpAut) ORDER BY iGrp, iParNo) "
+                  "FROM ZRCDES WHERE szDesId = 'MY\\'X    .'"),
+              "1:1:Cooling:99,1:2:Cooling:99,2:1:Alarm:99");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZRCDES WHERE szDesId = 'DES-A' AND szGrpDefText = 'Temp'"), "2")
+        << "the current description is untouched";
+    EXPECT_EQ(One("SELECT szEventTxt FROM EVENTLOG"), "Configuration changed by:  - \nConfiguration is changed");
+    (void)id;
+}
+
+TEST_F(CfgloadDescriptions, NamesThatExistOrAreDefaultsAreRefused) {
+    ASSERT_TRUE(db().exec("INSERT INTO ZRCDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType) "
+                          "VALUES ('MINE    .', 0, 0, 1, 1, 250)"));
+    // The naming dialog's edit and check box stand on a window of their own.
+    HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_SAVEDES), nullptr, Cfgload012Cmd_save_des_file_proc, 0);
+    ASSERT_NE(d, nullptr);
+    struct Case {
+        const char* name;
+        const char* current;
+        int result;
+    } cases[] = {
+        {"MINE", "DES-A", 6},          // another custom description of that name
+        {"MINE", "MINE    .", 4},      // saving over the current one
+        {"NEWONE", "DES-A", 4},
+        {"08412345 01.00", "DES-A", 5},  // a default id without "Save As Default file"
+        {"ABCDEFGHIJ", "DES-A", 0},      // too long: told so
+    };
+    for (const Case& c : cases) {
+        SetDlgItemText(d, IDC_NAME, c.name);
+        char id[14] = {};
+        EXPECT_EQ(CheckNewDescriptionName(d, c.current, id), c.result) << c.name;
+    }
+    EXPECT_EQ(boxes_.back(), "Illegal name! Max. 8 characters.");
+    DestroyWindow(d);
+}
