@@ -135,3 +135,40 @@ TEST_F(CfgloadSysMgr, UnreachableSystemManagerShowsTheConnectionError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CfgloadSysMgr, SelectedUnitsAreDeletedOneByOneAndTheirLinesRemoved) {
+    for (const char* a : {"003:011", "003:012", "003:013", "003:014"}) Stored(a, 36, a);
+    ASSERT_TRUE(db().exec("INSERT INTO ZRCDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType) "
+                          "VALUES ('D3', 0, 0, 1, 1, 250)"));
+    std::vector<std::string> after;
+    zrm::driver::OnDialog upload(IDD_UPLOAD, [&](const zrm::driver::OpenedDialog& d) {
+        SetDlgItemText(d.dialog, IDC_NETWORK, "3");
+        SetDlgItemText(d.dialog, IDC_DOMAIN, "1");
+        SetDlgItemText(d.dialog, IDC_SUBNET, "2");
+        // Neither box: the stored units are listed.
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDOK));
+        HWND list = GetDlgItem(d.dialog, IDC_UNITS);
+        ASSERT_TRUE(PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) == 4; }, 10000));
+        for (int i : {0, 1, 3}) SendMessage(list, LB_SETSEL, TRUE, i);
+        SendMessage(d.dialog, WM_COMMAND, MAKEWPARAM(IDC_UNITS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_DELETE));
+        ASSERT_TRUE(PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) == 1 && Upload().state == 1; }, 10000));
+        for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+            char b[200] = {};
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(b));
+            after.push_back(b);
+        }
+        EXPECT_TRUE(zrm::driver::click(d.dialog, IDCANCEL));
+    });
+    RunModalDialog(Cfgload002CmdUploadConfigProc, IDD_UPLOAD, nullptr, nullptr, 0);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].substr(3, 7), "003:013");
+    EXPECT_EQ(Value("SELECT GROUP_CONCAT(szSysAdr) FROM NETCNF"), "003:013");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ZRCDES"), "1") << "descriptions stay";
+    EXPECT_EQ(boxes.boxes.at(0).text, "Do You want to delete the selected ZR units?");
+    EXPECT_EQ(Value("SELECT szEventTxt FROM EVENTLOG"), "Configuration changed by:  - \nDelete ZR unit");
+}
+
+}  // namespace
