@@ -232,3 +232,24 @@ TEST_F(CfgloadUpload, RefusedServiceSearchShowsTheMessageAndKeepsTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CfgloadUpload, FailedVersionReadIsToldOnceAndEvaluatedOnce) {
+    // Unit 5 returns every request undelivered.
+    Start({"--unit", std::to_string(kGateway) + "=" + kNetwork, "--unit", std::to_string(12 * 128 + 5) + "=return"});
+    RunUpload();
+    const auto told = std::count(boxes_.begin(), boxes_.end(),
+                                 std::string("Not possible to communicate with ZRC's !\nCould be a router line problem"));
+    EXPECT_EQ(told, 1);
+    const auto asked = std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& b) {
+        return b.find("Do You want to save") != std::string::npos;
+    });
+    EXPECT_EQ(asked, 1) << "one evaluation, once the version reads still out have answered";
+    // Saved without the checksum, so that the next upload reads the versions again.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM NETCNF WHERE szSysAdr LIKE '012:%' AND wNetCnfCheckSum = 0"), "21");
+    EXPECT_EQ(One("SELECT byMCBVersNo FROM NETCNF WHERE szSysAdr = '012:005'"), "0");
+    EXPECT_EQ(Switches(), "de");
+}
+
+}  // namespace
