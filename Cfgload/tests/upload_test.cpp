@@ -253,3 +253,55 @@ TEST_F(CfgloadUpload, FailedVersionReadIsToldOnceAndEvaluatedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CfgloadUpload, IdCodeGoesToTheGatewayAndIntoTheUnitsRow) {
+    Unit("012:004", 32, "Old-name", "0840000401.00", 14, 4660);
+    Unit("012:125", 33, "GATEWAY", "084123455.02", 6, 4660);
+    Start({"--unit", std::to_string(kGateway) + "=" + kNetwork});
+    auto passwords = TypePasswords("GATE01");
+    bool closed = false;
+    std::string line;
+    zrm::driver::OnDialog idCode(IDD_IDCODE, [&](const OpenedDialog& d) {
+        char net[8] = {}, node[8] = {}, code[20] = {};
+        GetDlgItemText(d.dialog, IDC_IDNET, net, sizeof net);
+        GetDlgItemText(d.dialog, IDC_IDNODE, node, sizeof node);
+        GetDlgItemText(d.dialog, IDC_IDTEXT, code, sizeof code);
+        EXPECT_EQ(std::string(net) + ":" + node + "=" + code, "012:004=Old-name");
+        zrm::driver::set_field(d.dialog, IDC_IDTEXT, "");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog upload(IDD_UPLOAD, [&](const OpenedDialog& d) {
+        SetWindowText(GetDlgItem(d.dialog, IDC_NETWORK), "12");
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDOK));  // neither box: the stored units
+        HWND list = GetDlgItem(d.dialog, IDC_UNITS);
+        ASSERT_TRUE(PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) == 2 && Upload().state == 1; }, 20000));
+        ASSERT_TRUE(zrm::driver::choose(list, 0));
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_IDCODE));
+        char b[200] = {};
+        SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(b));
+        line = b;
+        closed = true;
+        EXPECT_TRUE(zrm::driver::click(d.dialog, IDCANCEL));
+    });
+    ASSERT_NE(CreateMainWindow(nullptr, 1), nullptr);
+    PostMessage(g_MainWindow, WM_COMMAND, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return closed && !zrm::driver::find_dialog(IDD_UPLOAD); }, 60000));
+    EXPECT_EQ(idCode.count(), 1);
+    // An empty ID code goes out as an empty text (data length 8) and is stored empty.
+    int sent = 0;
+    for (const auto& l : Log("rx"))
+        if (l.num("unit") == kGateway && l.get("data").rfind("9c8001ffff01", 0) == 0) {
+            ++sent;
+            EXPECT_EQ(l.get("data"), "9c8001ffff010400");
+            EXPECT_EQ(l.num("len"), 8);
+        }
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(One("SELECT CONCAT('[', szIdCode, ']') FROM NETCNF WHERE szSysAdr = '012:004'"), "[]");
+    EXPECT_EQ(line.substr(0, 30), "   012:004                    ");
+    EXPECT_EQ(One("SELECT szEventTxt FROM EVENTLOG"), "Configuration changed by: Service - SRV\nEdit ID-code: 012:004 ");
+    EXPECT_EQ(Switches(), "de");
+}
+
+}  // namespace
