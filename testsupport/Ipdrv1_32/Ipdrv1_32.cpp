@@ -33,6 +33,16 @@
 //               its settings: the identification read (126) is answered with
 //               its type, parameter writes (152) are kept, and 'x' readings
 //               answer what was written, else the typed values below
+//   netcfg:N,LEVEL,PASSWORD,GWTYPE,SUM,GWVER[,FAIL]
+//               a network's gateway holding the units 1..N for the
+//               configuration reads: unit scans (data 124) list unit n as
+//               type "084%05d" + "01.00" and name "UNIT%03d", and the gateway
+//               itself as GWTYPE (8 + 5 characters) named "GATEWAY"; the
+//               gateway information (0x60) answers GWVER at data byte 10, the
+//               network checksum (0x7C 0x80 0x01) SUM at data bytes 5-6; a unit of the
+//               network answers its version read (0x78) with 10 + n % 50.
+//               Level and password as for gateway:. FAIL "scan", "info" or
+//               "sum" returns that read undelivered.
 // A gateway (either form) keeps the logs it is given by the log telegrams
 // (command 33): set-ups, starts, stops and deletes, and answers the status
 // and set-up reads from them.
@@ -70,13 +80,16 @@
 namespace {
 
 struct Behaviour {
-    enum Kind { kAnswer, kSilent, kReturn, kError, kGateway, kScan, kDescribe, kController } kind = kAnswer;
+    enum Kind { kAnswer, kSilent, kReturn, kError, kGateway, kScan, kDescribe, kController, kNetcfg } kind = kAnswer;
     int arg = 0;
     int as = -1;  // the address it answers as; -1 its own
     unsigned delayMs = 0;
     std::string level, password;  // of a gateway
     std::set<int> units;           // of a network master
     std::string type;              // of a described unit
+    // of a network's gateway for the configuration reads
+    int netUnits = 0, netSum = 0, netGwVersion = 0;
+    std::string netFail;
 };
 
 struct Pending {
@@ -105,6 +118,27 @@ constexpr UINT_PTR kTimer = 1;
 zrtest::PeerLog g_log;
 
 unsigned me() { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(g_me)); }
+
+// ---- configuration reads of a network ----
+
+void parse_netcfg(const std::string& list, Behaviour& b) {
+    std::vector<std::string> f;
+    for (size_t at = 0; at <= list.size();) {
+        const size_t comma = list.find(',', at);
+        f.push_back(list.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    f.resize(std::max<size_t>(f.size(), 7));
+    b.kind = Behaviour::kNetcfg;
+    b.netUnits = std::atoi(f[0].c_str());
+    b.level = f[1];
+    b.password = f[2];
+    b.type = f[3];
+    b.netSum = std::atoi(f[4].c_str());
+    b.netGwVersion = std::atoi(f[5].c_str());
+    b.netFail = f[6];
+}
 
 void parse_unit(const std::string& setting) {
     const size_t eq = setting.find('=');
@@ -135,6 +169,8 @@ void parse_unit(const std::string& setting) {
     } else if (mode.rfind("describe:", 0) == 0) {
         b.kind = Behaviour::kDescribe;
         b.type = mode.substr(9);
+    } else if (mode.rfind("netcfg:", 0) == 0) {
+        parse_netcfg(mode.substr(7), b);
     } else if (mode.rfind("gateway:", 0) == 0) {
         b.kind = Behaviour::kGateway;
         const std::string rest = mode.substr(8);
@@ -301,6 +337,67 @@ std::vector<uint8_t> describe_answer(const uint8_t* data, const Behaviour& b) {
     return out;
 }
 
+const Behaviour* netcfg_gateway(uint16_t unit) {
+    const auto it = g_units.find(static_cast<uint16_t>((unit & ~0x7F) | 125));
+    return it != g_units.end() && it->second.kind == Behaviour::kNetcfg ? &it->second : nullptr;
+}
+
+// A configuration read of a netcfg network, answered into `data`; false for
+// any other telegram. `returned` is set for a read the gateway fails.
+bool netcfg_answer(uint16_t unit, const uint8_t* req, uint8_t* data, uint32_t& length, bool& returned) {
+    const Behaviour* g = netcfg_gateway(unit);
+    if (!g) return false;
+    const uint8_t* in = req + kFieldbusHeaderSize;
+    const int node = unit & 0x7F;
+    std::vector<uint8_t> out;
+    // The scan and the checksum read share their first byte (124, 0x7C): the third tells them apart.
+    if (node == 125 && in[0] == 124 && in[2] == 0) {
+        returned = g->netFail == "scan";
+        out.assign(in, in + 6);
+        int found = 0;
+        for (int i = 0; i < in[5] && i < 3; ++i) {
+            const int a = in[6 + i];
+            if (a != 125 && (a < 1 || a > g->netUnits)) continue;
+            ++found;
+            char type[32], name[16];
+            if (a == 125) {
+                std::snprintf(type, sizeof type, "%-13.13s", g->type.c_str());
+                std::snprintf(name, sizeof name, "GATEWAY");
+            } else {
+                std::snprintf(type, sizeof type, "084%05d01.00", a);
+                std::snprintf(name, sizeof name, "UNIT%03d", a);
+            }
+            out.push_back(static_cast<uint8_t>(a));
+            out.push_back(0);
+            out.insert(out.end(), type, type + 8);
+            out.push_back(' ');
+            out.insert(out.end(), type + 8, type + 13);
+            put_text(out, name);
+            out.push_back(0);
+        }
+        out[5] = static_cast<uint8_t>(found);
+    } else if (node == 125 && in[0] == 0x60) {
+        returned = g->netFail == "info";
+        out.assign(in, in + 5);
+        out.resize(12, 0);
+        out[10] = static_cast<uint8_t>(g->netGwVersion);
+    } else if (node == 125 && in[0] == 0x7C && in[2] == 1) {
+        returned = g->netFail == "sum";
+        out.assign(in, in + 5);
+        out.resize(7, 0);
+        const uint16_t sum = static_cast<uint16_t>(g->netSum);
+        std::memcpy(out.data() + 5, &sum, 2);
+    } else if (node >= 1 && node <= g->netUnits && in[0] == 0x78) {
+        out = {0x78, 0x01, 0xF0, 0, 0, 0, static_cast<uint8_t>(10 + node % 50)};
+    } else {
+        return false;
+    }
+    std::memset(data, 0, kFieldbusGen1Data);
+    std::memcpy(data, out.data(), std::min(out.size(), kFieldbusGen1Data));
+    length = static_cast<uint32_t>(std::min(out.size(), kFieldbusGen1Data));
+    return true;
+}
+
 // The unit's answer to a request.
 std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t unit) {
     std::vector<uint8_t> r(req, req + kFieldbusGen1Size);
@@ -326,6 +423,11 @@ std::vector<uint8_t> answer_to(const uint8_t* req, const Behaviour& b, uint16_t 
         std::memset(data, 0, 6);
         data[1] = 0x80;
         data[5] = static_cast<uint8_t>(b.arg);
+    } else if (bool returned = false; (b.kind == Behaviour::kAnswer || b.kind == Behaviour::kNetcfg) &&
+                                      netcfg_answer(unit, req, data, length, returned)) {
+        if (returned) r[2] = 1;
+    } else if (b.kind == Behaviour::kNetcfg) {
+        length = gateway_answer(req, data, length, b);
     } else if ((unit == g_gateway || b.kind == Behaviour::kGateway) && zrtest::GatewayLogs::IsLogTelegram(r.data())) {
         g_logs[unit].Answer(r.data());
         std::memcpy(&length, r.data() + 11, 4);

@@ -1,0 +1,153 @@
+// The upload dialog's network upload from a system manager over IP: the
+// devices the core library reports are listed and kept, and replace the
+// stored rows of the network once the user agrees.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Cfgload.h"
+#include "ConfigUpload.h"
+#include "ModelCheck.h"
+#include "NetcnfAccess.h"
+#include "SCLiveData.h"
+#include "ServiceMessage.h"
+#include "UploadDialogState.h"
+#include "VNETCNF.h"
+#include "ZR32.h"
+
+namespace {
+
+void PostUploadFailure(HWND dialog) {
+    PostMsgLong(dialog, WM_SVC_ANSWER, WindowWord(g_Dispatcher), SvcHalves(0, kReqNetConfig));
+}
+
+bool ReadSystemManager(int network, int subnet, int domain, VNETCNF& row) {
+    DbExRequest q{};
+    q.iSqlMode = 1;
+    std::snprintf(q.szSqlTail, sizeof q.szSqlTail,
+                  "where vn_MsgType = 37 AND vn_u_vnag_uGrp3 = %03d AND vn_u_vnag_uGrp2 = %03d AND vn_u_vnag_uGrp1 = "
+                  "%03d AND vn_u_vnag_uGrp4 = %d GROUP BY vn_u_vna_uVirAddr ORDER BY vn_u_vna_uVirAddr ASC",
+                  network, subnet, domain, 1001);
+    return DbGetCEx("VNETCNF", 0, nullptr, 0, &row, sizeof row, DbOpGetLessOrEqual, 0, &q) == 0;
+}
+
+// Replaces the stored devices of the network by the kept rows, in one transaction.
+bool SaveKeptRows(HWND dialog) {
+    UploadDialogState& s = Upload();
+    if (s.kept == 0) return true;
+    const NETCNF& first = s.result.rows[0];
+    char pattern[16];
+    std::snprintf(pattern, sizeof pattern, "%03d:%%", s.network);
+    // The reported rows carry domain and subnet as numbers; the table keeps them as "01" and "002".
+    char place[80];
+    std::snprintf(place, sizeof place, " AND DomainAdr = '%02d' AND SubNetAdr = '%03d'",
+                  std::atoi(Trimmed(first.DomainAdr, sizeof first.DomainAdr).c_str()),
+                  std::atoi(Trimmed(first.SubNetAdr, sizeof first.SubNetAdr).c_str()));
+    const std::string condition =
+        "where szSysAdr like " + zrsql::QuoteText(pattern) + place + " AND (iUsType = 36 OR iUsType = 37)";
+    short failed = 0;
+    const bool ok = netcnf::InTransaction([&] {
+        const short del = netcnf::Delete(condition);
+        if (del != 0 && del != DbStatusNoRow && del != DbStatusNoFurtherRow) return failed = del, false;
+        for (int i = 0; i < s.kept; ++i) {
+            NETCNF row = s.result.rows[i];
+            if (const short st = DbInsertC("NETCNF", 0, &row, sizeof row)) return failed = st, false;
+        }
+        return true;
+    });
+    if (!ok) {
+        char text[200];
+        std::snprintf(text, sizeof text, "%s NETCNF (%s = %d) !!!", CfgText(512).c_str(), CfgText(507).c_str(),
+                      failed ? failed : 1);
+        CfgMessageBox(dialog, text, MB_OK | MB_ICONWARNING);
+    }
+    return ok;
+}
+
+}  // namespace
+
+void StartSystemManagerUpload(HWND dialog) {
+    UploadDialogState& s = Upload();
+    s.received = false;
+    s.kept = 0;
+    s.result = UploadResult{};
+    s.result.network = s.network;
+    const int domain = UploadDomain(), subnet = UploadSubnet();
+    VNETCNF manager{};
+    if (!ReadSystemManager(s.network, subnet, domain, manager)) {
+        PostUploadFailure(dialog);
+        return;
+    }
+    if (IsTheUnitSM463(manager)) {
+        ShowSM463BlockMessageBox();
+        PostUploadFailure(dialog);
+        return;
+    }
+    char host[sizeof manager.ro_szNo + 1] = {};
+    std::memcpy(host, manager.ro_szNo, sizeof manager.ro_szNo);
+    if (SCVerErizoConnection(dialog, host) != 1) {
+        MessageBox(nullptr, CfgText(742).c_str(), CfgText(743).c_str(), MB_OK | MB_TOPMOST);
+        PostUploadFailure(dialog);
+        return;
+    }
+    char status[80];
+    std::snprintf(status, sizeof status, "%s %d", CfgText(527).c_str(), s.network);
+    SetDlgItemText(dialog, IDC_STATUS, status);
+    if (IsDlgButtonChecked(dialog, IDC_NETCONFIG) == BST_CHECKED)
+        Upload_ReadNetConfig(dialog, static_cast<uint16_t>(domain), static_cast<uint16_t>(subnet),
+                             static_cast<uint16_t>(s.network), manager.vn_u_vna_uVirAddr, host);
+    SetDlgItemText(dialog, IDC_STATUS, "");
+    if (!s.cancel) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    s.busyCounter = 0;
+}
+
+LRESULT OnUploadRecord(HWND dialog, WPARAM kind, const void* data) {
+    if (kind != SC_ROW_NETCNF || !data) return 0;
+    UploadDialogState& s = Upload();
+    NETCNF row;
+    std::memcpy(&row, data, sizeof row);
+    char condition[400];
+    std::snprintf(condition, sizeof condition,
+                  "where szSysAdr = %s AND szDesId = %s AND (iUsType = 37 OR iUsType = 36) AND uVirAddr = %u AND "
+                  "szIdCode = %s",
+                  zrsql::QuoteText(Trimmed(row.szSysAdr, sizeof row.szSysAdr)).c_str(),
+                  zrsql::QuoteText(Trimmed(row.szDesId, sizeof row.szDesId)).c_str(), row.uVirAddr,
+                  zrsql::QuoteText(Trimmed(row.szIdCode, sizeof row.szIdCode)).c_str());
+    NETCNF stored{};
+    const char mark = netcnf::Row(condition, stored) ? ' ' : '*';
+    s.received = true;
+    SendDlgItemMessage(dialog, IDC_UNITS, LB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(FormatUnitLine(dialog, mark, row).c_str()));
+    for (int i = 0; i < s.kept; ++i)
+        if (std::strncmp(s.result.rows[i].szSysAdr, row.szSysAdr, sizeof row.szSysAdr) == 0) return 0;
+    if (s.kept < kNodes) s.result.rows[s.kept++] = row;
+    return 0;
+}
+
+LRESULT OnUploadDone(HWND dialog, WPARAM kind) {
+    UploadDialogState& s = Upload();
+    EnableWindow(GetDlgItem(dialog, IDCANCEL), TRUE);
+    SetFocus(GetDlgItem(dialog, IDCANCEL));
+    if (kind == SC_ROW_NETCNF) {
+        InvalidateRect(GetDlgItem(dialog, IDC_UNITS), nullptr, TRUE);
+        SetDlgItemText(dialog, IDC_STATUS, "");
+        if (SendDlgItemMessage(dialog, IDC_UNITS, LB_GETCOUNT, 0, 0) > 0) {
+            const std::string q = s.received ? CfgText(510) : CfgText(509) + "\n\n" + CfgText(510);
+            if (CfgMessageBox(dialog, q, MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) == IDYES) {
+                SaveKeptRows(dialog);
+                FillNetworkCombos(dialog, false);
+                InvalidateRect(GetDlgItem(dialog, IDC_UNITS), nullptr, TRUE);
+            } else {
+                SetDlgItemText(dialog, IDCANCEL, CfgText(710).c_str());
+                s.cancel = true;
+                PostMessage(dialog, WM_CFG_EVENT, 2, 0);
+            }
+            s.kept = 0;
+        } else if (s.cancel) {
+            PostMessage(dialog, WM_CFG_EVENT, 2, 0);
+        }
+    }
+    SetFocus(GetDlgItem(dialog, IDOK));
+    return 0;
+}

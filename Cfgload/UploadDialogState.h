@@ -1,0 +1,38 @@
+// The upload dialog's state, kept while the dialog is open.
+#pragma once
+
+#include <windows.h>
+
+#include "Cfgload.h"
+
+struct UploadDialogState {
+    HWND dialog = nullptr;
+    int state = 1;
+    int network = 256;
+    bool connected = false;
+    int connectedNetwork = 256;
+    GlobalStructHandle connectHandle = 0;
+    GlobalStructHandle netHandle = 0;
+    GlobalStructHandle slots[5] = {};
+    int cursor = 0;
+    uint8_t versions[kNodes] = {};
+    bool readFlags[kNodes] = {};
+    uint16_t checksum = 0;
+    int gatewayMajor = 0;
+    bool versionFailure = false;
+    bool versionsAbandoned = false;  // no more version requests after a failure
+    bool busy = false, cancel = false;
+    int busyCounter = 0;
+    HICON icons[9] = {};
+    int rememberedLine = -1;
+    bool received = false;
+    bool passwordOff = false;  // the network's area password is switched off for this run
+    int job = 0;
+    int kept = 0;  // rows of the system-manager upload kept in `result`
+    UploadResult result;
+    NETCNF selected{};
+    NetworkConfigRecord config{};
+};
+
+// Actions 18, 19 and 20: the ID-code, description connect and deletion dialogs.
+void RunMaintenanceAction(HWND dialog, int action);

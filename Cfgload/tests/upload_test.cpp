@@ -1,0 +1,307 @@
+// The upload dialog in this process against the real field-bus dispatcher,
+// with the first-generation line-driver stand-in playing network 12: its
+// gateway 012:125 and twenty units behind it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Cfgload.h"
+#include "UploadDialogState.h"
+#include "DispatcherFixture.h"
+#include "NETCNF.h"
+#include "ServiceMessage.h"
+#include "ZR32.h"
+#include "ZRTBRUG.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrplatform/msgbox.h"
+
+namespace {
+
+using zrm::driver::OpenedDialog;
+constexpr uint16_t kGateway = 12 * 128 + 125;
+// Twenty units, level 4.00 with password GATE01, a gateway of major
+// version 5 with checksum 4660 and version byte 6.
+const std::string kNetwork = "netcfg:20,4.00,GATE01,084123455.02,4660,6";
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+std::vector<std::string> Lines(HWND list) {
+    std::vector<std::string> out;
+    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char b[200] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(b));
+        out.push_back(b);
+    }
+    return out;
+}
+
+class CfgloadUpload : public zrcdtest::DispatcherTest {
+protected:
+    void SetUp() override {
+        DispatcherTest::SetUp();
+        for (const char* t : {"NETCNF", "ZRCDES", "TMPDES", "ZRTAPPL", "ZRTBRUG", "EVENTLOG"})
+            ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
+        WriteIni("TESK.INI", "[Systeminfo]\r\nZRServerMode=0\r\n[Upload]\r\nDeviceType=0\r\n[Connection]\r\nNetwork=012\r\n");
+        handler_ = std::make_unique<zrm::ScopedMessageBoxHandler>([this](const zrm::MessageBoxRequest& r) {
+            boxes_.push_back(r.text);
+            if ((r.type & 0xF) == MB_YESNO) {
+                if (HWND d = zrm::driver::find_dialog(IDD_UPLOAD)) listed_ = Lines(GetDlgItem(d, IDC_UNITS));
+                return answer_;
+            }
+            return IDOK;
+        });
+        LinkCfgloadResources();
+        ASSERT_EQ(OpenUploadTables(), 0);
+        ZRTBRUG u{};
+        Put(u.szBrugNavn, "Service");
+        Put(u.szBrugInit, "SRV");
+        ASSERT_EQ(DbOpenC("ZRTBRUG", 0), 0);
+        ASSERT_EQ(DbInsertC("ZRTBRUG", 0, &u, sizeof u), 0);
+        DbCloseC("ZRTBRUG");
+    }
+    void TearDown() override {
+        handler_.reset();
+        if (g_MainWindow) DestroyWindow(g_MainWindow);
+        g_MainWindow = nullptr;
+        g_Dispatcher = nullptr;
+        DbCloseAllC();
+        DispatcherTest::TearDown();
+    }
+
+    static void Unit(const char* adr, int16_t type, const char* idCode, const char* zrcId, uint8_t version,
+                     uint16_t checksum) {
+        NETCNF u{};
+        Put(u.szSysAdr, adr);
+        Put(u.szIdCode, idCode);
+        Put(u.szZRCId, zrcId);
+        Put(u.szDesId, zrcId);
+        u.iUSType = type;
+        u.byMCBVersNo = version;
+        u.wNetCnfCheckSum = checksum;
+        Put(u.DomainAdr, "00");
+        Put(u.SubNetAdr, "000");
+        ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
+    }
+
+    std::unique_ptr<zrm::driver::OnDialog> TypePasswords(const char* password) {
+        return std::make_unique<zrm::driver::OnDialog>(1110, [password](const OpenedDialog& d) {
+            auto shown = [&] { return IsWindowVisible(GetDlgItem(d.dialog, 100)) || !IsWindowVisible(d.dialog); };
+            if (!zrtest::PumpUntil(shown, 5000) || !IsWindowVisible(d.dialog)) return;
+            zrm::driver::set_field(d.dialog, 100, password);
+            zrm::driver::click(d.dialog, IDOK);
+        });
+    }
+
+    // Finds the dispatcher from the main window as mode 1 does, runs one
+    // network upload of network 12 in the upload dialog and closes it.
+    void RunUpload() {
+        auto passwords = TypePasswords("GATE01");
+        bool closed = false;
+        zrm::driver::OnDialog upload(IDD_UPLOAD, [&](const OpenedDialog& d) {
+            HWND network = GetDlgItem(d.dialog, IDC_NETWORK);
+            SetWindowText(network, "12");
+            zrm::driver::click(d.dialog, IDC_NETCONFIG);
+            ASSERT_TRUE(zrm::driver::click(d.dialog, IDOK));
+            // The run ends back in the idle state with the stored units listed again.
+            ASSERT_TRUE(zrtest::PumpUntil([&] { return !boxes_.empty() && Upload().state == 1 && IsWindowEnabled(GetDlgItem(d.dialog, IDOK)); },
+                                          40000))
+                << "state " << Upload().state << ", boxes " << boxes_.size() << (boxes_.empty() ? "" : ": " + boxes_.back());
+            finalLines_ = Lines(GetDlgItem(d.dialog, IDC_UNITS));
+            closed = true;
+            EXPECT_TRUE(zrm::driver::click(d.dialog, IDCANCEL));
+        });
+        ASSERT_NE(CreateMainWindow(nullptr, 1), nullptr);
+        PostMessage(g_MainWindow, WM_COMMAND, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return closed && !zrm::driver::find_dialog(IDD_UPLOAD); }, 90000));
+        EXPECT_EQ(upload.count(), 1);
+    }
+
+    // The protection switches sent to the gateway: 'd' off, 'e' on.
+    std::string Switches() {
+        std::string s;
+        for (const auto& l : Log("rx")) {
+            const std::string data = l.get("data");
+            if (l.num("unit") != kGateway || data.rfind("9a80", 0) != 0) continue;
+            s += data.substr(4, 2) == "01" ? 'e' : 'd';
+        }
+        return s;
+    }
+
+    std::string One(const std::string& sql) {
+        auto r = db().rows(sql);
+        return r.empty() || r[0].empty() ? std::string("<none>") : r[0][0];
+    }
+
+    std::vector<std::string> boxes_, listed_, finalLines_;
+    int answer_ = IDYES;
+    std::unique_ptr<zrm::ScopedMessageBoxHandler> handler_;
+};
+
+TEST_F(CfgloadUpload, TwentyUnitsAreUploadedEvaluatedAndSaved) {
+    // Unit 3 is stored with another ID code, unit 30 has left the network,
+    // and UNIT005 is also the ID code of a unit on network 7.
+    Unit("012:003", 32, "Old name", "0840000301.00", 13, 4660);
+    Unit("012:030", 32, "Gone", "0840003001.00", 1, 1);
+    Unit("007:001", 32, "UNIT005", "0840000101.00", 1, 1);
+    Start({"--unit", std::to_string(kGateway) + "=" + kNetwork});
+    RunUpload();
+
+    // One box: the question, which names the difference first.
+    ASSERT_EQ(boxes_.size(), 1u) << boxes_[0] << " / " << boxes_.back();
+    EXPECT_NE(boxes_[0].find("different from the known"), std::string::npos) << boxes_[0];
+    ASSERT_EQ(listed_.size(), 21u);
+    EXPECT_EQ(listed_[0], " * 012:001     UNIT001           08400001 01.00                        11");
+    EXPECT_EQ(listed_[4].substr(0, 3), " ! ") << "UNIT005 is used by 007:001 too";
+    // The gateway's line: version byte 6 through the version table.
+    EXPECT_EQ(listed_[20], " * 012:125     GATEWAY           08412345 5.02                          1");
+
+    // Saved: 20 units and the gateway, their versions and the gateway checksum;
+    // the unit that left is gone, the other network untouched.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM NETCNF WHERE szSysAdr LIKE '012:%'"), "21");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM NETCNF WHERE szSysAdr = '012:030'"), "0");
+    EXPECT_EQ(One("SELECT CONCAT(szIdCode, '|', szZRCId, '|', szDesId, '|', iUSType, '|', byMCBVersNo, '|', "
+                  "wNetCnfCheckSum, '|', DomainAdr, '|', SubNetAdr) FROM NETCNF WHERE szSysAdr = '012:003'"),
+              "UNIT003|0840000301.00|0840000301.00|32|13|4660|00|000");
+    EXPECT_EQ(One("SELECT CONCAT(iUSType, '|', byMCBVersNo) FROM NETCNF WHERE szSysAdr = '012:125'"), "33|6");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM NETCNF WHERE szSysAdr LIKE '012:%' AND wNetCnfCheckSum = 4660"), "21");
+    EXPECT_EQ(One("SELECT szIdCode FROM NETCNF WHERE szSysAdr = '007:001'"), "UNIT005");
+    // After the save the stored units are listed again, as stored.
+    ASSERT_EQ(finalLines_.size(), 21u);
+    EXPECT_EQ(finalLines_[0][1], ' ');
+
+    // The event log holds the save.
+    EXPECT_EQ(One("SELECT szEventTxt FROM EVENTLOG"), "Configuration changed by: Service - SRV\nSave net 12");
+    // The version reads: one per unit whose checksum differs (not unit 3), never more than five at a time.
+    int reads = 0, most = 0;
+    for (const auto& l : Log("rx"))
+        if (l.get("data").rfind("7801f0", 0) == 0) ++reads, most = std::max<int>(most, static_cast<int>(l.num("inflight_net")));
+    EXPECT_EQ(reads, 19);
+    EXPECT_LE(most, 5);
+    // The area password went off for the upload and on again.
+    EXPECT_EQ(Switches(), "de");
+}
+
+TEST_F(CfgloadUpload, FailedScanLeavesTheOldRowsAndThePasswordOn) {
+    Unit("012:003", 32, "Old name", "0840000301.00", 13, 4660);
+    Unit("012:125", 33, "Gateway", "084123455.02", 6, 4660);
+    Start({"--unit", std::to_string(kGateway) + "=" + kNetwork + ",scan"});
+    RunUpload();
+    EXPECT_NE(std::find(boxes_.begin(), boxes_.end(), "No ZRA master unit found"), boxes_.end());
+    EXPECT_EQ(One("SELECT GROUP_CONCAT(CONCAT(szSysAdr, '=', szIdCode) ORDER BY szSysAdr) FROM NETCNF"),
+              "012:003=Old name,012:125=Gateway");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");
+    EXPECT_EQ(Switches(), "de");
+    // The run ended in the idle state with the stored units.
+    EXPECT_EQ(finalLines_.size(), 2u);
+}
+
+TEST_F(CfgloadUpload, FailedSaveKeepsTheOldRowsAndWritesNoEvent) {
+    Unit("012:003", 32, "Old name", "0840000301.00", 13, 4660);
+    Unit("012:030", 32, "Gone", "0840003001.00", 1, 1);
+    // The server refuses one of the new rows.
+    ASSERT_TRUE(db().exec("ALTER TABLE NETCNF ADD CONSTRAINT refuse_unit_7 CHECK (szSysAdr <> '012:007')"))
+        << db().error();
+    Start({"--unit", std::to_string(kGateway) + "=" + kNetwork});
+    RunUpload();
+    ASSERT_TRUE(db().exec("ALTER TABLE NETCNF DROP CONSTRAINT refuse_unit_7"));
+    EXPECT_EQ(One("SELECT GROUP_CONCAT(szSysAdr ORDER BY szSysAdr) FROM NETCNF"), "012:003,012:030");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");
+    EXPECT_TRUE(std::any_of(boxes_.begin(), boxes_.end(),
+                            [](const std::string& b) { return b.rfind("Save net NETCNF", 0) == 0; }));
+    EXPECT_EQ(Switches(), "de");
+}
+
+TEST_F(CfgloadUpload, RefusedServiceSearchShowsTheMessageAndKeepsTheWindow) {
+    // Without a line driver the dispatcher stays in its start-up and does not answer:
+    // the answer of another window refusing service 40 is what the main window sees.
+    Start();
+    ASSERT_NE(CreateMainWindow(nullptr, 1), nullptr);
+    SendMsgLong(g_MainWindow, WM_SVC_ANSWER, WindowWord(me_), SvcHalves(0, 40));
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back(), "Connection to ZRC Driver is not established!");
+    EXPECT_TRUE(IsWindow(g_MainWindow));
+    EXPECT_EQ(zrm::driver::find_dialog(IDD_UPLOAD), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CfgloadUpload, FailedVersionReadIsToldOnceAndEvaluatedOnce) {
+    // Unit 5 returns every request undelivered.
+    Start({"--unit", std::to_string(kGateway) + "=" + kNetwork, "--unit", std::to_string(12 * 128 + 5) + "=return"});
+    RunUpload();
+    const auto told = std::count(boxes_.begin(), boxes_.end(),
+                                 std::string("Not possible to communicate with ZRC's !\nCould be a router line problem"));
+    EXPECT_EQ(told, 1);
+    const auto asked = std::count_if(boxes_.begin(), boxes_.end(), [](const std::string& b) {
+        return b.find("Do You want to save") != std::string::npos;
+    });
+    EXPECT_EQ(asked, 1) << "one evaluation, once the version reads still out have answered";
+    // Saved without the checksum, so that the next upload reads the versions again.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM NETCNF WHERE szSysAdr LIKE '012:%' AND wNetCnfCheckSum = 0"), "21");
+    EXPECT_EQ(One("SELECT byMCBVersNo FROM NETCNF WHERE szSysAdr = '012:005'"), "0");
+    EXPECT_EQ(Switches(), "de");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CfgloadUpload, IdCodeGoesToTheGatewayAndIntoTheUnitsRow) {
+    Unit("012:004", 32, "Old-name", "0840000401.00", 14, 4660);
+    Unit("012:125", 33, "GATEWAY", "084123455.02", 6, 4660);
+    Start({"--unit", std::to_string(kGateway) + "=" + kNetwork});
+    auto passwords = TypePasswords("GATE01");
+    bool closed = false;
+    std::string line;
+    zrm::driver::OnDialog idCode(IDD_IDCODE, [&](const OpenedDialog& d) {
+        char net[8] = {}, node[8] = {}, code[20] = {};
+        GetDlgItemText(d.dialog, IDC_IDNET, net, sizeof net);
+        GetDlgItemText(d.dialog, IDC_IDNODE, node, sizeof node);
+        GetDlgItemText(d.dialog, IDC_IDTEXT, code, sizeof code);
+        EXPECT_EQ(std::string(net) + ":" + node + "=" + code, "012:004=Old-name");
+        zrm::driver::set_field(d.dialog, IDC_IDTEXT, "");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog upload(IDD_UPLOAD, [&](const OpenedDialog& d) {
+        SetWindowText(GetDlgItem(d.dialog, IDC_NETWORK), "12");
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDOK));  // neither box: the stored units
+        HWND list = GetDlgItem(d.dialog, IDC_UNITS);
+        ASSERT_TRUE(PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) == 2 && Upload().state == 1; }, 20000));
+        ASSERT_TRUE(zrm::driver::choose(list, 0));
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_IDCODE));
+        char b[200] = {};
+        SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(b));
+        line = b;
+        closed = true;
+        EXPECT_TRUE(zrm::driver::click(d.dialog, IDCANCEL));
+    });
+    ASSERT_NE(CreateMainWindow(nullptr, 1), nullptr);
+    PostMessage(g_MainWindow, WM_COMMAND, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return closed && !zrm::driver::find_dialog(IDD_UPLOAD); }, 60000));
+    EXPECT_EQ(idCode.count(), 1);
+    // An empty ID code goes out as an empty text (data length 8) and is stored empty.
+    int sent = 0;
+    for (const auto& l : Log("rx"))
+        if (l.num("unit") == kGateway && l.get("data").rfind("9c8001ffff01", 0) == 0) {
+            ++sent;
+            EXPECT_EQ(l.get("data"), "9c8001ffff010400");
+            EXPECT_EQ(l.num("len"), 8);
+        }
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(One("SELECT CONCAT('[', szIdCode, ']') FROM NETCNF WHERE szSysAdr = '012:004'"), "[]");
+    EXPECT_EQ(line.substr(0, 30), "   012:004                    ");
+    EXPECT_EQ(One("SELECT szEventTxt FROM EVENTLOG"), "Configuration changed by: Service - SRV\nEdit ID-code: 012:004 ");
+    EXPECT_EQ(Switches(), "de");
+}
+
+}  // namespace
