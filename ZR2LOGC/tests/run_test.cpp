@@ -520,6 +520,10 @@ TEST_F(Run, TheManualDialogCollectsThreeUnitsStopsSwitchesModesAndDeletes) {
             zrm::driver::key(VK_SPACE);
             ASSERT_EQ(tree.CheckState(item), CLogSelList::kChecked);
         }
+        // The fixture's own unit too: the network list does not offer it
+        // (its number is not above 1000), so every command passes it over.
+        ASSERT_TRUE(zrm::driver::click_tree_item(tree.GetSafeHwnd(), tree.FindUnitItem(kUnit, false)));
+        zrm::driver::key(VK_SPACE);
         ASSERT_TRUE(zrm::driver::click_tree_button(tree.GetSafeHwnd(), tree.FindUnitItem(units[0], false)));
         for (HTREEITEM g = tree.GetChildItem(tree.FindUnitItem(units[0], false)); g; g = tree.GetNextSiblingItem(g)) {
             marks.push_back(tree.Node(g)->text);
@@ -543,7 +547,7 @@ TEST_F(Run, TheManualDialogCollectsThreeUnitsStopsSwitchesModesAndDeletes) {
         ASSERT_TRUE(zrm::driver::click(dialog.Progress()->GetSafeHwnd(), IDCANCEL));
         ASSERT_TRUE(zrtest::PumpUntil([&] { return !dialog.Progress() && c_->job->CollectionStep() == 0; }, 60000));
         pendingAfterStop = dialog.Pending().size();
-        if (pendingAfterStop == 1) pendingUnit = dialog.Pending()[0].key;
+        if (pendingAfterStop == 2) pendingUnit = dialog.Pending()[1].key;
         EXPECT_TRUE(IsWindowEnabled(d.dialog));
         // The next Collect goes on with the unit left pending.
         c_->job->RunJobOperation(0);
@@ -555,6 +559,7 @@ TEST_F(Run, TheManualDialogCollectsThreeUnitsStopsSwitchesModesAndDeletes) {
         c_->job->RunJobOperation(0);
         ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_MANUAL));
         for (uint32_t u : units) afterManual.push_back(heads(u));
+        afterManual.push_back(heads(kUnit));
         marks.push_back(tree.Node(tree.GetChildItem(tree.FindUnitItem(units[0], false)))->text);
         ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_AUTOMATIC));
         for (uint32_t u : units) afterAutomatic.push_back(heads(u));
@@ -598,16 +603,21 @@ TEST_F(Run, TheManualDialogCollectsThreeUnitsStopsSwitchesModesAndDeletes) {
     EXPECT_EQ(marks[2], "   001 - ") << "manual";
     EXPECT_EQ(marks[3], " + 001 - ") << "automatic again";
     EXPECT_EQ(order, (std::vector<uint32_t>{units[2], units[1], units[0]}));
-    EXPECT_EQ(pendingAfterStop, 1u);
+    EXPECT_EQ(pendingAfterStop, 2u) << "the fixture's unit and the first";
     EXPECT_EQ(pendingUnit, units[0]);
     EXPECT_GT(samples(units[2]), 0);
     EXPECT_GT(samples(units[0]), 0);
-    EXPECT_EQ(afterManual, (std::vector<std::string>{"0,0", "0,0", "0,0"}));
+    EXPECT_EQ(afterManual, (std::vector<std::string>{"0,0", "0,0", "0,0", "1,1"}));
     EXPECT_EQ(afterAutomatic, (std::vector<std::string>{"1,1", "1,1", "1,1"}));
     EXPECT_EQ(CollectRow(units[0])->lTimeToCollect[0], 1);
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(units[1])), "0");
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(units[0])), "22");
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(units[2])), "22");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(kUnit)), "22");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                  "LOWER(table_name) = LOWER('" + kSplit + "')"),
+              "0")
+        << "never collected";
     char frontend[10] = {};
     GetPrivateProfileString("ZR2LOGC", "szFrontend", "x", frontend, sizeof frontend, TeskIniFile());
     EXPECT_STREQ(frontend, "");
