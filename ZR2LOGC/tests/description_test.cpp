@@ -310,4 +310,43 @@ TEST_F(DescriptionRoad, DefinitionsComparedWithTheStoredOnes) {
     EXPECT_EQ(One("SELECT wCid FROM ZR2LOGDF WHERE byRecType = 1 AND wLogGrp = 2 AND wLogProb = 2"), "13");
 }
 
+
+// At the end of a unit whose update was confirmed, the groups the unit no
+// longer has lose their definitions; the groups it still flags stay.
+TEST_F(DescriptionRoad, GroupsTheUnitNoLongerHasAreRemoved) {
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    c_->job->AdoptUnit(unit, LogOnResult{});
+    std::vector<uint8_t> first = Record({{1, 11, 1}});
+    first[4] = 1;    // group 1
+    first[86] = 101;  // component 101
+    store_->WriteNewDefinition(first.data());
+    store_->WriteNewDefinition(Record({{1, 12, 1}}).data());  // group 2, component 102
+    auto rows = [](int group) {
+        return One("SELECT COUNT(*) FROM ZR2LOGDF WHERE wLogGrp = " + std::to_string(group)) + "/" +
+               One("SELECT COUNT(*) FROM ZR2LOG WHERE wLogGrp = " + std::to_string(group));
+    };
+    ASSERT_EQ(rows(1), "2/2");
+    ASSERT_EQ(rows(2), "2/2");
+    // The device now flags only component 101; both were stored, unchanged.
+    cConsCheckInfo& device = c_->job->DeviceGroups();
+    device.ResetCheck();
+    device.AddAsk(ConsCheckItem{1, 101, 0, 0, 2});
+    device.AddAsk(ConsCheckItem{2, 103, 0, 0, 4});
+    cConsCheckInfo& check = c_->job->StoredGroups();
+    check.ResetCheck();
+    check.AddStored(ConsCheckItem{1, 101, 1, 0, 0});
+    check.AddStored(ConsCheckItem{2, 102, 1, 0, 0});
+
+    device.SetHeldCount(device.askCount);  // as if no group were flagged: nothing is removed
+    EXPECT_TRUE(store_->RemoveVanishedGroups());
+    EXPECT_EQ(rows(2), "2/2");
+
+    device.SetHeldCount(1);
+    EXPECT_TRUE(store_->RemoveVanishedGroups());
+    EXPECT_EQ(rows(1), "2/2") << "a group the unit still flags stays";
+    EXPECT_EQ(rows(2), "0/0") << "a group the unit no longer has goes";
+    EXPECT_EQ(CollectRow(kUnit)->lTimeToCollect[1], 0);
+}
+
 }  // namespace
