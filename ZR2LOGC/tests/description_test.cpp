@@ -349,4 +349,48 @@ TEST_F(DescriptionRoad, GroupsTheUnitNoLongerHasAreRemoved) {
     EXPECT_EQ(CollectRow(kUnit)->lTimeToCollect[1], 0);
 }
 
+
+// The unit's version in the stored head row: a new letter alone rewrites the
+// head row and keeps the samples; a new number removes the group and writes
+// it anew.
+TEST_F(DescriptionRoad, ANewVersionLetterKeepsTheGroupANewNumberRewritesIt) {
+    unit_.file("device.zip", Archive("device.xml", kDevice));
+    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    ASSERT_TRUE(Upload());  // the unit information gives the version "4.3x"
+    const std::vector<uint8_t> record = Record({{1, 11, 1}});
+    store_->WriteNewDefinition(record.data());
+    const std::string split = "ZR2LOG_" + std::to_string(kUnit);
+    auto addSample = [&] {
+        ZR2LOG row{};
+        row.byRecType = 1;
+        row.uVirAddr = kUnit;
+        row.wLogGrp = 2;
+        row.wLogProbe = 1;
+        row.byLogType = 1;
+        row.wCid = 11;
+        row.wVid = 1;
+        row.lStartTime = 1000000;
+        row.u_LogDat.byMaxIdxUsed = 1;
+        ASSERT_EQ(DBZR2Log().Insert("ZR2LOG", 0, &row, sizeof row, nullptr), 0);
+    };
+    auto samples = [&] { return One("SELECT COUNT(*) FROM " + split + " WHERE lStartTime > 0 AND wLogGrp = 2"); };
+    auto storedId = [] { return One("SELECT u_StmDat_szZRCId FROM ZR2LOGDF WHERE byRecType = 0 AND wLogGrp = 2"); };
+    addSample();
+    ASSERT_EQ(storedId(), "003B0007 4.3x");
+    ASSERT_EQ(samples(), "1");
+    struct Case {
+        const char* stored;
+        const char* samplesAfter;
+    } cases[] = {{"003B0007 4.3xB", "1"}, {"003B0007 4.2x", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(db().exec(std::string("UPDATE ZR2LOGDF SET u_StmDat_szZRCId = '") + c.stored +
+                              "' WHERE byRecType = 0 AND wLogGrp = 2"));
+        store_->CompareAndWriteDefinition(record.data());
+        EXPECT_EQ(samples(), c.samplesAfter);
+        EXPECT_EQ(storedId(), "003B0007 4.3x") << "the head row carries the unit's version";
+        EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE wLogGrp = 2"), "2") << "head and point";
+    }
+}
+
 }  // namespace
