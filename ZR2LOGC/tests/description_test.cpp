@@ -393,4 +393,24 @@ TEST_F(DescriptionRoad, ANewVersionLetterKeepsTheGroupANewNumberRewritesIt) {
     }
 }
 
+
+// The dispatcher refusing a request of the parser window: the request's
+// record is freed and the job hears 55; an answer to another request is not
+// the parser's.
+TEST_F(DescriptionRoad, ARefusedParserRequestIsFreedAndTellsTheJob) {
+    const uint8_t record[kGen2RecordSize] = {};
+    for (WORD code : {WORD(2502), WORD(2510)}) {
+        SCOPED_TRACE(code);
+        const GlobalStructHandle h = ZRGlobalAddStructC(record, sizeof record);
+        ASSERT_NE(h, 0);
+        const size_t told = Count(55);
+        ::SendMessage(parser_->GetSafeHwnd(), WM_SVC_ANSWER, 0, MAKELONG(h, code));
+        uint8_t back[kGen2RecordSize];
+        const bool kept = ZRGlobalReadStructC(h, back, sizeof back) >= 0;
+        EXPECT_EQ(kept, code != 2510);
+        EXPECT_EQ(Count(55), told + (code == 2510 ? 1 : 0));
+        if (kept) ZRGlobalDeleteStructC(h);
+    }
+}
+
 }  // namespace
