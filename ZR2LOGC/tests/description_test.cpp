@@ -413,4 +413,39 @@ TEST_F(DescriptionRoad, ARefusedParserRequestIsFreedAndTellsTheJob) {
     }
 }
 
+
+// An upload that finds a stored group different from the unit's asks first:
+// No keeps the stored definitions and closes the line, Yes updates them.
+TEST_F(DescriptionRoad, AnUploadWithAConflictAsksBeforeItUpdates) {
+    unit_.file("device.zip", Archive("device.xml", kDevice));
+    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    ASSERT_TRUE(Upload());
+    auto stored = [] { return One("SELECT u_StmDat_lCheckSum FROM ZR2LOGDF WHERE byRecType = 0 AND wGrpCid = 101"); };
+    ASSERT_EQ(stored(), std::to_string(0x1234));
+    // The unit's group 101 has changed since.
+    zrtest::Zr2Component temperatures;
+    temperatures.name = u"Temperatures";
+    temperatures.checksum = 0x9999;
+    temperatures.interval = 300;
+    unit_.component(101, temperatures);
+    unit_.checksum(101, 0x9999);
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        std::vector<std::string> boxes;
+        zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+            boxes.push_back(r.caption + ": " + r.text);
+            return answer;
+        });
+        const size_t lines = unit_.line().size();
+        ASSERT_TRUE(Upload()) << State();
+        Pump();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Conflict found: Conflict between ZRM and ZR-SM log definition.\n\nUpdating ZRM can result "
+                            "in loss of historical LOGDATA !\n\nDo you still want to update ZRM ?\n\n");
+        EXPECT_EQ(stored(), std::to_string(answer == IDYES ? 0x9999 : 0x1234));
+        EXPECT_EQ(unit_.line().size(), lines + 2) << "connected and disconnected";
+        EXPECT_EQ(c_->job->JobOperation(), 0);
+    }
+}
+
 }  // namespace
