@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "CollectorDbTest.h"
+#include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
 #include "zrtest/zr2_unit.h"
 
@@ -446,6 +447,44 @@ TEST_F(DescriptionRoad, AnUploadWithAConflictAsksBeforeItUpdates) {
         EXPECT_EQ(unit_.line().size(), lines + 2) << "connected and disconnected";
         EXPECT_EQ(c_->job->JobOperation(), 0);
     }
+}
+
+
+// Upload from the manual collection dialog: the unit chosen in the network
+// list is read, the progress follows the job, and the unit's tree line is
+// built anew from the definitions it brought.
+TEST_F(DescriptionRoad, UploadFromTheDialogRebuildsTheUnitsTreeLine) {
+    const uint32_t listed = (3u << 26) | (1u << 18) | (2u << 10) | 1004u;
+    AddUnit(listed, kFamilySM);
+    unit_.file("device.zip", Archive("device.xml", kDevice));
+    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    SetLogCollectionOn("1");
+    CLogCollectionDlg dialog(c_->job.get(), c_->schedule.get());
+    bool before = true, progressShown = false;
+    std::vector<std::string> groups;
+    std::string line, collecting = "x";
+    zrm::driver::OnDialog run(IDD_LOG_COLLECTION, [&](const zrm::driver::OpenedDialog& d) {
+        CLogSelList& tree = dialog.Tree();
+        before = tree.HasUnit(listed, false);
+        ASSERT_TRUE(zrm::driver::choose(GetDlgItem(d.dialog, IDC_LC_NETWORK), 0));
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_UPLOAD));
+        progressShown = dialog.Progress() != nullptr;
+        collecting = LogCollectionOn();
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return !dialog.Progress() && c_->job->JobOperation() == 0; }, 60000))
+            << State();
+        HTREEITEM u = tree.FindUnitItem(listed, false);
+        ASSERT_TRUE(u);
+        line = tree.Node(u)->text;
+        for (HTREEITEM g = tree.GetChildItem(u); g; g = tree.GetNextSiblingItem(g)) groups.push_back(tree.Node(g)->text);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    dialog.DoModal();
+    ASSERT_EQ(run.count(), 1);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(collecting, "");
+    EXPECT_EQ(line, FormatVirtualAddress(listed) + " - Cold room   ");
+    EXPECT_EQ(groups, (std::vector<std::string>{"   001 - Temperatures", "   003 - Pressures"}));
 }
 
 }  // namespace
