@@ -175,6 +175,16 @@ TEST_F(CollectMode, TheSystemManagersDialogMarksFoodSafetyDeletesOnePointAndRepo
     AddUnit(unit, kFamilySC, "127.0.0.1");
     AddSystemManager(unit);
     AddSystemManager(stranger);
+    // Two more groups of the unit: 12 collected automatically, 100 not.
+    for (uint16_t group : {100, 12}) {
+        ZR2LOGDF head{};
+        head.uVirAddr = unit;
+        head.wLogGrp = group;
+        head.wGrpCid = 6;
+        head.byLogType = 1;
+        head.u_StmDat.lTimeToCollect = group == 12 ? 1 : 0;
+        ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &head, sizeof head), 0);
+    }
     ASSERT_TRUE(db().exec("UPDATE ZR2LOGDF SET u_StmDat_iUSType = 37 WHERE byRecType = 0"));
     auto type = [](uint32_t u, int probe) {
         return One("SELECT GROUP_CONCAT(byLogType) FROM ZR2LOGDF WHERE byRecType = 1 AND uVirAddr = " +
@@ -191,7 +201,7 @@ TEST_F(CollectMode, TheSystemManagersDialogMarksFoodSafetyDeletesOnePointAndRepo
     });
     Collector c(kFamilySC);
     CLogCollectionDlg dialog(c.job.get(), c.schedule.get());
-    std::vector<std::string> points;
+    std::vector<std::string> points, groups;
     int groupState = 0, unitState = 0;
     bool strangerRed = false, foodShown = false;
     std::string typesOn, strangerOn, typesOff, markOn, markOff;
@@ -202,6 +212,7 @@ TEST_F(CollectMode, TheSystemManagersDialogMarksFoodSafetyDeletesOnePointAndRepo
         strangerRed = tree.Node(tree.FindUnitItem(stranger, false))->red != 0;
         HTREEITEM u = tree.FindUnitItem(unit, false);
         ASSERT_TRUE(zrm::driver::click_tree_button(tv, u));
+        for (HTREEITEM k = tree.GetChildItem(u); k; k = tree.GetNextSiblingItem(k)) groups.push_back(tree.Node(k)->text);
         HTREEITEM g = tree.GetChildItem(u);
         ASSERT_TRUE(g);
         for (HTREEITEM p = tree.GetChildItem(g); p; p = tree.GetNextSiblingItem(p)) points.push_back(tree.Node(p)->text);
@@ -230,7 +241,8 @@ TEST_F(CollectMode, TheSystemManagersDialogMarksFoodSafetyDeletesOnePointAndRepo
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "ZR-SC Log Collection: Do You really want to delete historical LogData for :\n\n" +
                                 FormatVirtualAddress(unit) + " - Cold room");
-        EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(unit)), "2");
+        EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(unit)), "4")
+            << "group 5's head and point 1, and the two other heads";
         EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(stranger)), "3");
 
         // Collect without the link's port: "Communication Error", the job released.
@@ -250,6 +262,7 @@ TEST_F(CollectMode, TheSystemManagersDialogMarksFoodSafetyDeletesOnePointAndRepo
     EXPECT_TRUE(foodShown);
     EXPECT_TRUE(strangerRed);
     EXPECT_EQ(points, (std::vector<std::string>{" 001 Probe 1", " 002 Probe 2"}));
+    EXPECT_EQ(groups, (std::vector<std::string>{"   005 - ", " + 012 - ", "   100 - "})) << "sorted after the marks";
     EXPECT_EQ(ProbeFromPointText("~012 Probe"), 12);
     EXPECT_EQ(groupState, CLogSelList::kPartly);
     EXPECT_EQ(unitState, CLogSelList::kPartly);
