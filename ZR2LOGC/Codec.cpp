@@ -186,6 +186,25 @@ std::string FormatVirtualAddress(uint32_t a) {
     return text;
 }
 
+std::string CollectingLine(const std::string& text, int group, int probe) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%s  %s: %-3d,  %s: %-2d", text.c_str(), CollectorText(IDS_GROUP).c_str(), group,
+                  CollectorText(IDS_PROBE).c_str(), probe);
+    return line;
+}
+
+std::string SCPageStartText() {
+    const time_t start = GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_STARTTIME", 0, TeskIniFile());
+    if (start == 0) return {};
+    struct tm t {};
+    zrm_gmtime(&start, &t);
+    char buf[64] = {};
+    asctime_r(&t, buf);
+    std::string text = buf;
+    if (text.size() > 40) text.clear();
+    return text;
+}
+
 void PumpWaitingMessages() {
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {

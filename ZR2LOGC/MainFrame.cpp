@@ -219,10 +219,18 @@ void CMainFrame::Command(UINT id) {
         m_sc.job->SetCollectionStep(0);
         if (m_sc.job->RunJobOperation(31)) m_sc.job->RunJobOperation(32);
         return;
-    default:
-        // The manual collection dialogs open here once they exist; while one is
-        // open (szFrontend set) nothing happens.
+    case ID_ZRSM_COLLECT:
+    case ID_ZRSC_COLLECT: {
+        // One manual collection dialog at a time.
+        if (!Frontend().empty()) return;
+        CollectorGroup& g = id == ID_ZRSC_COLLECT ? m_sc : m_sm;
+        if (!g.job || !g.schedule) return;
+        WritePrivateProfileString("ZR2LOGC", "szFrontend", id == ID_ZRSC_COLLECT ? "ZRSC" : "ZRSM", TeskIniFile());
+        CLogCollectionDlg dialog(g.job, g.schedule, this);
+        dialog.DoModal();
         return;
+    }
+    default: return;
     }
 }
 
@@ -380,19 +388,8 @@ void CMainFrame::ShowManualSCProgress(UINT_PTR timerId) {
     std::string status = CollectorText(textId), second;
     if (m_manualState == kCollecting && probe != 0) {
         const int group = static_cast<int>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_GROUP", 0, ini));
-        char line[200];
-        std::snprintf(line, sizeof line, "%s  %s: %-3d,  %s: %-2d", status.c_str(), CollectorText(IDS_GROUP).c_str(),
-                      group, CollectorText(IDS_PROBE).c_str(), probe);
-        status = line;
-        const time_t start = GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_STARTTIME", 0, ini);
-        if (start != 0) {
-            struct tm t {};
-            zrm_gmtime(&start, &t);
-            char buf[64] = {};
-            asctime_r(&t, buf);
-            second = buf;
-            if (second.size() > 40) second.clear();
-        }
+        status = CollectingLine(status, group, probe);
+        second = SCPageStartText();
     }
     m_progress.SetDlgItemText(IDC_PROGRESS_TEXT1, status.c_str());
     m_progress.SetDlgItemText(IDC_PROGRESS_TEXT2, second.c_str());

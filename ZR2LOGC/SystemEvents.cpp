@@ -48,11 +48,8 @@ UnitCollectRequest LoadUnitRequest(uint32_t address) {
     return u;
 }
 
-bool ReadUnitRequest(uint32_t address, UnitCollectRequest& u, VNETCNF* rowOut) {
-    u = UnitCollectRequest{};
-    VNETCNF row{};
-    uint32_t key = address;
-    if (DbGetC("VNETCNF", 0, &key, sizeof key, &row, sizeof row, 5, 0) != 0) return false;
+UnitCollectRequest RequestFromNetworkRow(const VNETCNF& row) {
+    UnitCollectRequest u{};
     const auto* bytes = reinterpret_cast<const uint8_t*>(&row);
     std::memcpy(&u.uVirAddr, bytes, 4);
     std::memcpy(&u.wDid, bytes + 4, 2);
@@ -60,6 +57,15 @@ bool ReadUnitRequest(uint32_t address, UnitCollectRequest& u, VNETCNF* rowOut) {
     std::memcpy(u.logOn, bytes + 855, sizeof u.logOn);
     u.byAfterLogOn = bytes[931];
     std::memcpy(u.szName, bytes + 140, sizeof u.szName);
+    return u;
+}
+
+bool ReadUnitRequest(uint32_t address, UnitCollectRequest& u, VNETCNF* rowOut) {
+    u = UnitCollectRequest{};
+    VNETCNF row{};
+    uint32_t key = address;
+    if (DbGetC("VNETCNF", 0, &key, sizeof key, &row, sizeof row, 5, 0) != 0) return false;
+    u = RequestFromNetworkRow(row);
     if (rowOut) *rowOut = row;
     return true;
 }

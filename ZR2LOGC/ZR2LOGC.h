@@ -3,10 +3,12 @@
 // managers and the routines they share.
 #pragma once
 
+#include <afxcmn.h>
 #include <afxwin.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <list>
@@ -116,6 +118,11 @@ std::string CollectorText(int id);
 void LoadLogOnTexts(LogOnTexts& texts);
 // The log-on block of a unit from its collection request.
 UnitLogOnBlock LogOnBlockOf(const UnitCollectRequest& unit);
+// "<text>  Group: <g>,  Probe: <p>" of a progress line while points are collected.
+std::string CollectingLine(const std::string& text, int group, int probe);
+// The start time of the page a system manager's collection is at (asctime
+// form, from [ZRSC_LOG_FLAG] SC_LOG_STARTTIME); empty when none is known.
+std::string SCPageStartText();
 // Section ZR2LOGC of TESK.INI, key LogCollectionOn.
 std::string LogCollectionOn();
 void SetLogCollectionOn(const char* value);
@@ -423,6 +430,7 @@ public:
     cConsCheckInfo& StoredGroups() { return m_storedGroups; }
     bool UpdateConfirmed() const { return m_updateConfirmed != 0; }
     uint8_t ConflictFlag(int n) const { return m_conflict[n - 1]; }
+    void ClearConflictFlags() { std::memset(m_conflict, 0, sizeof m_conflict); }
     // The results of the store window's consistency pass (conflict flags 3 and 4).
     void SetCheckResults(uint8_t checksumDiffers, uint8_t flagSeen) {
         if (checksumDiffers) m_conflict[2] = 1;
@@ -649,6 +657,8 @@ uint8_t ParTypeOfValueType(int valueType);
 // ============================================================ system events
 std::string FormatPointAddress(uint32_t address);
 UnitCollectRequest LoadUnitRequest(uint32_t address);
+// The request of a unit from its network row (call-back flag 0).
+UnitCollectRequest RequestFromNetworkRow(const VNETCNF& row);
 // The request of a unit from its VNETCNF row (call-back flag 0); false, and
 // all zero, when the row cannot be read. The row goes to `row` when given.
 bool ReadUnitRequest(uint32_t address, UnitCollectRequest& unit, VNETCNF* row);
@@ -1011,6 +1021,163 @@ struct SCDeleteGroup {
 };
 void DeleteSystemManagerLogs(uint32_t address, bool wholeUnit, const std::vector<SCDeleteGroup>& groups,
                              CProgressDlg* progress);
+
+// ============================================================ manual collection dialog
+#define IDD_LOG_COLLECTION 134
+#define IDC_LC_TREE 1016
+#define IDC_LC_MANUAL 1020
+#define IDC_LC_AUTOMATIC 1021
+#define IDC_LC_COLLECT 1022
+#define IDC_LC_UPLOAD 1024
+#define IDC_LC_NETWORK 1025
+#define IDC_LC_DELETE 1027
+#define IDC_LC_FOODSAFETY 1028
+#define IDC_LC_CATEGORY 1030
+
+// One item of the unit tree: a unit (level 0), a log group (1) or a point (2).
+struct LogTreeNode {
+    std::string text;
+    int32_t level = 0;
+    uint8_t red = 0;
+    uint8_t loaded = 0;
+    // unit: the address; group: wLogGrp | wGrpCid << 16; point: wLogGrp | wLogDid << 16
+    uint32_t key = 0;
+    uint8_t logType = 0;
+    uint8_t automatic = 0;
+    uint16_t Group() const { return static_cast<uint16_t>(key & 0xFFFF); }
+    uint16_t High() const { return static_cast<uint16_t>(key >> 16); }
+};
+using GroupSelectionList = std::vector<GroupSelection>;
+
+// The probe number a point line carries after its first character.
+int ProbeFromPointText(const std::string& text);
+
+// The tree of units, log groups and points with three-state check boxes.
+class CLogSelList : public CTreeCtrl {
+public:
+    enum { kUnchecked = 1, kChecked = 2, kPartly = 3 };
+    CLogSelList() = default;
+    ~CLogSelList() override;
+    // Takes over the dialog's tree control and gives it the check pictures.
+    BOOL Attach(CWnd* dialog, UINT id);
+    void SetFamily(int family) { m_sc = family == kFamilySC; m_sm = !m_sc; }
+    bool IsSC() const { return m_sc != 0; }
+    void SetClosing(uint8_t on) { m_closing = on; }
+    uint8_t Closing() const { return m_closing; }
+    void SetGroupLevel(int on) { m_groupLevel = on; }
+
+    bool FillUnits();
+    void ExpandUnit(HTREEITEM item, bool checked);
+    HTREEITEM InsertNode(HTREEITEM parent, const LogTreeNode& node, bool sort, bool childrenButton);
+    void ToggleCheck(HTREEITEM item);
+    void WalkItems(HTREEITEM first, int mode);
+    void PropagateUp(HTREEITEM item);
+    void CollectUnits(std::vector<LogTreeNode>& list, bool checkedOnly) const;
+    bool CollectSelection(uint32_t address, int mode, GroupSelectionList& list);
+    bool RefreshUnit(uint32_t address);
+    bool RefreshModeMarks(uint32_t address, bool manual, const GroupSelectionList& list);
+    HTREEITEM FindUnitItem(uint32_t address, bool checkedOnly) const;
+    bool HasUnit(uint32_t address, bool checkedOnly) const { return FindUnitItem(address, checkedOnly) != nullptr; }
+    bool SelectUnit(uint32_t address);
+    uint32_t GetSelectedUnit(LogTreeNode* node) const;
+    void DeleteAll() { WalkItems(nullptr, 0); }
+
+    LogTreeNode* Node(HTREEITEM item) const;
+    int CheckState(HTREEITEM item) const;
+    void SetCheckState(HTREEITEM item, int state);
+    // Deletes an item with its subtree and their nodes.
+    void DeleteSubtree(HTREEITEM item);
+
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnDestroy();
+    afx_msg void OnItemExpanding(NMHDR* hdr, LRESULT* result);
+    afx_msg void OnCustomDraw(NMHDR* hdr, LRESULT* result);
+    afx_msg void OnGetDispInfo(NMHDR* hdr, LRESULT* result);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::string UnitLine(uint32_t address, const char16_t* name, bool automatic) const;
+    bool UnitIsAutomatic(uint32_t address) const;
+    void Redraw(HTREEITEM item);
+    int32_t m_sc = 0, m_sm = 1;
+    int32_t m_groupLevel = 0;
+    uint8_t m_closing = 0;
+    std::mutex m_mutex;
+    HIMAGELIST m_states = nullptr;
+};
+
+// The manual log collection dialog of one unit family.
+class CLogCollectionDlg : public CDialog {
+public:
+    static constexpr UINT_PTR kUploadTimer = 1, kCollectTimer = 2;
+    CLogCollectionDlg(ZR2MsgServer* job, ZR2LOGSCH* schedule, CWnd* parent = nullptr);
+    ~CLogCollectionDlg() override;
+    int Family() const { return m_job ? m_job->UnitKind() : 0; }
+    CLogSelList& Tree() { return m_tree; }
+    const std::vector<LogTreeNode>& Pending() const { return m_pending; }
+    CProgressDlg* Progress() const { return m_progress.get(); }
+    uint32_t CurrentAddress() const { return m_address; }
+    // The network entry of a unit address (none when the list has none).
+    const UnitCollectRequest* FindNetworkEntry(uint32_t address) const;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    bool FillNetworkList();
+    void UpdateButtons();
+    void Collect();
+    void Upload();
+    void ChangeMode(bool manual);
+    // Switches the checked groups of every checked unit; false when a table call failed.
+    bool SetCollectMode(bool manual);
+    void FoodSafety();
+    void Delete();
+    void DeleteSystemManagerLogs(uint32_t address);
+    void Progress(UINT_PTR id);
+
+    afx_msg void OnCollect() { Collect(); }
+    afx_msg void OnUpload() { Upload(); }
+    afx_msg void OnManual() { ChangeMode(true); }
+    afx_msg void OnAutomatic() { ChangeMode(false); }
+    afx_msg void OnDeleteButton() { Delete(); }
+    afx_msg void OnFoodSafety() { FoodSafety(); }
+    afx_msg void OnNetworkChanged();
+    afx_msg void OnTreeSelChanged(NMHDR* hdr, LRESULT* result);
+    afx_msg LRESULT OnCheckChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStop(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg LRESULT OnSCDone(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnCollectRequest(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDestroy();
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool MakeProgress();
+    // The progress dialog of a job started for `unit`; without one the job is cancelled.
+    bool OpenJobProgress(const UnitCollectRequest& unit);
+    void ShowBusy();
+    void EndProgress();
+    uint8_t RouteChannel(uint32_t address) const;
+    void ShowConnectionError();
+    bool CollectSystemManager(const UnitCollectRequest& unit, const GroupSelectionList& selection);
+
+    ZR2MsgServer* m_job;
+    ZR2LOGSCH* m_schedule;
+    CLogSelList m_tree;
+    std::vector<LogTreeNode> m_pending;
+    uint32_t m_address = 0;
+    uint8_t m_skipCallBackOnce = 0;
+    int32_t m_deleting = 0;
+    uint8_t m_connectFailed = 0;
+    int m_lastText = -1;
+    UINT_PTR m_timer = kCollectTimer;
+    std::unique_ptr<CProgressDlg> m_progress;
+    char m_host[288] = {};
+};
 
 class CMainFrame : public CFrameWnd {
 public:

@@ -59,6 +59,15 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {203, "Do you still want to update ZRM ?"},
         {204, "Do you still want to continue ?"},
         {1059, "Conflict between ZRM and ZR-SC log definition."},
+        {136, "Log collection server busy. Try later."},
+        {137, "Updating collecting mode"},
+        {138, "Uploading network"},
+        {146, "Do You really want to delete historical LogData for :"},
+        {152, "Saving LogData..."},
+        {153, "Really sure ??? You will lose all Historical LogData !!"},
+        {1060, "ZR-SC Log Collection"},
+        {1061, "Log Collection Server Busy.Try Later"},
+        {1062, "Communication Error"},
     };
     for (const auto& [id, text] : kMore) r.strings[id] = text;
     r.icons = {IDI_ZR2LOGC, IDI_ZR2LOGC_WAIT};
@@ -72,6 +81,31 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
                              {IDC_PROGRESS_BAR, PROGRESS_CLASS, "", WS_BORDER, 0, 8, 30, 204, 10},
                              {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 85, 48, 50, 14},
                          }});
+    r.dialogs.push_back(
+        {IDD_LOG_COLLECTION, "ZR2/ZRSC Log Collection", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 330,
+         232,
+         {
+             {2000, "BUTTON", "Log Collection", BS_GROUPBOX, 0, 5, 4, 222, 34},
+             {IDC_LC_NETWORK, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 12, 16, 208, 120},
+             {2006, "BUTTON", "Log Data", BS_GROUPBOX, 0, 5, 42, 222, 184},
+             {IDC_LC_TREE, WC_TREEVIEW, "",
+              TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_CHECKBOXES | WS_BORDER |
+                  WS_TABSTOP,
+              0, 12, 54, 208, 150},
+             {2004, "STATIC", "~  Food Safety Log", SS_LEFT, 0, 12, 210, 90, 9},
+             {2005, "STATIC", "+  Auto collect", SS_LEFT, 0, 110, 210, 90, 9},
+             {2003, "BUTTON", "Collect Options", BS_GROUPBOX, 0, 232, 4, 92, 34},
+             {IDC_LC_COLLECT, "BUTTON", "&Collect", BS_PUSHBUTTON | WS_TABSTOP, 0, 240, 16, 76, 14},
+             {2002, "BUTTON", "Log Definition", BS_GROUPBOX, 0, 232, 42, 92, 78},
+             {IDC_LC_UPLOAD, "BUTTON", "&Upload", BS_PUSHBUTTON | WS_TABSTOP, 0, 240, 54, 76, 14},
+             {IDC_LC_MANUAL, "BUTTON", "&Manual", BS_PUSHBUTTON | WS_TABSTOP, 0, 240, 74, 76, 14},
+             {IDC_LC_AUTOMATIC, "BUTTON", "&Automatic", BS_PUSHBUTTON | WS_TABSTOP, 0, 240, 94, 76, 14},
+             {IDC_LC_CATEGORY, "BUTTON", "Log Category", BS_GROUPBOX, 0, 232, 124, 92, 30},
+             {IDC_LC_FOODSAFETY, "BUTTON", "Food Safety", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 240, 137, 76, 10},
+             {2001, "BUTTON", "", BS_GROUPBOX, 0, 232, 158, 92, 34},
+             {IDC_LC_DELETE, "BUTTON", "&Delete", BS_PUSHBUTTON | WS_TABSTOP, 0, 240, 170, 76, 14},
+             {IDCANCEL, "BUTTON", "C&lose", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 240, 208, 76, 14},
+         }});
     return r;
 }());
 }  // namespace

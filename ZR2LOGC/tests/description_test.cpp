@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "CollectorDbTest.h"
+#include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
 #include "zrtest/zr2_unit.h"
 
@@ -308,6 +309,182 @@ TEST_F(DescriptionRoad, DefinitionsComparedWithTheStoredOnes) {
     EXPECT_EQ(Count(37), answered + 1);
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE byRecType = 1 AND wLogGrp = 2"), "2");
     EXPECT_EQ(One("SELECT wCid FROM ZR2LOGDF WHERE byRecType = 1 AND wLogGrp = 2 AND wLogProb = 2"), "13");
+}
+
+
+// At the end of a unit whose update was confirmed, the groups the unit no
+// longer has lose their definitions; the groups it still flags stay.
+TEST_F(DescriptionRoad, GroupsTheUnitNoLongerHasAreRemoved) {
+    UnitCollectRequest unit{};
+    ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
+    c_->job->AdoptUnit(unit, LogOnResult{});
+    std::vector<uint8_t> first = Record({{1, 11, 1}});
+    first[4] = 1;    // group 1
+    first[86] = 101;  // component 101
+    store_->WriteNewDefinition(first.data());
+    store_->WriteNewDefinition(Record({{1, 12, 1}}).data());  // group 2, component 102
+    auto rows = [](int group) {
+        return One("SELECT COUNT(*) FROM ZR2LOGDF WHERE wLogGrp = " + std::to_string(group)) + "/" +
+               One("SELECT COUNT(*) FROM ZR2LOG WHERE wLogGrp = " + std::to_string(group));
+    };
+    ASSERT_EQ(rows(1), "2/2");
+    ASSERT_EQ(rows(2), "2/2");
+    // The device now flags only component 101; both were stored, unchanged.
+    cConsCheckInfo& device = c_->job->DeviceGroups();
+    device.ResetCheck();
+    device.AddAsk(ConsCheckItem{1, 101, 0, 0, 2});
+    device.AddAsk(ConsCheckItem{2, 103, 0, 0, 4});
+    cConsCheckInfo& check = c_->job->StoredGroups();
+    check.ResetCheck();
+    check.AddStored(ConsCheckItem{1, 101, 1, 0, 0});
+    check.AddStored(ConsCheckItem{2, 102, 1, 0, 0});
+
+    device.SetHeldCount(device.askCount);  // as if no group were flagged: nothing is removed
+    EXPECT_TRUE(store_->RemoveVanishedGroups());
+    EXPECT_EQ(rows(2), "2/2");
+
+    device.SetHeldCount(1);
+    EXPECT_TRUE(store_->RemoveVanishedGroups());
+    EXPECT_EQ(rows(1), "2/2") << "a group the unit still flags stays";
+    EXPECT_EQ(rows(2), "0/0") << "a group the unit no longer has goes";
+    EXPECT_EQ(CollectRow(kUnit)->lTimeToCollect[1], 0);
+}
+
+
+// The unit's version in the stored head row: a new letter alone rewrites the
+// head row and keeps the samples; a new number removes the group and writes
+// it anew.
+TEST_F(DescriptionRoad, ANewVersionLetterKeepsTheGroupANewNumberRewritesIt) {
+    unit_.file("device.zip", Archive("device.xml", kDevice));
+    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    ASSERT_TRUE(Upload());  // the unit information gives the version "4.3x"
+    const std::vector<uint8_t> record = Record({{1, 11, 1}});
+    store_->WriteNewDefinition(record.data());
+    const std::string split = "ZR2LOG_" + std::to_string(kUnit);
+    auto addSample = [&] {
+        ZR2LOG row{};
+        row.byRecType = 1;
+        row.uVirAddr = kUnit;
+        row.wLogGrp = 2;
+        row.wLogProbe = 1;
+        row.byLogType = 1;
+        row.wCid = 11;
+        row.wVid = 1;
+        row.lStartTime = 1000000;
+        row.u_LogDat.byMaxIdxUsed = 1;
+        ASSERT_EQ(DBZR2Log().Insert("ZR2LOG", 0, &row, sizeof row, nullptr), 0);
+    };
+    auto samples = [&] { return One("SELECT COUNT(*) FROM " + split + " WHERE lStartTime > 0 AND wLogGrp = 2"); };
+    auto storedId = [] { return One("SELECT u_StmDat_szZRCId FROM ZR2LOGDF WHERE byRecType = 0 AND wLogGrp = 2"); };
+    addSample();
+    ASSERT_EQ(storedId(), "003B0007 4.3x");
+    ASSERT_EQ(samples(), "1");
+    struct Case {
+        const char* stored;
+        const char* samplesAfter;
+    } cases[] = {{"003B0007 4.3xB", "1"}, {"003B0007 4.2x", "0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(db().exec(std::string("UPDATE ZR2LOGDF SET u_StmDat_szZRCId = '") + c.stored +
+                              "' WHERE byRecType = 0 AND wLogGrp = 2"));
+        store_->CompareAndWriteDefinition(record.data());
+        EXPECT_EQ(samples(), c.samplesAfter);
+        EXPECT_EQ(storedId(), "003B0007 4.3x") << "the head row carries the unit's version";
+        EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE wLogGrp = 2"), "2") << "head and point";
+    }
+}
+
+
+// The dispatcher refusing a request of the parser window: the request's
+// record is freed and the job hears 55; an answer to another request is not
+// the parser's.
+TEST_F(DescriptionRoad, ARefusedParserRequestIsFreedAndTellsTheJob) {
+    const uint8_t record[kGen2RecordSize] = {};
+    for (WORD code : {WORD(2502), WORD(2510)}) {
+        SCOPED_TRACE(code);
+        const GlobalStructHandle h = ZRGlobalAddStructC(record, sizeof record);
+        ASSERT_NE(h, 0);
+        const size_t told = Count(55);
+        ::SendMessage(parser_->GetSafeHwnd(), WM_SVC_ANSWER, 0, MAKELONG(h, code));
+        uint8_t back[kGen2RecordSize];
+        const bool kept = ZRGlobalReadStructC(h, back, sizeof back) >= 0;
+        EXPECT_EQ(kept, code != 2510);
+        EXPECT_EQ(Count(55), told + (code == 2510 ? 1 : 0));
+        if (kept) ZRGlobalDeleteStructC(h);
+    }
+}
+
+
+// An upload that finds a stored group different from the unit's asks first:
+// No keeps the stored definitions and closes the line, Yes updates them.
+TEST_F(DescriptionRoad, AnUploadWithAConflictAsksBeforeItUpdates) {
+    unit_.file("device.zip", Archive("device.xml", kDevice));
+    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    ASSERT_TRUE(Upload());
+    auto stored = [] { return One("SELECT u_StmDat_lCheckSum FROM ZR2LOGDF WHERE byRecType = 0 AND wGrpCid = 101"); };
+    ASSERT_EQ(stored(), std::to_string(0x1234));
+    // The unit's group 101 has changed since.
+    zrtest::Zr2Component temperatures;
+    temperatures.name = u"Temperatures";
+    temperatures.checksum = 0x9999;
+    temperatures.interval = 300;
+    unit_.component(101, temperatures);
+    unit_.checksum(101, 0x9999);
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        std::vector<std::string> boxes;
+        zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+            boxes.push_back(r.caption + ": " + r.text);
+            return answer;
+        });
+        const size_t lines = unit_.line().size();
+        ASSERT_TRUE(Upload()) << State();
+        Pump();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Conflict found: Conflict between ZRM and ZR-SM log definition.\n\nUpdating ZRM can result "
+                            "in loss of historical LOGDATA !\n\nDo you still want to update ZRM ?\n\n");
+        EXPECT_EQ(stored(), std::to_string(answer == IDYES ? 0x9999 : 0x1234));
+        EXPECT_EQ(unit_.line().size(), lines + 2) << "connected and disconnected";
+        EXPECT_EQ(c_->job->JobOperation(), 0);
+    }
+}
+
+
+// Upload from the manual collection dialog: the unit chosen in the network
+// list is read, the progress follows the job, and the unit's tree line is
+// built anew from the definitions it brought.
+TEST_F(DescriptionRoad, UploadFromTheDialogRebuildsTheUnitsTreeLine) {
+    const uint32_t listed = (3u << 26) | (1u << 18) | (2u << 10) | 1004u;
+    AddUnit(listed, kFamilySM);
+    unit_.file("device.zip", Archive("device.xml", kDevice));
+    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    SetLogCollectionOn("1");
+    CLogCollectionDlg dialog(c_->job.get(), c_->schedule.get());
+    bool before = true, progressShown = false;
+    std::vector<std::string> groups;
+    std::string line, collecting = "x";
+    zrm::driver::OnDialog run(IDD_LOG_COLLECTION, [&](const zrm::driver::OpenedDialog& d) {
+        CLogSelList& tree = dialog.Tree();
+        before = tree.HasUnit(listed, false);
+        ASSERT_TRUE(zrm::driver::choose(GetDlgItem(d.dialog, IDC_LC_NETWORK), 0));
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_UPLOAD));
+        progressShown = dialog.Progress() != nullptr;
+        collecting = LogCollectionOn();
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return !dialog.Progress() && c_->job->JobOperation() == 0; }, 60000))
+            << State();
+        HTREEITEM u = tree.FindUnitItem(listed, false);
+        ASSERT_TRUE(u);
+        line = tree.Node(u)->text;
+        for (HTREEITEM g = tree.GetChildItem(u); g; g = tree.GetNextSiblingItem(g)) groups.push_back(tree.Node(g)->text);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    dialog.DoModal();
+    ASSERT_EQ(run.count(), 1);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(collecting, "");
+    EXPECT_EQ(line, FormatVirtualAddress(listed) + " - Cold room   ");
+    EXPECT_EQ(groups, (std::vector<std::string>{"   001 - Temperatures", "   003 - Pressures"}));
 }
 
 }  // namespace

@@ -126,6 +126,43 @@ TEST_F(Frame, TheLogViewsRequestIsCollectedAndAnswered) {
     EXPECT_EQ(F().ProgressDialog().GetSafeHwnd(), nullptr) << "the progress dialog is closed";
 }
 
+
+// The schedule of the system managers collects a due unit on its own: the
+// link's log-on to the stand-in, the worker, the samples stored, the job
+// released and the unit's next time planned.
+TEST_F(Frame, TheScheduleCollectsADueSystemManagerOnItsOwn) {
+    AddLoggedUnit(Peer().host());
+    ZR2LOGDF head{};
+    head.uVirAddr = kUnit;
+    head.wLogGrp = 1;
+    head.wGrpCid = 16;
+    head.byLogType = 1;
+    head.u_StmDat.iUSType = kFamilySC;
+    head.u_StmDat.lTimeToCollect = 1;
+    head.u_StmDat.wLogPeriod = 2;
+    ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &head, sizeof head), 0);
+    AddCollectRow(kUnit, {{1, 1}}, 1);
+    ASSERT_TRUE(db().exec("UPDATE VNETCNF SET ro_byCh = 8"));  // the system managers' channel
+    WritePrivateProfileString("WinSock-C", "Port", "1", GetINIFullPath("MLNK.INI"));
+    ZR2LOGSCH& schedule = *F().Group(kFamilySC).schedule;
+    ZR2MsgServer& job = *F().Group(kFamilySC).job;
+    const time_t started = time(nullptr);
+    schedule.OnTimer(ZR2LOGSCH::kTimer);
+    const std::string split = "ZR2LOG_" + std::to_string(kUnit);
+    auto samples = [&] {
+        return One("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND LOWER(table_name) "
+                   "= LOWER('" + split + "')") == "1"
+                   ? std::stoi(One("SELECT COUNT(*) FROM " + split + " WHERE lStartTime > 0"))
+                   : 0;
+    };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return samples() > 0 && job.CollectionStep() == 0 && job.JobOperation() == 0; },
+                                  60000))
+        << "step " << job.CollectionStep() << " operation " << job.JobOperation();
+    auto row = CollectRow(kUnit);
+    ASSERT_TRUE(row);
+    EXPECT_GT(row->lNextTimeToCollect, started) << "planned ahead";
+}
+
 void UnreachableCollect(HWND window, std::list<SCLogPoint>*, const char*, int) {
     PostMessage(window, WM_ZR2_SC_DONE, 0, 2);
 }

@@ -9,7 +9,11 @@
 
 #include "CollectorDbTest.h"
 #include "zrplatform/msgbox.h"
+#include "zrplatform/dialog_driver.h"
+#include "zrplatform/gdi.h"
 #include "zrtest/zr2_unit.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -452,6 +456,171 @@ TEST_F(Run, TheJobsStartCancelAndProgress) {
     EXPECT_EQ(job.Status().statusText.rfind("Can't not connect to ", 0), 0u);
     EXPECT_EQ(job.Status().state, 7);
     EXPECT_EQ(job.JobOperation(), 0);
+}
+
+
+// The manual collection dialog driven as a user drives it, against the unit
+// stand-in: three checked units collected one after the other with progress,
+// a Stop during the second that leaves the first pending for the next Collect,
+// automatic collection switched off and on, one unit's logs deleted.
+TEST_F(Run, TheManualDialogCollectsThreeUnitsStopsSwitchesModesAndDeletes) {
+    std::vector<uint32_t> units;
+    for (uint32_t n = 1001; n <= 1003; ++n) {
+        const uint32_t u = (3u << 26) | (1u << 18) | (2u << 10) | n;
+        units.push_back(u);
+        AddUnit(u, kFamilySM);
+        for (int g = 1; g <= 2; ++g) AddGroup(u, g, 168, kFamilySM, 10, now_ - 60);
+        ASSERT_TRUE(db().exec("UPDATE ZR2LOGDF SET wGrpCid = 100 + wLogGrp WHERE uVirAddr = " + std::to_string(u)));
+        ASSERT_TRUE(db().exec("UPDATE ZR2LOGDF SET u_StmDat_szSiteName = 'Store " + std::to_string(n) +
+                              "' WHERE uVirAddr = " + std::to_string(u)));
+        AddCollectRow(u, {{1, now_ - 60}, {2, now_ - 60}}, now_ - 60);
+    }
+    auto samples = [](uint32_t u) {
+        return std::stoi(One("SELECT COUNT(*) FROM ZR2LOG_" + std::to_string(u) + " WHERE lStartTime > 0"));
+    };
+    auto heads = [](uint32_t u) {
+        return One("SELECT GROUP_CONCAT(u_StmDat_lTimeToCollect > 0 ORDER BY wLogGrp) FROM ZR2LOGDF WHERE byRecType = 0 "
+                   "AND uVirAddr = " + std::to_string(u));
+    };
+    std::vector<std::string> boxes;
+    std::vector<int> answers;
+    zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.caption + ": " + r.text);
+        if (answers.empty()) return IDOK;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    });
+    CLogCollectionDlg dialog(c_->job.get(), c_->schedule.get());
+    std::vector<std::string> lines, network, marks, afterManual, afterAutomatic;
+    bool collectBefore = true, uploadBefore = true, deleteBefore = true;
+    std::vector<uint32_t> order;
+    size_t pendingAfterStop = 0;
+    uint32_t pendingUnit = 0;
+    zrm::driver::OnDialog run(IDD_LOG_COLLECTION, [&](const zrm::driver::OpenedDialog& d) {
+        CLogSelList& tree = dialog.Tree();
+        HWND combo = GetDlgItem(d.dialog, IDC_LC_NETWORK);
+        for (int i = 0, n = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0)); i < n; ++i) {
+            char text[100] = {};
+            SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            network.push_back(text);
+        }
+        collectBefore = IsWindowEnabled(GetDlgItem(d.dialog, IDC_LC_COLLECT));
+        uploadBefore = IsWindowEnabled(GetDlgItem(d.dialog, IDC_LC_UPLOAD));
+        deleteBefore = IsWindowEnabled(GetDlgItem(d.dialog, IDC_LC_DELETE));
+        // Enter does nothing.
+        zrm::driver::focus(GetDlgItem(d.dialog, IDC_LC_NETWORK));
+        zrm::driver::key(VK_RETURN);
+        for (HTREEITEM u = tree.GetRootItem(); u; u = tree.GetNextSiblingItem(u)) lines.push_back(tree.Node(u)->text);
+        // The three units checked with the space bar; the first one expanded.
+        for (uint32_t u : units) {
+            HTREEITEM item = tree.FindUnitItem(u, false);
+            ASSERT_TRUE(item);
+            ASSERT_TRUE(zrm::driver::click_tree_item(tree.GetSafeHwnd(), item));
+            zrm::driver::key(VK_SPACE);
+            ASSERT_EQ(tree.CheckState(item), CLogSelList::kChecked);
+        }
+        // The fixture's own unit too: the network list does not offer it
+        // (its number is not above 1000), so every command passes it over.
+        ASSERT_TRUE(zrm::driver::click_tree_item(tree.GetSafeHwnd(), tree.FindUnitItem(kUnit, false)));
+        zrm::driver::key(VK_SPACE);
+        ASSERT_TRUE(zrm::driver::click_tree_button(tree.GetSafeHwnd(), tree.FindUnitItem(units[0], false)));
+        for (HTREEITEM g = tree.GetChildItem(tree.FindUnitItem(units[0], false)); g; g = tree.GetNextSiblingItem(g)) {
+            marks.push_back(tree.Node(g)->text);
+            EXPECT_EQ(tree.CheckState(g), CLogSelList::kChecked);
+        }
+        zrm::driver::pump();
+        const std::string dir = std::string(ZRM_TEST_TESTS_DIR) + "/pictures";
+        ::mkdir(dir.c_str(), 0755);
+        EXPECT_TRUE(zrm::gdi::render_window_png(d.dialog, dir + "/zr2logc_manual_collection.png"));
+        EXPECT_TRUE(zrm::gdi::render_window_png(tree.GetSafeHwnd(), dir + "/zr2logc_manual_collection_tree.png"));
+
+        // Collect: the last checked unit first; Stop during the second.
+        ASSERT_TRUE(zrm::driver::choose(combo, 2));
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_COLLECT));
+        order.push_back(dialog.CurrentAddress());
+        EXPECT_EQ(LogCollectionOn(), "1");
+        EXPECT_FALSE(IsWindowEnabled(d.dialog)) << "the progress dialog holds the dialog";
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return dialog.CurrentAddress() != order.back(); }, 60000));
+        order.push_back(dialog.CurrentAddress());
+        ASSERT_TRUE(dialog.Progress());
+        ASSERT_TRUE(zrm::driver::click(dialog.Progress()->GetSafeHwnd(), IDCANCEL));
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return !dialog.Progress() && c_->job->CollectionStep() == 0; }, 60000));
+        pendingAfterStop = dialog.Pending().size();
+        if (pendingAfterStop == 2) pendingUnit = dialog.Pending()[1].key;
+        EXPECT_TRUE(IsWindowEnabled(d.dialog));
+        // The next Collect goes on with the unit left pending.
+        c_->job->RunJobOperation(0);
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_COLLECT));
+        order.push_back(dialog.CurrentAddress());
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return !dialog.Progress() && c_->job->CollectionStep() == 0; }, 60000));
+
+        // Automatic collection off and on for the checked units.
+        c_->job->RunJobOperation(0);
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_MANUAL));
+        for (uint32_t u : units) afterManual.push_back(heads(u));
+        afterManual.push_back(heads(kUnit));
+        marks.push_back(tree.Node(tree.GetChildItem(tree.FindUnitItem(units[0], false)))->text);
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_AUTOMATIC));
+        for (uint32_t u : units) afterAutomatic.push_back(heads(u));
+        marks.push_back(tree.Node(tree.GetChildItem(tree.FindUnitItem(units[0], false)))->text);
+
+        // Delete the second unit only: the others unchecked. Cancel in the
+        // first question keeps it; OK twice deletes it.
+        for (uint32_t u : {units[0], units[2]}) {
+            ASSERT_TRUE(zrm::driver::click_tree_item(tree.GetSafeHwnd(), tree.FindUnitItem(u, false)));
+            zrm::driver::key(VK_SPACE);
+        }
+        boxes.clear();
+        answers = {IDCANCEL};
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_DELETE));
+        EXPECT_EQ(boxes.size(), 1u) << "Cancel in the first question asks nothing more";
+        EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(units[1])), "22");
+        ASSERT_TRUE(zrm::driver::click_tree_item(tree.GetSafeHwnd(), tree.FindUnitItem(units[1], false)));
+        zrm::driver::key(VK_SPACE);
+        boxes.clear();
+        answers = {IDOK, IDOK};
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_DELETE));
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1], "ZR-SM Log Collection: Really sure ??? You will lose all Historical LogData !!\n\n" +
+                                FormatVirtualAddress(units[1]) + " - Cold room");
+        EXPECT_FALSE(tree.HasUnit(units[1], false)) << "the tree is filled again";
+        EXPECT_TRUE(tree.HasUnit(units[0], false));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    dialog.DoModal();
+    ASSERT_EQ(run.count(), 1) << (boxes.empty() ? std::string() : boxes[0]);
+
+    ASSERT_EQ(network.size(), 3u) << "only units with a network entry of the family";
+    EXPECT_EQ(network[0], FormatVirtualAddress(units[0]) + " - Cold room");
+    EXPECT_FALSE(collectBefore);
+    EXPECT_FALSE(uploadBefore);
+    EXPECT_FALSE(deleteBefore);
+    ASSERT_EQ(lines.size(), 4u) << "the fixture's own unit and the three";
+    EXPECT_EQ(lines[1], FormatVirtualAddress(units[0]) + " - Store 1001  +");
+    ASSERT_EQ(marks.size(), 4u);
+    EXPECT_EQ(marks[0], " + 001 - ");
+    EXPECT_EQ(marks[2], "   001 - ") << "manual";
+    EXPECT_EQ(marks[3], " + 001 - ") << "automatic again";
+    EXPECT_EQ(order, (std::vector<uint32_t>{units[2], units[1], units[0]}));
+    EXPECT_EQ(pendingAfterStop, 2u) << "the fixture's unit and the first";
+    EXPECT_EQ(pendingUnit, units[0]);
+    EXPECT_GT(samples(units[2]), 0);
+    EXPECT_GT(samples(units[0]), 0);
+    EXPECT_EQ(afterManual, (std::vector<std::string>{"0,0", "0,0", "0,0", "1,1"}));
+    EXPECT_EQ(afterAutomatic, (std::vector<std::string>{"1,1", "1,1", "1,1"}));
+    EXPECT_EQ(CollectRow(units[0])->lTimeToCollect[0], 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(units[1])), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(units[0])), "22");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(units[2])), "22");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(kUnit)), "22");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                  "LOWER(table_name) = LOWER('" + kSplit + "')"),
+              "0")
+        << "never collected";
+    char frontend[10] = {};
+    GetPrivateProfileString("ZR2LOGC", "szFrontend", "x", frontend, sizeof frontend, TeskIniFile());
+    EXPECT_STREQ(frontend, "");
 }
 
 }  // namespace
