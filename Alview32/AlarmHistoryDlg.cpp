@@ -501,14 +501,8 @@ INT_PTR CAlarmHistoryDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_NOTIFY: {
         const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        if (hdr->idFrom == IDC_ALARMS && hdr->code == NM_CUSTOMDRAW) {
-            auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
-            LRESULT r = CDRF_DODEFAULT;
-            if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) r = CDRF_NOTIFYITEMDRAW;
-            else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && !(cd->nmcd.uItemState & CDIS_SELECTED)) {
-                COLORREF c;
-                if (list.TextColour(static_cast<int>(cd->nmcd.dwItemSpec), &c)) cd->clrText = c;
-            }
+        LRESULT r = 0;
+        if (hdr->idFrom == IDC_ALARMS && list.OnNotify(hdr, &r)) {
             SetWindowLongPtr(hwnd, DWLP_MSGRESULT, r);
             return TRUE;
         }

@@ -152,7 +152,7 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND counter) {
         bool hidden = false;
         const bool passes = Passes(k, row, &hidden);
         if (hidden) hiddenSkipped_ = true;
-        if (row.byAlarmStat != 0) {
+        if (ActiveSense(row) != 0) {
             if (!passes) {
                 leftOut_ = leftOut_ || !hidden;
                 continue;
@@ -192,13 +192,24 @@ bool CAlarmSearch::CheckRow(const LISTKRIT& k, const ALARLIST& row, ALARLIST* ac
     *cancel = ALARLIST{};
     // A list of active alarms takes no cancel event: the row is handed back
     // as it is, for the caller to remove what it ends.
-    if (!Passes(k, row, &hidden) || (k.bActiveAlarms && row.byAlarmStat == 0)) {
+    if (!Passes(k, row, &hidden) || (k.bActiveAlarms && ActiveSense(row) == 0)) {
         *active = row;
         return false;
     }
-    if (row.byAlarmStat != 0) *active = row;
+    if (ActiveSense(row) != 0) *active = row;
     else *cancel = row;
     return true;
+}
+
+int CAlarmSearch::ActiveSense(const ALARLIST& row) {
+    // The link messages of a unit report their good state with state 0.
+    if (row.byDeviceType == 254 || row.byDeviceType == 33 || row.byDeviceType == 0) {
+        char cut[23] = {};
+        std::memcpy(cut, row.szAlarmTxt, 22);
+        for (const char* c : {"Communication   ok   (", "Communication   error(", " Integrity scan alarm("})
+            if (std::strcmp(cut, c) == 0) return row.byAlarmStat == 0 ? 1 : 0;
+    }
+    return row.byAlarmStat;
 }
 
 bool CAlarmSearch::FetchRow(ALARLIST* row) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include "commctrl.h"
 
 #include <cstdint>
 #include <deque>
@@ -113,36 +114,70 @@ enum : uint32_t {
     ITEM_HIDDEN = 0x20,
 };
 
-// One alarm occurrence: its active and its cancel event.
+// One alarm occurrence: its active and its cancel event, and what the list
+// shows of them.
 struct AlarmListItem {
     ALARLIST active{};
     ALARLIST cancel{};
     uint32_t flags = 0;
-    char addressText[24] = {};  // P1.P2.P3:P4
+    char unitText[8] = {};      // "NNN:NNN" network and node
+    char addressText[24] = {};  // the point text, P1.P2.P3:P4
+    int32_t duration = -1;      // whole minutes, -1 for none
+    uint8_t state = 0;          // the display state
 };
+
+// "year.month.day hour:minute:second" of a DateTimeText (empty for an empty
+// one), and back: false for a text shorter than 19 characters (the target
+// stays as it was).
+std::string DisplayTime(const char* dateTimeText);
+bool DisplayTimeToDateTime(const char* display, char* dateTimeText);
+// Whole minutes from one DateTimeText to another; -1 when a time is empty or
+// outside the years the list accepts (active 1990-2038, cancel 1990-2037).
+int32_t DurationMinutes(const char* activeTime, const char* cancelTime);
+
+// The sort arrow of a report list's header: column `column` gets image 0
+// (up, ascending) or 1 (down, descending) on the right of its text when the
+// text leaves 40 pixels of the column free; every other of the first
+// `columns` items gets the plain text format.
+void ShowHeaderSortArrow(HWND list, HIMAGELIST arrows, int column, int direction, int columns);
+// The 16 x 16 masked up and down arrows (icons 140 and 139).
+HIMAGELIST CreateSortArrows();
+#define AV_SHOW_ARROW 0x8005
+#define IDI_ARROW_UP 140
+#define IDI_ARROW_DOWN 139
 
 class CAlarmHistoryDlg;
 
 // The list of an alarm list dialog: the items in display order on a report
-// list view (row i shows items[i]).
+// list view (row i shows items[i]); the cells are asked for on demand. The
+// history list has 16 columns, the current-alarm list 12.
 class CAlarmHistoryList {
 public:
+    CAlarmHistoryList();
+    ~CAlarmHistoryList();
+    CAlarmHistoryList(const CAlarmHistoryList&) = delete;
+    CAlarmHistoryList& operator=(const CAlarmHistoryList&) = delete;
+
     HWND window = nullptr;
     std::vector<AlarmListItem> items;
     bool currentMode = false;   // the unaccepted list
     bool activeOnly = false;
     bool unacceptedOnly = false;
-    int sortColumn = 0, sortDirection = 1;
+    bool smallScreen = false;
+    int sortColumn = 6, sortDirection = 0;  // 1 ascending, 0 descending
     int eventCount = 0;
+    HIMAGELIST arrows = nullptr;
     // While set (a reading), rows change only in `items`; Refill or Sort
     // draws them all once.
     bool bulk = false;
 
+    // Columns, saved widths, the arrow and the state colours.
     void Attach(HWND list);
     void SetListMode(bool current) { currentMode = current; }
     void SetFilterSettings(bool active, bool unaccepted) { activeOnly = active, unacceptedOnly = unaccepted; }
     void DeleteAllItems();
     int GetItemCount() const { return static_cast<int>(items.size()); }
+    int ColumnCount() const { return currentMode ? 12 : 16; }
     uint32_t GetItemFlags(int i) const { return i >= 0 && i < GetItemCount() ? items[i].flags : 0; }
     bool CopyItem(int i, AlarmListItem* out) const;
     // The copy record of the row's active (cancel false) or cancel event
@@ -161,11 +196,19 @@ public:
     // Key 0 of the row's active (cancel false) or cancel event; false when
     // the row does not hold that event.
     bool GetEventKey(int i, bool cancel, ALARLIST_KEY0* key) const;
-    void DeleteItem(int i);
+    bool DeleteItem(int i);
     void SetHidden(int i, bool hidden);
     bool RemoveCancelledActive(const ALARLIST& cancel);
+    // Sorts by the sort column and direction.
     void Sort();
-    void SetSort(int column, int direction) { sortColumn = column, sortDirection = direction; }
+    // A column outside 0-15 becomes 6, a direction other than 0/1 becomes 0.
+    void SetSort(int column, int direction);
+    void ShowSortArrow(int column, int direction);
+    // The text of the cell at a position of the list mode.
+    std::string CellText(const AlarmListItem& it, int position) const;
+    // The dialog hands the list's notifications here; true when handled
+    // (with the result in *result).
+    bool OnNotify(const NMHDR* hdr, LRESULT* result);
     // Redraws every row from the items, keeping the selection of items.
     void Refill();
     void RefreshRow(int i);
@@ -179,7 +222,11 @@ public:
     COLORREF stateColours[4] = {};
 
 private:
-    void RowTexts(const AlarmListItem& it, std::vector<std::string>& cols) const;
+    // The row of the column table at a position of the list mode (-1).
+    int RowAtPosition(int position) const;
+    void SaveWidths(HWND list);
+    static LRESULT CALLBACK ListProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam);
+    WNDPROC baseProc_ = nullptr;
 };
 
 // ---- the search (reads ALARLIST for a dialog) ----
@@ -196,7 +243,9 @@ public:
     bool FetchNext(ALARLIST* active, ALARLIST* cancel);
     // Tests a copied row against the filter and pairs it.
     bool CheckRow(const LISTKRIT& krit, const ALARLIST& row, ALARLIST* active, ALARLIST* cancel);
-    static int ActiveSense(const ALARLIST& row) { return row.byAlarmStat != 0 ? 1 : 0; }
+    // The display state: the stored state, turned over for the link texts
+    // of a unit ("Communication ok/error", "Integrity scan alarm").
+    static int ActiveSense(const ALARLIST& row);
     void StopSearch() { stopped_ = true; }
     int FoundCount() const { return found_; }
     bool RowsLeftOut() const { return leftOut_; }

@@ -129,11 +129,20 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {218, "Active at"},
         {219, "Alarm Text"},
         {201, "Alarms"},
+        {202, "Addr."},
+        {203, "Site"},
+        {204, "Controller"},
+        {205, "Active at"},
+        {206, "Cancelled at"},
+        {207, "Dur."},
+        {208, "Alarm Text"},
+        {209, "Custom Text"},
+        {210, "St."},
         {231, "You are not an authorized user! Please Update Account number and AuthCode in Plant Archive."},
         {232, "SC-617 is not accessible!"},
         {235, "The alarm cannot be cleared!"},
     };
-    r.icons = {128};
+    r.icons = {128, IDI_ARROW_DOWN, IDI_ARROW_UP};
     r.version.file = {2, 1, 3};
     r.version.strings = {{"FileVersion", "2, 1, 3"}, {"ProductName", "Alview32"}};
     r.file_name = "ALVIEW32.EXE";

@@ -137,7 +137,7 @@ TEST_F(Accepting, PrintoutAsPdf) {
     EXPECT_EQ(job.pages[0][1], "Total  :  -> ");
     // (The spool record keeps the text lines; empty lines leave no entry.)
     // The newest alarm (199, without a cancel event): its alarm and active lines.
-    EXPECT_EQ(job.pages[0][2].substr(0, 15), "00.000.012:0034");
+    EXPECT_EQ(job.pages[0][2].substr(0, 15), "00.000.012:_034");
     EXPECT_NE(job.pages[0][2].find("High temperature, Cold room 3"), std::string::npos);
     EXPECT_EQ(job.pages[0][3].substr(0, 36), "    " + avtest::At(398) + "  ACTIVE     ");
     EXPECT_NE(job.pages[0][3].find("Accepted    2026-12-02 08:00:00 (OPR)"), std::string::npos);
