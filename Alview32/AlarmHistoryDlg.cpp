@@ -141,6 +141,7 @@ void CAlarmHistoryDlg::OnInit() {
         }
     }
     views.section = section;
+    views.singleUnit = mode == kUnitMode;
     InstallKeepOnTop(hwnd, section.c_str());
     MeasureLayout();
     WINDOWPLACEMENT wp{};
@@ -531,8 +532,8 @@ INT_PTR CAlarmHistoryDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case IDC_ACCEPT: OnAccept(); break;
         case IDC_PRINT: PrintAlarmList(this); break;
         case IDC_VIEWS:
-            // The view options dialog is the filter's own window; on OK the
-            // list is read again.
+            // On OK the list is read again with the new criteria.
+            if (views.RunDialog(hwnd) != IDOK) return TRUE;
             MeasureLayout();
             list.DeleteAllItems();
             Queues().Clear();

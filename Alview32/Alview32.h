@@ -43,6 +43,7 @@
 #define IDD_VIEW_LISTS 133
 #define IDD_VIEW_SAVE 136
 #define IDD_EXPORTING 135
+#define IDD_VIEW_OPTIONS 131
 #define IDC_EXPORT_PATH 221
 #define IDC_EXPORT_SIZE 222
 #define IDC_EXPORT_KBYTES 101
@@ -269,10 +270,27 @@ private:
 };
 
 // ---- the view options (the filter of one dialog) ----
+// A period as two local-time second counts.
+struct AlarmPeriod {
+    int64_t from = 0, to = 0;
+};
+// The period of a type (0 hourly .. 5 total) in force at `now`.
+AlarmPeriod ComputePeriod(int type, int64_t now);
+// The next (direction 1) or previous (-1) period of a type.
+AlarmPeriod StepPeriod(int type, AlarmPeriod period, int direction);
+// The built-in criteria of the history and of the unaccepted list.
+LISTKRIT ViewOptionsDefault();
+LISTKRIT ReceiverViewDefault();
+
 class CAlarmViewOptions {
 public:
-    LISTKRIT krit{};
+    CAlarmViewOptions();
+    LISTKRIT krit{};       // the view in force
+    LISTKRIT loaded{};     // the saved view last loaded through "&Lists..."
+    AlarmPeriod period;    // the period in force
+    AlarmPeriod shown;     // the period the open dialog shows
     std::string section;
+    bool singleUnit = false;  // the owner shows one unit
     void ReadViewOptions(const char* sectionName);
     void WriteViewOptions();
     void SetUnitAddress(const char* address);
@@ -283,6 +301,29 @@ public:
     void GetSqlPeriod(std::string* from, std::string* to) const;
     // A saved view becomes the settings (its period to the minute) and is kept.
     void UseView(const LISTKRIT& view);
+    // The dialog ("Report Views"): IDOK when the user confirmed new criteria.
+    int RunDialog(HWND owner);
+
+    // The dialog's window while it is open, and its handling.
+    HWND hwnd = nullptr;
+    INT_PTR Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    void OnInit();
+    void FillControls(const LISTKRIT& k, bool withAddress);
+    void ShowPeriod(bool recompute);
+    void ApplyActiveRule();
+    bool CollectCriteria(LISTKRIT* out);
+    void OnView();
+    void OnLists();
+    void OnExport();
+    void KeepRecentText(int combo);
+    void SaveRecentTexts();
+    void SetCaption(const char* name);
+    int SelectedType() const;
+    std::string baseTitle_;
+    int16_t rememberedAccepted_ = 0, rememberedUnaccepted_ = 0;
+    std::string suppressedTexts_[3];
 };
 // The address filter set to every unit (domain, subnet, network and node "*").
 void AllUnits(LISTKRIT* krit);
