@@ -105,6 +105,25 @@ std::string QuoteArgument(const std::string& argument);
 void InstallKeepOnTop(HWND window, const char* section);
 BOOL ToggleKeepOnTop(HWND window, WPARAM command, const char* section);
 
+// The layout of an alarm window: the list fills the width and the height
+// less its bottom margin; the controls below keep their distances from their
+// edge and from the bottom, and a left one that would run into the leftmost
+// right one is hidden. The window keeps the room of the right ones.
+struct AnchoredLayout {
+    struct Anchor {
+        int id;
+        bool right;
+        int dx, dy;
+    };
+    int listId = 0;
+    int listBottomMargin = 0;
+    std::vector<Anchor> anchors;
+    void Measure(HWND window, int list, const std::vector<int>& left, const std::vector<int>& right);
+    void Apply(HWND window) const;
+    // False before Measure.
+    bool MinTrackSize(HWND window, MINMAXINFO* mmi) const;
+};
+
 // ---- the list's item and flags ----
 enum : uint32_t {
     ITEM_ACTIVE = 0x01,
@@ -406,13 +425,7 @@ public:
     CAlarmSearch search;
     CAlarmViewOptions views;
     HMODULE pictures = nullptr;
-    struct Anchor {
-        int id;
-        bool right;
-        int dx, dy;
-    };
-    std::vector<Anchor> layout;
-    int listBottomMargin = 0;
+    AnchoredLayout layout;
     bool destroying = false;
     bool inRead = false, deleteLater = false;
 
@@ -523,10 +536,14 @@ public:
     int sortColumn = 3, sortDirection = 0;  // 0 descending, 1 ascending
     bool loading = false, accepting = false, refreshNeeded = false, stop = false, selectionQueued = false;
     char pcAddress[8] = {};
+    AnchoredLayout layout;
+    HIMAGELIST arrows = nullptr;
     bool Create(HWND parent);
     static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT msg, WPARAM wParam, LPARAM lParam);
     HWND List() const { return GetDlgItem(hwnd, IDC_SYSTEM_LIST); }
+    // Column 0-4 (else 3), direction 0 descending or 1 ascending (else 0).
+    void SetSystemAlarmSort(int column, int direction);
     void LoadSystemAlarms();
     int AddSystemAlarmRow(const SYSTALAR& record, bool sort);
     void Sort();
