@@ -12,6 +12,8 @@
 
 #include "Alview32.h"
 #include "commctrl.h"
+#include "SqlText.h"
+#include "ZR32.h"
 #include "ZRCommon.h"
 
 namespace {
@@ -493,32 +495,117 @@ void CAlarmHistoryList::Refill() {
     for (int i = 0; i < GetItemCount(); ++i) InsertRow(i);
 }
 
-int CAlarmHistoryList::AddAlarm(const ALARLIST* active, const ALARLIST* cancel, int sense) {
+namespace {
+
+// The first row of ALARLIST for a condition and order, into *row.
+bool FirstStoredRow(const std::string& tail, ALARLIST* row) {
+    DbExRequest req{};
+    req.iSqlMode = AlarListExTail;
+    if (tail.size() >= sizeof req.szSqlTail) return false;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
+    *row = ALARLIST{};
+    return DbGetCEx("ALARLIST", 1, nullptr, 0, row, sizeof *row, 9, 0, &req) == 0;
+}
+
+std::string Quoted(const char* text, size_t size) { return zrsql::QuoteText(Field(text, size)); }
+
+// The alarm's identity and, for the cancel rows, its state 0.
+std::string SameAlarmCondition(const ALARLIST& a) {
+    char c[256];
+    std::snprintf(c, sizeof c,
+                  "saSysAdr_byNetAdr = %d AND saSysAdr_byBusAdr = %d AND byBlockNo = %d AND byAlarmNo = %d AND "
+                  "byAlarmStat = 0",
+                  a.saSysAdr_byNetAdr, a.saSysAdr_byBusAdr, a.byBlockNo, a.byAlarmNo);
+    return c;
+}
+
+std::string IdCodeCondition(const ALARLIST& a) {
+    return " AND szIdCodeZRC = " + Quoted(a.szIdCodeZRC, sizeof a.szIdCodeZRC) +
+           " AND szIdCodeZRA = " + Quoted(a.szIdCodeZRA, sizeof a.szIdCodeZRA);
+}
+
+std::string TimeLiteral(const char* t) { return zrsql::QuoteText(DateTimeSql(t)); }
+
+}  // namespace
+
+int CAlarmHistoryList::AddAlarm(const ALARLIST* activeRow, const ALARLIST* cancelRow, int sense) {
+    ALARLIST a = activeRow ? *activeRow : ALARLIST{};
+    const ALARLIST b = cancelRow ? *cancelRow : ALARLIST{};
+    const bool hasA = !Empty(a), hasB = !Empty(b);
+    if (!hasA && !hasB) return -1;
+    ALARLIST q{};
+    bool found = false;
+    if (hasA) {
+        const bool sameSecond = activeOnly && (a.byDeviceType == 34 || a.byDeviceType == 35);
+        const bool lookup = !hasB && !activeOnly && a.byDeviceType != kSystemManagerType;
+        // The table layer keeps quotes of id codes as backquotes.
+        if (sameSecond || lookup) {
+            ReplaceCharacter("ALARLIST", a.szIdCodeZRC, 0, '\'', '`');
+            ReplaceCharacter("ALARLIST", a.szIdCodeZRA, 0, '\'', '`');
+        }
+        // An alarm cancelled in the second it became active stays out of an
+        // active-only list (and the reading goes on).
+        if (sameSecond &&
+            FirstStoredRow("WHERE dtAOpsTid = " + TimeLiteral(a.dtAOpsTid) + " AND " + SameAlarmCondition(a) +
+                               " AND byDeviceType <> 37" + IdCodeCondition(a),
+                           &q))
+            return 0;
+        if (lookup)
+            found = FirstStoredRow("WHERE dtAOpsTid >= " + TimeLiteral(a.dtAOpsTid) + " AND " + SameAlarmCondition(a) +
+                                       " AND byDeviceType <> 37" + IdCodeCondition(a) +
+                                       (unacceptedOnly ? " AND dtAKvitTid = '0000-00-00 00:00:00'" : "") +
+                                       " ORDER BY APrio, saSysAdr_byNetAdr, saSysAdr_byBusAdr, byBlockNo, byAlarmNo, "
+                                       "dtAOpsTid",
+                                   &q);
+        if (a.byDeviceType == kSystemManagerType && !activeOnly)
+            found = FirstStoredRow("WHERE dtAOpsTid >= " + TimeLiteral(a.dtAOpsTid) + " AND " + SameAlarmCondition(a) +
+                                       " AND szFill = " + Quoted(a.szFill, sizeof a.szFill) +
+                                       " AND byDeviceType = 37 ORDER BY APrio, saSysAdr_byNetAdr, saSysAdr_byBusAdr, "
+                                       "byBlockNo, byAlarmNo, szFill, dtAOpsTid",
+                                   &q);
+        // An unaccepted list takes no cancel that someone has accepted.
+        if (found && unacceptedOnly && q.BrugInit[0]) found = false, q = ALARLIST{};
+    }
     AlarmListItem it;
-    if (active && !Empty(*active)) {
-        it.active = *active;
+    int events = 0;
+    bool duplicate = false;
+    if (hasA) {
+        it.active = a;
         it.flags |= ITEM_ACTIVE;
-        if (!IsZeroDateTime(active->dtAKvitTid)) it.flags |= ITEM_ACTIVE_ACCEPTED;
-        if (active->bAlarmSuppressed) it.flags |= ITEM_HIDDEN;
+        ++events;
+        if (!IsZeroDateTime(a.dtAKvitTid)) it.flags |= ITEM_ACTIVE_ACCEPTED;
+    } else {
+        duplicate = FindByCancel(b) >= 0;
     }
-    if (cancel && !Empty(*cancel)) {
-        it.cancel = *cancel;
+    const ALARLIST* used = nullptr;  // the cancel row the item shows
+    if (hasA && a.byDeviceType == kSystemManagerType) {
+        if (found) used = &q;
+    } else if (found) {
+        used = &q;
+        if (FindByCancel(q) < 0) ++events;
+    } else if (hasB) {
+        used = &b;
+        ++events;
+    }
+    if (used) {
+        it.cancel = *used;
         it.flags |= ITEM_CANCELLED;
-        if (!IsZeroDateTime(cancel->dtAKvitTid)) it.flags |= ITEM_CANCEL_ACCEPTED;
-        if (!(it.flags & ITEM_ACTIVE) && cancel->bAlarmSuppressed) it.flags |= ITEM_HIDDEN;
+        if (used == &q && hasA && a.byDeviceType == kSystemManagerType && FindByCancel(q) < 0) ++events;
+        if (!IsZeroDateTime(used->dtAKvitTid)) it.flags |= ITEM_CANCEL_ACCEPTED;
     }
-    if (!it.flags) return -1;
-    const ALARLIST& r = (it.flags & ITEM_ACTIVE) ? it.active : it.cancel;
+    const ALARLIST& r = hasA ? it.active : it.cancel;
     it.state = static_cast<uint8_t>(sense);
     if (r.byAlarmStat != it.state) it.flags |= ITEM_STATE_INVERTED;
     FillAddressTexts(&it);
-    if ((it.flags & ITEM_ACTIVE) && (it.flags & ITEM_CANCELLED))
-        it.duration = DurationMinutes(it.active.dtAOpsTid, it.cancel.dtAOpsTid);
+    if (hasA && used) it.duration = DurationMinutes(a.dtAOpsTid, used->dtAOpsTid);
+    const bool both = (it.flags & (ITEM_ACTIVE | ITEM_CANCELLED)) == (ITEM_ACTIVE | ITEM_CANCELLED);
+    if (!both && ((hasA && a.bAlarmSuppressed) || (used && used->bAlarmSuppressed))) it.flags |= ITEM_HIDDEN;
+    if (duplicate) return 0;
     // Unaccepted lists keep only what is still to be accepted.
     if (unacceptedOnly && (it.flags & (ITEM_ACTIVE | ITEM_ACTIVE_ACCEPTED)) != ITEM_ACTIVE &&
         (it.flags & (ITEM_CANCELLED | ITEM_CANCEL_ACCEPTED)) != ITEM_CANCELLED)
         return 0;
-    eventCount += ((it.flags & ITEM_ACTIVE) ? 1 : 0) + ((it.flags & ITEM_CANCELLED) ? 1 : 0);
+    eventCount += events;
     items.push_back(it);
     const int i = GetItemCount() - 1;
     if (window && !bulk) InsertRow(i);
