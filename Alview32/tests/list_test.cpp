@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AlarmRows.h"
 #include "Alview32.h"
 #include "commctrl.h"
 #include "zrtest/program_harness.h"
@@ -24,19 +25,7 @@ LRESULT CALLBACK HostProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 ALARLIST Row(int alarmNo, int stat, const char* at, const char* site = "Gateway", uint8_t type = 32) {
-    ALARLIST r{};
-    r.saSysAdr_byNetAdr = 1;
-    r.saSysAdr_byBusAdr = 2;
-    r.byBlockNo = 3;
-    r.byAlarmNo = static_cast<uint8_t>(alarmNo);
-    r.byAlarmStat = static_cast<uint8_t>(stat);
-    std::snprintf(r.dtAOpsTid, sizeof r.dtAOpsTid, "%s", at);
-    std::strcpy(r.dtAKvitTid, "0000-00-00 00:00:00");
-    std::snprintf(r.szIdCodeZRA, sizeof r.szIdCodeZRA, "%s", site);
-    std::strcpy(r.szIdCodeZRC, "AK-CC 550");
-    std::strcpy(r.szAlarmTxt, "High temperature");
-    r.byDeviceType = type;
-    return r;
+    return avtest::Event(alarmNo, stat, at, type, site);
 }
 
 class AlarmList : public zrtest::SessionTest {
@@ -211,7 +200,7 @@ TEST_F(AlarmList, CellsOfTheRows) {
     EXPECT_EQ(Cell(1, 13), "4");
     EXPECT_EQ(Cell(1, 14), "Above 5 C");
     EXPECT_EQ(Cell(1, 15), "7.5");
-    EXPECT_EQ(Cell(2, 0), "00.000.001:_002");
+    EXPECT_EQ(Cell(2, 0), "00.000.012:_034");
     EXPECT_EQ(Cell(2, 1), "Gateway");
     EXPECT_EQ(Cell(2, 5), "0");  // cancelled
     EXPECT_EQ(Cell(2, 6), "2026.12.27 09:58:30");
