@@ -19,6 +19,23 @@ AlarmKey KeyOf(const ALARLIST& r) {
     return {r.saSysAdr_byNetAdr, r.saSysAdr_byBusAdr, r.byBlockType, r.byBlockNo, r.byAlarmNo, r.byDeviceType};
 }
 
+}  // namespace
+
+bool NeverCancelled(const ALARLIST& r) {
+    // Device type (0: any), block type, block number, first and last alarm number.
+    struct Entry {
+        int type, blockType, blockNo, firstAlarm, lastAlarm;
+    };
+    constexpr Entry kNoCancel[] = {{0, 1, 255, 0, 1}, {33, 255, 255, 1, 15}, {253, 0, 2, 255, 255}, {253, 0, 3, 255, 255}};
+    for (const Entry& e : kNoCancel)
+        if ((e.type == 0 || e.type == r.byDeviceType) && r.byBlockType == e.blockType && r.byBlockNo == e.blockNo &&
+            r.byAlarmNo >= e.firstAlarm && r.byAlarmNo <= e.lastAlarm)
+            return true;
+    return false;
+}
+
+namespace {
+
 bool FieldSet(const char* text) { return text[0] && std::strspn(text, "?* ") != std::strlen(text); }
 
 bool Any(const char* field) { return std::strcmp(field, "*") == 0; }
@@ -155,6 +172,13 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND counter) {
         if (ActiveSense(row) != 0) {
             if (!passes) {
                 leftOut_ = leftOut_ || !hidden;
+                continue;
+            }
+            // An alarm that never gets a cancel is ended as it comes, and
+            // so no active alarm.
+            if (NeverCancelled(row)) {
+                if (k.bActiveAlarms) leftOut_ = true;
+                else pairs.push_back({i, -1});
                 continue;
             }
             open[KeyOf(row)] = pairs.size();

@@ -288,6 +288,9 @@ private:
     LISTKRIT krit_{};
 };
 
+// Alarms that never get a cancel row (unit start-ups and the like).
+bool NeverCancelled(const ALARLIST& row);
+
 // ---- the view options (the filter of one dialog) ----
 // A period as two local-time second counts.
 struct AlarmPeriod {
