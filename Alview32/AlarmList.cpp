@@ -40,6 +40,12 @@ bool SameTime(const char* a, const char* b) { return std::memcmp(a, b, 20) == 0;
 
 bool Empty(const ALARLIST& r) { return r.dtAOpsTid[0] == 0; }
 
+// The system manager's key texts (szFill), exactly or ignoring case.
+bool SameKeyText(const char* a, const char* b, bool exact) {
+    const size_t n = sizeof ALARLIST{}.szFill;
+    return exact ? strncmp(a, b, n) == 0 : strncasecmp(a, b, n) == 0;
+}
+
 std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 constexpr uint8_t kSystemManagerType = 37;  // '%'
@@ -641,6 +647,10 @@ bool CAlarmHistoryList::ApplyCancel(const ALARLIST& cancel) {
         AlarmListItem& it = items[i];
         if ((it.flags & (ITEM_ACTIVE | ITEM_CANCELLED)) != ITEM_ACTIVE || !SameAlarm(it.active, cancel)) continue;
         if (std::memcmp(it.active.dtAOpsTid, cancel.dtAOpsTid, 20) > 0) continue;
+        // A system manager's cancel names its alarm by the key text too.
+        if ((cancel.byDeviceType == 36 || cancel.byDeviceType == 37) &&
+            !SameKeyText(it.active.szFill, cancel.szFill, false))
+            continue;
         it.cancel = cancel;
         it.flags |= ITEM_CANCELLED;
         ++eventCount;
@@ -649,6 +659,9 @@ bool CAlarmHistoryList::ApplyCancel(const ALARLIST& cancel) {
         RefreshRow(i);
         took = true;
     }
+    // The new cancel moves rows sorted by the cancel time or the duration.
+    const int row = RowAtPosition(sortColumn);
+    if (took && !bulk && (row == kCancelledAt || row == kDuration)) Sort();
     return took;
 }
 
@@ -678,6 +691,22 @@ bool CAlarmHistoryList::ApplyAcceptance(int i, const alrecv::AlarmCopy& c, bool 
         std::memcpy(r.BrugInit, c.BrugInit, 25);
         it.flags |= ev ? ITEM_CANCEL_ACCEPTED : ITEM_ACTIVE_ACCEPTED;
     }
+    // One cancel row of the table may be shown by several rows: all of them
+    // show its acceptance.
+    if (c.byAlarmStat == 0 && c.byDeviceType != kSystemManagerType) {
+        for (int j = 0; j < GetItemCount(); ++j) {
+            AlarmListItem& other = items[j];
+            ALARLIST& r = other.cancel;
+            if (j == i || !(other.flags & ITEM_CANCELLED) || r.APrio != c.APrio || r.byAlarmNo != c.byAlarmNo ||
+                r.byBlockNo != c.byBlockNo || r.byDeviceType != c.byDeviceType || r.saSysAdr_byBusAdr != c.byBusAdr ||
+                r.saSysAdr_byNetAdr != c.byNetAdr || !SameTime(r.dtAOpsTid, c.dtAOpsTid))
+                continue;
+            std::memcpy(r.dtAKvitTid, c.dtAKvitTid, 20);
+            std::memcpy(r.BrugInit, c.BrugInit, 25);
+            other.flags |= ITEM_CANCEL_ACCEPTED;
+            RefreshRow(j);
+        }
+    }
     const bool activeOpen = (it.flags & (ITEM_ACTIVE | ITEM_ACTIVE_ACCEPTED)) == ITEM_ACTIVE;
     const bool cancelOpen = (it.flags & (ITEM_CANCELLED | ITEM_CANCEL_ACCEPTED)) == ITEM_CANCELLED;
     if (onlyUnaccepted && !activeOpen && !cancelOpen) return DeleteItem(i);
@@ -699,8 +728,12 @@ bool CAlarmHistoryList::RemoveCancelledActive(const ALARLIST& cancel) {
     bool removed = false;
     for (int i = GetItemCount() - 1; i >= 0; --i) {
         const AlarmListItem& it = items[i];
-        if ((it.flags & (ITEM_ACTIVE | ITEM_CANCELLED)) == ITEM_ACTIVE && SameAlarm(it.active, cancel))
-            removed = DeleteItem(i) || removed;
+        if ((it.flags & (ITEM_ACTIVE | ITEM_CANCELLED)) != ITEM_ACTIVE || !SameAlarm(it.active, cancel) ||
+            std::memcmp(it.active.dtAOpsTid, cancel.dtAOpsTid, 20) > 0)
+            continue;
+        if ((cancel.byDeviceType == 36 || cancel.byDeviceType == 37) && !SameKeyText(it.active.szFill, cancel.szFill, true))
+            continue;
+        removed = DeleteItem(i) || removed;
     }
     return removed;
 }

@@ -101,4 +101,40 @@ TEST_F(Merging, ActiveOnlyListsSkipWhatEndedInTheSameSecond) {
     EXPECT_EQ(list.GetItemCount(), 1);
 }
 
+// Two activations shown open: a new cancel closes both; a cancel that one
+// row shows beside another is accepted in both; an active-only list drops
+// only what the cancel ends.
+TEST_F(Merging, NewCancelsAndAcceptancesReachEveryRowTheyConcern) {
+    const ALARLIST first = Event(7, 1, "2026-12-01 10:00:00"), second = Event(7, 1, "2026-12-01 10:10:00");
+    ASSERT_GE(list.AddAlarm(&first, nullptr, 1), 0);
+    ASSERT_GE(list.AddAlarm(&second, nullptr, 1), 0);
+    const ALARLIST cancel = Event(7, 0, "2026-12-01 10:20:00");
+    list.ApplyCancel(cancel);
+    EXPECT_EQ(list.CellText(list.items[0], 9), "2026.12.01 10:20:00");
+    EXPECT_EQ(list.CellText(list.items[1], 9), "2026.12.01 10:20:00");
+    EXPECT_EQ(list.eventCount, 4);
+
+    alrecv::AlarmCopy copy{};
+    copy.APrio = cancel.APrio;
+    std::memcpy(copy.dtAOpsTid, cancel.dtAOpsTid, 20);
+    copy.byNetAdr = 12, copy.byBusAdr = 34, copy.byBlockNo = 2, copy.byAlarmNo = 7, copy.byAlarmStat = 0;
+    copy.byDeviceType = 32;
+    std::strcpy(copy.dtAKvitTid, "2026-12-01 10:30:00");
+    std::strcpy(copy.BrugInit, "OPR");
+    list.ApplyAcceptance(list.FindItemForCopy(copy), copy, false);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(list.GetItemFlags(i) & ITEM_CANCEL_ACCEPTED) << i;
+        EXPECT_EQ(list.CellText(list.items[i], 11), "OPR") << i;
+    }
+
+    CAlarmHistoryList active;
+    active.SetFilterSettings(true, false);
+    const ALARLIST late = Event(8, 1, "2026-12-01 11:00:00");
+    ASSERT_GE(active.AddAlarm(&late, nullptr, 1), 0);
+    const ALARLIST early = Event(8, 0, "2026-12-01 10:59:00");
+    EXPECT_FALSE(active.RemoveCancelledActive(early));  // ends an earlier activation
+    EXPECT_TRUE(active.RemoveCancelledActive(Event(8, 0, "2026-12-01 11:05:00")));
+    EXPECT_EQ(active.GetItemCount(), 0);
+}
+
 }  // namespace
