@@ -141,6 +141,7 @@ void CAlarmHistoryDlg::OnInit() {
         }
     }
     views.section = section;
+    views.singleUnit = mode == kUnitMode;
     InstallKeepOnTop(hwnd, section.c_str());
     MeasureLayout();
     WINDOWPLACEMENT wp{};
@@ -165,49 +166,11 @@ void CAlarmHistoryDlg::OnInit() {
 }
 
 void CAlarmHistoryDlg::MeasureLayout() {
-    RECT client{}, lr{};
-    GetClientRect(hwnd, &client);
-    HWND lw = GetDlgItem(hwnd, IDC_ALARMS);
-    GetWindowRect(lw, &lr);
-    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&lr), 2);
-    listBottomMargin = client.bottom - lr.bottom;
-    layout.clear();
-    auto add = [&](int id, bool right) {
-        RECT r{};
-        GetWindowRect(GetDlgItem(hwnd, id), &r);
-        MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
-        layout.push_back({id, right, right ? client.right - r.left : r.left, client.bottom - r.top});
-    };
-    for (int id : kLeftAnchored) add(id, false);
-    for (int id : kRightAnchored) add(id, true);
+    layout.Measure(hwnd, IDC_ALARMS, {std::begin(kLeftAnchored), std::end(kLeftAnchored)},
+                   {std::begin(kRightAnchored), std::end(kRightAnchored)});
 }
 
-void CAlarmHistoryDlg::OnSize() {
-    HWND lw = GetDlgItem(hwnd, IDC_ALARMS);
-    if (!lw) return;
-    RECT client{}, lr{};
-    GetClientRect(hwnd, &client);
-    GetWindowRect(lw, &lr);
-    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&lr), 2);
-    MoveWindow(lw, lr.left, lr.top, client.right - 2 * lr.left, client.bottom - listBottomMargin - lr.top, TRUE);
-    int widest = -1, widestLeft = client.right;
-    for (const Anchor& a : layout) {
-        HWND c = GetDlgItem(hwnd, a.id);
-        RECT r{};
-        GetWindowRect(c, &r);
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        const int x = a.right ? client.right - a.dx : a.dx;
-        MoveWindow(c, x, client.bottom - a.dy, w, h, TRUE);
-        if (a.right && IsWindowVisible(c) && a.dx > widest) widest = a.dx, widestLeft = x;
-    }
-    for (const Anchor& a : layout) {
-        if (a.right) continue;
-        HWND c = GetDlgItem(hwnd, a.id);
-        RECT r{};
-        GetWindowRect(c, &r);
-        ShowWindow(c, a.dx + (r.right - r.left) > widestLeft ? SW_HIDE : SW_SHOW);
-    }
-}
+void CAlarmHistoryDlg::OnSize() { layout.Apply(hwnd); }
 
 void CAlarmHistoryDlg::RefreshTitle() {
     std::string t = baseTitle;
@@ -501,14 +464,8 @@ INT_PTR CAlarmHistoryDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_NOTIFY: {
         const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        if (hdr->idFrom == IDC_ALARMS && hdr->code == NM_CUSTOMDRAW) {
-            auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
-            LRESULT r = CDRF_DODEFAULT;
-            if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) r = CDRF_NOTIFYITEMDRAW;
-            else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && !(cd->nmcd.uItemState & CDIS_SELECTED)) {
-                COLORREF c;
-                if (list.TextColour(static_cast<int>(cd->nmcd.dwItemSpec), &c)) cd->clrText = c;
-            }
+        LRESULT r = 0;
+        if (hdr->idFrom == IDC_ALARMS && list.OnNotify(hdr, &r)) {
             SetWindowLongPtr(hwnd, DWLP_MSGRESULT, r);
             return TRUE;
         }
@@ -537,8 +494,8 @@ INT_PTR CAlarmHistoryDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case IDC_ACCEPT: OnAccept(); break;
         case IDC_PRINT: PrintAlarmList(this); break;
         case IDC_VIEWS:
-            // The view options dialog is the filter's own window; on OK the
-            // list is read again.
+            // On OK the list is read again with the new criteria.
+            if (views.RunDialog(hwnd) != IDOK) return TRUE;
             MeasureLayout();
             list.DeleteAllItems();
             Queues().Clear();
@@ -563,16 +520,10 @@ INT_PTR CAlarmHistoryDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     case WM_SYSCOMMAND: return ToggleKeepOnTop(hwnd, wParam, section.c_str());
     case WM_SIZE:
-        if (GetDlgItem(hwnd, IDC_ALARMS) && !layout.empty()) OnSize();
+        if (GetDlgItem(hwnd, IDC_ALARMS) && !layout.anchors.empty()) OnSize();
         return FALSE;
     case WM_GETMINMAXINFO: {
-        if (layout.empty()) return FALSE;
-        auto* mmi = reinterpret_cast<MINMAXINFO*>(lParam);
-        int widest = 0;
-        for (const Anchor& a : layout)
-            if (a.right && IsWindowVisible(GetDlgItem(hwnd, a.id)) && a.dx > widest) widest = a.dx;
-        mmi->ptMinTrackSize.x = widest + 10;
-        mmi->ptMinTrackSize.y = 150;
+        if (!layout.MinTrackSize(hwnd, reinterpret_cast<MINMAXINFO*>(lParam))) return FALSE;
         return TRUE;
     }
     case WM_DRAWITEM: {

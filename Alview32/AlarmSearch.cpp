@@ -19,6 +19,23 @@ AlarmKey KeyOf(const ALARLIST& r) {
     return {r.saSysAdr_byNetAdr, r.saSysAdr_byBusAdr, r.byBlockType, r.byBlockNo, r.byAlarmNo, r.byDeviceType};
 }
 
+}  // namespace
+
+bool NeverCancelled(const ALARLIST& r) {
+    // Device type (0: any), block type, block number, first and last alarm number.
+    struct Entry {
+        int type, blockType, blockNo, firstAlarm, lastAlarm;
+    };
+    constexpr Entry kNoCancel[] = {{0, 1, 255, 0, 1}, {33, 255, 255, 1, 15}, {253, 0, 2, 255, 255}, {253, 0, 3, 255, 255}};
+    for (const Entry& e : kNoCancel)
+        if ((e.type == 0 || e.type == r.byDeviceType) && r.byBlockType == e.blockType && r.byBlockNo == e.blockNo &&
+            r.byAlarmNo >= e.firstAlarm && r.byAlarmNo <= e.lastAlarm)
+            return true;
+    return false;
+}
+
+namespace {
+
 bool FieldSet(const char* text) { return text[0] && std::strspn(text, "?* ") != std::strlen(text); }
 
 bool Any(const char* field) { return std::strcmp(field, "*") == 0; }
@@ -152,9 +169,16 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND counter) {
         bool hidden = false;
         const bool passes = Passes(k, row, &hidden);
         if (hidden) hiddenSkipped_ = true;
-        if (row.byAlarmStat != 0) {
+        if (ActiveSense(row) != 0) {
             if (!passes) {
                 leftOut_ = leftOut_ || !hidden;
+                continue;
+            }
+            // An alarm that never gets a cancel is ended as it comes, and
+            // so no active alarm.
+            if (NeverCancelled(row)) {
+                if (k.bActiveAlarms) leftOut_ = true;
+                else pairs.push_back({i, -1});
                 continue;
             }
             open[KeyOf(row)] = pairs.size();
@@ -192,13 +216,24 @@ bool CAlarmSearch::CheckRow(const LISTKRIT& k, const ALARLIST& row, ALARLIST* ac
     *cancel = ALARLIST{};
     // A list of active alarms takes no cancel event: the row is handed back
     // as it is, for the caller to remove what it ends.
-    if (!Passes(k, row, &hidden) || (k.bActiveAlarms && row.byAlarmStat == 0)) {
+    if (!Passes(k, row, &hidden) || (k.bActiveAlarms && ActiveSense(row) == 0)) {
         *active = row;
         return false;
     }
-    if (row.byAlarmStat != 0) *active = row;
+    if (ActiveSense(row) != 0) *active = row;
     else *cancel = row;
     return true;
+}
+
+int CAlarmSearch::ActiveSense(const ALARLIST& row) {
+    // The link messages of a unit report their good state with state 0.
+    if (row.byDeviceType == 254 || row.byDeviceType == 33 || row.byDeviceType == 0) {
+        char cut[23] = {};
+        std::memcpy(cut, row.szAlarmTxt, 22);
+        for (const char* c : {"Communication   ok   (", "Communication   error(", " Integrity scan alarm("})
+            if (std::strcmp(cut, c) == 0) return row.byAlarmStat == 0 ? 1 : 0;
+    }
+    return row.byAlarmStat;
 }
 
 bool CAlarmSearch::FetchRow(ALARLIST* row) {

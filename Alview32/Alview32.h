@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include "commctrl.h"
 
 #include <cstdint>
 #include <deque>
@@ -42,6 +43,7 @@
 #define IDD_VIEW_LISTS 133
 #define IDD_VIEW_SAVE 136
 #define IDD_EXPORTING 135
+#define IDD_VIEW_OPTIONS 131
 #define IDC_EXPORT_PATH 221
 #define IDC_EXPORT_SIZE 222
 #define IDC_EXPORT_KBYTES 101
@@ -103,6 +105,25 @@ std::string QuoteArgument(const std::string& argument);
 void InstallKeepOnTop(HWND window, const char* section);
 BOOL ToggleKeepOnTop(HWND window, WPARAM command, const char* section);
 
+// The layout of an alarm window: the list fills the width and the height
+// less its bottom margin; the controls below keep their distances from their
+// edge and from the bottom, and a left one that would run into the leftmost
+// right one is hidden. The window keeps the room of the right ones.
+struct AnchoredLayout {
+    struct Anchor {
+        int id;
+        bool right;
+        int dx, dy;
+    };
+    int listId = 0;
+    int listBottomMargin = 0;
+    std::vector<Anchor> anchors;
+    void Measure(HWND window, int list, const std::vector<int>& left, const std::vector<int>& right);
+    void Apply(HWND window) const;
+    // False before Measure.
+    bool MinTrackSize(HWND window, MINMAXINFO* mmi) const;
+};
+
 // ---- the list's item and flags ----
 enum : uint32_t {
     ITEM_ACTIVE = 0x01,
@@ -113,36 +134,70 @@ enum : uint32_t {
     ITEM_HIDDEN = 0x20,
 };
 
-// One alarm occurrence: its active and its cancel event.
+// One alarm occurrence: its active and its cancel event, and what the list
+// shows of them.
 struct AlarmListItem {
     ALARLIST active{};
     ALARLIST cancel{};
     uint32_t flags = 0;
-    char addressText[24] = {};  // P1.P2.P3:P4
+    char unitText[8] = {};      // "NNN:NNN" network and node
+    char addressText[24] = {};  // the point text, P1.P2.P3:P4
+    int32_t duration = -1;      // whole minutes, -1 for none
+    uint8_t state = 0;          // the display state
 };
+
+// "year.month.day hour:minute:second" of a DateTimeText (empty for an empty
+// one), and back: false for a text shorter than 19 characters (the target
+// stays as it was).
+std::string DisplayTime(const char* dateTimeText);
+bool DisplayTimeToDateTime(const char* display, char* dateTimeText);
+// Whole minutes from one DateTimeText to another; -1 when a time is empty or
+// outside the years the list accepts (active 1990-2038, cancel 1990-2037).
+int32_t DurationMinutes(const char* activeTime, const char* cancelTime);
+
+// The sort arrow of a report list's header: column `column` gets image 0
+// (up, ascending) or 1 (down, descending) on the right of its text when the
+// text leaves 40 pixels of the column free; every other of the first
+// `columns` items gets the plain text format.
+void ShowHeaderSortArrow(HWND list, HIMAGELIST arrows, int column, int direction, int columns);
+// The 16 x 16 masked up and down arrows (icons 140 and 139).
+HIMAGELIST CreateSortArrows();
+#define AV_SHOW_ARROW 0x8005
+#define IDI_ARROW_UP 140
+#define IDI_ARROW_DOWN 139
 
 class CAlarmHistoryDlg;
 
 // The list of an alarm list dialog: the items in display order on a report
-// list view (row i shows items[i]).
+// list view (row i shows items[i]); the cells are asked for on demand. The
+// history list has 16 columns, the current-alarm list 12.
 class CAlarmHistoryList {
 public:
+    CAlarmHistoryList();
+    ~CAlarmHistoryList();
+    CAlarmHistoryList(const CAlarmHistoryList&) = delete;
+    CAlarmHistoryList& operator=(const CAlarmHistoryList&) = delete;
+
     HWND window = nullptr;
     std::vector<AlarmListItem> items;
     bool currentMode = false;   // the unaccepted list
     bool activeOnly = false;
     bool unacceptedOnly = false;
-    int sortColumn = 0, sortDirection = 1;
+    bool smallScreen = false;
+    int sortColumn = 6, sortDirection = 0;  // 1 ascending, 0 descending
     int eventCount = 0;
+    HIMAGELIST arrows = nullptr;
     // While set (a reading), rows change only in `items`; Refill or Sort
     // draws them all once.
     bool bulk = false;
 
+    // Columns, saved widths, the arrow and the state colours.
     void Attach(HWND list);
     void SetListMode(bool current) { currentMode = current; }
     void SetFilterSettings(bool active, bool unaccepted) { activeOnly = active, unacceptedOnly = unaccepted; }
     void DeleteAllItems();
     int GetItemCount() const { return static_cast<int>(items.size()); }
+    int ColumnCount() const { return currentMode ? 12 : 16; }
     uint32_t GetItemFlags(int i) const { return i >= 0 && i < GetItemCount() ? items[i].flags : 0; }
     bool CopyItem(int i, AlarmListItem* out) const;
     // The copy record of the row's active (cancel false) or cancel event
@@ -161,11 +216,19 @@ public:
     // Key 0 of the row's active (cancel false) or cancel event; false when
     // the row does not hold that event.
     bool GetEventKey(int i, bool cancel, ALARLIST_KEY0* key) const;
-    void DeleteItem(int i);
+    bool DeleteItem(int i);
     void SetHidden(int i, bool hidden);
     bool RemoveCancelledActive(const ALARLIST& cancel);
+    // Sorts by the sort column and direction.
     void Sort();
-    void SetSort(int column, int direction) { sortColumn = column, sortDirection = direction; }
+    // A column outside 0-15 becomes 6, a direction other than 0/1 becomes 0.
+    void SetSort(int column, int direction);
+    void ShowSortArrow(int column, int direction);
+    // The text of the cell at a position of the list mode.
+    std::string CellText(const AlarmListItem& it, int position) const;
+    // The dialog hands the list's notifications here; true when handled
+    // (with the result in *result).
+    bool OnNotify(const NMHDR* hdr, LRESULT* result);
     // Redraws every row from the items, keeping the selection of items.
     void Refill();
     void RefreshRow(int i);
@@ -179,7 +242,11 @@ public:
     COLORREF stateColours[4] = {};
 
 private:
-    void RowTexts(const AlarmListItem& it, std::vector<std::string>& cols) const;
+    // The row of the column table at a position of the list mode (-1).
+    int RowAtPosition(int position) const;
+    void SaveWidths(HWND list);
+    static LRESULT CALLBACK ListProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam);
+    WNDPROC baseProc_ = nullptr;
 };
 
 // ---- the search (reads ALARLIST for a dialog) ----
@@ -196,7 +263,9 @@ public:
     bool FetchNext(ALARLIST* active, ALARLIST* cancel);
     // Tests a copied row against the filter and pairs it.
     bool CheckRow(const LISTKRIT& krit, const ALARLIST& row, ALARLIST* active, ALARLIST* cancel);
-    static int ActiveSense(const ALARLIST& row) { return row.byAlarmStat != 0 ? 1 : 0; }
+    // The display state: the stored state, turned over for the link texts
+    // of a unit ("Communication ok/error", "Integrity scan alarm").
+    static int ActiveSense(const ALARLIST& row);
     void StopSearch() { stopped_ = true; }
     int FoundCount() const { return found_; }
     bool RowsLeftOut() const { return leftOut_; }
@@ -219,11 +288,31 @@ private:
     LISTKRIT krit_{};
 };
 
+// Alarms that never get a cancel row (unit start-ups and the like).
+bool NeverCancelled(const ALARLIST& row);
+
 // ---- the view options (the filter of one dialog) ----
+// A period as two local-time second counts.
+struct AlarmPeriod {
+    int64_t from = 0, to = 0;
+};
+// The period of a type (0 hourly .. 5 total) in force at `now`.
+AlarmPeriod ComputePeriod(int type, int64_t now);
+// The next (direction 1) or previous (-1) period of a type.
+AlarmPeriod StepPeriod(int type, AlarmPeriod period, int direction);
+// The built-in criteria of the history and of the unaccepted list.
+LISTKRIT ViewOptionsDefault();
+LISTKRIT ReceiverViewDefault();
+
 class CAlarmViewOptions {
 public:
-    LISTKRIT krit{};
+    CAlarmViewOptions();
+    LISTKRIT krit{};       // the view in force
+    LISTKRIT loaded{};     // the saved view last loaded through "&Lists..."
+    AlarmPeriod period;    // the period in force
+    AlarmPeriod shown;     // the period the open dialog shows
     std::string section;
+    bool singleUnit = false;  // the owner shows one unit
     void ReadViewOptions(const char* sectionName);
     void WriteViewOptions();
     void SetUnitAddress(const char* address);
@@ -234,6 +323,29 @@ public:
     void GetSqlPeriod(std::string* from, std::string* to) const;
     // A saved view becomes the settings (its period to the minute) and is kept.
     void UseView(const LISTKRIT& view);
+    // The dialog ("Report Views"): IDOK when the user confirmed new criteria.
+    int RunDialog(HWND owner);
+
+    // The dialog's window while it is open, and its handling.
+    HWND hwnd = nullptr;
+    INT_PTR Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    void OnInit();
+    void FillControls(const LISTKRIT& k, bool withAddress);
+    void ShowPeriod(bool recompute);
+    void ApplyActiveRule();
+    bool CollectCriteria(LISTKRIT* out);
+    void OnView();
+    void OnLists();
+    void OnExport();
+    void KeepRecentText(int combo);
+    void SaveRecentTexts();
+    void SetCaption(const char* name);
+    int SelectedType() const;
+    std::string baseTitle_;
+    int16_t rememberedAccepted_ = 0, rememberedUnaccepted_ = 0;
+    std::string suppressedTexts_[3];
 };
 // The address filter set to every unit (domain, subnet, network and node "*").
 void AllUnits(LISTKRIT* krit);
@@ -316,13 +428,7 @@ public:
     CAlarmSearch search;
     CAlarmViewOptions views;
     HMODULE pictures = nullptr;
-    struct Anchor {
-        int id;
-        bool right;
-        int dx, dy;
-    };
-    std::vector<Anchor> layout;
-    int listBottomMargin = 0;
+    AnchoredLayout layout;
     bool destroying = false;
     bool inRead = false, deleteLater = false;
 
@@ -433,10 +539,14 @@ public:
     int sortColumn = 3, sortDirection = 0;  // 0 descending, 1 ascending
     bool loading = false, accepting = false, refreshNeeded = false, stop = false, selectionQueued = false;
     char pcAddress[8] = {};
+    AnchoredLayout layout;
+    HIMAGELIST arrows = nullptr;
     bool Create(HWND parent);
     static INT_PTR CALLBACK DlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT msg, WPARAM wParam, LPARAM lParam);
     HWND List() const { return GetDlgItem(hwnd, IDC_SYSTEM_LIST); }
+    // Column 0-4 (else 3), direction 0 descending or 1 ascending (else 0).
+    void SetSystemAlarmSort(int column, int direction);
     void LoadSystemAlarms();
     int AddSystemAlarmRow(const SYSTALAR& record, bool sort);
     void Sort();

@@ -182,3 +182,58 @@ BOOL ToggleKeepOnTop(HWND window, WPARAM command, const char* section) {
     SetWindowPos(window, on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     return TRUE;
 }
+
+void AnchoredLayout::Measure(HWND window, int list, const std::vector<int>& left, const std::vector<int>& right) {
+    RECT client{}, lr{};
+    GetClientRect(window, &client);
+    listId = list;
+    GetWindowRect(GetDlgItem(window, list), &lr);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&lr), 2);
+    listBottomMargin = client.bottom - lr.bottom;
+    anchors.clear();
+    auto add = [&](int id, bool isRight) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(window, id), &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        anchors.push_back({id, isRight, isRight ? client.right - r.left : r.left, client.bottom - r.top});
+    };
+    for (int id : left) add(id, false);
+    for (int id : right) add(id, true);
+}
+
+void AnchoredLayout::Apply(HWND window) const {
+    HWND lw = GetDlgItem(window, listId);
+    if (!lw || anchors.empty()) return;
+    RECT client{}, lr{};
+    GetClientRect(window, &client);
+    GetWindowRect(lw, &lr);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&lr), 2);
+    MoveWindow(lw, lr.left, lr.top, client.right - 2 * lr.left, client.bottom - listBottomMargin - lr.top, TRUE);
+    int widest = -1, widestLeft = client.right;
+    for (const Anchor& a : anchors) {
+        HWND c = GetDlgItem(window, a.id);
+        RECT r{};
+        GetWindowRect(c, &r);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        const int x = a.right ? client.right - a.dx : a.dx;
+        MoveWindow(c, x, client.bottom - a.dy, w, h, TRUE);
+        if (a.right && IsWindowVisible(c) && a.dx > widest) widest = a.dx, widestLeft = x;
+    }
+    for (const Anchor& a : anchors) {
+        if (a.right) continue;
+        HWND c = GetDlgItem(window, a.id);
+        RECT r{};
+        GetWindowRect(c, &r);
+        ShowWindow(c, a.dx + (r.right - r.left) > widestLeft ? SW_HIDE : SW_SHOW);
+    }
+}
+
+bool AnchoredLayout::MinTrackSize(HWND window, MINMAXINFO* mmi) const {
+    if (anchors.empty()) return false;
+    int widest = 0;
+    for (const Anchor& a : anchors)
+        if (a.right && IsWindowVisible(GetDlgItem(window, a.id)) && a.dx > widest) widest = a.dx;
+    mmi->ptMinTrackSize.x = widest + 10;
+    mmi->ptMinTrackSize.y = 150;
+    return true;
+}

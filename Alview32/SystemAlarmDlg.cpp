@@ -36,6 +36,31 @@ constexpr Column kColumns[] = {
     {219, "Alarm Text", 300, 1},
 };
 
+// The header's width ends come to the list: it asks its dialog to draw the
+// sort arrow again.
+WNDPROC g_listProc = nullptr;
+LRESULT CALLBACK SystemListProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NOTIFY) {
+        const UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+        if (code == HDN_ENDTRACKA || code == HDN_ENDTRACKW || code == HDN_DIVIDERDBLCLICKA ||
+            code == HDN_DIVIDERDBLCLICKW)
+            PostMessage(GetParent(w), AV_SHOW_ARROW, 0, 0);
+    }
+    return CallWindowProc(g_listProc, w, msg, wParam, lParam);
+}
+
+// "5 w0 .. w4": exactly six numbers, the first 5.
+bool ReadSystemWidths(int widths[5]) {
+    char text[128] = {};
+    GetPrivateProfileString("ColumnWidth", "SysAlarm", "", text, sizeof text, AlviewIni().c_str());
+    int n[7] = {};
+    char extra = 0;
+    if (std::sscanf(text, "%d %d %d %d %d %d %c", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &extra) != 6 || n[0] != 5)
+        return false;
+    for (int c = 0; c < 5; ++c) widths[c] = n[c + 1];
+    return true;
+}
+
 std::string Cell(const SystemAlarmRow& r, int column) {
     switch (column) {
     case 0: return r.pcAddress;
@@ -182,6 +207,13 @@ void CSystemAlarmDlg::Refill() {
     }
 }
 
+void CSystemAlarmDlg::SetSystemAlarmSort(int column, int direction) {
+    sortColumn = column >= 0 && column <= 4 ? column : 3;
+    sortDirection = direction == 1 ? 1 : 0;
+    Sort();
+    ShowHeaderSortArrow(List(), arrows, sortColumn, sortDirection, 5);
+}
+
 void CSystemAlarmDlg::Sort() {
     std::stable_sort(rows.begin(), rows.end(), [this](const SystemAlarmRow& a, const SystemAlarmRow& b) {
         const int c = strcasecmp(Cell(a, sortColumn).c_str(), Cell(b, sortColumn).c_str());
@@ -284,13 +316,18 @@ INT_PTR CSystemAlarmDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         GetPrivateProfileString("PC", "PCSysAdr", "255:124", pcAddress, sizeof pcAddress,
                                 GetINIFullPath("MLNK.INI"));
         SendMessage(List(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+        arrows = CreateSortArrows();
+        int widths[5];
+        for (int c = 0; c < 5; ++c) widths[c] = kColumns[c].width;
+        int saved[5];
+        if (ReadSystemWidths(saved)) std::copy(saved, saved + 5, widths);
         for (int c = 0; c < 5; ++c) {
             std::string head = AlviewText(kColumns[c].text);
             if (head.empty()) head = kColumns[c].heading;
             LVCOLUMN col{};
             col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
             col.fmt = LVCFMT_LEFT;
-            col.cx = kColumns[c].width;
+            col.cx = widths[c];
             col.pszText = head.data();
             SendMessage(List(), LVM_INSERTCOLUMN, c, reinterpret_cast<LPARAM>(&col));
         }
@@ -303,6 +340,11 @@ INT_PTR CSystemAlarmDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
                 sortDirection = direction == 1 ? 1 : 0;
             }
         }
+        ShowHeaderSortArrow(List(), arrows, sortColumn, sortDirection, 5);
+        g_listProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemListProc)));
+        layout.Measure(hwnd, IDC_SYSTEM_LIST, {kStatusCaption, kStatusValue}, {IDC_ACCEPT, IDCANCEL});
+        layout.Apply(hwnd);
         ShowWindow(hwnd, SW_SHOW);
         SendMessage(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(hwnd), MAKELONG(0, SVC_ALARMRECV_VIEW));
         if (receiver)
@@ -345,12 +387,18 @@ INT_PTR CSystemAlarmDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             PostMessage(hwnd, kMsgCheckSelection, 0, 0);
         } else if (n->code == LVN_COLUMNCLICK) {
             const int c = reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem;
-            sortDirection = c == sortColumn ? !sortDirection : kColumns[c].direction;
-            sortColumn = c;
-            Sort();
+            if (c >= 0 && c < 5) SetSystemAlarmSort(c, c == sortColumn ? !sortDirection : kColumns[c].direction);
         }
         return TRUE;
     }
+    case AV_SHOW_ARROW:
+        ShowHeaderSortArrow(List(), arrows, sortColumn, sortDirection, 5);
+        return TRUE;
+    case WM_SIZE:
+        layout.Apply(hwnd);
+        return TRUE;
+    case WM_GETMINMAXINFO:
+        return layout.MinTrackSize(hwnd, reinterpret_cast<MINMAXINFO*>(lParam)) ? TRUE : FALSE;
     case WM_SYSCOMMAND: return ToggleKeepOnTop(hwnd, wParam, "SystemAlarm");
     case kMsgCheckSelection:
         selectionQueued = false;
@@ -379,11 +427,18 @@ INT_PTR CSystemAlarmDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         WINDOWPLACEMENT wp{};
         wp.length = sizeof wp;
         if (GetWindowPlacement(hwnd, &wp)) SaveWindowState("SystemAlarm", &wp, sortColumn, sortDirection);
+        {
+            std::string widths = "5";
+            for (int c = 0; c < 5; ++c) widths += " " + std::to_string(SendMessage(List(), LVM_GETCOLUMNWIDTH, c, 0));
+            WritePrivateProfileString("ColumnWidth", "SysAlarm", widths.c_str(), AlviewIni().c_str());
+            SetWindowLongPtr(List(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
+        }
         DialogClosed(this);
         return TRUE;
     }
     case WM_NCDESTROY:
         SetWindowLongPtr(hwnd, DWLP_USER, 0);
+        if (arrows) ImageList_Destroy(arrows);
         delete this;
         return TRUE;
     default: return FALSE;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <zrplatform/msgbox.h>
+#include <zrplatform/dialog_driver.h>
 
 #include "Alview32.h"
 #include "GlobalStruct.h"
@@ -123,6 +124,9 @@ protected:
             << "[Install]\r\nDefaultDir=\r\n[Language]\r\nCurrentLanguage=English\r\n[Systeminfo]\r\nZRServerMode=0\r\n";
         std::ofstream(session().root() + "/config/WIN.INI", std::ios::binary)
             << "[windows]\r\ndevice=Office Laser,winspool,LPT1:\r\n[Devices]\r\nOffice Laser=winspool,LPT1:\r\n";
+        // The lists show every alarm of the tables ("Total") unless a test says otherwise.
+        for (const char* section : {"Krit", "KritAlarmService"})
+            WritePrivateProfileString(section, "PeriodType", "5", AlviewIni().c_str());
         ASSERT_EQ(zrtest::StartStructureServer(), 0);
         for (const char* t : {"ALARLIST", "SYSTALAR", "ZRTBRUG", "ZRTAPPL", "LISTKRIT"})
             ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
@@ -165,6 +169,12 @@ protected:
         char t[32] = {};
         GetDlgItemText(d->hwnd, IDCANCEL, t, sizeof t);
         return std::string(t) == "Cancel";
+    }
+    // "&Views..." confirmed unchanged: the list is read again.
+    static void ConfirmViews(CAlarmHistoryDlg* h) {
+        zrm::driver::OnDialog options(IDD_VIEW_OPTIONS,
+                                      [](const zrm::driver::OpenedDialog& d) { zrm::driver::click(d.dialog, IDOK); });
+        SendMessage(h->hwnd, WM_COMMAND, IDC_VIEWS, 0);
     }
     void SignOn(const char* initials = "OPR") {
         ZRTBRUG u{};

@@ -134,10 +134,10 @@ TEST_F(Accepting, PrintoutAsPdf) {
     EXPECT_NE(head.find("Page 1"), std::string::npos);
     EXPECT_EQ(job.pages[1][0].substr(0, 24), "Alarm Report printed by ");
     EXPECT_NE(job.pages[1][0].find("Page 2"), std::string::npos);
-    EXPECT_EQ(job.pages[0][1], "Total  :  -> ");
+    EXPECT_EQ(job.pages[0][1], "Total  : 1990.01.01 -> 2038.01.01");
     // (The spool record keeps the text lines; empty lines leave no entry.)
     // The newest alarm (199, without a cancel event): its alarm and active lines.
-    EXPECT_EQ(job.pages[0][2].substr(0, 15), "00.000.012:0034");
+    EXPECT_EQ(job.pages[0][2].substr(0, 15), "00.000.012:_034");
     EXPECT_NE(job.pages[0][2].find("High temperature, Cold room 3"), std::string::npos);
     EXPECT_EQ(job.pages[0][3].substr(0, 36), "    " + avtest::At(398) + "  ACTIVE     ");
     EXPECT_NE(job.pages[0][3].find("Accepted    2026-12-02 08:00:00 (OPR)"), std::string::npos);

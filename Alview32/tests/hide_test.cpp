@@ -51,7 +51,7 @@ TEST_F(Hiding, SelectedRowsLeaveTheListAndAreLogged) {
     EXPECT_EQ(events[0][1], "OPR");
     EXPECT_EQ(events[0][2].rfind("Hiding alarms\n012:034 2.", 0), 0u) << events[0][2];
     EXPECT_NE(events[0][2].find("High temperature"), std::string::npos);
-    SendMessage(h->hwnd, WM_COMMAND, IDC_VIEWS, 0);  // read again
+    ConfirmViews(h);  // read again
     avtest::Serve(50);
     ASSERT_TRUE(Read(&Av().historyDlg));
     EXPECT_EQ(h->list.GetItemCount(), 2);
@@ -63,7 +63,7 @@ TEST_F(Hiding, SelectedRowsLeaveTheListAndAreLogged) {
 TEST_F(Hiding, MarksInAViewThatShowsThemAndRowsWithBothEvents) {
     AddAlarms(4, 3);  // occurrences 0 and 3 with their cancel: rows of both events
     SignOnWithRight(true);
-    WritePrivateProfileString("Krit", "ShowHidden", "1", AlviewIni().c_str());
+    WritePrivateProfileString("Krit", "SuppressedAlarms", "1", AlviewIni().c_str());
     CAlarmHistoryDlg* h = Open();
     ASSERT_EQ(h->list.GetItemCount(), 4);
     auto both = [&](int i) {

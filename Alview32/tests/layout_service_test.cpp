@@ -116,7 +116,7 @@ TEST_F(Dialog, RowsInTheirStateColoursAsPng) {
         "(1, 1, 4, 1, '2026-12-24 10:03:00', 'DOOR OPEN ALARM', 0, 32),"
         "(1, 1, 4, 0, '2026-12-24 10:04:00', 'DOOR OPEN ALARM', 0, 32),"           // both events: black
         "(1, 1, 5, 1, '2026-12-24 10:05:00', 'HIDDEN STATE CHANGE', 1, 32)"));     // hidden: grey
-    WritePrivateProfileString("Krit", "ShowHidden", "1", AlviewIni().c_str());
+    WritePrivateProfileString("Krit", "SuppressedAlarms", "1", AlviewIni().c_str());
     Start("ALARMLIST");
     ASSERT_TRUE(Read(&Av().historyDlg));
     CAlarmHistoryDlg* h = History();

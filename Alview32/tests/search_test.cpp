@@ -87,4 +87,30 @@ TEST_F(Search, EachFilterAndThePeriod) {
     }
 }
 
+// Alarms that never get a cancel: a later state-0 row of them is not their
+// cancel, and they are never active alarms.
+TEST_F(Search, AlarmsThatNeverGetACancel) {
+    struct Case {
+        int type, blockType, blockNo, alarmNo;
+        bool never;
+    };
+    for (const Case& c : {Case{32, 1, 255, 0, true}, Case{32, 1, 255, 2, false}, Case{33, 255, 255, 15, true},
+                          Case{34, 255, 255, 15, false}, Case{253, 0, 3, 255, true}, Case{253, 0, 4, 255, false}}) {
+        ALARLIST r{};
+        r.byDeviceType = static_cast<uint8_t>(c.type);
+        r.byBlockType = static_cast<uint8_t>(c.blockType);
+        r.byBlockNo = static_cast<uint8_t>(c.blockNo);
+        r.byAlarmNo = static_cast<uint8_t>(c.alarmNo);
+        EXPECT_EQ(NeverCancelled(r), c.never) << c.type << "/" << c.blockNo << "/" << c.alarmNo;
+    }
+    ASSERT_TRUE(db().exec("INSERT INTO ALARLIST (saSysAdr_byNetAdr, saSysAdr_byBusAdr, byBlockType, byBlockNo, "
+                          "byAlarmNo, byAlarmStat, dtAOpsTid, byDeviceType) VALUES "
+                          "(12,34,1,255,0,1,'2026-12-03 08:00:00',32), (12,34,1,255,0,0,'2026-12-03 09:00:00',32)"))
+        << db().error();
+    LISTKRIT k = All();
+    EXPECT_EQ(Run(k), (std::vector<std::string>{"0/c", "0/a", "3/ac", "2/a", "1/ac"}));
+    k.bActiveAlarms = 1;
+    EXPECT_EQ(Run(k), std::vector<std::string>{"2/a"});
+}
+
 }  // namespace

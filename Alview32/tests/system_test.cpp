@@ -17,7 +17,7 @@ protected:
         std::memcpy(s.dtAOpsTid + 5, "12", 2);
         std::memcpy(s.dtAOpsTid + 8, "01", 2);
         std::memcpy(s.dtAOpsTid + 11, "10", 2);
-        std::snprintf(s.dtAOpsTid + 14, 3, "%02d", second / 60);
+        std::snprintf(s.dtAOpsTid + 14, 3, "%02d", (second / 60) % 60);
         std::snprintf(s.dtAOpsTid + 17, 3, "%02d", second % 60);
         std::memcpy(s.szEventNo, "07", 2);
         std::snprintf(s.szEventTxt, sizeof s.szEventTxt, "%s", text);
@@ -132,4 +132,56 @@ TEST_F(SystemAlarms, AcceptedOneByOne) {
     EXPECT_EQ(d->rows.size(), 2u);
 }
 
+}  // namespace
+
+namespace {
+// Saved widths (a text that is not "5" and five widths is ignored), the sort
+// arrow on the heading clicked, and the anchored layout with its least size.
+TEST_F(SystemAlarms, WidthsArrowAndLayout) {
+    Store(3);
+    const std::string ini = AlviewIni();
+    WritePrivateProfileString("ColumnWidth", "SysAlarm", "5 10 20 30 40", ini.c_str());
+    CSystemAlarmDlg* d = Open();
+    ASSERT_NE(d, nullptr);
+    auto width = [&](int c) { return static_cast<int>(SendMessage(d->List(), LVM_GETCOLUMNWIDTH, c, 0)); };
+    EXPECT_EQ(width(0), 47);
+    EXPECT_EQ(width(4), 300);
+    HWND header = reinterpret_cast<HWND>(SendMessage(d->List(), LVM_GETHEADER, 0, 0));
+    auto arrow = [&](int c) {
+        HDITEM hd{};
+        hd.mask = HDI_FORMAT | HDI_IMAGE;
+        SendMessage(header, HDM_GETITEM, c, reinterpret_cast<LPARAM>(&hd));
+        return (hd.fmt & HDF_IMAGE) ? hd.iImage : -1;
+    };
+    EXPECT_EQ(arrow(3), 1);  // "Active at", descending
+    zrm::driver::click_column(d->List(), 4);
+    EXPECT_EQ(arrow(4), 0);
+    EXPECT_EQ(arrow(3), -1);
+    EXPECT_EQ(Cell(d, 0, 4), "Line 0 lost");
+
+    // Wider: Close keeps its distance from the right edge; the least size holds.
+    auto fromRight = [&] {
+        RECT r{}, client{};
+        GetWindowRect(GetDlgItem(d->hwnd, IDCANCEL), &r);
+        MapWindowPoints(nullptr, d->hwnd, reinterpret_cast<POINT*>(&r), 2);
+        GetClientRect(d->hwnd, &client);
+        return client.right - r.left;
+    };
+    const int distance = fromRight();
+    RECT w{};
+    GetWindowRect(d->hwnd, &w);
+    SetWindowPos(d->hwnd, nullptr, 0, 0, (w.right - w.left) + 200, (w.bottom - w.top) + 50, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(fromRight(), distance);
+    MINMAXINFO mmi{};
+    SendMessage(d->hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    EXPECT_EQ(mmi.ptMinTrackSize.y, 150);
+    EXPECT_GT(mmi.ptMinTrackSize.x, 10);
+
+    zrm::driver::drag_divider(d->List(), 1, 64);
+    SendMessage(d->hwnd, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitFor([] { return Av().systemDlg == nullptr; }));
+    char text[64] = {};
+    GetPrivateProfileString("ColumnWidth", "SysAlarm", "", text, sizeof text, ini.c_str());
+    EXPECT_STREQ(text, "5 47 64 120 115 300");
+}
 }  // namespace

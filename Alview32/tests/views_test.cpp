@@ -88,7 +88,7 @@ TEST_F(Views, SavedChosenAndUsedAgain) {
 
     // Used again: the list shows the alarms still active.
     h->views.UseView(chosen);
-    SendMessage(h->hwnd, WM_COMMAND, IDC_VIEWS, 0);
+    ConfirmViews(h);
     avtest::Serve(50);
     ASSERT_TRUE(Read(&Av().historyDlg));
     EXPECT_EQ(h->list.GetItemCount(), 2);

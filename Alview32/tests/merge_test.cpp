@@ -1,0 +1,140 @@
+// Rows of the alarm table merged into the list: the cancel found in the
+// table, id codes with quotes, unaccepted lists, duplicates, the system
+// manager's cancel and the same-second rule of active-only lists.
+#include <cstring>
+#include <string>
+
+#include "AlarmRows.h"
+#include "AlviewFixture.h"
+
+namespace {
+
+using avtest::Alview;
+
+using avtest::Event;
+
+class Merging : public Alview {
+protected:
+    void SetUp() override {
+        Alview::SetUp();
+        ASSERT_EQ(DbOpenC("ALARLIST", 0), 0);
+    }
+    void Store(const ALARLIST& r) {
+        ALARLIST copy = r;
+        ASSERT_EQ(DbInsertC("ALARLIST", 0, &copy, sizeof copy), 0);
+    }
+    // The row as the table gives it back (its texts in the stored form).
+    ALARLIST Read(int alarmNo, int stat) {
+        DbExRequest req{};
+        req.iSqlMode = AlarListExTail;
+        std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "WHERE byAlarmNo = %d AND byAlarmStat = %d", alarmNo, stat);
+        ALARLIST row{};
+        EXPECT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, &row, sizeof row, 9, 0, &req), 0);
+        return row;
+    }
+    CAlarmHistoryList list;
+};
+
+TEST_F(Merging, TheCancelIsLookedUpInTheTable) {
+    // An id code with a quote: stored as O`Hare, shown so, and its cancel found.
+    Store(Event(1, 1, "2026-12-01 10:00:00", 32, "O'Hare"));
+    Store(Event(1, 0, "2026-12-03 08:30:00", 32, "O'Hare"));
+    // Another unit's cancel of the same alarm number is no cancel of it.
+    ALARLIST other = Event(2, 0, "2026-12-01 11:00:00");
+    other.saSysAdr_byBusAdr = 35;
+    Store(Event(2, 1, "2026-12-01 10:30:00"));
+    Store(other);
+    const ALARLIST a1 = Event(1, 1, "2026-12-01 10:00:00", 32, "O'Hare");
+    ASSERT_EQ(list.AddAlarm(&a1, nullptr, 1), 0);
+    const ALARLIST a2 = Event(2, 1, "2026-12-01 10:30:00");
+    ASSERT_EQ(list.AddAlarm(&a2, nullptr, 1), 1);
+    EXPECT_EQ(list.CellText(list.items[0], 1), "O`Hare");
+    EXPECT_EQ(list.CellText(list.items[0], 9), "2026.12.03 08:30:00");
+    EXPECT_EQ(list.CellText(list.items[0], 12), "46:30");
+    EXPECT_EQ(list.CellText(list.items[1], 9), "");
+    EXPECT_EQ(list.eventCount, 3);
+
+    // The same cancel offered alone afterwards adds nothing.
+    const ALARLIST c1 = Read(1, 0);
+    EXPECT_EQ(list.AddAlarm(nullptr, &c1, 1), 0);
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.eventCount, 3);
+}
+
+TEST_F(Merging, UnacceptedListsAndTheSystemManager) {
+    ALARLIST accepted = Event(3, 0, "2026-12-01 12:00:00");
+    std::strcpy(accepted.dtAKvitTid, "2026-12-01 12:05:00");
+    std::strcpy(accepted.BrugInit, "OPR");
+    Store(Event(3, 1, "2026-12-01 11:00:00"));
+    Store(accepted);
+    list.SetFilterSettings(false, true);
+    const ALARLIST a3 = Event(3, 1, "2026-12-01 11:00:00");
+    ASSERT_GE(list.AddAlarm(&a3, nullptr, 1), 0);
+    EXPECT_FALSE(list.GetItemFlags(0) & ITEM_CANCELLED);  // an accepted cancel is not used
+
+    // A system manager's alarm: its cancel has the same key text.
+    list.SetFilterSettings(false, false);
+    ALARLIST sm = Event(4, 1, "2026-12-01 09:58:30", 37);
+    std::strcpy(sm.szFill, "key-7");
+    ALARLIST smCancel = Event(4, 0, "2026-12-01 10:00:00", 37);
+    std::strcpy(smCancel.szFill, "key-8");
+    Store(smCancel);  // another key: not its cancel
+    std::strcpy(smCancel.szFill, "key-7");
+    std::strcpy(smCancel.dtAOpsTid, "2026-12-01 10:00:00");
+    std::strcpy(smCancel.Value, "7.5");
+    smCancel.byAlarmNo = 4;
+    Store(smCancel);
+    const int i = list.AddAlarm(&sm, nullptr, 1);
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(list.CellText(list.items[i], 12), "0:01");
+}
+
+TEST_F(Merging, ActiveOnlyListsSkipWhatEndedInTheSameSecond) {
+    Store(Event(5, 1, "2026-12-01 10:00:00", 35));
+    Store(Event(5, 0, "2026-12-01 10:00:00", 35));
+    list.SetFilterSettings(true, false);
+    const ALARLIST a = Event(5, 1, "2026-12-01 10:00:00", 35);
+    EXPECT_EQ(list.AddAlarm(&a, nullptr, 1), 0);  // left out, and the reading goes on
+    EXPECT_EQ(list.GetItemCount(), 0);
+    const ALARLIST later = Event(6, 1, "2026-12-01 10:00:00", 35);
+    EXPECT_EQ(list.AddAlarm(&later, nullptr, 1), 0);  // no cancel: the first row
+    EXPECT_EQ(list.GetItemCount(), 1);
+}
+
+// Two activations shown open: a new cancel closes both; a cancel that one
+// row shows beside another is accepted in both; an active-only list drops
+// only what the cancel ends.
+TEST_F(Merging, NewCancelsAndAcceptancesReachEveryRowTheyConcern) {
+    const ALARLIST first = Event(7, 1, "2026-12-01 10:00:00"), second = Event(7, 1, "2026-12-01 10:10:00");
+    ASSERT_GE(list.AddAlarm(&first, nullptr, 1), 0);
+    ASSERT_GE(list.AddAlarm(&second, nullptr, 1), 0);
+    const ALARLIST cancel = Event(7, 0, "2026-12-01 10:20:00");
+    list.ApplyCancel(cancel);
+    EXPECT_EQ(list.CellText(list.items[0], 9), "2026.12.01 10:20:00");
+    EXPECT_EQ(list.CellText(list.items[1], 9), "2026.12.01 10:20:00");
+    EXPECT_EQ(list.eventCount, 4);
+
+    alrecv::AlarmCopy copy{};
+    copy.APrio = cancel.APrio;
+    std::memcpy(copy.dtAOpsTid, cancel.dtAOpsTid, 20);
+    copy.byNetAdr = 12, copy.byBusAdr = 34, copy.byBlockNo = 2, copy.byAlarmNo = 7, copy.byAlarmStat = 0;
+    copy.byDeviceType = 32;
+    std::strcpy(copy.dtAKvitTid, "2026-12-01 10:30:00");
+    std::strcpy(copy.BrugInit, "OPR");
+    list.ApplyAcceptance(list.FindItemForCopy(copy), copy, false);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(list.GetItemFlags(i) & ITEM_CANCEL_ACCEPTED) << i;
+        EXPECT_EQ(list.CellText(list.items[i], 11), "OPR") << i;
+    }
+
+    CAlarmHistoryList active;
+    active.SetFilterSettings(true, false);
+    const ALARLIST late = Event(8, 1, "2026-12-01 11:00:00");
+    ASSERT_GE(active.AddAlarm(&late, nullptr, 1), 0);
+    const ALARLIST early = Event(8, 0, "2026-12-01 10:59:00");
+    EXPECT_FALSE(active.RemoveCancelledActive(early));  // ends an earlier activation
+    EXPECT_TRUE(active.RemoveCancelledActive(Event(8, 0, "2026-12-01 11:05:00")));
+    EXPECT_EQ(active.GetItemCount(), 0);
+}
+
+}  // namespace
