@@ -1,0 +1,320 @@
+// The migration run against the legacy record server's stand-in (server mode
+// 1) and the real MariaDB server: old record files made from fixtures,
+// migrated, and read back through the table classes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BRUGER.h"
+#include "ConvertRun.h"
+#include "DELAYLST.h"
+#include "EVENTLOG.h"
+#include "NETCNF.h"
+#include "ZR2LOG.h"
+#include "ZRLOG.h"
+#include "ZRTAPPL.h"
+#include "TableList.h"
+#include "ServerModes.h"
+#include "ZR32.h"
+#include "zrplatform/automation.h"
+#include "zrplatform/profile.h"
+#include "zrtest/db_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put(Bytes& r, size_t off, const std::string& text) { std::memcpy(&r[off], text.data(), text.size()); }
+template <class T>
+void Set(Bytes& r, size_t off, T v) {
+    std::memcpy(&r[off], &v, sizeof v);
+}
+// A date-time text of the suite.
+void When(Bytes& r, size_t off, const char* y, const char* mo, const char* d, const char* h, const char* mi,
+          const char* s) {
+    const char* p[6] = {y, mo, d, h, mi, s};
+    const size_t at[6] = {0, 5, 8, 11, 14, 17};
+    for (int i = 0; i < 6; ++i) std::memcpy(&r[off + at[i]], p[i], std::strlen(p[i]));
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class Convert : public zrtest::SchemaTest {
+protected:
+    void SetUp() override {
+        SchemaTest::SetUp();
+        zrm::automation::Server::Register({"ZRServer.data.1"}, std::string(ZRM_TEST_BIN_DIR) + "/ZRSERV");
+        std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n";
+        ASSERT_EQ(ZRServerInitCEx(1), 0);
+        work = session().session_dir() + "/work";
+        std::filesystem::create_directories(work);
+        ASSERT_EQ(::chdir(work.c_str()), 0);
+    }
+    void TearDown() override {
+        ZRServerUnInitCEx(1);
+        SchemaTest::TearDown();
+    }
+    // An old record file of the legacy record server.
+    void OldFile(const std::string& type, const std::vector<Bytes>& records) {
+        ASSERT_EQ(zr32::RegOpen(type.c_str(), 0, 7, 1), 0);
+        for (Bytes r : records)
+            ASSERT_EQ(zr32::RegInsert(type.substr(0, 8).c_str(), 0, r.data(), static_cast<short>(r.size()), 7, 1), 0) << type;
+        ASSERT_EQ(zr32::RegClose(type.substr(0, 8).c_str(), 7, 1), 0);
+    }
+    void List(const std::string& names) { std::ofstream(work + "/DB_Migration.txt") << names; }
+    std::vector<std::vector<std::string>> Rows(const std::string& sql) { return db().rows(sql); }
+    std::string Mode() {
+        char t[8] = {};
+        GetPrivateProfileString("Systeminfo", "ZRServerMode", "(none)", t, sizeof t, program_file("TESK.INI").c_str());
+        return t;
+    }
+    std::string work;
+};
+
+}  // namespace
+
+TEST_F(Convert, ResultLinesOfTheStatuses) {
+    using zrmconvert::ConvertRun;
+    struct Case {
+        std::string name;
+        int status;
+        std::string failed, want;
+    } cases[] = {
+        // The text of the status padded to 40 columns; a name of 19 characters gets 6 blanks.
+        {"eventlog", 0, "", "eventlog                 \t Success  " + std::string(29, ' ')},
+        {"abcdefghijklmnopqrs", 4, "", "abcdefghijklmnopqrs      \t Failed\t (No such file found)" + std::string(10, ' ')},
+        {"zrlog", 2, "", "zrlog                    \t Success  (With no data migrated)" + std::string(6, ' ')},
+        {"zrlog", 112, "005:125", "zrlog                    \t\t Error in migrating 005:125" + std::string(40, ' ')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ConvertRun::ResultLine(c.name, c.status, c.failed), c.want) << c.name;
+}
+
+namespace {
+
+Bytes Event(const char* year, const std::string& text) {
+    Bytes r(340, 0);
+    r[0] = 3;
+    When(r, 1, year, "05", "06", "10", "20", "30");
+    Put(r, 21, text);
+    Put(r, 322, "JD");
+    return r;
+}
+
+Bytes Delay(const char* net, uint8_t minutes) {
+    Bytes r(5, 0);
+    Put(r, 0, net);
+    r[4] = minutes;
+    return r;
+}
+
+Bytes Unit(const char* adr, const std::string& name) {
+    Bytes r(119, 0);
+    Put(r, 0, adr);
+    Put(r, 8, name);
+    Put(r, 25, "ZRC'12 3.4");
+    Put(r, 39, "DES1");
+    Set<int16_t>(r, 53, -7);
+    r[55] = 9;
+    Set<uint16_t>(r, 56, 65535);
+    return r;
+}
+
+Bytes Appl(const char* name, uint16_t hwnd) {
+    Bytes r(113, 0);
+    Put(r, 0, name);
+    Set<uint16_t>(r, 9, hwnd);
+    Set<int16_t>(r, 11, 1);
+    Put(r, 13, "Title \\ of " + std::string(name));
+    return r;
+}
+
+Bytes User(const char* init, const char* password) {
+    Bytes r(256, 0);
+    Put(r, 0, "Jane Doe");
+    Put(r, 21, init);
+    Put(r, 30, password);
+    for (int i = 0; i < 90; ++i) Set<int16_t>(r, 37 + 2 * i, static_cast<int16_t>(i % 3));
+    Set<int16_t>(r, 217, 4);
+    Set<int16_t>(r, 219, 2);
+    return r;
+}
+
+// A first-generation log row: head (kind 0), parameter line (1) or data row (2).
+// The old file's key 0 is the first 20 bytes: rows of one log differ in their controller address.
+Bytes Gen1(const char* adr, uint16_t logNo, int kind, int32_t start = 0, const char* zrc = "001:002") {
+    Bytes r(440, 0);
+    r[0] = kind == 0 ? 0 : 1;
+    Put(r, 1, adr);
+    Set<uint16_t>(r, 9, logNo);
+    Put(r, 11, zrc);
+    Set<int16_t>(r, 19, 2);
+    r[25] = 1;
+    Set<int32_t>(r, 26, kind == 2 ? start : 0);
+    if (kind == 0) Put(r, 34, "GW'1"), Put(r, 51, "CTRL"), Put(r, 68, "Log name");
+    if (kind == 1) r[34] = 12, Put(r, 35, "Temp"), Put(r, 67, "Temp def");
+    if (kind == 2) {
+        r[34] = 99;
+        Set<uint16_t>(r, 35, 300);
+        for (int i = 0; i < 100; ++i) Set<float>(r, 37 + 4 * i, i == 7 ? -1.5f : 0.25f * i);
+        std::memset(&r[37 + 4 * 50], 0xFF, 4);  // a gap
+        r[437] = 1;
+    }
+    return r;
+}
+
+Bytes Gen2(uint32_t virt, uint16_t grp, int kind, int32_t start = 0) {
+    Bytes r(440, 0);
+    r[0] = kind == 0 ? 0 : 1;
+    Set<uint32_t>(r, 1, virt);
+    Set<uint16_t>(r, 7, grp);
+    Set<uint16_t>(r, 9, 3);
+    r[17] = 2;
+    Set<int32_t>(r, 18, kind == 2 ? start : 0);
+    auto wide = [&](size_t off, const std::string& t) {
+        for (size_t i = 0; i < t.size(); ++i) Set<uint16_t>(r, off + 2 * i, static_cast<uint8_t>(t[i]));
+    };
+    if (kind == 0) wide(30, "Site"), wide(96, "Dev'ice"), wide(130, "Group");
+    if (kind == 1) r[30] = 12, wide(31, "Probe"), wide(97, "Probe def");
+    if (kind == 2) {
+        r[30] = 10;
+        Set<int32_t>(r, 31, 600);
+        for (int i = 0; i < 100; ++i) Set<float>(r, 35 + 4 * i, 1.0f + i);
+        r[435] = 0xC0;
+    }
+    return r;
+}
+
+template <class Table, class Rec>
+std::vector<Rec> ReadAll(const char* table, short keyNo, short keyLen, const std::string& from = "") {
+    CMySQLDataBase& t = *Table::GetInstance();
+    EXPECT_EQ(t.Open(), 0);
+    std::vector<Rec> got;
+    std::vector<char> key(static_cast<size_t>(keyLen), 0);
+    std::memcpy(key.data(), from.data(), from.size());
+    Rec r{};
+    for (short st = from.empty() ? t.RelGet(table, keyNo, &r, sizeof r, 12) : t.Get(table, keyNo, key.data(), &r, sizeof r, 5);
+         st == 0;
+         st = t.RelGet(table, keyNo, &r, sizeof r, 6)) {
+        got.push_back(r);
+        r = Rec{};
+    }
+    t.Close();
+    return got;
+}
+
+}  // namespace
+
+TEST_F(Convert, OldFilesOfEveryKindArriveAndReadBackEqual) {
+    OldFile("EVENTLOG", {Event("2007", "It's a \\ test"), Event("2008", "second")});
+    OldFile("DELAYLST", {Delay("001", 5), Delay("002", 0)});
+    OldFile("NETCNF", {Unit("001:005", "Cold'room"), Unit("002:001", "Freezer")});
+    OldFile("ZRTAPPL", {Appl("FRONT", 4660)});
+    OldFile("BRUGER", {User("JD", "sec't1")});
+    std::vector<Bytes> logs{Gen1("005:125", 1, 0), Gen1("005:125", 1, 1), Gen1("005:125", 1, 2, 1000, "001:003"),
+                            Gen1("005:125", 1, 2, 2000, "001:004"), Gen1("007:125", 2, 2, 3000)};
+    OldFile("ZRLOG", logs);
+    OldFile("ZRZRALOG", {Gen1("003:125", 1, 0), Gen1("003:125", 1, 2, 500)});
+    OldFile("ZR2LOG", {Gen2(1234, 1, 0), Gen2(1234, 1, 1), Gen2(1234, 1, 2, 7000), Gen2(99, 2, 2, 8000)});
+    OldFile("ZRTMPLOG", {});
+    List("eventlog delaylist netcnf zrtappl bruger zrlog zrzralog zr2log tesktext_English nosuchtable zrtmplog");
+
+    zrmconvert::ServerModeHold hold;
+    EXPECT_EQ(Mode(), "1");
+    std::vector<std::string> lines;
+    zrmconvert::ConvertRun run({{}, {}, [&](size_t, const std::string& l) { lines.push_back(l); }});
+    EXPECT_EQ(run.Run(), 0);
+    hold.Restore();
+    EXPECT_EQ(Mode(), "0");
+
+    ASSERT_EQ(lines.size(), 11u) << Slurp(work + "/DB_Migration_Log.txt");
+
+    const char* want[] = {"\t Success  ", "\t Success  ", "\t Success  ", "\t Success  ", "\t Success  ",
+                          "\t Success  ", "\t Success  ", "\t Success  ", "\t Success  ", "\t Failed\t (No such",
+                          "\t Success  (With no data migrated)"};
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(25, std::strlen(want[i])), want[i]) << lines[i];
+    EXPECT_NE(Slurp(work + "/Migration_Status.txt").find("nosuchtable"), std::string::npos);
+
+    // Through the table classes.
+    auto events = ReadAll<CMySQLEVENTLOG, EVENTLOG>("EVENTLOG", 0, 20, "9999");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_STREQ(events[1].szEventTxt, "It's a \\ test");
+    EXPECT_STREQ(events[1].dtTidStemp, "2007");
+    EXPECT_STREQ(events[1].dtTidStemp + 17, "30");
+    EXPECT_EQ(events[1].byEventType, 3);
+    EXPECT_EQ(Rows("SELECT szNetWork, byDelay FROM delaylist ORDER BY 1"),
+              (std::vector<std::vector<std::string>>{{"001", "5"}, {"002", "0"}}));
+    auto delays = ReadAll<CMySQLDELAYLST, DELAYLST>("DELAYLST", 0, 4);
+    ASSERT_EQ(delays.size(), 2u);
+    if (delays[0].szNetWork[2] != '1') std::swap(delays[0], delays[1]);
+    EXPECT_STREQ(delays[0].szNetWork, "001");
+    EXPECT_EQ(delays[0].byDelay, 5);
+    auto units = ReadAll<CMySQLNETCNF, NETCNF>("NETCNF", 0, 8);
+    ASSERT_EQ(units.size(), 2u);
+    if (units[0].szSysAdr[2] != '1') std::swap(units[0], units[1]);
+    // The table stores a quote of a unit name as a backquote, as the table class does.
+    EXPECT_EQ(Rows("SELECT szIdCode, szZRCId FROM NETCNF WHERE szSysAdr='001:005'"),
+              (std::vector<std::vector<std::string>>{{"Cold`room", "ZRC`12 3.4"}}));
+    EXPECT_STREQ(units[0].szIdCode, "Cold'room");
+    EXPECT_STREQ(units[0].szZRCId, "ZRC'12 3.4");
+    EXPECT_EQ(units[0].iUSType, -7);
+    EXPECT_EQ(units[0].wNetCnfCheckSum, 65535);
+    auto appls = ReadAll<CMySQLZRTAPPL, ZRTAPPL>("ZRTAPPL", 0, 9);
+    ASSERT_EQ(appls.size(), 1u);
+    EXPECT_EQ(appls[0].hWnd, 4660);
+    EXPECT_STREQ(appls[0].szApplTitel, "Title \\ of FRONT");
+    auto users = ReadAll<CMySQLBRUGER, BRUGER>("BRUGER", 0, 9);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_STREQ(users[0].szNglOrd, "sec't1");
+    EXPECT_EQ(Rows("SELECT COUNT(*), SUM(iFktAutTb) FROM BRUGER_iFktAuttb WHERE szBrugInit='JD'"),
+              (std::vector<std::vector<std::string>>{{"90", "90"}}));
+
+    // The logs: heads and parameter lines in the base table and the split
+    // table, data rows only in the split table of their network or unit.
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRLOG")[0][0], "2");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_005")[0][0], "4");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_007")[0][0], "1");
+    EXPECT_EQ(Rows("SELECT u_ParStmDat_byParType, u_ParStmDat_szParText FROM ZRLOG WHERE byRecType=1"),
+              (std::vector<std::vector<std::string>>{{"12", "Temp"}}));
+    {
+        CMySQLDataBase& t = *CMySQLZRLOG::GetInstance();
+        ASSERT_EQ(t.Open(), 0);
+        ZRLOG_KEY0 k{};
+        std::memcpy(k.szZRASysAdr, "005:125", 7);
+        k.byLogType = 1;
+        k.wLogNo = 1;
+        std::memcpy(k.szZRCSysAdr, "001:003", 7);
+        k.iBlockType = 2;
+        k.lStartTime = 1000;
+        k.byRecType = 1;
+        ZRLOG r{};
+        ASSERT_EQ(t.Get("ZRLOG_XXX", 0, &k, &r, sizeof r, 5), 0);
+        EXPECT_EQ(std::memcmp(&r, logs[2].data(), sizeof r), 0) << "a data row with its gap and food-safety flag";
+        t.Close();
+    }
+    const std::string list = zrtab::TableList("ZrlogTableExist").Text();
+    EXPECT_NE(list.find("zrlog_005,"), std::string::npos) << list;
+    EXPECT_NE(list.find("zrlog_007,"), std::string::npos) << list;
+    // A companion table keeps its rows in its own table of the first-generation layout.
+    EXPECT_EQ(Rows("SELECT COUNT(*), SUM(lStartTime) FROM ZRZRALOG"), (std::vector<std::vector<std::string>>{{"2", "500"}}));
+    EXPECT_EQ(list.find("zrzralog"), std::string::npos);
+
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZR2LOG")[0][0], "2");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM zr2log_1234")[0][0], "3");
+    EXPECT_EQ(Rows("SELECT u_LogStmDat_szDeviceName FROM ZR2LOG WHERE byRecType=0")[0][0], "Dev'ice");
+    EXPECT_EQ(Rows("SELECT u_LogDat_wLogInterval, u_LogDat_fDST, u_LogDat_fFoodSafety, LENGTH(u_LogDat_flDataTab) "
+                   "FROM zr2log_99"),
+              (std::vector<std::vector<std::string>>{{"600", "1", "1", "400"}}));
+}
