@@ -154,8 +154,12 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
             LogErrorLine("Record " + std::to_string(n) + " of " + entry + " not migrated: " + bad->row.fault());
             failed = true;
         } else {
+            // The rows of a record after its first failed one are not sent.
             for (const Statement& s : out)
-                if (!Send(s.head + s.row.Values() + ")", s.label, s.head + s.row.MaskedValues() + ")")) failed = true;
+                if (!Send(s.head + s.row.Values() + ")", s.label, s.head + s.row.MaskedValues() + ")")) {
+                    failed = true;
+                    break;
+                }
         }
         std::fill(rec.begin(), rec.end(), 0);
         st = zr32::RegRelGet(type.c_str(), 0, rec.data(), len, kOpNext, 0, 0, kLegacyMode);

@@ -7,7 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +30,7 @@
 #include "ZR32.h"
 #include "zrplatform/automation.h"
 #include "zrplatform/profile.h"
+#include "ToolProcess.h"
 #include "zrtest/db_fixture.h"
 
 namespace {
@@ -317,4 +322,109 @@ TEST_F(Convert, OldFilesOfEveryKindArriveAndReadBackEqual) {
     EXPECT_EQ(Rows("SELECT u_LogDat_wLogInterval, u_LogDat_fDST, u_LogDat_fFoodSafety, LENGTH(u_LogDat_flDataTab) "
                    "FROM zr2log_99"),
               (std::vector<std::vector<std::string>>{{"600", "1", "1", "400"}}));
+}
+
+TEST_F(Convert, ACorruptRecordIsLoggedAndTheOthersGoOn) {
+    // The middle event's year is not digits; the user's table is away, so its
+    // statement fails and is logged without the password.
+    OldFile("EVENTLOG", {Event("2007", "first"), Event("2\x27x7", "bad"), Event("2009", "third")});
+    OldFile("BRUGER", {User("JD", "pw'4Q")});
+    OldFile("DELAYLST", {Delay("001", 5)});
+    ASSERT_TRUE(db().exec("RENAME TABLE BRUGER TO BRUGER_away"));
+    List("eventlog bruger delaylist");
+    zrmconvert::ServerModeHold hold;
+    std::vector<std::string> lines;
+    zrmconvert::ConvertRun run({{}, {}, [&](size_t, const std::string& l) { lines.push_back(l); }});
+    EXPECT_EQ(run.Run(), 0);
+    hold.Restore();
+    ASSERT_TRUE(db().exec("RENAME TABLE BRUGER_away TO BRUGER"));
+
+    EXPECT_EQ(Rows("SELECT szEventTxt, YEAR(dtTidStemp) FROM EVENTLOG ORDER BY dtTidStemp"),
+              (std::vector<std::vector<std::string>>{{"first", "2007"}, {"third", "2009"}}));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], "1");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(25, 18), "\t\tSQL Query Failed");
+    EXPECT_EQ(lines[1].substr(25, 18), "\t\tSQL Query Failed");
+    EXPECT_EQ(lines[2].substr(25, 11), "\t Success  ");
+    const std::string log = Slurp(work + "/DB_Migration_Log.txt");
+    EXPECT_NE(log.find("Record 1 of eventlog not migrated: date-time at 1 holds '2\\'x7'"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error occured in migrating file\tBRUGER"), std::string::npos) << log;
+    EXPECT_NE(log.find("'JD','*****',4,2"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pw"), std::string::npos) << log;
+}
+
+TEST_F(Convert, PauseAnsweredNoGoesOnAndYesStopsWithTheModeAsItWas) {
+    std::vector<Bytes> events;
+    for (int i = 0; i < 40; ++i) {
+        char y[5];
+        std::snprintf(y, sizeof y, "%04d", 1980 + i);
+        events.push_back(Event(y, "event " + std::to_string(i)));
+    }
+    List("eventlog delaylist");
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=2\r\n";
+
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "yes" : "no");
+        // The end of a run lets the legacy server go: the old files are made again.
+        ASSERT_EQ(ZRServerInitCEx(1), 0);
+        OldFile("EVENTLOG", events);
+        OldFile("DELAYLST", {Delay("001", 5)});
+        zrmconvert::ServerModeHold hold;
+        EXPECT_EQ(Mode(), "1");
+        zrmconvert::ConvertRun* self = nullptr;
+        int steps = 0;
+        std::thread answer;
+        zrmconvert::ConvertRun run({{}, [&] {
+                                        if (++steps != 10) return;
+                                        self->RequestPause();
+                                        answer = std::thread([&, cancel] {
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                            self->Answer(cancel);
+                                        });
+                                    },
+                                    {}});
+        self = &run;
+        run.Start();
+        run.Join();
+        ASSERT_TRUE(answer.joinable());
+        answer.join();
+        hold.Restore();
+        EXPECT_EQ(Mode(), "2");
+        EXPECT_EQ(run.cancelled(), cancel);
+        // Cancel pressed after record 10: the record in hand (11) is finished first.
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM EVENTLOG")[0][0], cancel ? "11" : "40");
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], cancel ? "0" : "1");
+        ASSERT_TRUE(db().exec("DELETE FROM delaylist"));
+    }
+    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("Migration cancelled"), std::string::npos);
+}
+
+TEST_F(Convert, TheNextStartRestoresTheModeOfARunThatDied) {
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=2\r\n";
+    pid_t pid = fork();
+    if (pid == 0) {
+        zrmconvert::ServerModeHold hold;
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Mode(), "1");
+    // The next start, which then ends at once on an empty list.
+    List("");
+    auto r = dbtooltest::RunTool("ZRM_Convert", {"-s"}, work);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(Mode(), "2");
+    EXPECT_FALSE(std::filesystem::exists(program_file("ZRM_Convert.mode")));
+    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("No file specified in DB_Migration.txt"), std::string::npos);
+}
+
+TEST_F(Convert, AnAbsentModeIsZeroAfterTheRun) {
+    std::ofstream(program_file("TESK.INI")) << "[Install]\r\nDATADir=/x/\r\n";
+    {
+        zrmconvert::ServerModeHold hold;
+        EXPECT_EQ(Mode(), "1");
+    }
+    EXPECT_EQ(Mode(), "0");
 }
