@@ -59,11 +59,15 @@ public:
     Row& I16(size_t off);
     Row& U16(size_t off);
     Row& I32(size_t off);
+    Row& I64(size_t off);
+    Row& Float(size_t off);
     Row& U32(size_t off);
     Row& Byte(size_t off);
     Row& Bytes(size_t off, size_t n);  // each byte a number
     Row& Bits(size_t off, size_t wordBytes, unsigned lo, unsigned hi);
     Row& Text(size_t off, size_t width, bool quoteToBackquote = false);
+    // A text in which every `from` is written as `to`.
+    Row& TextSwap(size_t off, size_t width, char from, char to);
     Row& WideText(size_t off, size_t chars, bool quoteToBackquote = false);
     Row& Literal(const std::string& v);
     Row& Blank() { return Literal("' '"); }
@@ -101,7 +105,8 @@ struct Statement {
 };
 
 // The statements of one old record.
-using RowsOf = std::function<void(const uint8_t* rec, size_t len, const std::string& entry,
+// `recordNo` counts the records of the old table from 1.
+using RowsOf = std::function<void(const uint8_t* rec, size_t len, const std::string& entry, long recordNo,
                                   std::vector<Statement>& out)>;
 
 // A writer of the table of writers.
@@ -113,8 +118,29 @@ struct Writer {
     RowsOf rows;                             // null: handled by `special`
     std::function<int(ConvertRun&, const std::string&)> special;
     std::string before;                      // sent once before the first record
-    std::string after;                       // sent after the last record
+    std::string after;                       // sent when the table is done (not after a cancel)
+    std::string afterEach;                   // sent after each record's statements
 };
+
+// Adds the statements of one record: emit(table, label) gives the row to fill.
+class Emit {
+public:
+    Emit(const uint8_t* rec, size_t len, std::vector<Statement>& out) : m_rec(rec), m_len(len), m_out(out) {}
+    Row& operator()(const std::string& table, const std::string& label, bool ignore = true);
+    const uint8_t* rec() const { return m_rec; }
+
+private:
+    const uint8_t* m_rec;
+    size_t m_len;
+    std::vector<Statement>& m_out;
+};
+using EmitRows = std::function<void(Emit& emit, const std::string& entry, long recordNo)>;
+// A writer of the common rule: the old record type (empty: the entry), its
+// length, the tables it empties first ("" for the entry) and its rows.
+Writer Multi(std::vector<std::string> entries, std::string type, size_t len, std::vector<std::string> empty,
+             EmitRows rows);
+// The configuration, routing, list and description writers.
+void AddTableWriters(std::vector<Writer>& writers);
 
 const std::vector<Writer>& Writers();
 // The log-table writers, added to the table of writers.

@@ -1,6 +1,7 @@
 // The common rule of the table writers and the table of writers.
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -51,6 +52,21 @@ Row& Row::I16(size_t off) { return Has(off, 2) ? Num(static_cast<int16_t>(Le(m_r
 Row& Row::U16(size_t off) { return Has(off, 2) ? Unsigned(Le(m_rec + off, 2)) : Num(0); }
 Row& Row::I32(size_t off) { return Has(off, 4) ? Num(static_cast<int32_t>(Le(m_rec + off, 4))) : Num(0); }
 Row& Row::U32(size_t off) { return Has(off, 4) ? Unsigned(Le(m_rec + off, 4)) : Num(0); }
+Row& Row::I64(size_t off) {
+    if (!Has(off, 8)) return Num(0);
+    int64_t v;
+    std::memcpy(&v, m_rec + off, 8);
+    return Num(v);
+}
+Row& Row::Float(size_t off) {
+    if (!Has(off, 4)) return Num(0);
+    float f;
+    std::memcpy(&f, m_rec + off, 4);
+    if (f != f) return Literal("-1.000000");  // not a number
+    char b[64];
+    std::snprintf(b, sizeof b, "%f", static_cast<double>(f));
+    return Literal(b);
+}
 Row& Row::Byte(size_t off) { return Has(off, 1) ? Unsigned(m_rec[off]) : Num(0); }
 Row& Row::Bytes(size_t off, size_t n) {
     for (size_t i = 0; i < n; ++i) Byte(off + i);
@@ -63,12 +79,15 @@ Row& Row::Bits(size_t off, size_t wordBytes, unsigned lo, unsigned hi) {
     return Unsigned((w >> lo) & mask);
 }
 Row& Row::Text(size_t off, size_t width, bool quoteToBackquote) {
+    return quoteToBackquote ? TextSwap(off, width, '\'', '`') : TextSwap(off, width, 0, 0);
+}
+Row& Row::TextSwap(size_t off, size_t width, char from, char to) {
     if (!Has(off, 1)) return Literal("''");
     width = std::min(width, m_len - off);
     std::string t(reinterpret_cast<const char*>(m_rec + off), strnlen(reinterpret_cast<const char*>(m_rec + off), width));
-    if (quoteToBackquote)
+    if (from)
         for (char& c : t)
-            if (c == '\'') c = '`';
+            if (c == from) c = to;
     return Add(dbtool::Quote(t));
 }
 Row& Row::WideText(size_t off, size_t chars, bool quoteToBackquote) {
@@ -127,25 +146,29 @@ std::string Row::MaskedValues() const {
 int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
     for (const std::string& t : w.emptyFirst) DeleteTableRows(t.empty() ? entry : t);
     if (w.special) return w.special(*this, entry);
-    const std::string type = (w.recordType.empty() ? entry : w.recordType).substr(0, 8);
-    if (!recordServerReady() || zr32::RegOpen(type.c_str(), -2, 0, kLegacyMode) != 0) {
+    // Old record types are named in capitals.
+    std::string file = w.recordType.empty() ? entry : w.recordType;
+    for (char& c : file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string type = file.substr(0, 8);
+    if (!recordServerReady() || zr32::RegOpen(file.c_str(), -2, 0, kLegacyMode) != 0) {
         zr32::RegClose(type.c_str(), 0, kLegacyMode);
         return kNotOpened;
     }
     std::vector<uint8_t> rec(w.recordLen, 0);
     const short len = static_cast<short>(w.recordLen);
     short st = zr32::RegRelGet(type.c_str(), 0, rec.data(), len, kOpFirst, 0, 0, kLegacyMode);
+    if (!w.before.empty()) link().Run(w.before);
     if (st != 0) {
+        if (!w.after.empty()) link().Run(w.after);
         zr32::RegClose(type.c_str(), 0, kLegacyMode);
         return kEmpty;
     }
-    if (!w.before.empty()) link().Run(w.before);
     bool failed = false, cancelled = false;
     long n = 0;
     while (st == 0 && recordServerReady()) {
         ++n;
         std::vector<Statement> out;
-        w.rows(rec.data(), rec.size(), entry, out);
+        w.rows(rec.data(), rec.size(), entry, n, out);
         const Statement* bad = nullptr;
         for (const Statement& s : out)
             if (s.row.corrupt()) bad = &s;
@@ -160,6 +183,7 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
                     failed = true;
                     break;
                 }
+            if (!w.afterEach.empty()) link().Run(w.afterEach);
         }
         std::fill(rec.begin(), rec.end(), 0);
         st = zr32::RegRelGet(type.c_str(), 0, rec.data(), len, kOpNext, 0, 0, kLegacyMode);
@@ -176,6 +200,26 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
 
 // ---- the writers ----
 
+Row& Emit::operator()(const std::string& table, const std::string& label, bool ignore) {
+    m_out.push_back(Statement{table, (ignore ? "INSERT IGNORE INTO " : "INSERT INTO ") + table + " VALUES (",
+                              Row(m_rec, m_len), label});
+    return m_out.back().row;
+}
+
+Writer Multi(std::vector<std::string> entries, std::string type, size_t len, std::vector<std::string> empty,
+             EmitRows rows) {
+    Writer w;
+    w.entries = std::move(entries);
+    w.recordType = std::move(type);
+    w.recordLen = len;
+    w.emptyFirst = std::move(empty);
+    w.rows = [rows](const uint8_t* rec, size_t n, const std::string& entry, long no, std::vector<Statement>& out) {
+        Emit emit(rec, n, out);
+        rows(emit, entry, no);
+    };
+    return w;
+}
+
 namespace {
 
 std::string Ignore(const std::string& t) { return "INSERT IGNORE INTO " + t + " VALUES ("; }
@@ -189,7 +233,7 @@ Writer One(std::vector<std::string> entries, std::string type, size_t len, std::
     w.recordType = std::move(type);
     w.recordLen = len;
     w.emptyFirst = std::move(empty);
-    w.rows = [table, ignore, label, values](const uint8_t* rec, size_t n, const std::string& entry,
+    w.rows = [table, ignore, label, values](const uint8_t* rec, size_t n, const std::string& entry, long,
                                             std::vector<Statement>& out) {
         const std::string t = table.empty() ? entry : table;
         Statement s{t, ignore ? Ignore(t) : Plain(t), Row(rec, n), label.empty() ? entry : label};
@@ -207,7 +251,7 @@ Writer Users(const std::string& entry, const std::string& type, const std::strin
     w.recordType = type;
     w.recordLen = 256;
     w.emptyFirst = {side, table};
-    w.rows = [=](const uint8_t* rec, size_t n, const std::string&, std::vector<Statement>& out) {
+    w.rows = [=](const uint8_t* rec, size_t n, const std::string&, long, std::vector<Statement>& out) {
         Statement s{table, Ignore(table), Row(rec, n), type};
         main(s.row);
         out.push_back(std::move(s));
@@ -270,6 +314,7 @@ std::vector<Writer> Build() {
     objects.entries = {"zrcobj"};
     objects.special = ControllerObjects;
     w.push_back(objects);
+    AddTableWriters(w);
     AddLogWriters(w);
     return w;
 }

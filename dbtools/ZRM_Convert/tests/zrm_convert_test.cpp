@@ -428,3 +428,75 @@ TEST_F(Convert, AnAbsentModeIsZeroAfterTheRun) {
     }
     EXPECT_EQ(Mode(), "0");
 }
+
+TEST_F(Convert, TheWritersOfTheTableFollowTheirRecordLayouts) {
+    using Table = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* entry;
+        const char* type;
+        Bytes record;
+        const char* query;
+        Table want;
+    };
+    auto rec = [](size_t n, std::function<void(Bytes&)> fill) {
+        Bytes r(n, 0);
+        fill(r);
+        return r;
+    };
+    std::vector<Case> cases = {
+        // A description value goes to the column its type selects; an unknown type fills none.
+        {"zrcdes", "ZRCDES", rec(186, [](Bytes& r) { Put(r, 0, "DES"); r[22] = 252; Set<uint16_t>(r, 23, 65535);
+                                                      Set<uint16_t>(r, 27, 1); Put(r, 38, "par'text"); }),
+         "SELECT Data_wVal, Data_iVal, Min_wVal, SUBSTRING_INDEX(szParText, CHAR(0), 1) FROM ZRCDES", {{"65535", "0", "1", "par'text"}}},
+        {"zrc47des", "ZRC47DES", rec(186, [](Bytes& r) { Put(r, 0, "DES"); r[22] = 7; Set<uint16_t>(r, 23, 5); }),
+         "SELECT Data_bVal + Data_iVal + Data_flVal + Data_tVal + Data_wVal + Data_lVal + Data_dwVal FROM ZRC47DES",
+         {{"0"}}},
+        // A picture record of another kind fills no union column.
+        {"mimicobj", "MIMICOBJ", rec(100, [](Bytes& r) { r[0] = 4; r[2] = 2; Put(r, 3, "NAME"); r[95] = 7; }),
+         "SELECT wVuvudObjectId, mobd_szVuvudName, moad_apk_szSysAdr, byReserved1 FROM MIMICOBJ", {{"4", " ", " ", "7"}}},
+        {"mimicobn", "MIMICOBN", rec(100, [](Bytes& r) { r[2] = 0; Put(r, 3, "It's"); }),
+         "SELECT mobd_szVuvudName FROM MIMICOBN", {{"It`s"}}},
+        // A parameter list entry keeps its three values at byte 14 of its 20.
+        {"parlist", "PARLIST", rec(999, [](Bytes& r) { Put(r, 0, "PL"); r[48] = 1; Put(r, 49, "ENTRY");
+                                                        Set<uint16_t>(r, 62, 0x0102); Set<uint16_t>(r, 64, 3); }),
+         "SELECT byCnt, HEX(SUBSTRING(pa, 1, 20)), LENGTH(pa) FROM PARLIST",
+         {{"1", "454E545259000000000000000000020103000000", "1000"}}},
+        // A reference list of count 0 holds 170 widened entries; digits become numbers.
+        {"autologd", "AUTOLOGD", rec(7520, [](Bytes& r) { Put(r, 1, "AUTO"); r[32] = 2; Put(r, 35 + 5, "7x9"); }),
+         "SELECT u_ZRLOGREFDAT_byCnt, LENGTH(u_ZRLOGREFDAT_LogDatTbl), HEX(SUBSTRING(u_ZRLOGREFDAT_LogDatTbl, 6, 12)) "
+         "FROM AUTOLOGD",
+         {{"0", "27370", "070000000000000009000000"}}},
+        // The signed-on user: one row and 90 rights rows.
+        {"zrtbrug", "ZRTBRUG", rec(256, [](Bytes& r) { Put(r, 0, "Jane"); Put(r, 21, "JD"); Set<int16_t>(r, 50 + 2 * 89, 3); }),
+         "SELECT COUNT(*), MAX(iFktAutTb) FROM ZRTBRUG_iFktAutTb WHERE szBrugInit='JD'", {{"90", "3"}}},
+        // A log list: "(" of an address and "," of a controller address become blanks.
+        {"zrlogst", "ZRLIST", rec(430, [](Bytes& r) { Put(r, 0, "LIST"); Put(r, 51, "(01:125"); Put(r, 62, "1,2"); }),
+         "SELECT COUNT(*), MAX(u_szZRASysAdr), MAX(szZRCSysAdr) FROM ZRLIST_ZRLOGLST_PARADR", {{"13", " 01:125", "1 2"}}},
+        // A log definition's parameter record takes its type from offset 18.
+        {"ZrlogDef", "ZRLOGDEF", rec(100, [](Bytes& r) { r[0] = 1; Put(r, 1, "001:125"); Set<int16_t>(r, 18, 42); }),
+         "SELECT u_ParDat_iParType, u_StmDat_szZRCSysAdr FROM zrlogdef", {{"42", " "}}},
+        // A point record of the unit log definitions: its reserved block behind a blank.
+        {"zr2logdf", "ZR2LOGDF", rec(256, [](Bytes& r) { r[0] = 1; Set<uint32_t>(r, 1, 77); r[229] = 'R'; }),
+         "SELECT uVirAddr, HEX(SUBSTRING(byReserved, 1, 2)), LENGTH(byTBD) FROM ZR2LOGDF", {{"77", "2052", "60"}}},
+        {"ZraScan", "ZRASCAN", rec(15, [](Bytes& r) { Put(r, 0, "001:125"); Set<int32_t>(r, 8, 600); r[13] = 0x05; }),
+         "SELECT lTimeToScan, fAlarmTrn, fReserved FROM ZRASCAN", {{"600", "1", "2"}}},
+        {"eventtyp", "EVENTTYP", rec(57, [](Bytes& r) { r[0] = 9; Put(r, 1, "Type \\ nine"); r[56] = 6; }),
+         "SELECT szEventTypeTxt, byReserved_6 FROM EVENTTYP", {{"Type \\ nine", "6"}}},
+    };
+    std::string names;
+    for (const Case& c : cases) {
+        OldFile(c.type, {c.record});
+        names += std::string(c.entry) + " ";
+    }
+    List(names);
+    zrmconvert::ServerModeHold hold;
+    std::vector<std::string> lines;
+    zrmconvert::ConvertRun run({{}, {}, [&](size_t, const std::string& l) { lines.push_back(l); }});
+    EXPECT_EQ(run.Run(), 0);
+    ASSERT_EQ(lines.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].entry);
+        EXPECT_EQ(lines[i].substr(25, 11), "\t Success  ") << Slurp(work + "/DB_Migration_Log.txt");
+        EXPECT_EQ(Rows(cases[i].query), cases[i].want);
+    }
+}
