@@ -500,3 +500,45 @@ TEST_F(Convert, TheWritersOfTheTableFollowTheirRecordLayouts) {
         EXPECT_EQ(Rows(cases[i].query), cases[i].want);
     }
 }
+
+TEST_F(Convert, LogTablesInBatchesWithRowCountsAndFailedNetworks) {
+    std::vector<Bytes> gen1{Gen1("005:125", 1, 0)}, gen2;
+    for (int i = 0; i < 2500; ++i) {
+        char zrc[9];
+        std::snprintf(zrc, sizeof zrc, "%07d", i);
+        gen1.push_back(Gen1("005:125", 1, 2, 1000 + i, zrc));
+    }
+    // A gateway address that names no table: its network is reported as failed.
+    gen1.push_back(Gen1("0;1:125", 1, 2, 5));
+    for (int i = 0; i < 2002; ++i) gen2.push_back(Gen2(4321, 1, 2, 100 + i * 7));
+    OldFile("ZRLOG", gen1);
+    OldFile("ZR2LOG", gen2);
+    List("zrlog zr2log");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass) {
+            ASSERT_EQ(ZRServerInitCEx(1), 0);
+            OldFile("ZRLOG", gen1);
+            OldFile("ZR2LOG", gen2);
+        }
+        zrmconvert::ServerModeHold hold;
+        std::vector<std::string> lines;
+        zrmconvert::ConvertRun run({{}, {}, [&](size_t, const std::string& l) { lines.push_back(l); }});
+        EXPECT_EQ(run.Run(), 0);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].substr(25, 29), "\t\t Error in migrating 000:125") << lines[0];
+        EXPECT_EQ(lines[1].substr(25, 11), "\t Success  ");
+        // A second run adds nothing twice.
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_005")[0][0], "2501");
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRLOG")[0][0], "1");
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM zr2log_4321")[0][0], "2002");
+    }
+    const std::string counts = Slurp(work + "/DB_MigrationRowCount_Log.txt");
+    EXPECT_NE(counts.find("Row Count Corresponding to Table zrlog_005 \n\n B-Trieve Count : 2501\n MySql Count : 2501"),
+              std::string::npos) << counts;
+    EXPECT_EQ(dbtool::ReadProfileWhole("TableInfo", "FailedZrlogTable", "", "DATABASE.INI"), "");
+    // The list starts with the "0" of a missing key and names each table once.
+    EXPECT_EQ(zrtab::TableList("ZrlogTableExist").Text(), "0zrlog_005,");
+    EXPECT_EQ(zrtab::TableList("Zr2logTableExist").Text(), "0zr2log_4321,");
+    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("No log table can be named zrlog_0;1"), std::string::npos);
+}
