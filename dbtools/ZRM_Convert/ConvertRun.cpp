@@ -119,6 +119,7 @@ void ConvertRun::Start() {
     m_worker = std::thread([this] {
         Run();
         m_running = false;
+        if (m_obs.done) m_obs.done();
     });
 }
 

@@ -158,6 +158,7 @@ public:
         std::function<void(const std::string&)> status;
         std::function<void()> step;
         std::function<void(size_t index, const std::string& line)> result;
+        std::function<void()> done;  // the worker's run has ended
     };
 
     explicit ConvertRun(Observer observer = {});

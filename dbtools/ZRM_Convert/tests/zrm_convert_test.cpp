@@ -86,6 +86,12 @@ protected:
         GetPrivateProfileString("Systeminfo", "ZRServerMode", "(none)", t, sizeof t, program_file("TESK.INI").c_str());
         return t;
     }
+    // An observer that keeps the result lines.
+    static zrmconvert::ConvertRun::Observer Collect(std::vector<std::string>& lines) {
+        zrmconvert::ConvertRun::Observer o;
+        o.result = [&lines](size_t, const std::string& l) { lines.push_back(l); };
+        return o;
+    }
     std::string work;
 };
 
@@ -239,7 +245,7 @@ TEST_F(Convert, OldFilesOfEveryKindArriveAndReadBackEqual) {
     zrmconvert::ServerModeHold hold;
     EXPECT_EQ(Mode(), "1");
     std::vector<std::string> lines;
-    zrmconvert::ConvertRun run({{}, {}, [&](size_t, const std::string& l) { lines.push_back(l); }});
+    zrmconvert::ConvertRun run(Collect(lines));
     EXPECT_EQ(run.Run(), 0);
     hold.Restore();
     EXPECT_EQ(Mode(), "0");
@@ -334,7 +340,7 @@ TEST_F(Convert, ACorruptRecordIsLoggedAndTheOthersGoOn) {
     List("eventlog bruger delaylist");
     zrmconvert::ServerModeHold hold;
     std::vector<std::string> lines;
-    zrmconvert::ConvertRun run({{}, {}, [&](size_t, const std::string& l) { lines.push_back(l); }});
+    zrmconvert::ConvertRun run(Collect(lines));
     EXPECT_EQ(run.Run(), 0);
     hold.Restore();
     ASSERT_TRUE(db().exec("RENAME TABLE BRUGER_away TO BRUGER"));
@@ -374,15 +380,16 @@ TEST_F(Convert, PauseAnsweredNoGoesOnAndYesStopsWithTheModeAsItWas) {
         zrmconvert::ConvertRun* self = nullptr;
         int steps = 0;
         std::thread answer;
-        zrmconvert::ConvertRun run({{}, [&] {
-                                        if (++steps != 10) return;
-                                        self->RequestPause();
-                                        answer = std::thread([&, cancel] {
-                                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                                            self->Answer(cancel);
-                                        });
-                                    },
-                                    {}});
+        zrmconvert::ConvertRun::Observer o;
+        o.step = [&] {
+            if (++steps != 10) return;
+            self->RequestPause();
+            answer = std::thread([&, cancel] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                self->Answer(cancel);
+            });
+        };
+        zrmconvert::ConvertRun run(o);
         self = &run;
         run.Start();
         run.Join();
@@ -491,7 +498,7 @@ TEST_F(Convert, TheWritersOfTheTableFollowTheirRecordLayouts) {
     List(names);
     zrmconvert::ServerModeHold hold;
     std::vector<std::string> lines;
-    zrmconvert::ConvertRun run({{}, {}, [&](size_t, const std::string& l) { lines.push_back(l); }});
+    zrmconvert::ConvertRun run(Collect(lines));
     EXPECT_EQ(run.Run(), 0);
     ASSERT_EQ(lines.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -514,6 +521,7 @@ TEST_F(Convert, LogTablesInBatchesWithRowCountsAndFailedNetworks) {
     OldFile("ZRLOG", gen1);
     OldFile("ZR2LOG", gen2);
     List("zrlog zr2log");
+    for (const char* t : {"zrlog_005", "zr2log_4321"}) ASSERT_TRUE(db().exec(std::string("DROP TABLE IF EXISTS ") + t));
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         if (pass) {
@@ -523,7 +531,7 @@ TEST_F(Convert, LogTablesInBatchesWithRowCountsAndFailedNetworks) {
         }
         zrmconvert::ServerModeHold hold;
         std::vector<std::string> lines;
-        zrmconvert::ConvertRun run({{}, {}, [&](size_t, const std::string& l) { lines.push_back(l); }});
+        zrmconvert::ConvertRun run(Collect(lines));
         EXPECT_EQ(run.Run(), 0);
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].substr(25, 29), "\t\t Error in migrating 000:125") << lines[0];
@@ -541,4 +549,21 @@ TEST_F(Convert, LogTablesInBatchesWithRowCountsAndFailedNetworks) {
     EXPECT_EQ(zrtab::TableList("ZrlogTableExist").Text(), "0zrlog_005,");
     EXPECT_EQ(zrtab::TableList("Zr2logTableExist").Text(), "0zr2log_4321,");
     EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("No log table can be named zrlog_0;1"), std::string::npos);
+}
+
+TEST_F(Convert, TheUnattendedProgramRunsTheListAndEnds) {
+    OldFile("DELAYLST", {Delay("001", 5), Delay("003", 9)});
+    List("delaylist");
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=2\r\n";
+    auto r = dbtooltest::RunTool("ZRM_Convert", {"-S"}, work);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Mode(), "2");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], "2");
+    const std::string status = Slurp(work + "/Migration_Status.txt");
+    EXPECT_EQ(status.rfind("Migration Status\n\n", 0), 0u) << status;
+    EXPECT_NE(status.find("delaylist                \t Success  "), std::string::npos) << status;
+    char dir[64] = {};
+    GetPrivateProfileString("Install", "DATADir", "", dir, sizeof dir, program_file("TESK.INI").c_str());
+    EXPECT_STREQ(dir, "C:\\ZRM\\DATAB\\");
 }
