@@ -278,8 +278,8 @@ int ConvertRun::Run() {
     std::ifstream list("DB_Migration.txt");
     if (!list) return m_fatal = 108;
     m_fileNames.clear();
-    for (std::string name; list >> name;)
-        if (name.size() <= 19) m_fileNames.push_back(name);
+    // A name longer than any table name stays whole, and is reported as no such file.
+    for (std::string name; list >> name;) m_fileNames.push_back(name);
     if (m_fileNames.empty()) {
         AppendTo("DB_Migration_Log.txt", "\n" + Text(5));
         return m_fatal = 5;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -272,8 +274,19 @@ int ControllerObjects(ConvertRun& run, const std::string&) {
     std::string path = std::string(dir) + "/ZRCOBJ.DAT";
     if (run.cancelled()) return -1;
     g_objectsRunning = true;
+    // The bar keeps moving while the core library migrates.
+    std::thread pump([&run] {
+        while (g_objectsRunning.load()) {
+            run.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     const int st = MigrateZRCObjectBtrieveDataToMySQL(path.c_str());
     g_objectsRunning = false;
+    pump.join();
+    // The migration lets its own connection to the old record server go,
+    // which is the run's too: the tables after this one need it again.
+    if (ZRServerInitCEx(kLegacyMode) != 0) run.LogErrorLine(ConvertRun::Text(105));
     run.WaitWhilePaused();
     return st == kMigrationDone ? kCopied : st == kMigrationNoFile ? kNotOpened : st == kMigrationRefused ? kQueryFailed : -1;
 }

@@ -567,3 +567,48 @@ TEST_F(Convert, TheUnattendedProgramRunsTheListAndEnds) {
     GetPrivateProfileString("Install", "DATADir", "", dir, sizeof dir, program_file("TESK.INI").c_str());
     EXPECT_STREQ(dir, "C:\\ZRM\\DATAB\\");
 }
+
+TEST_F(Convert, ControllerObjectsThroughTheCoreLibraryAndTheTablesAfterThem) {
+    const std::string data = session().session_dir() + "/data";
+    std::filesystem::create_directories(data);
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n[Install]\r\nDATADir=" << data << "\r\n";
+    const std::string path = data + "/ZRCOBJ.DAT";
+    Bytes obj(180, 0);
+    Put(obj, 0, "ZRC00001");
+    Put(obj, 14, "APPL");
+    obj[43] = 1;
+    ASSERT_EQ(zr32::RegOpenPath(path.c_str(), 0, 7, 1), 0);
+    ASSERT_EQ(zr32::RegInsert(path.c_str(), 0, obj.data(), 180, 7, 1), 0);
+    ASSERT_EQ(zr32::RegClose(path.c_str(), 7, 1), 0);
+    OldFile("DELAYLST", {Delay("001", 5)});
+    ASSERT_TRUE(db().exec("DELETE FROM ZRCOBJ"));
+    List("zrcobj delaylist");
+    // The old files stay while some program is connected to the old record
+    // server (on a plant they are files on disk).
+    zrm::automation::Client keeper;
+    ASSERT_EQ(keeper.Create("ZRServer.data.1"), S_OK);
+    zrmconvert::ServerModeHold hold;
+    std::vector<std::string> lines;
+    zrmconvert::ConvertRun run(Collect(lines));
+    EXPECT_EQ(run.Run(), 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(25, 11), "\t Success  ") << lines[0];
+    EXPECT_EQ(lines[1].substr(25, 12), "\t Success   ") << lines[1];
+    EXPECT_EQ(Rows("SELECT szZRCId, szZrcAppl FROM ZRCOBJ"), (std::vector<std::vector<std::string>>{{"ZRC00001", "APPL"}}));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], "1");
+}
+
+TEST_F(Convert, AServerThatCannotBeReachedEndsTheRun) {
+    zrtest::DbServer bad = server();
+    bad.port = 1;
+    zrtest::write_database_ini(program_file("DATABASE.INI"), bad);
+    OldFile("DELAYLST", {Delay("001", 5)});
+    List("delaylist");
+    zrmconvert::ServerModeHold hold;
+    zrmconvert::ConvertRun run;
+    EXPECT_EQ(run.Run(), 104);
+    hold.Restore();
+    EXPECT_EQ(Mode(), "0");
+    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("Error in initialising SQL server"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(work + "/Migration_Status.txt"));
+}
