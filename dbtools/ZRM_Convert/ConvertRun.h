@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,6 +81,7 @@ public:
     // Values joined by ",".
     std::string Values() const;
     std::string MaskedValues() const;
+    size_t count() const { return m_values.size(); }
     // A date-time piece or field that is not digits, or a field beyond the record.
     bool corrupt() const { return !m_fault.empty(); }
     const std::string& fault() const { return m_fault; }
@@ -195,6 +197,10 @@ public:
     // True when the statement was taken; otherwise it is logged under the label.
     bool Send(const std::string& sql, const std::string& label, const std::string& shown);
     int RunWriter(const Writer& w, const std::string& entry);
+    // The statement's head. A table that has more columns than the row has
+    // values (columns a later schema added at its end) gets the row in its
+    // first columns, named.
+    std::string HeadFor(const Statement& s);
     int Dispatch(const std::string& entry);
     static std::string ResultLine(const std::string& name, int status, const std::string& failedList);
 
@@ -215,6 +221,7 @@ private:
     int m_fatal = 0;
     std::thread m_worker;
     std::vector<std::string> m_fileNames;
+    std::map<std::string, std::vector<std::string>> m_columns;
 };
 
 }  // namespace zrmconvert

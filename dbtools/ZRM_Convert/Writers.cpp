@@ -181,7 +181,7 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
         } else {
             // The rows of a record after its first failed one are not sent.
             for (const Statement& s : out)
-                if (!Send(s.head + s.row.Values() + ")", s.label, s.head + s.row.MaskedValues() + ")")) {
+                if (!Send(HeadFor(s) + s.row.Values() + ")", s.label, HeadFor(s) + s.row.MaskedValues() + ")")) {
                     failed = true;
                     break;
                 }
@@ -198,6 +198,25 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
     if (!w.after.empty() && !cancelled) link().Run(w.after);
     zr32::RegClose(type.c_str(), 0, kLegacyMode);
     return failed || cancelled ? kQueryFailed : kCopied;
+}
+
+std::string ConvertRun::HeadFor(const Statement& s) {
+    auto it = m_columns.find(s.table);
+    if (it == m_columns.end()) {
+        std::vector<std::string> names;
+        dbtool::Answer a = link().Run(
+            "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+            dbtool::Quote(s.table) + " ORDER BY ORDINAL_POSITION");
+        if (a.kind == dbtool::Answer::kRows)
+            for (size_t i = 0; i < a.rows.size(); ++i) names.push_back(a.Text(i));
+        it = m_columns.emplace(s.table, std::move(names)).first;
+    }
+    const std::vector<std::string>& names = it->second;
+    if (names.size() <= s.row.count()) return s.head;
+    std::string list;
+    for (size_t i = 0; i < s.row.count(); ++i) list += (i ? ",`" : "`") + names[i] + "`";
+    const size_t at = s.head.rfind(" VALUES (");
+    return s.head.substr(0, at) + " (" + list + ")" + s.head.substr(at);
 }
 
 // ---- the writers ----

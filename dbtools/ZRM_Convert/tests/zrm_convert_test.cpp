@@ -487,6 +487,20 @@ TEST_F(Convert, TheWritersOfTheTableFollowTheirRecordLayouts) {
          "SELECT uVirAddr, HEX(SUBSTRING(byReserved, 1, 2)), LENGTH(byTBD) FROM ZR2LOGDF", {{"77", "2052", "60"}}},
         {"ZraScan", "ZRASCAN", rec(15, [](Bytes& r) { Put(r, 0, "001:125"); Set<int32_t>(r, 8, 600); r[13] = 0x05; }),
          "SELECT lTimeToScan, fAlarmTrn, fReserved FROM ZRASCAN", {{"600", "1", "2"}}},
+        // Tables a later schema gave more columns at their end get the row in their first columns.
+        {"alarlist", "ALARLIST", rec(200, [](Bytes& r) { r[0] = 1; r[1] = 2; When(r, 6, "2007", "05", "01", "12", "30", "00");
+                                                          Put(r, 100, "Door's open"); Set<uint32_t>(r, 176, 4000000000u); }),
+         "SELECT saSysAdr_byBusAdr, dtAOpsTid, szAlarmTxt, uVirAddr, ipAddr = CHAR(0) FROM ALARLIST",
+         {{"2", "2007-05-01 12:30:00", "Door`s open", "4000000000", "1"}}},
+        {"arutebuf", "ARUTEBUF", rec(300, [](Bytes& r) { r[22] = 3; r[23] = 7; When(r, 0, "", "05", "01", "12", "30", "00");
+                                                          Set<uint16_t>(r, 170 + 53, 0x60); }),
+         "SELECT saSysAdr_byNetAdr, saSysAdr_byBusAdr, TimeToSend, struct_RouteTab0_fAlmFrm FROM ARUTEBUF",
+         {{"7", "3", "0000-05-01 12:30:00", "3"}}},
+        {"printque", "PRINTQUE", rec(266, [](Bytes& r) { Set<int16_t>(r, 20, 1); Set<int16_t>(r, 24, 203); r[73] = 2;
+                                                          Put(r, 108, "High"); Put(r, 74, "ZRC"); }),
+         "SELECT AnfordType, u_ARappData_iARappType, u_ARappData_u_struct_US_byAlarmStat, "
+         "u_ARappData_u_struct_US_szAlarmTxt, u_PrintFile_DokumNavn FROM PRINTQUE",
+         {{"1", "203", "2", "High", ""}}},
         {"eventtyp", "EVENTTYP", rec(57, [](Bytes& r) { r[0] = 9; Put(r, 1, "Type \\ nine"); r[56] = 6; }),
          "SELECT szEventTypeTxt, byReserved_6 FROM EVENTTYP", {{"Type \\ nine", "6"}}},
     };
@@ -611,4 +625,21 @@ TEST_F(Convert, AServerThatCannotBeReachedEndsTheRun) {
     EXPECT_EQ(Mode(), "0");
     EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("Error in initialising SQL server"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(work + "/Migration_Status.txt"));
+}
+
+TEST_F(Convert, WithLoggingOffTheLogHoldsTheSummaryOfTheLastTable) {
+    WritePrivateProfileString(server().db_type.c_str(), "LogLevel", "0", program_file("DATABASE.INI").c_str());
+    OldFile("EVENTLOG", {Event("2\x27x7", "bad")});
+    OldFile("DELAYLST", {Delay("001", 5)});
+    List("eventlog delaylist");
+    zrmconvert::ServerModeHold hold;
+    zrmconvert::ConvertRun run;
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], "1");
+    const std::string log = Slurp(work + "/DB_Migration_Log.txt");
+    EXPECT_EQ(log.find("not migrated"), std::string::npos) << log;
+    EXPECT_EQ(log.find("eventlog"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n FileName\t\t Status\t\t\tTime Required"), std::string::npos) << log;
+    EXPECT_NE(log.find("delaylist                \t Success  "), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(work + "/DB_MigrationRowCount_Log.txt"));
 }
