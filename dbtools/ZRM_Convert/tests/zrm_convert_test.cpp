@@ -501,6 +501,16 @@ TEST_F(Convert, TheWritersOfTheTableFollowTheirRecordLayouts) {
          "SELECT AnfordType, u_ARappData_iARappType, u_ARappData_u_struct_US_byAlarmStat, "
          "u_ARappData_u_struct_US_szAlarmTxt, u_PrintFile_DokumNavn FROM PRINTQUE",
          {{"1", "203", "2", "High", ""}}},
+        {"vnetcnf", "VNETCNF", rec(1024, [](Bytes& r) { Set<uint32_t>(r, 0, 0x12345678u); Set<uint16_t>(r, 8, 'A');
+                                                         Set<uint16_t>(r, 10, '\''); Put(r, 748, "RNN");
+                                                         Set<uint16_t>(r, 859, 'D'); Set<uint16_t>(r, 861, 0x263A);
+                                                         Set<uint16_t>(r, 943, 513); }),
+         "SELECT vn_u_vna_uVirAddr, vn_u_vnag_uGrp4, szGrp1, ro_sid_szDestName, wNetCnfCheckSum, LENGTH(Reserved) FROM VNETCNF",
+         {{"305419896", std::to_string(0x12345678u & 0x3FF), "A`", "D?", "513", "79"}}},
+        {"arutedef_extended", "ARUTEDEFDAT", rec(250, [](Bytes& r) { Set<int16_t>(r, 0, 3); Put(r, 14, "Night");
+                                                                    Set<uint16_t>(r, 43, 0xE000); Set<uint32_t>(r, 240, 9); }),
+         "SELECT iARouteType, szARouteName, fLayoutMark, sa4_uHi, u_sms_zEmailID0 = CHAR(0) FROM arutedef_extended_struct",
+         {{"3", "Night", "7", "9", "1"}}},
         {"eventtyp", "EVENTTYP", rec(57, [](Bytes& r) { r[0] = 9; Put(r, 1, "Type \\ nine"); r[56] = 6; }),
          "SELECT szEventTypeTxt, byReserved_6 FROM EVENTTYP", {{"Type \\ nine", "6"}}},
     };
