@@ -83,8 +83,7 @@ ServerModeHold::ServerModeHold() {
 }
 
 void ServerModeHold::Restore() {
-    if (m_restored) return;
-    m_restored = true;
+    if (m_restored.exchange(true)) return;
     WritePrivateProfileString("Systeminfo", "ZRServerMode", m_saved.c_str(), TeskIniFile());
     std::remove(ProgramFile(kModeFile).c_str());
 }

@@ -46,7 +46,7 @@ public:
 
 private:
     std::string m_saved;
-    bool m_restored = false;
+    std::atomic<bool> m_restored{false};
 };
 
 class ConvertRun;

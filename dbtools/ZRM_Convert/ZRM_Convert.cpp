@@ -3,6 +3,7 @@
 // dialog shows the status and the bar, starts at once and closes at the end.
 // Any first argument beginning with "/" or "-" closes the dialog at the end.
 // The exit code is 0 after a run, 1 after a fatal error or a cancel.
+#include <pthread.h>
 #include <signal.h>
 #include <strings.h>
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ConvertRun.h"
 #include "ZR32.h"
@@ -35,6 +37,8 @@
 #define WM_RESULT_LINE (WM_APP + 5)
 
 namespace {
+
+constexpr UINT_PTR kRollbackTimer = 1;
 
 const zrm::ResourceRegistration kResources(nullptr, [] {
     zrm::Resources r;
@@ -110,7 +114,11 @@ private:
             SendDlgItemMessage(dlg, IDC_RESULTS, LB_INSERTSTRING, wp, lp);
             return TRUE;
         case WM_RUN_DONE:
+            KillTimer(dlg, kRollbackTimer);
             self->OnRunDone();
+            return TRUE;
+        case WM_TIMER:
+            if (wp == kRollbackTimer) self->OnStep(false);
             return TRUE;
         }
         return FALSE;
@@ -160,7 +168,11 @@ private:
         const int answer = MessageBox(m_hWnd, "Do you want to cancel migration?", "ZRM Database Migration",
                                       MB_YESNO | MB_ICONQUESTION);
         m_asking = false;
-        if (answer == IDYES) SetDlgItemText(m_hWnd, IDC_STATUS, "Performing Rollback Operation");
+        if (answer == IDYES) {
+            SetDlgItemText(m_hWnd, IDC_STATUS, "Performing Rollback Operation");
+            // The bar runs backwards until the worker has rolled back and ended.
+            SetTimer(m_hWnd, kRollbackTimer, 200, nullptr);
+        }
         m_run->Answer(answer == IDYES);
     }
 
@@ -197,12 +209,29 @@ private:
     DWORD m_lastStepTick = 0;
 };
 
-zrmconvert::ServerModeHold* g_hold = nullptr;
+// Termination requests are taken by a thread of their own (a handler could
+// not safely write the profile): it sets the mode back, then lets the
+// signal end the program. A run that cannot do that (SIGKILL, a crash)
+// leaves the mode to the next start.
+const int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void OnSignal(int sig) {
-    if (g_hold) g_hold->Restore();
-    signal(sig, SIG_DFL);
-    raise(sig);
+sigset_t EndSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kEndSignals) sigaddset(&set, s);
+    return set;
+}
+
+void WatchEndSignals(zrmconvert::ServerModeHold& hold) {
+    std::thread([&hold] {
+        sigset_t set = EndSignals();
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0) return;
+        hold.Restore();
+        signal(sig, SIG_DFL);
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        raise(sig);
+    }).detach();
 }
 
 }  // namespace
@@ -210,9 +239,11 @@ void OnSignal(int sig) {
 int main(int argc, char** argv) {
     const bool unattended = argc > 1 && strcasecmp(argv[1], "-s") == 0;
     const bool autoClose = argc > 1 && (argv[1][0] == '/' || argv[1][0] == '-');
-    zrmconvert::ServerModeHold hold;
-    g_hold = &hold;
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(s, OnSignal);
+    // Every thread started from here on has the end signals blocked.
+    sigset_t ends = EndSignals();
+    pthread_sigmask(SIG_BLOCK, &ends, nullptr);
+    static zrmconvert::ServerModeHold hold;
+    WatchEndSignals(hold);
     // The data folder is written back so that the key exists afterwards.
     char dataDir[261];
     GetPrivateProfileString("Install", "DATADir", "C:\\ZRM\\DATAB\\", dataDir, sizeof dataDir, TeskIniFile());
@@ -220,6 +251,5 @@ int main(int argc, char** argv) {
     CZRM_ConvertDlg dlg(unattended, autoClose);
     dlg.DoModal();
     hold.Restore();
-    g_hold = nullptr;
     return dlg.failed() ? 1 : 0;
 }

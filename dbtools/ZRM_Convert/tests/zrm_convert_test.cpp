@@ -653,3 +653,29 @@ TEST_F(Convert, WithLoggingOffTheLogHoldsTheSummaryOfTheLastTable) {
     EXPECT_NE(log.find("delaylist                \t Success  "), std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(work + "/DB_MigrationRowCount_Log.txt"));
 }
+
+TEST_F(Convert, AProgramEndedBySignalSetsTheModeBack) {
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=2\r\n";
+    const std::string exe = std::string(ZRM_TEST_BIN_DIR) + "/ZRM_Convert";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (::chdir(work.c_str()) != 0) _exit(126);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));  // the dialog waits for Convert
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The program writes the data folder back once it is set up.
+    auto dataDir = [&] {
+        char d[64] = {};
+        GetPrivateProfileString("Install", "DATADir", "", d, sizeof d, program_file("TESK.INI").c_str());
+        return std::string(d);
+    };
+    for (int i = 0; i < 1000 && dataDir().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Mode(), "1");
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Mode(), "2");
+    EXPECT_FALSE(std::filesystem::exists(program_file("ZRM_Convert.mode")));
+}
