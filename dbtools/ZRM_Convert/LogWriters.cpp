@@ -1,0 +1,216 @@
+// The log-table writers: rows of the log tables sent in multi-row batches,
+// data rows of the base tables into one table per network or unit.
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "ConvertRun.h"
+#include "ServerModes.h"
+#include "TableList.h"
+
+namespace zrmconvert {
+
+namespace {
+
+constexpr short kLegacyMode = 1;
+constexpr size_t kRecord = 440;
+
+int32_t I32At(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+uint32_t U32At(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The 23 values of a first-generation row.
+std::string Gen1Values(const uint8_t* r) {
+    Row v(r, kRecord);
+    v.Byte(0).Text(1, 8).U16(9).Text(11, 8).I16(19).I16(21).I16(23).Byte(25).I32(26).I32(30);
+    const bool head = r[0] == 0 && I32At(r + 26) == 0, par = r[0] == 1 && I32At(r + 26) == 0;
+    if (head) v.Text(34, 17).Text(51, 17).Text(68, 21);
+    else v.Literal("''").Literal("''").Literal("''");
+    if (par) v.Byte(34).Text(35, 32).Text(67, 32);
+    else v.Num(0).Literal("''").Literal("''");
+    if (!head && !par) v.Byte(34).U16(35).Bits(437, 1, 0, 0).Bits(437, 1, 1, 7).Byte(438).Byte(439).Block(37, 400);
+    else v.Num(0).Num(0).Num(0).Num(0).Num(0).Num(0).Literal("''");
+    return v.Values();
+}
+
+// The 28 values of a second-generation row.
+std::string Gen2Values(const uint8_t* r) {
+    Row v(r, kRecord);
+    v.Byte(0).U32(1).U16(5).U16(7).U16(9).U16(11).U16(13).U16(15).Byte(17).I32(18).I32(22).I32(26);
+    const bool head = r[0] == 0 && I32At(r + 18) == 0, par = r[0] == 1 && I32At(r + 18) == 0;
+    auto wide = [&](size_t off, size_t n) {
+        const bool empty = r[off] == 0 && r[off + 1] == 0;
+        if (empty) v.Blank();
+        else v.WideText(off, n);
+    };
+    if (head) wide(30, 33), wide(96, 17), wide(130, 33);
+    else v.Blank().Blank().Blank();
+    if (par) v.Literal("'" + std::to_string(r[30]) + "'"), wide(31, 33), wide(97, 33);
+    else v.Num(0).Blank().Blank();
+    if (!head && !par)
+        v.Byte(30).I32(31).Bits(435, 1, 0, 5).Bits(435, 1, 6, 6).Bits(435, 1, 7, 7).Bytes(436, 4).Block(35, 400);
+    else v.Num(0).Num(0).Num(0).Num(0).Num(0).Num(0).Num(0).Num(0).Num(0).Literal("''");
+    return v.Values();
+}
+
+struct Batch {
+    std::string table;
+    std::string sql;
+    long rows = 0;
+};
+
+class LogCopy {
+public:
+    LogCopy(ConvertRun& run, const std::string& entry, int generation)
+        : m_run(run), m_entry(entry), m_gen(generation),
+          m_base(generation == 1 ? "ZRLOG" : "ZR2LOG"),
+          m_split(strcasecmp(entry.c_str(), m_base.c_str()) == 0),
+          m_limit(generation == 1 ? 1000 : 1001),
+          m_list(generation == 1 ? "ZrlogTableExist" : "Zr2logTableExist") {}
+
+    int Run() {
+        // The companion tables keep all their rows in the one table of their
+        // own name and layout; the base tables split their rows by network or unit.
+        m_run.DeleteTableRows(m_entry);
+        // The old record type is the entry in capitals.
+        std::string type = m_entry.substr(0, 8);
+        for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!m_run.recordServerReady() || zr32::RegOpen(type.c_str(), -2, 0, kLegacyMode) != 0) {
+            zr32::RegClose(type.c_str(), 0, kLegacyMode);
+            return kNotOpened;
+        }
+        uint8_t rec[kRecord] = {};
+        short st = zr32::RegRelGet(type.c_str(), 0, rec, kRecord, 12, 0, 0, kLegacyMode);
+        if (st != 0) {
+            zr32::RegClose(type.c_str(), 0, kLegacyMode);
+            return kEmpty;
+        }
+        bool cancelled = false;
+        while (st == 0 && m_run.recordServerReady()) {
+            Take(rec);
+            std::memset(rec, 0, sizeof rec);
+            st = zr32::RegRelGet(type.c_str(), 0, rec, kRecord, 6, 0, 0, kLegacyMode);
+            if (!m_run.WaitWhilePaused()) {
+                cancelled = true;
+                break;
+            }
+            m_run.Step();
+        }
+        if (!cancelled) Flush();
+        if (st != 0 && st != 9 && !cancelled) {
+            // The old file could not be read to its end.
+            m_run.LogErrorLine("Reading " + m_entry + " ended with record status " + std::to_string(st));
+            if (m_gen == 1) m_run.AddFailedZrlogTable(m_network);
+            m_failed = true;
+        }
+        zr32::RegClose(type.c_str(), 0, kLegacyMode);
+        return m_failed || cancelled ? kQueryFailed : kCopied;
+    }
+
+private:
+    std::string TargetOf(const uint8_t* r) {
+        if (!m_split) return m_entry;
+        if (m_gen == 2) return m_entry + "_" + std::to_string(U32At(r + 1));
+        const char* a = reinterpret_cast<const char*>(r + 1);
+        std::string adr(a, strnlen(a, 8));
+        size_t colon = adr.find(':');
+        if (colon != std::string::npos && colon > 0) adr.resize(colon);
+        return m_entry + "_" + adr;
+    }
+
+    bool Prepare(const std::string& table) {
+        if (!dbtool::PlainName(table)) {
+            m_run.LogErrorLine("No log table can be named " + table);
+            return false;
+        }
+        const short rc = zrtab::TableList(m_list).Ensure(table, [&]() -> short {
+            const std::string sql = "create table if not exists " + table + " LIKE " + m_base;
+            return m_run.Send(sql, "Create Table: ", sql) ? 0 : 3;
+        });
+        return rc == 0;
+    }
+
+    void Take(const uint8_t* r) {
+        const std::string target = TargetOf(r);
+        if (m_gen == 1) {
+            const char* a = reinterpret_cast<const char*>(r + 1);
+            m_network = static_cast<unsigned>(std::atoi(std::string(a, strnlen(a, 3)).c_str()));
+        }
+        if (target != m_batch.table) {
+            Flush();
+            m_batch.table = target;
+            m_tableOk = !m_split || Prepare(target);
+            m_read = 0;
+            m_sent = 0;
+        }
+        ++m_read;
+        const std::string values = m_gen == 1 ? Gen1Values(r) : Gen2Values(r);
+        const int32_t start = I32At(r + (m_gen == 1 ? 26 : 18));
+        if (m_split && start == 0) {
+            const std::string sql = "INSERT IGNORE INTO " + m_base + " VALUES (" + values + ")";
+            if (!m_run.Send(sql, m_entry, sql)) Failed();
+        }
+        if (!m_tableOk) {
+            Failed();
+            return;
+        }
+        m_batch.sql += m_batch.rows ? ",(" : "INSERT IGNORE INTO " + target + " VALUES (";
+        m_batch.sql += (m_gen == 2 && m_batch.rows ? " " : "") + values + ")";
+        if (++m_batch.rows == m_limit) Send();
+    }
+
+    void Send() {
+        if (!m_batch.rows) return;
+        if (m_run.Send(m_batch.sql, m_batch.table, m_batch.sql.substr(0, 2000))) m_sent += m_batch.rows;
+        else Failed();
+        m_batch.sql.clear();
+        m_batch.rows = 0;
+    }
+
+    void Flush() {
+        Send();
+        if (m_gen == 1 && !m_batch.table.empty()) m_run.LogRowCount(m_batch.table, m_read, m_sent);
+    }
+
+    void Failed() {
+        if (m_gen == 1) m_run.AddFailedZrlogTable(m_network);
+        m_failed = true;
+    }
+
+    ConvertRun& m_run;
+    std::string m_entry;
+    int m_gen;
+    std::string m_base;
+    bool m_split;
+    long m_limit;
+    std::string m_list;
+    Batch m_batch;
+    bool m_tableOk = true;
+    bool m_failed = false;
+    long m_read = 0, m_sent = 0;
+    unsigned m_network = 0;
+};
+
+}  // namespace
+
+void AddLogWriters(std::vector<Writer>& writers) {
+    Writer g1;
+    g1.entries = {"zrlog", "zrzralog", "zrbuflog", "zrtmplog"};
+    g1.special = [](ConvertRun& run, const std::string& entry) { return LogCopy(run, entry, 1).Run(); };
+    writers.push_back(g1);
+    Writer g2;
+    g2.entries = {"zr2log", "zr2logtm"};
+    g2.special = [](ConvertRun& run, const std::string& entry) { return LogCopy(run, entry, 2).Run(); };
+    writers.push_back(g2);
+}
+
+}  // namespace zrmconvert

@@ -1,0 +1,379 @@
+// The common rule of the table writers and the table of writers.
+#include <strings.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "ConvertRun.h"
+#include "ObjectMigration.h"
+#include "ServerModes.h"
+#include "ZR32.h"
+#include "zrplatform/profile.h"
+
+namespace zrmconvert {
+
+namespace {
+constexpr short kLegacyMode = 1;
+constexpr short kOpFirst = 12, kOpNext = 6;
+
+uint32_t Le(const uint8_t* p, size_t n) {
+    uint32_t v = 0;
+    for (size_t i = n; i-- > 0;) v = v << 8 | p[i];
+    return v;
+}
+}  // namespace
+
+// ---- values ----
+
+bool Row::Has(size_t off, size_t n) {
+    if (off + n <= m_len) return true;
+    if (m_fault.empty()) m_fault = "field at " + std::to_string(off) + " lies beyond the record";
+    return false;
+}
+
+Row& Row::Add(std::string v) {
+    m_values.push_back(std::move(v));
+    m_secret.push_back(m_nextSecret);
+    m_nextSecret = false;
+    return *this;
+}
+
+Row& Row::Secret() {
+    m_nextSecret = true;
+    return *this;
+}
+
+Row& Row::Num(long long v) { return Add(std::to_string(v)); }
+Row& Row::Unsigned(unsigned long long v) { return Add(std::to_string(v)); }
+Row& Row::I16(size_t off) { return Has(off, 2) ? Num(static_cast<int16_t>(Le(m_rec + off, 2))) : Num(0); }
+Row& Row::U16(size_t off) { return Has(off, 2) ? Unsigned(Le(m_rec + off, 2)) : Num(0); }
+Row& Row::I32(size_t off) { return Has(off, 4) ? Num(static_cast<int32_t>(Le(m_rec + off, 4))) : Num(0); }
+Row& Row::U32(size_t off) { return Has(off, 4) ? Unsigned(Le(m_rec + off, 4)) : Num(0); }
+Row& Row::I64(size_t off) {
+    if (!Has(off, 8)) return Num(0);
+    int64_t v;
+    std::memcpy(&v, m_rec + off, 8);
+    return Num(v);
+}
+Row& Row::Float(size_t off) {
+    if (!Has(off, 4)) return Num(0);
+    float f;
+    std::memcpy(&f, m_rec + off, 4);
+    if (f != f) return Literal("-1.000000");  // not a number
+    char b[64];
+    std::snprintf(b, sizeof b, "%f", static_cast<double>(f));
+    return Literal(b);
+}
+Row& Row::Byte(size_t off) { return Has(off, 1) ? Unsigned(m_rec[off]) : Num(0); }
+Row& Row::Bytes(size_t off, size_t n) {
+    for (size_t i = 0; i < n; ++i) Byte(off + i);
+    return *this;
+}
+Row& Row::Bits(size_t off, size_t wordBytes, unsigned lo, unsigned hi) {
+    if (!Has(off, wordBytes)) return Num(0);
+    const uint32_t w = Le(m_rec + off, wordBytes);
+    const uint32_t mask = hi - lo >= 31 ? 0xFFFFFFFFu : ((1u << (hi - lo + 1)) - 1);
+    return Unsigned((w >> lo) & mask);
+}
+Row& Row::Text(size_t off, size_t width, bool quoteToBackquote) {
+    return quoteToBackquote ? TextSwap(off, width, '\'', '`') : TextSwap(off, width, 0, 0);
+}
+Row& Row::TextSwap(size_t off, size_t width, char from, char to) {
+    if (!Has(off, 1)) return Literal("''");
+    width = std::min(width, m_len - off);
+    std::string t(reinterpret_cast<const char*>(m_rec + off), strnlen(reinterpret_cast<const char*>(m_rec + off), width));
+    if (from)
+        for (char& c : t)
+            if (c == from) c = to;
+    return Add(dbtool::Quote(t));
+}
+Row& Row::WideText(size_t off, size_t chars, bool quoteToBackquote) {
+    std::string t;
+    for (size_t i = 0; i < chars && Has(off + 2 * i, 2); ++i) {
+        const uint32_t c = Le(m_rec + off + 2 * i, 2);
+        if (c == 0) break;
+        t += c < 256 ? static_cast<char>(c) : '?';
+    }
+    if (quoteToBackquote)
+        for (char& c : t)
+            if (c == '\'') c = '`';
+    return Add(dbtool::Quote(t));
+}
+Row& Row::Literal(const std::string& v) { return Add(v); }
+Row& Row::Block(size_t off, size_t n) {
+    if (!Has(off, n)) return Literal("''");
+    return BlockOf(std::string(reinterpret_cast<const char*>(m_rec + off), n));
+}
+Row& Row::BlockOf(const std::string& bytes) { return Add(dbtool::Quote(bytes)); }
+
+// The date-time text of the suite: six NUL-terminated digit pieces. An empty
+// piece or one longer than its width is zero; a piece of anything but digits
+// makes the record corrupt.
+Row& Row::DateTime(size_t off) {
+    if (!Has(off, 20)) return Literal("'0000-00-00 00-00-00'");
+    static const size_t at[6] = {0, 5, 8, 11, 14, 17}, width[6] = {4, 2, 2, 2, 2, 2}, room[6] = {5, 3, 3, 3, 3, 3};
+    std::string out = "'";
+    for (int i = 0; i < 6; ++i) {
+        const char* p = reinterpret_cast<const char*>(m_rec + off + at[i]);
+        std::string piece(p, strnlen(p, room[i]));
+        for (char c : piece)
+            if (!std::isdigit(static_cast<unsigned char>(c)) && m_fault.empty())
+                m_fault = "date-time at " + std::to_string(off) + " holds '" + dbtool::Escape(piece) + "'";
+        if (piece.empty() || piece.size() > width[i] || !m_fault.empty()) piece = std::string(width[i], '0');
+        out += piece;
+        out += i == 2 ? " " : i == 5 ? "" : "-";
+    }
+    return Add(out + "'");
+}
+
+std::string Row::Values() const {
+    std::string s;
+    for (size_t i = 0; i < m_values.size(); ++i) s += (i ? "," : "") + m_values[i];
+    return s;
+}
+
+std::string Row::MaskedValues() const {
+    std::string s;
+    for (size_t i = 0; i < m_values.size(); ++i) s += (i ? "," : "") + (m_secret[i] ? std::string("'*****'") : m_values[i]);
+    return s;
+}
+
+// ---- the common rule ----
+
+int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
+    for (const std::string& t : w.emptyFirst) DeleteTableRows(t.empty() ? entry : t);
+    if (w.special) return w.special(*this, entry);
+    // Old record types are named in capitals.
+    std::string file = w.recordType.empty() ? entry : w.recordType;
+    for (char& c : file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string type = file.substr(0, 8);
+    if (!recordServerReady() || zr32::RegOpen(file.c_str(), -2, 0, kLegacyMode) != 0) {
+        zr32::RegClose(type.c_str(), 0, kLegacyMode);
+        return kNotOpened;
+    }
+    std::vector<uint8_t> rec(w.recordLen, 0);
+    const short len = static_cast<short>(w.recordLen);
+    short st = zr32::RegRelGet(type.c_str(), 0, rec.data(), len, kOpFirst, 0, 0, kLegacyMode);
+    if (!w.before.empty()) link().Run(w.before);
+    if (st != 0) {
+        if (!w.after.empty()) link().Run(w.after);
+        zr32::RegClose(type.c_str(), 0, kLegacyMode);
+        return kEmpty;
+    }
+    bool failed = false, cancelled = false;
+    long n = 0;
+    while (st == 0 && recordServerReady()) {
+        ++n;
+        std::vector<Statement> out;
+        w.rows(rec.data(), rec.size(), entry, n, out);
+        const Statement* bad = nullptr;
+        for (const Statement& s : out)
+            if (s.row.corrupt()) bad = &s;
+        if (bad) {
+            // Nothing of a record that cannot be read right is written.
+            LogErrorLine("Record " + std::to_string(n) + " of " + entry + " not migrated: " + bad->row.fault());
+            failed = true;
+        } else {
+            // The rows of a record after its first failed one are not sent.
+            for (const Statement& s : out)
+                if (!Send(HeadFor(s) + s.row.Values() + ")", s.label, HeadFor(s) + s.row.MaskedValues() + ")")) {
+                    failed = true;
+                    break;
+                }
+            if (!w.afterEach.empty()) link().Run(w.afterEach);
+        }
+        std::fill(rec.begin(), rec.end(), 0);
+        st = zr32::RegRelGet(type.c_str(), 0, rec.data(), len, kOpNext, 0, 0, kLegacyMode);
+        if (!WaitWhilePaused()) {
+            cancelled = true;
+            break;
+        }
+        Step();
+    }
+    if (!w.after.empty() && !cancelled) link().Run(w.after);
+    zr32::RegClose(type.c_str(), 0, kLegacyMode);
+    return failed || cancelled ? kQueryFailed : kCopied;
+}
+
+std::string ConvertRun::HeadFor(const Statement& s) {
+    auto it = m_columns.find(s.table);
+    if (it == m_columns.end()) {
+        std::vector<std::string> names;
+        dbtool::Answer a = link().Run(
+            "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+            dbtool::Quote(s.table) + " ORDER BY ORDINAL_POSITION");
+        if (a.kind == dbtool::Answer::kRows)
+            for (size_t i = 0; i < a.rows.size(); ++i) names.push_back(a.Text(i));
+        it = m_columns.emplace(s.table, std::move(names)).first;
+    }
+    const std::vector<std::string>& names = it->second;
+    if (names.size() <= s.row.count()) return s.head;
+    std::string list;
+    for (size_t i = 0; i < s.row.count(); ++i) list += (i ? ",`" : "`") + names[i] + "`";
+    const size_t at = s.head.rfind(" VALUES (");
+    return s.head.substr(0, at) + " (" + list + ")" + s.head.substr(at);
+}
+
+// ---- the writers ----
+
+Row& Emit::operator()(const std::string& table, const std::string& label, bool ignore) {
+    m_out.push_back(Statement{table, (ignore ? "INSERT IGNORE INTO " : "INSERT INTO ") + table + " VALUES (",
+                              Row(m_rec, m_len), label});
+    return m_out.back().row;
+}
+
+Writer Multi(std::vector<std::string> entries, std::string type, size_t len, std::vector<std::string> empty,
+             EmitRows rows) {
+    Writer w;
+    w.entries = std::move(entries);
+    w.recordType = std::move(type);
+    w.recordLen = len;
+    w.emptyFirst = std::move(empty);
+    w.rows = [rows](const uint8_t* rec, size_t n, const std::string& entry, long no, std::vector<Statement>& out) {
+        Emit emit(rec, n, out);
+        rows(emit, entry, no);
+    };
+    return w;
+}
+
+namespace {
+
+std::string Ignore(const std::string& t) { return "INSERT IGNORE INTO " + t + " VALUES ("; }
+std::string Plain(const std::string& t) { return "INSERT INTO " + t + " VALUES ("; }
+
+// A writer of one row per record into `table` ("" = the entry).
+Writer One(std::vector<std::string> entries, std::string type, size_t len, std::string table, bool ignore,
+           std::vector<std::string> empty, std::string label, std::function<void(Row&)> values) {
+    Writer w;
+    w.entries = std::move(entries);
+    w.recordType = std::move(type);
+    w.recordLen = len;
+    w.emptyFirst = std::move(empty);
+    w.rows = [table, ignore, label, values](const uint8_t* rec, size_t n, const std::string& entry, long,
+                                            std::vector<Statement>& out) {
+        const std::string t = table.empty() ? entry : table;
+        Statement s{t, ignore ? Ignore(t) : Plain(t), Row(rec, n), label.empty() ? entry : label};
+        values(s.row);
+        out.push_back(std::move(s));
+    };
+    return w;
+}
+
+// A user record with its 90 rights rows (BRUGER and the signed-on user).
+Writer Users(const std::string& entry, const std::string& type, const std::string& table, const std::string& side,
+             const std::string& sideLabel, size_t rightsAt, std::function<void(Row&)> main) {
+    Writer w;
+    w.entries = {entry};
+    w.recordType = type;
+    w.recordLen = 256;
+    w.emptyFirst = {side, table};
+    w.rows = [=](const uint8_t* rec, size_t n, const std::string&, long, std::vector<Statement>& out) {
+        Statement s{table, Ignore(table), Row(rec, n), type};
+        main(s.row);
+        out.push_back(std::move(s));
+        for (int i = 0; i < 90; ++i) {
+            Statement r{side, Ignore(side), Row(rec, n), sideLabel};
+            r.row.Text(21, 9).Num(i).I16(rightsAt + 2 * static_cast<size_t>(i));
+            out.push_back(std::move(r));
+        }
+    };
+    return w;
+}
+
+std::atomic<bool> g_objectsRunning{false};
+
+int ControllerObjects(ConvertRun& run, const std::string&) {
+    char dir[261] = {};
+    GetPrivateProfileString("Install", "DATADir", "", dir, sizeof dir, TeskIniFile());
+    std::string path = std::string(dir) + "/ZRCOBJ.DAT";
+    if (run.cancelled()) return -1;
+    g_objectsRunning = true;
+    // The bar keeps moving while the core library migrates.
+    std::thread pump([&run] {
+        while (g_objectsRunning.load()) {
+            run.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const int st = MigrateZRCObjectBtrieveDataToMySQL(path.c_str());
+    g_objectsRunning = false;
+    pump.join();
+    // The migration lets its own connection to the old record server go,
+    // which is the run's too: the tables after this one need it again.
+    if (ZRServerInitCEx(kLegacyMode) != 0) run.LogErrorLine(ConvertRun::Text(105));
+    run.WaitWhilePaused();
+    return st == kMigrationDone ? kCopied : st == kMigrationNoFile ? kNotOpened : st == kMigrationRefused ? kQueryFailed : -1;
+}
+
+std::vector<Writer> Build() {
+    std::vector<Writer> w;
+    w.push_back(One({"delaylist"}, "DELAYLST", 5, "delaylist", true, {"delaylist"}, "DELAYLST",
+                    [](Row& r) { r.Text(0, 4).Byte(4); }));
+    w.push_back(One({"eventtyp"}, "EVENTTYP", 57, "eventtyp", true, {"eventtyp"}, "EVENTTYP",
+                    [](Row& r) { r.Byte(0).Text(1, 50).Bytes(51, 6); }));
+    w.push_back(One({"eventlog"}, "EVENTLOG", 340, "EVENTLOG", false, {"eventlog"}, "EVENTLOG",
+                    [](Row& r) { r.Byte(0).DateTime(1).Text(21, 301).Text(322, 9).Bytes(331, 9); }));
+    w.push_back(One({"netcnf"}, "NETCNF", 119, "NETCNF", true, {"netcnf"}, "NETCNF", [](Row& r) {
+        r.Text(0, 8).Text(8, 17, true).Text(25, 14, true).Text(39, 14).I16(53);
+        r.Literal("'" + std::to_string(r.rec()[55]) + "'").U16(56).Num(0).Literal("'00'").Literal("'000'").Blank();
+    }));
+    w.push_back(One({"systalar"}, "SYSTALAR", 200, "SYSTALAR", true, {"systalar"}, "SYSTALAR",
+                    [](Row& r) { r.DateTime(0).Text(20, 3).Text(23, 133).Text(156, 21).Text(177, 23); }));
+    w.push_back(One({"mcpardef"}, "MCPARDEF", 30, "MCPARDEF", true, {"mcpardef"}, "MCPARDEF",
+                    [](Row& r) { r.Text(0, 14).Text(14, 8).Bytes(22, 4).Bytes(26, 4); }));
+    w.push_back(One({"zrtappl"}, "ZRTAPPL", 113, "zrtappl", true, {"zrtappl"}, "ZRTAPPL",
+                    [](Row& r) { r.Text(0, 9).U16(9).I16(11).Text(13, 100); }));
+    w.push_back(One({"ZraScan"}, "ZRASCAN", 15, "ZRASCAN", true, {"ZraScan"}, "ZRASCAN",
+                    [](Row& r) { r.Text(0, 8).I32(8).Byte(12).Bits(13, 1, 0, 0).Bits(13, 1, 1, 7).Byte(14); }));
+    w.push_back(One({"alarlist"}, "alarlist", 200, "ALARLIST", true, {"alarlist"}, "ALARLIST", [](Row& r) {
+        r.Bytes(0, 6).DateTime(6).DateTime(26).DateTime(46);
+        r.Text(66, 17, true).Text(83, 17, true).Text(100, 31, true).Text(131, 31).Text(162, 9);
+        r.I16(171).Byte(173).I16(174).U32(176).Text(180, 20).Literal("'\\0'").Num(0);
+    }));
+    // The password goes over as the old record stores it; the log never shows it.
+    w.push_back(Users("bruger", "BRUGER", "BRUGER", "BRUGER_iFktAutTb", "BRUGER_IFKTAUTB array", 37, [](Row& r) {
+        r.Text(0, 21).Text(21, 9).Secret().Text(30, 7).I16(217).I16(219).Text(221, 17).Text(238, 18);
+    }));
+    w.push_back(Users("zrtbrug", "ZRTBRUG", "ZRTBRUG", "ZRTBRUG_iFktAutTb", "ZRTBRUG IFKAUTB ARRAY", 50, [](Row& r) {
+        r.Text(0, 21).Text(21, 9).DateTime(30).I16(230).I16(232).Text(234, 17).Text(251, 5);
+    }));
+    Writer objects;
+    objects.entries = {"zrcobj"};
+    objects.special = ControllerObjects;
+    w.push_back(objects);
+    AddTableWriters(w);
+    AddLogWriters(w);
+    return w;
+}
+
+}  // namespace
+
+bool ControllerObjectsRunning() { return g_objectsRunning.load(); }
+
+const std::vector<Writer>& Writers() {
+    static const std::vector<Writer> all = Build();
+    return all;
+}
+
+const Writer* FindWriter(const std::string& entry) {
+    for (const Writer& w : Writers())
+        for (const std::string& e : w.entries)
+            if (strcasecmp(e.c_str(), entry.c_str()) == 0) return &w;
+    return nullptr;
+}
+
+bool IsLanguageTable(const std::string& entry) {
+    static const char* const names[] = {"English", "Dansk", "Deutsch", "Fran\xE7" "ais", "Nederlands", "Espa\xF1" "ol",
+                                        "Hebrew", "Italiano", "Polska", "Portuguese", "Svenska", "Suomi", "Czech",
+                                        "Russian", "Magyar", "Eesti", "Latvija", "Lietuva"};
+    for (const char* n : names)
+        if (strcasecmp(entry.c_str(), (std::string("tesktext_") + n).c_str()) == 0) return true;
+    return false;
+}
+
+}  // namespace zrmconvert

@@ -1,0 +1,681 @@
+// The migration run against the legacy record server's stand-in (server mode
+// 1) and the real MariaDB server: old record files made from fixtures,
+// migrated, and read back through the table classes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BRUGER.h"
+#include "ConvertRun.h"
+#include "DELAYLST.h"
+#include "EVENTLOG.h"
+#include "NETCNF.h"
+#include "ZR2LOG.h"
+#include "ZRLOG.h"
+#include "ZRTAPPL.h"
+#include "TableList.h"
+#include "ServerModes.h"
+#include "ZR32.h"
+#include "zrplatform/automation.h"
+#include "zrplatform/profile.h"
+#include "ToolProcess.h"
+#include "zrtest/db_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put(Bytes& r, size_t off, const std::string& text) { std::memcpy(&r[off], text.data(), text.size()); }
+template <class T>
+void Set(Bytes& r, size_t off, T v) {
+    std::memcpy(&r[off], &v, sizeof v);
+}
+// A date-time text of the suite.
+void When(Bytes& r, size_t off, const char* y, const char* mo, const char* d, const char* h, const char* mi,
+          const char* s) {
+    const char* p[6] = {y, mo, d, h, mi, s};
+    const size_t at[6] = {0, 5, 8, 11, 14, 17};
+    for (int i = 0; i < 6; ++i) std::memcpy(&r[off + at[i]], p[i], std::strlen(p[i]));
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class Convert : public zrtest::SchemaTest {
+protected:
+    void SetUp() override {
+        SchemaTest::SetUp();
+        zrm::automation::Server::Register({"ZRServer.data.1"}, std::string(ZRM_TEST_BIN_DIR) + "/ZRSERV");
+        std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n";
+        ASSERT_EQ(ZRServerInitCEx(1), 0);
+        work = session().session_dir() + "/work";
+        std::filesystem::create_directories(work);
+        ASSERT_EQ(::chdir(work.c_str()), 0);
+    }
+    void TearDown() override {
+        ZRServerUnInitCEx(1);
+        SchemaTest::TearDown();
+    }
+    // An old record file of the legacy record server.
+    void OldFile(const std::string& type, const std::vector<Bytes>& records) {
+        ASSERT_EQ(zr32::RegOpen(type.c_str(), 0, 7, 1), 0);
+        for (Bytes r : records)
+            ASSERT_EQ(zr32::RegInsert(type.substr(0, 8).c_str(), 0, r.data(), static_cast<short>(r.size()), 7, 1), 0) << type;
+        ASSERT_EQ(zr32::RegClose(type.substr(0, 8).c_str(), 7, 1), 0);
+    }
+    void List(const std::string& names) { std::ofstream(work + "/DB_Migration.txt") << names; }
+    std::vector<std::vector<std::string>> Rows(const std::string& sql) { return db().rows(sql); }
+    std::string Mode() {
+        char t[8] = {};
+        GetPrivateProfileString("Systeminfo", "ZRServerMode", "(none)", t, sizeof t, program_file("TESK.INI").c_str());
+        return t;
+    }
+    // An observer that keeps the result lines.
+    static zrmconvert::ConvertRun::Observer Collect(std::vector<std::string>& lines) {
+        zrmconvert::ConvertRun::Observer o;
+        o.result = [&lines](size_t, const std::string& l) { lines.push_back(l); };
+        return o;
+    }
+    std::string work;
+};
+
+}  // namespace
+
+TEST_F(Convert, ResultLinesOfTheStatuses) {
+    using zrmconvert::ConvertRun;
+    struct Case {
+        std::string name;
+        int status;
+        std::string failed, want;
+    } cases[] = {
+        // The text of the status padded to 40 columns; a name of 19 characters gets 6 blanks.
+        {"eventlog", 0, "", "eventlog                 \t Success  " + std::string(29, ' ')},
+        {"abcdefghijklmnopqrs", 4, "", "abcdefghijklmnopqrs      \t Failed\t (No such file found)" + std::string(10, ' ')},
+        {"zrlog", 2, "", "zrlog                    \t Success  (With no data migrated)" + std::string(6, ' ')},
+        {"zrlog", 112, "005:125", "zrlog                    \t\t Error in migrating 005:125" + std::string(40, ' ')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ConvertRun::ResultLine(c.name, c.status, c.failed), c.want) << c.name;
+}
+
+namespace {
+
+Bytes Event(const char* year, const std::string& text) {
+    Bytes r(340, 0);
+    r[0] = 3;
+    When(r, 1, year, "05", "06", "10", "20", "30");
+    Put(r, 21, text);
+    Put(r, 322, "JD");
+    return r;
+}
+
+Bytes Delay(const char* net, uint8_t minutes) {
+    Bytes r(5, 0);
+    Put(r, 0, net);
+    r[4] = minutes;
+    return r;
+}
+
+Bytes Unit(const char* adr, const std::string& name) {
+    Bytes r(119, 0);
+    Put(r, 0, adr);
+    Put(r, 8, name);
+    Put(r, 25, "ZRC'12 3.4");
+    Put(r, 39, "DES1");
+    Set<int16_t>(r, 53, -7);
+    r[55] = 9;
+    Set<uint16_t>(r, 56, 65535);
+    return r;
+}
+
+Bytes Appl(const char* name, uint16_t hwnd) {
+    Bytes r(113, 0);
+    Put(r, 0, name);
+    Set<uint16_t>(r, 9, hwnd);
+    Set<int16_t>(r, 11, 1);
+    Put(r, 13, "Title \\ of " + std::string(name));
+    return r;
+}
+
+Bytes User(const char* init, const char* password) {
+    Bytes r(256, 0);
+    Put(r, 0, "Jane Doe");
+    Put(r, 21, init);
+    Put(r, 30, password);
+    for (int i = 0; i < 90; ++i) Set<int16_t>(r, 37 + 2 * i, static_cast<int16_t>(i % 3));
+    Set<int16_t>(r, 217, 4);
+    Set<int16_t>(r, 219, 2);
+    return r;
+}
+
+// A first-generation log row: head (kind 0), parameter line (1) or data row (2).
+// The old file's key 0 is the first 20 bytes: rows of one log differ in their controller address.
+Bytes Gen1(const char* adr, uint16_t logNo, int kind, int32_t start = 0, const char* zrc = "001:002") {
+    Bytes r(440, 0);
+    r[0] = kind == 0 ? 0 : 1;
+    Put(r, 1, adr);
+    Set<uint16_t>(r, 9, logNo);
+    Put(r, 11, zrc);
+    Set<int16_t>(r, 19, 2);
+    r[25] = 1;
+    Set<int32_t>(r, 26, kind == 2 ? start : 0);
+    if (kind == 0) Put(r, 34, "GW'1"), Put(r, 51, "CTRL"), Put(r, 68, "Log name");
+    if (kind == 1) r[34] = 12, Put(r, 35, "Temp"), Put(r, 67, "Temp def");
+    if (kind == 2) {
+        r[34] = 99;
+        Set<uint16_t>(r, 35, 300);
+        for (int i = 0; i < 100; ++i) Set<float>(r, 37 + 4 * i, i == 7 ? -1.5f : 0.25f * i);
+        std::memset(&r[37 + 4 * 50], 0xFF, 4);  // a gap
+        r[437] = 1;
+    }
+    return r;
+}
+
+Bytes Gen2(uint32_t virt, uint16_t grp, int kind, int32_t start = 0) {
+    Bytes r(440, 0);
+    r[0] = kind == 0 ? 0 : 1;
+    Set<uint32_t>(r, 1, virt);
+    Set<uint16_t>(r, 7, grp);
+    Set<uint16_t>(r, 9, 3);
+    r[17] = 2;
+    Set<int32_t>(r, 18, kind == 2 ? start : 0);
+    auto wide = [&](size_t off, const std::string& t) {
+        for (size_t i = 0; i < t.size(); ++i) Set<uint16_t>(r, off + 2 * i, static_cast<uint8_t>(t[i]));
+    };
+    if (kind == 0) wide(30, "Site"), wide(96, "Dev'ice"), wide(130, "Group");
+    if (kind == 1) r[30] = 12, wide(31, "Probe"), wide(97, "Probe def");
+    if (kind == 2) {
+        r[30] = 10;
+        Set<int32_t>(r, 31, 600);
+        for (int i = 0; i < 100; ++i) Set<float>(r, 35 + 4 * i, 1.0f + i);
+        r[435] = 0xC0;
+    }
+    return r;
+}
+
+template <class Table, class Rec>
+std::vector<Rec> ReadAll(const char* table, short keyNo, short keyLen, const std::string& from = "") {
+    CMySQLDataBase& t = *Table::GetInstance();
+    EXPECT_EQ(t.Open(), 0);
+    std::vector<Rec> got;
+    std::vector<char> key(static_cast<size_t>(keyLen), 0);
+    std::memcpy(key.data(), from.data(), from.size());
+    Rec r{};
+    for (short st = from.empty() ? t.RelGet(table, keyNo, &r, sizeof r, 12) : t.Get(table, keyNo, key.data(), &r, sizeof r, 5);
+         st == 0;
+         st = t.RelGet(table, keyNo, &r, sizeof r, 6)) {
+        got.push_back(r);
+        r = Rec{};
+    }
+    t.Close();
+    return got;
+}
+
+}  // namespace
+
+TEST_F(Convert, OldFilesOfEveryKindArriveAndReadBackEqual) {
+    OldFile("EVENTLOG", {Event("2007", "It's a \\ test"), Event("2008", "second")});
+    OldFile("DELAYLST", {Delay("001", 5), Delay("002", 0)});
+    OldFile("NETCNF", {Unit("001:005", "Cold'room"), Unit("002:001", "Freezer")});
+    OldFile("ZRTAPPL", {Appl("FRONT", 4660)});
+    OldFile("BRUGER", {User("JD", "sec't1")});
+    std::vector<Bytes> logs{Gen1("005:125", 1, 0), Gen1("005:125", 1, 1), Gen1("005:125", 1, 2, 1000, "001:003"),
+                            Gen1("005:125", 1, 2, 2000, "001:004"), Gen1("007:125", 2, 2, 3000)};
+    OldFile("ZRLOG", logs);
+    OldFile("ZRZRALOG", {Gen1("003:125", 1, 0), Gen1("003:125", 1, 2, 500)});
+    OldFile("ZR2LOG", {Gen2(1234, 1, 0), Gen2(1234, 1, 1), Gen2(1234, 1, 2, 7000), Gen2(99, 2, 2, 8000)});
+    OldFile("ZRTMPLOG", {});
+    List("eventlog delaylist netcnf zrtappl bruger zrlog zrzralog zr2log tesktext_English nosuchtable zrtmplog");
+
+    zrmconvert::ServerModeHold hold;
+    EXPECT_EQ(Mode(), "1");
+    std::vector<std::string> lines;
+    zrmconvert::ConvertRun run(Collect(lines));
+    EXPECT_EQ(run.Run(), 0);
+    hold.Restore();
+    EXPECT_EQ(Mode(), "0");
+
+    ASSERT_EQ(lines.size(), 11u) << Slurp(work + "/DB_Migration_Log.txt");
+
+    const char* want[] = {"\t Success  ", "\t Success  ", "\t Success  ", "\t Success  ", "\t Success  ",
+                          "\t Success  ", "\t Success  ", "\t Success  ", "\t Success  ", "\t Failed\t (No such",
+                          "\t Success  (With no data migrated)"};
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(25, std::strlen(want[i])), want[i]) << lines[i];
+    EXPECT_NE(Slurp(work + "/Migration_Status.txt").find("nosuchtable"), std::string::npos);
+
+    // Through the table classes.
+    auto events = ReadAll<CMySQLEVENTLOG, EVENTLOG>("EVENTLOG", 0, 20, "9999");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_STREQ(events[1].szEventTxt, "It's a \\ test");
+    EXPECT_STREQ(events[1].dtTidStemp, "2007");
+    EXPECT_STREQ(events[1].dtTidStemp + 17, "30");
+    EXPECT_EQ(events[1].byEventType, 3);
+    EXPECT_EQ(Rows("SELECT szNetWork, byDelay FROM delaylist ORDER BY 1"),
+              (std::vector<std::vector<std::string>>{{"001", "5"}, {"002", "0"}}));
+    auto delays = ReadAll<CMySQLDELAYLST, DELAYLST>("DELAYLST", 0, 4);
+    ASSERT_EQ(delays.size(), 2u);
+    if (delays[0].szNetWork[2] != '1') std::swap(delays[0], delays[1]);
+    EXPECT_STREQ(delays[0].szNetWork, "001");
+    EXPECT_EQ(delays[0].byDelay, 5);
+    auto units = ReadAll<CMySQLNETCNF, NETCNF>("NETCNF", 0, 8);
+    ASSERT_EQ(units.size(), 2u);
+    if (units[0].szSysAdr[2] != '1') std::swap(units[0], units[1]);
+    // The table stores a quote of a unit name as a backquote, as the table class does.
+    EXPECT_EQ(Rows("SELECT szIdCode, szZRCId FROM NETCNF WHERE szSysAdr='001:005'"),
+              (std::vector<std::vector<std::string>>{{"Cold`room", "ZRC`12 3.4"}}));
+    EXPECT_STREQ(units[0].szIdCode, "Cold'room");
+    EXPECT_STREQ(units[0].szZRCId, "ZRC'12 3.4");
+    EXPECT_EQ(units[0].iUSType, -7);
+    EXPECT_EQ(units[0].wNetCnfCheckSum, 65535);
+    auto appls = ReadAll<CMySQLZRTAPPL, ZRTAPPL>("ZRTAPPL", 0, 9);
+    ASSERT_EQ(appls.size(), 1u);
+    EXPECT_EQ(appls[0].hWnd, 4660);
+    EXPECT_STREQ(appls[0].szApplTitel, "Title \\ of FRONT");
+    auto users = ReadAll<CMySQLBRUGER, BRUGER>("BRUGER", 0, 9);
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_STREQ(users[0].szNglOrd, "sec't1");
+    EXPECT_EQ(Rows("SELECT COUNT(*), SUM(iFktAutTb) FROM BRUGER_iFktAuttb WHERE szBrugInit='JD'"),
+              (std::vector<std::vector<std::string>>{{"90", "90"}}));
+
+    // The logs: heads and parameter lines in the base table and the split
+    // table, data rows only in the split table of their network or unit.
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRLOG")[0][0], "2");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_005")[0][0], "4");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_007")[0][0], "1");
+    EXPECT_EQ(Rows("SELECT u_ParStmDat_byParType, u_ParStmDat_szParText FROM ZRLOG WHERE byRecType=1"),
+              (std::vector<std::vector<std::string>>{{"12", "Temp"}}));
+    {
+        CMySQLDataBase& t = *CMySQLZRLOG::GetInstance();
+        ASSERT_EQ(t.Open(), 0);
+        ZRLOG_KEY0 k{};
+        std::memcpy(k.szZRASysAdr, "005:125", 7);
+        k.byLogType = 1;
+        k.wLogNo = 1;
+        std::memcpy(k.szZRCSysAdr, "001:003", 7);
+        k.iBlockType = 2;
+        k.lStartTime = 1000;
+        k.byRecType = 1;
+        ZRLOG r{};
+        ASSERT_EQ(t.Get("ZRLOG_XXX", 0, &k, &r, sizeof r, 5), 0);
+        EXPECT_EQ(std::memcmp(&r, logs[2].data(), sizeof r), 0) << "a data row with its gap and food-safety flag";
+        t.Close();
+    }
+    const std::string list = zrtab::TableList("ZrlogTableExist").Text();
+    EXPECT_NE(list.find("zrlog_005,"), std::string::npos) << list;
+    EXPECT_NE(list.find("zrlog_007,"), std::string::npos) << list;
+    // A companion table keeps its rows in its own table of the first-generation layout.
+    EXPECT_EQ(Rows("SELECT COUNT(*), SUM(lStartTime) FROM ZRZRALOG"), (std::vector<std::vector<std::string>>{{"2", "500"}}));
+    EXPECT_EQ(list.find("zrzralog"), std::string::npos);
+
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZR2LOG")[0][0], "2");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM zr2log_1234")[0][0], "3");
+    EXPECT_EQ(Rows("SELECT u_LogStmDat_szDeviceName FROM ZR2LOG WHERE byRecType=0")[0][0], "Dev'ice");
+    EXPECT_EQ(Rows("SELECT u_LogDat_wLogInterval, u_LogDat_fDST, u_LogDat_fFoodSafety, LENGTH(u_LogDat_flDataTab) "
+                   "FROM zr2log_99"),
+              (std::vector<std::vector<std::string>>{{"600", "1", "1", "400"}}));
+}
+
+TEST_F(Convert, ACorruptRecordIsLoggedAndTheOthersGoOn) {
+    // The middle event's year is not digits; the user's table is away, so its
+    // statement fails and is logged without the password.
+    OldFile("EVENTLOG", {Event("2007", "first"), Event("2\x27x7", "bad"), Event("2009", "third")});
+    OldFile("BRUGER", {User("JD", "pw'4Q")});
+    OldFile("DELAYLST", {Delay("001", 5)});
+    ASSERT_TRUE(db().exec("RENAME TABLE BRUGER TO BRUGER_away"));
+    List("eventlog bruger delaylist");
+    zrmconvert::ServerModeHold hold;
+    std::vector<std::string> lines;
+    zrmconvert::ConvertRun run(Collect(lines));
+    EXPECT_EQ(run.Run(), 0);
+    hold.Restore();
+    ASSERT_TRUE(db().exec("RENAME TABLE BRUGER_away TO BRUGER"));
+
+    EXPECT_EQ(Rows("SELECT szEventTxt, YEAR(dtTidStemp) FROM EVENTLOG ORDER BY dtTidStemp"),
+              (std::vector<std::vector<std::string>>{{"first", "2007"}, {"third", "2009"}}));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], "1");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(25, 18), "\t\tSQL Query Failed");
+    EXPECT_EQ(lines[1].substr(25, 18), "\t\tSQL Query Failed");
+    EXPECT_EQ(lines[2].substr(25, 11), "\t Success  ");
+    const std::string log = Slurp(work + "/DB_Migration_Log.txt");
+    EXPECT_NE(log.find("Record 1 of eventlog not migrated: date-time at 1 holds '2\\'x7'"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error occured in migrating file\tBRUGER"), std::string::npos) << log;
+    EXPECT_NE(log.find("'JD','*****',4,2"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pw"), std::string::npos) << log;
+}
+
+TEST_F(Convert, PauseAnsweredNoGoesOnAndYesStopsWithTheModeAsItWas) {
+    std::vector<Bytes> events;
+    for (int i = 0; i < 40; ++i) {
+        char y[5];
+        std::snprintf(y, sizeof y, "%04d", 1980 + i);
+        events.push_back(Event(y, "event " + std::to_string(i)));
+    }
+    List("eventlog delaylist");
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=2\r\n";
+
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "yes" : "no");
+        // The end of a run lets the legacy server go: the old files are made again.
+        ASSERT_EQ(ZRServerInitCEx(1), 0);
+        OldFile("EVENTLOG", events);
+        OldFile("DELAYLST", {Delay("001", 5)});
+        zrmconvert::ServerModeHold hold;
+        EXPECT_EQ(Mode(), "1");
+        zrmconvert::ConvertRun* self = nullptr;
+        int steps = 0;
+        std::thread answer;
+        zrmconvert::ConvertRun::Observer o;
+        o.step = [&] {
+            if (++steps != 10) return;
+            self->RequestPause();
+            answer = std::thread([&, cancel] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                self->Answer(cancel);
+            });
+        };
+        zrmconvert::ConvertRun run(o);
+        self = &run;
+        run.Start();
+        run.Join();
+        ASSERT_TRUE(answer.joinable());
+        answer.join();
+        hold.Restore();
+        EXPECT_EQ(Mode(), "2");
+        EXPECT_EQ(run.cancelled(), cancel);
+        // Cancel pressed after record 10: the record in hand (11) is finished first.
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM EVENTLOG")[0][0], cancel ? "11" : "40");
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], cancel ? "0" : "1");
+        ASSERT_TRUE(db().exec("DELETE FROM delaylist"));
+    }
+    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("Migration cancelled"), std::string::npos);
+}
+
+TEST_F(Convert, TheNextStartRestoresTheModeOfARunThatDied) {
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=2\r\n";
+    pid_t pid = fork();
+    if (pid == 0) {
+        zrmconvert::ServerModeHold hold;
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Mode(), "1");
+    // The next start, which then ends at once on an empty list.
+    List("");
+    auto r = dbtooltest::RunTool("ZRM_Convert", {"-s"}, work);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(Mode(), "2");
+    EXPECT_FALSE(std::filesystem::exists(program_file("ZRM_Convert.mode")));
+    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("No file specified in DB_Migration.txt"), std::string::npos);
+}
+
+TEST_F(Convert, AnAbsentModeIsZeroAfterTheRun) {
+    std::ofstream(program_file("TESK.INI")) << "[Install]\r\nDATADir=/x/\r\n";
+    {
+        zrmconvert::ServerModeHold hold;
+        EXPECT_EQ(Mode(), "1");
+    }
+    EXPECT_EQ(Mode(), "0");
+}
+
+TEST_F(Convert, TheWritersOfTheTableFollowTheirRecordLayouts) {
+    using Table = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* entry;
+        const char* type;
+        Bytes record;
+        const char* query;
+        Table want;
+    };
+    auto rec = [](size_t n, std::function<void(Bytes&)> fill) {
+        Bytes r(n, 0);
+        fill(r);
+        return r;
+    };
+    std::vector<Case> cases = {
+        // A description value goes to the column its type selects; an unknown type fills none.
+        {"zrcdes", "ZRCDES", rec(186, [](Bytes& r) { Put(r, 0, "DES"); r[22] = 252; Set<uint16_t>(r, 23, 65535);
+                                                      Set<uint16_t>(r, 27, 1); Put(r, 38, "par'text"); }),
+         "SELECT Data_wVal, Data_iVal, Min_wVal, SUBSTRING_INDEX(szParText, CHAR(0), 1) FROM ZRCDES", {{"65535", "0", "1", "par'text"}}},
+        {"zrc47des", "ZRC47DES", rec(186, [](Bytes& r) { Put(r, 0, "DES"); r[22] = 7; Set<uint16_t>(r, 23, 5); }),
+         "SELECT Data_bVal + Data_iVal + Data_flVal + Data_tVal + Data_wVal + Data_lVal + Data_dwVal FROM ZRC47DES",
+         {{"0"}}},
+        // A picture record of another kind fills no union column.
+        {"mimicobj", "MIMICOBJ", rec(100, [](Bytes& r) { r[0] = 4; r[2] = 2; Put(r, 3, "NAME"); r[95] = 7; }),
+         "SELECT wVuvudObjectId, mobd_szVuvudName, moad_apk_szSysAdr, byReserved1 FROM MIMICOBJ", {{"4", " ", " ", "7"}}},
+        {"mimicobn", "MIMICOBN", rec(100, [](Bytes& r) { r[2] = 0; Put(r, 3, "It's"); }),
+         "SELECT mobd_szVuvudName FROM MIMICOBN", {{"It`s"}}},
+        // A parameter list entry keeps its three values at byte 14 of its 20.
+        {"parlist", "PARLIST", rec(999, [](Bytes& r) { Put(r, 0, "PL"); r[48] = 1; Put(r, 49, "ENTRY");
+                                                        Set<uint16_t>(r, 62, 0x0102); Set<uint16_t>(r, 64, 3); }),
+         "SELECT byCnt, HEX(SUBSTRING(pa, 1, 20)), LENGTH(pa) FROM PARLIST",
+         {{"1", "454E545259000000000000000000020103000000", "1000"}}},
+        // A reference list of count 0 holds 170 widened entries; digits become numbers.
+        {"autologd", "AUTOLOGD", rec(7520, [](Bytes& r) { Put(r, 1, "AUTO"); r[32] = 2; Put(r, 35 + 5, "7x9"); }),
+         "SELECT u_ZRLOGREFDAT_byCnt, LENGTH(u_ZRLOGREFDAT_LogDatTbl), HEX(SUBSTRING(u_ZRLOGREFDAT_LogDatTbl, 6, 12)) "
+         "FROM AUTOLOGD",
+         {{"0", "27370", "070000000000000009000000"}}},
+        // The signed-on user: one row and 90 rights rows.
+        {"zrtbrug", "ZRTBRUG", rec(256, [](Bytes& r) { Put(r, 0, "Jane"); Put(r, 21, "JD"); Set<int16_t>(r, 50 + 2 * 89, 3); }),
+         "SELECT COUNT(*), MAX(iFktAutTb) FROM ZRTBRUG_iFktAutTb WHERE szBrugInit='JD'", {{"90", "3"}}},
+        // A log list: "(" of an address and "," of a controller address become blanks.
+        {"zrlogst", "ZRLIST", rec(430, [](Bytes& r) { Put(r, 0, "LIST"); Put(r, 51, "(01:125"); Put(r, 62, "1,2"); }),
+         "SELECT COUNT(*), MAX(u_szZRASysAdr), MAX(szZRCSysAdr) FROM ZRLIST_ZRLOGLST_PARADR", {{"13", " 01:125", "1 2"}}},
+        // A log definition's parameter record takes its type from offset 18.
+        {"ZrlogDef", "ZRLOGDEF", rec(100, [](Bytes& r) { r[0] = 1; Put(r, 1, "001:125"); Set<int16_t>(r, 18, 42); }),
+         "SELECT u_ParDat_iParType, u_StmDat_szZRCSysAdr FROM zrlogdef", {{"42", " "}}},
+        // A point record of the unit log definitions: its reserved block behind a blank.
+        {"zr2logdf", "ZR2LOGDF", rec(256, [](Bytes& r) { r[0] = 1; Set<uint32_t>(r, 1, 77); r[229] = 'R'; }),
+         "SELECT uVirAddr, HEX(SUBSTRING(byReserved, 1, 2)), LENGTH(byTBD) FROM ZR2LOGDF", {{"77", "2052", "60"}}},
+        {"ZraScan", "ZRASCAN", rec(15, [](Bytes& r) { Put(r, 0, "001:125"); Set<int32_t>(r, 8, 600); r[13] = 0x05; }),
+         "SELECT lTimeToScan, fAlarmTrn, fReserved FROM ZRASCAN", {{"600", "1", "2"}}},
+        // Tables a later schema gave more columns at their end get the row in their first columns.
+        {"alarlist", "ALARLIST", rec(200, [](Bytes& r) { r[0] = 1; r[1] = 2; When(r, 6, "2007", "05", "01", "12", "30", "00");
+                                                          Put(r, 100, "Door's open"); Set<uint32_t>(r, 176, 4000000000u); }),
+         "SELECT saSysAdr_byBusAdr, dtAOpsTid, szAlarmTxt, uVirAddr, ipAddr = CHAR(0) FROM ALARLIST",
+         {{"2", "2007-05-01 12:30:00", "Door`s open", "4000000000", "1"}}},
+        {"arutebuf", "ARUTEBUF", rec(300, [](Bytes& r) { r[22] = 3; r[23] = 7; When(r, 0, "", "05", "01", "12", "30", "00");
+                                                          Set<uint16_t>(r, 170 + 53, 0x60); }),
+         "SELECT saSysAdr_byNetAdr, saSysAdr_byBusAdr, TimeToSend, struct_RouteTab0_fAlmFrm FROM ARUTEBUF",
+         {{"7", "3", "0000-05-01 12:30:00", "3"}}},
+        {"printque", "PRINTQUE", rec(266, [](Bytes& r) { Set<int16_t>(r, 20, 1); Set<int16_t>(r, 24, 203); r[73] = 2;
+                                                          Put(r, 108, "High"); Put(r, 74, "ZRC"); }),
+         "SELECT AnfordType, u_ARappData_iARappType, u_ARappData_u_struct_US_byAlarmStat, "
+         "u_ARappData_u_struct_US_szAlarmTxt, u_PrintFile_DokumNavn FROM PRINTQUE",
+         {{"1", "203", "2", "High", ""}}},
+        {"vnetcnf", "VNETCNF", rec(1024, [](Bytes& r) { Set<uint32_t>(r, 0, 0x12345678u); Set<uint16_t>(r, 8, 'A');
+                                                         Set<uint16_t>(r, 10, '\''); Put(r, 748, "RNN");
+                                                         Set<uint16_t>(r, 859, 'D'); Set<uint16_t>(r, 861, 0x263A);
+                                                         Set<uint16_t>(r, 943, 513); }),
+         "SELECT vn_u_vna_uVirAddr, vn_u_vnag_uGrp4, szGrp1, ro_sid_szDestName, wNetCnfCheckSum, LENGTH(Reserved) FROM VNETCNF",
+         {{"305419896", std::to_string(0x12345678u & 0x3FF), "A`", "D?", "513", "79"}}},
+        {"arutedef_extended", "ARUTEDEFDAT", rec(250, [](Bytes& r) { Set<int16_t>(r, 0, 3); Put(r, 14, "Night");
+                                                                    Set<uint16_t>(r, 43, 0xE000); Set<uint32_t>(r, 240, 9); }),
+         "SELECT iARouteType, szARouteName, fLayoutMark, sa4_uHi, u_sms_zEmailID0 = CHAR(0) FROM arutedef_extended_struct",
+         {{"3", "Night", "7", "9", "1"}}},
+        {"eventtyp", "EVENTTYP", rec(57, [](Bytes& r) { r[0] = 9; Put(r, 1, "Type \\ nine"); r[56] = 6; }),
+         "SELECT szEventTypeTxt, byReserved_6 FROM EVENTTYP", {{"Type \\ nine", "6"}}},
+    };
+    std::string names;
+    for (const Case& c : cases) {
+        OldFile(c.type, {c.record});
+        names += std::string(c.entry) + " ";
+    }
+    List(names);
+    zrmconvert::ServerModeHold hold;
+    std::vector<std::string> lines;
+    zrmconvert::ConvertRun run(Collect(lines));
+    EXPECT_EQ(run.Run(), 0);
+    ASSERT_EQ(lines.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].entry);
+        EXPECT_EQ(lines[i].substr(25, 11), "\t Success  ") << Slurp(work + "/DB_Migration_Log.txt");
+        EXPECT_EQ(Rows(cases[i].query), cases[i].want);
+    }
+}
+
+TEST_F(Convert, LogTablesInBatchesWithRowCountsAndFailedNetworks) {
+    std::vector<Bytes> gen1{Gen1("005:125", 1, 0)}, gen2;
+    for (int i = 0; i < 2500; ++i) {
+        char zrc[9];
+        std::snprintf(zrc, sizeof zrc, "%07d", i);
+        gen1.push_back(Gen1("005:125", 1, 2, 1000 + i, zrc));
+    }
+    // A gateway address that names no table: its network is reported as failed.
+    gen1.push_back(Gen1("0;1:125", 1, 2, 5));
+    for (int i = 0; i < 2002; ++i) gen2.push_back(Gen2(4321, 1, 2, 100 + i * 7));
+    OldFile("ZRLOG", gen1);
+    OldFile("ZR2LOG", gen2);
+    List("zrlog zr2log");
+    for (const char* t : {"zrlog_005", "zr2log_4321"}) ASSERT_TRUE(db().exec(std::string("DROP TABLE IF EXISTS ") + t));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass) {
+            ASSERT_EQ(ZRServerInitCEx(1), 0);
+            OldFile("ZRLOG", gen1);
+            OldFile("ZR2LOG", gen2);
+        }
+        zrmconvert::ServerModeHold hold;
+        std::vector<std::string> lines;
+        zrmconvert::ConvertRun run(Collect(lines));
+        EXPECT_EQ(run.Run(), 0);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].substr(25, 29), "\t\t Error in migrating 000:125") << lines[0];
+        EXPECT_EQ(lines[1].substr(25, 11), "\t Success  ");
+        // A second run adds nothing twice.
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_005")[0][0], "2501");
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRLOG")[0][0], "1");
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM zr2log_4321")[0][0], "2002");
+    }
+    const std::string counts = Slurp(work + "/DB_MigrationRowCount_Log.txt");
+    EXPECT_NE(counts.find("Row Count Corresponding to Table zrlog_005 \n\n B-Trieve Count : 2501\n MySql Count : 2501"),
+              std::string::npos) << counts;
+    EXPECT_EQ(dbtool::ReadProfileWhole("TableInfo", "FailedZrlogTable", "", "DATABASE.INI"), "");
+    // The list starts with the "0" of a missing key and names each table once.
+    EXPECT_EQ(zrtab::TableList("ZrlogTableExist").Text(), "0zrlog_005,");
+    EXPECT_EQ(zrtab::TableList("Zr2logTableExist").Text(), "0zr2log_4321,");
+    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("No log table can be named zrlog_0;1"), std::string::npos);
+}
+
+TEST_F(Convert, TheUnattendedProgramRunsTheListAndEnds) {
+    OldFile("DELAYLST", {Delay("001", 5), Delay("003", 9)});
+    List("delaylist");
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=2\r\n";
+    auto r = dbtooltest::RunTool("ZRM_Convert", {"-S"}, work);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(Mode(), "2");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], "2");
+    const std::string status = Slurp(work + "/Migration_Status.txt");
+    EXPECT_EQ(status.rfind("Migration Status\n\n", 0), 0u) << status;
+    EXPECT_NE(status.find("delaylist                \t Success  "), std::string::npos) << status;
+    char dir[64] = {};
+    GetPrivateProfileString("Install", "DATADir", "", dir, sizeof dir, program_file("TESK.INI").c_str());
+    EXPECT_STREQ(dir, "C:\\ZRM\\DATAB\\");
+}
+
+TEST_F(Convert, ControllerObjectsThroughTheCoreLibraryAndTheTablesAfterThem) {
+    const std::string data = session().session_dir() + "/data";
+    std::filesystem::create_directories(data);
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n[Install]\r\nDATADir=" << data << "\r\n";
+    const std::string path = data + "/ZRCOBJ.DAT";
+    Bytes obj(180, 0);
+    Put(obj, 0, "ZRC00001");
+    Put(obj, 14, "APPL");
+    obj[43] = 1;
+    ASSERT_EQ(zr32::RegOpenPath(path.c_str(), 0, 7, 1), 0);
+    ASSERT_EQ(zr32::RegInsert(path.c_str(), 0, obj.data(), 180, 7, 1), 0);
+    ASSERT_EQ(zr32::RegClose(path.c_str(), 7, 1), 0);
+    OldFile("DELAYLST", {Delay("001", 5)});
+    ASSERT_TRUE(db().exec("DELETE FROM ZRCOBJ"));
+    List("zrcobj delaylist");
+    // The old files stay while some program is connected to the old record
+    // server (on a plant they are files on disk).
+    zrm::automation::Client keeper;
+    ASSERT_EQ(keeper.Create("ZRServer.data.1"), S_OK);
+    zrmconvert::ServerModeHold hold;
+    std::vector<std::string> lines;
+    zrmconvert::ConvertRun run(Collect(lines));
+    EXPECT_EQ(run.Run(), 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(25, 11), "\t Success  ") << lines[0];
+    EXPECT_EQ(lines[1].substr(25, 12), "\t Success   ") << lines[1];
+    EXPECT_EQ(Rows("SELECT szZRCId, szZrcAppl FROM ZRCOBJ"), (std::vector<std::vector<std::string>>{{"ZRC00001", "APPL"}}));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], "1");
+}
+
+TEST_F(Convert, AServerThatCannotBeReachedEndsTheRun) {
+    zrtest::DbServer bad = server();
+    bad.port = 1;
+    zrtest::write_database_ini(program_file("DATABASE.INI"), bad);
+    OldFile("DELAYLST", {Delay("001", 5)});
+    List("delaylist");
+    zrmconvert::ServerModeHold hold;
+    zrmconvert::ConvertRun run;
+    EXPECT_EQ(run.Run(), 104);
+    hold.Restore();
+    EXPECT_EQ(Mode(), "0");
+    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("Error in initialising SQL server"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(work + "/Migration_Status.txt"));
+}
+
+TEST_F(Convert, WithLoggingOffTheLogHoldsTheSummaryOfTheLastTable) {
+    WritePrivateProfileString(server().db_type.c_str(), "LogLevel", "0", program_file("DATABASE.INI").c_str());
+    OldFile("EVENTLOG", {Event("2\x27x7", "bad")});
+    OldFile("DELAYLST", {Delay("001", 5)});
+    List("eventlog delaylist");
+    zrmconvert::ServerModeHold hold;
+    zrmconvert::ConvertRun run;
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], "1");
+    const std::string log = Slurp(work + "/DB_Migration_Log.txt");
+    EXPECT_EQ(log.find("not migrated"), std::string::npos) << log;
+    EXPECT_EQ(log.find("eventlog"), std::string::npos) << log;
+    EXPECT_NE(log.find("\n FileName\t\t Status\t\t\tTime Required"), std::string::npos) << log;
+    EXPECT_NE(log.find("delaylist                \t Success  "), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(work + "/DB_MigrationRowCount_Log.txt"));
+}
+
+TEST_F(Convert, AProgramEndedBySignalSetsTheModeBack) {
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=2\r\n";
+    const std::string exe = std::string(ZRM_TEST_BIN_DIR) + "/ZRM_Convert";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (::chdir(work.c_str()) != 0) _exit(126);
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));  // the dialog waits for Convert
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The program writes the data folder back once it is set up.
+    auto dataDir = [&] {
+        char d[64] = {};
+        GetPrivateProfileString("Install", "DATADir", "", d, sizeof d, program_file("TESK.INI").c_str());
+        return std::string(d);
+    };
+    for (int i = 0; i < 1000 && dataDir().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Mode(), "1");
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Mode(), "2");
+    EXPECT_FALSE(std::filesystem::exists(program_file("ZRM_Convert.mode")));
+}
