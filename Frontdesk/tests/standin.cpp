@@ -3,6 +3,8 @@
 // table under its own file name (or FD_STANDIN_TASK), and notes the
 // messages 1398 and WM_CLOSE it gets. With FD_STANDIN_RESIDENT=1 it stays
 // after WM_CLOSE, as a resident program that is ended by name.
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,6 +50,11 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A stand-in left behind by a test must not outlive the test process:
+    // ctest would wait for it on the output pipe until its time-out.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) return 1;
     // The file it runs from names it (the command line may say "NAME.EXE").
     char exe[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
