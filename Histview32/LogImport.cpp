@@ -420,10 +420,8 @@ bool ImportFile(HWND dialog, const char* path, Kind kind) {
     const size_t size = file.Size();
     const int dbSelect = kind == Kind::First ? 0 : kind == Kind::Second ? 1 : 2;
     char sep = ListSeparator(kind != Kind::First && dbSelect == 2);
-    if (GetPrivateProfileInt("Histview", "AutoListSepDetect", 0, TeskIniFile()) != 0 && size >= 5) {
-        const std::string last = file.Bytes(size - 5, 5);
-        if (last.size() == 5) sep = last.compare(1, 4, "\r\n\r\n") == 0 ? last[0] : last[2];
-    }
+    if (GetPrivateProfileInt("Histview", "AutoListSepDetect", 0, TeskIniFile()) != 0 && size >= 5)
+        sep = zrlogfile::SeparatorOfFileEnd(file.Bytes(size - 5, 5), sep);
     AttachProgressBar(dialog, 202, static_cast<int32_t>(size / 1024));
     auto finish = [&](bool result) {
         DetachProgressBar(dialog, 202);

@@ -44,6 +44,11 @@ std::string TableHeaderLine(const char* date, const char* time, int columns, con
     return line + kLineEnd;
 }
 
+char SeparatorOfFileEnd(const std::string& last5, char current) {
+    if (last5.size() != 5) return current;
+    return last5.compare(1, 4, "\r\n\r\n") == 0 ? last5[0] : last5[2];
+}
+
 std::vector<std::string> Fields(const std::string& line, size_t skip, char sep) {
     std::vector<std::string> out;
     if (skip > line.size()) return out;

@@ -56,6 +56,11 @@ std::string TitleLine(const char* name);
 // most kMaxColumns columns, each followed by the separator, with its line end.
 std::string TableHeaderLine(const char* date, const char* time, int columns, const char* sep);
 
+// The separator a file ends with: a file ends in "x CR LF CR LF" (x the
+// separator after a block's last cell) or its third-last byte of five is it.
+// `last5` holds the file's last five bytes; anything else keeps `current`.
+char SeparatorOfFileEnd(const std::string& last5, char current);
+
 // The fields of a line after its first `skip` characters, cut at the separator.
 std::vector<std::string> Fields(const std::string& line, size_t skip, char sep);
 inline std::string Field(const std::vector<std::string>& f, size_t i) { return i < f.size() ? f[i] : std::string(); }
