@@ -1,5 +1,6 @@
 #include "LogImport.h"
 #include "LogLoader.h"
+#include "LogExportFile.h"
 
 #include <sys/stat.h>
 
@@ -27,8 +28,12 @@ void LinkHistviewResources();
 
 namespace {
 
-constexpr size_t kWindow = 65534;
-constexpr int kMaxColumns = 13;
+using zrlogfile::Field;
+using zrlogfile::Fields;
+using zrlogfile::IsTableHeader;
+using zrlogfile::MissingValue;
+
+constexpr int kMaxColumns = zrlogfile::kMaxColumns;
 constexpr const char* kFirstGenTable = "ZRLOGXP";
 constexpr const char* kSecondGenTable = "ZR2LOGXP";
 
@@ -78,103 +83,6 @@ void Refuse(HWND dialog, int textId, int secondId, UINT icon) {
     MessageBox(dialog, text, caption, MB_OK | icon);
 }
 
-// The file read through one movable window of 65 535 bytes holding up to
-// 65 534 bytes; a full window is refilled from the first unread byte when
-// fewer than 4096 unread bytes remain in it, so a line of a block must be
-// shorter than 4096 bytes. CR LF, or a lone LF, ends a line.
-class ImportWindow {
-public:
-    static constexpr size_t kSize = kWindow + 1;
-    static constexpr size_t kLow = 4096;
-
-    ~ImportWindow() {
-        if (f_) std::fclose(f_);
-    }
-    // False after a message (cannot be opened, no memory for the window).
-    bool Open(HWND dialog, const char* path) {
-        f_ = std::fopen(zrm::map_path(path).c_str(), "rb");
-        if (!f_) {
-            Refuse(dialog, 252, 0, MB_ICONEXCLAMATION);
-            return false;
-        }
-        try {
-            buf_.assign(kSize, 0);
-        } catch (const std::bad_alloc&) {
-            Refuse(dialog, 271, 0, MB_ICONEXCLAMATION);
-            return false;
-        }
-        std::fseek(f_, 0, SEEK_END);
-        const long size = std::ftell(f_);
-        size_ = size > 0 ? static_cast<size_t>(size) : 0;
-        return true;
-    }
-    size_t Size() const { return size_; }
-    // `n` bytes from `offset`, the window left as it is.
-    std::string Bytes(size_t offset, size_t n) {
-        std::string out(std::min(n, offset < size_ ? size_ - offset : 0), '\0');
-        if (out.empty()) return out;
-        const long keep = std::ftell(f_);
-        std::fseek(f_, static_cast<long>(offset), SEEK_SET);
-        out.resize(std::fread(out.data(), 1, out.size(), f_));
-        std::fseek(f_, keep, SEEK_SET);
-        return out;
-    }
-    // The first window, `skip` bytes of it taken as read.
-    void Load(size_t skip) {
-        base_ = 0;
-        Fill();
-        pos_ = std::min(skip, len_);
-    }
-    size_t Offset() const { return base_ + pos_; }
-    bool End() const { return Offset() >= size_; }
-    size_t Remaining() const { return End() ? 0 : size_ - Offset(); }
-    std::string Next() { return Line(true); }
-    std::string Peek() { return Line(false); }
-
-private:
-    void Fill() {
-        std::fseek(f_, static_cast<long>(base_), SEEK_SET);
-        len_ = std::fread(buf_.data(), 1, kWindow, f_);
-        std::fill(buf_.begin() + static_cast<long>(len_), buf_.end(), 0);
-        pos_ = 0;
-    }
-    void RefillWhenLow() {
-        if (len_ == kWindow && len_ - pos_ < kLow) {
-            base_ += pos_;
-            Fill();
-        }
-    }
-    std::string Line(bool take) {
-        RefillWhenLow();
-        const char* from = buf_.data() + pos_;
-        const char* end = buf_.data() + len_;
-        const char* lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
-        std::string line(from, lf ? lf : end);
-        if (take) pos_ = lf ? static_cast<size_t>(lf - buf_.data()) + 1 : len_;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-    }
-
-    FILE* f_ = nullptr;
-    std::vector<char> buf_;
-    size_t size_ = 0, base_ = 0, pos_ = 0, len_ = 0;
-};
-
-// The fields of a line after its first `skip` characters, cut at the separator.
-std::vector<std::string> Fields(const std::string& line, size_t skip, char sep) {
-    std::vector<std::string> out;
-    if (skip > line.size()) return out;
-    size_t from = skip;
-    while (true) {
-        const size_t s = line.find(sep, from);
-        out.push_back(line.substr(from, s == std::string::npos ? std::string::npos : s - from));
-        if (s == std::string::npos) break;
-        from = s + 1;
-    }
-    return out;
-}
-std::string Field(const std::vector<std::string>& f, size_t i) { return i < f.size() ? f[i] : std::string(); }
-
 int64_t LineTime(const std::string& line) {
     struct tm t {};
     t.tm_year = static_cast<int>(Number(line, 0)) - 1900;
@@ -186,25 +94,13 @@ int64_t LineTime(const std::string& line) {
     return SecondsSince1970(&t);
 }
 
-float MissingValue() {
-    const uint32_t bits = 0xFFFFFFFFu;
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-float FieldValue(std::string text, char sep) {
-    if (!text.empty() && text[0] == '*') return FLT_MAX;
-    if (sep != ',') {
-        const size_t comma = text.find(',');
-        if (comma != std::string::npos) text[comma] = '.';
-    }
-    return static_cast<float>(std::strtod(text.c_str(), nullptr));
-}
-
 // ---- one column of a block ----
 
-enum class Kind { First = 21, Second = 23, Manager = 25 };
+enum class Kind {
+    First = zrlogfile::kFirstGeneration,
+    Second = zrlogfile::kSecondGeneration,
+    Manager = zrlogfile::kSystemManager
+};
 
 struct Column {
     int64_t interval = 0;
@@ -353,7 +249,7 @@ struct Reader {
                 if (field.empty()) {
                     if (c.count > 0) Append(c, MissingValue(), slot);
                 } else {
-                    Append(c, FieldValue(field, sep), slot);
+                    Append(c, zrlogfile::ParseValue(field, sep), slot);
                 }
             }
         }
@@ -504,13 +400,6 @@ void SecondGenColumn(Reader& r, const std::vector<std::string>& f, bool twoAddre
     r.cols.push_back(c);
 }
 
-bool IsTableHeader(const std::string& name) {
-    std::string s;
-    for (char ch : name)
-        if (ch != ' ' && ch != '/') s += ch;
-    return s == "DateTime";
-}
-
 // ---- the file ----
 
 char ListSeparator(bool mapped) {
@@ -522,21 +411,23 @@ char ListSeparator(bool mapped) {
 
 bool ImportFile(HWND dialog, const char* path, Kind kind) {
     g_lastMessage = 0;
-    ImportWindow file;
-    if (!file.Open(dialog, path)) return !g_PrintCancelled;
+    zrlogfile::Reader file;
+    switch (file.Open(path)) {
+    case zrlogfile::Reader::kOpened: break;
+    case zrlogfile::Reader::kCannotOpen: Refuse(dialog, 252, 0, MB_ICONEXCLAMATION); return !g_PrintCancelled;
+    case zrlogfile::Reader::kNoMemory: Refuse(dialog, 271, 0, MB_ICONEXCLAMATION); return !g_PrintCancelled;
+    }
     const size_t size = file.Size();
     const int dbSelect = kind == Kind::First ? 0 : kind == Kind::Second ? 1 : 2;
     char sep = ListSeparator(kind != Kind::First && dbSelect == 2);
-    if (GetPrivateProfileInt("Histview", "AutoListSepDetect", 0, TeskIniFile()) != 0 && size >= 5) {
-        const std::string last = file.Bytes(size - 5, 5);
-        if (last.size() == 5) sep = last.compare(1, 4, "\r\n\r\n") == 0 ? last[0] : last[2];
-    }
+    if (GetPrivateProfileInt("Histview", "AutoListSepDetect", 0, TeskIniFile()) != 0 && size >= 5)
+        sep = zrlogfile::SeparatorOfFileEnd(file.Bytes(size - 5, 5), sep);
     AttachProgressBar(dialog, 202, static_cast<int32_t>(size / 1024));
     auto finish = [&](bool result) {
         DetachProgressBar(dialog, 202);
         return result;
     };
-    file.Load(16);
+    file.Load(zrlogfile::kDataOffset);
     const std::string head = file.Bytes(0, 199);
     const bool foreignCheck = kind == Kind::First || dbSelect == 1;
     if ((sep == ',' && foreignCheck && head.find_first_of(";|\"\\") != std::string::npos) ||
@@ -544,24 +435,18 @@ bool ImportFile(HWND dialog, const char* path, Kind kind) {
         Refuse(dialog, 264, 22, MB_ICONINFORMATION);
         return finish(true);
     }
-    uint32_t sum = 0;
-    for (size_t at = 16; at < size; at += kWindow) {
+    const uint32_t sum = file.Sum([](size_t window) {
         SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        const std::string window = file.Bytes(at, kWindow);
-        for (unsigned char ch : window) sum += ch;
-        StepProgressBar(static_cast<int32_t>(window.size() / 1024));
+        StepProgressBar(static_cast<int32_t>(window / 1024));
         Pump();
-        if (window.size() < kWindow) break;
-    }
-    const std::string number = file.Bytes(3, 11);
-    const int32_t stated = number.size() == 11 ? static_cast<int32_t>(std::strtol(number.c_str(), nullptr, 10)) : 0;
-    if (sum == 0 || static_cast<int32_t>(sum) != stated) {
+    });
+    if (!zrlogfile::ChecksumMatches(sum, zrlogfile::ParseChecksum(file.Bytes(3, 11)))) {
         Refuse(dialog, 270, 0, MB_ICONINFORMATION);
         return finish(true);
     }
     SetProgressBarPos(0);
-    ImportWindow& lines = file;
-    size_t consumed = 16;
+    zrlogfile::Reader& lines = file;
+    size_t consumed = zrlogfile::kDataOffset;
     while (!g_PrintCancelled && lines.Remaining() >= 6) {
         Pump();
         if ((lines.Offset() - consumed) >= 1000) {
@@ -620,24 +505,20 @@ int LastImportMessage() { return g_lastMessage; }
 bool ImportRunning() { return g_running; }
 
 int ReadExportKind(const char* path) {
-    FILE* f = std::fopen(zrm::map_path(path).c_str(), "rb");
-    if (!f) return 0;
-    char two[3] = {};
-    const size_t n = std::fread(two, 1, 2, f);
-    std::fclose(f);
-    if (n != 2) return 0;
-    return std::atoi(two);
+    zrlogfile::Reader file;
+    if (file.Open(path) != zrlogfile::Reader::kOpened) return 0;
+    return zrlogfile::ParseKind(file.Bytes(0, 2));
 }
 
 short EmptyImportTables(uint16_t kind, bool reopen) {
     const short rc = ResetReadBackTables(kind, reopen);
-    if (kind == 21 || kind == 23 || kind == 25) SelectDatabaseChoice(g_DbSelect);
+    if (zrlogfile::IsKind(kind)) SelectDatabaseChoice(g_DbSelect);
     return rc;
 }
 
 bool ImportFirstGenFile(HWND dialog, const char* path) { return ImportFile(dialog, path, Kind::First); }
 bool ImportSecondGenFile(HWND dialog, const char* path) {
-    return ImportFile(dialog, path, ReadExportKind(path) == 25 ? Kind::Manager : Kind::Second);
+    return ImportFile(dialog, path, ReadExportKind(path) == int(zrlogfile::kSystemManager) ? Kind::Manager : Kind::Second);
 }
 
 void InitImportFileList(HWND dialog) {
@@ -705,7 +586,7 @@ int ImportLogFile(HWND dialog, int listId) {
         return 1;
     }
     const int kind = ReadExportKind(path);
-    if (kind != 21 && kind != 23 && kind != 25) {
+    if (!zrlogfile::IsKind(kind)) {
         g_lastMessage = 263;
         char text[128] = {}, caption[64] = {};
         LoadTextString(dialog, nullptr, 263, text, sizeof text);
@@ -722,7 +603,7 @@ int ImportLogFile(HWND dialog, int listId) {
     LoadTextString(dialog, nullptr, 104, label, sizeof label);
     SetDlgItemText(dialog, IDCANCEL, label);
     SetFocus(GetDlgItem(dialog, IDCANCEL));
-    if (kind == 21) ImportFirstGenFile(dialog, path);
+    if (kind == int(zrlogfile::kFirstGeneration)) ImportFirstGenFile(dialog, path);
     else ImportSecondGenFile(dialog, path);
     g_running = false;
     EnableWindow(GetDlgItem(dialog, IDOK), TRUE);

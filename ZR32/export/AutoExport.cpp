@@ -13,6 +13,7 @@
 
 #include "../core/DialogSupport.h"
 #include "ExportText.h"
+#include "LogExportFile.h"
 #include "LogExporter.h"
 #include "SqlText.h"
 #include "ZR32.h"
@@ -24,7 +25,6 @@ using zrexport::LogRefEntry;
 
 namespace {
 
-constexpr const char* kPlaceholder = "xx xxxxxxxxxxx\r\n";
 
 // ---- the request and its worker ----
 
@@ -480,7 +480,7 @@ void CLogExporter::NameExportFile(bool gateway) {
 // ---- the file ----
 
 int32_t CLogExporter::WriteExportFile() {
-    headerLine = kPlaceholder;
+    headerLine = zrlogfile::kHeaderPlaceholder;
     CountBytes(16, 1);
     if (Stopping() || exportTarget.empty()) return -1;
     uint64_t size = headerLine.size();

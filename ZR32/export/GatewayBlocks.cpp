@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "ExportText.h"
+#include "LogExportFile.h"
 #include "LogExporter.h"
 #include "SqlText.h"
 #include "ZRLOG.h"
@@ -17,7 +18,7 @@ using zrexport::GatewaySlot;
 
 namespace {
 
-constexpr int kMaxColumns = 13;
+constexpr int kMaxColumns = zrlogfile::kMaxColumns;
 constexpr unsigned kFinished = 100;
 
 std::string Esc(const std::string& text) { return zrsql::EscapeText(text); }
@@ -129,7 +130,7 @@ std::string CLogExporter::MergeSampleLines(std::vector<GatewaySlot>& slots) {
             line += cell;
             line += listSeparator;
         }
-        line += "\r\n";
+        line += zrlogfile::kLineEnd;
         if (content) {
             CountBytes(static_cast<int32_t>(line.size()), 1);
             out += line;
@@ -256,7 +257,7 @@ void CLogExporter::ExportGatewayLogRefs(const zrexport::AutoLogDefRow& row) {
             szGatewayText = gateway;
             if (w.parCnt == 0) continue;
             ReadGatewayLogHead(w);
-            const std::string title = Fmt("%-31s\r\n\r\n", w.logName.c_str());
+            const std::string title = zrlogfile::TitleLine(w.logName.c_str()) + zrlogfile::kLineEnd;
             const std::string columns = GatewayColumnLines(w, e.parNos);
             if (columns.empty()) continue;
             currentBlock = title + columns + "\r\n";
@@ -265,7 +266,7 @@ void CLogExporter::ExportGatewayLogRefs(const zrexport::AutoLogDefRow& row) {
             if (Stopping()) return;
             currentBlock += FindStartRows(w, e.parNos);
             if (Stopping()) return;
-            currentBlock += "\r\n";
+            currentBlock += zrlogfile::kLineEnd;
             blocks.push_back(std::move(currentBlock));
             currentBlock.clear();
         }
@@ -291,7 +292,7 @@ std::string CLogExporter::ListTitle(const std::string& listName) {
 void CLogExporter::ExportGatewayLogList(const std::string& listName) {
     currentBlock.clear();
     condition = LogTypeCondition(byLogType);
-    const std::string title = Fmt("%-31s\r\n\r\n", ListTitle(listName).c_str());
+    const std::string title = zrlogfile::TitleLine(ListTitle(listName).c_str()) + zrlogfile::kLineEnd;
     CountBytes(static_cast<int32_t>(title.size()), 1);
     const std::string tables = GatewayListBlocks(title, listName);
     if (Stopping() || tables.empty()) return;
@@ -390,7 +391,7 @@ std::string CLogExporter::GatewayListBlocks(const std::string& titleLine, const 
                                 SampleTitleLine(LookupText(1111, 10), LookupText(1112, 9), int(slots.size()));
             CountBytes(static_cast<int32_t>(block.size()), 1);
             block += MergeSampleLines(slots);
-            block += "\r\n";
+            block += zrlogfile::kLineEnd;
             CountBytes(2, 1);
             result += block;
             if (Stopping()) return result;

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "ExportText.h"
+#include "LogExportFile.h"
 #include "SqlText.h"
 #include "ZR32.h"
 #include "zrplatform/paths.h"
@@ -259,31 +260,18 @@ uint64_t CLogExporter::FreeSpace(const char* path) {
 }
 
 int32_t CLogExporter::ComputeChecksum() {
-    const int fd = ::open(zrm::map_path(outputFile.GetPath()).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    zrlogfile::Reader file;
+    if (file.Open(outputFile.GetPath()) != zrlogfile::Reader::kOpened) return 0;
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    uint32_t sum = 0;
-    std::vector<unsigned char> chunk(65534);
-    off_t skip = 16;
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        ssize_t from = 0;
-        if (skip > 0) {
-            from = static_cast<ssize_t>(std::min<off_t>(skip, n));
-            skip -= from;
-        }
-        for (ssize_t i = from; i < n; ++i) sum += chunk[static_cast<size_t>(i)];
-    }
-    ::close(fd);
+    const uint32_t sum = file.Sum();
     SetCursor(old);
     return static_cast<int32_t>(sum);
 }
 
 bool CLogExporter::WriteHeader(unsigned kind, int32_t checksum) {
     outputFile.Close();
-    const bool ok = outputFile.Write(Fmt("%02u %011d", kind, checksum), zrexport::ExportOutputFile::kWrite) == 14;
+    const bool ok = outputFile.Write(zrlogfile::FormatHeader(kind, checksum), zrexport::ExportOutputFile::kWrite) ==
+                    static_cast<int64_t>(zrlogfile::kHeaderChars);
     outputFile.Close();
     return ok;
 }
@@ -292,8 +280,8 @@ int CLogExporter::LogFamily(int index) { return index == 2 ? 2 : (index == 0 ? 0
 
 unsigned CLogExporter::HeaderKind() {
     const int db = static_cast<int>(GetPrivateProfileInt("HISTVIEW", "DbSelect", 0, TeskIni().c_str()));
-    if (db == 2) return 25;
-    return LogFamily(db) != 0 ? 23 : 21;
+    if (db == 2) return zrlogfile::kSystemManager;
+    return LogFamily(db) != 0 ? zrlogfile::kSecondGeneration : zrlogfile::kFirstGeneration;
 }
 
 // ---- the selection ----

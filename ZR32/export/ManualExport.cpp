@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ExportText.h"
+#include "LogExportFile.h"
 #include "LogExporter.h"
 #include "ZR32.h"
 #include "zrplatform/paths.h"
@@ -16,8 +17,7 @@ using zrexport::Fmt;
 
 namespace {
 
-constexpr int kMaxColumns = 13;
-constexpr const char* kPlaceholder = "xx xxxxxxxxxxx\r\n";
+constexpr int kMaxColumns = zrlogfile::kMaxColumns;
 constexpr size_t kFlushBytes = 64 * 1024;
 
 // ---- the request and its worker ----
@@ -182,13 +182,11 @@ std::string CLogExporter::ColumnTitleLine(int firstId) {
         line += LookupText(id, 21);
         line += listSeparator;
     }
-    return line + "\r\n";
+    return line + zrlogfile::kLineEnd;
 }
 
 std::string CLogExporter::SampleTitleLine(const std::string& date, const std::string& time, int columns) const {
-    std::string title = Fmt(" %9s/%-8s%s", date.c_str(), time.c_str(), listSeparator);
-    for (int j = 1; j <= std::min(columns, kMaxColumns); ++j) title += Fmt("[%02d]%s", j, listSeparator);
-    return title + "\r\n";
+    return zrlogfile::TableHeaderLine(date.c_str(), time.c_str(), columns, listSeparator);
 }
 
 std::string CLogExporter::ColonText(const char* text) {
@@ -273,12 +271,12 @@ LogExportResult CLogExporter::WriteLog(CLogQuery& q) {
     else
         q.ReadGen2Log(logFamily == 2 ? 2 : 1);
 
-    std::string head = Fmt("%-31s\r\n", q.GetTitle().c_str());
+    std::string head = zrlogfile::TitleLine(q.GetTitle().c_str());
     CountBytes(static_cast<int32_t>(head.size()), 0);
-    head += "\r\n";
+    head += zrlogfile::kLineEnd;
     CountBytes(2, 0);
     head += ColumnTable(q);
-    head += "\r\n";
+    head += zrlogfile::kLineEnd;
     CountBytes(2, 0);
     const std::string title = SampleTitleLine(LookupText(1014, 10), LookupText(1015, 9), q.GetColumnCount());
     CountBytes(static_cast<int32_t>(title.size()), 0);
@@ -295,7 +293,7 @@ LogExportResult CLogExporter::WriteLog(CLogQuery& q) {
     if (lines == kLinesRefused) return failure;
     if (Stopping()) return kLogExportStopped;
     CountBytes(2, 0);
-    return Emit("\r\n");
+    return Emit(zrlogfile::kLineEnd);
 }
 
 LogExportResult CLogExporter::CompleteWorkFile(const std::string& target, unsigned kind, bool replace) {
@@ -317,7 +315,7 @@ void CLogExporter::FinishFile(bool keep) {
 LogExportResult CLogExporter::RunManualExport() {
     ReadSelection(callerWindow ? GetDlgItem(callerWindow, 1001) : nullptr, 1);
     CollectGroupKeys();
-    headerLine = kPlaceholder;
+    headerLine = zrlogfile::kHeaderPlaceholder;
     CountBytes(16, 0);
     if (groups.empty()) return kLogExportNoData;
 

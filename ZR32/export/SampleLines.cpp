@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "ExportText.h"
+#include "LogExportFile.h"
 #include "LogExporter.h"
 #include "SqlText.h"
 
@@ -15,7 +16,7 @@ using zrexport::Fmt;
 
 namespace {
 
-constexpr int kMaxColumns = 13;
+constexpr int kMaxColumns = zrlogfile::kMaxColumns;
 constexpr double kNoValue = 4294967296.0;   // 2^32: a gap
 constexpr double kNoValue2 = 4294934528.0;  // FFFF8000
 constexpr uint32_t kNoTime = 2147483647u;
@@ -192,7 +193,7 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
         line.append(listSeparator, sepLen);
     };
     auto emit = [&]() -> bool {
-        line += "\r\n";
+        line += zrlogfile::kLineEnd;
         CountBytes(static_cast<int32_t>(line.size()), countMode);
         return sink(line);
     };

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "ExportText.h"
+#include "LogExportFile.h"
 #include "LogExporter.h"
 #include "LogList.h"
 
 using zrexport::Fmt;
 
 namespace {
-constexpr int kMaxColumns = 13;
+constexpr int kMaxColumns = zrlogfile::kMaxColumns;
 }
 
 void CLogExporter::ExportUnitLogList(const std::string& listName, int dbIdx, int code) {
@@ -129,17 +130,17 @@ void CLogExporter::WriteQueryBlocks(int16_t readMode, int16_t code) {
             else
                 q->ReadGen1LogFiltered(readMode, code);
             if (!q->GetTitle().empty() && q->GetParameterRows() >= 1) {
-                const std::string title = Fmt("%-31s\r\n\r\n", q->GetTitle().c_str());
+                const std::string title = zrlogfile::TitleLine(q->GetTitle().c_str()) + zrlogfile::kLineEnd;
                 CountBytes(static_cast<int32_t>(title.size()), 1);
                 currentBlock += title;
                 int numbered = 0;
                 currentBlock += ColumnLines(*q, &numbered);
-                currentBlock += "\r\n";
+                currentBlock += zrlogfile::kLineEnd;
                 const std::string head = SampleTitleLine(LookupText(1111, 10), LookupText(1112, 9), numbered);
                 CountBytes(static_cast<int32_t>(head.size()) + 2, 1);
                 currentBlock += head;
                 currentBlock += SampleText(q, numbered, 1);
-                currentBlock += "\r\n";
+                currentBlock += zrlogfile::kLineEnd;
                 if (Stopping()) return;
                 blocks.push_back(std::move(currentBlock));
                 currentBlock.clear();
