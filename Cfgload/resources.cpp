@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Cfgload.h"
+#include "DescriptionFile.h"
 #include "zrplatform/resource.h"
 
 namespace {
@@ -86,6 +87,28 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 50, 76, 50, 14},
         {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 120, 76, 50, 14},
     }});
+    r.dialogs.push_back({IDD_EXPORTDES, "Export to FILE", kDialog, 0, 0, 0, 240, 80, {
+        {400, "STATIC", "Save As Filename:", SS_LEFT, 0, 8, 8, 80, 10},
+        {IDC_FOLDER, "STATIC", "", SS_LEFT, 0, 90, 8, 140, 10},
+        {IDC_NAME, "EDIT", "", kEdit, 0, 8, 22, 224, 12},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 60, 56, 50, 14},
+        {IDCANCEL, "BUTTON", "Close", kButton, 0, 130, 56, 50, 14},
+    }});
+    r.dialogs.push_back({IDD_IMPORTDES, "Import description file", kDialog, 0, 0, 0, 280, 200, {
+        {200, "STATIC", "File &Name:", SS_LEFT, 0, 8, 6, 60, 10},
+        {IDC_NAME, "EDIT", "", kEdit, 0, 8, 18, 120, 12},
+        {IDC_DESLIST, "LISTBOX", "", LBS_NOTIFY | LBS_EXTENDEDSEL | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 8, 34,
+         120, 100},
+        {IDC_FOLDER, "STATIC", "", SS_LEFT, 0, 136, 6, 136, 10},
+        {IDC_FILETYPES, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 8, 140, 120, 60},
+        {IDC_DRIVES, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 136, 140, 80, 60},
+        {IDC_FILEINFO, "STATIC", "", SS_LEFT, 0, 136, 34, 136, 40},
+        {IDC_BARFRAME1, "STATIC", "", SS_ETCHEDFRAME, 0, 6, 160, 268, 14},
+        {IDC_BARFRAME2, "STATIC", "", SS_ETCHEDFRAME, 0, 7, 161, 266, 12},
+        {IDC_BAR, PROGRESS_CLASS, "", 0, 0, 8, 162, 264, 10},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 222, 80, 50, 14},
+        {IDCANCEL, "BUTTON", "Close", kButton, 0, 222, 98, 50, 14},
+    }});
     r.dialogs.push_back({IDD_QUESTION, "", kDialog, 0, 0, 0, 240, 80, {
         {101, "STATIC", "", SS_LEFT, 0, 8, 8, 224, 30},
         {1, "BUTTON", "&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 8, 56, 50, 14},
@@ -125,21 +148,38 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {528, "Do You want to delete description?"},
         {529, "Connect Custom file"},
         {531, "No ZRA master unit found"},
+        {251, "Another file already has this name - Use anyway?"},
+        {252, "Cannot open file!!"},
+        {253, "No filename specified!"},
+        {254, "Error detected in filename!"},
+        {255, "Wildcards not allowed!"},
+        {256, "Filename exceded 8 characters!"},
+        {257, "Cannot write to file. Out of diskspace!"},
+        {259, "Checksum Error. Not a valid file!"},
+        {264, "Not a valid file!"},
+        {266, "Illegal file extention!"},
+        {267, "Cannot write to file!"},
+        {268, "Description"},
         {539, "Replace existing description file"},
+        {540, "Conflict between description file types!"},
         {543, "Connect Filename:"},
         {544, "Do You want to delete the selected ZR units?"},
         {545, "Deleting:"},
         {550, "Not possible to communicate with ZRC's !\nCould be a router line problem"},
         {551, "Not possible to read Checksum in Gateway !"},
+        {575, "Error"},
         {576, "Warning"},
         {600, "Configuration is changed"},
         {602, "Edit ID-code"},
         {603, "Connect Custom file"},
         {604, "Delete ZR unit"},
         {605, "Save description file"},
+        {607, "Import description file"},
         {608, "changed by"},
         {710, "Cancel"},
         {711, "Close"},
+        {715, "Default"},
+        {716, "Custom"},
         {736, "Domain Input must be in the range"},
         {737, "Subnet Input must be in the range"},
         {739, "FATAL ERROR"},
