@@ -141,6 +141,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {514, "Can not download ID-code!"},
         {515, "Description file can not be connected to ZRC!"},
         {517, "The description file is used by other ZRC's!"},
+        {519, "Conflict between uploaded description and the configuration!"},
+        {520, "Please upload again"},
+        {521, "Uploading Code No."},
         {523, "Default description cannot be edited!"},
         {524, "You cannot save description. It already exsist!"},
         {526, "Illegal name!"},
@@ -187,7 +190,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {741, "Window Not Created"},
         {742, "Communication Error"},
         {743, "Connection Status"},
+        {744, "Description files Status"},
         {745, "Following characters are not allowed  "},
+        {746, "Description file is not uploaded for the following controllers\n\n"},
         {748, "Illegal name! Max. 8 characters."},
     };
     r.file_name = "CFGLOAD.EXE";
