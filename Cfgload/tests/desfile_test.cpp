@@ -9,6 +9,7 @@
 
 #include "CfgloadFixture.h"
 #include "DescriptionFile.h"
+#include "zrplatform/dialog_driver.h"
 
 namespace {
 
@@ -48,18 +49,12 @@ protected:
         h.checksum = DesFileChecksum(h.desId, reinterpret_cast<const ZRCDES*>(padded.data()), rows.size());
         return std::string(reinterpret_cast<const char*>(&h), sizeof h) + body;
     }
-    // The next question box is answered with `button` as soon as it shows.
-    static void AnswerNextQuestion(int button) {
-        s_button = button;
-        SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
-            if (HWND w = GetActiveWindow()) {
-                KillTimer(nullptr, id);
-                PostMessage(w, WM_COMMAND, static_cast<WPARAM>(s_button), 0);
-            }
-        });
-    }
+    // Question boxes are answered with `button_` as soon as they show.
+    int button_ = 0;
+    zrm::driver::OnDialog answer_{IDD_QUESTION, [this](const zrm::driver::OpenedDialog& d) {
+        zrm::driver::click(d.dialog, button_);
+    }};
     long Events() { return std::stol(One("SELECT COUNT(*) FROM EVENTLOG")); }
-    static inline int s_button = 0;
     void TearDown() override {
         g_Mode = 0;
         CfgloadDescriptions::TearDown();
@@ -127,10 +122,10 @@ TEST_F(CfgloadDesFiles, ReplacingADescriptionTakesItWholeOrNotAtAll) {
     // A row the file does not hold goes with the replaced description.
     ASSERT_TRUE(db().exec("INSERT INTO ZRCDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType, szZRCId) "
                           "VALUES ('DES-A', 0, 0, 9, 3, 250, '0841234501.00')"));
-    AnswerNextQuestion(4);  // No
+    button_ = kReplaceNo;
     EXPECT_EQ(ReadDescriptionFile(g_MainWindow), 0);
     EXPECT_EQ(Rows("DES-A").size(), 4u);
-    AnswerNextQuestion(1);  // Yes
+    button_ = kReplaceYes;
     EXPECT_EQ(ReadDescriptionFile(g_MainWindow), 1);
     EXPECT_EQ(Rows("DES-A").size(), 3u);
     EXPECT_EQ(g_DesFile.replaceAnswer, kReplaceYes);
@@ -139,7 +134,7 @@ TEST_F(CfgloadDesFiles, ReplacingADescriptionTakesItWholeOrNotAtAll) {
     // single Yes as after Yes to All.
     ASSERT_TRUE(db().exec("UPDATE ZRCDES SET szZRCId = '0849999901.00'"));
     const auto other = Rows("DES-A");
-    AnswerNextQuestion(1);
+    button_ = kReplaceYes;
     EXPECT_EQ(ReadDescriptionFile(g_MainWindow), 0);
     g_DesFile.replaceAnswer = kReplaceYesToAll;
     EXPECT_EQ(ReadDescriptionFile(g_MainWindow), 0);
@@ -171,4 +166,50 @@ TEST(CfgloadDesNames, TheNameRules) {
     std::string longest(255, 'a'), tooLong(256, 'a');
     EXPECT_EQ(CheckDesFileName(nullptr, longest), 1);
     EXPECT_EQ(CheckDesFileName(nullptr, tooLong), 0);
+}
+
+TEST_F(CfgloadDesFiles, YesToAllInTheImportDialogKeepsTheChecksOfASingleYes) {
+    ASSERT_TRUE(db().exec("INSERT INTO ZRCDES SELECT 'DES-B', iBlockType, iBlockNo, iParNo, iGrp, byParType, "
+                          "Data_bVal, Data_iVal, Data_flVal, Data_tVal, Data_wVal, Data_lVal, Data_dwVal, Min_bVal, "
+                          "Min_iVal, Min_flVal, Min_tVal, Min_wVal, Min_lVal, Min_dwVal, Max_bVal, Max_iVal, "
+                          "Max_flVal, Max_tVal, Max_wVal, Max_lVal, Max_dwVal, fAtt, fDec, fEEprom, fReserved, "
+                          "iUSType, szParText, szParDefText, szGrpText, szGrpDefText, szZRCId, iGrpAut, fAPrio, "
+                          "fCustom1, fCustom2, fReserved1, byReserved_0, byReserved_1, byReserved_2 FROM ZRCDES"))
+        << db().error();
+    g_DesFile.path = native("a.des");
+    ASSERT_EQ(WriteDescriptionFile(nullptr, "DES-A"), 1);
+    g_DesFile.path = native("b.des");
+    ASSERT_EQ(WriteDescriptionFile(nullptr, "DES-B"), 1);
+    // DES-A has gained a row the file does not hold; DES-B now belongs to another controller.
+    ASSERT_TRUE(db().exec("INSERT INTO ZRCDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType, szZRCId) "
+                          "VALUES ('DES-A', 0, 0, 9, 3, 250, '0841234501.00')"));
+    ASSERT_TRUE(db().exec("UPDATE ZRCDES SET szZRCId = '0849999901.00' WHERE szDesId = 'DES-B'"));
+    const auto otherB = Rows("DES-B");
+    std::ofstream(program_file("TESK.INI"), std::ios::app) << "[Install]\r\nZRCDir=" << dir_ << "/\r\n";
+
+    int questions = 0;
+    zrm::driver::OnDialog question(IDD_QUESTION, [&](const zrm::driver::OpenedDialog& d) {
+        ++questions;
+        zrm::driver::click(d.dialog, kReplaceYesToAll);
+    });
+    std::vector<std::string> listed;
+    zrm::driver::OnDialog import(IDD_IMPORTDES, [&](const zrm::driver::OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_DESLIST);
+        for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+            char t[64] = {};
+            SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(t));
+            listed.push_back(t);
+        }
+        SendMessage(list, LB_SETSEL, TRUE, 0);
+        SendMessage(list, LB_SETSEL, TRUE, 1);
+        EXPECT_TRUE(zrm::driver::click(d.dialog, IDOK));
+        EXPECT_TRUE(zrm::driver::click(d.dialog, IDCANCEL));
+    });
+    EXPECT_EQ(RunModalDialog(Cfgload018OpenFileProc, IDD_IMPORTDES, nullptr, nullptr, 0), 0);
+    ASSERT_EQ(listed, (std::vector<std::string>{"a.des", "b.des", "[..]"}));
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(Rows("DES-A").size(), 3u);
+    EXPECT_EQ(Rows("DES-B"), otherB);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Conflict between description file types!"});
+    EXPECT_EQ(Events(), 1);
 }
