@@ -11,6 +11,7 @@
 #include "Cfgload.h"
 #include "CommonHelpers.h"
 #include "FieldbusRequest.h"
+#include "ListPrint.h"
 #include "NetcnfAccess.h"
 #include "ServiceMessage.h"
 #include "UploadDialogState.h"
@@ -790,7 +791,11 @@ void RunAction(HWND d, int action, WPARAM, LPARAM lParam) {
         EndConversation();
         break;
     case 34: EndConversation(); break;
-    case 35: break;  // the printed unit list is not part of this program yet
+    case 35:
+        Enable(d, {IDC_PRINT}, false);
+        PrintDescriptionOrUnitList(d, 0);
+        Enable(d, {IDC_PRINT}, true);
+        break;
     case 36:
         ClearSelection(d);
         Enable(d, {IDC_IDCODE, IDC_CUSTOM, IDC_DELETE}, false);

@@ -9,6 +9,8 @@
 
 #include "CfgloadFixture.h"
 #include "DescriptionFile.h"
+#include "ListPrint.h"
+#include "ZrcbFilesTest.h"
 #include "zrplatform/dialog_driver.h"
 
 namespace {
@@ -212,4 +214,42 @@ TEST_F(CfgloadDesFiles, YesToAllInTheImportDialogKeepsTheChecksOfASingleYes) {
     EXPECT_EQ(Rows("DES-B"), otherB);
     EXPECT_EQ(boxes_, std::vector<std::string>{"Conflict between description file types!"});
     EXPECT_EQ(Events(), 1);
+}
+
+TEST_F(CfgloadDesFiles, ADescriptionPrintsGroupBySectionsAsPdf) {
+    zrcbtest::SessionPrinter printer(session().root(), session().program_dir());
+    ASSERT_TRUE(db().exec("UPDATE ZRCDES SET szParText = 'Temp 100%', fAtt = 0 WHERE iGrp = 1 AND iParNo = 1"));
+    ASSERT_TRUE(db().exec("UPDATE ZRCDES SET szParText = 'Setpoint', fAtt = 1, fCustom1 = 1 WHERE iGrp = 1 AND iParNo = 2"));
+    ASSERT_TRUE(db().exec("UPDATE ZRCDES SET szParText = 'High alarm', szParDefText = 'My alarm', fAtt = 1, "
+                          "szGrpDefText = 'Alarms!' WHERE iGrp = 2"));
+    ASSERT_TRUE(db().exec("INSERT INTO ZRCDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType, fAtt, szParText) "
+                          "VALUES ('DES-A', 0, 0, 7, 2, 250, 2, 'Hidden')"));
+    const auto spool = std::filesystem::path(session().root()) / "spool";
+    ASSERT_EQ(PrintDescriptionOrUnitList(g_MainWindow, 1, "DES-A", "DES-A"), 0);
+    std::vector<std::string> pdfs;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(spool))
+        if (e.path().extension() == ".pdf") pdfs.push_back(e.path().string());
+    ASSERT_EQ(pdfs.size(), 1u);
+    auto lines = zrcbtest::PdfLines(pdfs[0]);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Description file DES-A");
+    // Nobody is signed on: the user shows as question marks.
+    EXPECT_EQ(lines[1].rfind("Printed by " + std::string(20, '?') + " " + std::string(8, '?') + " 20", 0), 0u)
+        << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 6), "Page 1");
+    lines.erase(lines.begin(), lines.begin() + 2);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Parameter name Plant overview Priority",
+                         std::string(65, '='),
+                         "Temp",
+                         "'Measurements'",
+                         "Temp 100% -",
+                         "'Settings'",
+                         "Setpoint *",
+                         "Alarms!",
+                         "'Settings'",
+                         "My alarm -",
+                     }));
+    EXPECT_EQ(UsablePrintLines(66), 63);
+    EXPECT_EQ(UsablePrintLines(65), 63);
 }
