@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "NETCNF.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
+#include "ZrcbFilesTest.h"
 #include "ZRTBRUG.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
@@ -321,6 +323,7 @@ TEST_F(CfgloadUpload, MissingDescriptionsAreFetchedOncePerIdAndFailuresReported)
     Start({"--unit", unit(1) + "=describe:AK-CC550V1.20", "--unit", unit(2) + "=describe:080A1234V2.00", "--unit",
            unit(3) + "=describe:080A1234V2.00", "--unit", unit(6) + "=describe:080B5678V1.00", "--unit",
            unit(7) + "=describe:080C0000V1.00"});
+    zrcbtest::SessionPrinter printer(session().root(), session().program_dir());
     bool closed = false;
     zrm::driver::OnDialog upload(IDD_UPLOAD, [&](const OpenedDialog& d) {
         SetWindowText(GetDlgItem(d.dialog, IDC_NETWORK), "12");
@@ -332,6 +335,7 @@ TEST_F(CfgloadUpload, MissingDescriptionsAreFetchedOncePerIdAndFailuresReported)
         char close[32] = {};
         GetDlgItemText(d.dialog, IDCANCEL, close, sizeof close);
         EXPECT_STREQ(close, "Close");
+        EXPECT_TRUE(zrm::driver::click(d.dialog, IDC_PRINT));
         closed = true;
         EXPECT_TRUE(zrm::driver::click(d.dialog, IDCANCEL));
     });
@@ -356,4 +360,16 @@ TEST_F(CfgloadUpload, MissingDescriptionsAreFetchedOncePerIdAndFailuresReported)
     ASSERT_EQ(finalLines_.size(), 7u);
     EXPECT_NE(finalLines_[1].find("UNKNOWN TYPE"), std::string::npos) << finalLines_[1];
     EXPECT_EQ(finalLines_[0].find("UNKNOWN TYPE"), std::string::npos) << finalLines_[0];
+
+    // The Print button prints the list as it shows.
+    std::vector<std::string> pdfs;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(session().root()) / "spool"))
+        if (e.path().extension() == ".pdf") pdfs.push_back(e.path().string());
+    ASSERT_EQ(pdfs.size(), 1u);
+    const auto printed = zrcbtest::PdfLines(pdfs[0]);
+    ASSERT_EQ(printed.size(), 4u + 7u);
+    EXPECT_EQ(printed[0], "Configuration");
+    EXPECT_EQ(printed[2], "System address ID-code Code No. Custom file MCB");
+    EXPECT_EQ(printed[4], zrcbtest::Collapse(finalLines_[0]));
+    EXPECT_EQ(printed[10], zrcbtest::Collapse(finalLines_[6]));
 }
