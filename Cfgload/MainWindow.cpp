@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Cfgload.h"
+#include "DescriptionFile.h"
 #include "CommonHelpers.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
@@ -39,7 +40,7 @@ LRESULT CALLBACK Cfgload000WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM 
         if (id == 0) {
             SendMsgLong(HWND_BROADCAST, WM_SVC_FIND, WindowWord(window), SvcHalves(0, kCfgSvcFieldbus));
         }
-        // The description dialogs of commands 50 to 58 belong to the description programs' share.
+        if (id == 54) RunModalDialog(Cfgload018OpenFileProc, IDD_IMPORTDES, g_Instance, window, 0);
         if (g_Mode > 1) PostMessage(window, WM_CLOSE, 0, 0);
         return 0;
     }

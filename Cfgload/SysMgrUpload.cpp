@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Cfgload.h"
 #include "ConfigUpload.h"
@@ -102,7 +103,29 @@ void StartSystemManagerUpload(HWND dialog) {
     s.busyCounter = 0;
 }
 
+// A description row of the system manager's upload: kept unless a row of
+// the same key and type is stored (rows marked above 4 always go in).
+void StoreUploadedDescriptionRow(const void* data) {
+    ZRCDES row;
+    std::memcpy(&row, data, sizeof row);
+    if (row.byReserved[1] <= 4) {
+        char condition[300];
+        std::snprintf(condition, sizeof condition,
+                      "SELECT COUNT(*) FROM ZRCDES WHERE iUSType = %d AND szDesId = %s AND iBlockType = %d AND "
+                      "iBlockNo = %d AND iGrp = %d AND iParNo = %d",
+                      row.iUSType, zrsql::QuoteText(Trimmed(row.szDesId, sizeof row.szDesId)).c_str(),
+                      row.iBlockType, row.iBlockNo, row.iGrp, row.iParNo);
+        const std::vector<std::string> n = FirstColumn(condition);
+        if (!n.empty() && std::atol(n[0].c_str()) > 0) return;
+    }
+    DbInsertC("ZRCDES", 0, &row, sizeof row);
+}
+
 LRESULT OnUploadRecord(HWND dialog, WPARAM kind, const void* data) {
+    if (kind == SC_ROW_ZRCDES && data) {
+        StoreUploadedDescriptionRow(data);
+        return 0;
+    }
     if (kind != SC_ROW_NETCNF || !data) return 0;
     UploadDialogState& s = Upload();
     NETCNF row;
@@ -127,6 +150,12 @@ LRESULT OnUploadRecord(HWND dialog, WPARAM kind, const void* data) {
 
 LRESULT OnUploadDone(HWND dialog, WPARAM kind) {
     UploadDialogState& s = Upload();
+    if (kind == SC_ROW_ZRCDES) {
+        // The next description of the worklist.
+        if (s.state == 8 || s.state == 9)
+            PostMsgLong(dialog, WM_SVC_DATA, WindowWord(g_Dispatcher), SvcHalves(0, kReqDescription));
+        return 0;
+    }
     EnableWindow(GetDlgItem(dialog, IDCANCEL), TRUE);
     SetFocus(GetDlgItem(dialog, IDCANCEL));
     if (kind == SC_ROW_NETCNF) {

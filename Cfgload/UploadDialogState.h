@@ -3,7 +3,18 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "Cfgload.h"
+
+// One description to fetch: the unit that has it, its id and the unit's type
+// (255 once the fetch failed).
+struct DescriptionWork {
+    int node = 0;
+    std::string desId;
+    int type = 0;
+};
 
 struct UploadDialogState {
     HWND dialog = nullptr;
@@ -32,6 +43,10 @@ struct UploadDialogState {
     UploadResult result;
     NETCNF selected{};
     NetworkConfigRecord config{};
+    std::vector<DescriptionWork> work;  // one entry per description id
+    size_t workIndex = 0;
+    int workNetwork = 0;
+    GlobalStructHandle desHandle = 0;
 };
 
 // Actions 18, 19 and 20: the ID-code, description connect and deletion dialogs.

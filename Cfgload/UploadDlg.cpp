@@ -11,6 +11,7 @@
 #include "Cfgload.h"
 #include "CommonHelpers.h"
 #include "FieldbusRequest.h"
+#include "ListPrint.h"
 #include "NetcnfAccess.h"
 #include "ServiceMessage.h"
 #include "UploadDialogState.h"
@@ -513,6 +514,178 @@ void SelectionChanged(HWND d) {
     Enable(d, {IDC_IDCODE}, n == 1 && UploadDeviceType() == 0);
 }
 
+// ---- descriptions of the controllers ----
+
+std::string IdOf(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+// Whether a description has rows: any group counts, as the field-bus
+// dispatcher stores the rows it fetches under group 0.
+bool HasDescriptionRows(const std::string& desId, int type = -1) {
+    std::string sql = "SELECT COUNT(*) FROM ZRCDES WHERE szDesId = " + zrsql::QuoteText(desId) + " AND iGrp >= 0";
+    if (type >= 0) sql += " AND iUSType = " + std::to_string(type);
+    const std::vector<std::string> n = FirstColumn(sql.c_str());
+    return !n.empty() && std::atol(n[0].c_str()) > 0;
+}
+
+std::string UnitsCondition(int network, const char* addressForm) {
+    char a[16];
+    std::snprintf(a, sizeof a, addressForm, network);
+    if (UploadDeviceType() == 1) {
+        char t[120];
+        std::snprintf(t, sizeof t, " AND (iUsType = 36 OR iUsType = 37) AND DomainAdr = '%02d' AND SubNetAdr='%03d'",
+                      UploadDomain(), UploadSubnet());
+        return "where szSysAdr like " + zrsql::QuoteText(a) + t;
+    }
+    return "where szSysAdr like " + zrsql::QuoteText(a) +
+           " AND (iUsType = 32 OR iUsType = 33 OR iUsType = 31) AND DomainAdr='00' AND SubNetAdr='000'";
+}
+
+int NodeOf(const NETCNF& row) {
+    const char* colon = static_cast<const char*>(std::memchr(row.szSysAdr, ':', sizeof row.szSysAdr));
+    return colon ? std::atoi(colon + 1) : 0;
+}
+
+// The units of the network (or the one unit) whose own description has no
+// rows yet, one entry per description id.
+void CollectDescriptionWork(bool single, int network, int node) {
+    g_state.work.clear();
+    g_state.workIndex = 0;
+    g_state.workNetwork = network;
+    char address[16];
+    std::snprintf(address, sizeof address, "%03d:%03d", network, node);
+    const std::string condition =
+        single ? UnitsCondition(network, address) : UnitsCondition(network, "%03d:%%") + " ORDER by szSysAdr ASC";
+    for (const NETCNF& row : netcnf::Rows(condition)) {
+        const std::string desId = IdOf(row.szDesId, sizeof row.szDesId);
+        const bool own = desId == IdOf(row.szZRCId, sizeof row.szZRCId);
+        const int type = row.iUSType;
+        if (own && (type == 31 || type == 32 || type == 36 || type == 37) && !HasDescriptionRows(desId) &&
+            std::none_of(g_state.work.begin(), g_state.work.end(),
+                         [&](const DescriptionWork& w) { return w.desId == desId; }))
+            g_state.work.push_back({NodeOf(row), desId, type});
+        if (single) break;
+    }
+}
+
+void BuildDescriptionWorklist(HWND d, bool single, int network, int node) {
+    CollectDescriptionWork(single, network, node);
+    Post(d, 12);
+}
+
+// 1 when a fetch went out and its answer is awaited.
+int RequestNextDescription(HWND d) {
+    if (g_state.workIndex >= g_state.work.size()) return 0;
+    const DescriptionWork& w = g_state.work[g_state.workIndex];
+    char address[16];
+    std::snprintf(address, sizeof address, "%03d:%03d", g_state.workNetwork, w.node);
+    NETCNF row{};
+    if (!netcnf::Row(UnitsCondition(g_state.workNetwork, address), row)) return 0;
+    DescriptionRequest r{};
+    r.network = static_cast<uint8_t>(g_state.workNetwork);
+    r.address = static_cast<uint8_t>(w.node);
+    std::memcpy(r.typeName, row.szZRCId, sizeof r.typeName);
+    r.command = row.iUSType;
+    if (!g_state.desHandle || ZRGlobalUpdateStructC(g_state.desHandle, &r, sizeof r) != 0) return 0;
+    int kind = 0;
+    const std::string status = CfgText(521) + " " + FormatDesIdForDisplay(kind, row.szZRCId);
+    SetDlgItemText(d, IDC_STATUS, status.c_str());
+    if (row.iUSType == 36 || row.iUSType == 37) {
+        // The system manager's descriptions come with its own network upload.
+        PostMsgLong(d, WM_SVC_DATA, WindowWord(g_Dispatcher), SvcHalves(0, kReqDescription));
+    } else {
+        SendToDispatcher(WM_SVC_REQUEST2, g_state.desHandle, kReqDescription);
+    }
+    g_state.busyCounter = 0;
+    return g_state.cancel ? 0 : 1;
+}
+
+void ReportDescriptionConflicts(HWND d) {
+    std::vector<std::string> failed;
+    for (const DescriptionWork& w : g_state.work)
+        if (w.type == 255) failed.push_back(w.desId);
+    if (failed.empty()) return;
+    HWND list = GetDlgItem(d, IDC_UNITS);
+    SendMessage(list, WM_SETREDRAW, FALSE, 0);
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    for (NETCNF row : netcnf::Rows(UnitsCondition(g_state.workNetwork, "%03d:%%") + " ORDER BY szSysAdr ASC")) {
+        if (std::find(failed.begin(), failed.end(), IdOf(row.szDesId, sizeof row.szDesId)) != failed.end())
+            row.iUSType = 255;
+        AddLine(d, ' ', row);
+    }
+    SendMessage(list, WM_SETREDRAW, TRUE, 0);
+    CfgMessageBox(d, CfgText(519) + "\n\n" + CfgText(520), MB_OK | MB_ICONWARNING);
+}
+
+void ReportMissingDescriptions(HWND d, int network) {
+    std::string text = CfgText(746);
+    bool listed = false;
+    std::vector<std::string> seen;
+    for (const NETCNF& row : netcnf::Rows(UnitsCondition(network, "%03d:%%") + " ORDER BY szSysAdr ASC")) {
+        const std::string zrcId = IdOf(row.szZRCId, sizeof row.szZRCId);
+        if (row.iUSType == 33 || std::find(seen.begin(), seen.end(), zrcId) != seen.end()) continue;
+        seen.push_back(zrcId);
+        const std::string desId = IdOf(row.szDesId, sizeof row.szDesId);
+        // A field-bus description's rows carry each parameter's own type, so
+        // only a system manager's rows are looked up by the unit's type.
+        if (HasDescriptionRows(desId, row.iUSType == 36 || row.iUSType == 37 ? row.iUSType : -1)) continue;
+        if (row.iUSType == 37) {
+            ZRCDES p{};
+            std::memcpy(p.szDesId, row.szDesId, sizeof p.szDesId);
+            std::memcpy(p.szZRCId, row.szDesId, sizeof p.szZRCId);
+            p.iGrp = 16;
+            p.byParType = 249;
+            p.iUSType = 37;
+            p.iGrpAut = 75;
+            DbInsertC("ZRCDES", 0, &p, sizeof p);
+            continue;
+        }
+        text += desId + "\n";
+        listed = true;
+    }
+    if (listed) CfgMessageBox(d, text, MB_OK | MB_TOPMOST, CfgText(744));
+}
+
+void StartDescriptionUpload(HWND d) {
+    if (!g_state.desHandle) {
+        DescriptionRequest r{};
+        g_state.desHandle = ZRGlobalAddStructC(&r, sizeof r);
+        if (!g_state.desHandle) CfgMessageBoxId(d, 501, MB_OK | MB_ICONWARNING);
+    }
+    Enable(d, {IDC_PRINT}, false);
+    if (g_state.work.empty() && g_state.workIndex == 0) CollectDescriptionWork(false, g_state.network, 0);
+    if (RequestNextDescription(d) == 1) {
+        SetDlgItemText(d, IDCANCEL, CfgText(710).c_str());
+        Enable(d, {IDCANCEL}, true);
+        g_state.busy = true;
+    } else {
+        Post(d, 13);
+    }
+}
+
+void DescriptionAnswered(HWND d, bool failed) {
+    if (failed && g_state.workIndex < g_state.work.size()) g_state.work[g_state.workIndex].type = 255;
+    ++g_state.workIndex;
+    if (RequestNextDescription(d) == 0) {
+        Enable(d, {IDCANCEL}, false);
+        ReportDescriptionConflicts(d);
+        if (!failed) ReportMissingDescriptions(d, g_state.workNetwork);
+        Post(d, 13);
+    }
+    Focus(d, IDCANCEL);
+}
+
+void EndDescriptionUpload(HWND d) {
+    if (g_state.desHandle) ZRGlobalDeleteStructC(g_state.desHandle);
+    g_state.desHandle = 0;
+    g_state.work.clear();
+    g_state.workIndex = 0;
+    SetDlgItemText(d, IDC_STATUS, "");
+    ClearSelection(d);
+    SetDlgItemText(d, IDCANCEL, CfgText(711).c_str());
+    Enable(d, {IDOK, IDCANCEL, IDC_PRINT}, true);
+    Focus(d, IDOK);
+}
+
 void RunAction(HWND d, int action, WPARAM, LPARAM lParam) {
     switch (action) {
     case 1:
@@ -565,9 +738,17 @@ void RunAction(HWND d, int action, WPARAM, LPARAM lParam) {
         PostJob(d);
         break;
     case 13: ListStored(d); break;
-    case 14: case 15: ListStored(d); break;  // the description worklist is not part of this program yet
+    case 14: BuildDescriptionWorklist(d, false, g_state.network, 0); break;
+    case 15: {
+        const NETCNF& unit = g_state.selected;
+        if (ReadSelectedUnit()) BuildDescriptionWorklist(d, true, g_state.network, NodeOf(unit));
+        else Post(d, 12);
+        break;
+    }
     case 16: StartNetworkUpload(d); break;
-    case 17: Post(d, 13); break;
+    case 17: StartDescriptionUpload(d); break;
+    case 27: DescriptionAnswered(d, true); break;
+    case 28: DescriptionAnswered(d, false); break;
     case 18: case 19: case 20: RunMaintenanceAction(d, action); break;
     case 21: SelectionChanged(d); break;
     case 22: PostMessage(d, WM_COMMAND, IDCANCEL, 0); break;
@@ -592,7 +773,7 @@ void RunAction(HWND d, int action, WPARAM, LPARAM lParam) {
         break;
     case 29:
         BusyOff(d);
-        Enable(d, {IDOK, IDCANCEL}, true);
+        EndDescriptionUpload(d);
         break;
     case 30:
         Focus(d, IDC_NETWORK);
@@ -610,7 +791,11 @@ void RunAction(HWND d, int action, WPARAM, LPARAM lParam) {
         EndConversation();
         break;
     case 34: EndConversation(); break;
-    case 35: break;  // the printed unit list is not part of this program yet
+    case 35:
+        Enable(d, {IDC_PRINT}, false);
+        PrintDescriptionOrUnitList(d, 0);
+        Enable(d, {IDC_PRINT}, true);
+        break;
     case 36:
         ClearSelection(d);
         Enable(d, {IDC_IDCODE, IDC_CUSTOM, IDC_DELETE}, false);

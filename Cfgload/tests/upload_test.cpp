@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "NETCNF.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
+#include "ZrcbFilesTest.h"
 #include "ZRTBRUG.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
@@ -305,3 +308,68 @@ TEST_F(CfgloadUpload, IdCodeGoesToTheGatewayAndIntoTheUnitsRow) {
 }
 
 }  // namespace
+
+TEST_F(CfgloadUpload, MissingDescriptionsAreFetchedOncePerIdAndFailuresReported) {
+    WriteIni("TESK.INI", "[Systeminfo]\r\nZRServerMode=0\r\n[Upload]\r\nDeviceType=0\r\n[ZRCDrv]\r\nMLNKInterface=1\r\n");
+    auto unit = [](int node) { return std::to_string(12 * 128 + node); };
+    Unit("012:001", 32, "A", "AK-CC550V1.20", 1, 1);
+    Unit("012:002", 32, "B", "AK-CC450V1.00", 1, 1);  // the unit is another type: its fetch fails
+    Unit("012:003", 31, "C", "080A1234V2.00", 1, 1);
+    Unit("012:004", 32, "D", "080A1234V2.00", 1, 1);  // the same id again: not fetched twice
+    Unit("012:006", 32, "E", "080B5678V1.00", 1, 1);
+    Unit("012:125", 33, "G", "084123455.02", 1, 1);  // a gateway is never asked
+    Unit("012:007", 32, "F", "080C0000V1.00", 1, 1);
+    ASSERT_TRUE(db().exec("UPDATE NETCNF SET szDesId = 'MYDES' WHERE szSysAdr = '012:007'"));  // a custom one
+    Start({"--unit", unit(1) + "=describe:AK-CC550V1.20", "--unit", unit(2) + "=describe:080A1234V2.00", "--unit",
+           unit(3) + "=describe:080A1234V2.00", "--unit", unit(6) + "=describe:080B5678V1.00", "--unit",
+           unit(7) + "=describe:080C0000V1.00"});
+    zrcbtest::SessionPrinter printer(session().root(), session().program_dir());
+    bool closed = false;
+    zrm::driver::OnDialog upload(IDD_UPLOAD, [&](const OpenedDialog& d) {
+        SetWindowText(GetDlgItem(d.dialog, IDC_NETWORK), "12");
+        zrm::driver::click(d.dialog, IDC_DESCRIPTIONS);
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDOK));
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return Upload().state == 8; }, 20000)) << "state " << Upload().state;
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return Upload().state == 1; }, 120000)) << "state " << Upload().state;
+        finalLines_ = Lines(GetDlgItem(d.dialog, IDC_UNITS));
+        char close[32] = {};
+        GetDlgItemText(d.dialog, IDCANCEL, close, sizeof close);
+        EXPECT_STREQ(close, "Close");
+        EXPECT_TRUE(zrm::driver::click(d.dialog, IDC_PRINT));
+        closed = true;
+        EXPECT_TRUE(zrm::driver::click(d.dialog, IDCANCEL));
+    });
+    ASSERT_NE(CreateMainWindow(nullptr, 1), nullptr);
+    PostMessage(g_MainWindow, WM_COMMAND, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return closed && !zrm::driver::find_dialog(IDD_UPLOAD); }, 150000));
+
+    // Three descriptions came from the units.
+    EXPECT_EQ(One("SELECT GROUP_CONCAT(DISTINCT szDesId ORDER BY szDesId) FROM ZRCDES"),
+              "080A1234V2.00,080B5678V1.00,AK-CC550V1.20");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZRCDES WHERE szDesId = 'AK-CC550V1.20'"), "5");
+    // Each asked once for its identity; units 4 (same id), 7 (custom) and the gateway never.
+    std::map<long, int> asked;
+    for (const auto& l : Log("rx"))
+        if (l.get("data") == "7effffffff") ++asked[l.num("unit")];
+    EXPECT_EQ(asked, (std::map<long, int>{{12 * 128 + 1, 1}, {12 * 128 + 2, 1}, {12 * 128 + 3, 1}, {12 * 128 + 6, 1}}));
+    // The failed unit: the conflict report lists the network with it as unknown,
+    // then the descriptions still missing are named.
+    ASSERT_EQ(boxes_.size(), 2u) << (boxes_.empty() ? "" : boxes_[0]);
+    EXPECT_EQ(boxes_[0], "Conflict between uploaded description and the configuration!\n\nPlease upload again");
+    EXPECT_EQ(boxes_[1], "Description file is not uploaded for the following controllers\n\nAK-CC450V1.00\nMYDES\n");
+    ASSERT_EQ(finalLines_.size(), 7u);
+    EXPECT_NE(finalLines_[1].find("UNKNOWN TYPE"), std::string::npos) << finalLines_[1];
+    EXPECT_EQ(finalLines_[0].find("UNKNOWN TYPE"), std::string::npos) << finalLines_[0];
+
+    // The Print button prints the list as it shows.
+    std::vector<std::string> pdfs;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(session().root()) / "spool"))
+        if (e.path().extension() == ".pdf") pdfs.push_back(e.path().string());
+    ASSERT_EQ(pdfs.size(), 1u);
+    const auto printed = zrcbtest::PdfLines(pdfs[0]);
+    ASSERT_EQ(printed.size(), 4u + 7u);
+    EXPECT_EQ(printed[0], "Configuration");
+    EXPECT_EQ(printed[2], "System address ID-code Code No. Custom file MCB");
+    EXPECT_EQ(printed[4], zrcbtest::Collapse(finalLines_[0]));
+    EXPECT_EQ(printed[10], zrcbtest::Collapse(finalLines_[6]));
+}
