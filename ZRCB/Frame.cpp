@@ -318,6 +318,7 @@ int RunZrcb(HINSTANCE instance, const char* commandLine) {
     g_Instance = instance;
     g_LaunchCounter = 0;
     g_LaunchedWindow = g_HiddenDialog = g_Dispatcher = g_SetpointWindow = nullptr;
+    ForgetCheckedUnit();
     ParseZrcbCommandLine(commandLine);
     if (DeviceType() == 1) {
         std::snprintf(g_DomainText, sizeof g_DomainText, "%02d", g_Start.domain % 100);

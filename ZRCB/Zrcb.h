@@ -170,6 +170,8 @@ void ReleaseParameterWrite();
 NetworkConnectRecord MakeConnectRecord(int16_t unitType, const char* sysAdr);
 // Shows the message of a write status (none for 0x8000); true when written.
 bool ShowWriteStatus(HWND owner, UINT status);
+// The next write checks the controller type of its unit again (at program start).
+void ForgetCheckedUnit();
 
 // ---- direct telegrams and the ZRC47 modes ----
 constexpr uint8_t ZRC_CMD_READ_PARAMS = 0x78, ZRC_CMD_WRITE_MODE = 0x9C;
