@@ -212,8 +212,8 @@ BOOL RegisterZrcbClasses(HINSTANCE instance) {
     };
     const Row rows[] = {
         {"ZRCB", ZRCB000WndProc, "ZRCB", reinterpret_cast<HBRUSH>(static_cast<intptr_t>(12 + 1))},
-        {"BarGraph", DefWindowProc, "BarGraph", CreateSolidBrush(RGB(192, 192, 192))},
-        {"InfoWin", DefWindowProc, nullptr, CreateSolidBrush(RGB(192, 192, 192))},
+        {"BarGraph", ZRCB007BarGraphWndProc, "BarGraph", CreateSolidBrush(RGB(192, 192, 192))},
+        {"InfoWin", InfoWinProc, nullptr, CreateSolidBrush(RGB(192, 192, 192))},
     };
     for (const Row& r : rows) {
         WNDCLASS wc{};
