@@ -263,6 +263,37 @@ void SetLabelScroll() {
     if (g_Bar.strip) InvalidateRect(g_Bar.strip, nullptr, FALSE);
 }
 
+// The info button holds the longest id code, the longest parameter text and the value.
+int InfoButtonWidth(HWND window) {
+    size_t idw = 0, pw = 0;
+    for (int i = 0; i < g_Bar.count && i < kBars; ++i) {
+        idw = std::max(idw, g_Bar.idCode[i].size());
+        pw = std::max(pw, g_Bar.parText[i].size());
+    }
+    HWND button = GetDlgItem(window, IDC_BAR_INFO);
+    HDC dc = GetDC(button);
+    HFONT old = static_cast<HFONT>(SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(button, WM_GETFONT, 0, 0))));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    return static_cast<int>((idw + pw + 10) * std::max<LONG>(tm.tmAveCharWidth, 1));
+}
+
+void PlaceBarButtons(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    MoveWindow(GetDlgItem(window, IDC_BAR_CLOSE), r.right - 88, r.bottom - 24, 88, 24, TRUE);
+    MoveWindow(GetDlgItem(window, IDC_BAR_INFO), 0, r.bottom - 24, InfoButtonWidth(window), 24, TRUE);
+}
+
+void EndBarGraph(HWND window) {
+    if (g_Bar.strip) DestroyWindow(g_Bar.strip);
+    g_Bar.strip = nullptr;
+    KillTimer(window, 1);
+    UnregisterApplication("BARG");
+}
+
 void FlipInfoMode(HWND window) {
     g_Bar.infoMode ^= 1;
     SetLabelScroll();
@@ -450,9 +481,7 @@ LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LP
         return 0;
     }
     case WM_SIZE: {
-        const int w = LOWORD(lParam), h = HIWORD(lParam);
-        MoveWindow(GetDlgItem(window, IDC_BAR_CLOSE), w - 88, h - 24, 88, 24, TRUE);
-        MoveWindow(GetDlgItem(window, IDC_BAR_INFO), 0, h - 24, std::max(w - 96, 10), 24, TRUE);
+        PlaceBarButtons(window);
         for (int16_t& t : g_Bar.drawnTop) t = 0;
         g_Bar.fullRedraw = true;
         SetBarScrollRange(window);
@@ -476,6 +505,7 @@ LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LP
         if (wParam == 256 || wParam == 259) {
             if (wParam == 259) LoadBarColours(g_Bar.listName.c_str());
             SetBarScrollRange(window);
+            PlaceBarButtons(window);
             ShowWindow(window, SW_SHOWMAXIMIZED);
             g_Bar.infoCursor = 0;
             g_Bar.stepping = true;
@@ -514,11 +544,11 @@ LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LP
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_QUERYENDSESSION:
+        EndBarGraph(window);
+        return TRUE;
     case WM_DESTROY:
-        if (g_Bar.strip) DestroyWindow(g_Bar.strip);
-        g_Bar.strip = nullptr;
-        KillTimer(window, 1);
-        UnregisterApplication("BARG");
+        EndBarGraph(window);
         g_Bar.window = nullptr;
         return 0;
     default: break;
