@@ -106,91 +106,264 @@ void SetBarMark(int i, int32_t mark) {
     if (i >= 0 && i < kBars) std::memcpy(&g_Bar.slots[i], &mark, 4);
 }
 
-void PaintBarGraph(HDC dc, int width, int height) {
+namespace {
+
+constexpr int IDC_BAR_STRIP = 5;
+constexpr WPARAM kShowWarning = 260;  // 1026 to the window itself: a label warning, text in lParam
+constexpr int kFontMissing = 76, kNoTrueType = 78, kNoRoom = 79;
+
+unsigned WarningBit(int text) { return text == kFontMissing ? 1u : text == kNoTrueType ? 2u : 4u; }
+
+// Each warning once per window; the box opens outside the drawing.
+void Warn(int text) {
+    if (g_Bar.warned & WarningBit(text)) return;
+    g_Bar.warned |= WarningBit(text);
+    if (g_Bar.window) PostMessage(g_Bar.window, WM_ZRCB_STEP, kShowWarning, text);
+}
+
+int FirstBarX() { return g_Bar.axisX + 5; }
+
+void MeasureBarLabels(HDC dc, int clientHeight) {
     HFONT font = LabelFont();
     HFONT old = static_cast<HFONT>(SelectObject(dc, font));
-    // The label strip is as high as the widest label; it shows the labels of the info mode.
-    int strip = 0;
-    for (int i = 0; i < g_Bar.count; ++i) {
+    RASTERIZER_STATUS rs{};
+    char face[LF_FACESIZE] = {};
+    if (!GetRasterizerCaps(&rs, sizeof rs) || !(rs.wFlags & TT_ENABLED)) {
+        g_Bar.labelsDisabled = true;
+        Warn(kNoTrueType);
+    } else if (GetTextFace(dc, sizeof face, face) == 0 || std::strcmp(face, "Times New Roman") != 0) {
+        g_Bar.labelsDisabled = true;
+        Warn(kFontMissing);
+    }
+    g_Bar.idExtent = g_Bar.parExtent = 0;
+    for (int i = 0; i < g_Bar.count && i < kBars; ++i) {
         SIZE a{}, b{};
         GetTextExtentPoint32(dc, g_Bar.idCode[i].c_str(), static_cast<int>(g_Bar.idCode[i].size()), &a);
         GetTextExtentPoint32(dc, g_Bar.parText[i].c_str(), static_cast<int>(g_Bar.parText[i].size()), &b);
         g_Bar.idExtent = std::max(g_Bar.idExtent, static_cast<int>(a.cx));
-        strip = std::max({strip, static_cast<int>(a.cx), static_cast<int>(b.cx)});
+        g_Bar.parExtent = std::max(g_Bar.parExtent, static_cast<int>(b.cx));
     }
     SelectObject(dc, old);
+    DeleteObject(font);
+    if (!g_Bar.labelsDisabled && clientHeight - 100 < g_Bar.parExtent + 30) {
+        g_Bar.parTextsHidden = true;
+        Warn(kNoRoom);
+    }
+    g_Bar.stripHeight = g_Bar.labelsDisabled  ? 0
+                        : g_Bar.parTextsHidden ? g_Bar.idExtent
+                                               : std::max(g_Bar.idExtent, g_Bar.parExtent);
+}
+
+// Scale, axis and plot of a client area; the label strip must have been measured.
+void LayoutBarGraph(HDC dc, int width, int height) {
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
-    const int textHeight = std::max(1, static_cast<int>(tm.tmHeight));
-    const int bottom = height - strip - 38, right = width - 2;
-    const BarScale s = ComputeBarScale((bottom - kPlotTop) / textHeight / 2);
+    g_Bar.textHeight = std::max(1, static_cast<int>(tm.tmHeight));
+    g_Bar.plotBottom = g_Bar.labelsDisabled ? height - 30 : height - g_Bar.stripHeight - 38;
+    g_Bar.plotRight = width - 2;
+    g_Bar.labelCount = (g_Bar.plotBottom - kPlotTop) / g_Bar.textHeight / 2;
+    const BarScale s = ComputeBarScale(g_Bar.labelCount);
     g_Bar.scale = s;
     const std::string a = BarAxisText(s, s.lowest), b = BarAxisText(s, s.highest);
-    const int axis = static_cast<int>((std::max(a.size(), b.size()) + 2) * std::max<LONG>(tm.tmAveCharWidth, 1));
-    g_Bar.axisX = axis;
-    g_Bar.plotBottom = bottom;
-    const int first = axis + 5;
-    const double scale = (bottom - kPlotTop) / (s.highest - s.lowest);
-    const int zero = static_cast<int>(std::lround(bottom + s.lowest * scale));
+    g_Bar.axisX = static_cast<int>((std::max(a.size(), b.size()) + 2) * std::max<LONG>(tm.tmAveCharWidth, 1));
+    g_Bar.pixelsPerUnit = (g_Bar.plotBottom - kPlotTop) / (s.highest - s.lowest);
+    g_Bar.zeroY = static_cast<int>(std::lround(g_Bar.plotBottom + s.lowest * g_Bar.pixelsPerUnit));
+}
 
+int GridY(int k) {
+    return static_cast<int>(std::lround(g_Bar.plotBottom - k * g_Bar.scale.step * g_Bar.pixelsPerUnit));
+}
+int GridLines() { return static_cast<int>(std::lround((g_Bar.scale.highest - g_Bar.scale.lowest) / g_Bar.scale.step)); }
+
+// The dotted grid lines and the zero line between x0 and x1.
+void DrawGridLines(HDC dc, int x0, int x1) {
+    HPEN dotted = CreatePen(PS_DOT, 1, GetSysColor(COLOR_WINDOWTEXT));
+    HPEN solid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
+    HPEN oldPen = static_cast<HPEN>(SelectObject(dc, dotted));
+    for (int k = 0; k <= GridLines(); ++k) {
+        MoveToEx(dc, x0, GridY(k), nullptr);
+        LineTo(dc, x1, GridY(k));
+    }
+    SelectObject(dc, solid);
+    MoveToEx(dc, std::max(x0, g_Bar.axisX), g_Bar.zeroY, nullptr);
+    LineTo(dc, std::min(x1, g_Bar.plotRight), g_Bar.zeroY);
+    SelectObject(dc, oldPen);
+    DeleteObject(dotted);
+    DeleteObject(solid);
+}
+
+int BarTop(int i) { return static_cast<int>(std::lround(g_Bar.zeroY - Value(i) * g_Bar.pixelsPerUnit)); }
+
+// Bar i on its own: its column cleared with the grid running through it (not
+// on a fresh picture), then the bar by its slot. The highlighted bar is hollow
+// inside its outline.
+void DrawOneBar(HDC dc, int i, bool highlighted, bool fresh = false) {
+    if (i < 0 || i >= g_Bar.count || i >= kBars) return;
+    const int x = FirstBarX() + kBarPitch * i;
+    if (!fresh) {
+        RECT column{x, kPlotTop, x + kBarWidth, g_Bar.plotBottom + 1};
+        FillRect(dc, &column, GetSysColorBrush(COLOR_WINDOW));
+        DrawGridLines(dc, x, x + kBarWidth);
+    }
+    const COLORREF c = g_Bar.colours[i];
+    const int32_t m = Mark(i);
+    g_Bar.drawnTop[i] = 0;
+    g_Bar.drawnValue[i] = 0;
+    if (m == kBarNoValue) return;
+    if (m == kBarNotReadable) {
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, c);
+        TextOut(dc, x + kBarWidth / 2 - 3, g_Bar.plotBottom - 12 - g_Bar.textHeight / 2, "*", 1);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        return;
+    }
+    const int zero = g_Bar.zeroY;
+    const int top = m == kBarNoAnswer ? kPlotTop : BarTop(i);
+    RECT r{x, std::min(top, zero), x + kBarWidth, std::max(top, zero)};
+    if (r.bottom <= r.top) return;
+    HBRUSH brush = m == kBarNoAnswer ? CreateHatchBrush(HS_BDIAGONAL, c) : CreateSolidBrush(c);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    if (highlighted && m != kBarNoAnswer && r.bottom - r.top > 2) {
+        RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        FillRect(dc, &inner, GetSysColorBrush(COLOR_WINDOW));
+    }
+    g_Bar.drawnTop[i] = static_cast<int16_t>(std::max(top, 1));
+    g_Bar.drawnValue[i] = m == kBarNoAnswer ? 0 : Value(i);
+}
+
+// A context on the bar graph's client area, moved by the scroll position.
+HDC BarDc(HWND window) {
+    HDC dc = GetDC(window);
+    SetViewportOrgEx(dc, -g_Bar.scrollPos, 0, nullptr);
+    return dc;
+}
+
+// The label strip under the plot: created at the first full drawing, then only moved.
+void PlaceLabelStrip() {
+    if (!g_Bar.window) return;
+    int width = g_Bar.plotRight - g_Bar.axisX;
+    if (g_Bar.warned & (WarningBit(kFontMissing) | WarningBit(kNoTrueType))) width -= 88;
+    width = std::max(width, 0);
+    const int y = g_Bar.plotBottom + 14;
+    if (!g_Bar.strip) {
+        g_Bar.labelPos = g_Bar.infoMode ? g_Bar.idExtent : 0;
+        g_Bar.strip = CreateWindowEx(0, "InfoWin", "", WS_CHILD | WS_VISIBLE, g_Bar.axisX, y, width, g_Bar.stripHeight,
+                                     g_Bar.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_BAR_STRIP)),
+                                     g_Instance, nullptr);
+    } else {
+        MoveWindow(g_Bar.strip, g_Bar.axisX, y, width, g_Bar.stripHeight, TRUE);
+    }
+    if (g_Bar.strip) InvalidateRect(g_Bar.strip, nullptr, FALSE);
+}
+
+// The strip shows the id codes in info mode 0 and the parameter texts in mode 1.
+void SetLabelScroll() {
+    g_Bar.labelPos = g_Bar.infoMode && !g_Bar.parTextsHidden ? g_Bar.idExtent : 0;
+    if (g_Bar.strip) InvalidateRect(g_Bar.strip, nullptr, FALSE);
+}
+
+// The info button holds the longest id code, the longest parameter text and the value.
+int InfoButtonWidth(HWND window) {
+    size_t idw = 0, pw = 0;
+    for (int i = 0; i < g_Bar.count && i < kBars; ++i) {
+        idw = std::max(idw, g_Bar.idCode[i].size());
+        pw = std::max(pw, g_Bar.parText[i].size());
+    }
+    HWND button = GetDlgItem(window, IDC_BAR_INFO);
+    HDC dc = GetDC(button);
+    HFONT old = static_cast<HFONT>(SelectObject(dc, reinterpret_cast<HFONT>(SendMessage(button, WM_GETFONT, 0, 0))));
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(button, dc);
+    return static_cast<int>((idw + pw + 10) * std::max<LONG>(tm.tmAveCharWidth, 1));
+}
+
+void PlaceBarButtons(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    MoveWindow(GetDlgItem(window, IDC_BAR_CLOSE), r.right - 88, r.bottom - 24, 88, 24, TRUE);
+    MoveWindow(GetDlgItem(window, IDC_BAR_INFO), 0, r.bottom - 24, InfoButtonWidth(window), 24, TRUE);
+}
+
+void EndBarGraph(HWND window) {
+    if (g_Bar.strip) DestroyWindow(g_Bar.strip);
+    g_Bar.strip = nullptr;
+    KillTimer(window, 1);
+    UnregisterApplication("BARG");
+}
+
+void FlipInfoMode(HWND window) {
+    g_Bar.infoMode ^= 1;
+    SetLabelScroll();
+    SetFocus(window);
+    SetActiveWindow(window);
+}
+
+}  // namespace
+
+void PaintBarGraph(HDC dc, int width, int height) {
+    MeasureBarLabels(dc, height);
+    LayoutBarGraph(dc, width, height);
+    const BarScale& s = g_Bar.scale;
     RECT all{0, 0, width, height};
     FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     // The grid with its values, the axis and the zero line.
-    HPEN dotted = CreatePen(PS_DOT, 1, GetSysColor(COLOR_WINDOWTEXT));
-    HPEN solid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
-    HPEN oldPen = static_cast<HPEN>(SelectObject(dc, dotted));
-    const int steps = static_cast<int>(std::lround((s.highest - s.lowest) / s.step));
-    for (int k = 0; k <= steps; ++k) {
-        const double v = s.lowest + k * s.step;
-        const int y = static_cast<int>(std::lround(bottom - (v - s.lowest) * scale));
-        MoveToEx(dc, axis - 4, y, nullptr);
-        LineTo(dc, right + 14, y);
-        const std::string t = BarAxisText(s, v);
+    DrawGridLines(dc, g_Bar.axisX - 4, g_Bar.plotRight + 14);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    for (int k = 0; k <= GridLines(); ++k) {
+        const std::string t = BarAxisText(s, s.lowest + k * s.step);
         SIZE e{};
         GetTextExtentPoint32(dc, t.c_str(), static_cast<int>(t.size()), &e);
-        TextOut(dc, axis - tm.tmAveCharWidth - e.cx, k == 0 ? y - 11 - e.cy / 2 : y - e.cy / 2, t.c_str(),
+        const int y = GridY(k);
+        TextOut(dc, g_Bar.axisX - tm.tmAveCharWidth - e.cx, k == 0 ? y - 11 - e.cy / 2 : y - e.cy / 2, t.c_str(),
                 static_cast<int>(t.size()));
     }
-    SelectObject(dc, solid);
-    MoveToEx(dc, axis, kPlotTop, nullptr);
-    LineTo(dc, axis, bottom);
-    MoveToEx(dc, axis, zero, nullptr);
-    LineTo(dc, right, zero);
+    HPEN solid = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
+    HPEN oldPen = static_cast<HPEN>(SelectObject(dc, solid));
+    MoveToEx(dc, g_Bar.axisX, kPlotTop, nullptr);
+    LineTo(dc, g_Bar.axisX, g_Bar.plotBottom);
     SelectObject(dc, oldPen);
-    DeleteObject(dotted);
     DeleteObject(solid);
-    // The bars.
+    for (int i = 0; i < g_Bar.count && i < kBars; ++i) DrawOneBar(dc, i, i == g_Bar.highlighted, true);
+    g_Bar.fullRedraw = false;
+}
+
+void PaintBarLabels(HDC dc) {
+    if (g_Bar.labelsDisabled) return;
+    HFONT font = LabelFont();
+    HFONT old = static_cast<HFONT>(SelectObject(dc, font));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    // Each label under its bar, which starts 5 pixels right of the strip's left edge.
     for (int i = 0; i < g_Bar.count && i < kBars; ++i) {
-        const int x = first + kBarPitch * i;
-        const COLORREF c = g_Bar.colours[i];
-        const int32_t m = Mark(i);
-        if (m == kBarNoValue) continue;
-        if (m == kBarNotReadable) {
-            SetTextColor(dc, c);
-            TextOut(dc, x + kBarWidth / 2 - 3, bottom - 12 - textHeight / 2, "*", 1);
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            continue;
-        }
-        HBRUSH brush = m == kBarNoAnswer ? CreateHatchBrush(HS_BDIAGONAL, c) : CreateSolidBrush(c);
-        const int top = m == kBarNoAnswer ? kPlotTop : static_cast<int>(std::lround(zero - Value(i) * scale));
-        RECT r{x, std::min(top, zero), x + kBarWidth, std::max(top, zero)};
-        if (r.bottom > r.top) FillRect(dc, &r, brush);
-        DeleteObject(brush);
-        g_Bar.drawnTop[i] = static_cast<int16_t>(std::max(top, 1));
-        g_Bar.drawnValue[i] = m == kBarNoAnswer ? 0 : Value(i);
-    }
-    // One rotated label per bar under the plot: the id codes in info mode 0, the parameter texts in mode 1.
-    old = static_cast<HFONT>(SelectObject(dc, font));
-    for (int i = 0; i < g_Bar.count && i < kBars; ++i) {
-        const int x = first + kBarPitch * i + kBarPitch;
-        const std::string& label = g_Bar.infoMode ? g_Bar.parText[i] : g_Bar.idCode[i];
-        TextOut(dc, x, bottom + 30, label.c_str(), static_cast<int>(label.size()));
+        const int x = 5 + kBarPitch * i + kBarPitch;
+        TextOut(dc, x, 0, g_Bar.idCode[i].c_str(), static_cast<int>(g_Bar.idCode[i].size()));
+        if (!g_Bar.parTextsHidden)
+            TextOut(dc, x, g_Bar.idExtent, g_Bar.parText[i].c_str(), static_cast<int>(g_Bar.parText[i].size()));
     }
     SelectObject(dc, old);
     DeleteObject(font);
-    g_Bar.fullRedraw = false;
+}
+
+void UpdateBar(HWND window, int i) {
+    if (g_Bar.warningOpen || i < 0 || i >= g_Bar.count || i >= kBars) return;
+    const BarScale s = ComputeBarScale(g_Bar.labelCount);
+    if (g_Bar.fullRedraw || g_Bar.textHeight == 0 || s.lowest != g_Bar.scale.lowest ||
+        s.highest != g_Bar.scale.highest) {
+        g_Bar.fullRedraw = true;
+        InvalidateRect(window, nullptr, FALSE);
+        return;
+    }
+    // An unchanged pixel height leaves the bar as it is.
+    if (!IsMark(Mark(i)) && g_Bar.drawnTop[i] == std::max(BarTop(i), 1) && g_Bar.drawnValue[i] != 0) return;
+    HDC dc = BarDc(window);
+    DrawOneBar(dc, i, i == g_Bar.highlighted);
+    ReleaseDC(window, dc);
 }
 
 void LoadBarColours(const char* listName) {
@@ -209,9 +382,10 @@ void LoadBarColours(const char* listName) {
     }
 }
 
-void ShowBarInfo(HWND window, int x) {
-    const int bar = (x + g_Bar.scrollPos - (g_Bar.axisX + 5) + 3) / kBarPitch;
-    if (x <= g_Bar.axisX || bar < 0 || bar >= g_Bar.count) return;
+int ShowBarInfo(HWND window, int x) {
+    if (x <= g_Bar.axisX || x >= g_Bar.plotRight || g_Bar.scale.highest == g_Bar.scale.lowest) return 0;
+    const int bar = (x + g_Bar.scrollPos - FirstBarX() + 3) / kBarPitch;
+    if (bar < 0 || bar >= g_Bar.count) return 0;
     size_t idw = 0, pw = 0;
     for (int i = 0; i < g_Bar.count; ++i) {
         idw = std::max(idw, g_Bar.idCode[i].size());
@@ -222,6 +396,16 @@ void ShowBarInfo(HWND window, int x) {
                   static_cast<int>(pw), g_Bar.parText[bar].c_str(), g_Bar.valueText[bar].c_str());
     SetDlgItemText(window, IDC_BAR_INFO, text);
     g_Bar.infoBar = bar;
+    // This bar hollow, the one before it (and one the mouse jumped from) solid again.
+    const int previous = g_Bar.highlighted;
+    g_Bar.highlighted = bar;
+    if (g_Bar.textHeight) {
+        HDC dc = BarDc(window);
+        for (int i : {bar - 1, bar, bar + 1}) DrawOneBar(dc, i, i == bar);
+        if (previous < bar - 1 || previous > bar + 1) DrawOneBar(dc, previous, false);
+        ReleaseDC(window, dc);
+    }
+    return bar + 1 < g_Bar.count ? 1 : 0;
 }
 
 // The bars wider than the window scroll; none needed hides the scroll bar.
@@ -257,10 +441,25 @@ void ScrollBarGraph(HWND window, int code, int thumb) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+LRESULT CALLBACK InfoWinProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_PAINT) return DefWindowProc(window, msg, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    RECT r{};
+    GetClientRect(window, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+    SetViewportOrgEx(dc, -g_Bar.scrollPos, -g_Bar.labelPos, nullptr);
+    PaintBarLabels(dc);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    EndPaint(window, &ps);
+    return 0;
+}
+
 LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_HSCROLL:
         ScrollBarGraph(window, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        if (g_Bar.strip) InvalidateRect(g_Bar.strip, nullptr, FALSE);
         return 0;
     case WM_CREATE:
         ResetBarValues();
@@ -274,37 +473,49 @@ LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LP
         GetClientRect(window, &r);
         // The picture moves by the scroll position.
         SetViewportOrgEx(dc, -g_Bar.scrollPos, 0, nullptr);
-        PaintBarGraph(dc, r.right + g_Bar.scrollPos, r.bottom - 24);
+        PaintBarGraph(dc, r.right + g_Bar.scrollPos, r.bottom);
         SetViewportOrgEx(dc, 0, 0, nullptr);
         EndPaint(window, &ps);
+        PlaceLabelStrip();
         ShowWindow(GetDlgItem(window, IDC_BAR_CLOSE), SW_SHOW);
         return 0;
     }
     case WM_SIZE: {
-        const int w = LOWORD(lParam), h = HIWORD(lParam);
-        MoveWindow(GetDlgItem(window, IDC_BAR_CLOSE), w - 88, h - 24, 88, 24, TRUE);
-        MoveWindow(GetDlgItem(window, IDC_BAR_INFO), 0, h - 24, std::max(w - 96, 10), 24, TRUE);
+        PlaceBarButtons(window);
         for (int16_t& t : g_Bar.drawnTop) t = 0;
         g_Bar.fullRedraw = true;
         SetBarScrollRange(window);
         return 0;
     }
+    case WM_MOVE:
+        KeepWindowOnScreen(g_MainWindow, window);
+        return 0;
     case WM_ZRCB_STEP:
+        if (wParam == kShowWarning) {
+            g_Bar.warningOpen = true;
+            ShowTextMessage(window, static_cast<int>(lParam), MB_OK | MB_ICONEXCLAMATION);
+            g_Bar.warningOpen = false;
+            return 0;
+        }
+        if (wParam == 257) {
+            UpdateBar(window, LOWORD(lParam));
+            return 0;
+        }
         if (wParam == 256) ResetBarValues();
         if (wParam == 256 || wParam == 259) {
             if (wParam == 259) LoadBarColours(g_Bar.listName.c_str());
             SetBarScrollRange(window);
+            PlaceBarButtons(window);
             ShowWindow(window, SW_SHOWMAXIMIZED);
             g_Bar.infoCursor = 0;
             g_Bar.stepping = true;
+            InvalidateRect(window, nullptr, FALSE);
         }
-        if (wParam == 257 || wParam == 256 || wParam == 259) InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_TIMER:
         if (g_Bar.infoCursor == 0) g_Bar.infoCursor = g_Bar.axisX + 12;
-        if (!g_Bar.stepping) return 0;
-        ShowBarInfo(window, g_Bar.infoCursor);
-        g_Bar.infoCursor = g_Bar.infoBar + 1 < g_Bar.count ? g_Bar.infoCursor + kBarPitch : 0;
+        if (!g_Bar.stepping || g_Bar.warningOpen) return 0;
+        g_Bar.infoCursor = ShowBarInfo(window, g_Bar.infoCursor) ? g_Bar.infoCursor + kBarPitch : 0;
         return 0;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
@@ -320,17 +531,10 @@ LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LP
         if (wParam == VK_ESCAPE) PostMessage(window, WM_COMMAND, IDC_BAR_CLOSE, 0);
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_F9) {
-            g_Bar.infoMode ^= 1;
-            InvalidateRect(window, nullptr, FALSE);
-        }
+        if (wParam == VK_F9) FlipInfoMode(window);
         return 0;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDC_BAR_INFO) {
-            g_Bar.infoMode ^= 1;
-            InvalidateRect(window, nullptr, FALSE);
-            SetFocus(window);
-        }
+        if (LOWORD(wParam) == IDC_BAR_INFO) FlipInfoMode(window);
         if (LOWORD(wParam) == IDC_BAR_CLOSE) {
             WritePrivateProfileString("ZRCCtrl", "bInfoMode", g_Bar.infoMode ? "1" : "0", TeskIniFile());
             if (g_Bar.overview) PostMessage(g_Bar.overview, WM_COMMAND, IDC_BAR_CLOSE, 0);
@@ -340,9 +544,11 @@ LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LP
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_QUERYENDSESSION:
+        EndBarGraph(window);
+        return TRUE;
     case WM_DESTROY:
-        KillTimer(window, 1);
-        UnregisterApplication("BARG");
+        EndBarGraph(window);
         g_Bar.window = nullptr;
         return 0;
     default: break;
@@ -351,14 +557,20 @@ LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LP
 }
 
 HWND CreateBarGraphWindow() {
-    static bool registered = false;
-    if (!registered) {
+    // Registered at the program's start; on their own here for a window without the program.
+    struct Class {
+        const char* name;
+        WNDPROC proc;
+    };
+    for (const Class& c : {Class{"BarGraph", ZRCB007BarGraphWndProc}, Class{"InfoWin", InfoWinProc}}) {
+        const char* name = c.name;
         WNDCLASS wc{};
-        wc.lpfnWndProc = ZRCB007BarGraphWndProc;
+        if (GetClassInfo(g_Instance, name, &wc)) continue;
+        wc.lpfnWndProc = c.proc;
         wc.hInstance = g_Instance;
         wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-        wc.lpszClassName = "BarGraph";
-        registered = RegisterClass(&wc) != 0;
+        wc.lpszClassName = name;
+        RegisterClass(&wc);
     }
     char version[16] = {};
     GetVersionInfoString("ZRCB.EXE", 3, 1, version, sizeof version);
@@ -367,13 +579,13 @@ HWND CreateBarGraphWindow() {
                             WS_OVERLAPPED | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_HSCROLL,
                             0, 0, 950, 720, g_MainWindow, nullptr, g_Instance, nullptr);
     if (!w) return nullptr;
+    g_Bar.window = w;
     CreateWindowEx(0, "BUTTON", ZrcbText(1103).c_str(), BS_PUSHBUTTON | WS_CHILD, 950 - 88, 720 - 24, 88, 24, w,
                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_BAR_CLOSE)), g_Instance, nullptr);
     CreateWindowEx(0, "BUTTON", "", BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE, 0, 720 - 24, 400, 24, w,
                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_BAR_INFO)), g_Instance, nullptr);
     DeleteMenu(GetSystemMenu(w, FALSE), 6, MF_BYPOSITION);
     RegisterApplication("BARG", w, 0, title.c_str());
-    g_Bar.window = w;
     return w;
 }
 

@@ -13,6 +13,7 @@
 #include "GlobalStruct.h"
 #include "ServiceMessage.h"
 #include "Zrcb.h"
+#include "ZrcFile.h"
 
 namespace {
 
@@ -41,6 +42,20 @@ struct Change {
     bool hoursFocus = true;
     GlobalStructHandle modeWrite = 0;  // the pending ZRC47 mode write
 } C;
+
+// The address of the unit whose controller type was last confirmed.
+char g_CheckedUnit[sizeof NETCNF{}.szSysAdr] = {};
+
+// The controller must answer with the type its unit row names before the
+// first write to it.
+bool ControllerTypeConfirmed(HWND dialog) {
+    if (std::strncmp(g_CheckedUnit, g_Unit.szSysAdr, sizeof g_CheckedUnit) == 0) return true;
+    std::memset(g_Transfer.referenceId, 0, sizeof g_Transfer.referenceId);
+    std::memcpy(g_Transfer.referenceId, g_Unit.szZRCId,
+                std::min(sizeof g_Transfer.referenceId, sizeof g_Unit.szZRCId));
+    return DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_CHECKTYPE), dialog, ZRCB013CheckZRCType, 0) ==
+           kTransferDone;
+}
 
 uint32_t RawOf(double v, uint8_t type) {
     DesValue d{};
@@ -126,6 +141,12 @@ void Confirm(HWND dialog, uint32_t value) {
             return;
         }
     }
+    if (!ControllerTypeConfirmed(dialog)) {
+        ShowTextMessage(dialog, 230, MB_OK | MB_ICONWARNING);
+        EndDialog(dialog, 0);
+        return;
+    }
+    std::memcpy(g_CheckedUnit, g_Unit.szSysAdr, sizeof g_CheckedUnit);
     // A ZRC47 controller gets its write mode word first; its answer sends the value.
     if (g_Unit.iUSType == 31) {
         C.modeWrite = SendZrc47ModeWrite(dialog);
@@ -134,6 +155,12 @@ void Confirm(HWND dialog, uint32_t value) {
     }
     WriteValue(dialog);
 }
+
+}  // namespace
+
+void ForgetCheckedUnit() { std::memset(g_CheckedUnit, 0, sizeof g_CheckedUnit); }
+
+namespace {
 
 INT_PTR Common(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam, bool (*take)(HWND)) {
     switch (msg) {

@@ -212,8 +212,8 @@ BOOL RegisterZrcbClasses(HINSTANCE instance) {
     };
     const Row rows[] = {
         {"ZRCB", ZRCB000WndProc, "ZRCB", reinterpret_cast<HBRUSH>(static_cast<intptr_t>(12 + 1))},
-        {"BarGraph", DefWindowProc, "BarGraph", CreateSolidBrush(RGB(192, 192, 192))},
-        {"InfoWin", DefWindowProc, nullptr, CreateSolidBrush(RGB(192, 192, 192))},
+        {"BarGraph", ZRCB007BarGraphWndProc, "BarGraph", CreateSolidBrush(RGB(192, 192, 192))},
+        {"InfoWin", InfoWinProc, nullptr, CreateSolidBrush(RGB(192, 192, 192))},
     };
     for (const Row& r : rows) {
         WNDCLASS wc{};
@@ -318,6 +318,7 @@ int RunZrcb(HINSTANCE instance, const char* commandLine) {
     g_Instance = instance;
     g_LaunchCounter = 0;
     g_LaunchedWindow = g_HiddenDialog = g_Dispatcher = g_SetpointWindow = nullptr;
+    ForgetCheckedUnit();
     ParseZrcbCommandLine(commandLine);
     if (DeviceType() == 1) {
         std::snprintf(g_DomainText, sizeof g_DomainText, "%02d", g_Start.domain % 100);

@@ -307,8 +307,11 @@ bool SendSystemManagerWrite(HWND dialog, const ZRCDES& row, uint32_t raw) {
     default: value = static_cast<float>(raw); break;
     }
     if (g_Unit.iUSType == 36) {
+        char userText[sizeof row.szParDefText + 1] = {};
+        std::memcpy(userText, row.szParDefText, sizeof row.szParDefText);
         ZRSCChangeSetupPoints(dialog, unit.byMCBVersNo, unit.wNetCnfCheckSum, row.iBlockType, row.iBlockNo, value,
-                              row.iParNo, row.byParType, 0, 0, 0, 0, 0, 0, 0, host, account, auth, software, password);
+                              row.iParNo, row.byParType, userText, 0, 0, 0, 0, 0, 0, host, account, auth,
+                              software, password);
     } else if (row.iGrp == 5 && row.byReserved[1] == 19) {
         ZRSCSetInhibit(dialog, row.fReserved, row.iParNo - 7000, row.iBlockType - 7000, row.iBlockNo - 7000,
                        static_cast<int32_t>(value), host, nullptr, account, auth, software, password);

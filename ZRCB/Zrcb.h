@@ -170,6 +170,8 @@ void ReleaseParameterWrite();
 NetworkConnectRecord MakeConnectRecord(int16_t unitType, const char* sysAdr);
 // Shows the message of a write status (none for 0x8000); true when written.
 bool ShowWriteStatus(HWND owner, UINT status);
+// The next write checks the controller type of its unit again (at program start).
+void ForgetCheckedUnit();
 
 // ---- direct telegrams and the ZRC47 modes ----
 constexpr uint8_t ZRC_CMD_READ_PARAMS = 0x78, ZRC_CMD_WRITE_MODE = 0x9C;
@@ -324,6 +326,16 @@ struct BarGraphState {
     bool stepping = true, fullRedraw = true;
     int infoMode = 0;
     HWND window = nullptr, overview = nullptr;
+    // The layout of the last full drawing, which single bars are drawn into.
+    int zeroY = 0, plotRight = 0, textHeight = 0, labelCount = 0;
+    double pixelsPerUnit = 0;
+    // The label strip: extents in the label font, longest texts, what is shown.
+    int parExtent = 0, stripHeight = 0, labelPos = 0;
+    bool labelsDisabled = false, parTextsHidden = false;
+    unsigned warned = 0;       // the label warnings already shown by this window
+    bool warningOpen = false;  // a warning box of this window is open
+    int highlighted = -1;      // the info line's bar, drawn hollow
+    HWND strip = nullptr;
 };
 extern BarGraphState g_Bar;
 // Scale of the value axis for about `labels` grid lines.
@@ -334,7 +346,13 @@ void SetBarLabels(int i, const char* overviewLine);
 void ResetBarValues();
 void SetBarValue(int i, float v);
 void SetBarMark(int i, int32_t mark);
+// Everything of the graph but the labels, for a client area of width x height.
 void PaintBarGraph(HDC dc, int width, int height);
+// The labels of the strip: id codes on top, the parameter texts under them.
+void PaintBarLabels(HDC dc);
+// Draws bar i again (the overview gave it a new value); a changed scale draws everything.
+void UpdateBar(HWND window, int i);
+LRESULT CALLBACK InfoWinProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 void LoadBarColours(const char* listName);
 HWND CreateBarGraphWindow();
 LRESULT CALLBACK ZRCB007BarGraphWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -55,12 +55,16 @@ void BM_PaintBarGraph(benchmark::State& state) {
     for (auto _ : state) {
         Pass p("bargraph");
         PaintBarGraph(dc, kWidth, kHeight);
+        // The label strip under the plot, as its window draws it.
+        SetViewportOrgEx(dc, g_Bar.axisX, g_Bar.plotBottom + 14, nullptr);
+        PaintBarLabels(dc);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
     }
     DeleteDC(dc);
 }
 
 // The same picture by hand: the background, 13 dotted grid lines with their
-// values, the axis and zero line, 50 filled bars and 50 rotated labels.
+// values, the axis and zero line, 50 filled bars and 100 rotated labels.
 void BM_PaintPlain(benchmark::State& state) {
     Fill();
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
@@ -106,7 +110,10 @@ void BM_PaintPlain(benchmark::State& state) {
             cairo_fill(cr);
         }
         cairo_set_source_rgb(cr, 0, 0, 0);
-        for (int i = 0; i < kBars; ++i) text(first + 12 * i + 12, bottom + 30, Id(i), true);
+        for (int i = 0; i < kBars; ++i) {
+            text(first + 12 * i + 12, bottom + 14, Id(i), true);
+            text(first + 12 * i + 12, bottom + 14 + 40, Par(i), true);
+        }
         cairo_surface_flush(s);
     }
     pango_font_description_free(font);

@@ -39,3 +39,12 @@ uint16_t ProcessOffsetForMonitorParameter(int kind);
 uint16_t ProcessMonitorPointNodeType(int kind);
 
 }  // extern "C"
+
+// The same set-point write for callers that hand over the parameter's user
+// text in the first of the spare arguments. The text names the value for the
+// caller only; nothing of it goes to the unit.
+void ZRSCChangeSetupPoints(HWND window, int32_t nodeType, int32_t node, int32_t cid, int32_t vid, float value,
+                           int32_t unused1, int32_t valueType, const char* userText, int32_t unused3,
+                           int32_t unused4, int32_t unused5, int32_t unused6, int32_t unused7, int32_t unused8,
+                           const char* host, const char* account, int32_t authorization, int32_t softwareType,
+                           const char* password);

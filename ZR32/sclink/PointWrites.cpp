@@ -153,6 +153,14 @@ extern "C" void ZRSCChangeSetupPoints(HWND window, int32_t nodeType, int32_t nod
     Answer(window, !response ? kWriteNoAnswer : response->status != 0 ? kWriteAuthorization : kWriteDone);
 }
 
+void ZRSCChangeSetupPoints(HWND window, int32_t nodeType, int32_t node, int32_t cid, int32_t vid, float value,
+                           int32_t unused1, int32_t valueType, const char*, int32_t unused3, int32_t unused4,
+                           int32_t unused5, int32_t unused6, int32_t unused7, int32_t unused8, const char* host,
+                           const char* account, int32_t authorization, int32_t softwareType, const char* password) {
+    ZRSCChangeSetupPoints(window, nodeType, node, cid, vid, value, unused1, valueType, 0, unused3, unused4, unused5,
+                          unused6, unused7, unused8, host, account, authorization, softwareType, password);
+}
+
 extern "C" void ZRSCSetInhibit(HWND window, int32_t nodeType, int32_t node, int32_t module, int32_t point,
                                int32_t operation, const char* host, void*, const char* account,
                                int32_t authorization, int32_t softwareType, const char* password) {

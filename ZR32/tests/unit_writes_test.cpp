@@ -95,6 +95,21 @@ TEST_F(UnitWrites, ASetPointIsReadThenWrittenAndTheUnitKeepsIt) {
     EXPECT_EQ(Answer(), static_cast<int>(kWriteNoAnswer));
 }
 
+// The caller's user text of the value changes nothing of what the unit gets.
+TEST_F(UnitWrites, ASetPointWithItsUserTextWritesTheSameCommand) {
+    size_t mark = peer_->requests(0).size();
+    SetPoint(host_, 2, 4.5f);
+    EXPECT_EQ(Answer(), static_cast<int>(kWriteDone));
+    ZRSCChangeSetupPoints(window_, 16, 3, 0, 2, 4.5f, 0, 1, "Cut <in> \"A\"", 0, 0, 0, 0, 0, 0, host_.c_str(),
+                          "manager", 4711, 1, "secret");
+    EXPECT_EQ(Answer(), static_cast<int>(kWriteDone));
+    auto reqs = NewRequests(*peer_, 0, mark);
+    ASSERT_EQ(reqs.size(), 4u);
+    EXPECT_EQ(reqs[2], reqs[0]);
+    EXPECT_EQ(reqs[3], reqs[1]);
+    EXPECT_EQ(reqs[3].find("Cut"), std::string::npos);
+}
+
 TEST_F(UnitWrites, ARelayAnswersWhatTheUnitSaid) {
     ZRSCChangeRelayPoints(window_, 0, 2, 1, 3, 1.9f, 0, 0, 0, 0, 0, 0, 0, 0, 0, host_.c_str(), "manager", 4711, 1, "pw");
     EXPECT_EQ(Answer(), static_cast<int>(kWriteDone));

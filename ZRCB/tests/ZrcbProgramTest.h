@@ -44,6 +44,8 @@ struct Peer {
     std::string password = "GATE01";  // the gateway's area password
     HWND client = nullptr;
     bool answerStops = true;  // the stop requests of lists are answered
+    std::string controllerType = "08412345V1.02";  // what every controller identifies itself as
+    std::vector<int> identified;                    // the units asked for their identification
 };
 inline Peer g_peer;
 
@@ -86,6 +88,20 @@ inline LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         ZRGlobalGetStructC(low, r.data(), 134);
         ZRGlobalDeleteStructC(low);
         r[9] |= 3;
+        FieldbusRequest q{};
+        std::memcpy(&q, r.data(), sizeof q);
+        if (r[19] == '~' && q.h.dest % 128 != 125) {
+            // A controller's identification: code number at data byte 13, version at 32.
+            g_peer.identified.push_back(q.h.dest);
+            const std::string& id = g_peer.controllerType;
+            std::memset(&r[19], 0, 115);
+            r[19] = '~';
+            std::memcpy(&r[19 + 13], id.data(), std::min<size_t>(8, id.size()));
+            if (id.size() > 8) std::memcpy(&r[19 + 32], id.data() + 8, std::min<size_t>(5, id.size() - 8));
+            const GlobalStructHandle h = ZRGlobalAddStructC(r.data(), 134);
+            PostMsgLong(from, WM_SVC_DATA, me, SvcHalves(h, code));
+            return 0;
+        }
         if (code == 2002 && r[19] == 0x78) {
             g_peer.telegrams.push_back(r);
             const int items = r[20];
@@ -257,13 +273,24 @@ protected:
     }
 
     // Unit 012:002 "Cabinet 2" of a description, with this test's window as its dispatcher.
+    // Cabinet 2 with its one setting "Offset" (-10 ... 10), and a user of level 1.
+    static void OffsetSetting() {
+        Unit("012:002", 32, "Cabinet 2", "DES-A");
+        ZRCDES set = Row("DES-A", 1, 1, 5, 1, 249, 1, "Offset", "Thermostat");
+        set.Min.iVal = -10;
+        set.Max.iVal = 10;
+        Description(set);
+        User(1, {});
+    }
     void CurrentUnit(const char* desId) {
         std::memset(&g_Unit, 0, sizeof g_Unit);
         Put(g_Unit.szSysAdr, "012:002");
         Put(g_Unit.szIdCode, "Cabinet 2");
         Put(g_Unit.szDesId, desId);
+        Put(g_Unit.szZRCId, "08412345V1.02");
         g_Unit.iUSType = 32;
         g_Dispatcher = peer_;
+        ForgetCheckedUnit();  // as at the program's start
     }
     // The functions dialog of the current unit, opening the groups of the given lines in turn.
     void OpenGroups(std::vector<int> lines) {

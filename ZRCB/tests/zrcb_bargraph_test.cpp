@@ -23,6 +23,15 @@ protected:
         g_Bar.seen = true;
         for (size_t i = 0; i < v.size(); ++i) SetBarValue(static_cast<int>(i), v[i]);
     }
+    // Entries with the short id code "S1" and a long parameter text.
+    static void LongTexts(int n) {
+        g_Bar.count = n;
+        for (int i = 0; i < n; ++i) {
+            char line[80];
+            std::snprintf(line, sizeof line, " %-16s   %-30.30s    %9s", "S1", "A long parameter text here", "1.0");
+            SetBarLabels(i, line);
+        }
+    }
     static std::string Pictures() {
         const std::string dir = std::string(ZRM_TEST_TESTS_DIR) + "/pictures";
         ::mkdir(dir.c_str(), 0755);
@@ -119,31 +128,138 @@ TEST_F(ZrcbBarGraph, PicturesOfFiftyBarsWithMarksAtSeveralScales) {
 }
 
 // The strip under the plot shows one label per bar: the id codes, after F9 the parameter texts.
+// The picture of a window as it stands: the pixels that are not background.
+int Ink(HWND w, int x0, int y0, int x1, int y1) {
+    HDC dc = GetDC(w);
+    int ink = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) ink += GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW);
+    ReleaseDC(w, dc);
+    return ink;
+}
+COLORREF Pixel(HWND w, int x, int y) {
+    HDC dc = GetDC(w);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(w, dc);
+    return c;
+}
+
+// The label strip is a child window under the plot showing the id codes; F9
+// moves it to the parameter texts without changing the plot.
 TEST_F(ZrcbBarGraph, TheInfoModeChoosesTheLabelsUnderTheBars) {
-    g_Bar.count = 3;
+    HWND w = CreateBarGraphWindow();
+    ASSERT_NE(w, nullptr);
+    LongTexts(3);
+    SendMessage(w, WM_ZRCB_STEP, 259, 0);
+    for (int i = 0; i < 3; ++i) SetBarValue(i, 1.0f + static_cast<float>(i));
     g_Bar.seen = true;
-    for (int i = 0; i < 3; ++i) {
-        char line[80];
-        std::snprintf(line, sizeof line, " %-16s   %-30.30s    %9s", "S1", "A long parameter text here", "1.0");
-        SetBarLabels(i, line);
-        SetBarValue(i, 1.0f + static_cast<float>(i));
-    }
-    auto inkBelowPlot = [](int mode, int* bottom) {
-        g_Bar.infoMode = mode;
-        HDC dc = zrm::gdi::create_surface_dc(400, 500);
-        PaintBarGraph(dc, 400, 500);
-        *bottom = g_Bar.plotBottom;
-        int ink = 0;
-        for (int y = g_Bar.plotBottom + 20; y < 500; ++y)
-            for (int x = 0; x < 120; ++x) ink += GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW);
-        DeleteDC(dc);
-        return ink;
+    UpdateWindow(w);
+    ASSERT_NE(g_Bar.strip, nullptr);
+    EXPECT_EQ(GetDlgItem(w, 5), g_Bar.strip);
+    RECT strip{}, client{};
+    GetWindowRect(g_Bar.strip, &strip);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&strip), 2);
+    GetClientRect(w, &client);
+    EXPECT_EQ(strip.left, g_Bar.axisX);
+    EXPECT_GT(strip.top, g_Bar.plotBottom);
+    EXPECT_LE(strip.bottom, client.bottom - 24);  // above the buttons
+    EXPECT_EQ(strip.bottom - strip.top, std::max(g_Bar.idExtent, g_Bar.parExtent));
+    const int bottom = g_Bar.plotBottom, height = strip.bottom - strip.top, shift = g_Bar.idExtent;
+    auto picture = [&] {
+        UpdateWindow(g_Bar.strip);
+        std::vector<COLORREF> p;
+        HDC dc = GetDC(g_Bar.strip);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 60; ++x) p.push_back(GetPixel(dc, x, y));
+        ReleaseDC(g_Bar.strip, dc);
+        return p;
     };
-    int bottom0 = 0, bottom1 = 0;
-    const int ids = inkBelowPlot(0, &bottom0), texts = inkBelowPlot(1, &bottom1);
-    EXPECT_EQ(bottom0, bottom1);  // the strip is as high as the widest label either way
-    EXPECT_GT(ids, 0);
-    EXPECT_GT(texts, 2 * ids);   // the parameter texts are much longer than "S1"
+    const auto ids = picture();
+    EXPECT_GT(Ink(g_Bar.strip, 0, 0, 60, shift), 0);  // the id codes on top
+    SendMessage(w, WM_KEYDOWN, VK_F9, 0);
+    UpdateWindow(w);
+    const auto texts = picture();
+    EXPECT_EQ(g_Bar.plotBottom, bottom);
+    // The same labels moved up by the id codes' height: the parameter texts in view.
+    ASSERT_GT(shift, 0);
+    int moved = 0, same = 0;
+    for (int y = 0; y + shift < height; ++y)
+        for (int x = 0; x < 60; ++x) {
+            moved += texts[y * 60 + x] == ids[(y + shift) * 60 + x];
+            same += texts[y * 60 + x] == ids[y * 60 + x];
+        }
+    EXPECT_EQ(moved, (height - shift) * 60);
+    EXPECT_LT(same, moved);
+    DestroyWindow(w);
+    EXPECT_EQ(g_Bar.strip, nullptr);
+}
+
+// A new value within the scale draws only its bar; one beyond it draws everything.
+// The info line's bar is hollow, the one before it solid again.
+TEST_F(ZrcbBarGraph, OnlyTheChangedBarIsDrawnAndTheInfoBarIsHollow) {
+    HWND w = CreateBarGraphWindow();
+    ASSERT_NE(w, nullptr);
+    g_Bar.count = 3;
+    SendMessage(w, WM_ZRCB_STEP, 259, 0);
+    Values({20, 30, 40});
+    for (int i = 0; i < 3; ++i) g_Bar.colours[i] = RGB(200, 0, 0);
+    InvalidateRect(w, nullptr, FALSE);
+    UpdateWindow(w);
+    const int x1 = g_Bar.axisX + 5 + 12 + 5, x2 = x1 + 12;
+    const int mid = (g_Bar.drawnTop[1] + g_Bar.zeroY) / 2;
+    ASSERT_EQ(Pixel(w, x1, mid), RGB(200, 0, 0));
+    // A mark in the empty plot right of the bars shows what is drawn again.
+    HDC dc = GetDC(w);
+    RECT mark{400, 100, 410, 110};
+    FillRect(dc, &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(w, dc);
+    const int oldTop = g_Bar.drawnTop[1];
+    SetBarValue(1, 25);
+    SendMessage(w, WM_ZRCB_STEP, 257, MAKELPARAM(1, 0));
+    UpdateWindow(w);
+    EXPECT_GT(g_Bar.drawnTop[1], oldTop);
+    EXPECT_EQ(Pixel(w, x1, oldTop + 1), GetSysColor(COLOR_WINDOW));  // the old top cleared
+    EXPECT_EQ(Pixel(w, x1, g_Bar.drawnTop[1] + 1), RGB(200, 0, 0));
+    EXPECT_EQ(Pixel(w, 405, 105), RGB(0, 0, 0));  // nothing else drawn
+    // Hollow while the info line shows it; the bar before is solid again.
+    SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x1, 50));
+    EXPECT_EQ(Pixel(w, x1, mid + 2), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(Pixel(w, x1 - 5, mid + 2), RGB(200, 0, 0));  // its outline
+    SendMessage(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x2, 50));
+    EXPECT_EQ(Pixel(w, x1, mid + 2), RGB(200, 0, 0));
+    EXPECT_EQ(Pixel(w, x2, mid + 2), GetSysColor(COLOR_WINDOW));
+    SendMessage(w, WM_LBUTTONUP, 0, MAKELPARAM(x2, 50));
+    // A value beyond the axis changes the scale: everything is drawn again.
+    SetBarValue(2, 400);
+    SendMessage(w, WM_ZRCB_STEP, 257, MAKELPARAM(2, 0));
+    UpdateWindow(w);
+    EXPECT_NE(Pixel(w, 405, 105), RGB(0, 0, 0));
+    EXPECT_GE(g_Bar.scale.highest, 400);
+    DestroyWindow(w);
+}
+
+// Too low for the parameter texts: they are hidden, said once; moved off the
+// screen, the window comes back onto it.
+TEST_F(ZrcbBarGraph, ALowWindowHidesTheParameterTextsAndTheWindowStaysOnTheScreen) {
+    HWND w = CreateBarGraphWindow();
+    ASSERT_NE(w, nullptr);
+    LongTexts(2);
+    SendMessage(w, WM_ZRCB_STEP, 259, 0);
+    ShowWindow(w, SW_SHOWNORMAL);
+    MoveWindow(w, 0, 0, 600, 180, TRUE);
+    UpdateWindow(w);
+    InvalidateRect(w, nullptr, FALSE);
+    UpdateWindow(w);
+    zrm::driver::pump();
+    EXPECT_TRUE(g_Bar.parTextsHidden);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Not enogh space to display Parameter text"});
+    EXPECT_EQ(g_Bar.stripHeight, g_Bar.idExtent);
+    MoveWindow(w, -5000, 9000, 600, 180, TRUE);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_GT(r.right, 0);
+    EXPECT_LT(r.top, 9000);
+    DestroyWindow(w);
 }
 
 TEST_F(ZrcbBarGraph, FiftyBarsInANarrowWindowScrollAndThirtyInAWideOneDoNot) {

@@ -208,6 +208,56 @@ TEST_F(ZrcbProgram, ACancelledChangeWritesAndLogsNothing) {
     EXPECT_EQ(g_peer.result[24], 0);
 }
 
+// Before the first write to a unit its controller must identify itself as the
+// type of its unit row; a second change of the same unit asks no more.
+TEST_F(ZrcbProgram, TheControllerTypeIsCheckedBeforeTheFirstWriteToAUnit) {
+    OffsetSetting();
+    StartPeer();
+    auto passwords = TypePasswords();
+    CurrentUnit("DES-A");
+    const char* value = "-4";
+    zrm::driver::OnDialog change(IDD_SETANALOG, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, IDC_NEWVALUE, value);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& d) {
+        HWND settings = GetDlgItem(d.dialog, IDC_LIST2);
+        for (const char* v : {"-4", "5"}) {
+            const size_t lists = g_peer.lists.size();
+            ASSERT_TRUE(PumpUntil([&] { return g_peer.lists.size() >= 1; }));
+            Deliver(d.dialog, 1, 5, 1, "        3");
+            ASSERT_TRUE(PumpUntil([&] { return Lines(settings)[0].find('3') != std::string::npos; }, 5000));
+            value = v;
+            zrm::driver::choose(settings, 0);
+            ASSERT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, IDOK)));
+            zrm::driver::click(d.dialog, IDOK);
+            PumpUntil([&] { return g_peer.lists.size() == lists + 1; }, 5000);
+        }
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    OpenGroups({0});
+    EXPECT_EQ(g_peer.identified, std::vector<int>{12 * 128 + 2});
+    ASSERT_EQ(g_peer.writes.size(), 2u);
+    EXPECT_EQ(g_peer.writes[1][25] | g_peer.writes[1][26] << 8, 5);
+
+    // A controller of another type gets nothing written and nothing logged.
+    g_peer = Peer{};
+    g_peer.controllerType = "08499999V1.00";
+    boxes_.clear();
+    value = "7";
+    zrm::driver::OnDialog direct(IDD_SETANALOG, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, IDC_NEWVALUE, "7");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    RunZrcb(nullptr, "6,012:002,0,0,1,5,1,3");
+    EXPECT_EQ(g_peer.identified.size(), 1u);
+    EXPECT_TRUE(g_peer.writes.empty());
+    EXPECT_EQ(boxes_, std::vector<std::string>{"ZRC types are different"});
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG WHERE szEventTxt LIKE '%-> 7%'"), "0");
+    ASSERT_EQ(g_peer.results, 1);
+    EXPECT_EQ(g_peer.result[24], 0);
+}
+
 TEST_F(ZrcbProgram, TheEventLogRowIsWrittenWhenTheTableIsOpenAlready) {
     Unit("012:002", 32, "Cabinet 2", "DES-A");
     User(2, {});
@@ -329,12 +379,7 @@ TEST_F(ZrcbProgram, AChangeFromTheViewStopsTheReadingWritesLogsAndReadsAgain) {
 // Offline programming edits the value and stores it in the description row;
 // the edit-only mode changes nothing but the current parameter. Neither writes.
 TEST_F(ZrcbProgram, TheEditOnlyModesWriteNothingAndOfflineStoresTheValueInTheDescription) {
-    Unit("012:002", 32, "Cabinet 2", "DES-A");
-    ZRCDES set = Row("DES-A", 1, 1, 5, 1, 249, 1, "Offset", "Thermostat");
-    set.Min.iVal = -10;
-    set.Max.iVal = 10;
-    Description(set);
-    User(1, {});
+    OffsetSetting();
     StartPeer();
     CurrentUnit("DES-A");
     const char* typed = "-4";

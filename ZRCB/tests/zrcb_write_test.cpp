@@ -17,7 +17,9 @@ TEST_F(ZrcbProgram, ModeSixWritesThroughTheDispatcherToTheNamedUnit) {
     row.Max.flVal = 40;
     Description(row);
     User(2, {});
-    StartDispatcher({"--gateway", std::to_string(12 * 128 + 125) + ":4.00:GATE01"});
+    // The unit identifies itself as the controller type of its row before the write.
+    StartDispatcher({"--gateway", std::to_string(12 * 128 + 125) + ":4.00:GATE01", "--unit",
+                     std::to_string(12 * 128 + 2) + "=controller:08412345V1.02"});
     StartPeer();
     g_peer.fieldbus = false;  // the test's window plays only the plant picture
     auto passwords = TypePasswords();
