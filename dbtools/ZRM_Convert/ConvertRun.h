@@ -104,6 +104,7 @@ struct Statement {
     std::string head;  // "INSERT IGNORE INTO t VALUES (" or "INSERT INTO t VALUES ("
     Row row;
     std::string label;
+    std::string tuples = {};  // set: "(..),(..)" of several rows, sent in place of `row`
 };
 
 // The statements of one old record.
@@ -116,6 +117,7 @@ struct Writer {
     std::vector<std::string> entries;       // list entries, compared ignoring case
     std::string recordType;                 // empty: the entry itself
     size_t recordLen = 0;
+    std::vector<std::string> create;        // run before the tables are emptied (CREATE TABLE IF NOT EXISTS)
     std::vector<std::string> emptyFirst;    // "" stands for the entry
     RowsOf rows;                             // null: handled by `special`
     std::function<int(ConvertRun&, const std::string&)> special;
@@ -129,6 +131,8 @@ class Emit {
 public:
     Emit(const uint8_t* rec, size_t len, std::vector<Statement>& out) : m_rec(rec), m_len(len), m_out(out) {}
     Row& operator()(const std::string& table, const std::string& label, bool ignore = true);
+    // Several rows of `table` in one statement: `tuples` is "(..),(..)".
+    void Tuples(const std::string& table, const std::string& label, std::string tuples, bool ignore = false);
     const uint8_t* rec() const { return m_rec; }
 
 private:

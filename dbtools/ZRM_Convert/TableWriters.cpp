@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ConvertRun.h"
+#include "ZR2LOGCL.h"
 
 namespace zrmconvert {
 
@@ -54,6 +55,79 @@ void Reserved(Emit& emit, const std::string& table, const std::string& label, si
     for (int i = 0; i < n; ++i) Side(emit, table, label, i).Byte(at + static_cast<size_t>(i));
 }
 
+// The layouts of the tables that only these writers fill, in the order of
+// their values. Each is "name TYPE" joined by ",".
+using Columns = std::vector<std::string>;
+std::string CreateTable(const std::string& table, const Columns& cols, const std::string& key) {
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + table + " (";
+    for (const std::string& c : cols) sql += c + ",";
+    return sql + " KEY " + table + "_index0 (" + key + ")) ENGINE=InnoDB DEFAULT CHARSET=latin1";
+}
+void Add(Columns& to, const Columns& more) { to.insert(to.end(), more.begin(), more.end()); }
+// "prefix1 TYPE" .. "prefixN TYPE" (from `first`).
+Columns Numbered(const std::string& prefix, int first, int last, const std::string& type) {
+    Columns c;
+    for (int i = first; i <= last; ++i) c.push_back(prefix + std::to_string(i) + " " + type);
+    return c;
+}
+const std::string kTiny = "TINYINT UNSIGNED NOT NULL";
+const std::string kWord = "SMALLINT UNSIGNED NOT NULL";
+const std::string kShort = "SMALLINT NOT NULL";
+
+// The schedule's first 31 values, shared by both older layouts.
+Columns RouteHeadColumns() {
+    Columns c{"iARouteType " + kShort, "towStart_day " + kShort, "towStart_hrs " + kShort, "towStart_min " + kShort,
+              "towStop_day " + kShort, "towStop_hrs " + kShort, "towStop_min " + kShort,
+              "szARouteName VARCHAR(17) NOT NULL"};
+    Add(c, Numbered("fAPrio", 1, 4, kTiny));
+    c.push_back("fReserved " + kWord);
+    for (const char* d : {"saPrimaryDest", "saAlternateDest", "saCopyDest"})
+        Add(c, {std::string(d) + "_byNetAdr " + kTiny, std::string(d) + "_byBusAdr " + kTiny});
+    Add(c, {"bLocalZRA " + kShort, "bAutoAcce " + kShort});
+    Add(c, Numbered("fStatus", 0, 3, kTiny));
+    c.push_back("fReserved1 " + kWord);
+    Add(c, Numbered("byReserved_", 0, 4, kTiny));
+    return c;
+}
+Columns SmsColumns(const std::string& prefix) {
+    Columns c = Numbered(prefix + "zPhoneNo", 1, 4, "VARCHAR(31) NOT NULL");
+    Add(c, Numbered(prefix + "Options", 1, 5, kTiny));
+    Add(c, {prefix + "fReserved1 " + kWord, prefix + "byInterval " + kTiny, prefix + "byRetries " + kTiny,
+            prefix + "byRetryCnt " + kTiny, prefix + "szInfo VARCHAR(25) NOT NULL"});
+    return c;
+}
+const char kRouteKey[] = "iARouteType, towStart_day, towStart_hrs, towStart_min";
+// A side table: the schedule's key values, the index and `more`.
+std::string CreateSide(const std::string& table, const Columns& more) {
+    Columns c{"iARouteType " + kShort, "towStart_day " + kShort, "towStart_hrs " + kShort, "towStart_min " + kShort,
+              "szARouteName VARCHAR(17) NOT NULL", "loop_index " + kTiny};
+    Add(c, more);
+    return CreateTable(table, c, std::string(kRouteKey) + ", loop_index");
+}
+const Columns kRangeColumns{"sa_uLo_byNetAdr " + kTiny, "sa_uLo_byBusAdr " + kTiny, "sa_uHi_byNetAdr " + kTiny,
+                            "sa_uHi_byBusAdr " + kTiny};
+
+std::vector<std::string> OriginalTables() {
+    Columns main = RouteHeadColumns();
+    Add(main, SmsColumns("u_sms_"));
+    return {CreateTable("arutedef_original_struct", main, kRouteKey),
+            CreateSide("arutedef_original_struct_sa", kRangeColumns),
+            CreateSide("arutedef_original_struct_byReserved", {"sms_byReserved2 " + kTiny})};
+}
+// The first view of the old layout has no settled field names: they are
+// named by what they are and where they stand.
+std::vector<std::string> OldTables() {
+    Columns main = RouteHeadColumns();
+    Add(main, {"u_sms1_szText1 VARCHAR(61) NOT NULL", "u_sms1_szText2 VARCHAR(61) NOT NULL"});
+    Add(main, Numbered("u_sms1_fFlag", 0, 2, kTiny));
+    Add(main, {"u_sms1_fReserved " + kWord, "u_sms1_byValue194 " + kTiny, "u_sms1_byValue195 " + kTiny,
+               "u_sms1_byValue196 " + kTiny, "u_sms1_szText3 VARCHAR(25) NOT NULL"});
+    Add(main, SmsColumns("u_sms2_"));
+    return {CreateTable("arutedef_old_struct", main, kRouteKey), CreateSide("arutedef_old_struct_sa", kRangeColumns),
+            CreateSide("arutedef_old_struct_sms1_byReserved", {"sms1_byReserved " + kTiny}),
+            CreateSide("arutedef_old_struct_sms2_byReserved", {"sms2_byReserved " + kTiny})};
+}
+
 void RoutingWriters(std::vector<Writer>& w) {
     w.push_back(Multi({"arutedef_extended"}, "ARUTEDEFDAT", 250, {"arutedef_extended_struct"},
                       [](Emit& emit, const std::string&, long) {
@@ -70,7 +144,7 @@ void RoutingWriters(std::vector<Writer>& w) {
                           for (size_t k = 0; k < 5; ++k) r.U32(204 + 8 * k).U32(208 + 8 * k);
                           r.Bytes(244, 6).Literal(kNul).Literal(kNul).Literal(kNul).Literal(kNul);
                       }));
-    w.push_back(Multi({"arutedef_original"}, "ARUTEDEFDAT", 250,
+    Writer original = Multi({"arutedef_original"}, "ARUTEDEFDAT", 250,
                       {"arutedef_original_struct_sa", "arutedef_original_struct_byReserved", "arutedef_original_struct"},
                       [](Emit& emit, const std::string&, long) {
                           Row& r = emit("arutedef_original_struct", "Arutedef_Original");
@@ -78,7 +152,9 @@ void RoutingWriters(std::vector<Writer>& w) {
                           Phones(r);
                           AddressRanges(emit, "arutedef_original_struct_sa", "Arutedef_Original_sa");
                           Reserved(emit, "arutedef_original_struct_byReserved", "Arutedef_Original_byreserved", 224, 26);
-                      }));
+                      });
+    original.create = OriginalTables();
+    w.push_back(original);
     Writer old = Multi({"arutedef_old"}, "ARUTEDEFDAT", 250,
                        {"arutedef_old_struct_sa", "arutedef_old_struct_sms1_byReserved",
                         "arutedef_old_struct_sms2_byReserved", "arutedef_old_struct"},
@@ -93,6 +169,7 @@ void RoutingWriters(std::vector<Writer>& w) {
                            Reserved(emit, "arutedef_old_struct_sms1_byReserved", "Arutedef_Old_sms1_byreserved", 222, 28);
                            Reserved(emit, "arutedef_old_struct_sms2_byReserved", "Arutedef_Old_sms2_byreserved", 224, 26);
                        });
+    old.create = OldTables();
     old.before = "START TRANSACTION";
     old.after = "COMMIT";
     w.push_back(old);
@@ -301,12 +378,20 @@ void ListWriters(std::vector<Writer>& w) {
                                   .I16(e + 19).I16(e + 21).I16(e + 23).Float(e + 25);
                           }
                       }));
-    w.push_back(Multi({"zrlist"}, "ZRLIST", 561, {"ZRLIST_SYSADR", "ZRLIST"}, [](Emit& emit, const std::string&, long) {
+    Writer groups = Multi({"zrlist"}, "ZRLIST", 561, {"ZRLIST_SYSADR", "ZRLIST"}, [](Emit& emit, const std::string&, long) {
         emit("ZRLIST", "ZRLIST").Text(0, 17).I16(17).Text(19, 31).Byte(50);
         for (size_t i = 0; i < 255; ++i)
             emit("ZRLIST_SYSADR", "ZRLIST SYSADR array")
                 .Text(0, 17).I16(17).Num(static_cast<long long>(i)).Byte(52 + 2 * i).Byte(51 + 2 * i);
-    }));
+    });
+    groups.create = {
+        CreateTable("ZRLIST", {"szGrpName VARCHAR(17) NOT NULL", "iMode " + kShort, "szGrpTitle VARCHAR(31) NOT NULL",
+                               "byCnt " + kTiny},
+                    "szGrpName, iMode"),
+        CreateTable("ZRLIST_SYSADR", {"szGrpName VARCHAR(17) NOT NULL", "iMode " + kShort, "loopindex " + kTiny,
+                                      "byBusAdr " + kTiny, "byNetAdr " + kTiny},
+                    "szGrpName, iMode, loopindex")};
+    w.push_back(groups);
     // The schedule of the next scans: the table's columns in its order,
     // the domain and subnet texts of the old record among them.
     w.push_back(Multi({"ZraScannext"}, "ZRASCAN", 106, {"ZraScannext"}, [](Emit& emit, const std::string&, long) {
@@ -331,11 +416,21 @@ void ListWriters(std::vector<Writer>& w) {
             r.Block(22, 60).BlockOf(" " + reserved);
         }
     }));
-    Writer cl = Multi({"zr2logcl"}, "ZR2LOGCL", 2035, {"zr2logcl"}, [](Emit& emit, const std::string&, long) {
-        emit("zr2logcl", "ZR2LOGCL byReserved array", false)
-            .U32(0).U16(4).I32(2006).Bits(2010, 1, 0, 6).Bits(2010, 1, 7, 7).I32(2011).I32(2015).Block(6, 2000)
-            .BlockOf(" " + std::string(reinterpret_cast<const char*>(emit.rec() + 2019), 16));
-    });
+    // The collection state in the suite's layout: the unit's row, and its
+    // 500 group times in the side table, as the table class writes them.
+    // The rows of empty slots (unit 0) are removed at the end; their group
+    // times are not written.
+    Writer cl = Multi({"zr2logcl"}, "ZR2LOGCL", 2035, {"ZR2LOGCL_lTimeToCollect", "zr2logcl"},
+                      [](Emit& emit, const std::string&, long) {
+                          emit("zr2logcl", "ZR2LOGCL byReserved array", false)
+                              .U32(0).U16(4).I32(2006).Bits(2010, 1, 0, 6).Bits(2010, 1, 7, 7).I32(2011).I32(2015)
+                              .Block(2019, 16);
+                          ZR2LOGCL r;
+                          std::memcpy(&r, emit.rec(), sizeof r);
+                          if (r.uVirAddr != 0)
+                              emit.Tuples("ZR2LOGCL_lTimeToCollect", "ZR2LOGCL lTimeToCollect array",
+                                          CMySQLZR2LOGCL::GroupTuples(r));
+                      });
     cl.after = "delete from zr2logcl where uVirAddr=0";
     w.push_back(cl);
 }

@@ -146,6 +146,10 @@ std::string Row::MaskedValues() const {
 // ---- the common rule ----
 
 int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
+    // A table the suite itself does not make gets its layout here; a
+    // failure shows in the log with the first row that cannot be written.
+    for (const std::string& sql : w.create)
+        if (!link().Run(sql).ok()) LogErrorLine("Could not create a table: " + sql);
     for (const std::string& t : w.emptyFirst) DeleteTableRows(t.empty() ? entry : t);
     if (w.special) return w.special(*this, entry);
     // Old record types are named in capitals.
@@ -180,11 +184,16 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
             failed = true;
         } else {
             // The rows of a record after its first failed one are not sent.
-            for (const Statement& s : out)
-                if (!Send(HeadFor(s) + s.row.Values() + ")", s.label, HeadFor(s) + s.row.MaskedValues() + ")")) {
+            for (const Statement& s : out) {
+                const bool sent = s.tuples.empty()
+                                      ? Send(HeadFor(s) + s.row.Values() + ")", s.label, HeadFor(s) + s.row.MaskedValues() + ")")
+                                      : Send(s.head.substr(0, s.head.size() - 1) + s.tuples, s.label,
+                                             s.head.substr(0, s.head.size() - 1) + s.tuples);
+                if (!sent) {
                     failed = true;
                     break;
                 }
+            }
             if (!w.afterEach.empty()) link().Run(w.afterEach);
         }
         std::fill(rec.begin(), rec.end(), 0);
@@ -220,6 +229,11 @@ std::string ConvertRun::HeadFor(const Statement& s) {
 }
 
 // ---- the writers ----
+
+void Emit::Tuples(const std::string& table, const std::string& label, std::string tuples, bool ignore) {
+    m_out.push_back(Statement{table, (ignore ? "INSERT IGNORE INTO " : "INSERT INTO ") + table + " VALUES (",
+                              Row(m_rec, m_len), label, std::move(tuples)});
+}
 
 Row& Emit::operator()(const std::string& table, const std::string& label, bool ignore) {
     m_out.push_back(Statement{table, (ignore ? "INSERT IGNORE INTO " : "INSERT INTO ") + table + " VALUES (",

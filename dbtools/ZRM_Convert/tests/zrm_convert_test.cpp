@@ -23,6 +23,7 @@
 #include "EVENTLOG.h"
 #include "NETCNF.h"
 #include "ZR2LOG.h"
+#include "ZR2LOGCL.h"
 #include "ZRLOG.h"
 #include "ZRTAPPL.h"
 #include "TableList.h"
@@ -444,12 +445,17 @@ TEST_F(Convert, TheWritersOfTheTableFollowTheirRecordLayouts) {
         Bytes record;
         const char* query;
         Table want;
+        Bytes second = {};  // a further record of the old table
     };
     auto rec = [](size_t n, std::function<void(Bytes&)> fill) {
         Bytes r(n, 0);
         fill(r);
         return r;
     };
+    const Bytes zr2logcl = rec(2035, [](Bytes& r) { Set<uint32_t>(r, 0, 4321); Set<uint16_t>(r, 4, 3);
+                                                    Set<int32_t>(r, 6, 11); Set<int32_t>(r, 6 + 4 * 499, 22);
+                                                    Set<int32_t>(r, 2006, 5); r[2010] = 0x83; Set<int32_t>(r, 2015, -7);
+                                                    r[2019] = 'Q'; r[2034] = 0; r[2020] = '\''; });
     std::vector<Case> cases = {
         // A description value goes to the column its type selects; an unknown type fills none.
         {"zrcdes", "ZRCDES", rec(186, [](Bytes& r) { Put(r, 0, "DES"); r[22] = 252; Set<uint16_t>(r, 23, 65535);
@@ -511,12 +517,22 @@ TEST_F(Convert, TheWritersOfTheTableFollowTheirRecordLayouts) {
                                                                     Set<uint16_t>(r, 43, 0xE000); Set<uint32_t>(r, 240, 9); }),
          "SELECT iARouteType, szARouteName, fLayoutMark, sa4_uHi, u_sms_zEmailID0 = CHAR(0) FROM arutedef_extended_struct",
          {{"3", "Night", "7", "9", "1"}}},
+        // The collection state in the suite's layout: the group times in the side table; an empty slot
+        // (unit 0) is removed with its group times.
+        {"zr2logcl", "ZR2LOGCL", zr2logcl,
+         "SELECT uVirAddr, lNextTimeToCollect, fColRetryCnt, fAlarmReported, "
+         "(SELECT COUNT(*) FROM ZR2LOGCL_lTimeToCollect), (SELECT COUNT(DISTINCT uVirAddr) FROM ZR2LOGCL_lTimeToCollect), "
+         "(SELECT lTimeToCollect FROM ZR2LOGCL_lTimeToCollect WHERE wLogGrp = 499) FROM ZR2LOGCL",
+         {{"4321", "5", "3", "1", "500", "1", "22"}}, rec(2035, [](Bytes&) {})},
         {"eventtyp", "EVENTTYP", rec(57, [](Bytes& r) { r[0] = 9; Put(r, 1, "Type \\ nine"); r[56] = 6; }),
          "SELECT szEventTypeTxt, byReserved_6 FROM EVENTTYP", {{"Type \\ nine", "6"}}},
     };
     std::string names;
     for (const Case& c : cases) {
-        OldFile(c.type, {c.record});
+        if (c.second.empty())
+            OldFile(c.type, {c.record});
+        else
+            OldFile(c.type, {c.record, c.second});
         names += std::string(c.entry) + " ";
     }
     List(names);
@@ -529,6 +545,85 @@ TEST_F(Convert, TheWritersOfTheTableFollowTheirRecordLayouts) {
         SCOPED_TRACE(cases[i].entry);
         EXPECT_EQ(lines[i].substr(25, 11), "\t Success  ") << Slurp(work + "/DB_Migration_Log.txt");
         EXPECT_EQ(Rows(cases[i].query), cases[i].want);
+    }
+    // The collection state reads back through its table class as it was.
+    hold.Restore();
+    auto states = ReadAll<CMySQLZR2LOGCL, ZR2LOGCL>("ZR2LOGCL", 0, 4);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(std::memcmp(&states[0], zr2logcl.data(), zr2logcl.size()), 0);
+}
+
+// The two older routing layouts and the group lists share their old tables
+// with other writers: each runs on its own. No table class reads these
+// tables; the writers make them in the layout of their values.
+TEST_F(Convert, TheOlderRoutingLayoutsAndTheGroupListsWriteAllTheirRows) {
+    // A status word with bits 4-15 set; address range 2 is 1.2.3.4; reserved bytes at 222 and 249.
+    Bytes route(250, 0);
+    Set<int16_t>(route, 0, 3);
+    Put(route, 14, "Night's");
+    Set<uint16_t>(route, 43, 0xFFF0);
+    for (uint8_t i = 0; i < 4; ++i) route[58 + i] = static_cast<uint8_t>(i + 1);
+    Put(route, 70, "First");
+    route[222] = 7;
+    route[249] = 9;
+    Bytes groups(561, 0);
+    Put(groups, 0, "GRP");
+    Set<int16_t>(groups, 17, 2);
+    Put(groups, 19, "Cold");
+    groups[50] = 2;
+    groups[51] = 5;
+    groups[52] = 125;
+    struct Case {
+        const char* entry;
+        const char* type;
+        const Bytes& record;
+        std::string query;
+        std::vector<std::string> want;
+    };
+    auto rows = [](const std::string& prefix, std::initializer_list<const char*> sides) {
+        std::string sum = "(SELECT COUNT(*) FROM " + prefix + ")";
+        for (const char* t : sides) sum += " + (SELECT COUNT(*) FROM " + prefix + t + ")";
+        return sum;
+    };
+    const std::vector<Case> cases = {
+        // 1 + 5 + 26 statements; the status rest has nine bits.
+        {"arutedef_original", "ARUTEDEFDAT", route,
+         "SELECT fReserved1, szARouteName, u_sms_zPhoneNo1, " + rows("arutedef_original_struct", {"_sa", "_byReserved"}) +
+             ", (SELECT CONCAT_WS('.', sa_uLo_byNetAdr, sa_uLo_byBusAdr, sa_uHi_byNetAdr, sa_uHi_byBusAdr) "
+             "FROM arutedef_original_struct_sa WHERE loop_index = 2), "
+             "(SELECT sms_byReserved2 FROM arutedef_original_struct_byReserved WHERE loop_index = 25) "
+             "FROM arutedef_original_struct",
+         {"511", "Night's", "First", "32", "1.2.3.4", "9"}},
+        // 1 + 5 + 28 + 26 statements, both views of the union; the status rest has twelve bits.
+        {"arutedef_old", "ARUTEDEFDAT", route,
+         "SELECT fReserved1, u_sms1_szText1, u_sms2_zPhoneNo1, " +
+             rows("arutedef_old_struct", {"_sa", "_sms1_byReserved", "_sms2_byReserved"}) +
+             ", (SELECT sms1_byReserved FROM arutedef_old_struct_sms1_byReserved WHERE loop_index = 0), "
+             "(SELECT sms2_byReserved FROM arutedef_old_struct_sms2_byReserved WHERE loop_index = 25) "
+             "FROM arutedef_old_struct",
+         {"4095", "First", "First", "60", "7", "9"}},
+        // One list row and 255 address rows, bus byte second.
+        {"zrlist", "ZRLIST", groups,
+         "SELECT szGrpName, iMode, szGrpTitle, byCnt, (SELECT COUNT(*) FROM ZRLIST_SYSADR), "
+         "(SELECT CONCAT(byNetAdr, ':', byBusAdr) FROM ZRLIST_SYSADR WHERE loopindex = 0) FROM ZRLIST",
+         {"GRP", "2", "Cold", "2", "255", "5:125"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        List(c.entry);
+        // Twice: a second run replaces the rows of the first.
+        for (int pass = 0; pass < 2; ++pass) {
+            // The run before released the record server, and its files with it.
+            ASSERT_EQ(ZRServerInitCEx(1), 0);
+            OldFile(c.type, {c.record});
+            zrmconvert::ServerModeHold hold;
+            std::vector<std::string> lines;
+            zrmconvert::ConvertRun run(Collect(lines));
+            EXPECT_EQ(run.Run(), 0);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].substr(25, 11), "\t Success  ") << Slurp(work + "/DB_Migration_Log.txt");
+            EXPECT_EQ(Rows(c.query), std::vector<std::vector<std::string>>{c.want}) << db().error();
+        }
     }
 }
 
