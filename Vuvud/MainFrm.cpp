@@ -108,12 +108,16 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 void CMainFrame::OnDestroy() {
     if (m_pPicture) m_pPicture->DeleteAllViews(1);
     m_view.SetObjectLibrary(nullptr);
+    m_collector.m_pZrcObj = nullptr;
+    if (m_collector.m_hWnd) m_collector.DestroyWindow();
     m_pPicture.reset();
     CFrameWnd::OnDestroy();
 }
 
 LRESULT CMainFrame::OnBuild(WPARAM, LPARAM) {
     m_nEditState = m_nMode == 1 ? kEditEdit : kEditView;
+    m_collector.m_pFrame = this;
+    m_collector.m_pView = &m_view;
     const bool collector = m_collector.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 0, 0, m_hWnd, nullptr);
     const bool view = m_view.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
                                                              static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))),
@@ -127,6 +131,8 @@ LRESULT CMainFrame::OnBuild(WPARAM, LPARAM) {
     m_pPicture = std::make_unique<CZrcObject>(&m_view);
     m_view.SetFrame(this);
     m_view.SetObjectLibrary(m_pPicture.get());
+    m_collector.m_pZrcObj = m_pPicture.get();
+    m_view.m_faultReport = [this](const std::string& text) { m_collector.SendSystemEvent(text); };
     m_pPicture->SetSymbolPath(m_settings.symbolDir.c_str());
     m_pPicture->SetBoolText(VuvudText(88).c_str(), VuvudText(89).c_str());
     m_pPicture->ActivateToolTip(1);
