@@ -150,7 +150,7 @@ bool CZRCParDatColl::StartThread() {
     int n = 0;
     while (n < 255 && m_NetState[n] != kNetConnected) ++n;
     if (n >= 255) {
-        n = m_nCurrentNet;
+        n = 0;
         while (n < 255 && m_NetState[n] != kNetWanted) ++n;
     }
     m_nCurrentNet = n;

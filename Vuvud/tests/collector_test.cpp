@@ -37,8 +37,10 @@ ZRCPARID Id(const char* adr, uint16_t par, uint16_t block = 3, uint8_t type = 25
     return id;
 }
 
-void Unit(const char* adr, int16_t type, const char* host = "", uint32_t virAddr = 0, const char* desId = "DES-A") {
+void Unit(const char* adr, int16_t type, const char* host = "", uint32_t virAddr = 0, const char* desId = "DES-A",
+          uint16_t node = 0) {
     NETCNF u{};
+    u.wNetCnfCheckSum = node;
     Put(u.szSysAdr, adr);
     Put(u.szIdCode, "UNIT");
     Put(u.szDesId, desId);
@@ -312,6 +314,71 @@ TEST_F(Collector, ListsFollowUnitsNetworksAndUnitRows) {
     coll().PostMessage(WM_COLLECT_RELEASE, reinterpret_cast<WPARAM>(frame->m_hWnd));
     ASSERT_TRUE(PumpUntil([&] { return coll().m_NetState[1] == kNetIdle; }, 2000));
     EXPECT_EQ(g_script.connects.back(), "119 33 001");
+}
+
+// A system manager on network 3 with a controller at node 5 behind it, reached at the stand-in's host.
+class IpCollector : public Collector {
+protected:
+    void SetUp() override {
+        deviceType = 1;
+        Collector::SetUp();
+        peer = std::make_unique<zrtest::UnitPeer>(std::vector<std::string>{"127.0.0.2"});
+        const std::string host = peer->host(0);
+        Unit("003:000", 37, host.c_str(), 77);
+        Unit("003:005", 36, host.c_str(), 77, "DES-A", 5);
+        VNETCNF vn{};
+        vn.vn_u_vna_uVirAddr = 77;
+        Put(vn.ro_szNo, "SM-1");
+        ASSERT_EQ(DbInsert("VNETCNF", 0, &vn, sizeof vn, 0), 0);
+        Views("appl1", {7, 8});
+        Place(5, "003:005", "appl1", 10, 10);
+        StartScripted();
+        Open(5);
+    }
+    void TearDown() override {
+        Collector::TearDown();
+        peer.reset();
+    }
+    std::unique_ptr<zrtest::UnitPeer> peer;
+};
+
+TEST_F(IpCollector, SystemManagerValuesAreLive) {
+    Start();
+    ASSERT_NE(coll().m_pThread, nullptr);
+    EXPECT_EQ(coll().m_points[VuvudCollectionHandler::kGeneric].size(), 2u);
+    EXPECT_EQ(coll().m_unitKeys, std::vector<std::string>{peer->host(0)});
+    EXPECT_TRUE(g_script.connects.empty());  // nothing goes to the field-bus dispatcher
+    const ZRCPARID a = Id("003:005", 7), b = Id("003:005", 8);
+    ASSERT_TRUE(PumpUntil([&] { return Value(a) == -18.5f && Value(b) == -18.5f; }, 15000)) << Value(a);
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_nCollectBusy == 0; }, 5000));
+    // The unit was asked for the two points of the picture.
+    bool asked = false;
+    for (const std::string& r : peer->requests(0)) asked |= r.find("read_val") != std::string::npos;
+    EXPECT_TRUE(asked);
+    Stop(2);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 15000));
+    EXPECT_EQ(coll().m_pThread, nullptr);
+    EXPECT_EQ(coll().m_nStopReason, 2);
+}
+
+TEST_F(IpCollector, APictureClosedDuringAPassEndsTheThreadAndFreesTheUnitMutex) {
+    peer->faults("slow,slow,slow,slow,slow,slow,slow,slow");
+    Start();
+    ASSERT_NE(coll().m_pThread, nullptr);
+    ASSERT_EQ(coll().m_pThread->m_busy.load(), 1);  // the first pass runs
+    Stop(1);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 15000));
+    EXPECT_EQ(coll().m_pThread, nullptr);
+    // The controller-parameter program can take the unit mutex at once.
+    DWORD got = WAIT_TIMEOUT;
+    std::thread other([&] {
+        HANDLE m = CreateMutex(nullptr, FALSE, "Global\\VERERIZO.exe");
+        got = WaitForSingleObject(m, 0);
+        if (got == WAIT_OBJECT_0) ReleaseMutex(m);
+        CloseHandle(m);
+    });
+    other.join();
+    EXPECT_EQ(got, static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
 TEST(CollectorValues, ValueRecordsAreConvertedByParameterType) {
