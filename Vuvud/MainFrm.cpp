@@ -7,6 +7,7 @@
 
 #include "Helpers.h"
 #include "PictureBitmaps.h"
+#include "SetpointDlg.h"
 #include "ZR32.h"
 #include "ZRCommon.h"
 #include "ZRTexts.h"
@@ -180,6 +181,20 @@ LRESULT CMainFrame::OnCollectStarted(WPARAM, LPARAM) {
 LRESULT CMainFrame::OnCollectStopped(WPARAM, LPARAM) {
     m_bLiveValues = false;
     ::KillTimer(m_hWnd, kDisconnectTimer);
+    if (m_nPendingAction == 8) {
+        // The setpoint change: the dialog runs while live values are stopped,
+        // then they start again.
+        m_nPendingAction = 0;
+        m_collector.m_nStopReason = 8;
+        Save_New_Buffer_Time(m_nPicture);
+        if (m_bBarBuilt) m_bar.EnableWindow(TRUE);
+        CWnd* main = AfxGetMainWnd();
+        CChangeSetpointDlg dlg(m_pPicture.get(), &m_view, main ? main : this);
+        dlg.DoModal();
+        m_nPendingAction = 4;
+        if (m_bBarBuilt) m_bar.EnableWindow(FALSE);
+        if (m_collector.m_hWnd) m_collector.PostMessage(WM_COLLECT_START, reinterpret_cast<WPARAM>(m_hWnd));
+    }
     UpdateBar();
     return 0;
 }

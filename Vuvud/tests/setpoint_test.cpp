@@ -201,6 +201,23 @@ TEST_F(Setpoint, SetpointsOnlyUnreadableValuesAndABooleanStart) {
     EXPECT_EQ(command, "\"" + dir_ + "\\ZRCB.EXE\" 6,001:002,0,0,3,1,10,1");
 }
 
+TEST_F(Setpoint, TheChangeCommandStopsLiveValuesRunsTheDialogAndStartsThemAgain) {
+    Boxes boxes;  // no field-bus dispatcher: the collector says so at the stop and the start
+    int shown = 0;
+    bool liveDuringDialog = true;
+    zrm::driver::OnDialog act(9, [&](const OpenedDialog& d) {
+        ++shown;
+        liveDuringDialog = frame->m_bLiveValues;
+        zrm::driver::click(d.dialog, 2);
+    });
+    frame->m_bLiveValues = true;
+    frame->SendMessage(WM_COMMAND, 21);
+    ASSERT_TRUE(PumpUntil([&] { return shown == 1 && frame->m_bLiveValues; }, 5000));
+    EXPECT_FALSE(liveDuringDialog);
+    EXPECT_EQ(frame->m_collector.m_nStopReason, 8);
+    EXPECT_EQ(boxes.seen.size(), 2u);
+}
+
 TEST_F(Setpoint, WithoutASelectedObjectTheDialogClosesAtOnce) {
     frame->m_pPicture->GetMouseHit(0, CPoint(390, 290), nullptr);  // nothing there: nothing selected
     CChangeSetpointDlg dlg(frame->m_pPicture.get(), &frame->m_view, frame);
