@@ -122,6 +122,7 @@ protected:
         zrtest::EndPrograms(pids_);
         if (script_) DestroyWindow(script_);
         if (harness_) DestroyWindow(harness_);
+        peer.reset();
         if (oldConfig_.empty()) unsetenv("ZRM_CONFIG_DIR");
         else setenv("ZRM_CONFIG_DIR", oldConfig_.c_str(), 1);
         VuvudDbTest::TearDown();
@@ -194,7 +195,27 @@ protected:
         return n;
     }
 
+    // The system-manager family: a system manager on network 3 with a controller at
+    // node 5 behind it, reached at the stand-in's host.
+    void IpSetUp() {
+        deviceType = 1;
+        std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n" << TeskIni();
+        peer = std::make_unique<zrtest::UnitPeer>(std::vector<std::string>{"127.0.0.2"});
+        const std::string host = peer->host(0);
+        Unit("003:000", 37, host.c_str(), 77);
+        Unit("003:005", 36, host.c_str(), 77, "DES-A", 5);
+        VNETCNF vn{};
+        vn.vn_u_vna_uVirAddr = 77;
+        Put(vn.ro_szNo, "SM-1");
+        ASSERT_EQ(DbInsert("VNETCNF", 0, &vn, sizeof vn, 0), 0);
+        Views("appl1", {7, 8});
+        Place(5, "003:005", "appl1", 10, 10);
+        StartScripted();
+        Open(5);
+    }
+
     int deviceType = 0;
+    std::unique_ptr<zrtest::UnitPeer> peer;
     CMainFrame* frame = nullptr;
     HWND dispatcher_ = nullptr, standin_ = nullptr, script_ = nullptr, harness_ = nullptr;
     std::vector<pid_t> pids_;
@@ -316,33 +337,8 @@ TEST_F(Collector, ListsFollowUnitsNetworksAndUnitRows) {
     EXPECT_EQ(g_script.connects.back(), "119 33 001");
 }
 
-// A system manager on network 3 with a controller at node 5 behind it, reached at the stand-in's host.
-class IpCollector : public Collector {
-protected:
-    void SetUp() override {
-        deviceType = 1;
-        Collector::SetUp();
-        peer = std::make_unique<zrtest::UnitPeer>(std::vector<std::string>{"127.0.0.2"});
-        const std::string host = peer->host(0);
-        Unit("003:000", 37, host.c_str(), 77);
-        Unit("003:005", 36, host.c_str(), 77, "DES-A", 5);
-        VNETCNF vn{};
-        vn.vn_u_vna_uVirAddr = 77;
-        Put(vn.ro_szNo, "SM-1");
-        ASSERT_EQ(DbInsert("VNETCNF", 0, &vn, sizeof vn, 0), 0);
-        Views("appl1", {7, 8});
-        Place(5, "003:005", "appl1", 10, 10);
-        StartScripted();
-        Open(5);
-    }
-    void TearDown() override {
-        Collector::TearDown();
-        peer.reset();
-    }
-    std::unique_ptr<zrtest::UnitPeer> peer;
-};
-
-TEST_F(IpCollector, SystemManagerValuesAreLive) {
+TEST_F(Collector, SystemManagerValuesAreLive) {
+    IpSetUp();
     Start();
     ASSERT_NE(coll().m_pThread, nullptr);
     EXPECT_EQ(coll().m_points[VuvudCollectionHandler::kGeneric].size(), 2u);
@@ -361,7 +357,8 @@ TEST_F(IpCollector, SystemManagerValuesAreLive) {
     EXPECT_EQ(coll().m_nStopReason, 2);
 }
 
-TEST_F(IpCollector, APictureClosedDuringAPassEndsTheThreadAndFreesTheUnitMutex) {
+TEST_F(Collector, APictureClosedDuringAPassEndsTheThreadAndFreesTheUnitMutex) {
+    IpSetUp();
     peer->faults("slow,slow,slow,slow,slow,slow,slow,slow");
     Start();
     ASSERT_NE(coll().m_pThread, nullptr);
