@@ -7,6 +7,7 @@
 
 #include "Helpers.h"
 #include "PictureBitmaps.h"
+#include "SetpointDlg.h"
 #include "ZR32.h"
 #include "ZRCommon.h"
 #include "ZRTexts.h"
@@ -108,12 +109,16 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 void CMainFrame::OnDestroy() {
     if (m_pPicture) m_pPicture->DeleteAllViews(1);
     m_view.SetObjectLibrary(nullptr);
+    m_collector.m_pZrcObj = nullptr;
+    if (m_collector.m_hWnd) m_collector.DestroyWindow();
     m_pPicture.reset();
     CFrameWnd::OnDestroy();
 }
 
 LRESULT CMainFrame::OnBuild(WPARAM, LPARAM) {
     m_nEditState = m_nMode == 1 ? kEditEdit : kEditView;
+    m_collector.m_pFrame = this;
+    m_collector.m_pView = &m_view;
     const bool collector = m_collector.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 0, 0, m_hWnd, nullptr);
     const bool view = m_view.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
                                                              static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))),
@@ -127,6 +132,8 @@ LRESULT CMainFrame::OnBuild(WPARAM, LPARAM) {
     m_pPicture = std::make_unique<CZrcObject>(&m_view);
     m_view.SetFrame(this);
     m_view.SetObjectLibrary(m_pPicture.get());
+    m_collector.m_pZrcObj = m_pPicture.get();
+    m_view.m_faultReport = [this](const std::string& text) { m_collector.SendSystemEvent(text); };
     m_pPicture->SetSymbolPath(m_settings.symbolDir.c_str());
     m_pPicture->SetBoolText(VuvudText(88).c_str(), VuvudText(89).c_str());
     m_pPicture->ActivateToolTip(1);
@@ -174,6 +181,20 @@ LRESULT CMainFrame::OnCollectStarted(WPARAM, LPARAM) {
 LRESULT CMainFrame::OnCollectStopped(WPARAM, LPARAM) {
     m_bLiveValues = false;
     ::KillTimer(m_hWnd, kDisconnectTimer);
+    if (m_nPendingAction == 8) {
+        // The setpoint change: the dialog runs while live values are stopped,
+        // then they start again.
+        m_nPendingAction = 0;
+        m_collector.m_nStopReason = 8;
+        Save_New_Buffer_Time(m_nPicture);
+        if (m_bBarBuilt) m_bar.EnableWindow(TRUE);
+        CWnd* main = AfxGetMainWnd();
+        CChangeSetpointDlg dlg(m_pPicture.get(), &m_view, main ? main : this);
+        dlg.DoModal();
+        m_nPendingAction = 4;
+        if (m_bBarBuilt) m_bar.EnableWindow(FALSE);
+        if (m_collector.m_hWnd) m_collector.PostMessage(WM_COLLECT_START, reinterpret_cast<WPARAM>(m_hWnd));
+    }
     UpdateBar();
     return 0;
 }

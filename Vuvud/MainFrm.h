@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Collector.h"
 #include "VuvudRecords.h"
 #include "VuvudView.h"
 #include "ZRCObj.h"
@@ -67,9 +68,11 @@ public:
     std::string m_pictFileName;  // the open picture's background file
     int m_nCollectedParams = 0;  // parameters the collector collects
     int m_nCollectBusy = -1;     // the collection thread's busy flag; -1 before the thread made it
+    int m_nCollectDeviceType = 0;      // the device family of the running collection
+    uint8_t m_collectState[3] = {};    // cleared at each start of the collection thread
     VuvudSettings m_settings;
 
-    CWnd m_collector;
+    CZRCParDatColl m_collector;
     CVuvudView m_view;
     CVuvudBar m_bar;
     std::unique_ptr<CZrcObject> m_pPicture;

@@ -28,6 +28,14 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
                              {3, PROGRESS_CLASS, "", WS_BORDER, 0, 7, 7, 186, 12},
                              {4, "STATIC", "", 0, 0, 7, 26, 186, 10},
                          }});
+    r.dialogs.push_back({9, "Change Setpoint", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200, 180,
+                         {
+                             {33, WC_LISTVIEW, "", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 0,
+                              7, 7, 186, 140},
+                             {21, "BUTTON", "&Change", kButton, 0, 7, 156, 50, 14},
+                             {95, "BUTTON", "Setpoint Only", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 64, 158, 70, 10},
+                             {2, "BUTTON", "Close", kButton, 0, 143, 156, 50, 14},
+                         }});
     r.dialogs.push_back({103, "", kBar, 0, 0, 0, 480, 20,
                          {
                              {10, "BUTTON", "Load Pic..", kButton, 0, 4, 3, 48, 14},
@@ -74,6 +82,12 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {65, "Changing folder not allowed. Must be the folder"},
         {70, "*** Unknown ***"},
         {74, "Error inserting mimic application object"},
+        {75, "Error starting timer to plant simulation."},
+        {76, "Error accessing Parameter list. Connect not possible."},
+        {77, "No connection to ZRC driver. Communication to Torlink not  possible."},
+        {80, "Not possible to start the ZRM program:"},
+        {81, "Name"},
+        {82, "Value"},
         {87, "A filename cannot contain one of the following characters:"},
         {88, "ON"},
         {89, "OFF"},
@@ -85,6 +99,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {99, "Import Objects"},
         {100, "OLE 2.0 init. failed. Make sure that the OLE lib. are the correct version."},
         {101, "Unable to create \"ZRServer.Data.1\" object."},
+        {102, "Error detected while allocating RAM."},
         {128, "Graphic plant overview"},
         {200, "Version"},
         {208, "Error on database"},
@@ -98,6 +113,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {411, "Vuvud"},
         {413, "Printed by:"},
         {5009, "WARNING"},
+        {5026, "Connection To : "},
+        {5027, "Disconnected From : "},
         {5028, "Following characters are not allowed "},
         {5050, "Error"},
     };

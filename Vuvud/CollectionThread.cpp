@@ -1,0 +1,472 @@
+// The system-manager road of the live-value collector: point records from
+// the placed parameters, the collection thread with its passes, and the
+// link's answers turned into value records.
+#include <cfloat>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "Collector.h"
+#include "Helpers.h"
+#include "MainFrm.h"
+#include "ModelCheck.h"
+#include "NETCNF.h"
+#include "SCPointWrites.h"
+#include "ServiceMessage.h"
+#include "SqlText.h"
+#include "UnitLink/Commands.h"
+#include "VNETCNF.h"
+#include "VuvudView.h"
+#include "ZR32.h"
+#include "ZRCDES.h"
+#include "ZRTexts.h"
+
+namespace {
+
+std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+
+// One collection at a time in this process, and one talk to the units in the system.
+CRITICAL_SECTION& CollectionSection() {
+    static CRITICAL_SECTION cs;
+    static const bool made = (InitializeCriticalSection(&cs), true);
+    (void)made;
+    return cs;
+}
+
+const char kUnitMutex[] = "Global\\VERERIZO.exe";
+
+DbStatus ReadRow(const char* table, void* row, short size, const std::string& tail) {
+    DbExRequest req{};
+    req.iSqlMode = 1;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
+    char key[16] = {};
+    return DbGetEx(table, 0, key, sizeof key, row, size, DbOpGetEqual, 0, 0, &req);
+}
+
+std::string Fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* format, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return buf;
+}
+
+bool IsMaxFloat(float v) { return v >= FLT_MAX; }
+
+std::string Decimal3(float v) {
+    if (IsMaxFloat(v)) return "*****";
+    std::string t = static_cast<const char*>(ftoa(v, 3));
+    return t;
+}
+
+}  // namespace
+
+VuvudUnitMap& UnitConnectionStates() {
+    static VuvudUnitMap m;
+    return m;
+}
+std::map<std::string, UnitConnection>& UnitConnections() {
+    static std::map<std::string, UnitConnection> m;
+    return m;
+}
+
+// ---- point records ----
+
+void CZRCParDatColl::AddPoint(const ZRCPARID& id, uint32_t& lastVirAddr) {
+    const std::string address = Field(id.szSysAdr, sizeof id.szSysAdr);
+    const std::string adr = zrsql::EscapeText(address);
+    char net[4] = {};
+    std::memcpy(net, id.szSysAdr, 3);
+    NETCNF unit{};
+    VuvudPointRecord p{};
+    p.lWord[6] = std::atoi(net);
+    const bool typed = address.size() == 7 && address.compare(3, 4, ":000") == 0;
+    bool keep = true;
+    int list = VuvudCollectionHandler::kGeneric;
+    if (typed) {
+        DbStatus st = 1;
+        if (id.byDomainAdr || id.bySubNetAdr)
+            st = ReadRow("NETCNF", &unit, sizeof unit,
+                         Fmt("where szSysAdr='%s' AND iUSType =%d AND DomainAdr = '%02d' AND SubNetAdr='%03d'", adr.c_str(),
+                             37, id.byDomainAdr, id.bySubNetAdr));
+        if (st != 0) {
+            unit = NETCNF{};
+            ReadRow("NETCNF", &unit, sizeof unit, Fmt("where szSysAdr='%s' AND iUSType =%d", adr.c_str(), 37));
+        }
+        ZRCDES des{};
+        const std::string desId = zrsql::EscapeText(Field(unit.szDesId, sizeof unit.szDesId));
+        const DbStatus ds = ReadRow("ZRCDES", &des, sizeof des,
+                                    Fmt("where szDesId = '%s'AND iUSType =%d AND iBlockType = %d AND iBlockNo = %d AND iParNo = %d",
+                                        desId.c_str(), 37, id.wBlockType, id.wBlockNo, id.wParNo));
+        if (ds != 0) {
+            keep = false;
+        } else {
+            const uint8_t sub = des.byReserved[1];
+            p.lWord[0] = des.iGrp == 5 ? des.fReserved : des.iGrp;
+            p.lWord[1] = id.wParNo;
+            p.lWord[2] = id.wBlockType;
+            p.lWord[3] = id.wBlockNo;
+            p.lWord[5] = 37;
+            p.byMonKind = sub;
+            switch (des.iGrp) {
+            case 6: list = VuvudCollectionHandler::kMeters; break;
+            case 2: list = VuvudCollectionHandler::kRelays; break;
+            case 3: list = VuvudCollectionHandler::kSensors; break;
+            case 1: list = VuvudCollectionHandler::kInputs; break;
+            case 4: list = VuvudCollectionHandler::kOutputs; break;
+            case 5:
+                list = sub >= 5 ? VuvudCollectionHandler::kMonitors
+                                : (des.fReserved == 2 ? VuvudCollectionHandler::kSensors : VuvudCollectionHandler::kInputs);
+                break;
+            default: keep = false;
+            }
+        }
+    } else {
+        ReadRow("NETCNF", &unit, sizeof unit, Fmt("where szSysAdr='%s' AND iUSType =%d", adr.c_str(), 36));
+        p.lWord[0] = unit.byMCBVersNo;
+        p.lWord[1] = unit.wNetCnfCheckSum;
+        p.lWord[2] = id.wBlockType;
+        p.lWord[3] = id.wBlockNo;
+        p.lWord[4] = id.wParNo;
+        p.lWord[5] = id.byParType;
+    }
+    p.lWord[7] = static_cast<int32_t>(unit.uVirAddr);
+    std::snprintf(p.szHost, sizeof p.szHost, "%s", Field(unit.IpAdress, sizeof unit.IpAdress).c_str());
+    if (keep) m_points[static_cast<size_t>(list)].push_back(p);
+    if (unit.uVirAddr != lastVirAddr) {
+        m_unitKeys.push_back(Field(unit.IpAdress, sizeof unit.IpAdress));
+        lastVirAddr = unit.uVirAddr;
+    }
+}
+
+// ---- the thread ----
+
+bool CZRCParDatColl::StartThread() {
+    if (m_pFrame) m_pFrame->m_nCollectDeviceType = m_nDeviceType;
+    int n = 0;
+    while (n < 255 && m_NetState[n] != kNetConnected) ++n;
+    if (n >= 255) {
+        n = 0;
+        while (n < 255 && m_NetState[n] != kNetWanted) ++n;
+    }
+    m_nCurrentNet = n;
+    if (m_pFrame) std::memset(m_pFrame->m_collectState, 0, sizeof m_pFrame->m_collectState);
+    NETCNF unit{};
+    ReadRow("NETCNF", &unit, sizeof unit, Fmt("where iUSType = %d AND szSysAdr like '%03u:%s'", 37, static_cast<unsigned>(n), "%"));
+    VNETCNF vn{};
+    {
+        DbExRequest req{};
+        req.iSqlMode = 1;
+        std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "where vn_u_vna_uVirAddr = %lu", static_cast<unsigned long>(unit.uVirAddr));
+        char key[16] = {};
+        DbGetEx("VNETCNF", 0, key, sizeof key, &vn, sizeof vn, DbOpGetLessOrEqual, 0, 0, &req);
+    }
+    NetworkRequest r{};
+    r.kind = 37;
+    std::snprintf(r.network, sizeof r.network, "%03u", static_cast<unsigned>(n));
+    if (!m_hNetReq || ZRGlobalUpdateStructC(m_hNetReq, &r, sizeof r) != 0) return false;
+    if (!vn.ro_szNo[0]) return false;
+    const bool buffered = m_nStopReason == 2 || (m_nStopReason >= 5 && m_nStopReason <= 8);
+    const uint16_t picture = m_pFrame ? static_cast<uint16_t>(m_pFrame->m_nPicture) : 0;
+    if (m_pThread && m_pThread->Running()) {
+        PumpMessages();
+        return true;
+    }
+    m_pThread.reset();
+    m_pThread = std::make_unique<VuvudCollectionHandler>(m_hWnd, m_points, m_unitKeys, picture, buffered);
+    if (m_pFrame) m_pFrame->m_nCollectBusy = 1;
+    m_pThread->Start();
+    PumpMessages();
+    return true;
+}
+
+void CZRCParDatColl::StopThread() {
+    if (!m_pThread) return;
+    // The passes check the stop flag between steps and the link ends its
+    // loops on the abort; the thread is waited for, never killed.
+    while (!m_pThread->Stop(1000)) PumpMessages();
+    DeleteHTTPConnectionInstances();
+    if (m_pFrame) m_pFrame->m_nCollectBusy = -1;
+    m_pThread.reset();
+}
+
+VuvudCollectionHandler::VuvudCollectionHandler(HWND collector, std::vector<VuvudPointList> lists,
+                                               std::vector<std::string> unitKeys, uint16_t picture, bool buffered)
+    : m_collector(collector), m_lists(std::move(lists)), m_unitKeys(std::move(unitKeys)), m_picture(picture),
+      m_buffered(buffered) {
+    (void)CollectionSection();
+}
+
+VuvudCollectionHandler::~VuvudCollectionHandler() {
+    Stop(0);
+    if (m_thread.joinable()) m_thread.join();
+    if (m_clearConnections) {
+        UnitConnections().clear();
+        UnitConnectionStates().clear();
+    }
+}
+
+void VuvudCollectionHandler::Start() {
+    if (m_thread.joinable()) return;
+    m_running = true;
+    m_thread = std::thread([this] {
+        try {
+            Run();
+        } catch (...) {
+        }
+        m_running = false;
+        m_wake.notify_all();
+    });
+}
+
+bool VuvudCollectionHandler::Stop(unsigned waitMs) {
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (!m_thread.joinable()) return true;
+    {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_wake.wait_for(g, std::chrono::milliseconds(waitMs), [this] { return !m_running.load(); });
+    }
+    if (m_running) return false;
+    m_thread.join();
+    return true;
+}
+
+void VuvudCollectionHandler::Run() {
+    StartVuvudDataCollection();
+    while (!m_stop) {
+        Pass();
+        m_busy = 0;
+        // Posted, not sent: the window may be waiting for this thread to end.
+        ::PostMessage(m_collector, WM_MOUSEMOVE, 0, 0);
+        std::unique_lock<std::mutex> g(m_lock);
+        m_wake.wait_for(g, std::chrono::milliseconds(m_pauseMs), [this] { return m_stop.load(); });
+    }
+}
+
+void VuvudCollectionHandler::Pass() {
+    ::PostMessage(m_collector, WM_MOUSEMOVE, 0, 0);
+    EnterCriticalSection(&CollectionSection());
+    HANDLE mutex = CreateMutex(nullptr, FALSE, kUnitMutex);
+    // Waited for in steps so that a stop is not held up by another program's talk.
+    bool owned = false;
+    while (mutex && !m_stop) {
+        const DWORD w = WaitForSingleObject(mutex, 250);
+        if (w == WAIT_OBJECT_0 || w == WAIT_ABANDONED) {
+            owned = true;
+            break;
+        }
+    }
+    if (owned) {
+        if (m_buffered && Is_Buffer_Period_Within_Valid_Range(static_cast<short>(m_picture))) Exports(1);
+        if (!m_stop) ConnectionPass();
+        if (!m_stop) Exports(0);
+        ReleaseMutex(mutex);
+    }
+    if (mutex) CloseHandle(mutex);
+    LeaveCriticalSection(&CollectionSection());
+}
+
+void VuvudCollectionHandler::Exports(int buffered) {
+    using Export = void (*)(HWND, VuvudPointList&, VuvudUnitMap&, int, int);
+    static const Export exports[kListCount] = {SetupPlant_ConnectGeneric, SetupPlant_ConnectMeters,
+                                               SetupPlant_ConnectRelays,  SetupPlant_ConnectSensors,
+                                               SetupPlant_ConnectInputs,  SetupPlant_ConnectOutputs,
+                                               SetupPlant_ConnectMonitors};
+    for (int i = 0; i < kListCount && !m_stop; ++i)
+        if (!m_lists[static_cast<size_t>(i)].empty())
+            exports[i](m_collector, m_lists[static_cast<size_t>(i)], UnitConnectionStates(), m_picture, buffered);
+}
+
+void VuvudCollectionHandler::ConnectionPass() {
+    const unsigned me = 0;
+    if (m_unitKeys.empty()) PostMsgLong(m_collector, WM_SVC_ANSWER, me, SvcHalves(0x8000, 310));
+    auto& table = UnitConnections();
+    auto& states = UnitConnectionStates();
+    for (const std::string& key : m_unitKeys) {
+        if (m_stop) return;
+        auto connect = [&](UnitConnection& c, bool post) {
+            std::string host = key;
+            const int rc = SCVuvudConnection(m_collector, host.data());
+            if (rc != 0) {
+                c.time = GetTickCount();
+                c.state = rc == 6 || rc == 7 ? 1 : 3;
+                if (post) PostMsgLong(m_collector, WM_SVC_ANSWER, me, SvcHalves(0, 312));
+            } else {
+                c.state = 2;
+                c.time = 0;
+                if (post) PostMsgLong(m_collector, WM_SVC_ANSWER, me, SvcHalves(0x8000, 310));
+            }
+        };
+        auto it = table.find(key);
+        if (it == table.end()) {
+            UnitConnection c{};
+            if (IsIPAddressForSM463(key.c_str())) {
+                c.state = 1;
+                c.time = GetTickCount();
+                PostMsgLong(m_collector, WM_SVC_ANSWER, me, SvcHalves(0, 312));
+            } else {
+                connect(c, true);
+            }
+            it = table.emplace(key, c).first;
+        } else if (IsIPAddressForSM463(key.c_str())) {
+            it->second.state = 1;
+            PostMsgLong(m_collector, WM_SVC_ANSWER, me, SvcHalves(0, 312));
+        } else {
+            UnitConnection& c = it->second;
+            if (c.state == 3 && GetTickCount() - c.time <= 120000) {
+            } else {
+                connect(c, c.state != 1 && c.state != 3);
+            }
+        }
+        states[key].state = static_cast<int16_t>(it->second.state);
+    }
+}
+
+// ---- the link's answers ----
+
+void CZRCParDatColl::SendOwnValue(ParamValueRecord& r) {
+    const GlobalStructHandle h = ZRGlobalAddStructC(&r, sizeof r);
+    if (h) SendMessage(WM_SVC_DATA, 0, static_cast<LPARAM>(static_cast<uint32_t>(MAKELONG(h, 101))));
+}
+
+namespace {
+void PutText(ParamValueRecord& r, const std::string& text) {
+    std::memset(r.value, 0, sizeof r.value);
+    std::memcpy(r.value, text.data(), std::min(text.size(), sizeof r.value));
+}
+void PutAddress(ParamValueRecord& r, int network, int node) {
+    char t[8];
+    std::snprintf(t, sizeof t, "%3.3d", network % 1000);
+    std::memcpy(r.network, t, 3);
+    std::snprintf(t, sizeof t, "%3.3d", node % 1000);
+    std::memcpy(r.node, t, 3);
+}
+}  // namespace
+
+static void GenericValues(CZRCParDatColl& c, const std::list<ReadValPoint>& points,
+                          const std::vector<std::pair<int32_t, float>>& values) {
+    if (points.empty() || values.empty() || points.size() != values.size()) return;
+    Set_Is_Vuvud_Data_On_Display(1);
+    auto p = points.begin();
+    for (size_t i = 0; i < values.size() && !c.m_abort; ++i, ++p) {
+        ParamValueRecord r{};
+        PutAddress(r, p->net_word, p->node);
+        r.blockType = static_cast<uint16_t>(p->cid);
+        r.blockNo = static_cast<uint16_t>(p->vid);
+        r.parNo = static_cast<uint16_t>(p->user_word);
+        r.parType = static_cast<uint8_t>(p->format & 0xFF);
+        const float v = values[i].second;
+        std::string text;
+        if (IsMaxFloat(v)) text = "*****";
+        else if (r.parType == 250) {
+            text = static_cast<const char*>(ftoa(v, 3));
+            if (text.size() > 12) text = "*****";
+        } else {
+            text = std::to_string(static_cast<long>(v));
+        }
+        PutText(r, text);
+        ZRCPARID id{};
+        std::snprintf(id.szSysAdr, sizeof id.szSysAdr, "%3.3s:%3.3s", r.network, r.node);
+        id.wBlockType = r.blockType;
+        id.wBlockNo = r.blockNo;
+        id.wParNo = r.parNo;
+        id.byParType = r.parType;
+        c.SendOwnValue(r);
+        if (values[i].first == 1 && c.m_pZrcObj) {
+            c.m_pZrcObj->SetParmFlags(&id, kParStale);
+            CRect rect;
+            c.m_pZrcObj->GetInvalidRect(&rect);
+            if (c.m_pView && c.m_pView->m_hWnd) {
+                if (!rect.IsRectEmpty()) c.m_pView->UpdateView(rect, false);
+                c.m_pView->RefreshView(false);
+            }
+        }
+    }
+    Set_Is_Vuvud_Data_On_Display(0);
+}
+
+LRESULT CZRCParDatColl::OnGenericValues(WPARAM wParam, LPARAM lParam) {
+    auto* request = reinterpret_cast<ulk::ReadValCommand*>(wParam);
+    std::unique_ptr<ulk::ReadValResponse> answer(reinterpret_cast<ulk::ReadValResponse*>(lParam));
+    if (!request || !answer) return 0;
+    std::vector<std::pair<int32_t, float>> values;
+    for (const ulk::ReadVal_Data& d : answer->values) values.push_back({d.statcode, d.value});
+    GenericValues(*this, request->points, values);
+    return 0;
+}
+
+LRESULT CZRCParDatColl::OnGenericBuffer(WPARAM wParam, LPARAM lParam) {
+    auto* request = reinterpret_cast<ulk::ReadValCommand*>(wParam);
+    auto* slot = reinterpret_cast<const GenericSlot*>(lParam);
+    if (!request || !slot) return 0;
+    std::vector<std::pair<int32_t, float>> values;
+    for (const GenericPointValue* v : *slot)
+        if (v) values.push_back({v->status, v->value});
+    GenericValues(*this, request->points, values);
+    return 0;
+}
+
+static void IoValues(CZRCParDatColl& c, const std::list<IOPoint>& points, const std::list<float>& values) {
+    if (points.empty() || points.size() != values.size()) return;
+    Set_Is_Vuvud_Data_On_Display(1);
+    auto p = points.begin();
+    for (auto v = values.begin(); v != values.end() && !c.m_abort; ++v, ++p) {
+        ParamValueRecord r{};
+        PutAddress(r, p->net_word, 0);
+        r.blockType = static_cast<uint16_t>(p->mod);
+        r.blockNo = static_cast<uint16_t>(p->point);
+        r.parNo = static_cast<uint16_t>(p->node);
+        r.parType = 250;
+        std::string text = Decimal3(*v);
+        if (text.size() > 12) text.resize(12);
+        PutText(r, text);
+        c.SendOwnValue(r);
+    }
+    Set_Is_Vuvud_Data_On_Display(0);
+}
+
+LRESULT CZRCParDatColl::OnIoValues(WPARAM wParam, LPARAM lParam) {
+    auto* request = reinterpret_cast<ulk::ReadIOValueCommand*>(wParam);
+    std::unique_ptr<ulk::ReadIOValueResponse> answer(reinterpret_cast<ulk::ReadIOValueResponse*>(lParam));
+    if (request && answer) IoValues(*this, request->points, answer->values);
+    return 0;
+}
+
+LRESULT CZRCParDatColl::OnIoBuffer(WPARAM wParam, LPARAM lParam) {
+    auto* request = reinterpret_cast<ulk::ReadIOValueCommand*>(wParam);
+    auto* values = reinterpret_cast<const std::vector<float>*>(lParam);
+    if (request && values) IoValues(*this, request->points, std::list<float>(values->begin(), values->end()));
+    return 0;
+}
+
+LRESULT CZRCParDatColl::OnMeterValues(WPARAM, LPARAM lParam) {
+    // Meter values are not shown yet; the answer is the window's to destroy.
+    delete reinterpret_cast<ulk::ReadMetersResponse*>(lParam);
+    return 0;
+}
+
+LRESULT CZRCParDatColl::OnMeterBuffer(WPARAM, LPARAM) { return 0; }
+LRESULT CZRCParDatColl::OnMonitorValues(WPARAM, LPARAM) { return 0; }
+
+LRESULT CZRCParDatColl::OnPassDone(WPARAM, LPARAM) {
+    if (m_pView && m_pView->m_hWnd) m_pView->RefreshView(false);
+    return 0;
+}
+
+LRESULT CZRCParDatColl::OnThreadNudge(WPARAM, LPARAM) {
+    if (m_pFrame && m_pThread) m_pFrame->m_nCollectBusy = m_pThread->m_busy;
+    return 0;
+}
+
+LRESULT CZRCParDatColl::OnAbort(WPARAM wParam, LPARAM) {
+    m_abort = static_cast<int>(wParam);
+    return 0;
+}
