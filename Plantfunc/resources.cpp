@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "McfEditor.h"
+#include "IoList.h"
 #include "Plantfunc.h"
 #include "zrplatform/resource.h"
 
@@ -122,6 +123,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     r.file_name = "PLANTFUNC.EXE";
     // The function editors.
     AddEditorResources(r);
+    // The input/output list.
+    AddIoListResources(r);
     return r;
 }());
 
