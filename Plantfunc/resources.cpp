@@ -4,6 +4,7 @@
 
 #include "McfEditor.h"
 #include "IoList.h"
+#include "PeakShaving.h"
 #include "Plantfunc.h"
 #include "zrplatform/resource.h"
 
@@ -125,6 +126,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     AddEditorResources(r);
     // The input/output list.
     AddIoListResources(r);
+    AddPeakShavingResources(r);
     return r;
 }());
 
