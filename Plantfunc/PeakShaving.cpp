@@ -72,37 +72,38 @@ std::vector<std::string> PeakShavLogLines(const std::string& nameBefore, const s
                       nameAfter.c_str());
         lines.push_back(line);
     }
+    // One line per changed field, old value first.
+    auto changed = [&](const auto& fields, auto format) {
+        for (const auto& [text, field] : fields)
+            if (before.*field != after.*field) lines.push_back(format(LoadMcfText(text), before.*field, after.*field));
+    };
     const std::pair<int, int16_t PeakShavSettings::*> ints[] = {
         {1147, &PeakShavSettings::impulsesPerKwh},     {1148, &PeakShavSettings::loadPeriod},
         {1149, &PeakShavSettings::internalLoadPeriod}, {1150, &PeakShavSettings::peakLimit},
         {1151, &PeakShavSettings::maxShaveTime},
     };
-    for (const auto& [text, field] : ints) {
-        if (before.*field == after.*field) continue;
-        std::snprintf(line, sizeof line, "%s  %hd -> %hd", LoadMcfText(text).c_str(), before.*field, after.*field);
-        lines.push_back(line);
-    }
+    changed(ints, [&](const std::string& t, int16_t o, int16_t n) {
+        std::snprintf(line, sizeof line, "%s  %hd -> %hd", t.c_str(), o, n);
+        return std::string(line);
+    });
     const std::pair<int, float PeakShavSettings::*> floats[] = {
         {1152, &PeakShavSettings::thermostatOffset},
         {1153, &PeakShavSettings::offsetStep},
     };
-    for (const auto& [text, field] : floats) {
-        if (before.*field == after.*field) continue;
-        std::snprintf(line, sizeof line, "%s  %.2f -> %.2f", LoadMcfText(text).c_str(), before.*field, after.*field);
-        lines.push_back(line);
-    }
+    changed(floats, [&](const std::string& t, float o, float n) {
+        std::snprintf(line, sizeof line, "%s  %.2f -> %.2f", t.c_str(), o, n);
+        return std::string(line);
+    });
     const std::pair<int, uint8_t PeakShavSettings::*> switches[] = {
         {1154, &PeakShavSettings::useTariff},
         {1155, &PeakShavSettings::useColdAccumulation},
         {1156, &PeakShavSettings::usePeakMeter},
     };
-    for (const auto& [text, field] : switches) {
-        if (before.*field == after.*field) continue;
-        const bool on = after.*field != 0;
-        std::snprintf(line, sizeof line, "%s  %s -> %s", LoadMcfText(text).c_str(),
-                      LoadMcfText(on ? 1132 : 1131).c_str(), LoadMcfText(on ? 1131 : 1132).c_str());
-        lines.push_back(line);
-    }
+    changed(switches, [&](const std::string& t, uint8_t, uint8_t n) {
+        std::snprintf(line, sizeof line, "%s  %s -> %s", t.c_str(), LoadMcfText(n ? 1132 : 1131).c_str(),
+                      LoadMcfText(n ? 1131 : 1132).c_str());
+        return std::string(line);
+    });
     return lines;
 }
 
