@@ -115,4 +115,38 @@ void AddPeakShavingResources(zrm::Resources& r) {
         {1156, "Use peak meter Sched."},
     };
     for (const auto& [id, text] : texts) r.strings.emplace(id, text);
+
+    constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+    constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+    std::vector<zrm::DialogItemTemplate> items = {
+        {54, "STATIC", "", SS_LEFT, 0, 8, 8, 20, 10},
+        {15, "EDIT", "", kEdit, 0, 32, 6, 100, 12},
+        {101, "BUTTON", "Input", BS_GROUPBOX, 0, 4, 24, 150, 60},
+        {69, "EDIT", "", kEdit, 0, 10, 36, 40, 12},
+        {0, "STATIC", "Imp./kWh", SS_LEFT, 0, 54, 38, 40, 10},
+        {73, "STATIC", "", SS_LEFT, 0, 10, 52, 50, 10},
+        {0, "STATIC", "kWh", SS_LEFT, 0, 64, 52, 20, 10},
+        {68, "STATIC", "", SS_LEFT, 0, 10, 66, 50, 10},
+        {106, "STATIC", "Peak meter", SS_LEFT, 0, 64, 66, 40, 10},
+        {107, "STATIC", "kWh", SS_LEFT, 0, 108, 66, 20, 10},
+        {108, "BUTTON", "Peak Shaving", BS_GROUPBOX, 0, 4, 88, 150, 76},
+        {70, "EDIT", "", kEdit, 0, 10, 100, 40, 12},
+        {0, "STATIC", "Min.", SS_LEFT, 0, 54, 102, 20, 10},
+        {71, "EDIT", "", kEdit, 0, 10, 116, 40, 12},
+        {0, "STATIC", "kW", SS_LEFT, 0, 54, 118, 20, 10},
+        {72, "EDIT", "", kEdit, 0, 10, 132, 40, 12},
+        {0, "STATIC", "K", SS_LEFT, 0, 54, 134, 20, 10},
+        {67, "STATIC", "", SS_LEFT, 0, 10, 148, 50, 10},
+        {35, "BUTTON", "Thermostat Controllers", BS_GROUPBOX, 0, 160, 24, 118, 86},
+        {21, "LISTBOX", "", LBS_NOTIFY | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 164, 36, 110, 52},
+        {18, "BUTTON", "&Output >>..", kButton, 0, 164, 92, 60, 14},
+        {64, "BUTTON", "&Advanced..", kButton, 0, 160, 116, 60, 14},
+        {65, "BUTTON", "&Consumption..", kButton, 0, 160, 134, 60, 14},
+        {1117, "BUTTON", "&Load...", kButton, 0, 224, 134, 50, 14},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 60, 172, 55, 14},
+        {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 130, 172, 55, 14},
+    };
+    r.dialogs.push_back(zrm::DialogTemplate(IDD_PEAKSHAVING, "Peak Shaving",
+                                            DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 284, 192,
+                                            std::move(items)));
 }

@@ -56,4 +56,8 @@ float PeakShavStepOfIndex(int index);
 std::vector<std::string> PeakShavLogLines(const std::string& nameBefore, const std::string& nameAfter,
                                           const PeakShavSettings& before, const PeakShavSettings& after);
 
+// The peak shaving editor (dialog 19).
+constexpr int IDD_PEAKSHAVING = 19;
+int RunPeakShavingEditor(HWND owner, const McfEditContext& c);
+
 void AddPeakShavingResources(zrm::Resources& r);
