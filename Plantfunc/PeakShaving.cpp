@@ -149,4 +149,35 @@ void AddPeakShavingResources(zrm::Resources& r) {
     r.dialogs.push_back(zrm::DialogTemplate(IDD_PEAKSHAVING, "Peak Shaving",
                                             DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 284, 192,
                                             std::move(items)));
+
+    constexpr DWORD kList = LBS_NOTIFY | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_TABSTOP;
+    std::vector<zrm::DialogItemTemplate> advanced = {
+        {77, "EDIT", "", kEdit, 0, 10, 8, 30, 12},
+        {0, "STATIC", "Max shave time (Min.)", SS_LEFT, 0, 44, 10, 80, 10},
+        {79, "EDIT", "", kEdit, 0, 10, 24, 30, 12},
+        {0, "STATIC", "Intern load period (s)", SS_LEFT, 0, 44, 26, 80, 10},
+        {78, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 10, 40, 30, 60},
+        {0, "STATIC", "Offset steps (K)", SS_LEFT, 0, 44, 42, 80, 10},
+    };
+    const struct {
+        int group, check, list, button;
+        const char *caption, *use, *label;
+    } groups[] = {
+        {36, 81, 22, 16, "Tariff period", "Use tariffs", "&Schedule.."},
+        {37, 82, 20, 17, "Cold accumulation", "Use cold accumulate", "S&chedule.."},
+        {112, 83, 76, 80, "Peak period", "Use peak meter", "Sc&hedule.."},
+    };
+    int x = 4;
+    for (const auto& g : groups) {
+        advanced.push_back({g.group, "BUTTON", g.caption, BS_GROUPBOX, 0, x, 58, 96, 100});
+        advanced.push_back({g.check, "BUTTON", g.use, BS_AUTOCHECKBOX | WS_TABSTOP, 0, x + 4, 70, 88, 10});
+        advanced.push_back({g.list, "LISTBOX", "", kList, 0, x + 4, 82, 88, 52});
+        advanced.push_back({g.button, "BUTTON", g.label, kButton, 0, x + 4, 138, 60, 14});
+        x += 100;
+    }
+    advanced.push_back({IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 80, 164, 55, 14});
+    advanced.push_back({IDCANCEL, "BUTTON", "Cancel", kButton, 0, 150, 164, 55, 14});
+    r.dialogs.push_back(zrm::DialogTemplate(IDD_PEAKSHAVING_ADVANCED, "Advanced",
+                                            WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 308, 184,
+                                            std::move(advanced)));
 }

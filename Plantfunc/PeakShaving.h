@@ -57,7 +57,7 @@ std::vector<std::string> PeakShavLogLines(const std::string& nameBefore, const s
                                           const PeakShavSettings& before, const PeakShavSettings& after);
 
 // The peak shaving editor (dialog 19).
-constexpr int IDD_PEAKSHAVING = 19;
+constexpr int IDD_PEAKSHAVING = 19, IDD_PEAKSHAVING_ADVANCED = 20;
 int RunPeakShavingEditor(HWND owner, const McfEditContext& c);
 
 void AddPeakShavingResources(zrm::Resources& r);

@@ -36,10 +36,23 @@ public:
 private:
     PeakShavSettings before_{}, after_{};
     float normalMeter_ = 0;
-    McfRefList schedules_[3];  // tariff, cold accumulation, peak period (schedule slots 1-3)
+    McfRefList committedLists_[3];  // tariff, cold accumulation, peak period (schedule slots 1-3)
     CEditCtrlEx edits_[4];
     bool edited_ = false;
     bool hasGraph_ = false;
+    // The advanced dialog: committed values live in before_/committed_, the
+    // visible lists are working copies refreshed each time it is shown.
+    HWND advanced_ = nullptr;
+    PeakShavSettings committed_{};
+    McfRefList visible_[3];
+    int advState_ = 0;
+    int stepIndex_ = -1;
+    bool advEdited_ = false;
+    bool scheduleChanged_[3] = {};
+    static constexpr int kGroups[3] = {36, 37, 112};
+    static constexpr int kChecks[3] = {81, 82, 83};
+    static constexpr int kVisible[3] = {22, 20, 76};
+    static constexpr int kButtons[3] = {16, 17, 80};
 
     bool LoadSettings() override {
         if (isNew_) {
@@ -52,10 +65,18 @@ private:
             before_ = PeakShavSettingsOfRow(two);
             for (int i = 0; i < 3; ++i) {
                 const uint8_t slot[4] = {static_cast<uint8_t>(i + 1), 0, 0, 0};
-                if (!schedules_[i].Load(ctx_.number, kSlotSchedules, slot)) return false;
+                if (!committedLists_[i].Load(ctx_.number, kSlotSchedules, slot)) return false;
             }
         }
-        after_ = before_;
+        after_ = committed_ = before_;
+        advanced_ = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_PEAKSHAVING_ADVANCED), dialog_, AdvancedProc,
+                                      reinterpret_cast<LPARAM>(this));
+        if (!advanced_) return false;
+        for (int i = 0; i < 3; ++i) visible_[i].box = GetDlgItem(advanced_, kVisible[i]);
+        HWND steps = GetDlgItem(advanced_, 78);
+        for (const char* t : kPeakShavSteps) SendMessage(steps, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+        if (ctx_.viewOnly)
+            for (int id : {77, 79, 78, 81, 82, 83, IDOK, 16, 17, 80}) EnableWindow(GetDlgItem(advanced_, id), FALSE);
         McfRow graph{};
         hasGraph_ = !isNew_ && ReadMcfRow(ctx_.number, kSlotSettings, 3, 0, graph, DbOpGetEqual) == 0;
         return true;
@@ -93,7 +114,9 @@ private:
 
     std::vector<int> ViewOnlyLocked() const override { return {kImpulsesEdit, kLoadPeriodEdit, kPeakLimitEdit, kOffsetEdit}; }
 
-    int SettingsState() override { return edited_ ? 1 : 0; }
+    int SettingsState() override {
+        return ((edited_ || (advState_ & 1)) ? 1 : 0) | (advState_ & 2);
+    }
 
     // The range check of an edit; false shows its message and focuses it.
     bool Valid(int id) {
@@ -120,12 +143,12 @@ private:
         s.peakLimit = static_cast<int16_t>(EditNumber(dialog_, kPeakLimitEdit));
         s.thermostatOffset = ParsePeakShavValue(kPsOffset, Text(dialog_, kOffsetEdit), v) ? static_cast<float>(v) : 0.0f;
         // The advanced values as committed.
-        s.internalLoadPeriod = before_.internalLoadPeriod;
-        s.maxShaveTime = before_.maxShaveTime;
-        s.offsetStep = before_.offsetStep;
-        s.useTariff = before_.useTariff;
-        s.useColdAccumulation = before_.useColdAccumulation;
-        s.usePeakMeter = before_.usePeakMeter;
+        s.internalLoadPeriod = committed_.internalLoadPeriod;
+        s.maxShaveTime = committed_.maxShaveTime;
+        s.offsetStep = committed_.offsetStep;
+        s.useTariff = committed_.useTariff;
+        s.useColdAccumulation = committed_.useColdAccumulation;
+        s.usePeakMeter = committed_.usePeakMeter;
         PutPeakShavSettings(r, s);
         if (!PutSettingsRow(r)) return false;
         after_ = s;
@@ -135,12 +158,14 @@ private:
     bool SaveSchedules() {
         for (int i = 0; i < 3; ++i) {
             const uint8_t slot[4] = {static_cast<uint8_t>(i + 1), 0, 0, 0};
-            if (!schedules_[i].Save(ctx_.number, kSlotSchedules, slot)) return false;
+            if (!committedLists_[i].Save(ctx_.number, kSlotSchedules, slot)) return false;
         }
         return true;
     }
 
-    void LogChanges(int, std::vector<McfIoChange>&, std::vector<std::string>& lines) override {
+    void LogChanges(int, std::vector<McfIoChange>& io, std::vector<std::string>& lines) override {
+        for (int i = 0; i < 3; ++i)
+            if (scheduleChanged_[i]) io.push_back({3, AdvancedCaption(kGroups[i])});
         const std::vector<std::string> more = PeakShavLogLines("", "", before_, after_);
         lines.insert(lines.end(), more.begin(), more.end());
     }
@@ -151,7 +176,118 @@ private:
                 edited_ = true;
                 return true;
             }
-        return id == kAdvanced || id == kConsumption || id == kLoadGraph;
+        if (id == kAdvanced && code == BN_CLICKED) {
+            ShowAdvanced();
+            return true;
+        }
+        return id == kConsumption || id == kLoadGraph;
+    }
+
+    std::string AdvancedCaption(int id) const {
+        char t[80] = {};
+        GetDlgItemText(advanced_, id, t, sizeof t);
+        return t;
+    }
+
+    void ShowAdvanced() {
+        std::string type;
+        GetMcfTypeName(ctx_.type, type);
+        SetWindowText(advanced_, (LoadMcfText(129) + " - " + type + ", Advanced").c_str());
+        SetDlgItemInt(advanced_, 77, static_cast<UINT>(committed_.maxShaveTime), TRUE);
+        SetDlgItemInt(advanced_, 79, static_cast<UINT>(committed_.internalLoadPeriod), TRUE);
+        stepIndex_ = PeakShavStepIndex(committed_.offsetStep);
+        SendDlgItemMessage(advanced_, 78, CB_SETCURSEL, static_cast<WPARAM>(stepIndex_), 0);
+        const uint8_t on[3] = {committed_.useTariff, committed_.useColdAccumulation, committed_.usePeakMeter};
+        for (int i = 0; i < 3; ++i) {
+            CheckDlgButton(advanced_, kChecks[i], on[i] ? BST_CHECKED : BST_UNCHECKED);
+            visible_[i].rows = committedLists_[i].rows;
+            visible_[i].modified = false;
+            visible_[i].Refill();
+        }
+        advEdited_ = false;
+        ShowWindow(advanced_, SW_SHOW);
+        EnableWindow(dialog_, FALSE);
+    }
+
+    int AdvancedState() const {
+        int state = advEdited_ ? 1 : 0;
+        if (static_cast<int>(SendDlgItemMessage(advanced_, 78, CB_GETCURSEL, 0, 0)) != stepIndex_) state |= 1;
+        const uint8_t on[3] = {committed_.useTariff, committed_.useColdAccumulation, committed_.usePeakMeter};
+        for (int i = 0; i < 3; ++i) {
+            if ((IsDlgButtonChecked(advanced_, kChecks[i]) == BST_CHECKED) != (on[i] != 0)) state |= 1;
+            if (visible_[i].modified) state |= 2;
+        }
+        return state;
+    }
+
+    void HideAdvanced() {
+        EnableWindow(dialog_, TRUE);
+        ShowWindow(advanced_, SW_HIDE);
+    }
+
+    void AdvancedOk() {
+        for (int i = 0; i < 3; ++i) {
+            HWND button = GetDlgItem(advanced_, kButtons[i]);
+            if (IsDlgButtonChecked(advanced_, kChecks[i]) == BST_CHECKED && visible_[i].Empty()) {
+                McfMessageBox(254, MB_OK | MB_ICONWARNING);
+                SetFocus(button);
+                return;
+            }
+            if (!visible_[i].HasNoConflict()) {
+                char line[300];
+                std::snprintf(line, sizeof line, "%s '%s'.", LoadMcfText(255).c_str(),
+                              AdvancedCaption(kGroups[i]).c_str());
+                MessageBeep(MB_ICONEXCLAMATION);
+                MessageBox(advanced_, line, LoadMcfText(128).c_str(), MB_OK | MB_ICONWARNING);
+                SetFocus(button);
+                return;
+            }
+        }
+        advState_ |= AdvancedState();
+        committed_.maxShaveTime = static_cast<int16_t>(EditNumber(advanced_, 77));
+        committed_.internalLoadPeriod = static_cast<int16_t>(EditNumber(advanced_, 79));
+        committed_.offsetStep =
+            PeakShavStepOfIndex(static_cast<int>(SendDlgItemMessage(advanced_, 78, CB_GETCURSEL, 0, 0)));
+        uint8_t* on[3] = {&committed_.useTariff, &committed_.useColdAccumulation, &committed_.usePeakMeter};
+        for (int i = 0; i < 3; ++i) {
+            *on[i] = IsDlgButtonChecked(advanced_, kChecks[i]) == BST_CHECKED ? 1 : 0;
+            if (visible_[i].modified) {
+                committedLists_[i].rows = visible_[i].rows;
+                scheduleChanged_[i] = true;
+            }
+        }
+        ShowPeakMeter(committed_.usePeakMeter != 0);
+        HideAdvanced();
+    }
+
+    void AdvancedCancel() {
+        if (AdvancedState() == 0) return HideAdvanced();
+        const int answer = McfMessageBox(243, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES) AdvancedOk();
+        else if (answer == IDNO) HideAdvanced();
+    }
+
+    void PickSchedules(int i) {
+        if (!g_SchedulePicker) return;
+        g_SchedulePicker(advanced_, AdvancedCaption(kGroups[i]), ctx_.type, ctx_.gateway, visible_[i], ctx_.number,
+                         GetMcfTypeMaxRefs(ctx_.type, 1));
+    }
+
+    static INT_PTR CALLBACK AdvancedProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_INITDIALOG) {
+            SetWindowLongPtr(h, DWLP_USER, lParam);
+            return TRUE;
+        }
+        auto* self = reinterpret_cast<PeakShavingEditor*>(GetWindowLongPtr(h, DWLP_USER));
+        if (!self || msg != WM_COMMAND) return FALSE;
+        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if ((id == 77 || id == 79) && code == EN_CHANGE) self->advEdited_ = true;
+        else if (id == IDOK) self->AdvancedOk();
+        else if (id == IDCANCEL) self->AdvancedCancel();
+        else
+            for (int i = 0; i < 3; ++i)
+                if (id == kButtons[i]) self->PickSchedules(i);
+        return TRUE;
     }
 
     void CancelKept() override {
