@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "McfEditor.h"
+#include "IoList.h"
+#include "PeakShaving.h"
 #include "Plantfunc.h"
 #include "zrplatform/resource.h"
 
@@ -122,6 +124,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     r.file_name = "PLANTFUNC.EXE";
     // The function editors.
     AddEditorResources(r);
+    // The input/output list.
+    AddIoListResources(r);
+    AddPeakShavingResources(r);
     return r;
 }());
 

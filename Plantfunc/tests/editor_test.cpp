@@ -11,6 +11,7 @@
 #include "DispatcherFixture.h"
 #include "McfEditor.h"
 #include "NETCNF.h"
+#include "PeakShaving.h"
 #include "PlantfuncTest.h"
 #include "ZR32.h"
 #include "ZRPassword.h"
@@ -376,3 +377,35 @@ TEST_F(PlantfuncEditors, ManualModeIsReadWrittenSentAndRestored) {
 }
 
 }  // namespace
+
+// A peak shaving function: created with its thermostat controllers, sent and
+// read back; then one setting changed, sent alone and logged.
+TEST_F(PlantfuncEditors, APeakShavingFunctionIsCreatedChangedAndReadBack) {
+    auto passwords = TypePasswords("GATE01");
+    zrm::driver::OnDialog create(IDD_PEAKSHAVING, [&](const OpenedDialog& d) {
+        g_pick = {Row(0, kSlotOutputs, 1, 1)};
+        zrm::driver::click(d.dialog, 18);
+        zrm::driver::set_field(d.dialog, IDC_ED_NAME, "Peak");
+        zrm::driver::set_field(d.dialog, 71, "120");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunFunctionEditor(nullptr, Context(6, 4)), IDOK);
+    EXPECT_EQ(Events(), std::vector<std::string>{"012:125 Gateway 12\nPeak is created"});
+    Upload();
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(6, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_EQ(HeaderType(h), 4);
+    // 200, 15, 60, 120, 90 as read back from the gateway.
+    EXPECT_EQ(Bytes(6, kSlotSettings, 2, 0, 10), "C8000F003C0078005A00");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 6 AND bySlotType = 2"), "1");
+
+    ASSERT_TRUE(db().exec("DELETE FROM EVENTLOG"));
+    zrm::driver::OnDialog change(IDD_PEAKSHAVING, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, 70, "30");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunFunctionEditor(nullptr, Context(6, 4)), IDOK);
+    EXPECT_EQ(Events(), std::vector<std::string>{"012:125 Gateway 12\nPeak\nLoad period  15 -> 30"});
+    Upload();
+    EXPECT_EQ(Bytes(6, kSlotSettings, 2, 0, 4), "C8001E00");
+}
