@@ -26,6 +26,13 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDC_PROGRESS, PROGRESS_CLASS, "", 0, 0, 8, 24, 204, 10},
         {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 82, 46, 55, 14},
     }});
+    r.dialogs.push_back({IDD_REFERENCED, "Delete ZRA control functions", kDialog, 0, 0, 0, 220, 150, {
+        {100, "STATIC", "The yearly schedule is used by these functions:", SS_LEFT, 0, 8, 6, 204, 10},
+        {IDC_REFSUBJECT, "STATIC", "", SS_LEFT, 0, 8, 18, 204, 10},
+        {IDC_REFLIST, "LISTBOX", "", kList | LBS_USETABSTOPS, 0, 8, 32, 204, 90},
+        {kRefSkip, "BUTTON", "&Skip", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 40, 128, 55, 14},
+        {kRefStop, "BUTTON", "S&top", kButton, 0, 125, 128, 55, 14},
+    }});
     r.dialogs.push_back({IDD_OVERVIEW, "ZRA control functions", kDialog, 0, 0, 0, 330, 230, {
         {IDC_BLOCKS, "BUTTON", "Blocks", BS_GROUPBOX, 0, 250, 4, 74, 150},
         {IDC_NETWORKTEXT, "EDIT", "", ES_READONLY | WS_BORDER, 0, 8, 8, 236, 12},
@@ -83,6 +90,11 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {279, "Error updating ZRA."},
         {280, "Return code is"},
         {281, "No authorization to change control functions."},
+        {257, "Updating ZRA"},
+        {258, "Starting control functions"},
+        {259, "Stopping control functions"},
+        {263, "Deleting control functions. Left:"},
+        {282, "This is not a valid filename."},
         {290, "ZRM Net config. not up to date"},
         {300, "Type"},
         {301, "Name"},

@@ -443,3 +443,142 @@ TEST_F(PlantfuncGateway, AFixedNetworkConnectsAtOnceAndAnotherNetworkReconnects)
 }
 
 }  // namespace
+
+namespace {
+
+// A yearly schedule 2 used by the day/night functions 3 and 4, and an
+// on/off function 5.
+void SeedScheduleAndUsers() {
+    Header(2, 0, "Holidays");
+    Header(3, 3, "Lights");
+    Header(4, 3, "Fans");
+    Header(5, 1, "Cabinets on");
+    for (uint8_t n : {3, 4}) {
+        McfRow r = RefRow(n, kSlotSchedules, 1, 2);
+        ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0);
+    }
+    McfRow s = RefRow(5, kSlotSettings, 1, 0);
+    ASSERT_EQ(DbInsertC("MCDEF", 0, &s, sizeof s), 0);
+}
+
+}  // namespace
+
+// The overview's Delete: a yearly schedule still in use is offered for Skip
+// or Stop, the other functions go on; the gateway sees one delete per function.
+TEST_F(PlantfuncGateway, DeletesAFunctionOnlyAfterTheReferenceCheck) {
+    SeedScheduleAndUsers();
+    g_Dispatcher = dispatcher_;
+    User(true);
+    g_Memory.total = 1000;
+    g_Memory.free = 100;
+    // Lines sorted by type name: 3, 4 (Day/Night), 2 (Yearly), 5 (ZRC On).
+    std::vector<std::vector<int>> selections = {{2, 3}, {2}};
+    std::vector<int> answers = {kRefSkip, kRefStop};
+    std::vector<std::string> subjects;
+    std::vector<std::vector<std::string>> referrers;
+    zrm::driver::OnDialog question(IDD_REFERENCED, [&](const OpenedDialog& d) {
+        char text[80] = {};
+        GetDlgItemText(d.dialog, IDC_REFSUBJECT, text, sizeof text);
+        subjects.push_back(text);
+        referrers.push_back(Lines(GetDlgItem(d.dialog, IDC_REFLIST)));
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        zrm::driver::click(d.dialog, answer);
+    });
+    std::vector<std::vector<std::string>> shown;
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_FUNCTIONS);
+        for (const auto& sel : selections) {
+            for (size_t k = 0; k < sel.size(); ++k) zrm::driver::choose(list, sel[k], k ? MK_CONTROL : 0);
+            zrm::driver::click(d.dialog, IDC_DELETE);
+            shown.push_back(Lines(list));
+        }
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(RunOverview(nullptr, "012:125", "Gateway 12", true), IDCANCEL);
+
+    ASSERT_EQ(subjects, (std::vector<std::string>{"2   Holidays", "2   Holidays"}));
+    EXPECT_EQ(referrers[0], (std::vector<std::string>{"3\tLights", "4\tFans"}));
+    // Skip left the schedule and deleted 5; Stop ended the second run.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 5"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 2"), "1");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].size(), 3u);
+    EXPECT_EQ(g_Memory.free, 100 + GetMcfTypeSetupSize(1));
+    // One delete telegram: command 90, body: count 1 and the number 5.
+    EXPECT_EQ(Requests("a08000ffff0105"), 1);
+    EXPECT_EQ(Requests("a080"), 1);
+    const std::string log = One("SELECT szEventTxt FROM EVENTLOG");
+    EXPECT_NE(log.find("Cabinets on is/are deleted"), std::string::npos) << log;
+
+    // The users gone, the schedule itself is deleted without a question.
+    std::vector<McfListItem> items;
+    ASSERT_TRUE(LoadFunctionList(items));
+    EXPECT_EQ(RunDeleteFunctions(nullptr, "012:125", {3, 4, 2}, items), 0);
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF"), "0");
+    EXPECT_TRUE(answers.size() == 0u);
+    EXPECT_EQ(Requests("a080"), 4);
+}
+
+TEST_F(PlantfuncGateway, ARefusedDeleteKeepsTheRowsAndEndsTheOverview) {
+    SeedScheduleAndUsers();
+    g_Dispatcher = dispatcher_;
+    Control(std::to_string(kGatewayUnit) + " 4660 16");
+    std::vector<McfListItem> items;
+    ASSERT_TRUE(LoadFunctionList(items));
+    EXPECT_EQ(RunDeleteFunctions(nullptr, "012:125", {5}, items), 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 5"), "2");
+    EXPECT_EQ(items.size(), 4u);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_FUNCTIONS);
+        zrm::driver::choose(list, 3);
+        zrm::driver::click(d.dialog, IDC_DELETE);
+    });
+    EXPECT_EQ(RunOverview(nullptr, "012:125", "Gateway 12", true), 0);
+}
+
+// Start sends one telegram for all functions; stop clears the gateway marks
+// and, where no mark is left, the function's error marks.
+TEST_F(PlantfuncGateway, StartsAndStopsWithOneTelegram) {
+    g_Dispatcher = dispatcher_;
+    Header(3, 3, "Lights");
+    Header(4, 3, "Fans", kHeaderError);
+    Header(5, 1, "Cabinets on", kHeaderError | kHeaderConflict);
+    for (const auto& [n, flags] : std::vector<std::pair<uint8_t, uint16_t>>{{4, 0x101}, {5, 0x100}}) {
+        McfRow r = RefRow(n, kSlotOutputs, 1, 1, flags);
+        ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0);
+    }
+    std::vector<McfListItem> items;
+    ASSERT_TRUE(LoadFunctionList(items));
+    ASSERT_EQ(RunStartStopFunctions(nullptr, kCommandStart, "012:125", {3, 4, 5}, items), 0);
+    EXPECT_EQ(Requests("2080ffffff03030405"), 1);
+    for (uint8_t n : {3, 4, 5}) {
+        McfRow h{};
+        ASSERT_EQ(ReadMcfRow(n, 0, 0, 0, h, DbOpGetEqual), 0);
+        EXPECT_TRUE(HeaderStatus(h) & kHeaderStarted) << int(n);
+        EXPECT_GT(HeaderStamp(h), 1000) << int(n);
+    }
+    for (const McfListItem& it : items) EXPECT_TRUE(it.state & kListStarted) << int(it.number);
+
+    ASSERT_EQ(RunStartStopFunctions(nullptr, kCommandStop, "012:125", {4, 5}, items), 0);
+    EXPECT_EQ(One("SELECT wValue FROM MCDEF WHERE byMCFNo = 5 AND bySlotType = 2"), "0");
+    EXPECT_EQ(One("SELECT wValue FROM MCDEF WHERE byMCFNo = 4 AND bySlotType = 2"), "1");
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(5, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_EQ(HeaderStatus(h), 0);
+    ASSERT_EQ(ReadMcfRow(4, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_EQ(HeaderStatus(h), kHeaderError);
+    auto log = db().rows("SELECT szEventTxt FROM EVENTLOG ORDER BY dtTidStemp");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0][0].find("is/are started"), std::string::npos);
+    EXPECT_NE(log[1][0].find("Fans"), std::string::npos);
+    EXPECT_NE(log[1][0].find("is/are stopped"), std::string::npos);
+
+    // A refusal changes nothing locally.
+    Control(std::to_string(kGatewayUnit) + " 4660 5");
+    EXPECT_EQ(RunStartStopFunctions(nullptr, kCommandStop, "012:125", {3}, items), 2);
+    ASSERT_EQ(ReadMcfRow(3, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_TRUE(HeaderStatus(h) & kHeaderStarted);
+}

@@ -6,6 +6,10 @@
 
 #include "FieldbusRequest.h"
 #include "Plantfunc.h"
+#include "zrplatform/msgbox.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -189,3 +193,26 @@ TEST(Overview, MemoryAndOfferedTypes) {
 }
 
 }  // namespace
+
+TEST(FileDialog, RefusesInvalidNamesIgnoringBlanksAndFolders) {
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler handler([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    LinkPlantfuncResources();
+    const std::pair<const char*, bool> cases[] = {
+        {"/home/zrm/GATE 01.MC", true},  // blanks do not count
+        {"C:\\ZRA\\GATE01.MC", true},
+        {"C:\\ZRA\\GA*E01.MC", false},
+        {"D:GATE=01.MC", false},
+        {"/home/zrm/TOOLONGNAME.MC", false},
+    };
+    for (const auto& [name, ok] : cases) EXPECT_EQ(IsAcceptedFileName(name), ok) << name;
+    // (Without the text server its notice comes first.)
+    std::vector<std::string> refusals;
+    for (const std::string& b : boxes)
+        if (b.find("This is not a valid filename.") != std::string::npos) refusals.push_back(b);
+    ASSERT_EQ(refusals.size(), 3u);
+    EXPECT_EQ(refusals[0], "GA*E01.MC\nThis is not a valid filename.");
+}
