@@ -8,6 +8,7 @@
 
 #include "McfEditor.h"
 #include "Plantfunc.h"
+#include "YearlySchedule.h"
 #include "ZR32.h"
 #include "ZRTexts.h"
 
@@ -150,7 +151,8 @@ int OpenFunctionEditor(Overview& o, uint8_t type, uint8_t number) {
     c.number = number;
     c.viewOnly = EditorsViewOnly(o.inStep) ? 1 : 0;
     // A hook, when set, takes the editors' place.
-    return g_EditorHook ? g_EditorHook(o.dialog, c) : RunFunctionEditor(o.dialog, c);
+    if (g_EditorHook) return g_EditorHook(o.dialog, c);
+    return type == 0 ? RunYearlySchedule(o.dialog, c) : RunFunctionEditor(o.dialog, c);
 }
 
 // Reloads the function's line after its editor; false when the header cannot be read.

@@ -4,6 +4,7 @@
 
 #include "McfEditor.h"
 #include "Plantfunc.h"
+#include "YearlySchedule.h"
 #include "zrplatform/resource.h"
 
 namespace {
@@ -134,6 +135,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     r.file_name = "PLANTFUNC.EXE";
     // The function editors.
     AddEditorResources(r);
+    // The yearly schedule editor.
+    AddYearlyScheduleResources(r);
     return r;
 }());
 

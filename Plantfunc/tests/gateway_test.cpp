@@ -3,6 +3,7 @@
 // gateway 012:125 and its master control functions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "NETCNF.h"
 #include "Plantfunc.h"
 #include "PlantfuncTest.h"
+#include "YearlySchedule.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
@@ -581,4 +583,110 @@ TEST_F(PlantfuncGateway, StartsAndStopsWithOneTelegram) {
     EXPECT_EQ(RunStartStopFunctions(nullptr, kCommandStop, "012:125", {3}, items), 2);
     ASSERT_EQ(ReadMcfRow(3, 0, 0, 0, h, DbOpGetEqual), 0);
     EXPECT_TRUE(HeaderStatus(h) & kHeaderStarted);
+}
+
+namespace {
+
+// Types a forced period into the ten date fields ("" leaves a field empty).
+void TypePeriod(HWND dialog, const std::array<const char*, 10>& fields) {
+    for (int k = 0; k < 10; ++k) zrm::driver::set_field(dialog, IDC_YS_FROM + k, fields[static_cast<size_t>(k)]);
+}
+
+int ListCount(HWND dialog) { return static_cast<int>(SendDlgItemMessage(dialog, IDC_YS_LIST, LB_GETCOUNT, 0, 0)); }
+
+}  // namespace
+
+// A new yearly schedule with 30 forced periods across the leap day: an
+// overlapping period and a 29th of February in 2023 are refused, the full
+// list stops Add, and the function is saved, sent and logged.
+TEST_F(PlantfuncGateway, YearlyScheduleWithThirtyForcedPeriodsIsSavedSentAndLogged) {
+    g_Dispatcher = dispatcher_;
+    User(true);
+    auto passwords = TypePasswords("GATE01");
+    bool addOffAtThirty = false;
+    int countAfterRefusals = -1;
+    zrm::driver::OnDialog editor(IDD_YEARLY, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, IDC_YS_NAME, "Holidays 2024");
+        // Monday, first period 06:00-22:00.
+        for (int f = 0; f < 4; ++f) zrm::driver::set_field(d.dialog, IDC_YS_GRID + f, f == 0 ? "06" : f == 2 ? "22" : "00");
+        char day[4];
+        for (int n = 1; n <= 29; ++n) {
+            std::snprintf(day, sizeof day, "%02d", n);
+            TypePeriod(d.dialog, {"2024", "02", day, "08", "00", "2024", "02", day, "18", "00"});
+            zrm::driver::click(d.dialog, IDC_YS_ADD);
+        }
+        TypePeriod(d.dialog, {"2024", "02", "28", "12", "00", "2024", "03", "01", "10", "00"});  // overlaps the 28th
+        zrm::driver::click(d.dialog, IDC_YS_ADD);
+        TypePeriod(d.dialog, {"2023", "02", "29", "08", "00", "2023", "02", "29", "18", "00"});  // no leap year
+        zrm::driver::click(d.dialog, IDC_YS_ADD);
+        countAfterRefusals = ListCount(d.dialog);
+        TypePeriod(d.dialog, {"", "12", "24", "00", "00", "", "12", "26", "23", "59"});  // yearly event
+        zrm::driver::click(d.dialog, IDC_YS_ADD);
+        addOffAtThirty = !IsWindowEnabled(GetDlgItem(d.dialog, IDC_YS_ADD));
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    McfEditContext c{};
+    std::strcpy(c.gateway, "012:125");
+    c.type = 0;
+    c.number = 7;
+    EXPECT_EQ(RunYearlySchedule(nullptr, c), IDOK);
+    EXPECT_EQ(countAfterRefusals, 29);
+    EXPECT_TRUE(addOffAtThirty);
+    ASSERT_GE(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0], "Time period overlaps with the exsiting period: '2024.02.28 08:00 -> 2024.02.28 18:00 - On'.");
+    EXPECT_EQ(boxes_[1], "Day number for this month has been exeeded.");
+    EXPECT_EQ(prompts_, 1);
+
+    // Three rows of ten entries; the 29th of February is entry 28, the
+    // yearly event (shown with the year 0000) sorts first.
+    int entries = 0;
+    for (uint8_t k = 0; k < 3; ++k) {
+        McfRow r{};
+        ASSERT_EQ(ReadMcfRow(7, 4, 4, k, r, DbOpGetEqual), 0) << int(k);
+        entries += r.byContent[0];
+    }
+    EXPECT_EQ(entries, 30);
+    McfRow r{};
+    ASSERT_EQ(ReadMcfRow(7, 4, 4, 0, r, DbOpGetEqual), 0);
+    int32_t start = 0, end = 0;
+    std::memcpy(&start, r.byContent + 1 + 2, 4);
+    EXPECT_EQ(start, 357 * 86400);  // 1970-12-24 00:00
+    ASSERT_EQ(ReadMcfRow(7, 4, 4, 2, r, DbOpGetEqual), 0);
+    const uint8_t* leap = r.byContent + 1 + 10 * 9;
+    std::memcpy(&start, leap + 2, 4);
+    std::memcpy(&end, leap + 6, 4);
+    EXPECT_EQ(leap[0], 29);
+    EXPECT_EQ(leap[1], 1);
+    EXPECT_EQ(start, 1709164800 + 8 * 3600);  // 2024-02-29 08:00
+    EXPECT_EQ(end, 1709164800 + 18 * 3600);
+    ASSERT_EQ(ReadMcfRow(7, 4, 2, 0, r, DbOpGetEqual), 0);
+    int16_t monday[2];
+    std::memcpy(monday, r.byContent, 4);
+    EXPECT_EQ(monday[0], 6 * 60);
+    EXPECT_EQ(monday[1], 22 * 60);
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(7, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_EQ(HeaderName(h), "Holidays 2024");
+    EXPECT_GT(HeaderStamp(h), 1000);  // the gateway took the function
+    EXPECT_GE(Writes(), 6);           // configuration, two week rows, three forced rows
+    EXPECT_NE(One("SELECT szEventTxt FROM EVENTLOG").find("Holidays 2024 is created"), std::string::npos);
+
+    // Opened again: the 30 periods come back; one deleted is a list change
+    // sent without the configuration and logged as such.
+    std::vector<std::string> shown;
+    zrm::driver::OnDialog again(IDD_YEARLY, [&](const OpenedDialog& d) {
+        shown = Lines(GetDlgItem(d.dialog, IDC_YS_LIST));
+        zrm::driver::choose(GetDlgItem(d.dialog, IDC_YS_LIST), 1);
+        zrm::driver::click(d.dialog, IDC_YS_DELETE);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunYearlySchedule(nullptr, c), IDOK);
+    ASSERT_EQ(shown.size(), 30u);
+    EXPECT_EQ(shown[0], "0000.12.24\t00:00\t->\t0000.12.26\t23:59\t-\tOn");
+    EXPECT_EQ(shown[29], "2024.02.29\t08:00\t->\t2024.02.29\t18:00\t-\tOn");
+    ASSERT_EQ(ReadMcfRow(7, 4, 4, 2, r, DbOpGetEqual), 0);
+    EXPECT_EQ(r.byContent[1 + 10 * 9 + 1], 255);  // 29 in use, one free entry
+    auto log = db().rows("SELECT szEventTxt FROM EVENTLOG ORDER BY dtTidStemp");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[1][0].find("'Force schedule to' is changed"), std::string::npos) << log[1][0];
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
+#include <tuple>
 
 #include "FieldbusRequest.h"
 #include "Plantfunc.h"
+#include "YearlySchedule.h"
 #include "zrplatform/msgbox.h"
 
 #include <string>
@@ -215,4 +218,41 @@ TEST(FileDialog, RefusesInvalidNamesIgnoringBlanksAndFolders) {
         if (b.find("This is not a valid filename.") != std::string::npos) refusals.push_back(b);
     ASSERT_EQ(refusals.size(), 3u);
     EXPECT_EQ(refusals[0], "GA*E01.MC\nThis is not a valid filename.");
+}
+
+TEST(YearlySchedule, DatesWithoutZoneAndOverlaps) {
+    // Wall-clock seconds whatever the process zone says.
+    setenv("TZ", "EST5EDT", 1);
+    tzset();
+    const CivilTime t{2024, 12, 20, 8, 0};
+    const int32_t s = SecondsFromCivil(t);
+    EXPECT_EQ(s, 1734681600);
+    const CivilTime back = CivilFromSeconds(s);
+    EXPECT_EQ(std::make_tuple(back.year, back.month, back.day, back.hour, back.minute), std::make_tuple(2024, 12, 20, 8, 0));
+    EXPECT_EQ(DaysInMonth(2024, 2), 29);
+    EXPECT_EQ(DaysInMonth(2023, 2), 28);
+    EXPECT_EQ(DaysInMonth(1900, 2), 28);
+    EXPECT_EQ(DaysInMonth(2000, 2), 29);
+    EXPECT_EQ(DaysInMonth(kYearlyEventYear, 2), 28);
+
+    auto p = [](CivilTime a, CivilTime b) { return ForcedPeriod{SecondsFromCivil(a), SecondsFromCivil(b), 1}; };
+    const ForcedPeriod christmas = p({1970, 12, 24, 0, 0}, {1970, 12, 26, 23, 59});
+    struct Case {
+        ForcedPeriod other;
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {p({2025, 12, 25, 10, 0}, {2025, 12, 25, 12, 0}), true},    // yearly event against a dated period
+        {p({2024, 11, 1, 0, 0}, {2026, 1, 5, 0, 0}), true},         // across years
+        {p({2025, 12, 27, 0, 0}, {2025, 12, 31, 0, 0}), false},
+        {p({1970, 12, 26, 23, 59}, {1970, 12, 31, 0, 0}), true},    // ends included
+        {p({1970, 12, 1, 0, 0}, {1970, 12, 31, 0, 0}), true},       // encloses it
+        {p({1970, 12, 27, 0, 0}, {1970, 12, 28, 0, 0}), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ForcedPeriodsOverlap(christmas, c.other), c.overlaps) << ForcedPeriodLine(c.other, ' ');
+        EXPECT_EQ(ForcedPeriodsOverlap(c.other, christmas), c.overlaps);
+    }
+    unsetenv("TZ");
+    tzset();
 }
