@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "McfEditor.h"
 #include "Plantfunc.h"
 #include "zrplatform/resource.h"
 
@@ -47,3 +48,14 @@ std::string ForcedPeriodLine(const ForcedPeriod& p, char separator);
 // 2 cancelled, -1 a send that did not reach the gateway, -2 a database failure.
 int RunYearlySchedule(HWND owner, const McfEditContext& context);
 void AddYearlyScheduleResources(zrm::Resources& r);
+
+// ---- the schedule picker ----
+enum : int { IDD_SELECTSCHEDULE = 16, IDC_SS_NEW = 8, IDC_SS_EDIT = 60, IDC_SS_LIST = 61 };
+// Copies the chosen yearly schedules into the editor's list: IDOK, IDCANCEL,
+// 0 when the list cannot be filled, -1 when a schedule editor failed.
+int RunSelectSchedule(HWND owner, const std::string& title, int type, const char* gateway, McfRefList& list,
+                      uint8_t number, int maxRefs);
+// The editors' schedule picker (installed at start-up).
+void SelectScheduleHook(HWND owner, const std::string& title, int type, const char* gateway, McfRefList& list,
+                        uint8_t number, int maxRefs);
+void AddSelectScheduleResources(zrm::Resources& r);

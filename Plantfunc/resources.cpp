@@ -137,6 +137,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     AddEditorResources(r);
     // The yearly schedule editor.
     AddYearlyScheduleResources(r);
+    AddSelectScheduleResources(r);
     return r;
 }());
 

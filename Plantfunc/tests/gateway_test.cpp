@@ -690,3 +690,55 @@ TEST_F(PlantfuncGateway, YearlyScheduleWithThirtyForcedPeriodsIsSavedSentAndLogg
     ASSERT_EQ(log.size(), 2u);
     EXPECT_NE(log[1][0].find("'Force schedule to' is changed"), std::string::npos) << log[1][0];
 }
+
+// The schedule picker: the referenced schedule comes selected, too many
+// chosen are refused, and a schedule created on the way can be chosen.
+TEST_F(PlantfuncGateway, SchedulePickerRefusesTooManyAndCreatesAYearlySchedule) {
+    g_Dispatcher = dispatcher_;
+    User(true);
+    g_Memory.total = 4000;
+    g_Memory.free = 4000;
+    g_Memory.limits[0] = 5;
+    Header(2, 0, "Holidays");
+    Header(3, 3, "Lights");
+    Header(5, 0, "Summer");
+    Header(6, 1, "Cabinets on");
+    McfRefList list;
+    list.rows.push_back(RefRow(3, kSlotSchedules, 1, 2));
+    auto passwords = TypePasswords("GATE01");
+    zrm::driver::OnDialog editor(IDD_YEARLY, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, IDC_YS_NAME, "Winter");
+        TypePeriod(d.dialog, {"2024", "01", "01", "00", "00", "2024", "01", "07", "23", "59"});
+        zrm::driver::click(d.dialog, IDC_YS_ADD);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    std::vector<std::string> before, after;
+    bool newEnabled = false;
+    zrm::driver::OnDialog picker(IDD_SELECTSCHEDULE, [&](const OpenedDialog& d) {
+        HWND box = GetDlgItem(d.dialog, IDC_SS_LIST);
+        before = Lines(box);
+        EXPECT_GT(SendMessage(box, LB_GETSEL, 0, 0), 0);  // the referenced schedule
+        SendMessage(box, LB_SETSEL, TRUE, 1);
+        zrm::driver::click(d.dialog, IDOK);  // two where one is allowed
+        newEnabled = IsWindowEnabled(GetDlgItem(d.dialog, IDC_SS_NEW));
+        zrm::driver::click(d.dialog, IDC_SS_NEW);
+        after = Lines(box);
+        SendMessage(box, LB_SETSEL, FALSE, -1);
+        SendMessage(box, LB_SETSEL, TRUE, 2);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunSelectSchedule(nullptr, "Schedules", 3, "012:125", list, 3, 1), IDOK);
+    EXPECT_EQ(before, (std::vector<std::string>{" \t002\tHolidays", " \t005\tSummer"}));
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_[0], "Number of selected schedules are 2.Max allowed number  are 1");
+    EXPECT_TRUE(newEnabled);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[2], " \t001\tWinter");  // the first free number
+    ASSERT_EQ(list.rows.size(), 1u);
+    EXPECT_EQ(list.rows[0].byIORef, 1);
+    EXPECT_TRUE(list.modified);
+    EXPECT_EQ(g_Memory.free, 4000 - GetMcfTypeSetupSize(0));
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_GT(HeaderStamp(h), 1000);
+}
