@@ -39,6 +39,8 @@ int DaysInMonth(int year, int month);
 int32_t SecondsFromCivil(const CivilTime& t);
 CivilTime CivilFromSeconds(int32_t seconds);
 bool IsYearlyEvent(const ForcedPeriod& p);
+// The entries in use of a forced-period row (slot 4 of the data rows).
+std::vector<ForcedPeriod> ForcedPeriodsOfRow(const McfRow& row);
 // Ends included; a yearly event is placed in every year of a dated period.
 bool ForcedPeriodsOverlap(const ForcedPeriod& a, const ForcedPeriod& b);
 // The list line (separator tab) or the message form (separator blank).

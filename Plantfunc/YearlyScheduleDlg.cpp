@@ -36,6 +36,20 @@ CivilTime CivilFromSeconds(int32_t seconds) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min};
 }
 
+std::vector<ForcedPeriod> ForcedPeriodsOfRow(const McfRow& r) {
+    std::vector<ForcedPeriod> out;
+    for (int i = 0; i < std::min<int>(r.byContent[0], 10); ++i) {
+        const uint8_t* e = r.byContent + 1 + 10 * i;
+        if (e[1] == 255) continue;
+        ForcedPeriod p;
+        p.value = e[1];
+        std::memcpy(&p.start, e + 2, 4);
+        std::memcpy(&p.end, e + 6, 4);
+        out.push_back(p);
+    }
+    return out;
+}
+
 bool IsYearlyEvent(const ForcedPeriod& p) { return CivilFromSeconds(p.start).year == kYearlyEventYear; }
 
 static ForcedPeriod PlacedIn(const ForcedPeriod& yearly, int year) {
@@ -184,13 +198,7 @@ bool Load(Yearly& y) {
         McfRow r{};
         st = ReadMcfRow(y.c.number, kSlotData, 4, k, r, DbOpGetEqual);
         if (st != 0) break;
-        for (int i = 0; i < std::min<int>(r.byContent[0], 10); ++i) {
-            const uint8_t* e = r.byContent + 1 + 10 * i;
-            if (e[1] == 255) continue;
-            ForcedPeriod p;
-            p.value = e[1];
-            std::memcpy(&p.start, e + 2, 4);
-            std::memcpy(&p.end, e + 6, 4);
+        for (const ForcedPeriod& p : ForcedPeriodsOfRow(r)) {
             if (!AddLine(y, p)) return false;
             ++y.loadedCount;
         }

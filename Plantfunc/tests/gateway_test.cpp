@@ -15,7 +15,10 @@
 #include "NETCNF.h"
 #include "Plantfunc.h"
 #include "PlantfuncTest.h"
+#include "FunctionReport.h"
 #include "YearlySchedule.h"
+#include "zrplatform/print.h"
+#include "zrplatform/profile.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
@@ -79,8 +82,8 @@ protected:
         if (right) u.iFktAutTb[kRightMasterControl] = 1;
         ASSERT_EQ(DbInsertC("ZRTBRUG", 0, &u, sizeof u), 0);
     }
-    static McfRow Row(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) {
-        return RefRow(number, slotType, slot, ref);
+    static McfRow Row(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref, uint16_t flags = 0) {
+        return RefRow(number, slotType, slot, ref, flags);
     }
     static void Insert(McfRow r) { ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0); }
 
@@ -741,4 +744,59 @@ TEST_F(PlantfuncGateway, SchedulePickerRefusesTooManyAndCreatesAYearlySchedule) 
     McfRow h{};
     ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, h, DbOpGetEqual), 0);
     EXPECT_GT(HeaderStamp(h), 1000);
+}
+
+// The function report as a PDF: the overview of all functions, the yearly
+// schedule's week and forced periods, and the references with their
+// messages; a peak-shaving function adds no section.
+TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
+    setenv("ZRM_SPOOL_DIR", (session().program_dir() + "/spool").c_str(), 1);
+    WriteProfileString("Devices", "Report printer", "winspool,LPT1:");
+    WriteProfileString("windows", "device", "Report printer,winspool,LPT1:");
+    g_Memory.total = 64000;
+    g_Memory.free = 32000;
+    Header(2, 0, "Holidays", kHeaderStarted);
+    McfRow week = RefRow(2, 4, 2, 0);
+    const int16_t monday[2] = {6 * 60, 22 * 60};
+    std::memcpy(week.byContent, monday, 4);
+    Insert(week);
+    McfRow forced = RefRow(2, 4, 4, 0);
+    forced.byContent[0] = 2;
+    const ForcedPeriod periods[2] = {{357 * 86400, 359 * 86400 + 23 * 3600 + 59 * 60, 0},
+                                     {1709164800 + 8 * 3600, 1709164800 + 18 * 3600, 1}};
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* e = forced.byContent + 1 + 10 * i;
+        e[0] = static_cast<uint8_t>(i);
+        e[1] = periods[i].value;
+        std::memcpy(e + 2, &periods[i].start, 4);
+        std::memcpy(e + 6, &periods[i].end, 4);
+    }
+    Insert(forced);
+    Header(4, 4, "Peak");
+    Header(5, 1, "Cabinets on", kHeaderError);
+    McfRow in = Row(5, kSlotInputs, 1, 1);
+    Insert(in);
+    Insert(Row(5, kSlotOutputs, 1, 3, kRefUnitMissing));
+
+    const size_t before = zrm::print::jobs().size();
+    ASSERT_TRUE(PrintFunctionReport("012:125", "Gateway 12", {2, 5, 4}));
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    EXPECT_EQ(jobs.back().document, "MCF Print Report");
+    const std::string text = session().program_dir() + "/report.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout '" + jobs.back().pdf + "' '" + text + "'").c_str()), 0);
+    std::ifstream file(text);
+    std::string all;
+    for (char ch; file.get(ch);)
+        if (ch != ' ' || all.empty() || all.back() != ' ') all += ch;
+    for (const char* want : {"MCF Report printed by", "Page 1", "Network: 012:125, Gateway 12, Used memory 32K [64K]",
+                             "Type Name No. Status", "Yearly Schedule Holidays 2 On", "Peak Shaving Peak 4 Off",
+                             "ZRC On Cabinets on 5 Off Error", "No.: 2 Name: Holidays Type: Yearly Schedule",
+                             "Mon 06:00 - 22:00", "0000.12.24 00:00 -> 0000.12.26 23:59 - Off",
+                             "2024.02.29 08:00 -> 2024.02.29 18:00 - On", "Compressor Controller",
+                             "1 Cabinet 1 --Automatic-- 08412345V1.02", "! 3 ZRC not found or unknown type.",
+                             "No.: 4 Name: Peak Type: Peak Shaving"})
+        EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
+    // The peak-shaving function ends the report with its header alone.
+    EXPECT_EQ(all.find("Manual mode", all.find("No.: 4")), std::string::npos);
 }
