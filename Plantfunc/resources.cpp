@@ -96,6 +96,15 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {259, "Stopping control functions"},
         {263, "Deleting control functions. Left:"},
         {282, "This is not a valid filename."},
+        // the parameter picker
+        {225, "Parameter definition setup for one or more ZRC's has been changed ."},
+        {226, "Do you want to keep the changes ?"},
+        {228, "Parameter references with errors are selected."},
+        {231, "Number of selected ZRC's with automatic parameter selection support are"},
+        {232, "Number of selected ZRC parameters are"},
+        {233, "Some of the selected ZRC  references are automatically inserted."},
+        {234, "Would you like to check these parameters again ?"},
+        {238, "Automatic and ZRC parameter based references must not be mixed."},
         // the function report
         {213, "ZRC not found or unknown type."},
         {214, "No ZRC description:"},

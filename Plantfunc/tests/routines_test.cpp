@@ -8,6 +8,7 @@
 
 #include "FieldbusRequest.h"
 #include "Plantfunc.h"
+#include "ParamPicker.h"
 #include "YearlySchedule.h"
 #include "zrplatform/msgbox.h"
 
@@ -255,4 +256,41 @@ TEST(YearlySchedule, DatesWithoutZoneAndOverlaps) {
     }
     unsetenv("TZ");
     tzset();
+}
+
+TEST(ParameterPicker, SelectionAgainstTheSlotLimits) {
+    LinkPlantfuncResources();
+    McfIoRequirements req;
+    req.maxAutoRefs = 2;
+    req.maxParamRefs = 2;
+    struct Case {
+        IoSelection s;
+        bool exclusive;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{3, 0}, false, kSelectionTooMany,
+         "Number of selected ZRC's with automatic parameter selection support are 3.Max allowed number  are 2"},
+        {{0, 3}, false, kSelectionTooMany, "Number of selected ZRC parameters are 3. Max allowed number  are 2"},
+        {{1, 1}, true, kSelectionMixed, "Automatic and ZRC parameter based references must not be mixed."},
+        {{1, 1}, false, kSelectionOk, ""},
+        {{1, 0, true}, false, kSelectionAskAgain,
+         "Some of the selected ZRC  references are automatically inserted.\nWould you like to check these parameters again ?"},
+        {{1, 0, false, true}, false, kSelectionUndefined, ""},
+        {{1, 0, false, false, true}, false, kSelectionErrors, "Parameter references with errors are selected."},
+    };
+    for (const Case& c : cases) {
+        req.exclusive = c.exclusive;
+        std::string message;
+        EXPECT_EQ(CheckIoSelection(c.s, req, message), c.result) << c.message;
+        EXPECT_EQ(message, c.message);
+    }
+    McfIoRequirements one;
+    one.maxAutoRefs = 1;
+    EXPECT_TRUE(SingleSelectionList(one));  // one automatic reference, no parameter
+    one.maxParamRefs = 3;
+    EXPECT_FALSE(SingleSelectionList(one));
+    one.exclusive = 1;
+    EXPECT_TRUE(SingleSelectionList(one));
 }
