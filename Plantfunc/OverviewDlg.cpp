@@ -8,6 +8,8 @@
 
 #include "McfEditor.h"
 #include "Plantfunc.h"
+#include "FunctionReport.h"
+#include "YearlySchedule.h"
 #include "ZR32.h"
 #include "ZRTexts.h"
 
@@ -150,7 +152,8 @@ int OpenFunctionEditor(Overview& o, uint8_t type, uint8_t number) {
     c.number = number;
     c.viewOnly = EditorsViewOnly(o.inStep) ? 1 : 0;
     // A hook, when set, takes the editors' place.
-    return g_EditorHook ? g_EditorHook(o.dialog, c) : RunFunctionEditor(o.dialog, c);
+    if (g_EditorHook) return g_EditorHook(o.dialog, c);
+    return type == 0 ? RunYearlySchedule(o.dialog, c) : RunFunctionEditor(o.dialog, c);
 }
 
 // Reloads the function's line after its editor; false when the header cannot be read.
@@ -259,6 +262,32 @@ void OnEdit(Overview& o) {
     if (!ok) EndDialog(o.dialog, 0);
 }
 
+std::vector<uint8_t> SelectedNumbers(const Overview& o) {
+    std::vector<uint8_t> numbers;
+    for (int i : Selected(o)) numbers.push_back(o.items[static_cast<size_t>(i)].number);
+    return numbers;
+}
+
+void OnDelete(Overview& o) {
+    const std::vector<uint8_t> numbers = SelectedNumbers(o);
+    if (numbers.empty()) return;
+    const int result = RunDeleteFunctions(o.dialog, o.gateway, numbers, o.items);
+    FillList(o);
+    UpdateButtons(o);
+    ShowUsedSpace(o);
+    if (result != 0) EndDialog(o.dialog, 0);
+}
+
+void OnStartStop(Overview& o, int mode) {
+    const std::vector<uint8_t> numbers = SelectedNumbers(o);
+    if (numbers.empty()) return;
+    const int result = RunStartStopFunctions(o.dialog, mode, o.gateway, numbers, o.items);
+    FillList(o);
+    UpdateButtons(o);
+    SetFocus(GetDlgItem(o.dialog, IDC_FUNCTIONS));
+    if (result == 2 || result == 3) EndDialog(o.dialog, 0);
+}
+
 void OnClose(Overview& o) {
     if (o.inStep) {
         std::vector<BackupFunction> fs;
@@ -305,6 +334,10 @@ INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
             else UpdateButtons(*o);
             return TRUE;
         case IDC_NEW: OnNew(*o); return TRUE;
+        case IDC_DELETE: OnDelete(*o); return TRUE;
+        case IDC_PRINT: PrintFunctionReport(o->gateway, o->idCode, SelectedNumbers(*o)); return TRUE;
+        case IDC_START: OnStartStop(*o, kCommandStart); return TRUE;
+        case IDC_STOP: OnStartStop(*o, kCommandStop); return TRUE;
         case IDOK: OnEdit(*o); return TRUE;
         case IDCANCEL: OnClose(*o); return TRUE;
         }

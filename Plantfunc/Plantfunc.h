@@ -204,3 +204,31 @@ extern McfEditorHook g_EditorHook;
 int RunSelectNetwork(HWND owner);
 int PlantfuncMain(HINSTANCE instance, const char* commandLine);
 void LinkPlantfuncResources();
+
+// ---- deleting, starting and stopping functions; the file dialog ----
+enum : int {
+    IDD_REFERENCED = 18,
+    IDC_REFSUBJECT = 1001,
+    IDC_REFLIST = 1002,
+};
+// Answers of the reference check and of the question about a referenced schedule.
+enum : int { kRefPass = 0, kRefStop = 13, kRefSkip = 63 };
+enum : int { kCommandStart = 12, kCommandStop = 13 };
+// The functions whose schedule rows name the yearly schedule; 0 or the read error.
+short FunctionsUsingSchedule(uint8_t schedule, std::vector<uint8_t>& users);
+// A yearly schedule still in use is offered for Skip or Stop; other functions pass.
+int CheckScheduleReferences(HWND owner, const McfListItem& item);
+// Deletes every MCDEF row of the function; its name comes from the header row.
+bool DeleteFunctionRows(uint8_t number, std::string& name);
+// 0 done or stopped, 1 gateway refusal, 2 a request not sent or a local step failed.
+// The deleted functions leave `items`; free memory grows by their set-up sizes.
+int RunDeleteFunctions(HWND owner, const char* gateway, const std::vector<uint8_t>& numbers,
+                       std::vector<McfListItem>& items);
+// mode kCommandStart or kCommandStop: 0 done, 2 refused or line failure, 3 local failure.
+int RunStartStopFunctions(HWND owner, int mode, const char* gateway, const std::vector<uint8_t>& numbers,
+                          std::vector<McfListItem>& items);
+// The file dialog's check of a confirmed name (blanks ignored, only the last
+// path part); a refused name is shown with text 282.
+bool IsAcceptedFileName(const char* path);
+bool RunFileDialog(HWND owner, bool open, const char* defaultExt, std::string& fileName, DWORD flags,
+                   const char* filter);

@@ -6,6 +6,7 @@
 #include "IoList.h"
 #include "PeakShaving.h"
 #include "Plantfunc.h"
+#include "YearlySchedule.h"
 #include "zrplatform/resource.h"
 
 namespace {
@@ -27,6 +28,13 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDC_LABEL, "STATIC", "", SS_LEFT, 0, 8, 8, 204, 10},
         {IDC_PROGRESS, PROGRESS_CLASS, "", 0, 0, 8, 24, 204, 10},
         {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 82, 46, 55, 14},
+    }});
+    r.dialogs.push_back({IDD_REFERENCED, "Delete ZRA control functions", kDialog, 0, 0, 0, 220, 150, {
+        {100, "STATIC", "The yearly schedule is used by these functions:", SS_LEFT, 0, 8, 6, 204, 10},
+        {IDC_REFSUBJECT, "STATIC", "", SS_LEFT, 0, 8, 18, 204, 10},
+        {IDC_REFLIST, "LISTBOX", "", kList | LBS_USETABSTOPS, 0, 8, 32, 204, 90},
+        {kRefSkip, "BUTTON", "&Skip", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 40, 128, 55, 14},
+        {kRefStop, "BUTTON", "S&top", kButton, 0, 125, 128, 55, 14},
     }});
     r.dialogs.push_back({IDD_OVERVIEW, "ZRA control functions", kDialog, 0, 0, 0, 330, 230, {
         {IDC_BLOCKS, "BUTTON", "Blocks", BS_GROUPBOX, 0, 250, 4, 74, 150},
@@ -85,6 +93,35 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {279, "Error updating ZRA."},
         {280, "Return code is"},
         {281, "No authorization to change control functions."},
+        {257, "Updating ZRA"},
+        {258, "Starting control functions"},
+        {259, "Stopping control functions"},
+        {263, "Deleting control functions. Left:"},
+        {282, "This is not a valid filename."},
+        // the parameter picker
+        {225, "Parameter definition setup for one or more ZRC's has been changed ."},
+        {226, "Do you want to keep the changes ?"},
+        {228, "Parameter references with errors are selected."},
+        {231, "Number of selected ZRC's with automatic parameter selection support are"},
+        {232, "Number of selected ZRC parameters are"},
+        {233, "Some of the selected ZRC  references are automatically inserted."},
+        {234, "Would you like to check these parameters again ?"},
+        {238, "Automatic and ZRC parameter based references must not be mixed."},
+        // the function report
+        {213, "ZRC not found or unknown type."},
+        {214, "No ZRC description:"},
+        {215, "Parameter does not exist (MCB)."},
+        {216, "Parameter does not exist."},
+        {217, "Parameter needs approval."},
+        {218, "--Automatic--"},
+        {291, "Communication error"},
+        {292, "ZRC type conflict"},
+        {312, "Parameter"},
+        {313, "Message"},
+        {2000, "MCF Report printed by"},
+        {2001, "Page"},
+        {2002, "Status"},
+        {57365, "MCF Print Report"},
         {290, "ZRM Net config. not up to date"},
         {300, "Type"},
         {301, "Name"},
@@ -127,6 +164,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     // The input/output list.
     AddIoListResources(r);
     AddPeakShavingResources(r);
+    // The yearly schedule editor.
+    AddYearlyScheduleResources(r);
+    AddSelectScheduleResources(r);
     return r;
 }());
 

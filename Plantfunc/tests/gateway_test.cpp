@@ -3,6 +3,7 @@
 // gateway 012:125 and its master control functions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,10 @@
 #include "NETCNF.h"
 #include "Plantfunc.h"
 #include "PlantfuncTest.h"
+#include "FunctionReport.h"
+#include "YearlySchedule.h"
+#include "zrplatform/print.h"
+#include "zrplatform/profile.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
@@ -77,8 +82,8 @@ protected:
         if (right) u.iFktAutTb[kRightMasterControl] = 1;
         ASSERT_EQ(DbInsertC("ZRTBRUG", 0, &u, sizeof u), 0);
     }
-    static McfRow Row(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) {
-        return RefRow(number, slotType, slot, ref);
+    static McfRow Row(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref, uint16_t flags = 0) {
+        return RefRow(number, slotType, slot, ref, flags);
     }
     static void Insert(McfRow r) { ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0); }
 
@@ -443,3 +448,355 @@ TEST_F(PlantfuncGateway, AFixedNetworkConnectsAtOnceAndAnotherNetworkReconnects)
 }
 
 }  // namespace
+
+namespace {
+
+// A yearly schedule 2 used by the day/night functions 3 and 4, and an
+// on/off function 5.
+void SeedScheduleAndUsers() {
+    Header(2, 0, "Holidays");
+    Header(3, 3, "Lights");
+    Header(4, 3, "Fans");
+    Header(5, 1, "Cabinets on");
+    for (uint8_t n : {3, 4}) {
+        McfRow r = RefRow(n, kSlotSchedules, 1, 2);
+        ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0);
+    }
+    McfRow s = RefRow(5, kSlotSettings, 1, 0);
+    ASSERT_EQ(DbInsertC("MCDEF", 0, &s, sizeof s), 0);
+}
+
+}  // namespace
+
+// The overview's Delete: a yearly schedule still in use is offered for Skip
+// or Stop, the other functions go on; the gateway sees one delete per function.
+TEST_F(PlantfuncGateway, DeletesAFunctionOnlyAfterTheReferenceCheck) {
+    SeedScheduleAndUsers();
+    g_Dispatcher = dispatcher_;
+    User(true);
+    g_Memory.total = 1000;
+    g_Memory.free = 100;
+    // Lines sorted by type name: 3, 4 (Day/Night), 2 (Yearly), 5 (ZRC On).
+    std::vector<std::vector<int>> selections = {{2, 3}, {2}};
+    std::vector<int> answers = {kRefSkip, kRefStop};
+    std::vector<std::string> subjects;
+    std::vector<std::vector<std::string>> referrers;
+    zrm::driver::OnDialog question(IDD_REFERENCED, [&](const OpenedDialog& d) {
+        char text[80] = {};
+        GetDlgItemText(d.dialog, IDC_REFSUBJECT, text, sizeof text);
+        subjects.push_back(text);
+        referrers.push_back(Lines(GetDlgItem(d.dialog, IDC_REFLIST)));
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        zrm::driver::click(d.dialog, answer);
+    });
+    std::vector<std::vector<std::string>> shown;
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_FUNCTIONS);
+        for (const auto& sel : selections) {
+            for (size_t k = 0; k < sel.size(); ++k) zrm::driver::choose(list, sel[k], k ? MK_CONTROL : 0);
+            zrm::driver::click(d.dialog, IDC_DELETE);
+            shown.push_back(Lines(list));
+        }
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(RunOverview(nullptr, "012:125", "Gateway 12", true), IDCANCEL);
+
+    ASSERT_EQ(subjects, (std::vector<std::string>{"2   Holidays", "2   Holidays"}));
+    EXPECT_EQ(referrers[0], (std::vector<std::string>{"3\tLights", "4\tFans"}));
+    // Skip left the schedule and deleted 5; Stop ended the second run.
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 5"), "0");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 2"), "1");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].size(), 3u);
+    EXPECT_EQ(g_Memory.free, 100 + GetMcfTypeSetupSize(1));
+    // One delete telegram: command 90, body: count 1 and the number 5.
+    EXPECT_EQ(Requests("a08000ffff0105"), 1);
+    EXPECT_EQ(Requests("a080"), 1);
+    const std::string log = One("SELECT szEventTxt FROM EVENTLOG");
+    EXPECT_NE(log.find("Cabinets on is/are deleted"), std::string::npos) << log;
+
+    // The users gone, the schedule itself is deleted without a question.
+    std::vector<McfListItem> items;
+    ASSERT_TRUE(LoadFunctionList(items));
+    EXPECT_EQ(RunDeleteFunctions(nullptr, "012:125", {3, 4, 2}, items), 0);
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF"), "0");
+    EXPECT_TRUE(answers.size() == 0u);
+    EXPECT_EQ(Requests("a080"), 4);
+}
+
+TEST_F(PlantfuncGateway, ARefusedDeleteKeepsTheRowsAndEndsTheOverview) {
+    SeedScheduleAndUsers();
+    g_Dispatcher = dispatcher_;
+    Control(std::to_string(kGatewayUnit) + " 4660 16");
+    std::vector<McfListItem> items;
+    ASSERT_TRUE(LoadFunctionList(items));
+    EXPECT_EQ(RunDeleteFunctions(nullptr, "012:125", {5}, items), 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 5"), "2");
+    EXPECT_EQ(items.size(), 4u);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_FUNCTIONS);
+        zrm::driver::choose(list, 3);
+        zrm::driver::click(d.dialog, IDC_DELETE);
+    });
+    EXPECT_EQ(RunOverview(nullptr, "012:125", "Gateway 12", true), 0);
+}
+
+// Start sends one telegram for all functions; stop clears the gateway marks
+// and, where no mark is left, the function's error marks.
+TEST_F(PlantfuncGateway, StartsAndStopsWithOneTelegram) {
+    g_Dispatcher = dispatcher_;
+    Header(3, 3, "Lights");
+    Header(4, 3, "Fans", kHeaderError);
+    Header(5, 1, "Cabinets on", kHeaderError | kHeaderConflict);
+    for (const auto& [n, flags] : std::vector<std::pair<uint8_t, uint16_t>>{{4, 0x101}, {5, 0x100}}) {
+        McfRow r = RefRow(n, kSlotOutputs, 1, 1, flags);
+        ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0);
+    }
+    std::vector<McfListItem> items;
+    ASSERT_TRUE(LoadFunctionList(items));
+    ASSERT_EQ(RunStartStopFunctions(nullptr, kCommandStart, "012:125", {3, 4, 5}, items), 0);
+    EXPECT_EQ(Requests("2080ffffff03030405"), 1);
+    for (uint8_t n : {3, 4, 5}) {
+        McfRow h{};
+        ASSERT_EQ(ReadMcfRow(n, 0, 0, 0, h, DbOpGetEqual), 0);
+        EXPECT_TRUE(HeaderStatus(h) & kHeaderStarted) << int(n);
+        EXPECT_GT(HeaderStamp(h), 1000) << int(n);
+    }
+    for (const McfListItem& it : items) EXPECT_TRUE(it.state & kListStarted) << int(it.number);
+
+    ASSERT_EQ(RunStartStopFunctions(nullptr, kCommandStop, "012:125", {4, 5}, items), 0);
+    EXPECT_EQ(One("SELECT wValue FROM MCDEF WHERE byMCFNo = 5 AND bySlotType = 2"), "0");
+    EXPECT_EQ(One("SELECT wValue FROM MCDEF WHERE byMCFNo = 4 AND bySlotType = 2"), "1");
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(5, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_EQ(HeaderStatus(h), 0);
+    ASSERT_EQ(ReadMcfRow(4, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_EQ(HeaderStatus(h), kHeaderError);
+    auto log = db().rows("SELECT szEventTxt FROM EVENTLOG ORDER BY dtTidStemp");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0][0].find("is/are started"), std::string::npos);
+    EXPECT_NE(log[1][0].find("Fans"), std::string::npos);
+    EXPECT_NE(log[1][0].find("is/are stopped"), std::string::npos);
+
+    // A refusal changes nothing locally.
+    Control(std::to_string(kGatewayUnit) + " 4660 5");
+    EXPECT_EQ(RunStartStopFunctions(nullptr, kCommandStop, "012:125", {3}, items), 2);
+    ASSERT_EQ(ReadMcfRow(3, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_TRUE(HeaderStatus(h) & kHeaderStarted);
+}
+
+namespace {
+
+// Types a forced period into the ten date fields ("" leaves a field empty).
+void TypePeriod(HWND dialog, const std::array<const char*, 10>& fields) {
+    for (int k = 0; k < 10; ++k) zrm::driver::set_field(dialog, IDC_YS_FROM + k, fields[static_cast<size_t>(k)]);
+}
+
+int ListCount(HWND dialog) { return static_cast<int>(SendDlgItemMessage(dialog, IDC_YS_LIST, LB_GETCOUNT, 0, 0)); }
+
+}  // namespace
+
+// A new yearly schedule with 30 forced periods across the leap day: an
+// overlapping period and a 29th of February in 2023 are refused, the full
+// list stops Add, and the function is saved, sent and logged.
+TEST_F(PlantfuncGateway, YearlyScheduleWithThirtyForcedPeriodsIsSavedSentAndLogged) {
+    g_Dispatcher = dispatcher_;
+    User(true);
+    auto passwords = TypePasswords("GATE01");
+    bool addOffAtThirty = false;
+    int countAfterRefusals = -1;
+    zrm::driver::OnDialog editor(IDD_YEARLY, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, IDC_YS_NAME, "Holidays 2024");
+        // Monday, first period 06:00-22:00.
+        for (int f = 0; f < 4; ++f) zrm::driver::set_field(d.dialog, IDC_YS_GRID + f, f == 0 ? "06" : f == 2 ? "22" : "00");
+        char day[4];
+        for (int n = 1; n <= 29; ++n) {
+            std::snprintf(day, sizeof day, "%02d", n);
+            TypePeriod(d.dialog, {"2024", "02", day, "08", "00", "2024", "02", day, "18", "00"});
+            zrm::driver::click(d.dialog, IDC_YS_ADD);
+        }
+        TypePeriod(d.dialog, {"2024", "02", "28", "12", "00", "2024", "03", "01", "10", "00"});  // overlaps the 28th
+        zrm::driver::click(d.dialog, IDC_YS_ADD);
+        TypePeriod(d.dialog, {"2023", "02", "29", "08", "00", "2023", "02", "29", "18", "00"});  // no leap year
+        zrm::driver::click(d.dialog, IDC_YS_ADD);
+        countAfterRefusals = ListCount(d.dialog);
+        TypePeriod(d.dialog, {"", "12", "24", "00", "00", "", "12", "26", "23", "59"});  // yearly event
+        zrm::driver::click(d.dialog, IDC_YS_ADD);
+        addOffAtThirty = !IsWindowEnabled(GetDlgItem(d.dialog, IDC_YS_ADD));
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    McfEditContext c{};
+    std::strcpy(c.gateway, "012:125");
+    c.type = 0;
+    c.number = 7;
+    EXPECT_EQ(RunYearlySchedule(nullptr, c), IDOK);
+    EXPECT_EQ(countAfterRefusals, 29);
+    EXPECT_TRUE(addOffAtThirty);
+    ASSERT_GE(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0], "Time period overlaps with the exsiting period: '2024.02.28 08:00 -> 2024.02.28 18:00 - On'.");
+    EXPECT_EQ(boxes_[1], "Day number for this month has been exeeded.");
+    EXPECT_EQ(prompts_, 1);
+
+    // Three rows of ten entries; the 29th of February is entry 28, the
+    // yearly event (shown with the year 0000) sorts first.
+    int entries = 0;
+    for (uint8_t k = 0; k < 3; ++k) {
+        McfRow r{};
+        ASSERT_EQ(ReadMcfRow(7, 4, 4, k, r, DbOpGetEqual), 0) << int(k);
+        entries += r.byContent[0];
+    }
+    EXPECT_EQ(entries, 30);
+    McfRow r{};
+    ASSERT_EQ(ReadMcfRow(7, 4, 4, 0, r, DbOpGetEqual), 0);
+    int32_t start = 0, end = 0;
+    std::memcpy(&start, r.byContent + 1 + 2, 4);
+    EXPECT_EQ(start, 357 * 86400);  // 1970-12-24 00:00
+    ASSERT_EQ(ReadMcfRow(7, 4, 4, 2, r, DbOpGetEqual), 0);
+    const uint8_t* leap = r.byContent + 1 + 10 * 9;
+    std::memcpy(&start, leap + 2, 4);
+    std::memcpy(&end, leap + 6, 4);
+    EXPECT_EQ(leap[0], 29);
+    EXPECT_EQ(leap[1], 1);
+    EXPECT_EQ(start, 1709164800 + 8 * 3600);  // 2024-02-29 08:00
+    EXPECT_EQ(end, 1709164800 + 18 * 3600);
+    ASSERT_EQ(ReadMcfRow(7, 4, 2, 0, r, DbOpGetEqual), 0);
+    int16_t monday[2];
+    std::memcpy(monday, r.byContent, 4);
+    EXPECT_EQ(monday[0], 6 * 60);
+    EXPECT_EQ(monday[1], 22 * 60);
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(7, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_EQ(HeaderName(h), "Holidays 2024");
+    EXPECT_GT(HeaderStamp(h), 1000);  // the gateway took the function
+    EXPECT_GE(Writes(), 6);           // configuration, two week rows, three forced rows
+    EXPECT_NE(One("SELECT szEventTxt FROM EVENTLOG").find("Holidays 2024 is created"), std::string::npos);
+
+    // Opened again: the 30 periods come back; one deleted is a list change
+    // sent without the configuration and logged as such.
+    std::vector<std::string> shown;
+    zrm::driver::OnDialog again(IDD_YEARLY, [&](const OpenedDialog& d) {
+        shown = Lines(GetDlgItem(d.dialog, IDC_YS_LIST));
+        zrm::driver::choose(GetDlgItem(d.dialog, IDC_YS_LIST), 1);
+        zrm::driver::click(d.dialog, IDC_YS_DELETE);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunYearlySchedule(nullptr, c), IDOK);
+    ASSERT_EQ(shown.size(), 30u);
+    EXPECT_EQ(shown[0], "0000.12.24\t00:00\t->\t0000.12.26\t23:59\t-\tOn");
+    EXPECT_EQ(shown[29], "2024.02.29\t08:00\t->\t2024.02.29\t18:00\t-\tOn");
+    ASSERT_EQ(ReadMcfRow(7, 4, 4, 2, r, DbOpGetEqual), 0);
+    EXPECT_EQ(r.byContent[1 + 10 * 9 + 1], 255);  // 29 in use, one free entry
+    auto log = db().rows("SELECT szEventTxt FROM EVENTLOG ORDER BY dtTidStemp");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[1][0].find("'Force schedule to' is changed"), std::string::npos) << log[1][0];
+}
+
+// The schedule picker: the referenced schedule comes selected, too many
+// chosen are refused, and a schedule created on the way can be chosen.
+TEST_F(PlantfuncGateway, SchedulePickerRefusesTooManyAndCreatesAYearlySchedule) {
+    g_Dispatcher = dispatcher_;
+    User(true);
+    g_Memory.total = 4000;
+    g_Memory.free = 4000;
+    g_Memory.limits[0] = 5;
+    Header(2, 0, "Holidays");
+    Header(3, 3, "Lights");
+    Header(5, 0, "Summer");
+    Header(6, 1, "Cabinets on");
+    McfRefList list;
+    list.rows.push_back(RefRow(3, kSlotSchedules, 1, 2));
+    auto passwords = TypePasswords("GATE01");
+    zrm::driver::OnDialog editor(IDD_YEARLY, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, IDC_YS_NAME, "Winter");
+        TypePeriod(d.dialog, {"2024", "01", "01", "00", "00", "2024", "01", "07", "23", "59"});
+        zrm::driver::click(d.dialog, IDC_YS_ADD);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    std::vector<std::string> before, after;
+    bool newEnabled = false;
+    zrm::driver::OnDialog picker(IDD_SELECTSCHEDULE, [&](const OpenedDialog& d) {
+        HWND box = GetDlgItem(d.dialog, IDC_SS_LIST);
+        before = Lines(box);
+        EXPECT_GT(SendMessage(box, LB_GETSEL, 0, 0), 0);  // the referenced schedule
+        SendMessage(box, LB_SETSEL, TRUE, 1);
+        zrm::driver::click(d.dialog, IDOK);  // two where one is allowed
+        newEnabled = IsWindowEnabled(GetDlgItem(d.dialog, IDC_SS_NEW));
+        zrm::driver::click(d.dialog, IDC_SS_NEW);
+        after = Lines(box);
+        SendMessage(box, LB_SETSEL, FALSE, -1);
+        SendMessage(box, LB_SETSEL, TRUE, 2);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunSelectSchedule(nullptr, "Schedules", 3, "012:125", list, 3, 1), IDOK);
+    EXPECT_EQ(before, (std::vector<std::string>{" \t002\tHolidays", " \t005\tSummer"}));
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_[0], "Number of selected schedules are 2.Max allowed number  are 1");
+    EXPECT_TRUE(newEnabled);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[2], " \t001\tWinter");  // the first free number
+    ASSERT_EQ(list.rows.size(), 1u);
+    EXPECT_EQ(list.rows[0].byIORef, 1);
+    EXPECT_TRUE(list.modified);
+    EXPECT_EQ(g_Memory.free, 4000 - GetMcfTypeSetupSize(0));
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_GT(HeaderStamp(h), 1000);
+}
+
+// The function report as a PDF: the overview of all functions, the yearly
+// schedule's week and forced periods, and the references with their
+// messages; a peak-shaving function adds no section.
+TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
+    setenv("ZRM_SPOOL_DIR", (session().program_dir() + "/spool").c_str(), 1);
+    WriteProfileString("Devices", "Report printer", "winspool,LPT1:");
+    WriteProfileString("windows", "device", "Report printer,winspool,LPT1:");
+    g_Memory.total = 64000;
+    g_Memory.free = 32000;
+    Header(2, 0, "Holidays", kHeaderStarted);
+    McfRow week = RefRow(2, 4, 2, 0);
+    const int16_t monday[2] = {6 * 60, 22 * 60};
+    std::memcpy(week.byContent, monday, 4);
+    Insert(week);
+    McfRow forced = RefRow(2, 4, 4, 0);
+    forced.byContent[0] = 2;
+    const ForcedPeriod periods[2] = {{357 * 86400, 359 * 86400 + 23 * 3600 + 59 * 60, 0},
+                                     {1709164800 + 8 * 3600, 1709164800 + 18 * 3600, 1}};
+    for (int i = 0; i < 2; ++i) {
+        uint8_t* e = forced.byContent + 1 + 10 * i;
+        e[0] = static_cast<uint8_t>(i);
+        e[1] = periods[i].value;
+        std::memcpy(e + 2, &periods[i].start, 4);
+        std::memcpy(e + 6, &periods[i].end, 4);
+    }
+    Insert(forced);
+    Header(4, 4, "Peak");
+    Header(5, 1, "Cabinets on", kHeaderError);
+    McfRow in = Row(5, kSlotInputs, 1, 1);
+    Insert(in);
+    Insert(Row(5, kSlotOutputs, 1, 3, kRefUnitMissing));
+
+    const size_t before = zrm::print::jobs().size();
+    ASSERT_TRUE(PrintFunctionReport("012:125", "Gateway 12", {2, 5, 4}));
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    EXPECT_EQ(jobs.back().document, "MCF Print Report");
+    const std::string text = session().program_dir() + "/report.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout '" + jobs.back().pdf + "' '" + text + "'").c_str()), 0);
+    std::ifstream file(text);
+    std::string all;
+    for (char ch; file.get(ch);)
+        if (ch != ' ' || all.empty() || all.back() != ' ') all += ch;
+    for (const char* want : {"MCF Report printed by", "Page 1", "Network: 012:125, Gateway 12, Used memory 32K [64K]",
+                             "Type Name No. Status", "Yearly Schedule Holidays 2 On", "Peak Shaving Peak 4 Off",
+                             "ZRC On Cabinets on 5 Off Error", "No.: 2 Name: Holidays Type: Yearly Schedule",
+                             "Mon 06:00 - 22:00", "0000.12.24 00:00 -> 0000.12.26 23:59 - Off",
+                             "2024.02.29 08:00 -> 2024.02.29 18:00 - On", "Compressor Controller",
+                             "1 Cabinet 1 --Automatic-- 08412345V1.02", "! 3 ZRC not found or unknown type.",
+                             "No.: 4 Name: Peak Type: Peak Shaving"})
+        EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
+    // The peak-shaving function ends the report with its header alone.
+    EXPECT_EQ(all.find("Manual mode", all.find("No.: 4")), std::string::npos);
+}

@@ -8,6 +8,7 @@
 
 #include "MCPARDEF.h"
 #include "McfEditor.h"
+#include "ParamPicker.h"
 #include "PlantfuncTest.h"
 #include "ServerModes.h"
 #include "ZR32.h"
@@ -165,6 +166,36 @@ TEST_F(PlantfuncParamPages, BackAndCancelAskBeforeLeavingChanges) {
     EXPECT_EQ(boxes_, (std::vector<std::string>{"Are you sure you want to delete the selected parameter",
                                                 "The parameter list has been changed. Do you want to save the changes ?"}));
     EXPECT_EQ(Stored(), std::vector<std::string>{});
+}
+
+// Cancelled after a change and not kept: the definitions are the rows they
+// were before, not what the pages saved.
+TEST_F(PlantfuncParamPages, DefinitionsNotKeptAreRestored) {
+    const std::vector<std::string> before = Stored();
+    std::vector<WizardController> entries{Controller("002", "TYPE-B")};
+    handler_.reset();
+    handler_ = std::make_unique<zrm::ScopedMessageBoxHandler>([this](const zrm::MessageBoxRequest& r) {
+        boxes_.push_back(r.text);
+        if ((r.type & 0xF) == MB_OK) return IDOK;
+        return r.text.find("keep the changes") != std::string::npos ? IDNO : IDYES;
+    });
+    zrm::driver::OnDialog controllers(IDD_PARAMNOTDEFINED, [&](const OpenedDialog& d) {
+        zrm::driver::choose(GetDlgItem(d.dialog, 33), 0);
+        zrm::driver::click(d.dialog, 38);
+    });
+    zrm::driver::OnDialog type(IDD_SELECTPARDEFTYPE, [&](const OpenedDialog& d) { zrm::driver::click(d.dialog, 38); });
+    zrm::driver::OnDialog define(IDD_DEFINEPARAMETERS, [&](const OpenedDialog& d) {
+        zrm::driver::choose(GetDlgItem(d.dialog, 43), 0);
+        zrm::driver::click(d.dialog, 45);        // removed
+        zrm::driver::click(d.dialog, IDCANCEL);  // and saved
+    });
+    bool changed = true;
+    EXPECT_EQ(RunDefineParameters(nullptr, entries, "012:125", 3, {0xFA}, &changed), IDCANCEL);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back(), "Parameter definition setup for one or more ZRC's has been changed .\nDo you want to keep the changes ?");
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(before.size(), 1u);
+    EXPECT_FALSE(changed);
 }
 
 }  // namespace

@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
+#include <tuple>
 
 #include "FieldbusRequest.h"
 #include "Plantfunc.h"
+#include "ParamPicker.h"
+#include "YearlySchedule.h"
+#include "zrplatform/msgbox.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -189,3 +197,100 @@ TEST(Overview, MemoryAndOfferedTypes) {
 }
 
 }  // namespace
+
+TEST(FileDialog, RefusesInvalidNamesIgnoringBlanksAndFolders) {
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler handler([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    LinkPlantfuncResources();
+    const std::pair<const char*, bool> cases[] = {
+        {"/home/zrm/GATE 01.MC", true},  // blanks do not count
+        {"C:\\ZRA\\GATE01.MC", true},
+        {"C:\\ZRA\\GA*E01.MC", false},
+        {"D:GATE=01.MC", false},
+        {"/home/zrm/TOOLONGNAME.MC", false},
+    };
+    for (const auto& [name, ok] : cases) EXPECT_EQ(IsAcceptedFileName(name), ok) << name;
+    // (Without the text server its notice comes first.)
+    std::vector<std::string> refusals;
+    for (const std::string& b : boxes)
+        if (b.find("This is not a valid filename.") != std::string::npos) refusals.push_back(b);
+    ASSERT_EQ(refusals.size(), 3u);
+    EXPECT_EQ(refusals[0], "GA*E01.MC\nThis is not a valid filename.");
+}
+
+TEST(YearlySchedule, DatesWithoutZoneAndOverlaps) {
+    // Wall-clock seconds whatever the process zone says.
+    setenv("TZ", "EST5EDT", 1);
+    tzset();
+    const CivilTime t{2024, 12, 20, 8, 0};
+    const int32_t s = SecondsFromCivil(t);
+    EXPECT_EQ(s, 1734681600);
+    const CivilTime back = CivilFromSeconds(s);
+    EXPECT_EQ(std::make_tuple(back.year, back.month, back.day, back.hour, back.minute), std::make_tuple(2024, 12, 20, 8, 0));
+    EXPECT_EQ(DaysInMonth(2024, 2), 29);
+    EXPECT_EQ(DaysInMonth(2023, 2), 28);
+    EXPECT_EQ(DaysInMonth(1900, 2), 28);
+    EXPECT_EQ(DaysInMonth(2000, 2), 29);
+    EXPECT_EQ(DaysInMonth(kYearlyEventYear, 2), 28);
+
+    auto p = [](CivilTime a, CivilTime b) { return ForcedPeriod{SecondsFromCivil(a), SecondsFromCivil(b), 1}; };
+    const ForcedPeriod christmas = p({1970, 12, 24, 0, 0}, {1970, 12, 26, 23, 59});
+    struct Case {
+        ForcedPeriod other;
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {p({2025, 12, 25, 10, 0}, {2025, 12, 25, 12, 0}), true},    // yearly event against a dated period
+        {p({2024, 11, 1, 0, 0}, {2026, 1, 5, 0, 0}), true},         // across years
+        {p({2025, 12, 27, 0, 0}, {2025, 12, 31, 0, 0}), false},
+        {p({1970, 12, 26, 23, 59}, {1970, 12, 31, 0, 0}), true},    // ends included
+        {p({1970, 12, 1, 0, 0}, {1970, 12, 31, 0, 0}), true},       // encloses it
+        {p({1970, 12, 27, 0, 0}, {1970, 12, 28, 0, 0}), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ForcedPeriodsOverlap(christmas, c.other), c.overlaps) << ForcedPeriodLine(c.other, ' ');
+        EXPECT_EQ(ForcedPeriodsOverlap(c.other, christmas), c.overlaps);
+    }
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST(ParameterPicker, SelectionAgainstTheSlotLimits) {
+    LinkPlantfuncResources();
+    McfIoRequirements req;
+    req.maxAutoRefs = 2;
+    req.maxParamRefs = 2;
+    struct Case {
+        IoSelection s;
+        bool exclusive;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{3, 0}, false, kSelectionTooMany,
+         "Number of selected ZRC's with automatic parameter selection support are 3.Max allowed number  are 2"},
+        {{0, 3}, false, kSelectionTooMany, "Number of selected ZRC parameters are 3. Max allowed number  are 2"},
+        {{1, 1}, true, kSelectionMixed, "Automatic and ZRC parameter based references must not be mixed."},
+        {{1, 1}, false, kSelectionOk, ""},
+        {{1, 0, true}, false, kSelectionAskAgain,
+         "Some of the selected ZRC  references are automatically inserted.\nWould you like to check these parameters again ?"},
+        {{1, 0, false, true}, false, kSelectionUndefined, ""},
+        {{1, 0, false, false, true}, false, kSelectionErrors, "Parameter references with errors are selected."},
+    };
+    for (const Case& c : cases) {
+        req.exclusive = c.exclusive;
+        std::string message;
+        EXPECT_EQ(CheckIoSelection(c.s, req, message), c.result) << c.message;
+        EXPECT_EQ(message, c.message);
+    }
+    McfIoRequirements one;
+    one.maxAutoRefs = 1;
+    EXPECT_TRUE(SingleSelectionList(one));  // one automatic reference, no parameter
+    one.maxParamRefs = 3;
+    EXPECT_FALSE(SingleSelectionList(one));
+    one.exclusive = 1;
+    EXPECT_TRUE(SingleSelectionList(one));
+}

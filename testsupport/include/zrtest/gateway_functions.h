@@ -62,18 +62,27 @@ public:
         case 0x20:
         case 0x40:
             for (int k = 0; k < q[5] && 6 + k < 115; ++k)
-                if (q[6 + k] >= 1 && q[6 + k] <= 105) {
+                if (q[6 + k] >= 1 && q[6 + k] <= 105 && !refuseWith) {
                     uint8_t& st = functions[q[6 + k]].status;
                     st = static_cast<uint8_t>(fc == 0x20 ? st | 0x04 : st & ~0x04);
+                    // One new stamp for the functions of the telegram.
+                    functions[q[6 + k]].stamp = stamps + 1;
                 }
+            if (!refuseWith) {
+                const int32_t s = ++stamps;
+                std::memcpy(d + 7, &s, 4);
+            }
             d[5] = refuseWith;
             length = 11;
             break;
         case 0xA0:
-            if (block == 1)
+            if (block == 1) {
                 for (Function& fn : functions) fn = Function{};
-            else if (f)
-                *f = Function{};
+            } else if (!refuseWith) {
+                // Delete: a count, then the function numbers.
+                for (int k = 0; k < q[5] && 6 + k < 115; ++k)
+                    if (q[6 + k] >= 1 && q[6 + k] <= 105) functions[q[6 + k]] = Function{};
+            }
             d[5] = refuseWith;
             length = 11;
             break;

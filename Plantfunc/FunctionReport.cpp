@@ -1,0 +1,333 @@
+// The printed report of a gateway's control functions: the list of all
+// functions, then each chosen function with its settings and references.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "FunctionReport.h"
+#include "NETCNF.h"
+#include "ZR32.h"
+#include "ZRTBRUG.h"
+#include "zrplatform/paths.h"
+#include "zrplatform/print.h"
+#include "zrplatform/profile.h"
+
+namespace {
+
+struct Section {
+    uint8_t slotType;
+    uint8_t slots[4];
+    const char* caption;
+};
+struct TypeSections {
+    int type;
+    std::vector<Section> sections;
+};
+
+// Sections per type, in print order.
+const std::vector<TypeSections>& SectionTable() {
+    static const std::vector<TypeSections> kTable = {
+        {0, {{4, {1, 2, 3, 4}, "Yearly Schedule"}}},
+        {1, {{4, {1}, "Manual mode"}, {1, {1, 2}, "Compressor Controller"}, {2, {1, 2}, "Injection Controllers"}}},
+        {2, {{4, {1, 2}, "Manual mode"}, {1, {1}, "Indoor Temp"}, {1, {2}, "Outdoor Temp"}, {2, {1, 2}, "Alarm Limit"}}},
+        {3, {{4, {1}, "Manual mode"}, {3, {1}, "Schedules"}, {1, {1}, "External signal"}, {2, {1, 2}, "Outputs"}}},
+        {7, {{4, {1, 2, 3}, "Manual mode"}, {1, {1}, "Start signal"}, {1, {2}, "Stop signal"}, {2, {1}, "Defrost"},
+             {2, {2}, "Coordinated"}}},
+    };
+    return kTable;
+}
+const TypeSections* SectionsOf(int type) {
+    const int key = type == 5 ? 2 : type == 6 ? 3 : type;
+    for (const TypeSections& t : SectionTable())
+        if (t.type == key) return &t;
+    return nullptr;
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char text[400];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+std::string Pad(const std::string& s) { return s.size() < 110 ? s + std::string(110 - s.size(), ' ') : s; }
+std::string TypeName(int type) {
+    std::string n;
+    GetMcfTypeName(type, n);
+    return n;
+}
+
+}  // namespace
+
+void McfReport::Line(const std::string& text, int style) { lines.push_back({text, style}); }
+
+void McfReport::Overview(const char* gateway, const char* idCode) {
+    const int used = (g_Memory.total - g_Memory.free) / 1000, total = g_Memory.total / 1000;
+    Line(Format("%s: %s, %s, %s %dK [%dK]", "Network", gateway, idCode, "Used memory", used, total), kBold);
+    Line("");
+    Line(Pad(Format("%-20s %-20s %-10s %-30s", LoadMcfText(300).c_str(), LoadMcfText(301).c_str(),
+                    LoadMcfText(305).c_str(), LoadMcfText(2002).c_str())),
+         kBold | kUnderline);
+    McfRow h{};
+    short st = ReadMcfRow(1, 0, 0, 0, h, DbOpGetGreaterOrEqual);
+    while (st == 0) {
+        if (h.bySlotType == 0 && h.bySlotNo == 0 && h.byIORef == 0) {
+            const uint8_t s = HeaderStatus(h);
+            Line(Format("%-20s %-20s %-10d %-10s%-10s%-25s", TypeName(HeaderType(h)).c_str(), HeaderName(h).c_str(),
+                        h.byMCFNo, LoadMcfText(s & kHeaderStarted ? 307 : 306).c_str(),
+                        s & kHeaderManual ? LoadMcfText(304).c_str() : "", s & kHeaderError ? LoadMcfText(303).c_str() : ""));
+        }
+        if (h.byMCFNo >= 105) break;
+        st = ReadMcfRow(static_cast<uint8_t>(h.byMCFNo + 1), 0, 0, 0, h, DbOpGetGreaterOrEqual);
+    }
+    Line(Pad(""), kBold | kUnderline);
+}
+
+void McfReport::Function(const char* gateway, const McfRow& header) {
+    const uint8_t type = HeaderType(header), status = HeaderStatus(header);
+    const std::string name = HeaderName(header), typeName = TypeName(type);
+    if (!lines.empty()) Line("", kNewFunction);
+    Line(std::string(60, '*'), kBold);
+    const std::string t305 = LoadMcfText(305), t301 = LoadMcfText(301), t300 = LoadMcfText(300), t2002 = LoadMcfText(2002);
+    const int n = static_cast<int>(name.size() + t305.size() + t301.size() + t300.size() + typeName.size());
+    Line(Format("%s: %-3d %s: %s  %s: %s,%*s: %s, %s", t305.c_str(), header.byMCFNo, t301.c_str(), name.c_str(),
+                t300.c_str(), typeName.c_str(), static_cast<int>(t2002.size()) - n + 54, t2002.c_str(),
+                LoadMcfText(status & kHeaderStarted ? 307 : 306).c_str(), status & kHeaderError ? LoadMcfText(303).c_str() : ""),
+         kBold);
+    Line("");
+    const TypeSections* t = SectionsOf(type);
+    if (!t) return;
+    for (const Section& s : t->sections)
+        if (s.slotType == 4) DataSection(header, s.slots, s.caption);
+    for (const Section& s : t->sections)
+        if (s.slotType != 4) References(gateway, header.byMCFNo, s.slotType, s.slots, s.caption);
+}
+
+void McfReport::DataSection(const McfRow& header, const uint8_t* slots, const char* caption) {
+    const uint8_t type = HeaderType(header), number = header.byMCFNo;
+    for (int i = 0; i < 4 && slots[i]; ++i) {
+        McfRow r{};
+        if (ReadMcfRow(number, 4, slots[i], 0, r, DbOpGetEqual) != 0) continue;
+        if (slots[i] == 1 && type != 0) {
+            const std::string state = LoadMcfText(!(HeaderStatus(header) & kHeaderManual) ? 330 : r.byContent[0] ? 331 : 332);
+            if (type == 2 || type == 5) {
+                int16_t v;
+                std::memcpy(&v, r.byContent + 1, 2);
+                Line(Format("%s: %s, %d K", caption, state.c_str(), v), kBold);
+            } else {
+                Line(Format("%s: %s", caption, state.c_str()), kBold);
+            }
+            Line("");
+        } else if (slots[i] == 2 && type == 0) {
+            Weekly(number, r);
+        } else if (slots[i] == 4 && type == 0) {
+            Exceptions(number);
+        }
+    }
+}
+
+void McfReport::Weekly(uint8_t number, const McfRow& first) {
+    static const char* kDays[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    Line("Basic schedule", kBold);
+    std::string head = "     ";
+    for (int p = 0; p < 4; ++p) head += Format(" %-5s - %-5s   ", "On", "Off");
+    Line(head, kUnderline);
+    McfRow more{};
+    const bool hasMore = ReadMcfRow(number, 4, 3, 0, more, DbOpGetEqual) == 0;
+    for (int d = 0; d < 7; ++d) {
+        int16_t on, off;
+        std::memcpy(&on, first.byContent + 4 * d, 2);
+        std::memcpy(&off, first.byContent + 4 * d + 2, 2);
+        std::string line = off < 1 ? Format("%-5s   :       :  ", kDays[d])
+                                   : Format("%-5s %02d:%02d - %02d:%02d", kDays[d], on / 60, on % 60, off / 60, off % 60);
+        for (int p = 0; p < 3; ++p) {
+            on = off = 0;
+            if (hasMore) {
+                std::memcpy(&on, more.byContent + 12 * d + 4 * p, 2);
+                std::memcpy(&off, more.byContent + 12 * d + 4 * p + 2, 2);
+            }
+            line += off < 1 ? "      :       :  " : Format("    %02d:%02d - %02d:%02d", on / 60, on % 60, off / 60, off % 60);
+        }
+        Line(line);
+    }
+}
+
+void McfReport::Exceptions(uint8_t number) {
+    Line("");
+    Line("Forced periods", kBold);
+    for (uint8_t k = 0; k < 3; ++k) {
+        McfRow r{};
+        if (ReadMcfRow(number, 4, 4, k, r, DbOpGetEqual) != 0) break;
+        for (const ForcedPeriod& p : ForcedPeriodsOfRow(r)) Line(ForcedPeriodLine(p, ' '));
+    }
+}
+
+void McfReport::References(const char* gateway, uint8_t number, uint8_t slotType, const uint8_t* slots,
+                           const char* caption) {
+    for (int i = 0; i < 4 && slots[i]; ++i) {
+        McfRow r{};
+        short st = ReadMcfRow(number, slotType, slots[i], 0, r, DbOpGetGreaterOrEqual);
+        if (st != 0 || r.byMCFNo != number || r.bySlotType != slotType || r.bySlotNo != slots[i]) continue;
+        Line("");
+        Line(caption, kBold);
+        if (slotType == kSlotSchedules)
+            Line(Pad(Format("%-5s  %-17s", LoadMcfText(310).c_str(), LoadMcfText(301).c_str())), kUnderline);
+        else
+            Line(Pad(Format("%-5s  %-16s %-20s %-13s%9s%-30s", LoadMcfText(310).c_str(), LoadMcfText(311).c_str(),
+                            LoadMcfText(312).c_str(), LoadMcfText(314).c_str(), " ", LoadMcfText(313).c_str())),
+                 kUnderline);
+        Line("");
+        while (st == 0 && r.byMCFNo == number && r.bySlotType == slotType && r.bySlotNo == slots[i]) {
+            if (!ReferenceLine(gateway, r)) break;
+            st = ReadMcfRow(r.byMCFNo, r.bySlotType, r.bySlotNo, r.byIORef, r, DbOpGetGreater);
+        }
+    }
+}
+
+// False when the controller cannot be found: the section's listing ends.
+bool McfReport::ReferenceLine(const char* gateway, const McfRow& r) {
+    std::string message, ident, param, zrcId;
+    bool conflict = false;
+    const uint16_t flags = r.wValue;
+    if (flags & kRefUnitMissing) {
+        message = LoadMcfText(213);
+        conflict = true;
+    } else if (r.bySlotType == kSlotSchedules) {
+        McfRow h{};
+        ident = ReadMcfRow(r.byIORef, 0, 0, 0, h, DbOpGetEqual) == 0 ? HeaderName(h) : "???";
+    } else {
+        NETCNF unit{};
+        char address[16];
+        std::snprintf(address, sizeof address, "%-3.3s:%03d", gateway, r.byIORef);
+        char key[8] = {};
+        std::memcpy(key, address, 7);
+        if (DbGetC("NETCNF", 0, key, sizeof key, &unit, sizeof unit, DbOpGetEqual, 0) != 0) return false;
+        ident = std::string(unit.szIdCode, strnlen(unit.szIdCode, sizeof unit.szIdCode));
+        zrcId = std::string(unit.szZRCId, strnlen(unit.szZRCId, sizeof unit.szZRCId));
+        param = r.byContent[0] == 255 ? LoadMcfText(218) : Format("%d.%d.%d", r.byContent[0], r.byContent[1], r.byContent[2]);
+    }
+    const std::pair<uint16_t, int> kMessages[] = {{0x02, 214}, {0x04, 215}, {0x08, 216}, {0x10, 217}};
+    for (const auto& [bit, text] : kMessages)
+        if (flags & bit) {
+            message = LoadMcfText(text);
+            conflict = conflict || text != 217;
+        }
+    if (!conflict && (flags & 0x100)) message = LoadMcfText(291), conflict = true;
+    if (!conflict && (flags & 0x200)) message = LoadMcfText(292), conflict = true;
+    Line(Format("%-2s %-3d %-16s %-20s %-13s%9s%-30s", conflict ? "!" : " ", r.byIORef, ident.c_str(), param.c_str(),
+                zrcId.c_str(), " ", message.c_str()));
+    return true;
+}
+
+void McfReport::Build(const char* gateway, const char* idCode, const std::vector<uint8_t>& numbers) {
+    lines.clear();
+    bool overviewDone = false;
+    for (uint8_t n : numbers) {
+        McfRow h{};
+        if (ReadMcfRow(n, 0, 0, 0, h, DbOpGetEqual) != 0) continue;
+        if (!overviewDone) {
+            Overview(gateway, idCode);
+            overviewDone = true;
+        }
+        Function(gateway, h);
+    }
+}
+
+namespace {
+
+HFONT ReportFont(HDC dc, int points, int style) {
+    return CreateFont(-MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, style & McfReport::kBold ? FW_BOLD : FW_NORMAL,
+                      (style & McfReport::kItalic) != 0, (style & McfReport::kUnderline) != 0, 0, ANSI_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FIXED_PITCH | FF_MODERN, "MS Sans Serif");
+}
+
+std::string PageHeader(int page) {
+    std::string user;
+    ZRTBRUG u{};
+    char key[32] = {};
+    if (DbGetC("ZRTBRUG", 0, key, sizeof key, &u, sizeof u, DbOpGetFirst, 0) == 0)
+        user = std::string(" ") + u.szBrugNavn + " [" + u.szBrugInit + "] ";
+    char stamp[32];
+    const time_t now = time(nullptr);
+    struct tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &tm);
+    return LoadMcfText(2000) + user + std::string(29, ' ') + stamp + "   " + LoadMcfText(2001) + "   " +
+           std::to_string(page);
+}
+
+}  // namespace
+
+bool McfReport::Print(HDC dc, bool pageBreak) {
+    DOCINFO info{};
+    info.cbSize = sizeof info;
+    const std::string name = LoadMcfText(57365);
+    info.lpszDocName = name.c_str();
+    if (StartDoc(dc, &info) <= 0) return false;
+    HFONT normal = ReportFont(dc, 8, 0);
+    HGDIOBJ old = SelectObject(dc, normal);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    const int height = tm.tmHeight + tm.tmExternalLeading;
+    const int perPage = GetDeviceCaps(dc, VERTRES) / height - 3;
+    int counter = 0, page = 1;
+    bool open = false;
+    auto endPage = [&] {
+        if (open) EndPage(dc);
+        open = false;
+        counter = 0;
+    };
+    auto put = [&](const std::string& text, int style, int points) {
+        if (!open) {
+            StartPage(dc);
+            open = true;
+        }
+        if (counter == 0 && points != 9) {
+            HFONT f = ReportFont(dc, 9, 0);
+            HGDIOBJ prev = SelectObject(dc, f);
+            const std::string h = PageHeader(page++);
+            TextOut(dc, 0, height, h.c_str(), static_cast<int>(h.size()));
+            SelectObject(dc, prev);
+            DeleteObject(f);
+            counter = 3;
+        }
+        HFONT f = style ? ReportFont(dc, points, style) : nullptr;
+        HGDIOBJ prev = f ? SelectObject(dc, f) : nullptr;
+        TextOut(dc, 0, (counter + 1) * height, text.c_str(), static_cast<int>(text.size()));
+        if (f) {
+            SelectObject(dc, prev);
+            DeleteObject(f);
+        }
+        if (++counter >= perPage) endPage();
+    };
+    for (const ReportLine& l : lines) {
+        if (l.style & kNewFunction) {
+            if (pageBreak || perPage - counter < 15) endPage();
+            else put("", 0, 8);
+            continue;
+        }
+        put(l.text, l.style, 8);
+    }
+    endPage();
+    SelectObject(dc, old);
+    DeleteObject(normal);
+    return EndDoc(dc) > 0;
+}
+
+bool PrintFunctionReport(const char* gateway, const char* idCode, const std::vector<uint8_t>& numbers) {
+    if (numbers.empty()) return false;
+    const std::string printer = zrm::print::default_printer();
+    if (printer.empty()) return false;
+    HDC dc = CreateDC("winspool", printer.c_str(), nullptr, nullptr);
+    if (!dc) return false;
+    McfReport report;
+    report.Build(gateway, idCode, numbers);
+    const bool pageBreak = GetPrivateProfileInt("PLANTFUNC", "PageBreak", 0, TeskIniFile()) != 0;
+    const bool ok = report.Print(dc, pageBreak);
+    DeleteDC(dc);
+    return ok;
+}

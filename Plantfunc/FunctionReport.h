@@ -1,0 +1,38 @@
+// The printed report of a gateway's control functions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Plantfunc.h"
+#include "YearlySchedule.h"
+
+// The report's lines, built from MCDEF and then laid out on pages.
+class McfReport {
+public:
+    enum Style { kBold = 1, kUnderline = 2, kItalic = 4, kNewFunction = 8 };
+    struct ReportLine {
+        std::string text;
+        int style = 0;
+    };
+    std::vector<ReportLine> lines;
+
+    // The overview of all functions, then each function that has a header row.
+    void Build(const char* gateway, const char* idCode, const std::vector<uint8_t>& numbers);
+    // Pages with the page header; a function starts a page when pageBreak is
+    // set or fewer than 15 lines are left.
+    bool Print(HDC dc, bool pageBreak);
+
+private:
+    void Line(const std::string& text, int style = 0);
+    void Overview(const char* gateway, const char* idCode);
+    void Function(const char* gateway, const McfRow& header);
+    void DataSection(const McfRow& header, const uint8_t* slots, const char* caption);
+    void Weekly(uint8_t number, const McfRow& first);
+    void Exceptions(uint8_t number);
+    void References(const char* gateway, uint8_t number, uint8_t slotType, const uint8_t* slots, const char* caption);
+    bool ReferenceLine(const char* gateway, const McfRow& row);
+};
+
+// Prints the report on the default printer; false when nothing was printed.
+bool PrintFunctionReport(const char* gateway, const char* idCode, const std::vector<uint8_t>& numbers);
