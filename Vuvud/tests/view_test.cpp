@@ -500,21 +500,46 @@ TEST_F(View, BackgroundsAreChosenInThePictureFolderByCheckedNames) {
     testbmp::Write(pics + ok + ".bmp", testbmp::Halves(400, 300));
     testbmp::Write(pics + tooLong + ".bmp", testbmp::Halves(400, 300));
     Show(5);
-    // Load Pic: a name too long is refused and the dialog stays; the next one is taken.
-    std::vector<std::string> typed = {tooLong + ".bmp", ok};
-    size_t next = 0;
-    zrm::driver::OnDialog files(zrm::kFileDialogTemplate, [&](const zrm::driver::OpenedDialog& d) {
-        zrm::driver::set_field(d.dialog, zrm::kFileNameEdit, next < typed.size() ? typed[next] : "");
-        ++next;
-        zrm::driver::click(d.dialog, next <= typed.size() ? IDOK : IDCANCEL);
-    });
-    frame->SendMessage(WM_COMMAND, 10);
-    zrm::driver::pump();
-    EXPECT_EQ(files.count(), 2);
+    // Load Pic: the folder cannot be changed (its list and label hidden); a name
+    // too long is refused and the dialog stays open; the next one is taken.
+    {
+        zrm::driver::OnDialog files(zrm::kFileDialogTemplate, [&](const zrm::driver::OpenedDialog& d) {
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.dialog, 1137)));
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.dialog, 1091)));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(zrm::driver::find_dialog(144), 61)));
+            zrm::driver::set_field(d.dialog, zrm::kFileNameEdit, tooLong + ".bmp");
+            zrm::driver::click(d.dialog, IDOK);
+            ASSERT_TRUE(IsWindow(d.dialog));
+            zrm::driver::set_field(d.dialog, zrm::kFileNameEdit, ok);
+            zrm::driver::click(d.dialog, IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, 10);
+        zrm::driver::pump();
+        EXPECT_EQ(files.count(), 1);
+    }
     EXPECT_EQ(boxes.seen, std::vector<std::string>{"WARNING: Filename too long. Max characters allowed: 30"});
     EXPECT_EQ(frame->m_pictFileName, ok + ".bmp");
     EXPECT_TRUE(frame->m_bPictureChanged);
     EXPECT_EQ(view().m_background.Size(), CSize(400, 300));
+    const COLORREF picture = Pixel(10, 10);
+    EXPECT_NE(picture, RGB(130, 130, 130));
+
+    // Clear: the dialog closes and the picture gets a blank background of the view's size.
+    {
+        zrm::driver::OnDialog files(zrm::kFileDialogTemplate, [&](const zrm::driver::OpenedDialog&) {
+            EXPECT_TRUE(zrm::driver::click(zrm::driver::find_dialog(144), 61));
+        });
+        frame->m_bPictureChanged = false;
+        frame->SendMessage(WM_COMMAND, 10);
+        zrm::driver::pump();
+        EXPECT_EQ(files.count(), 1);
+    }
+    EXPECT_EQ(frame->m_pictFileName, "");
+    EXPECT_TRUE(frame->m_bPictureChanged);
+    CRect client;
+    view().GetClientRect(&client);
+    EXPECT_EQ(view().m_background.Size(), CSize(client.Width() - 1, client.Height() - 20));
+    EXPECT_EQ(Pixel(10, 10), RGB(130, 130, 130));
 
     // The checks one by one.
     boxes.seen.clear();
