@@ -444,7 +444,7 @@ UINT_PTR CALLBACK CLoadPictFileDlg::Hook(HWND part, UINT msg, WPARAM wp, LPARAM 
         SetWindowLongPtr(part, DWLP_USER, ofn->lCustData);
         auto* self = reinterpret_cast<CLoadPictFileDlg*>(ofn->lCustData);
         if (self->m_bOpen) {
-            ZRShowDlgTxt(144, part);
+            ZRShowDlgTxtTaskName("VUVUD", 144, part);
             // The folder cannot be changed: its list and label are hidden.
             CommDlg_OpenSave_HideControl(GetParent(part), 1137);
             CommDlg_OpenSave_HideControl(GetParent(part), 1091);

@@ -12,6 +12,7 @@
 #include "TestPictures.h"
 #include "VuvudDbTest.h"
 #include "VuvudView.h"
+#include "TESKTEXT.h"
 #include "zrplatform/commdlg.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/gdi.h"
@@ -524,9 +525,16 @@ TEST_F(View, BackgroundsAreChosenInThePictureFolderByCheckedNames) {
     const COLORREF picture = Pixel(10, 10);
     EXPECT_NE(picture, RGB(130, 130, 130));
 
-    // Clear: the dialog closes and the picture gets a blank background of the view's size.
+    // Clear (its text from the language texts of dialog 144): the dialog closes and
+    // the picture gets a blank background of the view's size.
+    WritePrivateProfileString("Install", "DefaultDir", session().program_dir().c_str(), TeskIniFile());
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("English"));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_English VALUES ('VUVUD',1,144,61,'&Leeren',7)"));
     {
         zrm::driver::OnDialog files(zrm::kFileDialogTemplate, [&](const zrm::driver::OpenedDialog&) {
+            char text[32] = {};
+            GetDlgItemText(zrm::driver::find_dialog(144), 61, text, sizeof text);
+            EXPECT_STREQ(text, "&Leeren");
             EXPECT_TRUE(zrm::driver::click(zrm::driver::find_dialog(144), 61));
         });
         frame->m_bPictureChanged = false;
