@@ -8,6 +8,7 @@
 
 #include "Helpers.h"
 #include "ZR32.h"
+#include "ZRTexts.h"
 #include "zrplatform/paths.h"
 
 namespace {
@@ -420,30 +421,77 @@ int CLoadPictFileDlg::CheckName(const std::string& path) {
     return 0;
 }
 
+namespace {
+// Template 144: the Clear button and its label, below the file dialog's own controls.
+const zrm::DialogTemplate& ClearTemplate() {
+    static const zrm::DialogTemplate t(144, "", DS_CONTROL | WS_CHILD | DS_3DLOOK, 0, 0, 0, 260, 24,
+                                       {
+                                           {-1, "STATIC", "Clear Background Picture:", 0, 0, 7, 7, 100, 8},
+                                           {61, "BUTTON", "&Clear", BS_PUSHBUTTON | WS_TABSTOP, 0, 146, 4, 50, 14},
+                                       });
+    return t;
+}
+}  // namespace
+
+void CLoadPictFileDlg::ClearBackground(HWND part) {
+    m_bClear = true;
+    EndDialog(GetParent(part), IDCANCEL);
+}
+
+UINT_PTR CALLBACK CLoadPictFileDlg::Hook(HWND part, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        auto* ofn = reinterpret_cast<LPOPENFILENAME>(lp);
+        SetWindowLongPtr(part, DWLP_USER, ofn->lCustData);
+        auto* self = reinterpret_cast<CLoadPictFileDlg*>(ofn->lCustData);
+        if (self->m_bOpen) {
+            ZRShowDlgTxtTaskName("VUVUD", 144, part);
+            // The folder cannot be changed: its list and label are hidden.
+            CommDlg_OpenSave_HideControl(GetParent(part), 1137);
+            CommDlg_OpenSave_HideControl(GetParent(part), 1091);
+        }
+        return TRUE;
+    }
+    auto* self = reinterpret_cast<CLoadPictFileDlg*>(GetWindowLongPtr(part, DWLP_USER));
+    if (!self) return FALSE;
+    if (msg == WM_COMMAND && LOWORD(wp) == 61 && HIWORD(wp) == BN_CLICKED) {
+        self->ClearBackground(part);
+        return TRUE;
+    }
+    if (msg == WM_NOTIFY && reinterpret_cast<LPOFNOTIFY>(lp)->hdr.code == CDN_FILEOK) {
+        // A refused name keeps the dialog open with the name typed.
+        const bool refused = self->CheckName(reinterpret_cast<LPOFNOTIFY>(lp)->pszFile) != 0;
+        SetWindowLongPtr(part, DWLP_MSGRESULT, refused ? 1 : 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 int CLoadPictFileDlg::DoModal() {
     std::string filter = m_filter;
     std::replace(filter.begin(), filter.end(), '|', '\0');
     char file[MAX_PATH] = {};
     std::strncpy(file, m_fileName.c_str(), sizeof file - 1);
-    for (;;) {
-        OPENFILENAME ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = m_pParent ? m_pParent->m_hWnd : nullptr;
-        ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = sizeof file;
-        ofn.lpstrInitialDir = m_pictureDir.empty() ? nullptr : m_pictureDir.c_str();
-        ofn.Flags = m_flags;
-        std::string ext = m_defExt;
-        if (const size_t dot = ext.find_last_of('.'); dot != std::string::npos) ext = ext.substr(dot + 1);
-        ofn.lpstrDefExt = ext.c_str();
-        const BOOL ok = m_bOpen ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
-        if (!ok) return IDCANCEL;
-        // A refused name keeps the dialog: it opens again with the name typed.
-        if (CheckName(file) == 0) {
-            m_path = file;
-            return IDOK;
-        }
+    m_bClear = false;
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = m_pParent ? m_pParent->m_hWnd : nullptr;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = m_pictureDir.empty() ? nullptr : m_pictureDir.c_str();
+    ofn.Flags = m_flags | OFN_EXPLORER | OFN_ENABLEHOOK;
+    if (m_bOpen) {
+        ofn.Flags |= OFN_ENABLETEMPLATEHANDLE;
+        ofn.hInstance = reinterpret_cast<HINSTANCE>(const_cast<zrm::DialogTemplate*>(&ClearTemplate()));
     }
+    ofn.lpfnHook = Hook;
+    ofn.lCustData = reinterpret_cast<LPARAM>(this);
+    std::string ext = m_defExt;
+    if (const size_t dot = ext.find_last_of('.'); dot != std::string::npos) ext = ext.substr(dot + 1);
+    ofn.lpstrDefExt = ext.c_str();
+    const BOOL ok = m_bOpen ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
+    if (!ok) return IDCANCEL;
+    m_path = file;
+    return IDOK;
 }

@@ -102,13 +102,16 @@ private:
 };
 
 // The file dialog of backgrounds: with an open dialog the folder is the
-// picture folder; names are checked before they are taken.
+// picture folder and a Clear button (control 61) asks for a blank background;
+// names are checked before they are taken.
 class CLoadPictFileDlg {
 public:
     CLoadPictFileDlg(bool open, const char* defExt, const char* fileName, DWORD flags, const char* filter,
                      CWnd* parent);
     // IDOK with a checked name, IDCANCEL otherwise (m_bClear: the background is to be cleared).
     int DoModal();
+    // Clear: the clear flag set, the dialog closed as cancelled.
+    void ClearBackground(HWND part);
     // 0 when the name passes, else the text id that refuses it (the warning shown).
     int CheckName(const std::string& path);
     std::string GetPathName() const { return m_path; }
@@ -118,6 +121,8 @@ public:
     std::string m_pictureDir;  // the folder an open dialog stays in
 
 private:
+    static UINT_PTR CALLBACK Hook(HWND part, UINT msg, WPARAM wp, LPARAM lp);
+
     std::string m_defExt, m_fileName, m_filter, m_path;
     DWORD m_flags;
     CWnd* m_pParent;

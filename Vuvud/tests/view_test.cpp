@@ -13,6 +13,7 @@
 #include "TestPictures.h"
 #include "VuvudDbTest.h"
 #include "VuvudView.h"
+#include "TESKTEXT.h"
 #include "zrplatform/commdlg.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/gdi.h"
@@ -465,21 +466,53 @@ TEST_F(View, BackgroundsAreChosenInThePictureFolderByCheckedNames) {
     testbmp::Write(pics + ok + ".bmp", testbmp::Halves(400, 300));
     testbmp::Write(pics + tooLong + ".bmp", testbmp::Halves(400, 300));
     Show(5);
-    // Load Pic: a name too long is refused and the dialog stays; the next one is taken.
-    std::vector<std::string> typed = {tooLong + ".bmp", ok};
-    size_t next = 0;
-    zrm::driver::OnDialog files(zrm::kFileDialogTemplate, [&](const zrm::driver::OpenedDialog& d) {
-        zrm::driver::set_field(d.dialog, zrm::kFileNameEdit, next < typed.size() ? typed[next] : "");
-        ++next;
-        zrm::driver::click(d.dialog, next <= typed.size() ? IDOK : IDCANCEL);
-    });
-    frame->SendMessage(WM_COMMAND, 10);
-    zrm::driver::pump();
-    EXPECT_EQ(files.count(), 2);
+    // Load Pic: the folder cannot be changed (its list and label hidden); a name
+    // too long is refused and the dialog stays open; the next one is taken.
+    {
+        zrm::driver::OnDialog files(zrm::kFileDialogTemplate, [&](const zrm::driver::OpenedDialog& d) {
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.dialog, 1137)));
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.dialog, 1091)));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(zrm::driver::find_dialog(144), 61)));
+            zrm::driver::set_field(d.dialog, zrm::kFileNameEdit, tooLong + ".bmp");
+            zrm::driver::click(d.dialog, IDOK);
+            ASSERT_TRUE(IsWindow(d.dialog));
+            zrm::driver::set_field(d.dialog, zrm::kFileNameEdit, ok);
+            zrm::driver::click(d.dialog, IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, 10);
+        zrm::driver::pump();
+        EXPECT_EQ(files.count(), 1);
+    }
     EXPECT_EQ(boxes.seen, std::vector<std::string>{"WARNING: Filename too long. Max characters allowed: 30"});
     EXPECT_EQ(frame->m_pictFileName, ok + ".bmp");
     EXPECT_TRUE(frame->m_bPictureChanged);
     EXPECT_EQ(view().m_background.Size(), CSize(400, 300));
+    const COLORREF picture = Pixel(10, 10);
+    EXPECT_NE(picture, RGB(130, 130, 130));
+
+    // Clear (its text from the language texts of dialog 144): the dialog closes and
+    // the picture gets a blank background of the view's size.
+    WritePrivateProfileString("Install", "DefaultDir", session().program_dir().c_str(), TeskIniFile());
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("English"));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_English VALUES ('VUVUD',1,144,61,'&Leeren',7)"));
+    {
+        zrm::driver::OnDialog files(zrm::kFileDialogTemplate, [&](const zrm::driver::OpenedDialog&) {
+            char text[32] = {};
+            GetDlgItemText(zrm::driver::find_dialog(144), 61, text, sizeof text);
+            EXPECT_STREQ(text, "&Leeren");
+            EXPECT_TRUE(zrm::driver::click(zrm::driver::find_dialog(144), 61));
+        });
+        frame->m_bPictureChanged = false;
+        frame->SendMessage(WM_COMMAND, 10);
+        zrm::driver::pump();
+        EXPECT_EQ(files.count(), 1);
+    }
+    EXPECT_EQ(frame->m_pictFileName, "");
+    EXPECT_TRUE(frame->m_bPictureChanged);
+    CRect client;
+    view().GetClientRect(&client);
+    EXPECT_EQ(view().m_background.Size(), CSize(client.Width() - 1, client.Height() - 20));
+    EXPECT_EQ(Pixel(10, 10), RGB(130, 130, 130));
 
     // The checks one by one.
     boxes.seen.clear();

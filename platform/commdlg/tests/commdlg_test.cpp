@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 #include <commctrl.h>
@@ -90,6 +91,124 @@ TEST_F(CommonDialogs, FileDialogsTakeTheTypedNameWithTheirChecks) {
         OPENFILENAMEA o = ofn(small, sizeof small, 0);
         EXPECT_FALSE(GetSaveFileName(&o));
         EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+    }
+}
+
+// What a program's part of a file dialog saw, in order.
+struct HookLog {
+    std::vector<std::string> seen;
+    int refuse = 0;  // CDN_FILEOK answers "keep open" this many times
+    LPOPENFILENAMEA init_ofn = nullptr;
+};
+
+UINT_PTR CALLBACK TestHook(HWND part, UINT msg, WPARAM wp, LPARAM lp) {
+    static HookLog* log = nullptr;
+    if (msg == WM_INITDIALOG) {
+        auto* ofn = reinterpret_cast<LPOPENFILENAMEA>(lp);
+        log = reinterpret_cast<HookLog*>(ofn->lCustData);
+        log->init_ofn = ofn;
+        log->seen.push_back("init");
+        CommDlg_OpenSave_HideControl(GetParent(part), zrm::kFolderCombo);
+        CommDlg_OpenSave_SetControlText(GetParent(part), IDOK, "&Take");
+        return TRUE;
+    }
+    if (!log) return FALSE;
+    if (msg == WM_COMMAND && LOWORD(wp) == 61 && HIWORD(wp) == BN_CLICKED) {
+        log->seen.push_back("clear");
+        EndDialog(GetParent(part), IDCANCEL);
+        return TRUE;
+    }
+    if (msg == WM_NOTIFY) {
+        auto* n = reinterpret_cast<LPOFNOTIFYA>(lp);
+        EXPECT_EQ(n->hdr.hwndFrom, GetParent(part));
+        if (n->hdr.code == CDN_INITDONE) log->seen.push_back("initdone");
+        if (n->hdr.code == CDN_TYPECHANGE) log->seen.push_back("type " + std::to_string(n->lpOFN->nFilterIndex));
+        if (n->hdr.code == CDN_FILEOK) {
+            log->seen.push_back(std::string("fileok ") + n->pszFile);
+            SetWindowLongPtr(part, DWLP_MSGRESULT, log->refuse > 0 ? 1 : 0);
+            --log->refuse;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+TEST_F(CommonDialogs, AProgramsTemplateAndHookRunAsAChildOfTheFileDialog) {
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x6702));
+    zrm::Resources res;
+    res.dialogs.push_back({144, "", DS_CONTROL | WS_CHILD | DS_3DLOOK, 0, 0, 0, 200, 30,
+                           {{-1, "STATIC", "Clear it:", 0, 0, 7, 9, 60, 8},
+                            {61, "BUTTON", "&Clear", BS_PUSHBUTTON | WS_TABSTOP, 0, 70, 7, 50, 14}}});
+    zrm::ResourceRegistration reg(module, res);
+    char buf[512] = {};
+    std::ofstream(session().root() + "/a.log") << "x";
+
+    // The part from the module's resources: hidden and renamed standard controls,
+    // a refused name keeps the dialog open, the next one is taken.
+    HookLog log;
+    log.refuse = 1;
+    {
+        drv::OnDialog on(zrm::kFileDialogTemplate, [&](const drv::OpenedDialog& d) {
+            HWND part = drv::find_dialog(144);
+            ASSERT_NE(part, nullptr);
+            EXPECT_EQ(GetParent(part), d.dialog);
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(part, 61)));
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.dialog, zrm::kFolderCombo)));
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(d.dialog, zrm::kFolderLabel)));
+            char text[64] = {};
+            GetDlgItemText(d.dialog, IDOK, text, sizeof text);
+            EXPECT_STREQ(text, "&Take");
+            // The part sits below the standard controls, inside the dialog.
+            RECT ok{}, clear{}, whole{};
+            GetWindowRect(GetDlgItem(d.dialog, IDOK), &ok);
+            GetWindowRect(GetDlgItem(part, 61), &clear);
+            GetWindowRect(d.dialog, &whole);
+            EXPECT_GE(clear.top, ok.bottom);
+            EXPECT_LE(clear.bottom, whole.bottom);
+            char path[512] = {};
+            drv::set_field(d.dialog, zrm::kFileNameEdit, "a");
+            EXPECT_EQ(SendMessage(d.dialog, CDM_GETFILEPATH, sizeof path, reinterpret_cast<LPARAM>(path)),
+                      static_cast<LRESULT>(session().root().size() + 7));
+            EXPECT_EQ(std::string(path), session().root() + "/a.log");
+            drv::choose(GetDlgItem(d.dialog, zrm::kFileTypeCombo), 1);
+            drv::click(d.dialog, IDOK);
+            EXPECT_TRUE(IsWindow(d.dialog));
+            drv::click(d.dialog, IDOK);
+        });
+        OPENFILENAMEA o = ofn(buf, sizeof buf, OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE);
+        o.hInstance = module;
+        o.lpTemplateName = MAKEINTRESOURCE(144);
+        o.lpfnHook = TestHook;
+        o.lCustData = reinterpret_cast<LPARAM>(&log);
+        ASSERT_TRUE(GetOpenFileName(&o));
+        EXPECT_EQ(log.init_ofn, &o);
+    }
+    const std::string chosen = session().root() + "/a.log";
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"init", "initdone", "type 2", "fileok " + chosen, "fileok " + chosen}));
+
+    // A button of the part closes the dialog as cancelled; an in-memory template
+    // (OFN_ENABLETEMPLATEHANDLE) serves as well.
+    log = HookLog{};
+    {
+        drv::OnDialog on(zrm::kFileDialogTemplate, [](const drv::OpenedDialog&) {
+            EXPECT_TRUE(drv::click(drv::find_dialog(144), 61));
+        });
+        OPENFILENAMEA o = ofn(buf, sizeof buf, OFN_ENABLEHOOK | OFN_ENABLETEMPLATEHANDLE);
+        o.hInstance = reinterpret_cast<HINSTANCE>(&res.dialogs[0]);
+        o.lpfnHook = TestHook;
+        o.lCustData = reinterpret_cast<LPARAM>(&log);
+        EXPECT_FALSE(GetOpenFileName(&o));
+        EXPECT_EQ(CommDlgExtendedError(), 0u);
+    }
+    EXPECT_EQ(log.seen, (std::vector<std::string>{"init", "initdone", "clear"}));
+
+    // A template that is not there fails the dialog.
+    {
+        OPENFILENAMEA o = ofn(buf, sizeof buf, OFN_ENABLETEMPLATE);
+        o.hInstance = module;
+        o.lpTemplateName = MAKEINTRESOURCE(145);
+        EXPECT_FALSE(GetOpenFileName(&o));
+        EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_INITIALIZATION));
     }
 }
 

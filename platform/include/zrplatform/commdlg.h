@@ -8,7 +8,18 @@
 //   "Open" / "Save As"): edit kFileNameEdit holds the file name, combo box
 //   kFileTypeCombo the filter's descriptions, OK and Cancel. A relative name
 //   counts from lpstrInitialDir (else the working folder); the chosen file
-//   comes back as a Linux path.
+//   comes back as a Linux path. Label kFolderLabel and combo box
+//   kFolderCombo show the folder a name counts from.
+//   A program's own part of a file dialog (OFN_ENABLEHOOK, OFN_ENABLETEMPLATE
+//   with hInstance/lpTemplateName, or OFN_ENABLETEMPLATEHANDLE with hInstance
+//   pointing at a DLGTEMPLATE) is a child dialog below the standard controls,
+//   the file dialog its parent, run by the hook (or by no procedure when there
+//   is none): WM_INITDIALOG with the OPENFILENAMEA as lParam, WM_COMMAND of
+//   its controls, then WM_NOTIFY with an OFNOTIFYA: CDN_INITDONE once open,
+//   CDN_TYPECHANGE when the type is chosen, CDN_FILEOK on OK with the chosen
+//   path already in lpstrFile (a nonzero DWLP_MSGRESULT keeps the dialog
+//   open). The hook acts on the file dialog through GetParent(hook dialog):
+//   the CDM_ messages, or EndDialog(parent, IDCANCEL) to close it.
 //   font dialog (template kFontDialogTemplate, caption "Font"): combo boxes
 //   kFontFaceCombo (the faces), kFontStyleCombo ("Regular", "Italic", "Bold",
 //   "Bold Italic") and kFontSizeCombo (points, typed or chosen), OK and Cancel.
@@ -63,6 +74,11 @@ BOOL IsClipboardFormatAvailable(UINT format);
 #define OFN_CREATEPROMPT 0x00002000u
 #define OFN_NOREADONLYRETURN 0x00008000u
 #define OFN_EXPLORER 0x00080000u
+#define OFN_ENABLEHOOK 0x00000020u
+#define OFN_ENABLETEMPLATE 0x00000040u
+#define OFN_ENABLETEMPLATEHANDLE 0x00000080u
+
+typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 
 typedef struct tagOFNA {
     DWORD lStructSize;
@@ -83,9 +99,38 @@ typedef struct tagOFNA {
     WORD nFileExtension;
     LPCSTR lpstrDefExt;
     LPARAM lCustData;
-    void* lpfnHook;
-    LPCSTR lpTemplateName;
+    LPOFNHOOKPROC lpfnHook;  // with OFN_ENABLEHOOK
+    LPCSTR lpTemplateName;   // with OFN_ENABLETEMPLATE, found in hInstance's resources
 } OPENFILENAMEA, OPENFILENAME, *LPOPENFILENAMEA, *LPOPENFILENAME;
+
+// What the hook's dialog is told (WM_NOTIFY; hdr.hwndFrom is the file dialog).
+#define CDN_FIRST (0U - 601U)
+#define CDN_INITDONE (CDN_FIRST - 0x0000)
+#define CDN_SELCHANGE (CDN_FIRST - 0x0001)
+#define CDN_FOLDERCHANGE (CDN_FIRST - 0x0002)
+#define CDN_FILEOK (CDN_FIRST - 0x0005)
+#define CDN_TYPECHANGE (CDN_FIRST - 0x0006)
+// hdr is laid out as NMHDR (commctrl.h), which a hook may cast it to.
+typedef struct _OFNOTIFYA {
+    struct {
+        HWND hwndFrom;
+        UINT_PTR idFrom;
+        UINT code;
+    } hdr;
+    LPOPENFILENAMEA lpOFN;
+    LPSTR pszFile;
+} OFNOTIFYA, OFNOTIFY, *LPOFNOTIFYA, *LPOFNOTIFY;
+
+// Sent to the file dialog (the hook dialog's parent).
+#define CDM_FIRST (WM_USER + 100)
+#define CDM_GETSPEC (CDM_FIRST + 0x0000)        // the file name field; wp size, lp buffer; length + 1
+#define CDM_GETFILEPATH (CDM_FIRST + 0x0001)    // the path the field names
+#define CDM_GETFOLDERPATH (CDM_FIRST + 0x0002)  // the folder names count from
+#define CDM_SETCONTROLTEXT (CDM_FIRST + 0x0004) // wp control id, lp text
+#define CDM_HIDECONTROL (CDM_FIRST + 0x0005)    // wp control id
+#define CommDlg_OpenSave_HideControl(d, id) ((void)SendMessage((d), CDM_HIDECONTROL, (WPARAM)(id), 0))
+#define CommDlg_OpenSave_SetControlText(d, id, text) \
+    ((void)SendMessage((d), CDM_SETCONTROLTEXT, (WPARAM)(id), (LPARAM)(LPCSTR)(text)))
 
 // TRUE when a file was chosen; FALSE on Cancel (CommDlgExtendedError 0) or
 // on an error (FNERR_BUFFERTOOSMALL when lpstrFile cannot hold the path).
@@ -166,6 +211,7 @@ constexpr int kColorDialogTemplate = 1544;
 constexpr int kColorRedEdit = 706, kColorGreenEdit = 707, kColorBlueEdit = 708;
 constexpr int kFileNameEdit = 1152;
 constexpr int kFileTypeCombo = 1136;
+constexpr int kFolderCombo = 1137, kFolderLabel = 1091;
 constexpr int kFontFaceCombo = 1136;
 constexpr int kFontStyleCombo = 1137;
 constexpr int kFontSizeCombo = 1138;
