@@ -30,7 +30,7 @@ ALARLIST Row(uint8_t net, uint8_t node, const char* text, const char* when, uint
 
 class Export : public avtest::Alview {};
 
-// The line's parts for the Part's cases: the two address forms, the "---"
+// The line's parts for the cases that matter: the two address forms, the "---"
 // text, an acknowledgement on the day of the alarm, a semicolon as the
 // separator throughout, and unit texts that would start a formula.
 TEST_F(Export, LinesOfTheFile) {
