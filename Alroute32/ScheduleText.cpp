@@ -8,22 +8,12 @@
 
 #include "Alroute32.h"
 #include "CommonHelpers.h"
+#include "FixedText.h"
 
 namespace {
 
 constexpr int kToMondayFirst[7] = {6, 0, 1, 2, 3, 4, 5};
 constexpr int kToSundayFirst[7] = {1, 2, 3, 4, 5, 6, 0};
-
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-template <size_t N>
-std::string Get(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
 
 std::string Trimmed(std::string s) {
     std::vector<char> b(s.begin(), s.end());
@@ -61,36 +51,38 @@ std::string FormatScheduleText(const ARUTEDEF& r) {
                         r.u_sms_Options5 << 4;
     const int kinds = r.fPrimaryChoice + 4 * r.fAlternateChoice + 16 * r.fCopyChoice;
     char line[1024] = {};
-    std::snprintf(
-        line, sizeof line,
-        " %-16s\t%-3s\t%02d:%02d\t%-3s\t%02d:%02d\t%s \t%s \t%s \t%s\t %03d:%03d %03d:%03d %03d:%03d %d %d %02d %02d %02d "
-        "%02d %02d\t%u-%u %u-%u %u-%u %u-%u %u-%u * %-30s %-30s %-30s %-30s | %-62s %-62s %-62s %-62s **%s",
-        Get(r.szARouteName).c_str(), WeekdayText(r.towStart_day).c_str(), r.towStart_hrs, r.towStart_min,
-        WeekdayText(r.towStop_day).c_str(), r.towStop_hrs, r.towStop_min, prio[0], prio[1], prio[2], prio[3],
-        r.saPrimaryDest_byNetAdr, r.saPrimaryDest_byBusAdr, r.saAlternateDest_byNetAdr, r.saAlternateDest_byBusAdr,
-        r.saCopyDest_byNetAdr, r.saCopyDest_byBusAdr, r.bLocalZRA, r.bAutoAcce, states, options, kinds,
-        r.u_sms_byInterval, r.u_sms_byRetries, r.sa[0].uLo, r.sa[0].uHi, r.sa[1].uLo, r.sa[1].uHi, r.sa[2].uLo,
-        r.sa[2].uHi, r.sa[3].uLo, r.sa[3].uHi, r.sa[4].uLo, r.sa[4].uHi, Get(r.u_sms_zPhoneNo1).c_str(),
-        Get(r.u_sms_zPhoneNo2).c_str(), Get(r.u_sms_zPhoneNo3).c_str(), Get(r.u_sms_zPhoneNo4).c_str(),
-        Get(r.u_sms_zEmailID0).c_str(), Get(r.u_sms_zEmailID1).c_str(), Get(r.u_sms_zEmailID2).c_str(),
-        Get(r.u_sms_zEmailID3).c_str(), Get(r.szRoutingActionSC).c_str());
+    std::snprintf(line, sizeof line,
+                  " %-16s\t%-3s\t%02d:%02d\t%-3s\t%02d:%02d\t%s \t%s \t%s \t%s\t %03d:%03d %03d:%03d %03d:%03d %d %d "
+                  "%02d %02d %02d "
+                  "%02d %02d\t%u-%u %u-%u %u-%u %u-%u %u-%u * %-30s %-30s %-30s %-30s | %-62s %-62s %-62s %-62s **%s",
+                  zrfixed::Text(r.szARouteName).c_str(), WeekdayText(r.towStart_day).c_str(), r.towStart_hrs,
+                  r.towStart_min, WeekdayText(r.towStop_day).c_str(), r.towStop_hrs, r.towStop_min, prio[0], prio[1],
+                  prio[2], prio[3], r.saPrimaryDest_byNetAdr, r.saPrimaryDest_byBusAdr, r.saAlternateDest_byNetAdr,
+                  r.saAlternateDest_byBusAdr, r.saCopyDest_byNetAdr, r.saCopyDest_byBusAdr, r.bLocalZRA, r.bAutoAcce,
+                  states, options, kinds, r.u_sms_byInterval, r.u_sms_byRetries, r.sa[0].uLo, r.sa[0].uHi, r.sa[1].uLo,
+                  r.sa[1].uHi, r.sa[2].uLo, r.sa[2].uHi, r.sa[3].uLo, r.sa[3].uHi, r.sa[4].uLo, r.sa[4].uHi,
+                  zrfixed::Text(r.u_sms_zPhoneNo1).c_str(), zrfixed::Text(r.u_sms_zPhoneNo2).c_str(),
+                  zrfixed::Text(r.u_sms_zPhoneNo3).c_str(), zrfixed::Text(r.u_sms_zPhoneNo4).c_str(),
+                  zrfixed::Text(r.u_sms_zEmailID0).c_str(), zrfixed::Text(r.u_sms_zEmailID1).c_str(),
+                  zrfixed::Text(r.u_sms_zEmailID2).c_str(), zrfixed::Text(r.u_sms_zEmailID3).c_str(),
+                  zrfixed::Text(r.szRoutingActionSC).c_str());
     return line;
 }
 
 bool ParseScheduleText(const std::string& line, int16_t routeType, ARUTEDEF& r) {
     if (line.size() < 17) return false;
     r = ARUTEDEF{};
-    Put(r.szARouteName, Field(line, 1, 16));
+    zrfixed::Put(r.szARouteName, Field(line, 1, 16));
     char startDay[8] = {}, stopDay[8] = {}, p[4][8] = {};
     short v[19] = {};
     unsigned range[10] = {};
-    std::sscanf(line.c_str() + 17,
-                "%7s %hd:%hd %7s %hd:%hd %7s %7s %7s %7s %hd:%hd %hd:%hd %hd:%hd %hd %hd %hd %hd %hd %hd %hd %u-%u %u-%u "
-                "%u-%u %u-%u %u-%u",
-                startDay, &r.towStart_hrs, &r.towStart_min, stopDay, &r.towStop_hrs, &r.towStop_min, p[0], p[1], p[2],
-                p[3], &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12],
-                &range[0], &range[1], &range[2], &range[3], &range[4], &range[5], &range[6], &range[7], &range[8],
-                &range[9]);
+    std::sscanf(
+        line.c_str() + 17,
+        "%7s %hd:%hd %7s %hd:%hd %7s %7s %7s %7s %hd:%hd %hd:%hd %hd:%hd %hd %hd %hd %hd %hd %hd %hd %u-%u %u-%u "
+        "%u-%u %u-%u %u-%u",
+        startDay, &r.towStart_hrs, &r.towStart_min, stopDay, &r.towStop_hrs, &r.towStop_min, p[0], p[1], p[2], p[3],
+        &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &range[0],
+        &range[1], &range[2], &range[3], &range[4], &range[5], &range[6], &range[7], &range[8], &range[9]);
     r.fAPrio1 = p[0][0] && p[0][0] != '-';
     r.fAPrio2 = p[1][0] && p[1][0] != '-';
     r.fAPrio3 = p[2][0] && p[2][0] != '-';
@@ -131,7 +123,8 @@ bool ParseScheduleText(const std::string& line, int16_t routeType, ARUTEDEF& r) 
         char* phones[4] = {r.u_sms_zPhoneNo1, r.u_sms_zPhoneNo2, r.u_sms_zPhoneNo3, r.u_sms_zPhoneNo4};
         for (int n = 0; n < 4; ++n) {
             const std::string ph = Field(line, base + 1 + 31 * n, 30);
-            if (!ph.empty() && std::isdigit(static_cast<unsigned char>(ph[0]))) std::memcpy(phones[n], ph.c_str(), ph.size());
+            if (!ph.empty() && std::isdigit(static_cast<unsigned char>(ph[0])))
+                std::memcpy(phones[n], ph.c_str(), ph.size());
         }
         const size_t bar = line.find(" | ", base + 4 * 31);
         if (bar != std::string::npos) {
@@ -142,7 +135,7 @@ bool ParseScheduleText(const std::string& line, int16_t routeType, ARUTEDEF& r) 
                 std::memcpy(mails[n], m.c_str(), std::min<size_t>(m.size(), 62));
             }
             const size_t sc = line.find("**", b + 4 * 63);
-            if (sc != std::string::npos) Put(r.szRoutingActionSC, line.substr(sc + 2, 16));
+            if (sc != std::string::npos) zrfixed::Put(r.szRoutingActionSC, line.substr(sc + 2, 16));
         }
     }
     r.towStart_day = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "FixedText.h"
 #include "MCPARDEF.h"
 #include "NETCNF.h"
 #include "ZR32.h"
@@ -18,17 +19,6 @@ namespace {
 // The direction of the most recent column click in any list of the process.
 bool g_IoSortAscending = true;
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
-template <size_t N>
-std::string Field(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-
 int ReadTextMode() { return GetPrivateProfileInt("ZRCCtrl", "TxtMode", 0, TeskIniFile()); }
 
 // The NETCNF data of a controller of the network (node nnn): 0 found, else the status.
@@ -39,18 +29,18 @@ short ReadUnitNetInfo(const char* network, int node, NETCNF& unit) {
 }
 
 void FillUnitData(IoListEntry& e, const NETCNF& unit) {
-    Put(e.idCode, Field(unit.szIdCode));
-    Put(e.zrcId, Field(unit.szZRCId));
-    Put(e.desId, Field(unit.szDesId));
+    zrfixed::Put(e.idCode, zrfixed::Text(unit.szIdCode));
+    zrfixed::Put(e.zrcId, zrfixed::Text(unit.szZRCId));
+    zrfixed::Put(e.desId, zrfixed::Text(unit.szDesId));
     e.unitType = static_cast<uint8_t>(unit.iUSType);
 }
 
 IoListEntry AutomaticEntry(const char* address) {
     IoListEntry e{};
     e.blockType = e.blockNo = e.parNo = 255;
-    Put(e.address, address);
-    Put(e.defaultText, LoadMcfText(218));
-    Put(e.customText, LoadMcfText(218));
+    zrfixed::Put(e.address, address);
+    zrfixed::Put(e.defaultText, LoadMcfText(218));
+    zrfixed::Put(e.customText, LoadMcfText(218));
     return e;
 }
 
@@ -67,18 +57,18 @@ void ApplyIoFlags(IoListEntry& e) {
     if (f & 0x10) message = LoadMcfText(217), state = kIoWarning;
     if ((f & 0x100) && state != kIoConflict) message = LoadMcfText(291), state = kIoConflict;
     if ((f & 0x200) && state != kIoConflict) message = LoadMcfText(292), state = kIoConflict;
-    Put(e.message, message);
+    zrfixed::Put(e.message, message);
     e.state = state;
 }
 
 std::string IoColumnText(const IoListEntry& e, int column, int textMode) {
     switch (column) {
         case 0: return e.state == kIoConflict ? "!" : e.state == kIoWarning ? "-" : "";
-        case 1: return Field(e.address);
-        case 2: return Field(e.idCode);
-        case 3: return textMode && e.customText[0] ? Field(e.customText) : Field(e.defaultText);
-        case 4: return Field(e.message);
-        case 5: return Field(e.zrcId);
+        case 1: return zrfixed::Text(e.address);
+        case 2: return zrfixed::Text(e.idCode);
+        case 3: return textMode && e.customText[0] ? zrfixed::Text(e.customText) : zrfixed::Text(e.defaultText);
+        case 4: return zrfixed::Text(e.message);
+        case 5: return zrfixed::Text(e.zrcId);
     }
     return {};
 }
@@ -99,11 +89,11 @@ int LookupParamTexts(const char* desId, uint8_t blockType, uint8_t blockNo, uint
         ReportDbError("ZRCDES", st);
         return 2;
     }
-    if (st != 0 || Field(row.szDesId) != Field(key.szDesId) || row.iBlockType != blockType ||
+    if (st != 0 || zrfixed::Text(row.szDesId) != zrfixed::Text(key.szDesId) || row.iBlockType != blockType ||
         row.iBlockNo != blockNo || row.iParNo != parNo)
         return 1;
-    defText = Field(row.szParText);
-    customText = row.szParDefText[0] ? Field(row.szParDefText) : defText;
+    defText = zrfixed::Text(row.szParText);
+    customText = row.szParDefText[0] ? zrfixed::Text(row.szParDefText) : defText;
     if (parType) *parType = row.byParType;
     return 0;
 }
@@ -129,7 +119,7 @@ int CInputOutputList::FindIoEntry(const char* address, uint8_t blockType, uint8_
                                   bool anyParameter) const {
     for (size_t i = 0; i < entries.size(); ++i) {
         const IoListEntry& e = entries[i];
-        if (Field(e.address) != address) continue;
+        if (zrfixed::Text(e.address) != address) continue;
         if (anyParameter || (e.blockType == blockType && e.blockNo == blockNo && e.parNo == parNo))
             return static_cast<int>(i);
     }
@@ -247,16 +237,16 @@ int CInputOutputList::LoadIoList(const char* network, uint8_t number, uint8_t sl
                     MessageBox(g_MainWindow, text, LoadMcfText(128).c_str(), MB_OK | MB_ICONERROR);
                     def = custom = "???";
                 }
-                Put(e.defaultText, def);
-                Put(e.customText, custom);
+                zrfixed::Put(e.defaultText, def);
+                zrfixed::Put(e.customText, custom);
             } else if (e.blockType == 255) {
-                Put(e.defaultText, LoadMcfText(218));
-                Put(e.customText, LoadMcfText(218));
+                zrfixed::Put(e.defaultText, LoadMcfText(218));
+                zrfixed::Put(e.customText, LoadMcfText(218));
             }
             ApplyIoFlags(e);
             char address[8];
             std::snprintf(address, sizeof address, "%03d", row.byIORef);
-            Put(e.address, address);
+            zrfixed::Put(e.address, address);
             lastRefused = AddIoEntry(e) < 0;
             st = DbRelGetC("MCDEF", 0, &row, sizeof row, DbOpGetNext, 0);
         }
@@ -300,13 +290,13 @@ bool CInputOutputList::SaveIoList(int type, uint8_t number, uint8_t slotType, co
             r.byMCFNo = number;
             r.bySlotType = slotType;
             r.bySlotNo = slot;
-            r.byIORef = static_cast<uint8_t>(std::atoi(Field(e.address).c_str()));
+            r.byIORef = static_cast<uint8_t>(std::atoi(zrfixed::Text(e.address).c_str()));
             r.byContent[0] = e.blockType;
             r.byContent[1] = e.blockNo;
             r.byContent[2] = e.parNo;
             r.byContent[3] = e.parType;
             if (parameterSlot) {
-                const uint16_t check = McfIdChecksum(e.unitType, Field(e.zrcId).c_str());
+                const uint16_t check = McfIdChecksum(e.unitType, zrfixed::Text(e.zrcId).c_str());
                 std::memcpy(r.byContent + 4, &check, 2);
             }
             st = DbInsertC("MCDEF", 0, &r, sizeof r);
@@ -334,7 +324,7 @@ int CInputOutputList::FillIoListFromNetwork(const char* network, bool automatic,
     };
     for (; st == 0; st = DbWildCardGetC("NETCNF", 0, pattern, sizeof pattern, &unit, sizeof unit, DbOpGetNext, 0)) {
         if (unit.iUSType != 32) continue;
-        const std::string sys = Field(unit.szSysAdr);
+        const std::string sys = zrfixed::Text(unit.szSysAdr);
         const std::string node = sys.size() >= 7 ? sys.substr(4, 3) : std::string();
         bool listed = source.FindIoEntry(node.c_str(), 0, 0, 0, true) >= 0;
         if (automatic && unit.byMCBVersNo >= lowestVersion) {
@@ -354,7 +344,7 @@ int CInputOutputList::FillIoListFromNetwork(const char* network, bool automatic,
                 ReportDbError("ZRCDES", ds);
                 return fail(0);
             }
-            const bool present = ds == 0 && Field(des.szDesId) == Field(unit.szDesId);
+            const bool present = ds == 0 && zrfixed::Text(des.szDesId) == zrfixed::Text(unit.szDesId);
             if (present) {
                 std::vector<uint32_t> seen;
                 for (const char* owner : {"255:255", sys.c_str()}) {
@@ -363,12 +353,13 @@ int CInputOutputList::FillIoListFromNetwork(const char* network, bool automatic,
                     std::strncpy(k.szSysAdr, owner, sizeof k.szSysAdr - 1);
                     k.byMCParType = kind;
                     short ms = DbGetC("MCPARDEF", 0, &k, 26, &d, sizeof d, DbOpGetGreaterOrEqual, 0);
-                    while (ms == 0 && Field(d.szZRCId) == Field(unit.szZRCId) && Field(d.szSysAdr) == owner) {
+                    while (ms == 0 && zrfixed::Text(d.szZRCId) == zrfixed::Text(unit.szZRCId) &&
+                           zrfixed::Text(d.szSysAdr) == owner) {
                         const uint32_t ref = (d.byBlockType << 16) | (d.byBlockNo << 8) | d.byParNo;
                         if (d.byMCParType == kind && std::find(seen.begin(), seen.end(), ref) == seen.end()) {
                             seen.push_back(ref);
                             IoListEntry e{};
-                            Put(e.address, node);
+                            zrfixed::Put(e.address, node);
                             FillUnitData(e, unit);
                             e.blockType = d.byBlockType, e.blockNo = d.byBlockNo, e.parNo = d.byParNo;
                             std::string def, custom;
@@ -379,8 +370,8 @@ int CInputOutputList::FillIoListFromNetwork(const char* network, bool automatic,
                             if (found == 0) {
                                 if (std::find(parTypes.begin(), parTypes.end(), parType) != parTypes.end() &&
                                     source.FindIoEntry(node.c_str(), e.blockType, e.blockNo, e.parNo, false) < 0) {
-                                    Put(e.defaultText, def);
-                                    Put(e.customText, custom);
+                                    zrfixed::Put(e.defaultText, def);
+                                    zrfixed::Put(e.customText, custom);
                                     e.parType = parType;
                                     if (AddIoEntry(e) < 0) return fail(212);
                                     listed = true;
@@ -388,9 +379,9 @@ int CInputOutputList::FillIoListFromNetwork(const char* network, bool automatic,
                             } else {
                                 e.state = kIoConflict;
                                 e.flags = 0x08;
-                                Put(e.defaultText, "???");
-                                Put(e.customText, "???");
-                                Put(e.message, LoadMcfText(220) + " " + Field(unit.szDesId));
+                                zrfixed::Put(e.defaultText, "???");
+                                zrfixed::Put(e.customText, "???");
+                                zrfixed::Put(e.message, LoadMcfText(220) + " " + zrfixed::Text(unit.szDesId));
                                 if (AddIoEntry(e) < 0) return fail(212);
                             }
                         }
@@ -405,21 +396,21 @@ int CInputOutputList::FillIoListFromNetwork(const char* network, bool automatic,
                 listed = true;
                 if (source.FindIoEntry(node.c_str(), 0, 0, 0, false) < 0) {
                     IoListEntry e{};
-                    Put(e.address, node);
+                    zrfixed::Put(e.address, node);
                     FillUnitData(e, unit);
                     e.state = kIoConflict;
                     e.flags = kRefNoDescription;
-                    Put(e.message, LoadMcfText(214) + " " + Field(unit.szDesId));
+                    zrfixed::Put(e.message, LoadMcfText(214) + " " + zrfixed::Text(unit.szDesId));
                     if (AddIoEntry(e) < 0) return fail(212);
                 }
             }
             if (!listed) {
                 IoListEntry e{};
-                Put(e.address, node);
+                zrfixed::Put(e.address, node);
                 FillUnitData(e, unit);
                 e.state = kIoWarning;
                 e.flags = kIoNotDefined;
-                Put(e.message, LoadMcfText(219));
+                zrfixed::Put(e.message, LoadMcfText(219));
                 if (AddIoEntry(e) < 0) return fail(212);
             }
         }

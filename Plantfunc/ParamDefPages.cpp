@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "FixedText.h"
 #include "McfEditor.h"
 #include "MCPARDEF.h"
 #include "ZR32.h"
@@ -19,16 +20,6 @@ namespace {
 constexpr int kNext = 38, kFinish = 39, kBack = 3;
 constexpr const char kAllOfType[] = "255:255";
 
-template <size_t N>
-void PutText(char (&field)[N], const std::string& text) {
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-template <size_t N>
-std::string Field(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-
 std::string Joined(std::initializer_list<int> texts) {
     std::string out;
     for (int t : texts) out += (out.empty() ? "" : " ") + LoadMcfText(t);
@@ -40,13 +31,16 @@ int TextMode() { return GetPrivateProfileInt("ZRCCtrl", "TxtMode", 0, TeskIniFil
 // Whether MCPARDEF holds a row of the type id, address and role: 0 no, 1 yes, -1 read failure (reported).
 int DefinitionExists(const std::string& typeId, const std::string& address, uint8_t mcParType) {
     MCPARDEF key{};
-    PutText(key.szZRCId, typeId);
-    PutText(key.szSysAdr, address);
+    zrfixed::Put(key.szZRCId, typeId);
+    zrfixed::Put(key.szSysAdr, address);
     key.byMCParType = mcParType;
     MCPARDEF row{};
     const short st = DbGetC("MCPARDEF", 0, &key, 26, &row, sizeof row, DbOpGetGreaterOrEqual, 0);
     if (st == 0)
-        return Field(row.szZRCId) == typeId && Field(row.szSysAdr) == address && row.byMCParType == mcParType ? 1 : 0;
+        return zrfixed::Text(row.szZRCId) == typeId && zrfixed::Text(row.szSysAdr) == address &&
+                       row.byMCParType == mcParType
+                   ? 1
+                   : 0;
     if (st == 4 || st == 9) return 0;
     ReportDbError("MCPARDEF", st);
     return -1;
@@ -72,9 +66,10 @@ INT_PTR CALLBACK ControllerProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) 
         bool anyMissing = false;
         for (WizardController& e : *p->entries) {
             if (p->firstTime) {
-                int found = DefinitionExists(Field(e.typeId), kAllOfType, p->mcParType);
+                int found = DefinitionExists(zrfixed::Text(e.typeId), kAllOfType, p->mcParType);
                 if (found == 0)
-                    found = DefinitionExists(Field(e.typeId), p->gateway.substr(0, 3) + ":" + Field(e.node), p->mcParType);
+                    found = DefinitionExists(zrfixed::Text(e.typeId),
+                                             p->gateway.substr(0, 3) + ":" + zrfixed::Text(e.node), p->mcParType);
                 if (found < 0) {
                     EndDialog(d, -1);
                     return TRUE;
@@ -82,8 +77,8 @@ INT_PTR CALLBACK ControllerProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) 
                 e.notDefined = found ? 0 : 1;
             }
             anyMissing = anyMissing || e.notDefined;
-            const std::string line = std::string(e.notDefined ? "-" : "+") + "\t" + Field(e.node) + "\t" +
-                                     Field(e.idCode) + "\t" + Field(e.typeId);
+            const std::string line = std::string(e.notDefined ? "-" : "+") + "\t" + zrfixed::Text(e.node) + "\t" +
+                                     zrfixed::Text(e.idCode) + "\t" + zrfixed::Text(e.typeId);
             SendDlgItemMessage(d, 33, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         }
         if (p->selected >= 0) SendDlgItemMessage(d, 33, LB_SETCURSEL, static_cast<WPARAM>(p->selected), 0);
@@ -157,8 +152,8 @@ struct DefinePage {
 };
 
 std::string ParamRefText(const ZRCDES& r, int textMode, int width) {
-    std::string text = Field(r.szParText);
-    if (textMode && r.szParDefText[0]) text = Field(r.szParDefText);
+    std::string text = zrfixed::Text(r.szParText);
+    if (textMode && r.szParDefText[0]) text = zrfixed::Text(r.szParDefText);
     char line[80];
     std::snprintf(line, sizeof line, "%-*.*s\t%03d%03d%03d", width, width, text.c_str(), r.iBlockType, r.iBlockNo,
                   r.iParNo);
@@ -175,10 +170,10 @@ bool RefOfLine(HWND list, int index, int16_t ref[3]) {
 // The description row of a reference: 0 found, else the status (reported).
 short ReadDescription(const DefinePage& p, const int16_t ref[3], ZRCDES& row) {
     ZRCDES key{};
-    PutText(key.szDesId, p.desId);
+    zrfixed::Put(key.szDesId, p.desId);
     key.iBlockType = ref[0], key.iBlockNo = ref[1], key.iParNo = ref[2];
     short st = DbGetC("ZRCDES", 1, &key, 22, &row, sizeof row, DbOpGetGreaterOrEqual, 0);
-    if (st == 0 && (Field(row.szDesId) != p.desId || row.iBlockType != ref[0] || row.iBlockNo != ref[1] ||
+    if (st == 0 && (zrfixed::Text(row.szDesId) != p.desId || row.iBlockType != ref[0] || row.iBlockNo != ref[1] ||
                     row.iParNo != ref[2]))
         st = 4;
     if (st != 0) ReportDbError("ZRCDES", st);
@@ -190,11 +185,12 @@ bool FillGroups(DefinePage& p) {
     const LRESULT keep = SendMessage(list, LB_GETCURSEL, 0, 0);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
     ZRCDES key{}, row{};
-    PutText(key.szDesId, p.desId);
+    zrfixed::Put(key.szDesId, p.desId);
     short st = DbGetC("ZRCDES", 0, &key, 16, &row, sizeof row, DbOpGetGreaterOrEqual, 0);
-    while (st == 0 && Field(row.szDesId) == p.desId) {
+    while (st == 0 && zrfixed::Text(row.szDesId) == p.desId) {
         if (row.iGrp != 0 && row.iGrp != 15) {
-            const std::string text = p.textMode && row.szGrpDefText[0] ? Field(row.szGrpDefText) : Field(row.szGrpText);
+            const std::string text =
+                p.textMode && row.szGrpDefText[0] ? zrfixed::Text(row.szGrpDefText) : zrfixed::Text(row.szGrpText);
             const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
             if (at < 0) {
                 McfMessageBox(212, MB_OK | MB_ICONEXCLAMATION);
@@ -222,13 +218,14 @@ bool FillParameters(DefinePage& p) {
     EnableWindow(GetDlgItem(p.dialog, 44), FALSE);
     const LRESULT sel = SendDlgItemMessage(p.dialog, 41, LB_GETCURSEL, 0, 0);
     if (sel < 0) return true;
-    const int16_t group = static_cast<int16_t>(SendDlgItemMessage(p.dialog, 41, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
+    const int16_t group =
+        static_cast<int16_t>(SendDlgItemMessage(p.dialog, 41, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
     for (int16_t g : {int16_t(15), group}) {
         ZRCDES key{}, row{};
-        PutText(key.szDesId, p.desId);
+        zrfixed::Put(key.szDesId, p.desId);
         std::memcpy(reinterpret_cast<char*>(&key) + 14, &g, 2);  // key 0: description id and group
         short st = DbGetC("ZRCDES", 0, &key, 16, &row, sizeof row, DbOpGetEqual, 0);
-        while (st == 0 && Field(row.szDesId) == p.desId && row.iGrp == g) {
+        while (st == 0 && zrfixed::Text(row.szDesId) == p.desId && row.iGrp == g) {
             if (row.byParType != 0xFB &&
                 std::find(p.parTypes.begin(), p.parTypes.end(), row.byParType) != p.parTypes.end())
                 SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ParamRefText(row, p.textMode, 35).c_str()));
@@ -239,7 +236,8 @@ bool FillParameters(DefinePage& p) {
             return false;
         }
     }
-    if (keep >= 0 && keep < SendMessage(list, LB_GETCOUNT, 0, 0)) SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(keep), 0);
+    if (keep >= 0 && keep < SendMessage(list, LB_GETCOUNT, 0, 0))
+        SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(keep), 0);
     return true;
 }
 
@@ -257,7 +255,8 @@ bool AddReference(DefinePage& p, const int16_t ref[3]) {
     ZRCDES row{};
     if (ReadDescription(p, ref, row) != 0) return false;
     HWND list = GetDlgItem(p.dialog, 43);
-    const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ParamRefText(row, p.textMode, 31).c_str()));
+    const LRESULT at =
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ParamRefText(row, p.textMode, 31).c_str()));
     if (at < 0) {
         McfMessageBox(212, MB_OK | MB_ICONEXCLAMATION);
         return false;
@@ -270,11 +269,11 @@ bool AddReference(DefinePage& p, const int16_t ref[3]) {
 bool StoredRows(const DefinePage& p, std::vector<MCPARDEF>& out) {
     out.clear();
     MCPARDEF key{}, row{};
-    PutText(key.szZRCId, p.typeId);
-    PutText(key.szSysAdr, p.address);
+    zrfixed::Put(key.szZRCId, p.typeId);
+    zrfixed::Put(key.szSysAdr, p.address);
     key.byMCParType = p.mcParType;
     short st = DbGetC("MCPARDEF", 0, &key, 26, &row, sizeof row, DbOpGetGreaterOrEqual, 0);
-    while (st == 0 && Field(row.szZRCId) == p.typeId && Field(row.szSysAdr) == p.address &&
+    while (st == 0 && zrfixed::Text(row.szZRCId) == p.typeId && zrfixed::Text(row.szSysAdr) == p.address &&
            row.byMCParType == p.mcParType) {
         out.push_back(row);
         st = DbRelGetC("MCPARDEF", 0, &row, sizeof row, DbOpGetNext, 0);
@@ -312,8 +311,8 @@ bool SaveDefinition(DefinePage& p) {
     for (int i = 0; i < n; ++i) {
         if (stored[static_cast<size_t>(i)]) continue;
         MCPARDEF r{};
-        PutText(r.szZRCId, p.typeId);
-        PutText(r.szSysAdr, p.address);
+        zrfixed::Put(r.szZRCId, p.typeId);
+        zrfixed::Put(r.szSysAdr, p.address);
         r.byMCParType = p.mcParType;
         r.byBlockType = static_cast<uint8_t>(listed[static_cast<size_t>(i)][0]);
         r.byBlockNo = static_cast<uint8_t>(listed[static_cast<size_t>(i)][1]);
@@ -449,17 +448,17 @@ int RunParamDefWizard(HWND owner, std::vector<WizardController>& entries, const 
         first.firstTime = false;
         if (r1 != kNext) return r1 == kFinish ? kFinish : static_cast<int>(r1);
         const WizardController& e = entries[static_cast<size_t>(first.selected)];
-        type.address = std::string(gateway).substr(0, 3) + ":" + Field(e.node);
-        type.typeId = Field(e.typeId);
+        type.address = std::string(gateway).substr(0, 3) + ":" + zrfixed::Text(e.node);
+        type.typeId = zrfixed::Text(e.typeId);
         for (;;) {
-            const INT_PTR r2 =
-                DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SELECTPARDEFTYPE), owner, TypeProc, reinterpret_cast<LPARAM>(&type));
+            const INT_PTR r2 = DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SELECTPARDEFTYPE), owner, TypeProc,
+                                              reinterpret_cast<LPARAM>(&type));
             if (r2 == kBack) break;
             if (r2 != kNext) return static_cast<int>(r2);
             DefinePage page;
             page.address = type.chosen;
             page.typeId = type.typeId;
-            page.desId = Field(e.desId);
+            page.desId = zrfixed::Text(e.desId);
             page.parTypes = parTypes;
             page.mcParType = mcParType;
             const INT_PTR r3 = DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_DEFINEPARAMETERS), owner, DefineProc,

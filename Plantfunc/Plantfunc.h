@@ -118,6 +118,8 @@ int CheckMcfWriteAnswer(GlobalStructHandle handle, int32_t* stamp, uint8_t* code
 // ---- MCDEF rows ----
 using McfRow = MCDEF;
 short ReadMcfRow(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref, McfRow& row, short op);
+// An empty row with the key filled in.
+McfRow McfRowKey(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref);
 uint8_t HeaderType(const McfRow& row);
 uint8_t HeaderStatus(const McfRow& row);
 int32_t HeaderStamp(const McfRow& row);

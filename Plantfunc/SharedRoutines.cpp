@@ -110,6 +110,15 @@ short ReadMcfRow(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref, Mc
     return DbGetC("MCDEF", 0, key, sizeof key, &row, sizeof row, op, 0);
 }
 
+McfRow McfRowKey(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) {
+    McfRow row{};
+    row.byMCFNo = number;
+    row.bySlotType = slotType;
+    row.bySlotNo = slot;
+    row.byIORef = ref;
+    return row;
+}
+
 uint8_t HeaderType(const McfRow& row) { return reinterpret_cast<const uint8_t*>(&row)[kRowType]; }
 uint8_t HeaderStatus(const McfRow& row) { return reinterpret_cast<const uint8_t*>(&row)[kRowStatus]; }
 int32_t HeaderStamp(const McfRow& row) {

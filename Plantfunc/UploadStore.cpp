@@ -24,15 +24,6 @@ bool PutRow(McfRow& row) {
     return st == 0;
 }
 
-McfRow RowOf(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) {
-    McfRow row{};
-    row.byMCFNo = number;
-    row.bySlotType = slotType;
-    row.bySlotNo = slot;
-    row.byIORef = ref;
-    return row;
-}
-
 // The number of items of `size` bytes from d[7] that the record can hold.
 int Items(const uint8_t* d, int size) {
     const int room = (static_cast<int>(kFieldbusGen1Data) - 7) / size;
@@ -67,7 +58,7 @@ int StoreUploadedRecord(const uint8_t* r, const GatewayFunctionEntry* entries) {
     auto fail = [](bool ok) { return ok ? 0 : 3; };
     switch (command) {
     case 10: {
-        McfRow row = RowOf(number, kSlotHeader, 0, 0);
+        McfRow row = McfRowKey(number, kSlotHeader, 0, 0);
         uint8_t* b = reinterpret_cast<uint8_t*>(&row);
         b[kRowStatus] = d[6];
         std::memcpy(b + kRowStamp, d + 7, 4);
@@ -76,7 +67,7 @@ int StoreUploadedRecord(const uint8_t* r, const GatewayFunctionEntry* entries) {
         return fail(PutRow(row));
     }
     case 11: {
-        McfRow row = RowOf(number, kSlotHeader, 0, 0);
+        McfRow row = McfRowKey(number, kSlotHeader, 0, 0);
         uint8_t* b = reinterpret_cast<uint8_t*>(&row);
         b[kRowStatus] = e.status;
         std::memcpy(b + kRowStamp, &e.stamp, 4);
@@ -90,7 +81,7 @@ int StoreUploadedRecord(const uint8_t* r, const GatewayFunctionEntry* entries) {
         const uint8_t slotType = command == 12 || command == 16 || command == 22 ? kSlotInputs : kSlotOutputs;
         for (int k = 0, n = Items(d, size); k < n; ++k) {
             const uint8_t* it = d + 7 + k * size;
-            McfRow row = RowOf(number, slotType, index, it[1]);
+            McfRow row = McfRowKey(number, slotType, index, it[1]);
             if (size == 3) {
                 std::memset(row.byContent, 255, 3);
                 row.wValue = MarkFlags(it[2]);
@@ -112,7 +103,7 @@ int StoreUploadedRecord(const uint8_t* r, const GatewayFunctionEntry* entries) {
         const uint8_t slotType = command == 13 || command == 17 || command == 23 ? kSlotInputs : kSlotOutputs;
         for (int k = 0, n = Items(d, size); k < n; ++k) {
             const uint8_t* it = d + 7 + k * size;
-            McfRow row = RowOf(number, slotType, index, it[1]);
+            McfRow row = McfRowKey(number, slotType, index, it[1]);
             if (size == 2) std::memset(row.byContent, 255, 3);
             else if (size == 8) std::memcpy(row.byContent, it + 2, 6);
             else std::memcpy(row.byContent, it + 2, 34);
@@ -125,7 +116,7 @@ int StoreUploadedRecord(const uint8_t* r, const GatewayFunctionEntry* entries) {
         const int size = command == 20 ? 2 : 1;
         for (int k = 0, n = Items(d, size); k < n; ++k) {
             const uint8_t* it = d + 7 + k * size;
-            McfRow row = RowOf(number, kSlotSchedules, index, it[0]);
+            McfRow row = McfRowKey(number, kSlotSchedules, index, it[0]);
             if (command == 20 && (it[1] & 0x02)) row.wValue = kRefCommError;
             if (!PutRow(row)) return 3;
         }
@@ -133,7 +124,7 @@ int StoreUploadedRecord(const uint8_t* r, const GatewayFunctionEntry* entries) {
     }
     case 30: {
         if (typeDiffers) return 2;
-        McfRow row = RowOf(number, kSlotSettings, index, NextSettingsRef(number, index));
+        McfRow row = McfRowKey(number, kSlotSettings, index, NextSettingsRef(number, index));
         std::memcpy(row.byContent, d + 11, 104);
         if (e.type == 8) {
             int32_t length;
@@ -158,7 +149,7 @@ int StoreUploadedRecord(const uint8_t* r, const GatewayFunctionEntry* entries) {
     }
     case 31: {
         // Rows of one slot from the file keep their order as the gateway's answers do.
-        McfRow row = RowOf(number, kSlotSettings, index, NextSettingsRef(number, index));
+        McfRow row = McfRowKey(number, kSlotSettings, index, NextSettingsRef(number, index));
         std::memcpy(row.byContent, d + 6, 104);
         return fail(PutSettings(row));
     }

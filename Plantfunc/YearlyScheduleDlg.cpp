@@ -83,15 +83,6 @@ namespace {
 constexpr uint8_t kSlotData = 4;
 int GridId(int day, int period, int field) { return IDC_YS_GRID + 16 * day + 4 * period + field; }
 
-McfRow RowKey(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) {
-    McfRow r{};
-    r.byMCFNo = number;
-    r.bySlotType = slotType;
-    r.bySlotNo = slot;
-    r.byIORef = ref;
-    return r;
-}
-
 struct Yearly {
     McfEditContext c{};
     bool isNew = false, scheduleChanged = false, listChanged = false, nameChanged = false, notSent = false;
@@ -351,7 +342,7 @@ int Save(Yearly& y) {
         st = ReadMcfRow(y.c.number, kSlotData, slot, 0, r, DbOpGetEqual);
         if (st != 0 && st != 4 && st != 9) return fail(st);
         const bool exists = st == 0;
-        if (!exists) r = RowKey(y.c.number, kSlotData, slot, 0);
+        if (!exists) r = McfRowKey(y.c.number, kSlotData, slot, 0);
         std::memset(r.byContent, 0, sizeof r.byContent);
         for (int day = 0; day < 7; ++day)
             for (int k = 0; k < (slot == 2 ? 1 : 3); ++k)
@@ -366,7 +357,7 @@ int Save(Yearly& y) {
     }
     const int count = std::max(static_cast<int>(y.periods.size()), y.loadedCount);
     for (int first = 0, row = 0; first < count; first += 10, ++row) {
-        McfRow r = RowKey(y.c.number, kSlotData, 4, static_cast<uint8_t>(row));
+        McfRow r = McfRowKey(y.c.number, kSlotData, 4, static_cast<uint8_t>(row));
         const int n = std::min(10, count - first);
         r.byContent[0] = static_cast<uint8_t>(n);
         for (int i = 0; i < n; ++i) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "EditorDbTest.h"
 #include "McfEditor.h"
 #include "PlantfuncTest.h"
 #include "ServerModes.h"
@@ -21,30 +22,12 @@ namespace {
 using zrm::driver::OpenedDialog;
 using namespace plantfunctest;
 
-class PlantfuncEditorChecks : public zrtest::SchemaTest {
+class PlantfuncEditorChecks : public EditorDbTest {
 protected:
-    void SetUp() override {
-        SchemaTest::SetUp();
-        for (const char* t : {"NETCNF", "EVENTLOG", "MCDEF"})
-            ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
-        std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n";
-        ASSERT_EQ(zrtest::StartStructureServer(), 0);
-        for (const char* t : {"NETCNF", "EVENTLOG", "MCDEF"}) ASSERT_LE(DbOpenC(t, 0), 0) << t;
-        // Questions are answered No: the editor closes without saving.
-        handler_ = std::make_unique<zrm::ScopedMessageBoxHandler>([this](const zrm::MessageBoxRequest& r) {
-            boxes_.push_back(r.text);
-            return (r.type & 0xF) == MB_OK ? IDOK : IDNO;
-        });
-        LinkPlantfuncResources();
-    }
     void TearDown() override {
-        handler_.reset();
         g_ReferencePicker = nullptr;
-        DbCloseAllC();
-        ZRServerUnInitC();
-        SchemaTest::TearDown();
+        EditorDbTest::TearDown();
     }
-    static void Insert(McfRow r) { ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0); }
     static void Settings(uint8_t number, uint8_t slot, std::vector<uint8_t> bytes) {
         McfRow r{};
         r.byMCFNo = number;
@@ -78,8 +61,6 @@ protected:
     }
 
     int result_ = 0;
-    std::vector<std::string> boxes_;
-    std::unique_ptr<zrm::ScopedMessageBoxHandler> handler_;
 };
 
 const std::string kChanged = "The data has been changed. Do you want to save the changes ?";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "EditorDbTest.h"
 #include "McfEditor.h"
 #include "PeakShaving.h"
 #include "PlantfuncTest.h"
@@ -21,28 +22,8 @@ namespace {
 using zrm::driver::OpenedDialog;
 using namespace plantfunctest;
 
-class PlantfuncPeakShaving : public zrtest::SchemaTest {
+class PlantfuncPeakShaving : public EditorDbTest {
 protected:
-    void SetUp() override {
-        SchemaTest::SetUp();
-        for (const char* t : {"NETCNF", "EVENTLOG", "MCDEF"})
-            ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
-        std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n";
-        ASSERT_EQ(zrtest::StartStructureServer(), 0);
-        for (const char* t : {"NETCNF", "EVENTLOG", "MCDEF"}) ASSERT_LE(DbOpenC(t, 0), 0) << t;
-        handler_ = std::make_unique<zrm::ScopedMessageBoxHandler>([this](const zrm::MessageBoxRequest& r) {
-            boxes_.push_back(r.text);
-            return (r.type & 0xF) == MB_OK ? IDOK : IDNO;
-        });
-        LinkPlantfuncResources();
-    }
-    void TearDown() override {
-        handler_.reset();
-        DbCloseAllC();
-        ZRServerUnInitC();
-        SchemaTest::TearDown();
-    }
-    static void Insert(McfRow r) { ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0); }
     static McfEditContext Context(uint8_t number) {
         McfEditContext c{};
         std::strcpy(c.gateway, "012:125");
@@ -103,8 +84,6 @@ protected:
     }
 
     int result_ = 0;
-    std::vector<std::string> boxes_;
-    std::unique_ptr<zrm::ScopedMessageBoxHandler> handler_;
 };
 
 TEST_F(PlantfuncPeakShaving, NewAndStoredFunctionsShowTheirValues) {
