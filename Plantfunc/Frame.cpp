@@ -7,6 +7,7 @@
 #include "CommonHelpers.h"
 #include "Plantfunc.h"
 #include "ServerModes.h"
+#include "SmSchedule.h"
 #include "ZR32.h"
 #include "zrplatform/tz.h"
 
@@ -19,9 +20,10 @@ bool g_SystemManager = false;
 LRESULT CALLBACK FrameProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_MCF_SELECT_NETWORK:
-        // The system-manager variant's picker belongs to that variant; this
-        // build offers the gateways only.
-        RunSelectNetwork(window);
+        if (g_SystemManager)
+            RunSelectSystemManager(window);
+        else
+            RunSelectNetwork(window);
         PostMessage(window, WM_CLOSE, 0, 0);
         return 0;
     case WM_CLOSE: DestroyWindow(window); return 0;

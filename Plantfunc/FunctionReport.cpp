@@ -45,7 +45,9 @@ const TypeSections* SectionsOf(int type) {
     return nullptr;
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+}  // namespace
+
+namespace mcfreport {
 std::string Format(const char* format, ...) {
     char text[400];
     va_list args;
@@ -55,6 +57,11 @@ std::string Format(const char* format, ...) {
     return text;
 }
 std::string Pad(const std::string& s) { return s.size() < 110 ? s + std::string(110 - s.size(), ' ') : s; }
+}  // namespace mcfreport
+
+namespace {
+using mcfreport::Format;
+using mcfreport::Pad;
 std::string TypeName(int type) {
     std::string n;
     GetMcfTypeName(type, n);

@@ -7,6 +7,12 @@
 #include "Plantfunc.h"
 #include "YearlySchedule.h"
 
+// The text of a report line, and a line padded to the report's 110 characters.
+namespace mcfreport {
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Pad(const std::string& s);
+}  // namespace mcfreport
+
 // The report's lines, built from MCDEF and then laid out on pages.
 class McfReport {
 public:

@@ -5,6 +5,7 @@
 #include "McfEditor.h"
 #include "IoList.h"
 #include "PeakShaving.h"
+#include "SmSchedule.h"
 #include "Plantfunc.h"
 #include "YearlySchedule.h"
 #include "zrplatform/resource.h"
@@ -167,6 +168,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     // The yearly schedule editor.
     AddYearlyScheduleResources(r);
     AddSelectScheduleResources(r);
+    // The system-manager variant.
+    AddZrscResources(r);
     return r;
 }());
 

@@ -89,4 +89,9 @@ std::string UnitPeer::alarms(size_t i) const {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+std::string UnitPeer::schedules(size_t i) const {
+    std::ifstream f(fs::path(dir_) / "rec" / addresses_.at(i) / "schedules", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
 }  // namespace zrtest

@@ -34,6 +34,15 @@ Control (GET on the address it concerns):
                             "ref=state" lines after every change
       device_alarms=n       read_device_alarms lists n active alarms,
                             refs 1000 onwards, named "Alarm <i>"
+      schedules             comma list of "id:schedType:desc": the unit keeps
+                            these schedules (two entries each) in this order,
+                            answers schedule_summary/schedule_detail from them,
+                            write_schedule_times replaces the entries of the id
+                            it names (an unknown id is refused with error 5)
+      holidays=n            with schedules: n holidays, ids 21 onwards, which
+                            write_holiday_sch changes (an unknown id: error 5);
+                            <record-dir>/<address>/schedules holds both as
+                            lines after every change
 A value written with write_val is what read_val answers for that point
 afterwards; vid 98 reads with statcode 1 (no valid value); a relay at
 point 99 refuses write_digi_op (error 5).
@@ -66,6 +75,7 @@ CONFIG = {}
 VALUES = {}
 SERVERS = {}
 ALARMS = {}
+SCHEDULES = {}
 RECORD_DIR = "."
 
 
@@ -196,6 +206,97 @@ def alarm_store_reply(a, body, error):
         save_alarms(a)
         word = "acknowledged" if action == "write_alarm_ack" else "cleared"
         return resp(action, error, '<alarm ref="%d">%s</alarm>' % (ref, word))
+    return None
+
+
+def set_schedules(a, cfg):
+    """The schedules and holidays a unit keeps, from its settings. Called under LOCK."""
+    store = {"order": [], "sched": {}, "holidays": []}
+    for i, spec in enumerate(s for s in cfg.get("schedules", "").split(",") if s.strip()):
+        sid, stype, desc = (spec.split(":", 2) + ["", ""])[:3]
+        entries = [{"on": "06:%02d" % (10 * i), "off": "22:00", "wd": "MTWRF", "hd": "1"},
+                   {"on": "07:%02d" % (10 * i), "off": "21:30", "wd": "SA", "hd": "12"}]
+        store["order"].append(int(sid))
+        store["sched"][int(sid)] = {"type": int(stype or "1"), "desc": desc, "entries": entries}
+    for k in range(int(cfg.get("holidays", "0") or "0")):
+        store["holidays"].append({"id": 21 + k, "desc": "Holiday %d" % (k + 1), "start": "%02d/12" % (20 + k),
+                                  "end": "%02d/12" % (21 + k), "open": "08:00", "close": "12:30"})
+    SCHEDULES[a] = store
+    save_schedules(a)
+
+
+def save_schedules(a):
+    store = SCHEDULES[a]
+    d = os.path.join(RECORD_DIR, a)
+    os.makedirs(d, exist_ok=True)
+    lines = []
+    for sid in store["order"]:
+        s = store["sched"][sid]
+        lines.append("schedule %d %s: %s" % (sid, s["desc"], " ".join(
+            "%s-%s/%s/%s" % (e["on"], e["off"], e["wd"], e["hd"]) for e in s["entries"])))
+    for h in store["holidays"]:
+        lines.append("holiday %d %s: %s-%s %s-%s" % (h["id"], h["desc"], h["start"], h["end"], h["open"], h["close"]))
+    with open(os.path.join(d, "schedules"), "w") as f:
+        f.write("".join(l + "\n" for l in lines))
+
+
+def schedule_store_reply(a, body, error):
+    """Answers from the unit's schedules; None when it keeps none or the
+    command is not one of theirs. Called under LOCK."""
+    store = SCHEDULES.get(a)
+    head = re.search(r'<cmd\s([^>]*?)/?>', body)
+    if store is None or not head:
+        return None
+    c = attrs(head.group(1))
+    action = c.get("action", "")
+    if action == "schedule_summary":
+        return resp(action, error, "<sch_count>%d</sch_count>%s" % (len(store["order"]), "".join(
+            "<schedule><id>%d</id><desc>%s</desc><status>ON</status></schedule>" % (sid, store["sched"][sid]["desc"])
+            for sid in store["order"])))
+    if action == "schedule_detail":
+        sid = int(c.get("id", "0"))
+        s = store["sched"].get(sid)
+        if s is None:
+            return resp(action, "5", "")
+        return resp(action, error, "<id>%d</id><desc>%s</desc><usage>%s</usage><stagger>no</stagger>"
+                    "<enable>yes</enable><def_start_time>03/07/10 08:05</def_start_time><def_interval>60"
+                    "</def_interval><status>ON</status><sch_number>%d</sch_number><schedType>%d</schedType>%s"
+                    % (sid, s["desc"], s["desc"], len(s["entries"]), s["type"], "".join(
+                        "<sch_detail><type>Standard</type><on_time>%s</on_time><off_time>%s</off_time>"
+                        "<weekdays>%s</weekdays><holidays>%s</holidays></sch_detail>"
+                        % (e["on"], e["off"], e["wd"], e["hd"]) for e in s["entries"])))
+    if action == "read_holidays":
+        return resp(action, error, "<holiday_count>%d</holiday_count>%s" % (len(store["holidays"]), "".join(
+            "<holiday><id>%d</id><desc>%s</desc><start>%s</start><end>%s</end><open>%s</open><close>%s</close>"
+            "</holiday>" % (h["id"], h["desc"], h["start"], h["end"], h["open"], h["close"])
+            for h in store["holidays"])))
+    if action == "write_schedule_times":
+        sid = int(c.get("id", "0"))
+        if error != "0" or sid not in store["sched"]:
+            return resp(action, error if error != "0" else "5", "")
+        entries = []
+        for m in re.findall(r"<sch_detail>(.*?)</sch_detail>", body, re.S):
+            on = re.search(r"<on_time><hour>(\d+)</hour><minute>(\d+)</minute></on_time>", m)
+            off = re.search(r"<off_time><hour>(\d+)</hour><minute>(\d+)</minute></off_time>", m)
+            entries.append({"on": "%02d:%02d" % (int(on.group(1)), int(on.group(2))),
+                            "off": "%02d:%02d" % (int(off.group(1)), int(off.group(2))),
+                            "wd": elem(m, "weekdays", ""), "hd": elem(m, "holidays", "")})
+        store["sched"][sid]["entries"] = entries
+        save_schedules(a)
+        return resp(action, error, "<status>ok</status>")
+    if action == "write_holiday_sch":
+        hid = int(c.get("id", "0"))
+        h = next((x for x in store["holidays"] if x["id"] == hid), None)
+        if error != "0" or h is None:
+            return resp(action, error if error != "0" else "5", "")
+        part = lambda outer, inner: elem(re.search(r"<%s>(.*?)</%s>" % (outer, outer), body, re.S).group(1), inner)
+        h["desc"] = html.unescape(elem(body, "desc", ""))
+        h["start"] = "%s/%s" % (part("start", "day"), part("start", "month"))
+        h["end"] = "%s/%s" % (part("end", "day"), part("end", "month"))
+        h["open"] = "%s:%s" % (part("open", "hour"), part("open", "minute"))
+        h["close"] = "%s:%s" % (part("close", "hour"), part("close", "minute"))
+        save_schedules(a)
+        return resp(action, error, "<status>ok</status>")
     return None
 
 
@@ -400,6 +501,8 @@ class Handler(BaseHTTPRequestHandler):
                 CONFIG.setdefault(self.addr(), {}).update({k: v[0] for k, v in q.items()})
                 if "alarms_" in u.query:
                     set_alarms(self.addr(), urllib.parse.parse_qs(u.query, keep_blank_values=True))
+                if "schedules" in q:
+                    set_schedules(self.addr(), CONFIG[self.addr()])
         self.send_response(200)
         self.send_header("Content-Length", "2")
         self.end_headers()
@@ -452,6 +555,8 @@ class Handler(BaseHTTPRequestHandler):
             with LOCK:
                 cfg = dict(CONFIG.get(a, {}))
                 reply = alarm_store_reply(a, text, error)
+                if reply is None:
+                    reply = schedule_store_reply(a, text, error)
             if reply is None:
                 reply = reply_for(text, error, cfg, a)
         if mode == "pretty":

@@ -33,6 +33,9 @@ public:
     // The alarm list of address i (set with alarms_active=..., see the
     // stand-in), one "ref=state" line per alarm in order of ref.
     std::string alarms(size_t i = 0) const;
+    // The schedules and holidays address i keeps (set with schedules=...,
+    // see the stand-in), one line each, as they stand after the last write.
+    std::string schedules(size_t i = 0) const;
 
 private:
     void control(const std::string& path, size_t i);
