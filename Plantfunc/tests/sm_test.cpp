@@ -97,17 +97,20 @@ protected:
     }
     // Runs the picker: `picker` acts on it when it opens, `overview` on the
     // overview the upload opens (the picker is closed after it).
-    void RunPicker(const std::function<void(HWND)>& picker, const std::function<void(HWND)>& overview) {
+    // With `closeByOverview` the overview's end closes the picker.
+    void RunPicker(const std::function<void(HWND)>& picker, const std::function<void(HWND)>& overview,
+                   bool closeByOverview = false) {
         HWND pickerWindow = nullptr;
         zrm::driver::OnDialog onPicker(IDD_SELECTNETWORK, [&](const OpenedDialog& d) {
             pickerWindow = d.dialog;
             picker(d.dialog);
-            PostMessage(d.dialog, WM_COMMAND, IDCANCEL, 0);
+            if (!closeByOverview) PostMessage(d.dialog, WM_COMMAND, IDCANCEL, 0);
         });
         zrm::driver::OnDialog onOverview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
             ++overviews_;
             if (overview) overview(d.dialog);
             zrm::driver::click(d.dialog, IDCANCEL);
+            if (closeByOverview) PostMessage(pickerWindow, WM_COMMAND, IDCANCEL, 0);
         });
         RunSelectSystemManager(nullptr);
     }
@@ -270,6 +273,47 @@ TEST_F(PlantfuncSm, SchedulesUploadedChangedAndSentUnderTheUnitsIds) {
           "22 Holiday 2 21/12 22/12 08:00 13:15"})
         EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
     EXPECT_EQ(all.find("Lights Type"), std::string::npos);
+
+    // With the page break each chosen schedule has its own page, the first one
+    // sharing the overview's.
+    WritePrivateProfileString("PLANTFUNC", "PageBreak", "1", TeskIniFile());
+    ASSERT_TRUE(PrintZrscScheduleReport("005:000", "Store 5", {1, 2, 4}));
+    const std::string info = session().program_dir() + "/sm_info.txt";
+    ASSERT_EQ(std::system(("pdfinfo '" + zrm::print::jobs().back().pdf + "' > '" + info + "'").c_str()), 0);
+    std::ifstream infoFile(info);
+    std::string infoText((std::istreambuf_iterator<char>(infoFile)), std::istreambuf_iterator<char>());
+    const size_t pages = infoText.find("Pages:");
+    ASSERT_NE(pages, std::string::npos);
+    EXPECT_EQ(std::atoi(infoText.c_str() + pages + 6), 3) << infoText;
+}
+
+TEST_F(PlantfuncSm, WithoutANetworkThePickerUploadsTheLastUnitAtOnce) {
+    Unit();
+    std::ofstream(program_file("TESK.INI"))
+        << "[Systeminfo]\r\nZRServerMode=0\r\n[Connection]\r\nNetwork=\r\nLastNetworkVirAddr=" << kVirtual << "\r\n";
+    std::vector<std::string> lines, after;
+    std::string count = "?";
+    RunPicker([](HWND) {},
+              [&](HWND overview) {
+                  HWND list = GetDlgItem(overview, IDC_FUNCTIONS);
+                  lines = Lines(list);
+                  // A record gone from the table: its editor opens empty, and OK
+                  // sends nothing and leaves the line as it was.
+                  ASSERT_TRUE(db().exec("DELETE FROM ZRSCMCDEF WHERE byMCFNo = 2"));
+                  zrm::driver::OnDialog editor(IDD_ZRSC_SCHEDULE, [&](const OpenedDialog& d) {
+                      count = Count(d.dialog);
+                      zrm::driver::click(d.dialog, IDOK);
+                  });
+                  zrm::driver::double_click(list, 1);
+                  after = Lines(list);
+              },
+              true);
+    EXPECT_EQ(overviews_, 1);
+    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_EQ(after, lines);
+    EXPECT_EQ(count, "0");
+    EXPECT_TRUE(Requests("write_schedule_times").empty());
+    EXPECT_EQ(Stored().size(), 3u);
 }
 
 TEST_F(PlantfuncSm, RefusedModelUnlistedUnitsCancelAndAFailedInsert) {
@@ -300,6 +344,13 @@ TEST_F(PlantfuncSm, RefusedModelUnlistedUnitsCancelAndAFailedInsert) {
     }
     EXPECT_EQ(overviews_, 0);
     EXPECT_TRUE(Stored().empty());
+
+    // A unit that does not answer the upload.
+    peer_->set("down=1");
+    RunPicker([&](HWND picker) { zrm::driver::click(picker, IDOK); }, nullptr);
+    EXPECT_EQ(overviews_, 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"ZR-SC Connection not established!"});
+    boxes_.clear();
 
     // A row the table refuses is reported.
     RunPicker(
@@ -390,6 +441,43 @@ TEST_F(PlantfuncSm, OkSendsOnlyAChangeAndClampsACountConfirmedWithEnter) {
     });
     EXPECT_EQ(boxes_, std::vector<std::string>{"Error in Authorization"});
     EXPECT_EQ(Stored()[0].lSchCount, 2);
+}
+
+TEST_F(PlantfuncSm, AddFromTheChosenRowDeleteAndSend) {
+    std::vector<std::string> shown;
+    std::string count;
+    bool updateAfterAdd = true;
+    Edit(Record(kZrscNightSetBack, 2), [&](HWND d) {
+        HWND list = GetDlgItem(d, IDC_ZS_LIST);
+        zrm::driver::click_item(list, 1);
+        for (int id : {int{IDC_ZS_WEEKDAY1}, IDC_ZS_WEEKDAY1 + 6, IDC_ZS_HOLIDAY1 + 7}) zrm::driver::click(d, id);
+        zrm::driver::choose_date(GetDlgItem(d, IDC_ZS_ONTIME), Clock(5, 30));
+        zrm::driver::click(d, IDC_ZS_ADD);
+        updateAfterAdd = IsWindowEnabled(GetDlgItem(d, IDC_ZS_UPDATE));
+        for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+            std::string line;
+            for (int c = 0; c < 5; ++c) line += ZrscCellText(list, i, c) + "|";
+            shown.push_back(line);
+        }
+        zrm::driver::click_item(list, 0);
+        zrm::driver::click(d, IDC_ZS_DELETE);
+        count = Count(d);
+        zrm::driver::click(d, IDOK);
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"SMTWRFA|12345678|Standard|20:00|00:00|",
+                                               "SMTWRFA|12345678|Standard|21:00|00:00|",
+                                               "MTWRF|1234567|Standard|05:30|00:00|"}));
+    EXPECT_FALSE(updateAfterAdd);
+    EXPECT_EQ(count, "2");
+    auto writes = Requests("write_schedule_times");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_NE(writes[0].find("<sch_number>2</sch_number><sch_detail><on_time><hour>21</hour>"), std::string::npos)
+        << writes[0];
+    EXPECT_NE(writes[0].find("<weekdays>MTWRF</weekdays><holidays>1234567</holidays>"), std::string::npos);
+    auto rows = RecordRows(Stored().at(0));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_STREQ(rows[1].onTime.hour, "05");
+    EXPECT_STREQ(rows[1].szWeekdays, "MTWRF");
 }
 
 TEST(PlantfuncSmRows, AutoSpreadsTheOnTimes) {
