@@ -179,7 +179,7 @@ TEST_F(PlantfuncSm, SchedulesUploadedChangedAndSentUnderTheUnitsIds) {
     WriteProfileString("Devices", "Report printer", "winspool,LPT1:");
     WriteProfileString("windows", "device", "Report printer,winspool,LPT1:");
     const std::string before = peer_->schedules();
-    std::vector<std::string> lines, schedule, holiday;
+    std::vector<std::string> lines, schedule, holiday, progressTexts;
     bool editOff = false, printOff = false;
     size_t printed = zrm::print::jobs().size();
     RunPicker(
@@ -188,6 +188,13 @@ TEST_F(PlantfuncSm, SchedulesUploadedChangedAndSentUnderTheUnitsIds) {
             zrm::driver::click(picker, IDOK);
         },
         [&](HWND overview) {
+            // The progress window is still up, with the last step of the upload.
+            if (HWND progress = zrm::driver::find_dialog(IDD_ZRSC_PROGRESS)) {
+                char caption[80] = {}, label[80] = {};
+                GetWindowText(progress, caption, sizeof caption);
+                GetDlgItemText(progress, IDC_LABEL, label, sizeof label);
+                progressTexts = {caption, label};
+            }
             HWND list = GetDlgItem(overview, IDC_FUNCTIONS);
             lines = Lines(list);
             editOff = !IsWindowEnabled(GetDlgItem(overview, IDOK));
@@ -224,6 +231,8 @@ TEST_F(PlantfuncSm, SchedulesUploadedChangedAndSentUnderTheUnitsIds) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Defrost\tDefrostA\t001", "Night SetBack\tNight\t002",
                                                "Case Lighting\tLights\t003", "Holiday Schedule\t\t004"}));
     EXPECT_TRUE(editOff && printOff);
+    EXPECT_EQ(progressTexts,
+              (std::vector<std::string>{"Uploading ZR-SC Control Function Setup", "Uploading setup [4/4] ....."}));
     // A defrost list shows type, on and off time.
     EXPECT_EQ(schedule, (std::vector<std::string>{"Standard|06:00|22:00", "Standard|07:00|21:30"}));
     EXPECT_EQ(holiday, (std::vector<std::string>{"22", "Holiday 2", "21/12", "22/12", "08:00", "12:30"}));
@@ -393,6 +402,26 @@ TEST_F(PlantfuncSm, RowLimitsAndTheCountField) {
         zrm::driver::focus(GetDlgItem(d, IDC_ZS_LIST));
         zrm::driver::click(d, IDCANCEL);
     });
+    // A staggered defrost schedule shows its interval and keeps its rows.
+    ASSERT_EQ(DbDeleteC("ZRSCMCDEF", 0), 0);
+    ZRSCMCDEF staggered = Record(kZrscCoordDefrost, 2);
+    staggered.iStagger = 1;
+    staggered.lDefInterval = 45;
+    std::vector<bool> state;
+    std::string interval;
+    Edit(staggered, [&](HWND d) {
+        zrm::driver::click_item(GetDlgItem(d, IDC_ZS_LIST), 0);
+        for (int id : std::vector<int>{IDC_ZS_INTERVAL, IDC_ZS_INTERVALLABEL, IDC_ZS_WEEKDAY1, IDC_ZS_HOLIDAYLABEL})
+            state.push_back(IsWindowVisible(GetDlgItem(d, id)));
+        for (int id : std::vector<int>{IDC_ZS_ADD, IDC_ZS_COUNT, IDC_ZS_UPDATE, IDC_ZS_DELETE, IDC_ZS_ONTIME, IDC_ZS_AUTO})
+            state.push_back(IsWindowEnabled(GetDlgItem(d, id)));
+        char t[16] = {};
+        GetDlgItemText(d, IDC_ZS_INTERVAL, t, sizeof t);
+        interval = t;
+        zrm::driver::click(d, IDCANCEL);
+    });
+    EXPECT_EQ(state, (std::vector<bool>{true, true, false, false, false, false, false, false, false, false}));
+    EXPECT_EQ(interval, "45");
     EXPECT_EQ(afterLetter, 2);
     EXPECT_EQ(count, "2");
     EXPECT_EQ(raised, 5);
@@ -450,7 +479,7 @@ TEST_F(PlantfuncSm, AddFromTheChosenRowDeleteAndSend) {
     Edit(Record(kZrscNightSetBack, 2), [&](HWND d) {
         HWND list = GetDlgItem(d, IDC_ZS_LIST);
         zrm::driver::click_item(list, 1);
-        for (int id : {int{IDC_ZS_WEEKDAY1}, IDC_ZS_WEEKDAY1 + 6, IDC_ZS_HOLIDAY1 + 7}) zrm::driver::click(d, id);
+        for (int id : std::vector<int>{IDC_ZS_WEEKDAY1, IDC_ZS_WEEKDAY1 + 6, IDC_ZS_HOLIDAY1 + 7}) zrm::driver::click(d, id);
         zrm::driver::choose_date(GetDlgItem(d, IDC_ZS_ONTIME), Clock(5, 30));
         zrm::driver::click(d, IDC_ZS_ADD);
         updateAfterAdd = IsWindowEnabled(GetDlgItem(d, IDC_ZS_UPDATE));
