@@ -65,4 +65,19 @@ TEST_F(PlantfuncProgram, RunsOnceRegistersAndEndsWhenThePickerCloses) {
     EXPECT_EQ(Rows(), "0");
 }
 
+TEST_F(PlantfuncProgram, TheSystemManagerVariantOpensItsPicker) {
+    const pid_t pid = Spawn(exe_, {"1", "ZRSC"});
+    ASSERT_TRUE(PumpUntil([&] { return Rows() == "1"; }, 20000));
+    EXPECT_EQ(Title(), "ZR-SC Control Function Definition Version ??");
+    HWND picker = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (picker = FindWindow(nullptr, "Select network")) != nullptr; }, 20000));
+    // Close ends the picker, the frame and the program.
+    for (int k = 0; k < 20 && FindWindow(nullptr, "Select network"); ++k) {
+        PostMessage(picker, WM_COMMAND, IDCANCEL, 0);
+        PumpUntil([&] { return FindWindow(nullptr, "Select network") == nullptr; }, 500);
+    }
+    EXPECT_TRUE(Ended(pid, 20000));
+    EXPECT_EQ(Rows(), "0");
+}
+
 }  // namespace
