@@ -218,6 +218,29 @@ TEST_F(Setpoint, TheChangeCommandStopsLiveValuesRunsTheDialogAndStartsThemAgain)
     EXPECT_EQ(boxes.seen.size(), 2u);
 }
 
+TEST_F(Setpoint, WithoutTheRightToChangeNothingStarts) {
+    ASSERT_TRUE(db().exec("UPDATE ZRTBRUG_iFktAutTb SET iFktAutTb = 0 WHERE loop_index = 76"));
+    ASSERT_EQ(AutoFunktionsAutCheck(76), 1);
+    bool changeOnSettable = true, stillEnabled = false;
+    zrm::driver::OnDialog act(9, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, 33), change = GetDlgItem(d.dialog, 21);
+        zrm::driver::click_item(list, 0);
+        changeOnSettable = IsWindowEnabled(change) != FALSE;
+        // A double click asks for the right too.
+        zrm::driver::double_click_item(list, 0);
+        PumpUntil([] { return false; }, 500);
+        stillEnabled = IsWindowEnabled(d.dialog) != FALSE;
+        // Had a change started, its conversation would end before the dialog closes.
+        PumpUntil([&] { return IsWindowEnabled(d.dialog) != FALSE; }, 15000);
+        zrm::driver::click(d.dialog, 2);
+    });
+    CChangeSetpointDlg dlg(frame->m_pPicture.get(), &frame->m_view, frame);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(changeOnSettable);
+    EXPECT_TRUE(stillEnabled);
+    EXPECT_FALSE(std::filesystem::exists(program_file("zrcb_standin.log")));
+}
+
 TEST_F(Setpoint, WithoutASelectedObjectTheDialogClosesAtOnce) {
     frame->m_pPicture->GetMouseHit(0, CPoint(390, 290), nullptr);  // nothing there: nothing selected
     CChangeSetpointDlg dlg(frame->m_pPicture.get(), &frame->m_view, frame);
