@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 #include "PictureRecords.h"
 #include "PictureRows.h"
 #include "ServiceMessage.h"
+#include "UnitLink/Commands.h"
 #include "VNETCNF.h"
 #include "VuvudDbTest.h"
 #include "SCLink.h"
@@ -62,6 +64,8 @@ struct Scripted {
     std::map<int, UINT> connectAnswers;  // by network; 0x8000 when absent
     std::vector<std::string> connects;
     std::vector<std::vector<uint8_t>> lists, stops;
+    bool alarmReceiver = false;  // also plays the alarm receiver
+    std::vector<std::vector<char>> events;
 };
 Scripted g_script;
 
@@ -71,7 +75,15 @@ LRESULT CALLBACK ScriptedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     const WORD code = HIWORD(lParam), low = LOWORD(lParam);
     switch (msg) {
     case WM_SVC_FIND:
-        if (code == SVC_FIELDBUS) PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(0x8000, code));
+        if (code == SVC_FIELDBUS || (code == SVC_ALARMRECV && g_script.alarmReceiver))
+            PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(0x8000, code));
+        return 0;
+    case WM_SVC_DATA:
+        if (code == 130) {
+            std::vector<char> e(kSystemEventSize);
+            if (ZRGlobalGetStructC(low, e.data(), static_cast<WORD>(e.size())) == 0) g_script.events.push_back(e);
+            ZRGlobalDeleteStructC(low);
+        }
         return 0;
     case WM_SVC_REQUEST: {
         NetworkRequest r{};
@@ -479,6 +491,20 @@ ZRCPARID Typed(const char* adr, uint16_t block, uint16_t blockNo, uint16_t par) 
     return id;
 }
 
+// Value views of the application, one per parameter id, in order.
+void TypedViews(const char* appl, std::initializer_list<ZRCPARID> ids) {
+    uint16_t y = 0, idx = 1;
+    for (const ZRCPARID& id : ids) {
+        ZRCOBJ v = ValueView("EKC.202", appl, 0, 0, y);
+        v.byViewIdx = static_cast<uint8_t>(idx++);
+        v.byBlockType = id.wBlockType;
+        v.byBlockNo = id.wBlockNo;
+        v.byParNo = id.wParNo;
+        y = static_cast<uint16_t>(y + 20);
+        ASSERT_EQ(DbInsert("ZRCOBJ", 0, &v, sizeof v, 0), 0);
+    }
+}
+
 // A window that plays the communication trace program: every line record kept.
 struct TraceLine {
     ULONG_PTR code;
@@ -623,16 +649,7 @@ TEST_F(Collector, TypedPointsShowMetersAndMonitorsAndTheConnectionIsTraced) {
     Description("DES-SM", 2001, 2099, 2001, 5, 0, 8);
     const ZRCPARID meter = Typed("003:000", 1000, 1000, 1000), limit = Typed("003:000", 2001, 2001, 2001),
                    notInhibited = Typed("003:000", 7001, 7001, 7001), none = Typed("003:000", 2001, 2099, 2001);
-    uint16_t y = 0, idx = 1;
-    for (const ZRCPARID& id : {meter, limit, notInhibited, none}) {
-        ZRCOBJ v = ValueView("EKC.202", "applSM", 0, 0, y);
-        v.byViewIdx = static_cast<uint8_t>(idx++);
-        v.byBlockType = id.wBlockType;
-        v.byBlockNo = id.wBlockNo;
-        v.byParNo = id.wParNo;
-        y = static_cast<uint16_t>(y + 20);
-        ASSERT_EQ(DbInsert("ZRCOBJ", 0, &v, sizeof v, 0), 0);
-    }
+    TypedViews("applSM", {meter, limit, notInhibited, none});
     // A generic point the unit reads without a valid value (vid 98).
     ZRCOBJ g = ValueView("EKC.202", "applG", 7, 0, 0);
     g.byBlockNo = 98;
@@ -717,4 +734,114 @@ TEST(CollectorValues, MonitorReadingsFollowTheKind) {
     v.inhibit = 0;
     EXPECT_EQ(MonitorReading(v, 18), "0");
     EXPECT_EQ(MonitorReading(v, 19), "1");
+}
+
+TEST_F(Collector, ASystemEventReachesTheAlarmReceiver) {
+    Views("appl1", {7});
+    Place(5, "001:002", "appl1", 10, 10);
+    StartScripted();
+    g_script.alarmReceiver = true;
+    Open(5);
+    ASSERT_TRUE(PumpUntil([&] { return coll().m_hAlarmRecv != nullptr; }, 5000));
+    ASSERT_TRUE(coll().SendSystemEvent("Picture 5: the view could not be drawn"));
+    ASSERT_TRUE(PumpUntil([] { return !g_script.events.empty(); }, 5000));
+    const std::vector<char>& e = g_script.events[0];
+    EXPECT_EQ(std::string(e.data(), 3), std::string("4\0\0", 3));
+    char now[20] = {};
+    GetTimeStamp(now);  // the time text of the record: year first
+    EXPECT_EQ(std::string(e.data() + 3, 4), std::string(now, 4));
+    EXPECT_STREQ(e.data() + 23, "Picture 5: the view could not be drawn");
+}
+
+TEST_F(Collector, ANewStartReleasesTheNetworksThatLostTheirParameters) {
+    Unit("001:002", 32);
+    Unit("002:003", 32);
+    Views("appl1", {7});
+    Place(5, "001:002", "appl1", 10, 10);
+    Place(5, "002:003", "appl1", 10, 60);
+    Place(6, "001:002", "appl1", 10, 10);
+    StartScripted();
+    Open(5);
+    Start();
+    EXPECT_EQ(g_script.connects, (std::vector<std::string>{"118 33 001", "118 33 002"}));
+    // Picture 6 has nothing on network 2: it is released, network 1 stays connected.
+    g_script.connects.clear();
+    ASSERT_TRUE(frame->m_view.LoadPictureObjects(6, 400, 300));
+    frame->m_nPicture = 6;
+    Start();
+    EXPECT_EQ(g_script.connects, std::vector<std::string>{"119 33 002"});
+    EXPECT_EQ(coll().m_NetState[1], static_cast<uint32_t>(kNetConnected));
+    EXPECT_EQ(coll().m_NetState[2], static_cast<uint32_t>(kNetIdle));
+}
+
+TEST_F(Collector, TheLinksAnswersBecomeValuesUnlessAStopAborts) {
+    // A controller at 003:005 and the system manager's own meter 1000 and monitor point 1-1-1 (kind 8).
+    Views("appl1", {7, 8});
+    const ZRCPARID meter = Typed("003:000", 1000, 1000, 1000), limit = Typed("003:000", 2001, 2001, 2001);
+    TypedViews("applSM", {meter, limit});
+    Place(5, "003:005", "appl1", 10, 10);
+    Place(5, "003:000", "applSM", 10, 150);
+    StartScripted();
+    Open(5);
+    const ZRCPARID a = Id("003:005", 7), b = Id("003:005", 8);
+    auto flags = [&](const ZRCPARID& id) { return frame->m_pPicture->GetParmFlags(&id); };
+
+    // Generic values from the buffer: the largest float shows "*****"; status 1 marks the value stale.
+    ulk::ReadValCommand request;
+    for (int par : {7, 8}) {
+        ReadValPoint p{};
+        p.node = 5;
+        p.cid = 3;
+        p.vid = 1;
+        p.user_word = par;
+        p.format = 250;
+        p.net_word = 3;
+        request.points.push_back(p);
+    }
+    GenericPointValue big{0, FLT_MAX}, noValid{1, 2.5f}, fine{0, 6.5f};
+    GenericSlot slot{&big, &noValid};
+    auto send = [&](UINT msg, void* w, const void* l) {
+        coll().SendMessage(msg, reinterpret_cast<WPARAM>(w), reinterpret_cast<LPARAM>(l));
+    };
+    // While a stop aborts, nothing is taken; a count that does not match the request neither.
+    send(WM_VUVUD_STOPPING, reinterpret_cast<void*>(1), nullptr);
+    send(WM_VUVUD_GENERIC_BUFFERED, &request, &slot);
+    EXPECT_EQ(flags(a) & ZRCPAR_UNREADABLE, 0);
+    EXPECT_FLOAT_EQ(Value(b), 0.0f);
+    send(WM_VUVUD_STOPPING, nullptr, nullptr);
+    GenericSlot shortSlot{&fine};
+    send(WM_VUVUD_GENERIC_BUFFERED, &request, &shortSlot);
+    EXPECT_FLOAT_EQ(Value(a), 0.0f);
+    send(WM_VUVUD_GENERIC_BUFFERED, &request, &slot);
+    EXPECT_EQ(flags(a) & ZRCPAR_UNREADABLE, ZRCPAR_UNREADABLE);
+    EXPECT_FLOAT_EQ(Value(b), 2.5f);
+    EXPECT_EQ(flags(b) & kParStale, kParStale);
+    EXPECT_EQ(flags(a) & kParStale, 0);
+
+    // Meters from the buffer: the point's index selects the meter; an index past the unit's meters shows nothing.
+    ulk::ReadMetersCommand meters;
+    meters.meters.push_back(MeterPoint{{1001, 1001, 1001, 3}});
+    meters.meters.push_back(MeterPoint{{1000, 1000, 1000, 3}});
+    float kwh = 12.344f;
+    MetersSlot meterSlot{&kwh};
+    send(WM_VUVUD_METERS_BUFFERED, &meters, &meterSlot);
+    EXPECT_FLOAT_EQ(Value(meter), 12.34f);
+
+    // Monitor values: the detail's reading; nothing known for the unit shows "*****".
+    ulk::ReadMonitorDetail display;
+    MonitorItem item{};
+    item.nodetype = 2;
+    item.kind = 8;
+    item.node = item.mod = item.point = 1;
+    item.network = 3;
+    display.items.push_back(item);
+    MonitorPointValue detail{};
+    detail.almhi_limit = 4.5;
+    MonitorSlot monitors{{"2-1-1-1", &detail}};
+    send(WM_VUVUD_MONITOR_BUFFERED, &display, &monitors);
+    EXPECT_FLOAT_EQ(Value(limit), 4.5f);
+    EXPECT_EQ(flags(limit) & ZRCPAR_UNREADABLE, 0);
+    MonitorSlot empty;
+    send(WM_VUVUD_MONITOR_LIVE, &display, &empty);
+    EXPECT_EQ(flags(limit) & ZRCPAR_UNREADABLE, ZRCPAR_UNREADABLE);
 }
