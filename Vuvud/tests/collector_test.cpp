@@ -845,3 +845,23 @@ TEST_F(Collector, TheLinksAnswersBecomeValuesUnlessAStopAborts) {
     send(WM_VUVUD_MONITOR_LIVE, &display, &empty);
     EXPECT_EQ(flags(limit) & ZRCPAR_UNREADABLE, ZRCPAR_UNREADABLE);
 }
+
+TEST_F(Collector, AfterShowingAnotherPictureTheBufferedValuesComeFirst) {
+    IpSetUp();
+    Start();
+    const ZRCPARID a = Id("003:005", 7), b = Id("003:005", 8);
+    ASSERT_TRUE(PumpUntil([&] { return Value(a) == -18.5f && Value(b) == -18.5f; }, 15000)) << Value(a);
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_nCollectBusy == 0; }, 5000));
+    // Another picture was shown: the buffers stay.
+    Stop(2);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 15000));
+    EXPECT_EQ(coll().m_pThread, nullptr);
+    frame->m_view.UpdateValue(a, 0, 0);
+    frame->m_view.UpdateValue(b, 0, 0);
+    // Back on the picture with the unit silent: what it showed comes from the buffer.
+    peer->set("down=1");
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Value(a) == -18.5f && Value(b) == -18.5f; }, 15000)) << Value(a);
+    Stop(1);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 15000));
+}
