@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "CommTrace.h"
 #include "Collector.h"
 #include "Helpers.h"
 #include "MainFrm.h"
@@ -20,7 +21,9 @@
 #include "VNETCNF.h"
 #include "VuvudView.h"
 #include "ZR32.h"
+#include "SCLink.h"
 #include "ZRCDES.h"
+#include "ZRCommon.h"
 #include "ZRTexts.h"
 
 namespace {
@@ -36,6 +39,13 @@ CRITICAL_SECTION& CollectionSection() {
 }
 
 const char kUnitMutex[] = "Global\\VERERIZO.exe";
+const char kTraceTask[] = "COMMSPY32";
+// A trace line waits at most this long for the trace program, so that a
+// hung trace window cannot hold the collection (and its stop) for ever.
+const UINT kTraceWaitMs = 2000;
+
+// The trace texts of the process: "Connection To : " and "Disconnected From : ".
+std::string g_connectText, g_disconnectText;
 
 DbStatus ReadRow(const char* table, void* row, short size, const std::string& tail) {
     DbExRequest req{};
@@ -55,9 +65,9 @@ std::string Fmt(const char* format, ...) {
     return buf;
 }
 
-bool IsMaxFloat(float v) { return v >= FLT_MAX; }
+bool IsMaxFloat(double v) { return v >= FLT_MAX; }
 
-std::string Decimal3(float v) {
+std::string Decimal3(double v) {
     if (IsMaxFloat(v)) return "*****";
     std::string t = static_cast<const char*>(ftoa(v, 3));
     return t;
@@ -199,6 +209,16 @@ VuvudCollectionHandler::VuvudCollectionHandler(HWND collector, std::vector<Vuvud
     : m_collector(collector), m_lists(std::move(lists)), m_unitKeys(std::move(unitKeys)), m_picture(picture),
       m_buffered(buffered) {
     (void)CollectionSection();
+    // Looked up here, on the window thread, once for the thread object's life.
+    m_trace = ZRGetApplHandle(kTraceTask);
+    auto load = [](std::string& text, int id) {
+        if (!text.empty()) return;
+        char buf[256] = {};
+        ZRGetStringTxtTaskName("VUVUD", id, buf, sizeof buf);
+        text = buf;
+    };
+    load(g_connectText, 5026);
+    load(g_disconnectText, 5027);
 }
 
 VuvudCollectionHandler::~VuvudCollectionHandler() {
@@ -272,6 +292,41 @@ void VuvudCollectionHandler::Pass() {
     }
     if (mutex) CloseHandle(mutex);
     LeaveCriticalSection(&CollectionSection());
+    TraceDisconnections();
+}
+
+void VuvudCollectionHandler::TraceLine(const std::string& text) {
+    CommTraceRecord r{};
+    r.byChannel = commtrace::kSystemManagerChannel;
+    commtrace::SetText(r, text.c_str());
+    COPYDATASTRUCT cds{CD_COMMSPY_LINE, static_cast<DWORD>(sizeof r), &r};
+    DWORD_PTR result = 0;
+    SendMessageTimeout(m_trace, WM_COPYDATA, reinterpret_cast<WPARAM>(m_collector), reinterpret_cast<LPARAM>(&cds),
+                       SMTO_BLOCK | SMTO_ABORTIFHUNG, kTraceWaitMs, &result);
+}
+
+void VuvudCollectionHandler::TraceConnection(const std::string& key) {
+    if (!m_trace) return;
+    const time_t now = time(nullptr);
+    m_connectTime = static_cast<int64_t>(now);
+    TraceLine("======================================= ");
+    TraceLine(commtrace::TimeStamp(now) + " ");
+    char local[160] = {};
+    ZRpas11HostnameIPAddressGet(local);
+    TraceLine(local);
+    TraceLine(g_connectText + key);
+}
+
+void VuvudCollectionHandler::TraceDisconnections() {
+    if (!m_trace) return;
+    for (const std::string& key : m_unitKeys) {
+        if (IsIPAddressForSM463(key.c_str())) continue;
+        const time_t now = time(nullptr);
+        TraceLine("======================================= ");
+        TraceLine(g_disconnectText + key);
+        TraceLine(commtrace::TimeStamp(now) + ", <-> " +
+                  commtrace::Duration(static_cast<int64_t>(now) - m_connectTime.load()));
+    }
 }
 
 void VuvudCollectionHandler::Exports(int buffered) {
@@ -313,6 +368,7 @@ void VuvudCollectionHandler::ConnectionPass() {
                 c.time = GetTickCount();
                 PostMsgLong(m_collector, WM_SVC_ANSWER, me, SvcHalves(0, 312));
             } else {
+                TraceConnection(key);
                 connect(c, true);
             }
             it = table.emplace(key, c).first;
@@ -320,6 +376,7 @@ void VuvudCollectionHandler::ConnectionPass() {
             it->second.state = 1;
             PostMsgLong(m_collector, WM_SVC_ANSWER, me, SvcHalves(0, 312));
         } else {
+            TraceConnection(key);
             UnitConnection& c = it->second;
             if (c.state == 3 && GetTickCount() - c.time <= 120000) {
             } else {
@@ -348,6 +405,17 @@ void PutAddress(ParamValueRecord& r, int network, int node) {
     std::memcpy(r.network, t, 3);
     std::snprintf(t, sizeof t, "%3.3d", node % 1000);
     std::memcpy(r.node, t, 3);
+}
+// A value of a system manager's own point: node "000", parameter type 250.
+void SendTypedValue(CZRCParDatColl& c, int network, int blockType, int blockNo, int parNo, const std::string& text) {
+    ParamValueRecord r{};
+    PutAddress(r, network, 0);
+    r.blockType = static_cast<uint16_t>(blockType);
+    r.blockNo = static_cast<uint16_t>(blockNo);
+    r.parNo = static_cast<uint16_t>(parNo);
+    r.parType = 250;
+    PutText(r, text);
+    c.SendOwnValue(r);
 }
 }  // namespace
 
@@ -419,16 +487,9 @@ static void IoValues(CZRCParDatColl& c, const std::list<IOPoint>& points, const 
     Set_Is_Vuvud_Data_On_Display(1);
     auto p = points.begin();
     for (auto v = values.begin(); v != values.end() && !c.m_abort; ++v, ++p) {
-        ParamValueRecord r{};
-        PutAddress(r, p->net_word, 0);
-        r.blockType = static_cast<uint16_t>(p->mod);
-        r.blockNo = static_cast<uint16_t>(p->point);
-        r.parNo = static_cast<uint16_t>(p->node);
-        r.parType = 250;
         std::string text = Decimal3(*v);
         if (text.size() > 12) text.resize(12);
-        PutText(r, text);
-        c.SendOwnValue(r);
+        SendTypedValue(c, p->net_word, p->mod, p->point, p->node, text);
     }
     Set_Is_Vuvud_Data_On_Display(0);
 }
@@ -447,14 +508,92 @@ LRESULT CZRCParDatColl::OnIoBuffer(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CZRCParDatColl::OnMeterValues(WPARAM, LPARAM lParam) {
-    // Meter values are not shown yet; the answer is the window's to destroy.
-    delete reinterpret_cast<ulk::ReadMetersResponse*>(lParam);
+// Meter points name their meter by the index 1000 + i in all three words;
+// the answer holds every meter of the unit in order, so the index selects
+// the value. An index outside the answer shows nothing.
+static void MeterValues(CZRCParDatColl& c, const std::list<MeterPoint>& points, const std::vector<float>& kwh) {
+    if (points.empty() || kwh.empty()) return;
+    Set_Is_Vuvud_Data_On_Display(1);
+    for (auto p = points.begin(); p != points.end() && !c.m_abort; ++p) {
+        const long index = static_cast<long>(p->w[0]) - 1000;
+        if (index < 0 || index >= static_cast<long>(kwh.size())) continue;
+        const float v = kwh[static_cast<size_t>(index)];
+        std::string text = Fmt("%9.2f", static_cast<double>(v));
+        // A text that does not fit the record would be cut into another number.
+        if (IsMaxFloat(v) || text.size() > sizeof ParamValueRecord{}.value) text = "*****";
+        SendTypedValue(c, p->w[3], p->w[0], p->w[1], p->w[2], text);
+    }
+    Set_Is_Vuvud_Data_On_Display(0);
+}
+
+LRESULT CZRCParDatColl::OnMeterValues(WPARAM wParam, LPARAM lParam) {
+    auto* request = reinterpret_cast<ulk::ReadMetersCommand*>(wParam);
+    // The answer is the window's to destroy (with its meter objects).
+    std::unique_ptr<ulk::ReadMetersResponse> answer(reinterpret_cast<ulk::ReadMetersResponse*>(lParam));
+    if (!request || !answer) return 0;
+    std::vector<float> kwh;
+    for (const ulk::ReadMeters_Data* m : answer->meters) kwh.push_back(m ? m->kwh : FLT_MAX);
+    MeterValues(*this, request->meters, kwh);
     return 0;
 }
 
-LRESULT CZRCParDatColl::OnMeterBuffer(WPARAM, LPARAM) { return 0; }
-LRESULT CZRCParDatColl::OnMonitorValues(WPARAM, LPARAM) { return 0; }
+LRESULT CZRCParDatColl::OnMeterBuffer(WPARAM wParam, LPARAM lParam) {
+    auto* request = reinterpret_cast<ulk::ReadMetersCommand*>(wParam);
+    auto* slot = reinterpret_cast<const MetersSlot*>(lParam);
+    if (!request || !slot) return 0;
+    std::vector<float> kwh;
+    for (const float* v : *slot) kwh.push_back(v ? *v : FLT_MAX);
+    MeterValues(*this, request->meters, kwh);
+    return 0;
+}
+
+// The reading of a monitor point's kind 5 to 19 as its value text; empty
+// for kinds that carry no reading.
+std::string MonitorReading(const MonitorPointValue& v, int kind) {
+    switch (kind) {
+    case 5: return Decimal3(v.temp_alm_state);
+    case 6: return Decimal3(v.def_alm_state);
+    case 7: return Decimal3(v.dig_alm_state);
+    case 8: return Decimal3(v.almhi_limit);
+    case 9: return Decimal3(static_cast<float>(v.almhi_dur));
+    case 10: return Decimal3(v.almlo_limit);
+    case 11: return Decimal3(static_cast<float>(v.almlo_dur));
+    case 12: return Decimal3(static_cast<float>(v.def_alm_cond));
+    case 13: return Decimal3(static_cast<float>(v.def_alm_dur));
+    case 14: return Decimal3(static_cast<float>(v.defrost_delay));
+    case 15: return Decimal3(static_cast<float>(v.dig_alm_cond));
+    case 16: return Decimal3(static_cast<float>(v.dig_alm_dur));
+    case 17: return Decimal3(static_cast<float>(v.clean_delay));
+    case 18: return v.inhibit != 0 ? "1" : "0";
+    case 19: return v.inhibit != 0 ? "0" : "1";
+    default: return std::string();
+    }
+}
+
+LRESULT CZRCParDatColl::OnMonitorValues(WPARAM wParam, LPARAM lParam) {
+    // Both the request and the slot belong to the link.
+    auto* request = reinterpret_cast<const ulk::ReadMonitorDetail*>(wParam);
+    auto* slot = reinterpret_cast<const MonitorSlot*>(lParam);
+    if (!request || !slot) return 0;
+    Set_Is_Vuvud_Data_On_Display(1);
+    for (auto item = request->items.begin(); item != request->items.end() && !m_abort; ++item) {
+        std::string text;
+        if (slot->empty()) {
+            // The unit gave nothing for this pass: the points show no value.
+            text = "*****";
+        } else {
+            const auto found = slot->find(Fmt("%d-%d-%d-%d", item->nodetype, item->node, item->mod, item->point));
+            if (found == slot->end() || !found->second) continue;
+            text = found->second->status == 14 ? std::string("*****") : MonitorReading(*found->second, item->kind);
+            if (text.empty()) continue;
+        }
+        if (text.size() > 12) text.resize(12);
+        const int offset = ProcessOffsetForMonitorParameter(item->kind);
+        SendTypedValue(*this, item->network, item->mod + offset, item->point + offset, item->node + offset, text);
+    }
+    Set_Is_Vuvud_Data_On_Display(0);
+    return 0;
+}
 
 LRESULT CZRCParDatColl::OnPassDone(WPARAM, LPARAM) {
     if (m_pView && m_pView->m_hWnd) m_pView->RefreshView(false);

@@ -188,6 +188,7 @@ LRESULT CZRCParDatColl::OnStop(WPARAM wParam, LPARAM) {
             Erase_MVuvudMetersBuffer_On_Close_Of_Vuvud_Overview();
             Erase_MVuvudRespBufferTime_On_Close_Of_Vuvud_Overview();
         }
+        m_pThread->TraceDisconnections();
         StopThread();
     }
     if (deviceType == 1) {

@@ -107,6 +107,9 @@ class CZRCParDatColl;
 // The parameter id and the value of a value record by its parameter type;
 // false for the types that are not shown.
 bool ConvertValue(const ParamValueRecord& r, ZRCPARID* id, float* value, uint8_t* invalid);
+// The value text of a monitor point's reading by its kind (5 to 19); empty
+// for a kind without a reading.
+std::string MonitorReading(const MonitorPointValue& v, int kind);
 
 // The collection thread of the system-manager road: passes about 100 s
 // apart under the collection's critical section and the named mutex shared
@@ -122,6 +125,11 @@ public:
     // `waitMs` (it is never killed; the caller keeps waiting or keeps it).
     bool Stop(unsigned waitMs);
     bool Running() const { return m_running.load(); }
+    // The disconnection lines of every unit that is not of the refused model,
+    // to the communication trace window when it runs.
+    void TraceDisconnections();
+    // The trace window found at creation, 0 when it does not run.
+    HWND TraceWindow() const { return m_trace; }
 
     std::atomic<uint8_t> m_busy{1};  // 1 until the end of the first pass
     bool m_clearConnections = false;
@@ -135,7 +143,11 @@ private:
     void Pass();
     void Exports(int buffered);
     void ConnectionPass();
+    void TraceConnection(const std::string& key);
+    void TraceLine(const std::string& text);
     HWND m_collector;
+    HWND m_trace = nullptr;
+    std::atomic<int64_t> m_connectTime{0};  // of the last connection lines
     std::vector<VuvudPointList> m_lists;
     std::vector<std::string> m_unitKeys;
     uint16_t m_picture;

@@ -4,8 +4,12 @@
 // stand-in, and the collection thread ended while a pass runs.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <thread>
 
 #include "DispatcherFixture.h"
@@ -14,9 +18,12 @@
 #include "PictureRecords.h"
 #include "PictureRows.h"
 #include "ServiceMessage.h"
+#include "UnitLink/Commands.h"
 #include "VNETCNF.h"
 #include "VuvudDbTest.h"
+#include "SCLink.h"
 #include "ZRCDES.h"
+#include "ZRCommon.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/gdi.h"
 #include "zrtest/program_harness.h"
@@ -57,6 +64,8 @@ struct Scripted {
     std::map<int, UINT> connectAnswers;  // by network; 0x8000 when absent
     std::vector<std::string> connects;
     std::vector<std::vector<uint8_t>> lists, stops;
+    bool alarmReceiver = false;  // also plays the alarm receiver
+    std::vector<std::vector<char>> events;
 };
 Scripted g_script;
 
@@ -66,7 +75,15 @@ LRESULT CALLBACK ScriptedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     const WORD code = HIWORD(lParam), low = LOWORD(lParam);
     switch (msg) {
     case WM_SVC_FIND:
-        if (code == SVC_FIELDBUS) PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(0x8000, code));
+        if (code == SVC_FIELDBUS || (code == SVC_ALARMRECV && g_script.alarmReceiver))
+            PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(0x8000, code));
+        return 0;
+    case WM_SVC_DATA:
+        if (code == 130) {
+            std::vector<char> e(kSystemEventSize);
+            if (ZRGlobalGetStructC(low, e.data(), static_cast<WORD>(e.size())) == 0) g_script.events.push_back(e);
+            ZRGlobalDeleteStructC(low);
+        }
         return 0;
     case WM_SVC_REQUEST: {
         NetworkRequest r{};
@@ -450,3 +467,401 @@ TEST_F(Collector, ADeliveredRecordReachesTheViewAndLeavesTheStore) {
 }
 
 }  // namespace
+
+namespace {
+
+void Description(const char* desId, int16_t block, int16_t blockNo, int16_t par, int16_t grp, uint8_t reserved = 0,
+                 uint8_t subKind = 0) {
+    ZRCDES d{};
+    Put(d.szDesId, desId);
+    d.iBlockType = block;
+    d.iBlockNo = blockNo;
+    d.iParNo = par;
+    d.iGrp = grp;
+    d.byParType = 250;
+    d.fReserved = reserved & 7;
+    d.byReserved[1] = subKind;
+    d.iUSType = 37;
+    ASSERT_EQ(DbInsert("ZRCDES", 0, &d, sizeof d, 0), 0);
+}
+
+ZRCPARID Typed(const char* adr, uint16_t block, uint16_t blockNo, uint16_t par) {
+    ZRCPARID id = Id(adr, par, block);
+    id.wBlockNo = blockNo;
+    return id;
+}
+
+// Value views of the application, one per parameter id, in order.
+void TypedViews(const char* appl, std::initializer_list<ZRCPARID> ids) {
+    uint16_t y = 0, idx = 1;
+    for (const ZRCPARID& id : ids) {
+        ZRCOBJ v = ValueView("EKC.202", appl, 0, 0, y);
+        v.byViewIdx = static_cast<uint8_t>(idx++);
+        v.byBlockType = id.wBlockType;
+        v.byBlockNo = id.wBlockNo;
+        v.byParNo = id.wParNo;
+        y = static_cast<uint16_t>(y + 20);
+        ASSERT_EQ(DbInsert("ZRCOBJ", 0, &v, sizeof v, 0), 0);
+    }
+}
+
+// A window that plays the communication trace program: every line record kept.
+struct TraceLine {
+    ULONG_PTR code;
+    DWORD size;
+    uint8_t channel;
+    HWND sender;
+    std::string text;
+};
+std::vector<TraceLine> g_trace;
+
+LRESULT CALLBACK TraceProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COPYDATA) {
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        const auto* bytes = static_cast<const char*>(cds->lpData);
+        g_trace.push_back({cds->dwData, cds->cbData, static_cast<uint8_t>(bytes[0]), reinterpret_cast<HWND>(wParam),
+                           std::string(bytes + 37, strnlen(bytes + 37, cds->cbData - 37))});
+        return 1;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(Collector, PointsAreSortedByUnitKindAndTheUnitKeysFollowTheOrder) {
+    Unit("001:000", 37, "10.0.0.1", 11, "DES-SM");
+    {
+        NETCNF u{};
+        Put(u.szSysAdr, "002:005");
+        u.iUSType = 36;
+        u.byMCBVersNo = 16;
+        u.wNetCnfCheckSum = 5;
+        u.uVirAddr = 22;
+        Put(u.IpAdress, "10.0.0.2");
+        ASSERT_EQ(DbInsert("NETCNF", 0, &u, sizeof u, 0), 0);
+    }
+    Description("DES-SM", 1000, 1000, 1000, 6);
+    Description("DES-SM", 1, 1, 1, 2);
+    Description("DES-SM", 1, 2, 1, 3);
+    Description("DES-SM", 1, 3, 1, 1);
+    Description("DES-SM", 1, 4, 1, 4);
+    Description("DES-SM", 1007, 1001, 1001, 5, 2, 7);  // a monitor reading, whatever its fReserved
+    Description("DES-SM", 1, 5, 1, 5, 2, 2);           // a sensor by fReserved 2
+    Description("DES-SM", 1, 6, 1, 5, 1, 2);           // an input
+    Description("DES-SM", 1, 7, 1, 7);                 // a group without a list
+    ZRCPARID again = Typed("001:000", 1, 1, 1);
+    again.byDomainAdr = 1;  // no row of that domain: read again by the address alone
+    const ZRCPARID ids[] = {Typed("001:000", 1000, 1000, 1000), Typed("001:000", 1, 1, 1), Typed("001:000", 1, 2, 1),
+                            Typed("001:000", 1, 3, 1),          Typed("001:000", 1, 4, 1), Typed("001:000", 1007, 1001, 1001),
+                            Typed("001:000", 1, 5, 1),          Typed("001:000", 1, 6, 1), Typed("001:000", 1, 7, 1),
+                            Typed("001:000", 1, 8, 1),  // no description: dropped
+                            Id("002:005", 7),           again};
+    CZRCParDatColl c;
+    uint32_t last = 0;
+    for (const ZRCPARID& id : ids) c.AddPoint(id, last);
+
+    EXPECT_EQ(c.m_unitKeys, (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.1"}));
+    using H = VuvudCollectionHandler;
+    // Per list: the block numbers of its points, in parameter order.
+    const std::map<int, std::vector<int>> expected = {{H::kGeneric, {1}},  {H::kMeters, {1000}},     {H::kRelays, {1, 1}},
+                                                      {H::kSensors, {2, 5}}, {H::kInputs, {3, 6}}, {H::kOutputs, {4}},
+                                                      {H::kMonitors, {1001}}};
+    for (const auto& [list, blocks] : expected) {
+        std::vector<int> got;
+        for (const VuvudPointRecord& p : c.m_points[static_cast<size_t>(list)]) got.push_back(p.lWord[3]);
+        EXPECT_EQ(got, blocks) << "list " << list;
+    }
+    // A typed point: kind, parameter, block type and number, 0, 37, network, unit key.
+    const VuvudPointRecord& meter = c.m_points[H::kMeters][0];
+    EXPECT_EQ(std::vector<int32_t>(meter.lWord, meter.lWord + 8), (std::vector<int32_t>{6, 1000, 1000, 1000, 0, 37, 1, 11}));
+    EXPECT_STREQ(meter.szHost, "10.0.0.1");
+    EXPECT_EQ(meter.byMonKind, 0);
+    // Group 5 takes its kind from fReserved; the sub-kind goes along.
+    EXPECT_EQ(c.m_points[H::kSensors][1].lWord[0], 2);
+    EXPECT_EQ(c.m_points[H::kInputs][1].lWord[0], 1);
+    EXPECT_EQ(c.m_points[H::kMonitors][0].lWord[0], 2);
+    EXPECT_EQ(c.m_points[H::kMonitors][0].byMonKind, 7);
+    EXPECT_EQ(c.m_points[H::kRelays][1].lWord[7], 11);  // the retried read found the unit
+    // A generic point: node type, node, block type and number, parameter, type, network, unit key.
+    const VuvudPointRecord& g = c.m_points[H::kGeneric][0];
+    EXPECT_EQ(std::vector<int32_t>(g.lWord, g.lWord + 8), (std::vector<int32_t>{16, 5, 3, 1, 7, 250, 2, 22}));
+    EXPECT_STREQ(g.szHost, "10.0.0.2");
+}
+
+TEST_F(Collector, ParametersOfOneUnitGoInListsOfAtMost512) {
+    Unit("001:002", 32);
+    CZRCParDatColl c;
+    for (uint16_t p = 1; p <= 1100; ++p) c.m_ids.Add(Id("001:002", p));
+    c.m_NetState[1] = kNetConnected;
+    c.BuildLists();
+    std::vector<const ParamListRecord*> lists;
+    for (const auto& [key, list] : c.m_lists) lists.push_back(&list);
+    // In the order they were made.
+    std::sort(lists.begin(), lists.end(),
+              [](auto* a, auto* b) { return std::atol(a->listId + 3) < std::atol(b->listId + 3); });
+    ASSERT_EQ(lists.size(), 3u);
+    const int counts[] = {512, 512, 76}, first[] = {1, 513, 1025};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(lists[i]->count, counts[i]) << i;
+        EXPECT_EQ(lists[i]->entries[0].parNo, first[i]) << i;
+        EXPECT_EQ(lists[i]->entries[counts[i] - 1].parNo, first[i] + counts[i] - 1) << i;
+        EXPECT_STREQ(lists[i]->node, "002");
+        EXPECT_EQ(lists[i]->unitType, 32);
+    }
+}
+
+TEST_F(Collector, SimulationNeedsNoDispatcherAndMarksEveryPlacedParameter) {
+    Views("appl1", {7, 8});
+    Place(5, "001:002", "appl1", 10, 10);
+    Open(5, false);
+    ASSERT_EQ(coll().GetDispatcherWindow(), nullptr);
+    const APPLKEY key = Key("001:002", "EKC.202", "appl1", 10, 10);
+    frame->m_pPicture->SetParmCoordFlags(&key, kParNotConnected);
+    const ZRCPARID a = Id("001:002", 7), b = Id("001:002", 8);
+    Boxes boxes;  // without simulation the missing dispatcher would be reported
+    frame->m_nPlantCommMode = 2;
+    Start();
+    EXPECT_EQ(frame->m_pPicture->GetParmFlags(&a), kParSimStart);
+    EXPECT_EQ(frame->m_pPicture->GetParmFlags(&b), kParSimStart);
+    Stop(1);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 5000));
+    EXPECT_EQ(frame->m_pPicture->GetParmFlags(&a), kParSimStop);
+    EXPECT_EQ(frame->m_pPicture->GetParmFlags(&b), kParSimStop);
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+}
+
+TEST_F(Collector, TypedPointsShowMetersAndMonitorsAndTheConnectionIsTraced) {
+    deviceType = 1;
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n" << TeskIni();
+    peer = std::make_unique<zrtest::UnitPeer>(std::vector<std::string>{"127.0.0.2"});
+    const std::string host = peer->host(0);
+    Unit("003:000", 37, host.c_str(), 77, "DES-SM");
+    Unit("003:005", 36, host.c_str(), 77, "DES-A", 5);
+    VNETCNF vn{};
+    vn.vn_u_vna_uVirAddr = 77;
+    Put(vn.ro_szNo, "SM-1");
+    ASSERT_EQ(DbInsert("VNETCNF", 0, &vn, sizeof vn, 0), 0);
+    // The meter 1000; the monitor point 1-1-1 read as its high limit (kind 8)
+    // and as "not inhibited" (kind 19); a point the unit has no values for.
+    Description("DES-SM", 1000, 1000, 1000, 6);
+    Description("DES-SM", 2001, 2001, 2001, 5, 0, 8);
+    Description("DES-SM", 7001, 7001, 7001, 5, 0, 19);
+    Description("DES-SM", 2001, 2099, 2001, 5, 0, 8);
+    const ZRCPARID meter = Typed("003:000", 1000, 1000, 1000), limit = Typed("003:000", 2001, 2001, 2001),
+                   notInhibited = Typed("003:000", 7001, 7001, 7001), none = Typed("003:000", 2001, 2099, 2001);
+    TypedViews("applSM", {meter, limit, notInhibited, none});
+    // A generic point the unit reads without a valid value (vid 98).
+    ZRCOBJ g = ValueView("EKC.202", "applG", 7, 0, 0);
+    g.byBlockNo = 98;
+    ASSERT_EQ(DbInsert("ZRCOBJ", 0, &g, sizeof g, 0), 0);
+    Place(5, "003:000", "applSM", 10, 10);
+    Place(5, "003:005", "applG", 10, 150);
+    StartScripted();
+    HWND trace = zrtest::MakeHarnessWindow("VuvudTrace", TraceProc);
+    ASSERT_NE(trace, nullptr);
+    ASSERT_EQ(ZRInsertApplHandle("COMMSPY32", trace, 0, "Trace"), 0);
+    g_trace.clear();
+    Open(5);
+    Start();
+    ASSERT_NE(coll().m_pThread, nullptr);
+    EXPECT_EQ(coll().m_pThread->TraceWindow(), trace);
+    EXPECT_EQ(coll().m_points[VuvudCollectionHandler::kMeters].size(), 1u);
+    EXPECT_EQ(coll().m_points[VuvudCollectionHandler::kMonitors].size(), 3u);
+
+    ZRCPARID stale = Id("003:005", 7);
+    stale.wBlockNo = 98;
+    ASSERT_TRUE(PumpUntil([&] { return Value(meter) == 1234.5f && Value(limit) == 5.0f && Value(notInhibited) == 1.0f; },
+                          15000))
+        << Value(meter) << " " << Value(limit) << " " << Value(notInhibited);
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_nCollectBusy == 0; }, 5000));
+    EXPECT_EQ(frame->m_pPicture->GetParmFlags(&none) & ZRCPAR_UNREADABLE, ZRCPAR_UNREADABLE);
+    EXPECT_EQ(frame->m_pPicture->GetParmFlags(&stale) & kParStale, kParStale);
+    EXPECT_EQ(frame->m_pPicture->GetParmFlags(&meter) & (static_cast<int>(ZRCPAR_UNREADABLE) | kParStale), 0);
+
+    // The pass: the connection lines before the unit is connected, the disconnection lines after it.
+    ASSERT_TRUE(PumpUntil([] { return g_trace.size() >= 7; }, 5000)) << g_trace.size();
+    char local[160] = {};
+    ZRpas11HostnameIPAddressGet(local);
+    const std::regex stamp("->: \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d ");
+    const std::regex end("->: \\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d, <-> 00:0\\d:\\d\\d");
+    EXPECT_EQ(g_trace[0].text, "======================================= ");
+    EXPECT_TRUE(std::regex_match(g_trace[1].text, stamp)) << g_trace[1].text;
+    EXPECT_EQ(g_trace[2].text, local);
+    EXPECT_EQ(g_trace[3].text, "Connection To : " + host);
+    EXPECT_EQ(g_trace[4].text, "======================================= ");
+    EXPECT_EQ(g_trace[5].text, "Disconnected From : " + host);
+    EXPECT_TRUE(std::regex_match(g_trace[6].text, end)) << g_trace[6].text;
+    for (const TraceLine& l : g_trace) {
+        EXPECT_EQ(l.code, static_cast<ULONG_PTR>(2252));
+        EXPECT_EQ(l.size, 293u);
+        EXPECT_EQ(l.channel, 8);
+        EXPECT_EQ(l.sender, coll().m_hWnd);
+    }
+
+    // Closing the picture traces the disconnection once more.
+    g_trace.clear();
+    Stop(1);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 15000));
+    ASSERT_EQ(g_trace.size(), 3u);
+    EXPECT_EQ(g_trace[1].text, "Disconnected From : " + host);
+    EXPECT_TRUE(std::regex_match(g_trace[2].text, end)) << g_trace[2].text;
+    ZRDeleteApplHandle("COMMSPY32");
+    DestroyWindow(trace);
+}
+
+TEST(CollectorValues, MonitorReadingsFollowTheKind) {
+    MonitorPointValue v{};
+    v.temp_alm_state = 1;
+    v.def_alm_state = 0;
+    v.dig_alm_state = 2;
+    v.almhi_limit = 5.25;
+    v.almhi_dur = 30;
+    v.almlo_limit = -30;
+    v.almlo_dur = 31;
+    v.def_alm_cond = 1;
+    v.def_alm_dur = 45;
+    v.defrost_delay = 46;
+    v.dig_alm_cond = 2;
+    v.dig_alm_dur = 47;
+    v.clean_delay = 60;
+    v.inhibit = 7;
+    const std::pair<int, const char*> cases[] = {
+        {5, "1.000"},  {6, "0.000"},  {7, "2.000"},  {8, "5.250"},  {9, "30.000"}, {10, "-30.000"}, {11, "31.000"},
+        {12, "1.000"}, {13, "45.000"}, {14, "46.000"}, {15, "2.000"}, {16, "47.000"}, {17, "60.000"}, {18, "1"},
+        {19, "0"},     {4, ""},        {20, ""},
+    };
+    for (const auto& [kind, text] : cases) EXPECT_EQ(MonitorReading(v, kind), text) << kind;
+    v.inhibit = 0;
+    EXPECT_EQ(MonitorReading(v, 18), "0");
+    EXPECT_EQ(MonitorReading(v, 19), "1");
+}
+
+TEST_F(Collector, ASystemEventReachesTheAlarmReceiver) {
+    Views("appl1", {7});
+    Place(5, "001:002", "appl1", 10, 10);
+    StartScripted();
+    g_script.alarmReceiver = true;
+    Open(5);
+    ASSERT_TRUE(PumpUntil([&] { return coll().m_hAlarmRecv != nullptr; }, 5000));
+    ASSERT_TRUE(coll().SendSystemEvent("Picture 5: the view could not be drawn"));
+    ASSERT_TRUE(PumpUntil([] { return !g_script.events.empty(); }, 5000));
+    const std::vector<char>& e = g_script.events[0];
+    EXPECT_EQ(std::string(e.data(), 3), std::string("4\0\0", 3));
+    char now[20] = {};
+    GetTimeStamp(now);  // the time text of the record: year first
+    EXPECT_EQ(std::string(e.data() + 3, 4), std::string(now, 4));
+    EXPECT_STREQ(e.data() + 23, "Picture 5: the view could not be drawn");
+}
+
+TEST_F(Collector, ANewStartReleasesTheNetworksThatLostTheirParameters) {
+    Unit("001:002", 32);
+    Unit("002:003", 32);
+    Views("appl1", {7});
+    Place(5, "001:002", "appl1", 10, 10);
+    Place(5, "002:003", "appl1", 10, 60);
+    Place(6, "001:002", "appl1", 10, 10);
+    StartScripted();
+    Open(5);
+    Start();
+    EXPECT_EQ(g_script.connects, (std::vector<std::string>{"118 33 001", "118 33 002"}));
+    // Picture 6 has nothing on network 2: it is released, network 1 stays connected.
+    g_script.connects.clear();
+    ASSERT_TRUE(frame->m_view.LoadPictureObjects(6, 400, 300));
+    frame->m_nPicture = 6;
+    Start();
+    EXPECT_EQ(g_script.connects, std::vector<std::string>{"119 33 002"});
+    EXPECT_EQ(coll().m_NetState[1], static_cast<uint32_t>(kNetConnected));
+    EXPECT_EQ(coll().m_NetState[2], static_cast<uint32_t>(kNetIdle));
+}
+
+TEST_F(Collector, TheLinksAnswersBecomeValuesUnlessAStopAborts) {
+    // A controller at 003:005 and the system manager's own meter 1000 and monitor point 1-1-1 (kind 8).
+    Views("appl1", {7, 8});
+    const ZRCPARID meter = Typed("003:000", 1000, 1000, 1000), limit = Typed("003:000", 2001, 2001, 2001);
+    TypedViews("applSM", {meter, limit});
+    Place(5, "003:005", "appl1", 10, 10);
+    Place(5, "003:000", "applSM", 10, 150);
+    StartScripted();
+    Open(5);
+    const ZRCPARID a = Id("003:005", 7), b = Id("003:005", 8);
+    auto flags = [&](const ZRCPARID& id) { return frame->m_pPicture->GetParmFlags(&id); };
+
+    // Generic values from the buffer: the largest float shows "*****"; status 1 marks the value stale.
+    ulk::ReadValCommand request;
+    for (int par : {7, 8}) {
+        ReadValPoint p{};
+        p.node = 5;
+        p.cid = 3;
+        p.vid = 1;
+        p.user_word = par;
+        p.format = 250;
+        p.net_word = 3;
+        request.points.push_back(p);
+    }
+    GenericPointValue big{0, FLT_MAX}, noValid{1, 2.5f}, fine{0, 6.5f};
+    GenericSlot slot{&big, &noValid};
+    auto send = [&](UINT msg, void* w, const void* l) {
+        coll().SendMessage(msg, reinterpret_cast<WPARAM>(w), reinterpret_cast<LPARAM>(l));
+    };
+    // While a stop aborts, nothing is taken; a count that does not match the request neither.
+    send(WM_VUVUD_STOPPING, reinterpret_cast<void*>(1), nullptr);
+    send(WM_VUVUD_GENERIC_BUFFERED, &request, &slot);
+    EXPECT_EQ(flags(a) & ZRCPAR_UNREADABLE, 0);
+    EXPECT_FLOAT_EQ(Value(b), 0.0f);
+    send(WM_VUVUD_STOPPING, nullptr, nullptr);
+    GenericSlot shortSlot{&fine};
+    send(WM_VUVUD_GENERIC_BUFFERED, &request, &shortSlot);
+    EXPECT_FLOAT_EQ(Value(a), 0.0f);
+    send(WM_VUVUD_GENERIC_BUFFERED, &request, &slot);
+    EXPECT_EQ(flags(a) & ZRCPAR_UNREADABLE, ZRCPAR_UNREADABLE);
+    EXPECT_FLOAT_EQ(Value(b), 2.5f);
+    EXPECT_EQ(flags(b) & kParStale, kParStale);
+    EXPECT_EQ(flags(a) & kParStale, 0);
+
+    // Meters from the buffer: the point's index selects the meter; an index past the unit's meters shows nothing.
+    ulk::ReadMetersCommand meters;
+    meters.meters.push_back(MeterPoint{{1001, 1001, 1001, 3}});
+    meters.meters.push_back(MeterPoint{{1000, 1000, 1000, 3}});
+    float kwh = 12.344f;
+    MetersSlot meterSlot{&kwh};
+    send(WM_VUVUD_METERS_BUFFERED, &meters, &meterSlot);
+    EXPECT_FLOAT_EQ(Value(meter), 12.34f);
+
+    // Monitor values: the detail's reading; nothing known for the unit shows "*****".
+    ulk::ReadMonitorDetail display;
+    MonitorItem item{};
+    item.nodetype = 2;
+    item.kind = 8;
+    item.node = item.mod = item.point = 1;
+    item.network = 3;
+    display.items.push_back(item);
+    MonitorPointValue detail{};
+    detail.almhi_limit = 4.5;
+    MonitorSlot monitors{{"2-1-1-1", &detail}};
+    send(WM_VUVUD_MONITOR_BUFFERED, &display, &monitors);
+    EXPECT_FLOAT_EQ(Value(limit), 4.5f);
+    EXPECT_EQ(flags(limit) & ZRCPAR_UNREADABLE, 0);
+    MonitorSlot empty;
+    send(WM_VUVUD_MONITOR_LIVE, &display, &empty);
+    EXPECT_EQ(flags(limit) & ZRCPAR_UNREADABLE, ZRCPAR_UNREADABLE);
+}
+
+TEST_F(Collector, AfterShowingAnotherPictureTheBufferedValuesComeFirst) {
+    IpSetUp();
+    Start();
+    const ZRCPARID a = Id("003:005", 7), b = Id("003:005", 8);
+    ASSERT_TRUE(PumpUntil([&] { return Value(a) == -18.5f && Value(b) == -18.5f; }, 15000)) << Value(a);
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_nCollectBusy == 0; }, 5000));
+    // Another picture was shown: the buffers stay.
+    Stop(2);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 15000));
+    EXPECT_EQ(coll().m_pThread, nullptr);
+    frame->m_view.UpdateValue(a, 0, 0);
+    frame->m_view.UpdateValue(b, 0, 0);
+    // Back on the picture with the unit silent: what it showed comes from the buffer.
+    peer->set("down=1");
+    Start();
+    ASSERT_TRUE(PumpUntil([&] { return Value(a) == -18.5f && Value(b) == -18.5f; }, 15000)) << Value(a);
+    Stop(1);
+    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 15000));
+}

@@ -93,9 +93,11 @@ protected:
         zrm::driver::pump();
         VuvudDbTest::TearDown();
     }
-    static void Description(int16_t par, uint8_t type, uint8_t settable, const char* text) {
+    static void Description(int16_t par, uint8_t type, uint8_t settable, const char* text, const char* desId = "EKC.202",
+                            const char* customText = "") {
         ZRCDES d{};
-        Put(d.szDesId, "EKC.202");
+        Put(d.szDesId, desId);
+        Put(d.szParDefText, customText);
         d.iBlockType = 3;
         d.iBlockNo = 1;
         d.iParNo = par;
@@ -216,6 +218,45 @@ TEST_F(Setpoint, TheChangeCommandStopsLiveValuesRunsTheDialogAndStartsThemAgain)
     EXPECT_FALSE(liveDuringDialog);
     EXPECT_EQ(frame->m_collector.m_nStopReason, 8);
     EXPECT_EQ(boxes.seen.size(), 2u);
+}
+
+TEST_F(Setpoint, InTextModeTheNamesComeFromTheUnitsOwnDescription) {
+    std::ofstream(program_file("TESK.INI")) << TeskIni() << "TxtMode=1\r\n";
+    ASSERT_TRUE(db().exec("UPDATE NETCNF SET szZRCId = 'EKC.202', szDesId = 'EKC.OWN' WHERE szSysAdr = '001:002'"));
+    Description(7, 250, 1, "Cut in", "EKC.OWN", "Own cut in");
+    Description(8, 250, 0, "Own measured", "EKC.OWN");  // no custom text: the parameter text
+    Description(10, 248, 1, "Defrost", "EKC.OWN", "Own defrost");
+    std::vector<std::string> rows;
+    zrm::driver::OnDialog act(9, [&](const OpenedDialog& d) {
+        rows = Rows(GetDlgItem(d.dialog, 33));
+        zrm::driver::click(d.dialog, 2);
+    });
+    CChangeSetpointDlg dlg(frame->m_pPicture.get(), &frame->m_view, frame);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Own cut in=12.5", "Own measured=4.0", "*** Unknown ***=0.0", "Own defrost=ON"}));
+}
+
+TEST_F(Setpoint, WithoutTheRightToChangeNothingStarts) {
+    ASSERT_TRUE(db().exec("UPDATE ZRTBRUG_iFktAutTb SET iFktAutTb = 0 WHERE loop_index = 76"));
+    ASSERT_EQ(AutoFunktionsAutCheck(76), 1);
+    bool changeOnSettable = true, stillEnabled = false;
+    zrm::driver::OnDialog act(9, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, 33), change = GetDlgItem(d.dialog, 21);
+        zrm::driver::click_item(list, 0);
+        changeOnSettable = IsWindowEnabled(change) != FALSE;
+        // A double click asks for the right too.
+        zrm::driver::double_click_item(list, 0);
+        PumpUntil([] { return false; }, 500);
+        stillEnabled = IsWindowEnabled(d.dialog) != FALSE;
+        // Had a change started, its conversation would end before the dialog closes.
+        PumpUntil([&] { return IsWindowEnabled(d.dialog) != FALSE; }, 15000);
+        zrm::driver::click(d.dialog, 2);
+    });
+    CChangeSetpointDlg dlg(frame->m_pPicture.get(), &frame->m_view, frame);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(changeOnSettable);
+    EXPECT_TRUE(stillEnabled);
+    EXPECT_FALSE(std::filesystem::exists(program_file("zrcb_standin.log")));
 }
 
 TEST_F(Setpoint, WithoutASelectedObjectTheDialogClosesAtOnce) {
