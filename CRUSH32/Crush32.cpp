@@ -135,11 +135,14 @@ int Unpack() {
     // Every name is checked before anything is written.
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
+        const bool flat = name && CrushMemberNameIsFlat(name);
         zip_stat_t st;
-        if (!name || !CrushMemberNameIsFlat(name) || zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
-            !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxMember) {
+        if (!flat || zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+            st.size > kMaxMember) {
+            // The name belongs to the archive: the answer is taken before it is let go.
+            const int rc = name && !flat ? kCrushBadMember : kCrushFailed;
             zip_discard(z);
-            return name && !CrushMemberNameIsFlat(name) ? kCrushBadMember : kCrushFailed;
+            return rc;
         }
     }
     int rc = kCrushOk;

@@ -1,12 +1,16 @@
 #include "ArchiveExport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#include <commdlg.h>
 
 #include "Crush32.h"
 #include "Helpers.h"
 #include "PictureRecords.h"
 #include "ZR32.h"
+#include "ZRTexts.h"
 
 namespace {
 
@@ -184,3 +188,219 @@ int CArchiveExporter::Pack(const std::string& saveIn) {
 }
 
 void CArchiveExporter::End() { m_work.CleanUp(false); }
+
+// ---- the dialog ----
+
+namespace {
+
+constexpr UINT kPackTimer = 1;
+// Option controls by bit.
+const std::pair<int, int> kOptionControls[] = {{kExportController, 1003}, {kExportStandard, 1008},
+                                               {kExportApplication, 1009}, {kExportPictures, 1004},
+                                               {kExportLayout, 1006}, {kExportReference, 1007}};
+
+int IniInt(const char* key, int fallback) { return GetPrivateProfileInt("Vuvud", key, fallback, TeskIniFile()); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CExportObjectsDlg, CDialog)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+CExportObjectsDlg::CExportObjectsDlg(CWnd* parent) : CDialog(IDD, parent) {}
+
+CExportObjectsDlg::~CExportObjectsDlg() { vuarc::SetArchiveDialog(nullptr); }
+
+BOOL CExportObjectsDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CenterWindow();
+    ZRShowDlgTxtTaskName("VUVUD", IDD, m_hWnd);
+    m_tree.SubclassDlgItem(1000, this);
+    vuarc::SetArchiveDialog(m_hWnd);
+    CheckDlgButton(IniInt("DeviceType", 0) == 0 ? 93 : 94, BST_CHECKED);
+    const int options = IniInt("ExportOption", 103);
+    vuarc::ControlsFromOptions(m_hWnd, kOptionControls, std::size(kOptionControls), options);
+    // One of the two kinds is always chosen.
+    if (!(options & (kExportController | kExportPictures))) CheckDlgButton(1004, BST_CHECKED);
+    EnableOptions();
+    m_saveIn = vuarc::Setting("Install", "EXPDir");
+    SetDlgItemText(67, m_saveIn.c_str());
+    FillTree();
+    return TRUE;
+}
+
+int CExportObjectsDlg::ReadOptions() const {
+    return vuarc::OptionsFromControls(m_hWnd, kOptionControls, std::size(kOptionControls));
+}
+
+void CExportObjectsDlg::WriteOptions() const {
+    WritePrivateProfileString("Vuvud", "ExportOption", std::to_string(ReadOptions()).c_str(), TeskIniFile());
+}
+
+void CExportObjectsDlg::EnableOptions() {
+    const bool controller = IsDlgButtonChecked(1003) == BST_CHECKED;
+    for (int id : {1008, 1009}) GetDlgItem(id)->EnableWindow(controller);
+    for (int id : {1006, 1007}) GetDlgItem(id)->EnableWindow(!controller);
+}
+
+void CExportObjectsDlg::AddItem(const Item& item, const char* text, HTREEITEM parent) {
+    if (m_items.size() >= 65535) return;
+    m_items.push_back(item);
+    HTREEITEM h = m_tree.InsertItem(text, parent ? parent : TVI_ROOT, TVI_SORT);
+    m_tree.SetItemData(h, m_items.size() - 1);
+}
+
+void CExportObjectsDlg::FillTree() {
+    m_tree.SetRedraw(FALSE);
+    m_tree.DeleteAllItems();
+    m_items.clear();
+    const uint8_t family = IniInt("DeviceType", 0) == 0 ? kFamilyFieldbus : kFamilySystemManager;
+    const int options = ReadOptions();
+    if (options & kExportController) {
+        const bool standard = options & kExportStandard, application = options & kExportApplication;
+        std::vector<ZrcType> types;
+        if (standard || application) ReadZrcTypes(family, types);
+        HTREEITEM root = nullptr;
+        std::string rootType;
+        int n = 0;
+        for (const ZrcType& t : types) {
+            if (++n % 100 == 0) PumpMessages();
+            std::vector<ZRCOBJ> views;
+            ReadObjectViews(t.id.c_str(), t.appl.c_str(), views);
+            const bool isStandard = views.empty() || views.front().u.szApplBkGnd[0] == 0;
+            if (!(isStandard ? standard : application)) continue;
+            if (!root || t.id != rootType) {
+                AddItem({0, t.id, ""}, t.id.c_str(), nullptr);
+                root = m_tree.ItemFromData(static_cast<DWORD>(m_items.size() - 1));
+                rootType = t.id;
+            }
+            AddItem({0, t.id, t.appl}, t.appl.c_str(), root);
+        }
+    } else {
+        std::vector<MIMICOBJ> heads;
+        ListPictures(heads);
+        for (const MIMICOBJ& h : heads) {
+            PumpMessages();
+            if (h.byReserved1 != family) continue;
+            AddItem({h.wVuvudObjectId, "", ""}, h.mobd.szVuvudName, nullptr);
+        }
+    }
+    m_tree.SetRedraw(TRUE);
+}
+
+BOOL CExportObjectsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) != BN_CLICKED) return CDialog::OnCommand(wParam, lParam);
+    switch (id) {
+    case 1003:
+    case 1004:
+        CheckDlgButton(1003, id == 1003 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(1004, id == 1004 ? BST_CHECKED : BST_UNCHECKED);
+        for (int r : {1003, 1004}) GetDlgItem(r)->EnableWindow(FALSE);
+        EnableOptions();
+        FillTree();
+        WriteOptions();
+        for (int r : {1003, 1004}) GetDlgItem(r)->EnableWindow(TRUE);
+        return TRUE;
+    case 1008:
+    case 1009:
+        for (int r : {1008, 1009}) GetDlgItem(r)->EnableWindow(FALSE);
+        FillTree();
+        for (int r : {1008, 1009}) GetDlgItem(r)->EnableWindow(TRUE);
+        return TRUE;
+    case 93:
+    case 94:
+        CheckDlgButton(93, id == 93 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(94, id == 94 ? BST_CHECKED : BST_UNCHECKED);
+        WritePrivateProfileString("Vuvud", "DeviceType", id == 93 ? "0" : "1", TeskIniFile());
+        FillTree();
+        return TRUE;
+    case 3:
+        Browse();
+        return TRUE;
+    default:
+        return CDialog::OnCommand(wParam, lParam);
+    }
+}
+
+void CExportObjectsDlg::Browse() {
+    char file[257] = {};
+    std::string filter = VuvudText(314) + " (*.arq)|*.arq||";
+    std::replace(filter.begin(), filter.end(), '|', '\0');
+    const std::string title = VuvudText(313);
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = m_hWnd;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 256;
+    ofn.lpstrInitialDir = m_saveIn.c_str();
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;  // the platform has no network button;
+    if (!GetSaveFileName(&ofn)) return;
+    const std::string path = file;
+    const size_t cut = path.find_last_of("\\/");
+    m_saveIn = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (name.size() >= 4 && zrm::equal_nocase(name.substr(name.size() - 4), ".arq")) name.resize(name.size() - 4);
+    SetDlgItemText(67, m_saveIn.c_str());
+    SetDlgItemText(1002, name.c_str());
+}
+
+bool CExportObjectsDlg::Save() {
+    char buf[256] = {};
+    GetDlgItemText(1002, buf, sizeof buf);
+    const std::string name = buf;
+    if (name.empty() || !CrushMemberNameIsFlat(name.c_str())) {
+        ShowTextMessage(name.empty() ? 310 : 316, MB_OK | MB_ICONWARNING);
+        GetDlgItem(1002)->SetFocus();
+        return false;
+    }
+    const int options = ReadOptions();
+    if (!(options & (kExportController | kExportPictures))) return false;
+    for (int id : {1, 2}) GetDlgItem(id)->EnableWindow(FALSE);
+    m_export = std::make_unique<CArchiveExporter>(name, options);
+    m_export->Begin();
+    m_prepared = true;
+    std::vector<const Item*> chosen;
+    for (HTREEITEM h = m_tree.GetFirstSelectedItem(); h; h = m_tree.GetNextSelectedItem(h))
+        chosen.push_back(&m_items.at(m_tree.GetItemData(h)));
+    if (options & kExportController) {
+        int total = 0;
+        for (const Item* it : chosen) total += CArchiveExporter::ApplicationCount(it->type);
+        vuarc::ProgressRange(total);
+        for (const Item* it : chosen) m_export->StageApplication(it->type, it->appl);
+    } else {
+        for (const Item* it : chosen) m_export->StagePicture(it->picture);
+    }
+    vuarc::ShowStatus(307);
+    PumpMessages();
+    SetTimer(kPackTimer, 1000, nullptr);
+    m_export->WriteDumps();
+    return true;
+}
+
+void CExportObjectsDlg::OnTimer(UINT_PTR id) {
+    if (id != kPackTimer || !m_export) return;
+    KillTimer(kPackTimer);
+    vuarc::ProgressRange(0);
+    char buf[512] = {};
+    GetDlgItemText(67, buf, sizeof buf);
+    m_export->Pack(buf);
+    m_export->End();
+    m_export.reset();
+    vuarc::ShowStatus(0);
+    vuarc::ShowItem("");
+    vuarc::ProgressRange(0);
+    for (int c : {1, 2}) GetDlgItem(c)->EnableWindow(TRUE);
+    GetDlgItem(2)->SetFocus();
+}
+
+void CExportObjectsDlg::OnCancel() {
+    if (m_export) return;  // packing still to come
+    WriteOptions();
+    m_items.clear();
+    if (m_prepared) vuarc::WorkFolder().CleanUp(false);
+    vuarc::SetArchiveDialog(nullptr);
+    CDialog::OnCancel();
+}

@@ -8,12 +8,14 @@
 #include <afxwin.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ArchiveWork.h"
+#include "TreeCtrlEx.h"
 
 // Bits of [Vuvud] ExportOption.
 enum : int {
@@ -66,28 +68,34 @@ private:
 class CExportObjectsDlg : public CDialog {
 public:
     enum { IDD = 200 };
-    explicit CExportObjectsDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    explicit CExportObjectsDlg(CWnd* parent = nullptr);
+    ~CExportObjectsDlg() override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    void OnTimer(UINT_PTR id);
     void OnCancel() override;
+    void OnOK() override { Save(); }
+    void OnTimer(UINT_PTR id);
 
-    // The listed items: a picture id or a controller type with its application.
+    // The listed items: a picture, or a controller type (empty application) or one of its applications.
     struct Item {
-        std::string text, type, appl;
         uint16_t picture = 0;
+        std::string type, appl;
     };
     std::vector<Item> m_items;
+    CTreeCtrlEx m_tree;
 
-    // "Save", phase 1: staging and dumps; phase 2 follows from timer 1.
+    // "Save", phase 1: staging and dumps; phase 2 (packing) follows from timer 1.
     bool Save();
-    void FillList();
+    void FillTree();
+    void Browse();
 
 private:
     int ReadOptions() const;
     void WriteOptions() const;
     void EnableOptions();
+    void AddItem(const Item& item, const char* text, HTREEITEM parent);
     std::unique_ptr<CArchiveExporter> m_export;
+    std::string m_saveIn;
     bool m_prepared = false;
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,8 @@
 #include "ArchiveImport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "ObjectMigration.h"
 #include "PictureRecords.h"
 #include "ZR32.h"
+#include "ZRTexts.h"
+#include "zrplatform/paths.h"
 
 namespace {
 
@@ -286,4 +290,120 @@ void CArchiveImporter::ImportPictures() {
             DbInsert("MIMICOBJ", 0, &copy, sizeof copy, 0);
         }
     }
+}
+
+// ---- the dialog ----
+
+namespace {
+
+const std::pair<int, int> kImportControls[] = {{kImportAlways, 1003}, {kImportAskAlways, 1004}, {kImportAskOnly, 1005},
+                                               {kAskLayout, 1006},    {kAskSymbol, 1007},       {kAskController, 1008},
+                                               {kAskPicture, 1009}};
+
+}  // namespace
+
+CImportObjectsDlg::~CImportObjectsDlg() { vuarc::SetArchiveDialog(nullptr); }
+
+BOOL CImportObjectsDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CenterWindow();
+    ZRShowDlgTxtTaskName("VUVUD", IDD, m_hWnd);
+    vuarc::SetArchiveDialog(m_hWnd);
+    const int options = GetPrivateProfileInt("Vuvud", "ImportOption", 122, TeskIniFile());
+    vuarc::ControlsFromOptions(m_hWnd, kImportControls, std::size(kImportControls), options);
+    EnableKinds();
+    std::string folder = vuarc::Setting("Install", "EXPDir");
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    ListFolder(folder);
+    return TRUE;
+}
+
+int CImportObjectsDlg::ReadOptions() const {
+    return vuarc::OptionsFromControls(m_hWnd, kImportControls, std::size(kImportControls));
+}
+
+void CImportObjectsDlg::EnableKinds() {
+    const bool only = IsDlgButtonChecked(1005) == BST_CHECKED;
+    for (int id : {1006, 1007, 1008, 1009}) GetDlgItem(id)->EnableWindow(only);
+}
+
+void CImportObjectsDlg::ListFolder(const std::string& folder) {
+    m_folder = folder;
+    HWND list = ::GetDlgItem(m_hWnd, 1000);
+    ::SendMessage(list, LB_RESETCONTENT, 0, 0);
+    std::vector<std::string> entries{"[..]"};
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(zrm::map_path(folder), ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_directory(ec)) entries.push_back("[" + name + "]");
+    }
+    for (const std::string& name : vuarc::ListFiles(folder, "*.arq")) entries.push_back(name);
+    for (const std::string& e : entries) ::SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));
+    SetDlgItemText(67, folder.c_str());
+}
+
+void CImportObjectsDlg::OpenEntry(const std::string& entry) {
+    if (entry.size() < 2 || entry.front() != '[' || entry.back() != ']') return;  // an archive lists nothing new
+    const std::string name = entry.substr(1, entry.size() - 2);
+    if (name == "..") {
+        const size_t cut = m_folder.find_last_of("\\/");
+        ListFolder(cut == std::string::npos || cut == 0 ? m_folder.substr(0, 1) : m_folder.substr(0, cut));
+    } else {
+        ListFolder(m_folder + "\\" + name);
+    }
+}
+
+BOOL CImportObjectsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT id = LOWORD(wParam);
+    if (id >= 1003 && id <= 1005 && HIWORD(wParam) == BN_CLICKED) {
+        for (int r = 1003; r <= 1005; ++r) CheckDlgButton(r, static_cast<UINT>(r) == id ? BST_CHECKED : BST_UNCHECKED);
+        EnableKinds();
+        return TRUE;
+    }
+    if (id == 1000 && HIWORD(wParam) == LBN_DBLCLK) {
+        HWND list = ::GetDlgItem(m_hWnd, 1000);
+        const int sel = static_cast<int>(::SendMessage(list, LB_GETCARETINDEX, 0, 0));
+        char text[300] = {};
+        if (sel >= 0) ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(text));
+        OpenEntry(text);
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CImportObjectsDlg::ImportSelected() {
+    const int options = ReadOptions();
+    for (int id : {1, 2}) GetDlgItem(id)->EnableWindow(FALSE);
+    EnableWindow(FALSE);
+    HWND list = ::GetDlgItem(m_hWnd, 1000);
+    const int count = static_cast<int>(::SendMessage(list, LB_GETSELCOUNT, 0, 0));
+    std::vector<int> selected(static_cast<size_t>(std::max(0, std::min(count, 65535))));
+    if (!selected.empty())
+        ::SendMessage(list, LB_GETSELITEMS, selected.size(), reinterpret_cast<LPARAM>(selected.data()));
+    std::vector<std::string> entries;
+    for (int i : selected) {
+        char text[300] = {};
+        ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        entries.push_back(text);
+    }
+    for (const std::string& entry : entries) {
+        const size_t open = entry.find('[');
+        if (open != std::string::npos && entry.find(']', open) != std::string::npos) {
+            OpenEntry(entry);
+            break;
+        }
+        if (entry.size() <= 4) continue;
+        CArchiveImporter importer(options);
+        importer.m_pParent = this;
+        if (m_ask) importer.m_ask = m_ask;
+        importer.Import(entry.substr(0, entry.size() - 4), m_folder + "\\" + entry);
+    }
+    for (int id : {1, 2}) GetDlgItem(id)->EnableWindow(TRUE);
+    EnableWindow(TRUE);
+}
+
+void CImportObjectsDlg::OnCancel() {
+    WritePrivateProfileString("Vuvud", "ImportOption", std::to_string(ReadOptions()).c_str(), TeskIniFile());
+    vuarc::SetArchiveDialog(nullptr);
+    CDialog::OnCancel();
 }

@@ -76,17 +76,22 @@ class CImportObjectsDlg : public CDialog {
 public:
     enum { IDD = 201 };
     explicit CImportObjectsDlg(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    ~CImportObjectsDlg() override;
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override { ImportSelected(); }
     void OnCancel() override;
 
-    // The archives of the current folder (control 67) into list 1000.
+    // The folders ("[name]") and archives of a folder into list 1000; control 67 shows the folder.
     void ListFolder(const std::string& folder);
     // "Import": every selected archive in list order.
     void ImportSelected();
     std::string m_folder;
+    // The answer of the overwrite question, for a caller that answers it itself (null: the dialog asks).
+    std::function<int(const std::string& item)> m_ask;
 
 private:
     int ReadOptions() const;
     void EnableKinds();
+    void OpenEntry(const std::string& entry);
 };

@@ -127,6 +127,18 @@ std::string StoredName(const std::string& name) {
     return s;
 }
 
+int OptionsFromControls(HWND dialog, const std::pair<int, int>* controls, size_t count) {
+    int options = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (IsDlgButtonChecked(dialog, controls[i].second) == BST_CHECKED) options |= controls[i].first;
+    return options;
+}
+
+void ControlsFromOptions(HWND dialog, const std::pair<int, int>* controls, size_t count, int options) {
+    for (size_t i = 0; i < count; ++i)
+        CheckDlgButton(dialog, controls[i].second, (options & controls[i].first) ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void SetArchiveDialog(HWND dialog) { g_dialog = dialog; }
 HWND ArchiveDialog() { return g_dialog; }
 

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vuarc {
@@ -49,6 +50,10 @@ bool FileExists(const std::string& path);
 void EmptyWorkTables();
 // The export name as the dumps' first column holds it: apostrophes as grave accents.
 std::string StoredName(const std::string& name);
+
+// The option bits of a dialog's check boxes and radio buttons (bit, control id).
+int OptionsFromControls(HWND dialog, const std::pair<int, int>* controls, size_t count);
+void ControlsFromOptions(HWND dialog, const std::pair<int, int>* controls, size_t count, int options);
 
 // The dialog whose status line (49), item line (50) and progress bar (72)
 // the archive work writes into; null for none.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "ArchiveExport.h"
 #include "ArchiveImport.h"
@@ -16,6 +17,7 @@
 #include "OldFileConvert.h"
 #include "PictureRecords.h"
 #include "PictureRows.h"
+#include "zrplatform/dialog_driver.h"
 
 namespace fs = std::filesystem;
 
@@ -352,6 +354,93 @@ TEST_F(ArchiveTest, ArchivesWithAMemberThatIsNotAPlainFileNameOrWithAScriptAreRe
         EXPECT_TRUE(Names(Folder("exp") + "__TEMP__/MYSQL").empty());
         EXPECT_EQ(WorkRows(), 0);
     }
+}
+
+TEST_F(ArchiveTest, AWholeControllerTypeIsExportedWithEveryApplicationOfItUnderTheExportName) {
+    Plant();
+    Insert(ValueView("AK.1", "Zeta", 3, 1, 1));
+    Insert(ValueView("AK.10", "Next", 3, 1, 1));
+    CArchiveExporter e("Shop's", kExportController | kExportStandard | kExportApplication);
+    ASSERT_TRUE(e.Begin());
+    e.StageApplication("AK.1", "");
+    e.StageApplication("AK.1", "Tank");  // a second time: nothing new
+    e.WriteDumps();
+    auto rows = db().rows("SELECT szArqFileName, szZRCId, szZrcAppl FROM _ZRCOBJ_");
+    std::set<std::string> groups;
+    for (const auto& r : rows) {
+        EXPECT_EQ(r[0], "Shop`s");
+        groups.insert(r[1] + "/" + r[2]);
+    }
+    EXPECT_EQ(rows.size(), 4u);  // three views of Tank, one of Zeta
+    EXPECT_EQ(groups, (std::set<std::string>{"AK.1/Tank", "AK.1/Zeta"}));
+    EXPECT_EQ(Names(Folder("exp") + "__TEMP__/MYSQL"), std::set<std::string>{"Shop`s_ZRC.txt"});
+    EXPECT_EQ(Names(Folder("exp") + "__TEMP__/ZRSymbol"), std::set<std::string>{"pump.ico"});
+    ASSERT_EQ(e.Pack(Folder("exp")), kCrushOk);
+    e.End();
+    EXPECT_EQ(Members(Folder("exp") + "Shop's.arq"), (std::set<std::string>{"Shop`s_ZRC.txt", "pump.ico", "tank.bmp+"}));
+}
+
+TEST_F(ArchiveTest, TheDialogsExportTheChosenPictureAndImportTheChosenArchive) {
+    Plant();
+    const auto pictures = Pictures();
+    WritePrivateProfileString("Vuvud", "ExportOption", "112", TeskIniFile());
+    Boxes boxes;
+    std::vector<std::string> listed;
+    zrm::driver::OnDialog exportAct(200, [&](const zrm::driver::OpenedDialog& d) {
+        HWND tree = GetDlgItem(d.dialog, 1000);
+        HTREEITEM main = nullptr;
+        for (HTREEITEM h = TreeView_GetRoot(tree); h; h = TreeView_GetNextSibling(tree, h)) {
+            char text[64] = {};
+            TVITEMA item{};
+            item.mask = TVIF_TEXT;
+            item.hItem = h;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            TreeView_GetItem(tree, &item);
+            listed.push_back(text);
+            if (listed.back() == "Main") main = h;
+        }
+        // Without a name nothing is exported.
+        zrm::driver::click(d.dialog, 1);
+        ASSERT_EQ(boxes.seen, std::vector<std::string>{"Information: Missing name for the export session."});
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(zrm::driver::click_tree_item(tree, main));
+        zrm::driver::set_field(d.dialog, 1002, "Shop");
+        ASSERT_TRUE(zrm::driver::click(d.dialog, 1));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.dialog, 2)));
+        // The packing follows from the timer.
+        for (int i = 0; i < 100 && !IsWindowEnabled(GetDlgItem(d.dialog, 2)); ++i) {
+            zrm::driver::pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, 1)));
+        zrm::driver::click(d.dialog, 2);
+    });
+    CExportObjectsDlg exportDlg;
+    EXPECT_EQ(exportDlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Main", "Other", "Sub"}));
+    const std::string archive = Folder("exp") + "Shop.arq";
+    EXPECT_EQ(Members(archive), (std::set<std::string>{"Shop_MIC.txt", "Shop_ZRC.txt", "main.bmp", "sub.bmp",
+                                                       "tank.bmp+", "pump.ico"}));
+
+    Wipe();
+    WritePrivateProfileString("Vuvud", "ImportOption", "1", TeskIniFile());
+    zrm::driver::OnDialog importAct(201, [&](const zrm::driver::OpenedDialog& d) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.dialog, 1007))) << "kinds only with \"Ask only\"";
+        HWND list = GetDlgItem(d.dialog, 1000);
+        ASSERT_TRUE(zrm::driver::choose(list, "Shop.arq"));
+        ASSERT_TRUE(zrm::driver::click(d.dialog, 1));
+        zrm::driver::click(d.dialog, 1005);
+        zrm::driver::click(d.dialog, 1007);
+        zrm::driver::click(d.dialog, 2);
+    });
+    CImportObjectsDlg importDlg;
+    EXPECT_EQ(importDlg.DoModal(), IDCANCEL);
+    auto expected = pictures;
+    expected.erase("Other");
+    EXPECT_EQ(Pictures(), expected);
+    EXPECT_EQ(Read(Folder("symbols") + "pump.ico"), "ICOpump");
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "ImportOption", 0, TeskIniFile()), kImportAskOnly | kAskSymbol);
 }
 
 TEST_F(ArchiveTest, OldPictureRowsAreConvertedAndTheDataFilesSwapped) {
