@@ -216,6 +216,10 @@ BOOL CExportObjectsDlg::OnInitDialog() {
     CenterWindow();
     ZRShowDlgTxtTaskName("VUVUD", IDD, m_hWnd);
     m_tree.SubclassDlgItem(1000, this);
+    m_images.Create(16, 16, ILC_COLOR4, 2, 0);
+    m_images.SetBkColor(RGB(255, 255, 255));
+    for (int icon : {151, 150}) m_images.Add(LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(icon)));
+    m_tree.SetImageList(&m_images, TVSIL_NORMAL);
     vuarc::SetArchiveDialog(m_hWnd);
     CheckDlgButton(IniInt("DeviceType", 0) == 0 ? 93 : 94, BST_CHECKED);
     const int options = IniInt("ExportOption", 103);
@@ -243,11 +247,12 @@ void CExportObjectsDlg::EnableOptions() {
     for (int id : {1006, 1007}) GetDlgItem(id)->EnableWindow(!controller);
 }
 
-void CExportObjectsDlg::AddItem(const Item& item, const char* text, HTREEITEM parent) {
-    if (m_items.size() >= 65535) return;
+HTREEITEM CExportObjectsDlg::AddItem(const Item& item, const char* text, HTREEITEM parent, int image) {
+    if (m_items.size() >= 65535) return nullptr;
     m_items.push_back(item);
-    HTREEITEM h = m_tree.InsertItem(text, parent ? parent : TVI_ROOT, TVI_SORT);
+    HTREEITEM h = m_tree.InsertItem(text, image, image, parent ? parent : TVI_ROOT, TVI_SORT);
     m_tree.SetItemData(h, m_items.size() - 1);
+    return h;
 }
 
 void CExportObjectsDlg::FillTree() {
@@ -270,11 +275,14 @@ void CExportObjectsDlg::FillTree() {
             const bool isStandard = views.empty() || views.front().u.szApplBkGnd[0] == 0;
             if (!(isStandard ? standard : application)) continue;
             if (!root || t.id != rootType) {
-                AddItem({0, t.id, ""}, t.id.c_str(), nullptr);
-                root = m_tree.ItemFromData(static_cast<DWORD>(m_items.size() - 1));
+                root = AddItem({0, t.id, ""}, t.id.c_str(), nullptr);
                 rootType = t.id;
             }
-            AddItem({0, t.id, t.appl}, t.appl.c_str(), root);
+            // Applications with a picture of their own show image 1.
+            bool picture = false;
+            for (const ZRCOBJ& v : views)
+                picture = picture || (v.byViewIdx == 1 && v.byViewType == 3 && v.u.szApplBkGnd[0]);
+            AddItem({0, t.id, t.appl}, t.appl.c_str(), root, application && picture ? 1 : 0);
         }
     } else {
         std::vector<MIMICOBJ> heads;
@@ -400,6 +408,8 @@ void CExportObjectsDlg::OnCancel() {
     if (m_export) return;  // packing still to come
     WriteOptions();
     m_items.clear();
+    m_tree.SetImageList(nullptr, TVSIL_NORMAL);
+    m_images.DeleteImageList();
     if (m_prepared) vuarc::WorkFolder().CleanUp(false);
     vuarc::SetArchiveDialog(nullptr);
     CDialog::OnCancel();

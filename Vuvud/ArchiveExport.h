@@ -5,6 +5,7 @@
 // into one archive "<folder>\<name>.arq". The dialog "Export Objects" drives it.
 #pragma once
 
+#include <afxcmn.h>
 #include <afxwin.h>
 
 #include <cstdint>
@@ -83,6 +84,7 @@ public:
     };
     std::vector<Item> m_items;
     CTreeCtrlEx m_tree;
+    CImageList m_images;
 
     // "Save", phase 1: staging and dumps; phase 2 (packing) follows from timer 1.
     bool Save();
@@ -93,7 +95,7 @@ private:
     int ReadOptions() const;
     void WriteOptions() const;
     void EnableOptions();
-    void AddItem(const Item& item, const char* text, HTREEITEM parent);
+    HTREEITEM AddItem(const Item& item, const char* text, HTREEITEM parent, int image = 0);
     std::unique_ptr<CArchiveExporter> m_export;
     std::string m_saveIn;
     bool m_prepared = false;

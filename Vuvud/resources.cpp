@@ -188,7 +188,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
                                                {"View Object", 83}, {"Info", 87}}}}});
     r.menus.push_back({140, {{"Unit", 0, 0, {{"Logs...", 8}, {"Alarms...", 23}, {"Service...", 19}, {"Change...", 21},
                                                {"View Object", 83}, {"Info", 87}}}}});
-    r.icons = {1};
+    r.icons = {1, 150, 151};
     r.cursors = {143};
     r.version.file = {1, 23, 0};
     r.version.strings = {{"FileVersion", "1, 23, 0 "}, {"ProductName", "Vuvud"}};

@@ -414,11 +414,32 @@ TEST_F(ArchiveTest, TheDialogsExportTheChosenPictureAndImportTheChosenArchive) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, 1)));
+        // Controller objects: none listed until a kind is shown; application objects with a picture show image 1.
+        zrm::driver::click(d.dialog, 1003);
+        EXPECT_EQ(TreeView_GetCount(tree), 0u);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.dialog, 1006)));
+        zrm::driver::click(d.dialog, 1009);
+        std::vector<std::string> types;
+        for (HTREEITEM h = TreeView_GetRoot(tree); h; h = TreeView_GetNextSibling(tree, h)) {
+            for (HTREEITEM c = TreeView_GetChild(tree, h); c; c = TreeView_GetNextSibling(tree, c)) {
+                char text[64] = {};
+                TVITEMA item{};
+                item.mask = TVIF_TEXT | TVIF_IMAGE;
+                item.hItem = c;
+                item.pszText = text;
+                item.cchTextMax = sizeof text;
+                TreeView_GetItem(tree, &item);
+                types.push_back(std::string(text) + ":" + std::to_string(item.iImage));
+            }
+        }
+        EXPECT_EQ(types, (std::vector<std::string>{"Tank:1", "Std:0", "Far:0"}));
         zrm::driver::click(d.dialog, 2);
     });
     CExportObjectsDlg exportDlg;
     EXPECT_EQ(exportDlg.DoModal(), IDCANCEL);
     EXPECT_EQ(listed, (std::vector<std::string>{"Main", "Other", "Sub"}));
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "ExportOption", 0, TeskIniFile()),
+              kExportController | kExportApplication | kExportLayout | kExportReference);
     const std::string archive = Folder("exp") + "Shop.arq";
     EXPECT_EQ(Members(archive), (std::set<std::string>{"Shop_MIC.txt", "Shop_ZRC.txt", "main.bmp", "sub.bmp",
                                                        "tank.bmp+", "pump.ico"}));
