@@ -23,6 +23,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A tree item's text and image.
+std::pair<std::string, int> TreeItem(HWND tree, HTREEITEM h) {
+    char text[64] = {};
+    TVITEMA item{};
+    item.mask = TVIF_TEXT | TVIF_IMAGE;
+    item.hItem = h;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    TreeView_GetItem(tree, &item);
+    return {text, item.iImage};
+}
+
 class ArchiveTest : public VuvudDbTest {
 protected:
     std::string Folder(const char* name) const { return session().root() + "/" + name + "/"; }
@@ -390,14 +402,7 @@ TEST_F(ArchiveTest, TheDialogsExportTheChosenPictureAndImportTheChosenArchive) {
         HWND tree = GetDlgItem(d.dialog, 1000);
         HTREEITEM main = nullptr;
         for (HTREEITEM h = TreeView_GetRoot(tree); h; h = TreeView_GetNextSibling(tree, h)) {
-            char text[64] = {};
-            TVITEMA item{};
-            item.mask = TVIF_TEXT;
-            item.hItem = h;
-            item.pszText = text;
-            item.cchTextMax = sizeof text;
-            TreeView_GetItem(tree, &item);
-            listed.push_back(text);
+            listed.push_back(TreeItem(tree, h).first);
             if (listed.back() == "Main") main = h;
         }
         // Without a name nothing is exported.
@@ -422,14 +427,8 @@ TEST_F(ArchiveTest, TheDialogsExportTheChosenPictureAndImportTheChosenArchive) {
         std::vector<std::string> types;
         for (HTREEITEM h = TreeView_GetRoot(tree); h; h = TreeView_GetNextSibling(tree, h)) {
             for (HTREEITEM c = TreeView_GetChild(tree, h); c; c = TreeView_GetNextSibling(tree, c)) {
-                char text[64] = {};
-                TVITEMA item{};
-                item.mask = TVIF_TEXT | TVIF_IMAGE;
-                item.hItem = c;
-                item.pszText = text;
-                item.cchTextMax = sizeof text;
-                TreeView_GetItem(tree, &item);
-                types.push_back(std::string(text) + ":" + std::to_string(item.iImage));
+                const auto [text, image] = TreeItem(tree, c);
+                types.push_back(text + ":" + std::to_string(image));
             }
         }
         EXPECT_EQ(types, (std::vector<std::string>{"Tank:1", "Std:0", "Far:0"}));
@@ -444,12 +443,40 @@ TEST_F(ArchiveTest, TheDialogsExportTheChosenPictureAndImportTheChosenArchive) {
     EXPECT_EQ(Members(archive), (std::set<std::string>{"Shop_MIC.txt", "Shop_ZRC.txt", "main.bmp", "sub.bmp",
                                                        "tank.bmp+", "pump.ico"}));
 
+    // A second archive with the picture that stands apart.
+    {
+        CArchiveExporter e("Extra", kExportPictures);
+        ASSERT_TRUE(e.Begin());
+        ASSERT_EQ(e.StagePicture(3), 0);
+        e.WriteDumps();
+        ASSERT_EQ(e.Pack(Folder("exp")), kCrushOk);
+        e.End();
+    }
+
     Wipe();
     WritePrivateProfileString("Vuvud", "ImportOption", "1", TeskIniFile());
     zrm::driver::OnDialog importAct(201, [&](const zrm::driver::OpenedDialog& d) {
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.dialog, 1007))) << "kinds only with \"Ask only\"";
         HWND list = GetDlgItem(d.dialog, 1000);
-        ASSERT_TRUE(zrm::driver::choose(list, "Shop.arq"));
+        auto index = [&](const char* text) {
+            return static_cast<int>(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)));
+        };
+        auto folder = [&] {
+            char text[512] = {};
+            GetDlgItemText(d.dialog, 67, text, sizeof text);
+            return std::string(text);
+        };
+        const std::string top = folder();
+        // Into a folder and back.
+        ASSERT_TRUE(zrm::driver::double_click(list, index("[__TEMP__]")));
+        EXPECT_EQ(folder(), top + "\\__TEMP__");
+        EXPECT_GE(index("[MYSQL]"), 0);
+        EXPECT_LT(index("Shop.arq"), 0);
+        ASSERT_TRUE(zrm::driver::double_click(list, index("[..]")));
+        EXPECT_EQ(folder(), top);
+        // Two archives, one after the other.
+        ASSERT_TRUE(zrm::driver::choose(list, index("Extra.arq")));
+        ASSERT_TRUE(zrm::driver::choose(list, index("Shop.arq"), MK_CONTROL));
         ASSERT_TRUE(zrm::driver::click(d.dialog, 1));
         zrm::driver::click(d.dialog, 1005);
         zrm::driver::click(d.dialog, 1007);
@@ -457,9 +484,8 @@ TEST_F(ArchiveTest, TheDialogsExportTheChosenPictureAndImportTheChosenArchive) {
     });
     CImportObjectsDlg importDlg;
     EXPECT_EQ(importDlg.DoModal(), IDCANCEL);
-    auto expected = pictures;
-    expected.erase("Other");
-    EXPECT_EQ(Pictures(), expected);
+    EXPECT_EQ(Pictures(), pictures);
+    EXPECT_EQ(Ids(), (std::map<uint16_t, std::string>{{1, "Other"}, {2, "Main"}, {3, "Sub"}}));
     EXPECT_EQ(Read(Folder("symbols") + "pump.ico"), "ICOpump");
     EXPECT_EQ(GetPrivateProfileInt("Vuvud", "ImportOption", 0, TeskIniFile()), kImportAskOnly | kAskSymbol);
 }
