@@ -155,10 +155,9 @@ protected:
         return out;
     }
     std::map<uint16_t, std::string> Ids() {
-        std::vector<MIMICOBJ> heads;
-        ListPictures(heads);
         std::map<uint16_t, std::string> out;
-        for (const MIMICOBJ& h : heads) out[h.wVuvudObjectId] = h.mobd.szVuvudName;
+        for (const auto& r : db().rows("SELECT wVuvudObjectId, mobd_szVuvudName FROM MIMICOBJ WHERE byRecType = 0"))
+            out[static_cast<uint16_t>(std::stoi(r[0]))] = r[1];
         return out;
     }
 
@@ -267,6 +266,7 @@ TEST_F(ArchiveTest, AnOlderVersionIsReplacedOnYesAndAlwaysAndKeptOnSkip) {
         {"Skip", kImportAskAlways, {kAnswerSkip}, false, 8},
         {"Always", kImportAlways, {}, true, 0},
         {"Ask only for icons", kImportAskOnly | kAskSymbol, {kAnswerSkip}, true, 1},
+        {"Cancel at the icons", kImportAskOnly | kAskSymbol, {kAnswerCancel}, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,10 +312,35 @@ TEST_F(ArchiveTest, AnOlderVersionIsReplacedOnYesAndAlwaysAndKeptOnSkip) {
             EXPECT_EQ(Read(Folder("appl") + "tank.bmp"), "BMoldtank");
         }
         // The icon is asked for in every asking case; Skip keeps the old one.
-        const bool iconSkipped = !c.answers.empty() && c.answers.back() == kAnswerSkip;
+        const bool iconSkipped = !c.answers.empty() && (c.answers.back() == kAnswerSkip || c.answers.back() == kAnswerCancel);
         EXPECT_EQ(Read(Folder("symbols") + "pump.ico"), iconSkipped ? "ICOold" : "ICOpump");
         EXPECT_EQ(asked.size(), c.questions);
     }
+}
+
+TEST_F(ArchiveTest, NewPictureIdsStayWithinOneTo1999) {
+    Plant();
+    const std::string archive = ExportMain();
+    Wipe();
+    // Every id but 1500 is taken.
+    std::string sql = "INSERT INTO MIMICOBJ (wVuvudObjectId, byRecType, mobd_szVuvudName, mobd_szVuvudTitle, mobd_wObjVerNo, "
+                      "mobd_szPictFileName, moad_apk_szSysAdr, moad_apk_szZRCId, moad_apk_szZrcAppl, moad_apk_wVuvudX, "
+                      "moad_apk_wVuvudY, moad_byObjectRefType, moad_u_wVuvudObjectId, moad_u_ZRCId_szZRCId, "
+                      "moad_u_ZRCId_szZrcAppl, moad_szApplTitle, byReserved1, byReserved2, byReserved3, byReserved4, "
+                      "byReserved5) VALUES ";
+    for (int id = 1; id <= 1999; ++id) {
+        if (id == 1500) continue;
+        sql += (id == 1 ? "(" : ",(") + std::to_string(id) + ",0,'P" + std::to_string(id) + "','',1,'','','','',0,0,0,0,'','','',0,0,0,0,0)";
+    }
+    ASSERT_TRUE(db().exec(sql));
+    CArchiveImporter imp(kImportAlways);
+    EXPECT_EQ(imp.Import("Shop", archive), kImported);
+    // Main takes the last free id; Sub finds none and is left out, its link kept as it was.
+    EXPECT_EQ(imp.m_pictureIds, (std::map<uint16_t, uint16_t>{{1, 1500}}));
+    auto ids = Ids();
+    EXPECT_EQ(ids.size(), 1999u);
+    EXPECT_EQ(ids.rbegin()->first, 1999);
+    EXPECT_EQ(ids[1500], "Main");
 }
 
 TEST_F(ArchiveTest, ArchivesWithAMemberThatIsNotAPlainFileNameOrWithAScriptAreRefusedWithoutHarm) {
