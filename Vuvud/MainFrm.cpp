@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+#include "ArchiveExport.h"
+#include "ArchiveImport.h"
 #include "Helpers.h"
 #include "PictureBitmaps.h"
 #include "SetpointDlg.h"
@@ -160,12 +162,16 @@ LRESULT CMainFrame::OnBuild(WPARAM, LPARAM) {
 
 LRESULT CMainFrame::OnExport(WPARAM, LPARAM) {
     ::SetWindowText(m_hWnd, m_titles[2].c_str());
+    CExportObjectsDlg dlg(this);
+    dlg.DoModal();
     PostMessage(WM_CLOSE);
     return 0;
 }
 
 LRESULT CMainFrame::OnImport(WPARAM, LPARAM) {
     ::SetWindowText(m_hWnd, m_titles[3].c_str());
+    CImportObjectsDlg dlg(this);
+    dlg.DoModal();
     PostMessage(WM_CLOSE);
     return 0;
 }

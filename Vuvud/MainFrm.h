@@ -47,7 +47,7 @@ public:
     void SetFrameTitle();
     void LoadTitles();
     // The conversion of the old picture files (mode 5).
-    void RunConversion() {}
+    void RunConversion();
     // Minutes of live values after which the picture is closed; 0 never.
     int DisconnectMinutes() const;
 

@@ -23,6 +23,53 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
                              {74, "BUTTON", "Skip", kButton, 0, 133, 66, 55, 14},
                              {79, "BUTTON", "Cancel", kButton, 0, 196, 66, 55, 14},
                          }});
+    const DWORD kRadio = BS_RADIOBUTTON | WS_TABSTOP, kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
+    const DWORD kLine = ES_AUTOHSCROLL | ES_READONLY | WS_BORDER;
+    r.dialogs.push_back({200, "Export Objects", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 330, 250,
+                         {
+                             {65, "STATIC", "Save in:", 0, 0, 7, 9, 40, 10},
+                             {67, "EDIT", "", kLine, 0, 50, 7, 210, 12},
+                             {3, "BUTTON", "Browse", kButton, 0, 266, 6, 55, 14},
+                             {66, "STATIC", "File &name:", 0, 0, 7, 27, 40, 10},
+                             {1002, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 50, 25, 210, 12},
+                             {68, "STATIC", "Objects in :", 0, 0, 7, 44, 80, 10},
+                             {1000, WC_TREEVIEW, "", TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS | TVS_SHOWSELALWAYS |
+                                                         WS_BORDER | WS_TABSTOP, 0, 7, 56, 180, 130},
+                             {93, "BUTTON", "ZRA", kRadio, 0, 196, 56, 50, 10},
+                             {94, "BUTTON", "ZRSC", kRadio, 0, 250, 56, 50, 10},
+                             {1003, "BUTTON", "Controller Object", kRadio, 0, 196, 74, 120, 10},
+                             {1008, "BUTTON", "Show Standard objects", kCheck, 0, 206, 88, 115, 10},
+                             {1009, "BUTTON", "Show Application objects", kCheck, 0, 206, 100, 115, 10},
+                             {1004, "BUTTON", "Vuvud Object", kRadio, 0, 196, 118, 120, 10},
+                             {1006, "BUTTON", "Include layout (bitmap)", kCheck, 0, 206, 132, 115, 10},
+                             {1007, "BUTTON", "Include reference", kCheck, 0, 206, 144, 115, 10},
+                             {1, "BUTTON", "Save", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 206, 228, 55, 14},
+                             {2, "BUTTON", "Cancel", kButton, 0, 266, 228, 55, 14},
+                         }});
+    r.dialogs.push_back({201, "Import Object", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 330, 250,
+                         {
+                             {65, "STATIC", "Look &in:", 0, 0, 7, 9, 40, 10},
+                             {67, "EDIT", "", kLine, 0, 50, 7, 271, 12},
+                             {68, "STATIC", "Objects in :", 0, 0, 7, 26, 80, 10},
+                             {1000, "LISTBOX", "", LBS_EXTENDEDSEL | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7,
+                              38, 180, 148},
+                             {1003, "BUTTON", "&Always...", kRadio, 0, 196, 38, 125, 10},
+                             {1004, "BUTTON", "Ask always &before...", kRadio, 0, 196, 52, 125, 10},
+                             {1005, "BUTTON", "Ask &only before...", kRadio, 0, 196, 66, 125, 10},
+                             {1006, "BUTTON", "&Layout (bitmap)", kCheck, 0, 206, 80, 115, 10},
+                             {1007, "BUTTON", "&Symbol (icon)", kCheck, 0, 206, 92, 115, 10},
+                             {1008, "BUTTON", "&Controller Object", kCheck, 0, 206, 104, 115, 10},
+                             {1009, "BUTTON", "&Vuvud Object", kCheck, 0, 206, 116, 115, 10},
+                             {1, "BUTTON", "Import", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 206, 228, 55, 14},
+                             {2, "BUTTON", "Cancel", kButton, 0, 266, 228, 55, 14},
+                         }});
+    // The status line, the item line and the progress bar of both archive dialogs.
+    for (size_t d = r.dialogs.size() - 2; d < r.dialogs.size(); ++d) {
+        auto& items = r.dialogs[d].items;
+        items.insert(items.end(), {{49, "EDIT", "", kLine, 0, 7, 192, 314, 12},
+                                   {50, "EDIT", "", kLine, 0, 7, 207, 314, 12},
+                                   {72, PROGRESS_CLASS, "", WS_BORDER, 0, 7, 222, 180, 10}});
+    }
     r.dialogs.push_back({2, "Progress", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 200, 50,
                          {
                              {3, PROGRESS_CLASS, "", WS_BORDER, 0, 7, 7, 186, 12},
@@ -110,19 +157,38 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {213, "the bitmaps should use the same color depth as the screen."},
         {214, "Unable to show the Vuvud."},
         {216, "Renderings fault detected while viewing Vuvud."},
+        {300, "Controller Objects"},
+        {301, "Symbols"},
+        {302, "Vuvud Objects"},
+        {304, "Compressing files"},
+        {305, "Copying files"},
+        {306, "Decompressing files"},
+        {307, "Closing files"},
+        {308, "Processing decompress of files...."},
+        {310, "Missing name for the export session."},
+        {313, "Save Archive As"},
+        {314, "Archive files"},
+        {316, "The export name must be a plain file name (no \\, /, : or \"..\")."},
+        {320, "The archive is not imported: it holds a file whose name is not a plain file name."},
+        {321, "The archive is not imported: it holds an SQL script. Only archives with data files are read."},
         {411, "Vuvud"},
         {413, "Printed by:"},
         {5009, "WARNING"},
+        {5000, "Convert Vuvud database"},
+        {5001, "Converting from version 0 -> 1"},
+        {5002, "Error renaming MIMICOBJ.DAT to MIMICOBJ.CV1"},
+        {5003, "Error renaming MIMICOBN.DAT to MIMICOBJ.DAT"},
         {5026, "Connection To : "},
         {5027, "Disconnected From : "},
         {5028, "Following characters are not allowed "},
         {5050, "Error"},
+        {57350, "*.*"},
     };
     r.menus.push_back({139, {{"Edit", 0, 0, {{"Edit Object", 57347}, {"New Object", 57349}, {"Guides", 57348},
                                                {"View Object", 83}, {"Info", 87}}}}});
     r.menus.push_back({140, {{"Unit", 0, 0, {{"Logs...", 8}, {"Alarms...", 23}, {"Service...", 19}, {"Change...", 21},
                                                {"View Object", 83}, {"Info", 87}}}}});
-    r.icons = {1};
+    r.icons = {1, 150, 151};
     r.cursors = {143};
     r.version.file = {1, 23, 0};
     r.version.strings = {{"FileVersion", "1, 23, 0 "}, {"ProductName", "Vuvud"}};
