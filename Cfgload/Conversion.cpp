@@ -93,7 +93,10 @@ int CheckConvertField(HWND dialog, int control, bool mustBeNew, int expectedKind
     char id[14] = {};
     if (expectedKind == kKindParamFile) {
         const std::string path = HasFolder(text) ? text : g_Convert.folder + text;
-        const int refusal = ReadZrcFile(path, nullptr);
+        ZrcParamFile file;
+        // A file that is not of this kind or whose records overrun their
+        // length counts as damaged, as one whose sum is wrong.
+        const int refusal = ReadZrcFile(path, &file);
         if (refusal == 252) {
             CfgMessageBox(dialog, CfgText(252), MB_OK | MB_ICONINFORMATION, CfgText(575));
             return 0;
@@ -102,8 +105,6 @@ int CheckConvertField(HWND dialog, int control, bool mustBeNew, int expectedKind
             CfgMessageBox(dialog, CfgText(259), MB_OK | MB_ICONWARNING, CfgText(575));
             return 0;
         }
-        ZrcParamFile file;
-        ReadZrcFile(path, &file);
         g_Convert.sourcePath = path;
         std::memcpy(id, file.header.id, sizeof id);
         id[13] = 0;
@@ -360,8 +361,9 @@ int PrintConversionReport(HWND dialog) {
         Prnt000ClosePrinter();
         return started;
     }
-    const int perPage = Prnt000GetLinesPerPage();
     HFONT font = ReportFont();
+    // The lines of a page in the report's font.
+    const int perPage = Prnt000GetLinesPerPage();
     int page = 1;
     PrintReportHeader(page);
     PrintReportColumns();

@@ -670,6 +670,8 @@ void StartDescriptionUpload(HWND d) {
         Enable(d, {IDCANCEL}, true);
         g_state.busy = true;
     } else {
+        // Nothing to fetch: the units still without a description are named all the same.
+        if (g_state.work.empty()) ReportMissingDescriptions(d, g_state.workNetwork);
         Post(d, 13);
     }
 }

@@ -326,3 +326,62 @@ TEST(CfgloadConvertValues, ValuesAreShownByTheirType) {
     EXPECT_EQ(FormatZrcValue(252, value([](DesValue& v) { v.wVal = 65535; })), "65535");
     EXPECT_EQ(FormatZrcValue(0, value([](DesValue& v) { v.iVal = 3; })), "");
 }
+
+TEST_F(CfgloadConvert, TheFileListFollowsTheTypeAndItsFolders) {
+    WriteOldFile("old.zrc");
+    std::filesystem::create_directories(dir_ + "/sub");
+    WriteOldFile("sub/inner.zrc");
+    WritePrivateProfileString("Configuration", "ConvertFileType", "0", TeskIniFile());
+    std::vector<std::vector<std::string>> seen;
+    std::string folder;
+    drv::OnDialog update(IDD_UPDATEDES, [&](const drv::OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_SOURCELIST);
+        seen.push_back(ListLines(d.dialog, IDC_SOURCELIST));  // no custom description yet
+        ASSERT_TRUE(drv::choose(GetDlgItem(d.dialog, IDC_CONVTYPE), kConvertParamFile));
+        seen.push_back(ListLines(d.dialog, IDC_SOURCELIST));
+        ASSERT_TRUE(drv::double_click(list, 2));  // "[sub]"
+        seen.push_back(ListLines(d.dialog, IDC_SOURCELIST));
+        char shown[300] = {};
+        GetDlgItemText(d.dialog, IDC_CONVFOLDER, shown, sizeof shown);
+        folder = shown;
+        ASSERT_TRUE(drv::double_click(list, 1));  // "[..]"
+        seen.push_back(ListLines(d.dialog, IDC_SOURCELIST));
+        EXPECT_TRUE(drv::click(d.dialog, IDCANCEL));
+    });
+    RunModalDialog(Cfgload020UpdateDesFileProc, IDD_UPDATEDES, nullptr, nullptr, 0);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(seen[0].empty());
+    EXPECT_EQ(seen[1], (std::vector<std::string>{"old.zrc", "[..]", "[sub]", "[-c-]"}));
+    EXPECT_EQ(seen[2], (std::vector<std::string>{"inner.zrc", "[..]", "[-c-]"}));
+    EXPECT_EQ(folder.substr(folder.size() - 4), "/sub");
+    EXPECT_EQ(seen[3], seen[1]);
+    EXPECT_EQ(GetPrivateProfileInt("Configuration", "ConvertFileType", 0, TeskIniFile()), 1u);
+}
+
+TEST_F(CfgloadConvert, ALongReportRunsOverPagesAndEachPrintoutStartsAtPageOne) {
+    zrcbtest::SessionPrinter printer(session().root(), session().program_dir());
+    Insert("MYDES   .", {1, 1, 250, "Setpoint", "Data_flVal", "1"}, kOld);
+    for (int no = 100; no < 250; ++no) Insert(kNew, {1, no, 249, "Extra", "Data_iVal", "1"});
+    Run(kConvertCustom, "MYDES", "08412345 02.00", "LONG", [&](HWND dialog) {
+        EXPECT_TRUE(drv::click(dialog, IDC_CONVPRINT));
+        EXPECT_TRUE(drv::click(dialog, IDC_CONVPRINT));
+    });
+    ASSERT_GT(status_.size(), 150u);
+    std::vector<std::string> pdfs;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(session().root()) / "spool"))
+        if (e.path().extension() == ".pdf") pdfs.push_back(e.path().string());
+    ASSERT_EQ(pdfs.size(), 2u);
+    for (const std::string& pdf : pdfs) {
+        const std::vector<std::string> lines = zrcbtest::PdfLines(pdf);
+        std::vector<std::string> pages;
+        size_t printed = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == "Converted file status report" && i + 1 < lines.size())
+                pages.push_back(lines[i + 1].substr(lines[i + 1].rfind("Page")));
+            if (lines[i].find(" : New") != std::string::npos || lines[i].find(":New") != std::string::npos) ++printed;
+        }
+        ASSERT_GE(pages.size(), 2u) << pdf;
+        for (size_t p = 0; p < pages.size(); ++p) EXPECT_EQ(pages[p], "Page " + std::to_string(p + 1));
+        EXPECT_EQ(printed, status_.size() - 1) << "every line but the removed one is new";
+    }
+}

@@ -183,6 +183,24 @@ TEST_F(CfgloadSysMgr, DescriptionUploadFetchesStoredUnitsThroughTheirSystemManag
     EXPECT_EQ(Upload().work.size(), 0u) << "the worklist is emptied at the end";
 }
 
+TEST_F(CfgloadSysMgr, NothingToFetchEndsAtOnceWithOnlyTheMissingReport) {
+    AddUnit(UnitRow(kVa, peer().host(), {}, 0));
+    ASSERT_TRUE(db().exec("INSERT INTO ZRCDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType, iUSType) "
+                          "VALUES ('D3', 0, 2, 1, 0, 250, 36)"));
+    StoredUnit("003:012", 36, "D3", "D3", 3);
+    // The system manager and a device under custom descriptions: nothing to fetch.
+    StoredUnit("003:000", 37, "SC-M12", "SMDES", 0);
+    StoredUnit("003:014", 36, "D5", "MYDES", 5);
+    const size_t before = peer().requests().size();
+    RunUpload(false, true);
+    EXPECT_EQ(peer().requests().size(), before);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    // The system manager gets its placeholder row instead of a line.
+    EXPECT_EQ(boxes.boxes[0].text, "Description file is not uploaded for the following controllers\n\nMYDES\n");
+    EXPECT_EQ(Rows("SELECT szZRCId, iGrp, byParType, iUSType, iGrpAut FROM ZRCDES WHERE szDesId = 'SMDES'"),
+              (RowTexts{{"SMDES", "16", "249", "37", "75"}}));
+}
+
 TEST_F(CfgloadSysMgr, UnreachableSystemManagerFailsEachDescriptionAndReportsTheConflict) {
     AddUnit(UnitRow(kVa, "127.0.0.1:1", {}, 0));
     StoredUnit("003:000", 37, "SC-M12", "SC-M12", 0);
