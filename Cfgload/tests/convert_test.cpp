@@ -89,7 +89,7 @@ protected:
     }
     // A parameter file of the old controller with values for p1, p3 and p4
     // (p2, which the walk reaches before them, is missing).
-    void WriteOldFile(const std::string& name) {
+    void WriteOldFile(const std::string& name, const char* fileId = kOld) {
         std::vector<FieldbusRequest> records(1);
         ZRCDES r{};
         r.iBlockType = 3;
@@ -103,7 +103,7 @@ protected:
         r.iBlockType = 3, r.iBlockNo = 1, r.iParNo = 4, r.byParType = 251, r.Data.tVal = 90;
         ASSERT_TRUE(AppendValueEntry(&records[0], r));
         char id[14] = {};
-        std::strcpy(id, kOld);
+        std::strcpy(id, fileId);
         ASSERT_EQ(WriteZrcFile(dir_ + "/" + name, id, records), 0);
     }
     static std::vector<std::string> ListLines(HWND dialog, int id) {
@@ -384,4 +384,20 @@ TEST_F(CfgloadConvert, ALongReportRunsOverPagesAndEachPrintoutStartsAtPageOne) {
         for (size_t p = 0; p < pages.size(); ++p) EXPECT_EQ(pages[p], "Page " + std::to_string(p + 1));
         EXPECT_EQ(printed, status_.size() - 1) << "every line but the removed one is new";
     }
+}
+
+TEST_F(CfgloadConvert, AFileOfAnUnstoredDescriptionTakesNoNeighboursRows) {
+    // No description is stored under the file's id; the next one in key order is the old controller's.
+    WriteOldFile("foreign.zrc", "0841234500.00");
+    Run(kConvertParamFile, "foreign.zrc", "08412345 02.00", "FOREIGN");
+    EXPECT_EQ(g_Convert.sourceText, "foreign.zrc [0841234500.00]");
+    // Nothing matches: every setting outside group 0 is new or has lost its text.
+    EXPECT_EQ(status_, (std::vector<std::string>{
+                           "Temp , ,Setpoint , 3.50 : New",
+                           "Temp , ,Diff , 0 : New",
+                           "Temp , ,Fan , ON : New",
+                           "Temp , ,New par , 0 : New",
+                           "Alarm , ,Delay , 01:30 : New",
+                           "Alarm , , , 0 : Removed",
+                       }));
 }
