@@ -101,7 +101,14 @@ uint8_t DialogTableAction(int table, int state, int event);
 int TakeDialogEvent(int table, int& state, int event);
 
 // ---- shared helpers ----
+// The wait cursor while the object lives.
+struct WaitCursor {
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ~WaitCursor() { SetCursor(old); }
+};
 std::string CfgText(int id, size_t max = 0);
+// A printf-formatted text (at most 511 characters).
+std::string CfgFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int CfgMessageBox(HWND owner, const std::string& text, UINT style, const std::string& caption = "");
 int CfgMessageBoxId(HWND owner, int id, UINT style);
 short WriteEventLogEntry(const char* text);
@@ -124,6 +131,8 @@ void AttachInlineProgress(HWND dialog, int control, int range);
 void ShowInlineProgress(HWND dialog, int bar, int frame1, int frame2, bool show);
 void DetachInlineProgress(HWND dialog, int control);
 void ClearTempDescription(HWND window);
+// Copies a description's rows into TMPDES under their own id: the rows copied.
+int CopyDescriptionToTemp(const char* desId);
 struct GroupLine {
     char szGrpText[32];
     char szGrpDefText[32];

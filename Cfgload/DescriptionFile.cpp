@@ -19,10 +19,6 @@ DesFileState g_DesFile;
 
 namespace {
 
-struct WaitCursor {
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ~WaitCursor() { SetCursor(old); }
-};
 
 struct File {
     FILE* f = nullptr;
@@ -54,7 +50,7 @@ int32_t DesFileChecksum(const char desId[14], const ZRCDES* rows, size_t count) 
     return sum;
 }
 
-std::vector<ZRCDES> ReadDescriptionRows(const char* desId) {
+std::vector<ZRCDES> ReadDescriptionRows(const char* desId, const char* table) {
     std::vector<ZRCDES> rows;
     const std::string id = IdText(desId);
     DbExRequest q{};
@@ -70,9 +66,9 @@ std::vector<ZRCDES> ReadDescriptionRows(const char* desId) {
 #pragma pack(pop)
     std::memcpy(key.desId, id.data(), id.size());
     ZRCDES r{};
-    const short first = DbGetCEx("ZRCDES", 0, &key, sizeof key, &r, sizeof r, DbOpGetFirst, 0, &q);
+    const short first = DbGetCEx(table, 0, &key, sizeof key, &r, sizeof r, DbOpGetFirst, 0, &q);
     for (short st = first; st == 0;
-         st = DbGetC("ZRCDES", 0, &key, sizeof key, &r, sizeof r, DbOpGetNext, 0)) {
+         st = DbGetC(table, 0, &key, sizeof key, &r, sizeof r, DbOpGetNext, 0)) {
         if (IdText(r.szDesId) != id) break;
         PumpWaitingMessages();
         rows.push_back(r);

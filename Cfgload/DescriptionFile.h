@@ -38,7 +38,7 @@ enum : int { IDC_FILETYPES = 102, IDC_DRIVES = 103, IDC_FOLDER = 202, IDC_FILEIN
 
 int32_t DesFileChecksum(const char desId[14], const ZRCDES* rows, size_t count);
 // The rows of a description in the order a file holds them.
-std::vector<ZRCDES> ReadDescriptionRows(const char* desId);
+std::vector<ZRCDES> ReadDescriptionRows(const char* desId, const char* table = "ZRCDES");
 // Writes the description to g_DesFile.path: 1, or 0 (texts 257/267 on a failed write).
 int WriteDescriptionFile(HWND window, const char* desId);
 // Reads and checks a file: 0, or the text that refuses it (252, 264, 259).
@@ -49,5 +49,16 @@ int ReadDescriptionFile(HWND window);
 int CheckDesFileName(HWND window, std::string& text);
 int DescribeDescriptionFile(HWND window, const std::string& path, std::string& info);
 void ListDescriptionFiles(HWND dialog);
+// The files of a folder matching a pattern ("*", "*.*", "*.ext" or a name,
+// without regard to case), and its sub-folders as "[name]" after "[..]";
+// each sorted.
+struct FolderListing {
+    std::vector<std::string> files, folders;
+};
+FolderListing ListFolderEntries(const std::string& folder, const std::string& pattern, bool lowerCase);
+// The folder as shown: without its last separator unless it is a root.
+std::string ShownFolder(const std::string& folder);
+// The folder one up, or the folder itself at a root.
+std::string ParentFolder(const std::string& folder);
 INT_PTR CALLBACK Cfgload018ExportToProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK Cfgload018OpenFileProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);

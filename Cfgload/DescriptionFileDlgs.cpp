@@ -36,12 +36,6 @@ std::string FolderFromIni() {
     return d;
 }
 
-// The folder as shown: without its last separator unless it is a root.
-std::string ShownFolder(const std::string& folder) {
-    std::string s = Lower(folder);
-    if (s.size() > 1 && s.back() == '\\' && !(s.size() == 3 && s[1] == ':')) s.pop_back();
-    return s;
-}
 
 // Folder part (with its separator) and name part of a typed text.
 void SplitPath(const std::string& text, std::string& folder, std::string& name) {
@@ -86,14 +80,7 @@ std::string FolderOfEntry(const std::string& entry) {
 }
 
 void ChangeFolder(const std::string& sub) {
-    if (sub == "..") {
-        std::string f = g_DesFile.folder;
-        if (!f.empty()) f.pop_back();
-        const size_t cut = f.find_last_of(":\\");
-        g_DesFile.folder = cut == std::string::npos ? g_DesFile.folder : f.substr(0, cut + 1);
-    } else {
-        g_DesFile.folder += sub + "\\";
-    }
+    g_DesFile.folder = sub == ".." ? ParentFolder(g_DesFile.folder) : g_DesFile.folder + sub + "\\";
 }
 
 void ImportOne(HWND dialog) {
@@ -179,20 +166,40 @@ void OnListSelection(HWND dialog) {
 
 }  // namespace
 
+std::string ShownFolder(const std::string& folder) {
+    std::string s = Lower(folder);
+    if (s.size() > 1 && s.back() == '\\' && !(s.size() == 3 && s[1] == ':')) s.pop_back();
+    return s;
+}
+
+std::string ParentFolder(const std::string& folder) {
+    std::string f = folder;
+    if (!f.empty()) f.pop_back();
+    const size_t cut = f.find_last_of(":\\/");
+    return cut == std::string::npos ? folder : f.substr(0, cut + 1);
+}
+
+FolderListing ListFolderEntries(const std::string& folder, const std::string& pattern, bool lowerCase) {
+    FolderListing out;
+    out.folders.push_back("[..]");
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(zrm::map_path(folder), ec)) {
+        std::string name = e.path().filename().string();
+        if (lowerCase) name = Lower(name);
+        if (e.is_directory(ec)) out.folders.push_back("[" + name + "]");
+        else if (Matches(name, pattern)) out.files.push_back(name);
+    }
+    std::sort(out.folders.begin() + 1, out.folders.end());
+    std::sort(out.files.begin(), out.files.end());
+    return out;
+}
+
 void ListDescriptionFiles(HWND dialog) {
     if (g_DesFile.folder.find("..") != std::string::npos) g_DesFile.folder = FolderFromIni();
     HWND list = GetDlgItem(dialog, IDC_DESLIST);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
-    std::vector<std::string> folders{"[..]"}, files;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(zrm::map_path(g_DesFile.folder), ec)) {
-        const std::string name = Lower(e.path().filename().string());
-        if (e.is_directory(ec)) folders.push_back("[" + name + "]");
-        else if (Matches(name, g_DesFile.pattern)) files.push_back(name);
-    }
-    std::sort(folders.begin() + 1, folders.end());
-    std::sort(files.begin(), files.end());
-    for (const auto* group : {&files, &folders})
+    const FolderListing listing = ListFolderEntries(g_DesFile.folder, g_DesFile.pattern, true);
+    for (const auto* group : {&listing.files, &listing.folders})
         for (const std::string& s : *group) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
     SetDlgItemText(dialog, IDC_FOLDER, ShownFolder(g_DesFile.folder).c_str());
     HWND drives = GetDlgItem(dialog, IDC_DRIVES);

@@ -2,7 +2,6 @@
 // list of the upload dialog line by line.
 #include <windows.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,14 +20,6 @@ namespace {
 
 std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
 
-std::string Format(const char* format, ...) {
-    char b[400];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(b, sizeof b, format, args);
-    va_end(args);
-    return b;
-}
 
 void Line(const std::string& text) { Prnt000PrintLine(text.c_str(), static_cast<int>(text.size())); }
 
@@ -36,19 +27,19 @@ std::string RowLine(const ZRCDES& r) {
     const char mark = r.fCustom1 || r.fCustom2 ? '*' : '-';
     const std::string priority = r.iGrp == 0 ? std::to_string(r.fAPrio + 1) : " ";
     const std::string custom = Field(r.szParDefText, sizeof r.szParDefText);
-    if (!custom.empty()) return Format("     %-31s  %c             %s", custom.c_str(), mark, priority.c_str());
-    return Format("  %-31s     %c             %s", Field(r.szParText, sizeof r.szParText).c_str(), mark,
+    if (!custom.empty()) return CfgFormat("     %-31s  %c             %s", custom.c_str(), mark, priority.c_str());
+    return CfgFormat("  %-31s     %c             %s", Field(r.szParText, sizeof r.szParText).c_str(), mark,
                   priority.c_str());
 }
 
 std::string DetailLine(const ZRCDES& r) {
     const char* head = "  ----------------------- %02d, %02d, %02d, %02d, ";
-    const std::string h = Format(head, r.iBlockType, r.iBlockNo, r.iParNo, r.byParType);
+    const std::string h = CfgFormat(head, r.iBlockType, r.iBlockNo, r.iParNo, r.byParType);
     switch (r.byParType) {
-    case 0: case 248: case 249: case 251: return h + Format("%7d, %7d", r.Min.iVal, r.Max.iVal);
-    case 246: case 247: return h + Format("%7ld, %7ld", static_cast<long>(r.Min.lVal), static_cast<long>(r.Max.lVal));
-    case 252: return h + Format("%7u, %7u", r.Min.wVal, r.Max.wVal);
-    default: return h + Format("%7.7g, %7g", r.Min.flVal, r.Max.flVal);
+    case 0: case 248: case 249: case 251: return h + CfgFormat("%7d, %7d", r.Min.iVal, r.Max.iVal);
+    case 246: case 247: return h + CfgFormat("%7ld, %7ld", static_cast<long>(r.Min.lVal), static_cast<long>(r.Max.lVal));
+    case 252: return h + CfgFormat("%7u, %7u", r.Min.wVal, r.Max.wVal);
+    default: return h + CfgFormat("%7.7g, %7g", r.Min.flVal, r.Max.flVal);
     }
 }
 
@@ -69,6 +60,18 @@ std::vector<ZRCDES> DescriptionPrintRows(const char* desId) {
     return ordered;
 }
 
+void PrintingUser(std::string& user, std::string& initials) {
+    user.assign(20, '?');
+    initials.assign(8, '?');
+    ZRTBRUG u{};
+    DbOpenC("ZRTBRUG", -2);
+    if (DbRelGetC("ZRTBRUG", 0, &u, sizeof u, DbOpGetFirst, 0) == 0) {
+        user = Field(u.szBrugNavn, sizeof u.szBrugNavn);
+        initials = Field(u.szBrugInit, sizeof u.szBrugInit);
+    }
+    DbCloseC("ZRTBRUG");
+}
+
 int UsablePrintLines(int linesPerPage) { return ((linesPerPage - 3) / 4) * 4 + 3; }
 
 int PrintDescriptionOrUnitList(HWND window, int mode, const char* desId, const char* shownName) {
@@ -86,20 +89,12 @@ int PrintDescriptionOrUnitList(HWND window, int mode, const char* desId, const c
         return opened;
     }
     const std::string header =
-        mode == 1 ? Format("  %-31s %-15s %-15s", CfgText(591, 31).c_str(), CfgText(594, 16).c_str(),
+        mode == 1 ? CfgFormat("  %-31s %-15s %-15s", CfgText(591, 31).c_str(), CfgText(594, 16).c_str(),
                            CfgText(593, 16).c_str())
-                  : Format(" %-10s %-16s %-14s  %-14s%s", CfgText(490, 21).c_str(), CfgText(491, 36).c_str(),
+                  : CfgFormat(" %-10s %-16s %-14s  %-14s%s", CfgText(490, 21).c_str(), CfgText(491, 36).c_str(),
                            CfgText(492, 17).c_str(), CfgText(493, 17).c_str(), CfgText(494, 6).c_str());
-    std::string user(20, '?'), initials(8, '?');
-    {
-        ZRTBRUG u{};
-        DbOpenC("ZRTBRUG", 0);
-        if (DbRelGetC("ZRTBRUG", 0, &u, sizeof u, DbOpGetFirst, 0) == 0) {
-            user = Field(u.szBrugNavn, sizeof u.szBrugNavn);
-            initials = Field(u.szBrugInit, sizeof u.szBrugInit);
-        }
-        DbCloseC("ZRTBRUG");
-    }
+    std::string user, initials;
+    PrintingUser(user, initials);
     DateTimeText now{};
     GetNowText(reinterpret_cast<char*>(&now));
     const std::string title =
@@ -138,7 +133,7 @@ int PrintDescriptionOrUnitList(HWND window, int mode, const char* desId, const c
             }
             ++page;
             Line(title);
-            Line(Format("%-20.20s %-20.20s %-8.8s  %2s.%2s.%2s %2s:%2s %5.6s %d", CfgText(480, 24).c_str(),
+            Line(CfgFormat("%-20.20s %-20.20s %-8.8s  %2s.%2s.%2s %2s:%2s %5.6s %d", CfgText(480, 24).c_str(),
                         user.c_str(), initials.c_str(), now.szYear, now.szMonth, now.szDay, now.szHour,
                         now.szMinute, CfgText(481, 10).c_str(), page));
             Line("");
@@ -151,12 +146,12 @@ int PrintDescriptionOrUnitList(HWND window, int mode, const char* desId, const c
                 if (!newPage) Line(""), Line("");
                 const std::string custom = Field(r->szGrpDefText, sizeof r->szGrpDefText);
                 const std::string plain = Field(r->szGrpText, sizeof r->szGrpText);
-                Line(extended ? Format("%-32s %03d", plain.c_str(), r->iGrp) : custom.empty() ? plain : custom);
+                Line(extended ? CfgFormat("%-32s %03d", plain.c_str(), r->iGrp) : custom.empty() ? plain : custom);
                 lastPhase = -1;
             }
             if (r->fAtt != lastPhase && r->iGrp != 0) {
                 Line("");
-                Line(Format(" '%s' %s", CfgText(r->fAtt == 0 ? 595 : 596, 35).c_str(),
+                Line(CfgFormat(" '%s' %s", CfgText(r->fAtt == 0 ? 595 : 596, 35).c_str(),
                             extended ? " -- B.Type, B.No, P.No, P.Type, Min, Max" : ""));
                 lastPhase = r->fAtt;
             }

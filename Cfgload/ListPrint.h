@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "ZRCDES.h"
@@ -15,3 +16,6 @@ int UsablePrintLines(int linesPerPage);
 // Mode 1 prints the description `desId` under the title naming `shownName`;
 // mode 0 the lines of the window's unit list. 0, or the printer's status.
 int PrintDescriptionOrUnitList(HWND window, int mode, const char* desId = nullptr, const char* shownName = nullptr);
+// The name and initials of the first user of ZRTBRUG (read-only), or
+// question marks when nobody is signed on.
+void PrintingUser(std::string& user, std::string& initials);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Cfgload.h"
+#include "Conversion.h"
 #include "DescriptionFile.h"
 #include "CommonHelpers.h"
 #include "ServerModes.h"
@@ -41,6 +42,7 @@ LRESULT CALLBACK Cfgload000WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM 
             SendMsgLong(HWND_BROADCAST, WM_SVC_FIND, WindowWord(window), SvcHalves(0, kCfgSvcFieldbus));
         }
         if (id == 54) RunModalDialog(Cfgload018OpenFileProc, IDD_IMPORTDES, g_Instance, window, 0);
+        if (id == 58) RunModalDialog(Cfgload020UpdateDesFileProc, IDD_UPDATEDES, g_Instance, window, 0);
         if (g_Mode > 1) PostMessage(window, WM_CLOSE, 0, 0);
         return 0;
     }

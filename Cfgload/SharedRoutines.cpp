@@ -2,6 +2,7 @@
 // message boxes, the event log, the question box and the table opening.
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,15 @@ std::string CfgText(int id, size_t max) {
     std::string s = text;
     if (max && s.size() > max) s.resize(max);
     return s;
+}
+
+std::string CfgFormat(const char* format, ...) {
+    char b[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(b, sizeof b, format, args);
+    va_end(args);
+    return b;
 }
 
 int CfgMessageBox(HWND owner, const std::string& text, UINT style, const std::string& caption) {

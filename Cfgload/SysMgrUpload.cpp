@@ -19,18 +19,76 @@
 
 namespace {
 
-void PostUploadFailure(HWND dialog) {
-    PostMsgLong(dialog, WM_SVC_ANSWER, WindowWord(g_Dispatcher), SvcHalves(0, kReqNetConfig));
+void PostUploadFailure(HWND dialog, WORD code = kReqNetConfig) {
+    PostMsgLong(dialog, WM_SVC_ANSWER, WindowWord(g_Dispatcher), SvcHalves(0, code));
+}
+
+// The first VNETCNF row of the system managers a condition names.
+bool ReadManagerRow(const char* condition, VNETCNF& row) {
+    DbExRequest q{};
+    q.iSqlMode = 1;
+    std::snprintf(q.szSqlTail, sizeof q.szSqlTail, "%s GROUP BY vn_u_vna_uVirAddr ORDER BY vn_u_vna_uVirAddr ASC",
+                  condition);
+    return DbGetCEx("VNETCNF", 0, nullptr, 0, &row, sizeof row, DbOpGetLessOrEqual, 0, &q) == 0;
 }
 
 bool ReadSystemManager(int network, int subnet, int domain, VNETCNF& row) {
-    DbExRequest q{};
-    q.iSqlMode = 1;
-    std::snprintf(q.szSqlTail, sizeof q.szSqlTail,
+    char condition[200];
+    std::snprintf(condition, sizeof condition,
                   "where vn_MsgType = 37 AND vn_u_vnag_uGrp3 = %03d AND vn_u_vnag_uGrp2 = %03d AND vn_u_vnag_uGrp1 = "
-                  "%03d AND vn_u_vnag_uGrp4 = %d GROUP BY vn_u_vna_uVirAddr ORDER BY vn_u_vna_uVirAddr ASC",
+                  "%03d AND vn_u_vnag_uGrp4 = %d",
                   network, subnet, domain, 1001);
-    return DbGetCEx("VNETCNF", 0, nullptr, 0, &row, sizeof row, DbOpGetLessOrEqual, 0, &q) == 0;
+    return ReadManagerRow(condition, row);
+}
+
+std::string HostOf(const VNETCNF& manager) { return Trimmed(manager.ro_szNo, sizeof manager.ro_szNo); }
+
+void ShowConnectionError() { MessageBox(nullptr, CfgText(742).c_str(), CfgText(743).c_str(), MB_OK | MB_TOPMOST); }
+
+void ShowFetching(HWND dialog, const char* zrcId, size_t width) {
+    StepUploadAnimation(dialog);
+    const std::string status = CfgText(521) + " " + Trimmed(zrcId, width);
+    SetDlgItemText(dialog, IDC_STATUS, status.c_str());
+}
+
+// The descriptions the system manager's devices and the system manager
+// itself lack, read one id at a time while the network upload runs.
+void UploadMissingDescriptions(HWND dialog, const VNETCNF& manager, int network) {
+    UploadDialogState& s = Upload();
+    const std::string host = HostOf(manager);
+    const unsigned va = manager.vn_u_vna_uVirAddr;
+    char condition[200];
+    std::snprintf(condition, sizeof condition,
+                  "where szZRCId <> '' AND iUsType = 36 AND uVirAddr = %u AND szSysAdr like '%03d:%%' "
+                  "ORDER BY szZRCId, szSysAdr",
+                  va, network);
+    std::string last;
+    for (const NETCNF& device : netcnf::Rows(condition)) {
+        const std::string zrcId = Trimmed(device.szZRCId, sizeof device.szZRCId);
+        if (zrcId == last) continue;  // one read per id
+        last = zrcId;
+        if (!DescriptionHasRows(Trimmed(device.szDesId, sizeof device.szDesId), device.iUSType)) {
+            ShowFetching(dialog, device.szZRCId, sizeof device.szZRCId);
+            SetDlgItemText(dialog, IDCANCEL, CfgText(710).c_str());
+            if (s.cancel) {
+                SetDlgItemText(dialog, IDC_STATUS, CfgText(710).c_str());
+                return;
+            }
+            Upload_ReadGenericDescription(dialog, device.wNetCnfCheckSum, host.c_str(), zrcId.c_str());
+        }
+        PumpWaitingMessages();
+    }
+    char own[80];
+    std::snprintf(own, sizeof own, "where iUsType = 37 AND uVirAddr = %u", va);
+    NETCNF manager37{};
+    if (netcnf::Row(own, manager37) &&
+        !DescriptionHasRows(Trimmed(manager37.szDesId, sizeof manager37.szDesId), manager37.iUSType)) {
+        ShowFetching(dialog, manager37.szZRCId, sizeof manager37.szZRCId);
+        if (!s.cancel)
+            Upload_ReadNonGenericDescription(dialog, network, host.c_str(),
+                                             Trimmed(manager37.szDesId, sizeof manager37.szDesId).c_str());
+    }
+    ReportMissingDescriptionsOf(dialog, network);
 }
 
 // Replaces the stored devices of the network by the kept rows, in one transaction.
@@ -88,7 +146,7 @@ void StartSystemManagerUpload(HWND dialog) {
     char host[sizeof manager.ro_szNo + 1] = {};
     std::memcpy(host, manager.ro_szNo, sizeof manager.ro_szNo);
     if (SCVerErizoConnection(dialog, host) != 1) {
-        MessageBox(nullptr, CfgText(742).c_str(), CfgText(743).c_str(), MB_OK | MB_TOPMOST);
+        ShowConnectionError();
         PostUploadFailure(dialog);
         return;
     }
@@ -98,9 +156,31 @@ void StartSystemManagerUpload(HWND dialog) {
     if (IsDlgButtonChecked(dialog, IDC_NETCONFIG) == BST_CHECKED)
         Upload_ReadNetConfig(dialog, static_cast<uint16_t>(domain), static_cast<uint16_t>(subnet),
                              static_cast<uint16_t>(s.network), manager.vn_u_vna_uVirAddr, host);
+    if (IsDlgButtonChecked(dialog, IDC_DESCRIPTIONS) == BST_CHECKED && !s.cancel)
+        UploadMissingDescriptions(dialog, manager, s.network);
     SetDlgItemText(dialog, IDC_STATUS, "");
     if (!s.cancel) PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
     s.busyCounter = 0;
+}
+
+void FetchSystemManagerDescription(HWND dialog, const NETCNF& unit, int network) {
+    char condition[200];
+    std::snprintf(condition, sizeof condition,
+                  "where vn_MsgType = %d AND vn_u_vnag_uGrp3 = %03d AND vn_u_vnag_uGrp4 = %u AND vn_u_vna_uVirAddr = %u",
+                  37, network, 1001u, unit.uVirAddr);
+    VNETCNF manager{};
+    std::string host = ReadManagerRow(condition, manager) ? HostOf(manager) : std::string();
+    if (host.empty() || SCVerErizoConnection(dialog, host.data()) != 1) {
+        // The entry counts as failed and the upload goes on with the next one.
+        ShowConnectionError();
+        PostUploadFailure(dialog, kReqDescription);
+        return;
+    }
+    const std::string zrcId = Trimmed(unit.szZRCId, sizeof unit.szZRCId);
+    if (unit.iUSType == 36)
+        Upload_ReadGenericDescription(dialog, unit.wNetCnfCheckSum, host.c_str(), zrcId.c_str());
+    else if (!Upload().cancel)
+        Upload_ReadNonGenericDescription(dialog, network, host.c_str(), zrcId.c_str());
 }
 
 // A description row of the system manager's upload: kept unless a row of

@@ -41,10 +41,6 @@ long CountRows(const char* table, const char* id) {
     return Count(std::string("SELECT COUNT(*) FROM ") + table + " WHERE szDesId = " + QuoteId(id));
 }
 
-struct WaitCursor {
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ~WaitCursor() { SetCursor(old); }
-};
 
 }  // namespace
 
@@ -269,4 +265,11 @@ INT_PTR CALLBACK Cfgload012Cmd_save_des_file_proc(HWND dialog, UINT msg, WPARAM 
         return TRUE;
     }
     return FALSE;
+}
+
+int CopyDescriptionToTemp(const char* desId) {
+    // The rows keep their own id: the conversion walks them by the target's id.
+    if (!Execute("INSERT INTO TMPDES SELECT * FROM ZRCDES WHERE szDesId = " + QuoteId(desId))) return 0;
+    const long copied = CountRows("TMPDES", desId);
+    return copied < 0 ? 0 : static_cast<int>(copied);
 }

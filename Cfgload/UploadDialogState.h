@@ -51,3 +51,15 @@ struct UploadDialogState {
 
 // Actions 18, 19 and 20: the ID-code, description connect and deletion dialogs.
 void RunMaintenanceAction(HWND dialog, int action);
+
+// The busy icon's next picture.
+void StepUploadAnimation(HWND dialog);
+// Whether a description has rows (of the type, when one is given).
+bool DescriptionHasRows(const std::string& desId, int type = -1);
+// The report of the network's units whose description is still missing.
+void ReportMissingDescriptionsOf(HWND dialog, int network);
+// Reads the description of a system-manager unit (36 a device, 37 the system
+// manager itself) through its system manager. Its rows arrive as
+// WM_UPLOAD_RECORD 16 and its end as WM_UPLOAD_DONE 16; a system manager
+// that cannot be reached gets the failure answer of 2001 posted.
+void FetchSystemManagerDescription(HWND dialog, const NETCNF& unit, int network);

@@ -12,6 +12,7 @@
 #include "CommonHelpers.h"
 #include "FieldbusRequest.h"
 #include "ListPrint.h"
+#include "ModelCheck.h"
 #include "NetcnfAccess.h"
 #include "ServiceMessage.h"
 #include "UploadDialogState.h"
@@ -20,6 +21,8 @@
 namespace {
 
 UploadDialogState g_state;
+
+void Animate(HWND d);
 
 constexpr int kBusyIcons = 9;
 
@@ -580,6 +583,10 @@ int RequestNextDescription(HWND d) {
     std::snprintf(address, sizeof address, "%03d:%03d", g_state.workNetwork, w.node);
     NETCNF row{};
     if (!netcnf::Row(UnitsCondition(g_state.workNetwork, address), row)) return 0;
+    if (row.IpAdress[0] && IsIPAddressForSM463_C(Trimmed(row.IpAdress, sizeof row.IpAdress).c_str())) {
+        ShowSM463BlockMessageBox();
+        return 0;
+    }
     DescriptionRequest r{};
     r.network = static_cast<uint8_t>(g_state.workNetwork);
     r.address = static_cast<uint8_t>(w.node);
@@ -589,8 +596,13 @@ int RequestNextDescription(HWND d) {
     int kind = 0;
     const std::string status = CfgText(521) + " " + FormatDesIdForDisplay(kind, row.szZRCId);
     SetDlgItemText(d, IDC_STATUS, status.c_str());
-    if (row.iUSType == 36 || row.iUSType == 37) {
-        // The system manager's descriptions come with its own network upload.
+    if ((row.iUSType == 36 || row.iUSType == 37) && row.szZRCId[0]) {
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        SetDlgItemText(d, IDCANCEL, CfgText(710).c_str());
+        Animate(d);
+        // Read through the system manager; its end (or failure) arrives as the answer of 2001.
+        FetchSystemManagerDescription(d, row, g_state.workNetwork);
+    } else if (row.iUSType == 36 || row.iUSType == 37) {
         PostMsgLong(d, WM_SVC_DATA, WindowWord(g_Dispatcher), SvcHalves(0, kReqDescription));
     } else {
         SendToDispatcher(WM_SVC_REQUEST2, g_state.desHandle, kReqDescription);
@@ -658,6 +670,8 @@ void StartDescriptionUpload(HWND d) {
         Enable(d, {IDCANCEL}, true);
         g_state.busy = true;
     } else {
+        // Nothing to fetch: the units still without a description are named all the same.
+        if (g_state.work.empty()) ReportMissingDescriptions(d, g_state.workNetwork);
         Post(d, 13);
     }
 }
@@ -860,6 +874,9 @@ void Animate(HWND d) {
 }  // namespace
 
 UploadDialogState& Upload() { return g_state; }
+void StepUploadAnimation(HWND d) { Animate(d); }
+bool DescriptionHasRows(const std::string& desId, int type) { return HasDescriptionRows(desId, type); }
+void ReportMissingDescriptionsOf(HWND d, int network) { ReportMissingDescriptions(d, network); }
 HWND UploadDialog() { return g_state.dialog; }
 
 int UploadDomain() {

@@ -23,6 +23,15 @@ std::string TextAfterV(const std::string& table, size_t at) {
     return v == std::string::npos ? std::string() : table.substr(v + 1, 3);
 }
 
+// Where the whole entry "c<number>," begins, or npos: "c2" is not the start
+// of "c255,".
+size_t FindVersionEntry(const std::string& table, int number) {
+    const std::string key = "c" + std::to_string(number) + ",";
+    for (size_t at = table.find(key); at != std::string::npos; at = table.find(key, at + 1))
+        if (at == 0 || table[at - 1] == ' ' || table[at - 1] == ',') return at;
+    return std::string::npos;
+}
+
 int BoxNumber(HWND dialog, int id) {
     char t[8] = {};
     GetDlgItemText(dialog, id, t, sizeof t);
@@ -45,22 +54,16 @@ std::string McbVersionText(const NETCNF& row) {
     const std::string t = table;
     if (t.rfind("VER", 0) != 0 || t.size() < std::strlen(kDefaultVersionTable)) return std::to_string(version);
     std::string text;
-    const std::string key = "c" + std::to_string(version);
-    const size_t at = t.find(key);
+    const size_t at = FindVersionEntry(t, version);
     if (at == std::string::npos) {
         version = 255;
-        const size_t c255 = t.find("c255");
+        const size_t c255 = FindVersionEntry(t, 255);
         text = c255 == std::string::npos ? std::string() : TextAfterV(t, c255);
-    } else if (at + key.size() < t.size() && t[at + key.size()] == ',') {
-        if (version != 0) {
-            const size_t v = t.find('v', at);
-            version = v == std::string::npos ? 0 : std::atoi(t.c_str() + v + 1);
-            text.clear();
-        } else {
-            text = TextAfterV(t, at);
-        }
+    } else if (version != 0) {
+        const size_t v = t.find('v', at);
+        version = v == std::string::npos ? 0 : std::atoi(t.c_str() + v + 1);
     } else {
-        return std::string();  // a longer entry that merely begins with the number
+        text = TextAfterV(t, at);
     }
     if (version != 0 && version != 255) return std::to_string(version);
     return text;

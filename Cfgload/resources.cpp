@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Cfgload.h"
+#include "Conversion.h"
 #include "DescriptionFile.h"
 #include "zrplatform/resource.h"
 
@@ -109,6 +110,37 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 222, 80, 50, 14},
         {IDCANCEL, "BUTTON", "Close", kButton, 0, 222, 98, 50, 14},
     }});
+    r.dialogs.push_back({IDD_UPDATEDES, "Update description file", kDialog, 0, 0, 0, 330, 190, {
+        {300, "STATIC", "From:", SS_LEFT, 0, 8, 6, 60, 10},
+        {IDC_SOURCE, "EDIT", "", kEdit, 0, 8, 18, 150, 12},
+        {IDC_SOURCELIST, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 8, 34, 150, 90},
+        {301, "STATIC", "To type:", SS_LEFT, 0, 170, 6, 60, 10},
+        {IDC_TARGET, "EDIT", "", kEdit, 0, 170, 18, 150, 12},
+        {IDC_TARGETLIST, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 170, 34, 150, 90},
+        {IDC_CONVFOLDER, "STATIC", "", SS_LEFT, 0, 8, 128, 312, 10},
+        {302, "STATIC", "List files of &Type:", SS_LEFT, 0, 8, 142, 80, 10},
+        {IDC_CONVTYPE, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 8, 154, 150, 60},
+        {303, "STATIC", "Save As:", SS_LEFT, 0, 170, 142, 60, 10},
+        {IDC_RESULT, "EDIT", "", kEdit, 0, 170, 154, 150, 12},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 190, 172, 60, 14},
+        {IDCANCEL, "BUTTON", "Close", kButton, 0, 260, 172, 60, 14},
+    }});
+    r.dialogs.push_back({IDD_CONVERTING, "Converting...", kDialog, 0, 0, 0, 400, 230, {
+        {IDC_SOURCEBOX, "BUTTON", "Source: ", BS_GROUPBOX, 0, 6, 4, 190, 66},
+        {IDC_TARGETBOX, "BUTTON", "Destination: ", BS_GROUPBOX, 0, 204, 4, 190, 66},
+        {IDC_SOURCETEXTS, "STATIC", "", SS_LEFT, 0, 12, 16, 178, 10},
+        {IDC_SOURCETEXTS + 1, "STATIC", "", SS_LEFT, 0, 12, 28, 178, 10},
+        {IDC_SOURCETEXTS + 2, "STATIC", "", SS_LEFT, 0, 12, 40, 178, 10},
+        {IDC_SOURCETEXTS + 3, "STATIC", "", SS_LEFT, 0, 12, 52, 178, 10},
+        {IDC_TARGETTEXTS, "STATIC", "", SS_LEFT, 0, 210, 16, 178, 10},
+        {IDC_TARGETTEXTS + 1, "STATIC", "", SS_LEFT, 0, 210, 28, 178, 10},
+        {IDC_TARGETTEXTS + 2, "STATIC", "", SS_LEFT, 0, 210, 40, 178, 10},
+        {IDC_TARGETTEXTS + 3, "STATIC", "", SS_LEFT, 0, 210, 52, 178, 10},
+        {IDC_STATUSLIST, "LISTBOX", "", WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, 0, 6, 76, 388, 110},
+        {IDC_CONVBAR, PROGRESS_CLASS, "", 0, 0, 6, 190, 388, 10},
+        {IDC_CONVPRINT, "BUTTON", "&Print", kButton, 0, 260, 208, 60, 14},
+        {IDCANCEL, "BUTTON", "Close", kButton, 0, 330, 208, 60, 14},
+    }});
     r.dialogs.push_back({IDD_QUESTION, "", kDialog, 0, 0, 0, 240, 80, {
         {101, "STATIC", "", SS_LEFT, 0, 8, 8, 224, 30},
         {1, "BUTTON", "&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 8, 56, 50, 14},
@@ -123,6 +155,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     r.icon_names = {"CFGLOAD", "CFGLOAD0", "CFGLOAD1", "CFGLOAD2", "CFGLOAD3", "CFGLOAD4",
                     "CFGLOAD5", "CFGLOAD6", "CFGLOAD7", "CFGLOAD8"};
     r.strings = {
+        {100, "OFF"},
+        {101, "ON"},
         {401, "Configuration"},
         {402, "Version"},
         {418, "Illegal input"},
@@ -165,8 +199,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {253, "No filename specified!"},
         {254, "Error detected in filename!"},
         {255, "Wildcards not allowed!"},
-        {256, "Filename exceded 8 characters!"},
+        {256, "Filename exceded 255 characters!"},
         {257, "Cannot write to file. Out of diskspace!"},
+        {258, "Not a valid filename!"},
         {259, "Checksum Error. Not a valid file!"},
         {264, "Not a valid file!"},
         {266, "Illegal file extention!"},
@@ -196,8 +231,23 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {608, "changed by"},
         {710, "Cancel"},
         {711, "Close"},
+        {701, "Description must be a default description!"},
+        {702, "Description already exsist!"},
+        {703, "Description does not exsist!"},
+        {704, "Description must be a custom description!"},
+        {705, "Removed"},
+        {706, "Changed"},
+        {707, "New"},
+        {708, "NO fault in the Converted file"},
+        {709, "Converted file status report"},
         {715, "Default"},
         {716, "Custom"},
+        {720, "Custom file (zrcdes)"},
+        {721, "Setpoint file (*.zrc)"},
+        {730, "Function/Parameter"},
+        {732, "Value"},
+        {733, "Status"},
+        {735, "Converting"},
         {736, "Domain Input must be in the range"},
         {737, "Subnet Input must be in the range"},
         {739, "FATAL ERROR"},

@@ -1,6 +1,6 @@
-// Controller parameter files (".zrc"): the header, the records of value
-// entries as the controller answered them, the checksum, the decoding of the
-// values, the naming rules and the dialogs that open and save such files.
+// Controller parameter files (".zrc"), on top of their format (ZrcFormat.h):
+// the decoding of the values for display, the naming rules and the dialogs
+// that open and save such files.
 // Also the operations of the upload, download, backup, documentation print
 // and offline programming that other parts of the program call.
 #pragma once
@@ -17,65 +17,20 @@
 #include "GlobalStruct.h"
 #include "NETCNF.h"
 #include "ZRCDES.h"
+#include "ZrcFormat.h"
 #include "ZrcbRecords.h"
 
 namespace zrm {
 struct Resources;
 }
 
-#pragma pack(push, 1)
-struct ZrcFileHeader {
-    uint16_t type;      // always 11
-    uint32_t checksum;  // id bytes signed, record bytes unsigned
-    char id[14];        // code number (8) and version (5), NUL-padded
-};
-#pragma pack(pop)
-static_assert(sizeof(ZrcFileHeader) == 20);
-
-constexpr uint16_t kZrcFileType = 11;
-constexpr size_t kZrcRecordSize = sizeof(FieldbusRequest);
-static_assert(kZrcRecordSize == 134);
-constexpr int kZrcMaxEntries = 13;
 constexpr uint8_t ZRC_CMD_READ_IDENT = 0x7E, ZRC_CMD_WRITE_PARAMS = 0x98;
 
-struct ZrcParamFile {
-    ZrcFileHeader header{};
-    std::vector<FieldbusRequest> records;
-};
-
-// Value bytes of an entry of a parameter type; -1 for a type that is none.
-int ZrcValueBytes(uint8_t byParType);
-// The bytes an entry takes: 4 and its value bytes; an entry of a type that is
-// none has no value bytes.
-int ZrcEntryWidth(uint8_t byParType);
-uint32_t ZrcChecksum(const char id[14], const FieldbusRequest* records, size_t count);
-// Whether the entries of a record lie within its data length.
-bool ZrcRecordWellFormed(const FieldbusRequest& record);
-// Reads and checks a file: 0, or the number of the text that refuses it
-// (252 cannot open, 233 not a file of this kind or malformed, 232 checksum).
-int ReadZrcFile(const std::string& path, ZrcParamFile* out);
-// Checks a file without keeping its records.
-int CheckZrcFile(const std::string& path);
-// Writes a file (the header first with a provisional checksum, the records,
-// then the type and checksum over the start): 0, or 252 when it cannot be
-// created, 257 when a write wrote nothing, 259 when one failed; on a failed
-// write the file is deleted.
-int WriteZrcFile(const std::string& path, const char id[14], const std::vector<FieldbusRequest>& records);
-
-// The fixed-point kind (253): 1/128 units, ones' complement for negatives.
+// The text of a fixed-point value (253) with one or two decimals.
 std::string DecodeFixedPoint(uint16_t word, int fDec);
-uint16_t EncodeFixedPoint(float value);
-float FixedPointValue(uint16_t word);
 // The text of an entry's value, by the description row's decimals.
 std::string DecodeEntryValue(const uint8_t* entry, const ZRCDES& row);
-// The entry of a row's parameter in the records, or nullptr.
-const uint8_t* FindFileEntry(const FieldbusRequest* records, size_t count, const ZRCDES& row);
 std::string FindFileParamValue(const FieldbusRequest* records, size_t count, const ZRCDES& row);
-// A row's value (its Data) as an entry appended to a record; false when full.
-bool AppendValueEntry(FieldbusRequest* record, const ZRCDES& row);
-// An entry's value into a description row's Data (two-byte and one-byte
-// values into its low 16 bits).
-void ApplyEntryToData(const uint8_t* entry, DesValue* data);
 
 // ---- names and folders ----
 struct FileDialogState {

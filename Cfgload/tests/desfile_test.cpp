@@ -170,6 +170,12 @@ TEST(CfgloadDesNames, TheNameRules) {
     EXPECT_EQ(CheckDesFileName(nullptr, tooLong), 0);
 }
 
+TEST_F(CfgloadDesFiles, ATooLongNameIsRefusedWithTheRealLimit) {
+    std::string tooLong(256, 'a');
+    EXPECT_EQ(CheckDesFileName(GetDesktopWindow(), tooLong), 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Filename exceded 255 characters!"});
+}
+
 TEST_F(CfgloadDesFiles, YesToAllInTheImportDialogKeepsTheChecksOfASingleYes) {
     ASSERT_TRUE(db().exec("INSERT INTO ZRCDES SELECT 'DES-B', iBlockType, iBlockNo, iParNo, iGrp, byParType, "
                           "Data_bVal, Data_iVal, Data_flVal, Data_tVal, Data_wVal, Data_lVal, Data_dwVal, Min_bVal, "

@@ -84,7 +84,8 @@ TEST_F(CfgloadRoutines, GatewayVersionsThroughTheVersionTable) {
     struct Case {
         int version;
         const char* text;
-    } cases[] = {{6, "1"}, {8, "2"}, {0, "---"}, {7, "???"}, {2, ""}};
+    // Whole entries only: 2 and 25 are not the entry "c255" and show its unknown text.
+    } cases[] = {{6, "1"}, {8, "2"}, {0, "---"}, {7, "???"}, {2, "???"}, {25, "???"}};
     for (const Case& c : cases) {
         gw.byMCBVersNo = static_cast<uint8_t>(c.version);
         EXPECT_EQ(McbVersionText(gw), c.text) << c.version;

@@ -66,17 +66,42 @@ protected:
         std::strcpy(u.SubNetAdr, "002");
         ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
     }
-    // Runs the upload of network 3, domain 1, subnet 2 and closes the dialog.
-    void RunUpload() {
+    // A stored unit of network 3 under the system manager kVa.
+    static void StoredUnit(const char* adr, int16_t type, const char* zrcId, const char* desId, uint16_t node) {
+        NETCNF u{};
+        std::strncpy(u.szSysAdr, adr, sizeof u.szSysAdr - 1);
+        std::strncpy(u.szIdCode, adr, sizeof u.szIdCode - 1);
+        std::strncpy(u.szZRCId, zrcId, sizeof u.szZRCId - 1);
+        std::strncpy(u.szDesId, desId, sizeof u.szDesId - 1);
+        u.iUSType = type;
+        u.uVirAddr = kVa;
+        u.wNetCnfCheckSum = node;
+        std::strcpy(u.DomainAdr, "01");
+        std::strcpy(u.SubNetAdr, "002");
+        ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
+    }
+    // How many requests of an action the stand-in has received (it serves
+    // every test of the process: compare before and after).
+    static size_t Requests(const char* action) {
+        size_t n = 0;
+        for (const std::string& body : peer().requests())
+            if (body.find(action) != std::string::npos) ++n;
+        return n;
+    }
+    // Runs the upload of network 3, domain 1, subnet 2 with the boxes checked
+    // and closes the dialog once a message has shown and the run has ended.
+    void RunUpload(bool netConfig = true, bool descriptions = false) {
         bool closed = false;
         zrm::driver::OnDialog upload(IDD_UPLOAD, [&](const zrm::driver::OpenedDialog& d) {
             SetDlgItemText(d.dialog, IDC_NETWORK, "3");
             SetDlgItemText(d.dialog, IDC_DOMAIN, "1");
             SetDlgItemText(d.dialog, IDC_SUBNET, "2");
-            zrm::driver::click(d.dialog, IDC_NETCONFIG);
+            if (netConfig) zrm::driver::click(d.dialog, IDC_NETCONFIG);
+            if (descriptions) zrm::driver::click(d.dialog, IDC_DESCRIPTIONS);
             ASSERT_TRUE(zrm::driver::click(d.dialog, IDOK));
             ASSERT_TRUE(PumpUntil([&] { return !boxes.boxes.empty() && Upload().state == 1; }, 30000))
                 << "state " << Upload().state;
+            zrm::driver::pump();
             lines = [&] {
                 std::vector<std::string> out;
                 HWND list = GetDlgItem(d.dialog, IDC_UNITS);
@@ -121,6 +146,74 @@ TEST_F(CfgloadSysMgr, DevicesOfTheSystemManagerReplaceItsStoredRows) {
     // The run ends with the stored units of the network listed.
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].substr(0, 28), "   003:000     Store 12     ");
+}
+
+TEST_F(CfgloadSysMgr, NetworkUploadWithDescriptionsReadsEachMissingIdOnce) {
+    // Both devices report the description D3.
+    peer().set("device_name=Deli&multi_device_id=D3");
+    AddUnit(UnitRow(kVa, peer().host(), {}, 0));
+    const size_t parms = Requests("read_parm_info"), inputs = Requests("read_inputs");
+    RunUpload(true, true);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Do You want to save the uploaded configuration?");
+    EXPECT_EQ(Requests("read_parm_info") - parms, 1u);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ZRCDES WHERE szDesId = 'D3' AND iUSType = 36"), "4");
+    // The system manager's own points, under its id.
+    const std::string own = Value("SELECT szDesId FROM NETCNF WHERE iUSType = 37");
+    EXPECT_NE(Value("SELECT COUNT(*) FROM ZRCDES WHERE iUSType = 37 AND szDesId = '" + own + "'"), "0");
+    EXPECT_EQ(Requests("read_inputs") - inputs, 1u);
+}
+
+TEST_F(CfgloadSysMgr, DescriptionUploadFetchesStoredUnitsThroughTheirSystemManager) {
+    AddUnit(UnitRow(kVa, peer().host(), {}, 0));
+    StoredUnit("003:000", 37, "SC-M12", "SC-M12", 0);
+    StoredUnit("003:012", 36, "D3", "D3", 3);
+    StoredUnit("003:013", 36, "D3", "D3", 4);
+    // A custom description is never fetched; it is the one reported missing.
+    StoredUnit("003:014", 36, "D5", "MYDES", 5);
+    const size_t parms = Requests("read_parm_info");
+    RunUpload(false, true);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Description files Status");
+    EXPECT_EQ(boxes.boxes[0].text, "Description file is not uploaded for the following controllers\n\nMYDES\n");
+    EXPECT_EQ(Requests("read_parm_info") - parms, 1u);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ZRCDES WHERE szDesId = 'D3' AND iUSType = 36"), "4");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ZRCDES WHERE szDesId = 'D5'"), "0");
+    EXPECT_NE(Value("SELECT COUNT(*) FROM ZRCDES WHERE szDesId = 'SC-M12' AND iUSType = 37"), "0");
+    EXPECT_EQ(Upload().work.size(), 0u) << "the worklist is emptied at the end";
+}
+
+TEST_F(CfgloadSysMgr, NothingToFetchEndsAtOnceWithOnlyTheMissingReport) {
+    AddUnit(UnitRow(kVa, peer().host(), {}, 0));
+    ASSERT_TRUE(db().exec("INSERT INTO ZRCDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType, iUSType) "
+                          "VALUES ('D3', 0, 2, 1, 0, 250, 36)"));
+    StoredUnit("003:012", 36, "D3", "D3", 3);
+    // The system manager and a device under custom descriptions: nothing to fetch.
+    StoredUnit("003:000", 37, "SC-M12", "SMDES", 0);
+    StoredUnit("003:014", 36, "D5", "MYDES", 5);
+    const size_t before = peer().requests().size();
+    RunUpload(false, true);
+    EXPECT_EQ(peer().requests().size(), before);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    // The system manager gets its placeholder row instead of a line.
+    EXPECT_EQ(boxes.boxes[0].text, "Description file is not uploaded for the following controllers\n\nMYDES\n");
+    EXPECT_EQ(Rows("SELECT szZRCId, iGrp, byParType, iUSType, iGrpAut FROM ZRCDES WHERE szDesId = 'SMDES'"),
+              (RowTexts{{"SMDES", "16", "249", "37", "75"}}));
+}
+
+TEST_F(CfgloadSysMgr, UnreachableSystemManagerFailsEachDescriptionAndReportsTheConflict) {
+    AddUnit(UnitRow(kVa, "127.0.0.1:1", {}, 0));
+    StoredUnit("003:000", 37, "SC-M12", "SC-M12", 0);
+    StoredUnit("003:012", 36, "D3", "D3", 3);
+    RunUpload(false, true);
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[0].text, "Communication Error");
+    EXPECT_EQ(boxes.boxes[1].text, "Communication Error");
+    EXPECT_EQ(boxes.boxes[2].text,
+              "Conflict between uploaded description and the configuration!\n\nPlease upload again");
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& l : lines) EXPECT_NE(l.find("UNKNOWN TYPE"), std::string::npos) << l;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM ZRCDES"), "0");
 }
 
 TEST_F(CfgloadSysMgr, UnreachableSystemManagerShowsTheConnectionError) {
