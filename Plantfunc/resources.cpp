@@ -5,6 +5,8 @@
 #include "McfEditor.h"
 #include "IoList.h"
 #include "PeakShaving.h"
+#include "Optimiser.h"
+#include "OptimiserHistory.h"
 #include "Plantfunc.h"
 #include "YearlySchedule.h"
 #include "zrplatform/resource.h"
@@ -164,6 +166,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     // The input/output list.
     AddIoListResources(r);
     AddPeakShavingResources(r);
+    AddOptimiserResources(r);
+    AddOptimiserHistoryResources(r);
     // The yearly schedule editor.
     AddYearlyScheduleResources(r);
     AddSelectScheduleResources(r);
