@@ -4,6 +4,7 @@
 
 #include "McfEditor.h"
 #include "IoList.h"
+#include "PeakGraph.h"
 #include "PeakShaving.h"
 #include "Optimiser.h"
 #include "OptimiserHistory.h"
@@ -168,6 +169,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     AddPeakShavingResources(r);
     AddOptimiserResources(r);
     AddOptimiserHistoryResources(r);
+    AddPeakGraphResources(r);
     // The yearly schedule editor.
     AddYearlyScheduleResources(r);
     AddSelectScheduleResources(r);
