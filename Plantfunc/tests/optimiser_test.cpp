@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "FunctionReport.h"
 #include "McfEditor.h"
 #include "MultiParamList.h"
 #include "NETCNF.h"
@@ -338,6 +339,46 @@ TEST_F(PlantfuncOptimiser, ANewOptimiserWithSixtyEvaporatorsIsPickedCheckedAndSa
     EXPECT_EQ(OptimiserSettingsOfRow(s).period, 20);
     EXPECT_EQ(OptimiserSettingsOfRow(s).filter, 900);
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM EVENTLOG")[0][0], "0");
+}
+
+TEST_F(PlantfuncOptimiser, TheReportPrintsSettingsAndTwoLinesALoop) {
+    Header(4, 8, "Po");
+    CEvaporatorList evaporators;
+    evaporators.AddMultiParmEntry(Evaporator(1, 'A', 1200), 0, 0);
+    evaporators.AddMultiParmEntry(Evaporator(2, 'B', 600), 0, 0);
+    ASSERT_EQ(evaporators.SaveToMcdef(8, 4, 1), 1);
+    ASSERT_EQ(evaporators.SaveToMcdef(8, 4, 4), 1);
+    CCompList comp;
+    comp.functionNumber = 4;
+    comp.ScanNetwork("012:125", nullptr);
+    ASSERT_EQ(comp.Count(), 1);
+    ASSERT_EQ(comp.SaveToMcdef(8, 4, 1), 1);
+    ASSERT_EQ(comp.SaveToMcdef(8, 4, 2), 1);
+    McfRow settings = RefRow(4, kSlotSettings, 1, 0);
+    OptimiserSettings v;
+    v.offsetDisable = 1, v.alarmEnable = 1, v.commOption = 1;
+    PutOptimiserSettings(settings, v, 0);
+    const float offset = 1.5f;
+    std::memcpy(settings.byContent + 13, &offset, 4);
+    ASSERT_EQ(DbInsertC("MCDEF", 0, &settings, sizeof settings), 0);
+
+    McfReport report;
+    report.Build("012:125", "Gateway 12", {4});
+    std::vector<std::string> text;
+    for (const auto& l : report.lines) text.push_back(l.text);
+    auto has = [&](const std::string& want) {
+        return std::any_of(text.begin(), text.end(), [&](const std::string& t) { return t.rfind(want, 0) == 0; });
+    };
+    EXPECT_TRUE(has("Actual offset: 1.5, Po Offset disable: [X]"));
+    EXPECT_TRUE(has("Alarm enable: [X],  Alarm delay: 240,  Period: 20,  Filter: 900,  Kp: 1.0,  Tn: 900.0"));
+    EXPECT_TRUE(has("Communication option Enable: [X]"));
+    EXPECT_TRUE(has("Evaporator Controllers"));
+    EXPECT_TRUE(has("    1A            Unit 1           EVAP"));
+    EXPECT_TRUE(has("-------1    20              Reg cond        Air             "));
+    EXPECT_TRUE(has("    2B            Unit 2"));
+    EXPECT_TRUE(has("-------2    10              Reg cond B      Air B"));
+    EXPECT_TRUE(has("  100A            Unit 100         COMP"));
+    EXPECT_TRUE(has("           dP0             Reg cond        "));
 }
 
 }  // namespace
