@@ -151,11 +151,15 @@ Lines OptimiserReferenceReport(const char* gateway, uint8_t number, uint8_t slot
             }
         } else {
             ++caseNumber;
-            // The evaporators' rows of settings slot 2 hold 20 cases each, from row 1.
+            // The evaporators' rows of settings slot 2 hold 20 cases each, in key
+            // order (the editor numbers them from 1, an upload from 0).
             const int c = caseNumber - 1;
             int minutes = 0;
             McfRow delays{};
-            if (c < 60 && ReadMcfRow(number, kSlotSettings, 2, static_cast<uint8_t>(1 + c / 20), delays, DbOpGetEqual) == 0)
+            short ds = ReadMcfRow(number, kSlotSettings, 2, 0, delays, DbOpGetGreaterOrEqual);
+            for (int k = 0; k < c / 20 && ds == 0; ++k)
+                ds = ReadMcfRow(delays.byMCFNo, delays.bySlotType, delays.bySlotNo, delays.byIORef, delays, DbOpGetGreater);
+            if (c < 60 && ds == 0 && delays.byMCFNo == number && delays.bySlotType == kSlotSettings && delays.bySlotNo == 2)
                 minutes = At<uint16_t>(delays, static_cast<size_t>(10 + 5 * (c % 20))) / 60;
             values = GraphText("-------%-3d %3d %13s", caseNumber, minutes, "");
             for (int g = 0; g < 4; ++g) {

@@ -263,18 +263,7 @@ TEST_F(PlantfuncOptimiser, ANewOptimiserWithSixtyEvaporatorsIsPickedCheckedAndSa
     c.type = 8;
     c.number = 4;
     auto pick = [](int count) {
-        return [count](const OpenedDialog& d) {
-            HWND list = GetDlgItem(d.dialog, count > 1 ? 1146 : 1147);
-            // Loop A of the first controllers (the evaporator picker hides two columns: the letter is column 1).
-            for (int i = 0, n = 0; i < ListView_GetItemCount(list) && n < count; ++i) {
-                char t[8] = {};
-                ListView_GetItemText(list, i, 1, t, sizeof t);
-                if (std::string(t) != "A") continue;
-                ListView_SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
-                ++n;
-            }
-            zrm::driver::click(d.dialog, IDOK);
-        };
+        return [count](const OpenedDialog& d) { PickLoops(d.dialog, count > 1 ? 1146 : 1147, count); };
     };
     std::string name, offsetBefore, offsetOn, offsetOff;
     bool history = true;
