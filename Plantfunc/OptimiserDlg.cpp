@@ -25,6 +25,7 @@ enum : int {
     kPeriod = 1131, kFilter = 1132, kKp = 1133, kTn = 1135, kAlarmDelay = 1136, kAlarmEnable = 1134,
     kCommOption = 1171,
 };
+constexpr UINT kCheckDelayButton = WM_APP + 63;
 
 std::string ItemText(HWND dialog, int id) {
     char t[120] = {};
@@ -181,6 +182,12 @@ public:
                         evaporators_.OnItemChanged(*nm);
                         EnableWindow(GetDlgItem(dialog, kDefineDelay),
                                      !ctx_.viewOnly && evaporators_.selectedCount > 0);
+                    } else if (nm->hdr.code == NM_CLICK) {
+                        EnableWindow(GetDlgItem(dialog, kDefineDelay),
+                                     !ctx_.viewOnly && evaporators_.selectedCount > 0);
+                    } else if (nm->hdr.code == NM_KILLFOCUS) {
+                        // Where the focus went is known once the change is through.
+                        PostMessage(dialog, kCheckDelayButton, 0, 0);
                     } else if (nm->hdr.code == NM_DBLCLK) {
                         const bool any = evaporators_.selectedCount > 0;
                         EnableWindow(GetDlgItem(dialog, kDefineDelay), any && !ctx_.viewOnly);
@@ -191,6 +198,9 @@ public:
                 }
                 return TRUE;
             }
+            case kCheckDelayButton:
+                if (GetFocus() != GetDlgItem(dialog, kDefineDelay)) EnableWindow(GetDlgItem(dialog, kDefineDelay), FALSE);
+                return TRUE;
             case WM_COMMAND: {
                 const int id = LOWORD(w), code = HIWORD(w);
                 if (id == kName && code == EN_KILLFOCUS) {

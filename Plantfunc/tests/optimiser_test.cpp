@@ -370,4 +370,97 @@ TEST_F(PlantfuncOptimiser, TheReportPrintsSettingsAndTwoLinesALoop) {
     EXPECT_TRUE(has("           dP0             Reg cond        "));
 }
 
+TEST_F(PlantfuncOptimiser, AStoredOptimiserShowsItsValuesAndTakesDefrostDelaysAndAdvancedValues) {
+    Header(4, 8, "Po");
+    CEvaporatorList evaporators;
+    evaporators.AddMultiParmEntry(Evaporator(1, 'A', 1200), 0, 0);
+    evaporators.AddMultiParmEntry(Evaporator(2, 'B', 600), 0, 0);
+    ASSERT_EQ(evaporators.SaveToMcdef(8, 4, 1), 1);
+    ASSERT_EQ(evaporators.SaveToMcdef(8, 4, 4), 1);
+    CCompList comp;
+    comp.functionNumber = 4;
+    comp.ScanNetwork("012:125", nullptr);
+    ASSERT_EQ(comp.SaveToMcdef(8, 4, 1), 1);
+    ASSERT_EQ(comp.SaveToMcdef(8, 4, 2), 1);
+    McfRow settings = RefRow(4, kSlotSettings, 1, 0);
+    OptimiserSettings v;
+    v.commOption = 255;  // not offered by this gateway
+    PutOptimiserSettings(settings, v, 0);
+    const float offset = 2.349f;
+    std::memcpy(settings.byContent + 13, &offset, 4);
+    ASSERT_EQ(DbInsertC("MCDEF", 0, &settings, sizeof settings), 0);
+
+    // Another optimiser uses compressor 100 loop A: this function's own use does not hide it.
+    CCompList other;
+    other.functionNumber = 5;
+    other.ScanNetwork("012:125", nullptr);
+    EXPECT_EQ(other.Count(), 0);
+    CCompList own;
+    own.functionNumber = 4;
+    own.ScanNetwork("012:125", nullptr);
+    EXPECT_EQ(own.Count(), 1);
+    // The stored section (loop B) is what the editor shows, whatever the loop's inputs say.
+    ASSERT_EQ(ReadMcfRow(4, kSlotSettings, 1, 0, settings, DbOpGetEqual), 0);
+    settings.byContent[17] = 1;
+    ASSERT_EQ(DbUpdateC("MCDEF", 0, &settings, sizeof settings), 0);
+
+    McfEditContext c{};
+    std::strcpy(c.gateway, "012:125");
+    c.type = 8;
+    c.number = 4;
+    std::string offsetShown, letter, delayShown, zeroBox;
+    bool history = false, delayBefore = true, delayAfterClick = false, optionEnabled = true;
+    zrm::driver::OnDialog delay(IDD_DEFROSTDELAY, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, 1129, "25");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog advanced(IDD_OPTIMISER_ADVANCED, [&](const OpenedDialog& d) {
+        optionEnabled = IsWindowEnabled(GetDlgItem(d.dialog, 1171));
+        boxes_.clear();
+        zrm::driver::set_field(d.dialog, 1132, "0");
+        zrm::driver::focus(GetDlgItem(d.dialog, 1131));
+        if (!boxes_.empty()) zeroBox = boxes_.back();
+        zrm::driver::set_field(d.dialog, 1132, "1200");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog editor(IDD_OPTIMISER, [&](const OpenedDialog& d) {
+        char t[64] = {};
+        GetDlgItemText(d.dialog, 1130, t, sizeof t);
+        offsetShown = t;
+        history = IsWindowEnabled(GetDlgItem(d.dialog, 3));
+        HWND comps = GetDlgItem(d.dialog, 1147), evaps = GetDlgItem(d.dialog, 1146);
+        ListView_GetItemText(comps, 0, 1, t, sizeof t);
+        letter = t;
+        delayBefore = IsWindowEnabled(GetDlgItem(d.dialog, 6));
+        zrm::driver::click_item(evaps, 1);
+        delayAfterClick = IsWindowEnabled(GetDlgItem(d.dialog, 6));
+        zrm::driver::double_click_item(evaps, 1);
+        ListView_GetItemText(evaps, 1, 4, t, sizeof t);
+        delayShown = t;
+        zrm::driver::click(d.dialog, 7);
+        zrm::driver::click(d.dialog, IDOK);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(RunFunctionEditor(nullptr, c), kEditorRefused);  // saved, not sent: nobody signed on
+    EXPECT_EQ(offsetShown, "2.3");
+    EXPECT_TRUE(history);
+    EXPECT_EQ(letter, "B");  // the section byte of the settings row
+    EXPECT_FALSE(delayBefore);
+    EXPECT_TRUE(delayAfterClick);
+    EXPECT_EQ(delayShown, "25");
+    EXPECT_FALSE(optionEnabled);
+    EXPECT_EQ(zeroBox, "Please fill in a value.");
+    McfRow saved{};
+    ASSERT_EQ(ReadMcfRow(4, kSlotSettings, 1, 0, saved, DbOpGetEqual), 0);
+    const OptimiserSettings back = OptimiserSettingsOfRow(saved);
+    EXPECT_EQ(back.filter, 1200);
+    EXPECT_EQ(back.commOption, 255);
+    EXPECT_FLOAT_EQ(back.actualOffset, 2.3f);  // the reading is left as the gateway wrote it
+    const std::vector<LoadEntry> entries = RowEntries(Rows(4, kSlotSettings, 2).at(0));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].value, 1200);
+    EXPECT_EQ(entries[1].value, 25 * 60);
+    EXPECT_EQ(entries[1].section, 1);
+}
+
 }  // namespace
