@@ -94,6 +94,21 @@ protected:
         e.defrostDelay = delay;
         return e;
     }
+    // Function 4: evaporators 1 (loop A, 20 min) and 2 (loop B, 10 min), compressor 100.
+    void StoreOptimiser() {
+        Header(4, 8, "Po");
+        CEvaporatorList evaporators;
+        evaporators.AddMultiParmEntry(Evaporator(1, 'A', 1200), 0, 0);
+        evaporators.AddMultiParmEntry(Evaporator(2, 'B', 600), 0, 0);
+        ASSERT_EQ(evaporators.SaveToMcdef(8, 4, 1), 1);
+        ASSERT_EQ(evaporators.SaveToMcdef(8, 4, 4), 1);
+        CCompList comp;
+        comp.functionNumber = 4;
+        comp.ScanNetwork("012:125", nullptr);
+        ASSERT_EQ(comp.Count(), 1);
+        ASSERT_EQ(comp.SaveToMcdef(8, 4, 1), 1);
+        ASSERT_EQ(comp.SaveToMcdef(8, 4, 2), 1);
+    }
     std::vector<McfRow> Rows(uint8_t number, uint8_t slotType, uint8_t slot) {
         std::vector<McfRow> out;
         McfRow r{};
@@ -331,18 +346,7 @@ TEST_F(PlantfuncOptimiser, ANewOptimiserWithSixtyEvaporatorsIsPickedCheckedAndSa
 }
 
 TEST_F(PlantfuncOptimiser, TheReportPrintsSettingsAndTwoLinesALoop) {
-    Header(4, 8, "Po");
-    CEvaporatorList evaporators;
-    evaporators.AddMultiParmEntry(Evaporator(1, 'A', 1200), 0, 0);
-    evaporators.AddMultiParmEntry(Evaporator(2, 'B', 600), 0, 0);
-    ASSERT_EQ(evaporators.SaveToMcdef(8, 4, 1), 1);
-    ASSERT_EQ(evaporators.SaveToMcdef(8, 4, 4), 1);
-    CCompList comp;
-    comp.functionNumber = 4;
-    comp.ScanNetwork("012:125", nullptr);
-    ASSERT_EQ(comp.Count(), 1);
-    ASSERT_EQ(comp.SaveToMcdef(8, 4, 1), 1);
-    ASSERT_EQ(comp.SaveToMcdef(8, 4, 2), 1);
+    StoreOptimiser();
     McfRow settings = RefRow(4, kSlotSettings, 1, 0);
     OptimiserSettings v;
     v.offsetDisable = 1, v.alarmEnable = 1, v.commOption = 1;
@@ -371,17 +375,7 @@ TEST_F(PlantfuncOptimiser, TheReportPrintsSettingsAndTwoLinesALoop) {
 }
 
 TEST_F(PlantfuncOptimiser, AStoredOptimiserShowsItsValuesAndTakesDefrostDelaysAndAdvancedValues) {
-    Header(4, 8, "Po");
-    CEvaporatorList evaporators;
-    evaporators.AddMultiParmEntry(Evaporator(1, 'A', 1200), 0, 0);
-    evaporators.AddMultiParmEntry(Evaporator(2, 'B', 600), 0, 0);
-    ASSERT_EQ(evaporators.SaveToMcdef(8, 4, 1), 1);
-    ASSERT_EQ(evaporators.SaveToMcdef(8, 4, 4), 1);
-    CCompList comp;
-    comp.functionNumber = 4;
-    comp.ScanNetwork("012:125", nullptr);
-    ASSERT_EQ(comp.SaveToMcdef(8, 4, 1), 1);
-    ASSERT_EQ(comp.SaveToMcdef(8, 4, 2), 1);
+    StoreOptimiser();
     McfRow settings = RefRow(4, kSlotSettings, 1, 0);
     OptimiserSettings v;
     v.commOption = 255;  // not offered by this gateway
