@@ -192,6 +192,14 @@ TEST_F(PlantfuncGraphs, TheExportLeavesTheTimeZoneAndStopsWithoutLoadData) {
     struct stat st {};
     EXPECT_NE(::stat((dir + "/none.csv").c_str(), &st), 0);
     EXPECT_EQ(boxes_.back(), "Graph data not found");
+    // A file that cannot be created, and separators that are the same: messages, no file.
+    EXPECT_FALSE(WritePeakGraphFile(nullptr, dir + "/missing/x.csv", "body"));
+    EXPECT_EQ(boxes_.back(), "Cannot write to file " + dir + "/missing/x.csv");
+    WriteProfileString("intl", "sList", ".");
+    EXPECT_FALSE(ExportGraphCsv(nullptr, "012:125", 7, "Peak"));
+    EXPECT_EQ(boxes_.back(), "The list and decimal separators specified by the system are identical. "
+                             "Replace the list or decimal separator.");
+    WriteProfileString("intl", "sList", ",");
     _putenv("TZ=");
     _tzset();
 }

@@ -234,6 +234,12 @@ TEST_F(PlantfuncOptimiser, EvaporatorsAreStoredTwentyToARowAndReadBack) {
         EXPECT_EQ(back.CellText(0, kColIdCode), "Unit 1");
         EXPECT_EQ(back.CellText(0, kColInput1), "Reg cond");
     }
+    // A list that cannot take every stored loop: text 212 and a failed load.
+    CEvaporatorList small;
+    small.capacity = 20;
+    boxes_.clear();
+    EXPECT_EQ(small.LoadFromMcdef("012:125", 1, kSlotInputs), 0);
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"List full. List is not complete."}));
     // A gateway row that claims more entries than a row holds is read as full.
     McfRow odd = RefRow(1, kSlotSettings, 2, 1);
     odd.byContent[0] = 200;
