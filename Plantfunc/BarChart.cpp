@@ -59,7 +59,7 @@ void Paint(HWND hwnd, HDC dc) {
     if (!m) return;
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    const int left = rc.left + 46, right = rc.right - 40, top = rc.top + 18, bottom = rc.bottom - 30;
+    const int left = rc.left + 46, right = rc.right - 40, top = rc.top + 18, bottom = rc.bottom - 34;
     if (right <= left || bottom <= top) return;
     const double lo = m->axis[1].automatic ? 0.0 : m->axis[1].minimum;
     double hi = m->DrawnMaximum();
@@ -89,6 +89,13 @@ void Paint(HWND hwnd, HDC dc) {
     if (!m->axis[2].title.empty()) Text(dc, right, rc.top + 2, m->axis[2].title, TA_RIGHT | TA_TOP);
     if (m->rows > 0 && m->columns > 0) {
         const int slot = (right - left) / m->rows;
+        // Labels wider than their row take two lines of labels, every second one lower.
+        bool stagger = false;
+        for (const std::string& label : m->rowLabels) {
+            SIZE size{};
+            GetTextExtentPoint32(dc, label.c_str(), static_cast<int>(label.size()), &size);
+            stagger = stagger || size.cx > slot - 2;
+        }
         const int bar = std::max(1, (slot - 4) / m->columns);
         for (int r = 0; r < m->rows; ++r) {
             const int x0 = left + r * slot + 2;
@@ -100,7 +107,8 @@ void Paint(HWND hwnd, HDC dc) {
                 FillRect(dc, &b, brush);
                 DeleteObject(brush);
             }
-            Text(dc, x0 + slot / 2, bottom + 4, m->rowLabels[static_cast<size_t>(r)], TA_CENTER | TA_TOP);
+            Text(dc, x0 + slot / 2, bottom + 4 + (stagger && r % 2 ? 12 : 0), m->rowLabels[static_cast<size_t>(r)],
+                 TA_CENTER | TA_TOP);
         }
     }
     SelectObject(dc, oldPen);

@@ -254,6 +254,13 @@ INT_PTR CALLBACK GraphProc(HWND dialog, UINT msg, WPARAM w, LPARAM l) {
                 chart->SetValue(k / 2 + 1, k % 2 + 1, k % 2 == 0 ? pairs[k / 2].first : pairs[k / 2].second);
             return TRUE;
         }
+        case WM_DRAWITEM: {
+            // The swatches draw themselves with their series' brush.
+            const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+            if (!g || (di->CtlID != kSwatch1 && di->CtlID != kSwatch2)) return FALSE;
+            FillRect(di->hDC, &di->rcItem, g->seriesBrush[di->CtlID == kSwatch1 ? 0 : 1]);
+            return TRUE;
+        }
         case WM_CTLCOLORSTATIC:
             if (g && reinterpret_cast<HWND>(l) == GetDlgItem(dialog, kSwatch1))
                 return reinterpret_cast<INT_PTR>(g->seriesBrush[0]);
@@ -287,9 +294,9 @@ void AddPeakGraphResources(zrm::Resources& r) {
     constexpr DWORD kDialog = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     r.dialogs.push_back({IDD_PEAKGRAPH, "", kDialog, 0, 0, 0, 400, 250, {
         {kChart, kBarChartClass, "", WS_VISIBLE, 0, 6, 6, 388, 200},
-        {kSwatch1, "STATIC", "", SS_LEFT, 0, 10, 214, 12, 10},
+        {kSwatch1, "STATIC", "", SS_OWNERDRAW, 0, 10, 214, 12, 10},
         {kLegend1, "STATIC", "", SS_LEFT, 0, 26, 214, 80, 10},
-        {kSwatch2, "STATIC", "", SS_LEFT, 0, 120, 214, 12, 10},
+        {kSwatch2, "STATIC", "", SS_OWNERDRAW, 0, 120, 214, 12, 10},
         {kLegend2, "STATIC", "", SS_LEFT, 0, 136, 214, 80, 10},
         {kExport, "BUTTON", "&Export...", BS_PUSHBUTTON | WS_TABSTOP, 0, 250, 230, 60, 14},
         {IDCANCEL, "BUTTON", "&Close", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 320, 230, 60, 14},

@@ -209,6 +209,7 @@ TEST_F(PlantfuncGraphs, PeakGraphShowsThirteenMonthsOfTwoSeriesFromTheEditorButt
     GraphRows(8, false);
     std::string caption;
     BarChartModel shown;
+    bool swatch = false;
     int opened = 0;
     zrm::driver::OnDialog graph(IDD_PEAKGRAPH, [&](const OpenedDialog& d) {
         ++opened;
@@ -217,6 +218,10 @@ TEST_F(PlantfuncGraphs, PeakGraphShowsThirteenMonthsOfTwoSeriesFromTheEditorButt
         caption = t;
         HWND chart = GetDlgItem(d.dialog, 1120);
         shown = *BarChartOf(chart);
+        // The legend's swatches are painted with the series' brushes.
+        swatch = reinterpret_cast<HBRUSH>(SendMessage(d.dialog, WM_CTLCOLORSTATIC, 0,
+                                                      reinterpret_cast<LPARAM>(GetDlgItem(d.dialog, 1123)))) !=
+                 GetSysColorBrush(COLOR_BTNFACE);
         EXPECT_TRUE(zrm::gdi::render_window_png(d.dialog, Pictures() + "/plantfunc_peakgraph_" +
                                                               (shown.axis[1].title == "kW" ? "load" : "consumption") +
                                                               ".png"));
@@ -224,6 +229,7 @@ TEST_F(PlantfuncGraphs, PeakGraphShowsThirteenMonthsOfTwoSeriesFromTheEditorButt
     });
     EXPECT_EQ(RunPeakShavingGraph(nullptr, "012:125", 7, 4, "Peak", kGraphConsumption), IDCANCEL);
     EXPECT_EQ(caption, "ZRA control function - Peak Shaving, Consumption");
+    EXPECT_TRUE(swatch);
     ASSERT_EQ(shown.rows, 13);
     ASSERT_EQ(shown.columns, 2);
     EXPECT_EQ(shown.rowLabels[0], "Jan.");
