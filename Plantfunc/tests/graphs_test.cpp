@@ -385,12 +385,23 @@ TEST_F(PlantfuncGraphs, HistoryExportHoldsEveryEntryWithDotsAndSemicolons) {
     // Function 105 is exported like any other.
     const std::string dir = program_file("hist");
     ::mkdir(dir.c_str(), 0755);
+    // From the dialog's Export button; the proposed name is the network's and the function's.
+    std::string proposed;
+    zrm::driver::OnDialog history(IDD_OPTIMISER_HISTORY, [&](const OpenedDialog& d) {
+        zrm::driver::click(d.dialog, 10);
+        zrm::driver::click(d.dialog, IDOK);
+    });
     zrm::driver::OnDialog file(zrm::kFileDialogTemplate, [&](const OpenedDialog& d) {
+        char t[MAX_PATH] = {};
+        GetDlgItemText(d.dialog, zrm::kFileNameEdit, t, sizeof t);
+        proposed = t;
         zrm::driver::set_field(d.dialog, zrm::kFileNameEdit, dir + "/h105.csv");
         zrm::driver::click(d.dialog, IDOK);
     });
-    EXPECT_TRUE(ExportHistoryCsv(nullptr, 105, "012:125", "Po 105"));
+    EXPECT_EQ(RunOptimiserHistory(nullptr, "012:125", 105), IDOK);
+    EXPECT_NE(proposed.find("012_MCF_105.csv"), std::string::npos) << proposed;
     EXPECT_NE(ReadAll(dir + "/h105.csv").find("1;010;A;50.0;12.0\r\n"), std::string::npos);
+    EXPECT_EQ(boxes_.back(), "Po optimizer was exported to data file\n'" + dir + "/h105.csv'");
     EXPECT_FALSE(ExportHistoryCsv(nullptr, 106, "012:125", "x"));
 }
 

@@ -463,4 +463,27 @@ TEST_F(PlantfuncOptimiser, AStoredOptimiserShowsItsValuesAndTakesDefrostDelaysAn
     EXPECT_EQ(entries[1].section, 1);
 }
 
+TEST_F(PlantfuncOptimiser, ViewOnlyLocksTheEditorAndItsAdvancedSettings) {
+    StoreOptimiser();
+    McfEditContext c{};
+    std::strcpy(c.gateway, "012:125");
+    c.type = 8;
+    c.number = 4;
+    c.viewOnly = 1;
+    std::vector<int> enabled;
+    bool advancedOk = true;
+    zrm::driver::OnDialog advanced(IDD_OPTIMISER_ADVANCED, [&](const OpenedDialog& d) {
+        advancedOk = IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog editor(IDD_OPTIMISER, [&](const OpenedDialog& d) {
+        for (int id : {IDOK, 1134, 1129, 1146, 1147, 4, 5, 3, 7}) enabled.push_back(IsWindowEnabled(GetDlgItem(d.dialog, id)));
+        zrm::driver::click(d.dialog, 7);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(RunFunctionEditor(nullptr, c), IDCANCEL);
+    EXPECT_EQ(enabled, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 1}));  // History and Advanced stay
+    EXPECT_FALSE(advancedOk);
+}
+
 }  // namespace
