@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "FixedText.h"
 #include "IoList.h"
@@ -264,7 +265,11 @@ void CMultiParmList::Attach(HWND v) {
     int shown = 0;
     for (size_t c = 0; c < columns.size(); ++c) {
         if (columnMask & (1u << c)) continue;
-        const std::string title = LoadMcfText(columns[c].textId);
+        // Header texts are read once per process.
+        static std::map<int, std::string> titles;
+        auto known = titles.find(columns[c].textId);
+        if (known == titles.end()) known = titles.emplace(columns[c].textId, LoadMcfText(columns[c].textId)).first;
+        const std::string& title = known->second;
         LVCOLUMN col{};
         col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
         col.fmt = LVCFMT_LEFT;
