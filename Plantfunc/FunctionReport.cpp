@@ -8,6 +8,7 @@
 
 #include "FunctionReport.h"
 #include "NETCNF.h"
+#include "OptimiserReport.h"
 #include "ZR32.h"
 #include "ZRTBRUG.h"
 #include "zrplatform/paths.h"
@@ -35,6 +36,7 @@ const std::vector<TypeSections>& SectionTable() {
         {3, {{4, {1}, "Manual mode"}, {3, {1}, "Schedules"}, {1, {1}, "External signal"}, {2, {1, 2}, "Outputs"}}},
         {7, {{4, {1, 2, 3}, "Manual mode"}, {1, {1}, "Start signal"}, {1, {2}, "Stop signal"}, {2, {1}, "Defrost"},
              {2, {2}, "Coordinated"}}},
+        {8, {{4, {1}, "Po optimizer setup"}, {1, {1}, "Evaporator Controllers"}, {2, {1}, "Compressor controller"}}},
     };
     return kTable;
 }
@@ -108,6 +110,15 @@ void McfReport::Function(const char* gateway, const McfRow& header) {
     Line("");
     const TypeSections* t = SectionsOf(type);
     if (!t) return;
+    if (type == 8) {  // the optimiser's own layout
+        for (const Section& s : t->sections) {
+            const std::vector<ReportLine> part =
+                s.slotType == 4 ? OptimiserSettingsReport(header.byMCFNo)
+                                : OptimiserReferenceReport(gateway, header.byMCFNo, s.slotType, s.slots[0], s.caption);
+            for (const ReportLine& l : part) Line(l.text, l.style);
+        }
+        return;
+    }
     for (const Section& s : t->sections)
         if (s.slotType == 4) DataSection(header, s.slots, s.caption);
     for (const Section& s : t->sections)
@@ -217,14 +228,10 @@ bool McfReport::ReferenceLine(const char* gateway, const McfRow& r) {
         zrcId = std::string(unit.szZRCId, strnlen(unit.szZRCId, sizeof unit.szZRCId));
         param = r.byContent[0] == 255 ? LoadMcfText(218) : Format("%d.%d.%d", r.byContent[0], r.byContent[1], r.byContent[2]);
     }
-    const std::pair<uint16_t, int> kMessages[] = {{0x02, 214}, {0x04, 215}, {0x08, 216}, {0x10, 217}};
-    for (const auto& [bit, text] : kMessages)
-        if (flags & bit) {
-            message = LoadMcfText(text);
-            conflict = conflict || text != 217;
-        }
-    if (!conflict && (flags & 0x100)) message = LoadMcfText(291), conflict = true;
-    if (!conflict && (flags & 0x200)) message = LoadMcfText(292), conflict = true;
+    bool flagged = false;
+    const std::string flagText = ReportFlagMessage(flags, flagged);
+    if (!flagText.empty()) message = flagText;
+    conflict = conflict || flagged;
     Line(Format("%-2s %-3d %-16s %-20s %-13s%9s%-30s", conflict ? "!" : " ", r.byIORef, ident.c_str(), param.c_str(),
                 zrcId.c_str(), " ", message.c_str()));
     return true;

@@ -9,6 +9,7 @@
 #include "McfEditor.h"
 #include "Plantfunc.h"
 #include "FunctionReport.h"
+#include "OptimiserHistory.h"
 #include "YearlySchedule.h"
 #include "ZR32.h"
 #include "ZRTexts.h"
@@ -338,6 +339,13 @@ INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         case IDC_PRINT: PrintFunctionReport(o->gateway, o->idCode, SelectedNumbers(*o)); return TRUE;
         case IDC_START: OnStartStop(*o, kCommandStart); return TRUE;
         case IDC_STOP: OnStartStop(*o, kCommandStop); return TRUE;
+        case IDC_HISTORY: {
+            // The optimiser history of the one selected optimiser.
+            const std::vector<int> chosen = Selected(*o);
+            if (chosen.size() == 1 && o->items[static_cast<size_t>(chosen[0])].type == 8)
+                RunOptimiserHistory(dialog, o->gateway, o->items[static_cast<size_t>(chosen[0])].number);
+            return TRUE;
+        }
         case IDOK: OnEdit(*o); return TRUE;
         case IDCANCEL: OnClose(*o); return TRUE;
         }

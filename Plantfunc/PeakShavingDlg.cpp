@@ -6,6 +6,7 @@
 
 #include "EditorFrame.h"
 #include "EditCtrlEx.h"
+#include "PeakGraph.h"
 #include "PeakShaving.h"
 
 namespace {
@@ -178,6 +179,10 @@ private:
             }
         if (id == kAdvanced && code == BN_CLICKED) {
             ShowAdvanced();
+            return true;
+        }
+        if ((id == kConsumption || id == kLoadGraph) && code == BN_CLICKED) {
+            RunPeakShavingGraph(dialog_, ctx_.gateway, ctx_.number, ctx_.type, Name(), id);
             return true;
         }
         return id == kConsumption || id == kLoadGraph;

@@ -1,6 +1,7 @@
 // The controller on/off editor, the change-log entries of the editors and
 // the choice of the editor by function type.
 #include "EditorFrame.h"
+#include "Optimiser.h"
 #include "PeakShaving.h"
 
 bool LogMcfIoChanges(const char* gateway, const std::string& function, const std::vector<McfIoChange>& changes) {
@@ -44,6 +45,7 @@ int RunFunctionEditor(HWND owner, const McfEditContext& c) {
     case 6: return RunDayNightEditor(owner, c);
     case 7: return RunDefrostEditor(owner, c);
     case 4: return RunPeakShavingEditor(owner, c);
+    case 8: return RunOptimiserEditor(owner, c);
     default: return IDCANCEL;
     }
 }

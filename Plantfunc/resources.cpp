@@ -4,8 +4,11 @@
 
 #include "McfEditor.h"
 #include "IoList.h"
+#include "PeakGraph.h"
 #include "PeakShaving.h"
 #include "SmSchedule.h"
+#include "Optimiser.h"
+#include "OptimiserHistory.h"
 #include "Plantfunc.h"
 #include "YearlySchedule.h"
 #include "zrplatform/resource.h"
@@ -165,6 +168,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     // The input/output list.
     AddIoListResources(r);
     AddPeakShavingResources(r);
+    AddOptimiserResources(r);
+    AddOptimiserHistoryResources(r);
+    AddPeakGraphResources(r);
     // The yearly schedule editor.
     AddYearlyScheduleResources(r);
     AddSelectScheduleResources(r);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "Plantfunc.h"
 #include "ZR32.h"
+#include "zrplatform/dialog_driver.h"
 
 namespace plantfunctest {
 
@@ -54,6 +56,20 @@ inline McfRow RefRow(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref
     r.wValue = flags;
     if (slotType == kSlotInputs || slotType == kSlotOutputs) std::memset(r.byContent, 255, 3);
     return r;
+}
+
+// An optimiser picker as a user leaves it: the first `count` loops with
+// letter "A" of its list (column 1 shows the letter in both pickers) chosen, then OK.
+inline void PickLoops(HWND picker, int listId, int count) {
+    HWND list = GetDlgItem(picker, listId);
+    for (int i = 0, n = 0; i < ListView_GetItemCount(list) && n < count; ++i) {
+        char t[8] = {};
+        ListView_GetItemText(list, i, 1, t, sizeof t);
+        if (std::string(t) != "A") continue;
+        ListView_SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
+        ++n;
+    }
+    zrm::driver::click(picker, IDOK);
 }
 
 }  // namespace plantfunctest

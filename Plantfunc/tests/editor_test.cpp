@@ -5,15 +5,19 @@
 // manual mode is written, sent and restored.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <functional>
 
 #include "DispatcherFixture.h"
 #include "McfEditor.h"
 #include "NETCNF.h"
+#include "Optimiser.h"
 #include "PeakShaving.h"
 #include "PlantfuncTest.h"
 #include "ZR32.h"
+#include "ZRCDES.h"
 #include "ZRPassword.h"
 #include "ZRTBRUG.h"
 #include "zrplatform/dialog_driver.h"
@@ -374,6 +378,91 @@ TEST_F(PlantfuncEditors, ManualModeIsReadWrittenSentAndRestored) {
     ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, h, DbOpGetEqual), 0);
     EXPECT_EQ(HeaderStatus(h) & kHeaderManual, kHeaderManual);
     EXPECT_EQ(Events(), std::vector<std::string>{"012:125 Gateway 12\nCabinets on\nManual mode state  Auto -> On"});
+}
+
+TEST_F(PlantfuncEditors, AnOptimiserWithSixtyEvaporatorsIsCreatedChangedAndReadBack) {
+    WriteIni("ZrcType.ini", "[EVAP Funct 8]\r\nInput1A=3,1,7\r\nInput2A=3,1,8\r\nLoopId=A\r\n"
+                            "[COMP Funct 8]\r\nInput1A=3,1,7\r\nOutput1A=3,1,9\r\nLoopId=A\r\n");
+    for (int node = 2; node <= 62; ++node) {
+        NETCNF u{};
+        char address[8];
+        std::snprintf(address, sizeof address, "012:%03d", node);
+        Put(u.szSysAdr, address);
+        Put(u.szIdCode, std::string("Case ") + std::to_string(node));
+        Put(u.szZRCId, node == 62 ? "COMP" : "EVAP");
+        Put(u.szDesId, "DES-A");
+        u.iUSType = 32;
+        Put(u.DomainAdr, "00");
+        Put(u.SubNetAdr, "000");
+        ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
+    }
+    for (int par : {7, 8, 9}) {
+        ZRCDES r{};
+        Put(r.szDesId, "DES-A");
+        r.iGrp = 1;
+        r.iBlockType = 3, r.iBlockNo = 1, r.iParNo = static_cast<int16_t>(par);
+        r.byParType = 249;
+        Put(r.szParText, par == 9 ? "dP0" : "Reg cond");
+        ASSERT_EQ(DbInsertC("ZRCDES", 0, &r, sizeof r), 0);
+    }
+    auto passwords = TypePasswords("GATE01");
+    auto pick = [](int id, int count) { return [id, count](const OpenedDialog& d) { PickLoops(d.dialog, id, count); }; };
+    zrm::driver::OnDialog evaporators(IDD_OPTIMISER_EVAPORATORS, pick(1146, 60));
+    zrm::driver::OnDialog compressor(IDD_OPTIMISER_COMPRESSOR, pick(1147, 1));
+    zrm::driver::OnDialog create(IDD_OPTIMISER, [&](const OpenedDialog& d) {
+        zrm::driver::click(d.dialog, 4);
+        zrm::driver::click(d.dialog, 5);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunFunctionEditor(nullptr, Context(9, 8)), IDOK);
+    EXPECT_EQ(Events(), std::vector<std::string>{"012:125 Gateway 12\nPo Optimizer is created"});
+    Upload();
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(9, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_EQ(HeaderType(h), 8);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 9 AND bySlotType = 1 AND bySlotNo = 1"), "60");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 9 AND bySlotType = 1 AND bySlotNo = 2"), "1");
+    EXPECT_EQ(One("SELECT GROUP_CONCAT(ASCII(byContent) ORDER BY byIORef) FROM MCDEF WHERE byMCFNo = 9 "
+                  "AND bySlotType = 4 AND bySlotNo = 2"),
+              "20,20,20");
+    // Period 20 minutes (1200 s) and filter 900 as read back from the gateway.
+    EXPECT_EQ(Bytes(9, kSlotSettings, 1, 0, 4), "B0048403");
+
+    // The advanced period changed: the settings are sent and logged.
+    ASSERT_TRUE(db().exec("DELETE FROM EVENTLOG"));
+    int evaporatorsShown = -1;
+    zrm::driver::OnDialog advanced(IDD_OPTIMISER_ADVANCED, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, 1131, "25");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog change(IDD_OPTIMISER, [&](const OpenedDialog& d) {
+        evaporatorsShown = ListView_GetItemCount(GetDlgItem(d.dialog, 1146));
+        zrm::driver::click(d.dialog, 7);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunFunctionEditor(nullptr, Context(9, 8)), IDOK);
+    EXPECT_EQ(evaporatorsShown, 60);
+    EXPECT_EQ(Events(),
+              std::vector<std::string>{"012:125 Gateway 12\nPo Optimizer\nAdvanced Po optimizer parameters is/are changed"});
+    Upload();
+    EXPECT_EQ(Bytes(9, kSlotSettings, 1, 0, 2), "DC05");
+
+    // A name edited and changed back: the whole function is sent, nothing is
+    // logged, and the editor closes as a success.
+    ASSERT_TRUE(db().exec("DELETE FROM EVENTLOG"));
+    ASSERT_EQ(ReadMcfRow(9, 0, 0, 0, h, DbOpGetEqual), 0);
+    const int32_t stampBefore = HeaderStamp(h);
+    zrm::driver::OnDialog rename(IDD_OPTIMISER, [&](const OpenedDialog& d) {
+        zrm::driver::set_field(d.dialog, 1129, "Other");
+        zrm::driver::focus(GetDlgItem(d.dialog, 1134));
+        zrm::driver::set_field(d.dialog, 1129, "Po Optimizer");
+        zrm::driver::focus(GetDlgItem(d.dialog, 1134));
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunFunctionEditor(nullptr, Context(9, 8)), IDOK);
+    ASSERT_EQ(ReadMcfRow(9, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_NE(HeaderStamp(h), stampBefore);  // the gateway took the definition
+    EXPECT_TRUE(Events().empty());
 }
 
 }  // namespace

@@ -183,4 +183,34 @@ TEST_F(PlantfuncOverview, EventRowsStayWithinTheirText) {
     EXPECT_EQ(listed, 40u);
 }
 
+TEST_F(PlantfuncOverview, HistoryOpensTheSelectedOptimisersHistory) {
+    Header(5, 8, "Po", kHeaderStarted);
+    for (uint8_t slot : {3, 4}) {
+        McfRow r = RefRow(5, kSlotSettings, slot, 1);
+        r.byContent[0] = 1;
+        r.byContent[2] = 7;  // node 7, section A, 0 minutes
+        ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0);
+    }
+    g_Memory.total = 64 * 1024;
+    g_Memory.free = 32 * 1024;
+    std::string number;
+    zrm::driver::OnDialog history(163, [&](const OpenedDialog& d) {
+        char t[16] = {};
+        GetDlgItemText(d.dialog, 54, t, sizeof t);
+        number = t;
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    bool enabled = false;
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        zrm::driver::choose(GetDlgItem(d.dialog, IDC_FUNCTIONS), 0);
+        enabled = IsWindowEnabled(GetDlgItem(d.dialog, IDC_HISTORY));
+        zrm::driver::click(d.dialog, IDC_HISTORY);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunOverview(nullptr, "012:125", "Gateway 12", true);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(history.count(), 1);
+    EXPECT_EQ(number, "5");
+}
+
 }  // namespace
