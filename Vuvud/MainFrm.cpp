@@ -96,6 +96,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(22, OnLogOff)
     ON_COMMAND(57347, OnEditObject)
     ON_COMMAND(57349, OnNewObject)
+    ON_UPDATE_COMMAND_UI(57347, OnUpdateObjectCommand)
     ON_UPDATE_COMMAND_UI_RANGE(2, 23, OnUpdateCommand)
     ON_UPDATE_COMMAND_UI_RANGE(83, 87, OnUpdateCommand)
 END_MESSAGE_MAP()
@@ -186,8 +187,11 @@ LRESULT CMainFrame::OnImport(WPARAM, LPARAM) {
 
 LRESULT CMainFrame::OnCollectStarted(WPARAM, LPARAM) {
     m_bLiveValues = true;
-    m_nPendingAction = 0;
-    if (m_bBarBuilt) m_bar.EnableWindow(TRUE);
+    // The answer to a start request; a stop asked for meanwhile stays asked.
+    if (m_nPendingAction == 4) {
+        m_nPendingAction = 0;
+        if (m_bBarBuilt) m_bar.EnableWindow(TRUE);
+    }
     m_nDisconnectCount = 0;
     SetTimer(kDisconnectTimer, 60000);
     UpdateBar();

@@ -102,6 +102,7 @@ public:
     void OnBack();
     void OnTest();
     void OnSave();
+    void OnUpdateObjectCommand(CCmdUI* ui);
     // The unsaved-changes question; false when the user cancelled.
     bool AskSaveChanges(bool clearOnNo);
     void RestartLiveValues();

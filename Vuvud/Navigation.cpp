@@ -215,9 +215,13 @@ LRESULT CMainFrame::OnCollectStoppedAction() {
     if (action == 2 || (action >= 5 && action <= 8)) Save_New_Buffer_Time(m_nPicture);
     switch (action) {
     case 1: OnCloseCommand(); break;
-    case 2:
-        if (!LoadPicture(m_nTargetPicture)) PostMessage(WM_COMMAND, 2);
+    case 2: {
+        // A picture that left the list meanwhile is not opened as a new one.
+        CVuvudObjOverviewIF* overview = Overview();
+        const bool listed = m_nTargetPicture < 0 || (overview && overview->ContainsPicture(static_cast<uint16_t>(m_nTargetPicture)));
+        if (!listed || !LoadPicture(m_nTargetPicture)) PostMessage(WM_COMMAND, 2);
         break;
+    }
     case 3:
         if (m_pPicture)
             for (const APPLKEY& k : PlacedKeys(*m_pPicture)) m_pPicture->SetParmCoordFlags(&k, 0x102);
@@ -326,6 +330,11 @@ void CMainFrame::OnTest() {
         if (m_collector.m_hWnd) m_collector.PostMessage(WM_COLLECT_START, reinterpret_cast<WPARAM>(m_hWnd));
     }
     if (m_bBarBuilt) m_bar.EnableWindow(FALSE);
+}
+
+void CMainFrame::OnUpdateObjectCommand(CCmdUI* ui) {
+    // The view grays "Edit Object" over empty space; the menu keeps what it set.
+    ui->Enable(!ui->m_pMenu || (::GetMenuState(ui->m_pMenu->m_hMenu, ui->m_nID, MF_BYCOMMAND) & MF_GRAYED) == 0);
 }
 
 void CMainFrame::OnSave() {
