@@ -186,16 +186,29 @@ bool CSaveVuvudObjectDlg::Plan(uint16_t id, SavePlan& plan) {
     }
     std::vector<MIMICOBJ> rows;
     if (ReadObjectRows(id, rows) != 0) return false;
+    // A delete goes by the key and takes every row of it: a key is deleted
+    // once, and an object stored twice is deleted and written again as one row.
+    std::vector<size_t> matched(plan.objects.size(), 0);
+    auto deleteKey = [&](const APPLKEY& k) {
+        for (const APPLKEY& d : plan.deleted)
+            if (SameObject(d, k)) return;
+        plan.deleted.push_back(k);
+    };
     for (const MIMICOBJ& row : rows) {
         bool found = false;
-        for (auto& [key, d] : plan.objects)
-            if (d.nUpdState == 2 && SameObject(key, row.moad.apk)) {
-                const UPD_DATA s = Stored(row);
-                d.nUpdState = std::strncmp(s.szApplTitle, d.szApplTitle, sizeof d.szApplTitle) == 0 && SameLink(s, d) ? 0 : 1;
-                found = true;
-                break;
+        for (size_t i = 0; i < plan.objects.size() && !found; ++i) {
+            auto& [key, d] = plan.objects[i];
+            if (!SameObject(key, row.moad.apk)) continue;
+            found = true;
+            if (++matched[i] > 1) {
+                d.nUpdState = 2;
+                deleteKey(row.moad.apk);
+                continue;
             }
-        if (!found) plan.deleted.push_back(row.moad.apk);
+            const UPD_DATA s = Stored(row);
+            d.nUpdState = std::strncmp(s.szApplTitle, d.szApplTitle, sizeof d.szApplTitle) == 0 && SameLink(s, d) ? 0 : 1;
+        }
+        if (!found) deleteKey(row.moad.apk);
     }
     return true;
 }

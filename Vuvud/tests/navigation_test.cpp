@@ -14,6 +14,7 @@
 #include "MainFrm.h"
 #include "NETCNF.h"
 #include "Overview.h"
+#include "PictureHelpers.h"
 #include "PictureRecords.h"
 #include "PictureRows.h"
 #include "SaveDlg.h"
@@ -181,6 +182,32 @@ protected:
         EXPECT_EQ(ReadObjectRows(id, rows), 0);
         return rows;
     }
+    // Picture 3 stored with two objects and opened in the editor.
+    void OpenStored() {
+        Head(3, "Stored", "Two objects");
+        for (MIMICOBJ r : {Row(3, "001:002", "EKC.202", "appl1", 10, 20), Row(3, "001:003", "EKC.300", "appl2", 100, 120)})
+            ASSERT_EQ(InsertRow(r), 0);
+        Build();
+        frame->PostMessage(WM_VUVUD_SHOW_PICTURE, 3);
+        ASSERT_TRUE(Until([&] { return frame->m_nPicture == 3; }));
+    }
+    // The dialog's steps of a save pressed with `button`; -1 when it did not save.
+    int SaveSteps(const std::string& name, int button = 1, std::function<void()> whileOpen = {}) {
+        CSaveVuvudObjectDlg dlg(frame, frame->Overview());
+        drv::OnDialog on(133, [&](const drv::OpenedDialog& d) {
+            drv::set_field(d.dialog, 49, name);
+            drv::click(d.dialog, button);
+            if (whileOpen) whileOpen();
+            if (IsWindowVisible(d.dialog)) drv::click(d.dialog, 2);
+        });
+        return dlg.DoModal() == IDOK ? dlg.m_nLastSteps : -1;
+    }
+    APPLKEY KeyAt(int x, int y) {
+        for (const APPLKEY& k : PlacedKeys(*frame->m_pPicture))
+            if (k.wVuvudX == x && k.wVuvudY == y) return k;
+        ADD_FAILURE() << "no object at " << x << "," << y;
+        return {};
+    }
     std::string extraIni;
     const std::string pics = "c:\\vuvudnav" + std::to_string(getpid()) + "\\";
     CMainFrame* frame = nullptr;
@@ -267,6 +294,103 @@ TEST_F(Pictures, ANewPictureIsBuiltSavedReopenedAndFollowed) {
     ASSERT_TRUE(Until([&] { return frame->m_nPicture == 1 && frame->m_bLiveValues; }));
     EXPECT_TRUE(frame->m_BackList.empty());
     EXPECT_EQ(PlacedObjects(*frame->m_pPicture), built);
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+}
+
+// ---- saving ----
+
+TEST_F(Pictures, SaveOnlyTheDifferenceIsWritten) {
+    OpenStored();
+    // Unchanged: nothing to write.
+    EXPECT_EQ(SaveSteps("Stored"), 0);
+    // A title: one update of that row.
+    APPLKEY second = KeyAt(100, 120);
+    frame->m_pPicture->SetParmCoordTitle(&second, "Cold room");
+    EXPECT_EQ(SaveSteps("Stored"), 1);
+    std::vector<MIMICOBJ> rows = StoredObjects(3);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_STREQ(rows[1].moad.szApplTitle, "Cold room");
+    // Moved: the old key deleted, the new one inserted.
+    APPLKEY first = KeyAt(10, 20);
+    frame->m_pPicture->DeleteParmCoord(&first, nullptr);
+    MimicObject moved{};
+    moved.apk = first;
+    moved.apk.wVuvudX = 30;
+    ASSERT_TRUE(frame->m_view.PlaceObject(moved));
+    EXPECT_EQ(SaveSteps("Stored"), 2);
+    rows = StoredObjects(3);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].moad.apk.wVuvudX, 30);
+    // A new name: the head only; the overview and the caption follow.
+    EXPECT_EQ(SaveSteps("Renamed"), 1);
+    std::string name;
+    ASSERT_TRUE(frame->Overview()->GetPictureInfo(3, &name, nullptr, nullptr, nullptr));
+    EXPECT_EQ(name, "Renamed");
+    char caption[128] = {};
+    GetWindowText(frame->m_hWnd, caption, sizeof caption);
+    EXPECT_NE(std::string(caption).find("Renamed"), std::string::npos) << caption;
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+}
+
+TEST_F(Pictures, SaveNamesOfOtherPicturesAreRefusedOrReplacedBySaveAs) {
+    OpenStored();
+    // Save with the name of picture 7: refused, nothing written.
+    EXPECT_EQ(SaveSteps("Target"), -1);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0], "Information: Name already used by another Vuvud object.");
+    EXPECT_EQ(StoredObjects(7).size(), 1u);
+    // Save As with that name and Yes: picture 7 now holds this picture's objects.
+    boxes.seen.clear();
+    // The head, the object picture 7 had (deleted) and this picture's two.
+    EXPECT_EQ(SaveSteps("Target", 51), 4);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0], "Information: Do you want to replace the existing mimic object\n'Target'.");
+    EXPECT_EQ(frame->m_nPicture, 7);
+    const std::vector<MIMICOBJ> rows = StoredObjects(7);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].moad.apk.wVuvudX, 10);
+    EXPECT_EQ(rows[1].moad.apk.wVuvudX, 100);
+    EXPECT_EQ(StoredObjects(3).size(), 2u);  // the picture it came from stays
+}
+
+TEST_F(Pictures, SaveAFailedStepLeavesThePictureAsItWas) {
+    OpenStored();
+    ASSERT_TRUE(db().exec("ALTER TABLE MIMICOBJ ADD CONSTRAINT refuse_title CHECK (moad_szApplTitle <> 'refused')"))
+        << db().error();
+    // A delete, then an insert that the server refuses.
+    APPLKEY first = KeyAt(10, 20);
+    frame->m_pPicture->DeleteParmCoord(&first, nullptr);
+    MimicObject part{};
+    part.apk = first;
+    part.apk.wVuvudX = 60;
+    Put(part.szApplTitle, "refused");
+    ASSERT_TRUE(frame->m_view.PlaceObject(part));
+    frame->m_bPictureChanged = true;
+    bool openAfterFailure = false;
+    EXPECT_EQ(SaveSteps("Stored", 1, [&] { openAfterFailure = drv::find_dialog(133) != nullptr; }), -1);
+    EXPECT_TRUE(openAfterFailure);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].rfind("Error: Error on database 'MIMICOBJ'", 0), 0u) << boxes.seen[0];
+    // The deleted row is back: nothing of the save stayed.
+    const std::vector<MIMICOBJ> rows = StoredObjects(3);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].moad.apk.wVuvudX, 10);
+    EXPECT_TRUE(frame->m_bPictureChanged);
+}
+
+TEST_F(Pictures, SaveRowsStoredTwiceAreSavedAsOne) {
+    OpenStored();
+    // An archive may hold a row twice: the save keeps one row of the object.
+    MIMICOBJ twice = Row(3, "001:002", "EKC.202", "appl1", 10, 20);
+    ASSERT_EQ(InsertRow(twice), 0);
+    twice = Row(3, "001:003", "EKC.300", "appl2", 100, 120);
+    ASSERT_EQ(InsertRow(twice), 0);
+    APPLKEY second = KeyAt(100, 120);
+    frame->m_pPicture->DeleteParmCoord(&second, nullptr);
+    EXPECT_EQ(SaveSteps("Stored"), 3);  // one delete per key gone, the kept object rewritten once
+    const std::vector<MIMICOBJ> rows = StoredObjects(3);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].moad.apk.wVuvudX, 10);
     EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
 }
 
