@@ -659,13 +659,13 @@ bool CVuvudObjOverviewDlg::FillByNetwork(const std::string& network) {
     std::memcpy(key + 4, &one, 2);
     MIMICOBJ row{};
     std::vector<uint16_t> ids;
+    // The object rows in the order of key 1 (row type, picture), each row's own address.
     short st = DbGet(kMimic, 1, key, sizeof key, &row, sizeof row, DbOpGetGreaterOrEqual, 0, 0);
     while (st == 0) {
-        const std::string adr(reinterpret_cast<char*>(key) + 1, 3);
-        uint16_t id = 0;
-        std::memcpy(&id, key + 4, 2);
-        if (key[0] == 1 && (adr.compare(0, network.size(), network) == 0 || adr == "255")) ids.push_back(id);
-        st = DbGet(kMimic, 1, key, sizeof key, &row, sizeof row, DbOpKeyOnly + DbOpGetGreater, 0, 0);
+        const std::string adr(row.moad.apk.szSysAdr, strnlen(row.moad.apk.szSysAdr, 3));
+        if (row.byRecType == 1 && (adr.compare(0, network.size(), network) == 0 || adr == "255"))
+            ids.push_back(row.wVuvudObjectId);
+        st = DbRelGet(kMimic, 1, &row, sizeof row, DbOpGetNext, 0, 0);
     }
     Current()->SetRedraw(true);
     if (st != 0 && st != 9 && st != 4) {

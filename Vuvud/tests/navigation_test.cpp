@@ -21,6 +21,7 @@
 #include "ServiceMessage.h"
 #include "Toolbox.h"
 #include "VuvudDbTest.h"
+#include "zrtest/program_harness.h"
 #include "zrplatform/dialog_driver.h"
 
 namespace {
@@ -79,9 +80,14 @@ HTREEITEM TreeChild(CVuvudObjOverviewTree& t, const std::string& text) {
 
 class Pictures : public VuvudDbTest {
 protected:
+    // The [Vuvud] defaults of the tests; a key that `extraIni` names is left to it.
     std::string TeskIni() const override {
-        return "[Vuvud]\r\nDeviceType=0\r\nPlantCommMode=2\r\nOfflineProg=0\r\nListView=0\r\nSnapGrid=0,700,560\r\n" +
-               extraIni + "[Install]\r\nZRPictureDir=" + pics + "\r\nDefaultDir=" + session().root() + "/zrm\r\n";
+        std::string vuvud = "[Vuvud]\r\n";
+        for (const char* line : {"DeviceType=0", "PlantCommMode=2", "OfflineProg=0", "ListView=0", "SnapGrid=0,700,560"}) {
+            const std::string key = std::string(line).substr(0, std::string(line).find('=') + 1);
+            if (extraIni.find(key) == std::string::npos) vuvud += std::string(line) + "\r\n";
+        }
+        return vuvud + extraIni + "[Install]\r\nZRPictureDir=" + pics + "\r\nDefaultDir=" + session().root() + "/zrm\r\n";
     }
     void SetUp() override {
         VuvudDbTest::SetUp();
@@ -123,6 +129,16 @@ protected:
         h.mobd.wObjVerNo = version;
         h.byReserved1 = family;
         ASSERT_EQ(InsertRow(h), 0);
+    }
+    // TESK.INI written again with further keys.
+    void Settings(const std::string& extra) {
+        extraIni = extra;
+        std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=0\r\n" << TeskIni();
+    }
+    // A picture's head and object rows.
+    void Store(uint16_t id, const char* name, const char* title, std::initializer_list<MIMICOBJ> rows) {
+        Head(id, name, title);
+        for (MIMICOBJ r : rows) ASSERT_EQ(InsertRow(r), 0);
     }
     // The editor's frame with its overview and toolbox; the collector sees a dispatcher.
     void Build(int mode = 1) {
@@ -184,9 +200,7 @@ protected:
     }
     // Picture 3 stored with two objects and opened in the editor.
     void OpenStored() {
-        Head(3, "Stored", "Two objects");
-        for (MIMICOBJ r : {Row(3, "001:002", "EKC.202", "appl1", 10, 20), Row(3, "001:003", "EKC.300", "appl2", 100, 120)})
-            ASSERT_EQ(InsertRow(r), 0);
+        Store(3, "Stored", "Two objects", {Row(3, "001:002", "EKC.202", "appl1", 10, 20), Row(3, "001:003", "EKC.300", "appl2", 100, 120)});
         Build();
         frame->PostMessage(WM_VUVUD_SHOW_PICTURE, 3);
         ASSERT_TRUE(Until([&] { return frame->m_nPicture == 3; }));
@@ -392,6 +406,350 @@ TEST_F(Pictures, SaveRowsStoredTwiceAreSavedAsOne) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].moad.apk.wVuvudX, 10);
     EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+}
+
+// ---- the overview ----
+
+TEST_F(Pictures, OverviewEntriesIdsAndNames) {
+    Build();
+    CVuvudObjOverviewDlg& dlg = *frame->m_pOverview;
+    for (CVuvudObjOverviewIF* o : {static_cast<CVuvudObjOverviewIF*>(&dlg.m_list), static_cast<CVuvudObjOverviewIF*>(&dlg.m_tree)}) {
+        o->RemoveAll();
+        char head[81] = "First";
+        EXPECT_EQ(o->AddPicture(2000, head), 0);  // an id above 1999 never blocks a new one
+        EXPECT_EQ(o->AddPicture(1, head), 0);
+        char other[81] = "Second";
+        EXPECT_EQ(o->AddPicture(1, other), -2);
+        std::string name;
+        ASSERT_TRUE(o->GetPictureInfo(1, &name, nullptr, nullptr, nullptr));
+        EXPECT_EQ(name, "First");
+        EXPECT_EQ(o->NewPictureId(), 2);
+        EXPECT_EQ(o->FindByName("First"), 1);
+        EXPECT_EQ(o->FindByName("first"), 0);
+        EXPECT_TRUE(o->RemovePicture(1));
+        EXPECT_FALSE(o->RemovePicture(1));
+        EXPECT_FALSE(o->UpdatePicture(1, "x", nullptr, nullptr, false));
+    }
+    // Every id from 1 to 1999 in use: none is left.
+    dlg.m_list.RemoveAll();
+    char head[81] = "P";
+    for (uint16_t id = 1; id < 2000; ++id) ASSERT_EQ(dlg.m_list.AddPicture(id, head), 0);
+    EXPECT_EQ(dlg.m_list.NewPictureId(), 0);
+}
+
+TEST_F(Pictures, OverviewTreeGroupsPicturesByNetworkAndMarksTheStartPicture) {
+    Store(2, "Both", "Two halls", {Row(2, "001:002", "EKC.202", "appl1", 10, 10), Row(2, "003:001", "EKC.202", "appl1", 60, 10)});
+    Store(4, "Texts", "Only texts", {Row(4, "255:255", "Text object", "Text object", 10, 10)});
+    Store(5, "Empty", "No objects", {});
+    Settings("StartPicture=2\r\n");
+    Build();
+    CVuvudObjOverviewTree& tree = frame->m_pOverview->m_tree;
+    EXPECT_EQ(TreeLines(tree), (std::vector<std::string>{"***   Reference only: [Texts - Only texts]",
+                                                          "001   Hall A: [Both - Two halls] [Target - Compressors]",
+                                                          "003   Hall C: [Both - Two halls]",
+                                                          "???   Unknown network: [Empty - No objects]"}));
+    // The start picture: its two entries checked, their networks marked.
+    EXPECT_EQ(tree.GetStartPicture(), 2);
+    for (HTREEITEM c : tree.ChildrenOf(2)) EXPECT_EQ(tree.StateImage(c), 2);
+    for (HTREEITEM n = TreeView_GetRoot(tree.m_hWnd); n; n = TreeView_GetNextSibling(tree.m_hWnd, n))
+        EXPECT_EQ(tree.StateImage(n), tree.ItemText(n).rfind("00", 0) == 0 ? 4 : 3) << tree.ItemText(n);
+    // Unchecked by the space bar: no start picture.
+    TreeView_SelectItem(tree.m_hWnd, tree.ChildrenOf(2)[0]);
+    NMTVKEYDOWN key{};
+    key.hdr.hwndFrom = tree.m_hWnd;
+    key.hdr.idFrom = 89;
+    key.hdr.code = TVN_KEYDOWN;
+    key.wVKey = VK_SPACE;
+    frame->m_pOverview->SendMessage(WM_NOTIFY, 89, reinterpret_cast<LPARAM>(&key));
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "StartPicture", 9, TeskIniFile()), 0u);
+    for (HTREEITEM c : tree.ChildrenOf(2)) EXPECT_EQ(tree.StateImage(c), 1);
+    // Removed: both entries go.
+    EXPECT_TRUE(tree.RemovePicture(2));
+    EXPECT_TRUE(tree.ChildrenOf(2).empty());
+    EXPECT_EQ(TreeLines(tree)[1], "001   Hall A: [Target - Compressors]");
+}
+
+TEST_F(Pictures, OverviewDialogListsDeletesAndCloses) {
+    Head(3, "Linking", "Links to target");
+    MIMICOBJ link = Row(3, "001:002", "EKC.202", "appl1", 10, 10);
+    link.moad.u.wVuvudObjectId = 7;
+    ASSERT_EQ(InsertRow(link), 0);
+    Settings("ListView=1\r\n");
+    Build();
+    CVuvudObjOverviewDlg& dlg = *frame->m_pOverview;
+    HWND list = dlg.m_list.m_hWnd;
+    ASSERT_TRUE(IsWindowVisible(list));
+    EXPECT_EQ(ListView_GetItemCount(list), 2);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Overview(), 13)));
+    // Picture 7 is linked from picture 3: dialog 18 names it, nothing is deleted.
+    ASSERT_TRUE(drv::click_item(list, 1));
+    EXPECT_EQ(dlg.m_list.GetSelectedPicture(), 7);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Overview(), 13)));
+    std::vector<std::string> named;
+    drv::OnDialog referenced(18, [&](const drv::OpenedDialog& d) {
+        char name[32] = {}, entry[32] = {};
+        GetDlgItemText(d.dialog, 4, name, sizeof name);
+        SendDlgItemMessage(d.dialog, 48, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(entry));
+        named = {name, entry};
+        drv::click(d.dialog, 1);
+    });
+    ASSERT_TRUE(drv::click(Overview(), 13));
+    EXPECT_EQ(named, (std::vector<std::string>{"Target", "Linking"}));
+    EXPECT_EQ(StoredObjects(7).size(), 1u);
+    // Picture 3 is linked by none: asked, then every row goes.
+    ASSERT_TRUE(drv::click_item(list, 0));
+    ASSERT_TRUE(drv::click(Overview(), 13));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0], "Delete: Do You want to delete\n\nLinking\nLinks to target");
+    MIMICOBJ head{};
+    EXPECT_EQ(ReadHead(3, head), 4);
+    EXPECT_TRUE(StoredObjects(3).empty());
+    EXPECT_FALSE(dlg.m_list.ContainsPicture(3));
+    // List view off: the tree with the same pictures, "0" written.
+    ASSERT_TRUE(drv::click(Overview(), 90));
+    EXPECT_TRUE(IsWindowVisible(dlg.m_tree.m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(list));
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "ListView", 9, TeskIniFile()), 0u);
+    EXPECT_TRUE(dlg.m_tree.ContainsPicture(7));
+    // Closing the editor with "120" chosen stores 4 and ends the program through the collector.
+    ASSERT_TRUE(drv::choose(GetDlgItem(Overview(), 86), "120"));
+    HWND frameWnd = frame->m_hWnd;
+    ASSERT_TRUE(drv::click(Overview(), 2));
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "DisConnectMode", 9, TeskIniFile()), 4u);
+    EXPECT_TRUE(Until([&] { return !IsWindow(frameWnd); }));
+}
+
+TEST_F(Pictures, TheViewerListsThePicturesOfItsNetwork) {
+    Store(2, "On 003", "", {Row(2, "003:001", "EKC.202", "appl1", 10, 10)});
+    Store(4, "All units", "", {Row(4, "255:255", "Text object", "Text object", 10, 10)});
+    Store(5, "On 001", "", {Row(5, "001:002", "EKC.202", "appl1", 10, 10)});
+    Settings("ListView=1\r\n[Connection]\r\nNetwork=003\r\n[Vuvud]\r\n");
+    Build(2);
+    std::vector<uint16_t> ids;
+    frame->Overview()->GetPictureIds(ids);
+    EXPECT_EQ(ids, (std::vector<uint16_t>{2, 4}));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(Overview(), 24)));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(Overview(), 25)));
+}
+
+// ---- the toolbox ----
+
+TEST_F(Pictures, ToolboxListsAndPlacements) {
+    Unit("001:124", "Beyond", "EKC.202", 32);
+    Unit("001:004", "New type", "XYZ.1", 32);
+    Head(9, "Other family", "", 1, kFamilySystemManager);
+    Settings("OfflineProg=1\r\n");
+    Build();
+    ASSERT_TRUE(drv::click(Overview(), 24));
+    ASSERT_TRUE(Until([&] { return IsWindowVisible(frame->m_view.m_hWnd) != FALSE; }));
+    // Networks with placeholders from 000 to 254.
+    const std::vector<std::string> nets = Entries(53);
+    ASSERT_EQ(nets.size(), 256u);
+    EXPECT_EQ(std::vector<std::string>(nets.begin(), nets.begin() + 5),
+              (std::vector<std::string>{"*** None ***", " 000 Unknown network", " 001 Hall A", " 002 Unknown network", " 003 Hall C"}));
+    EXPECT_EQ(nets.back(), " 254 Unknown network");
+    // Units 001 to 123, the node 124 not among them.
+    ASSERT_TRUE(drv::choose(ToolItem(53), " 001 Hall A"));
+    const std::vector<std::string> units = Entries(54);
+    ASSERT_EQ(units.size(), 124u);
+    EXPECT_EQ(units[1], " 001 Unknown controller");
+    EXPECT_EQ(units[2], " 002 Cooler 1");
+    EXPECT_EQ(units[4], " 004 New type");
+    EXPECT_EQ(units.back(), " 123 Unknown controller");
+    // A type of a unit that the type list lacks is added; its application is unknown.
+    ASSERT_TRUE(drv::choose(ToolItem(54), " 004 New type"));
+    const std::vector<std::string> types = Entries(55);
+    EXPECT_NE(std::find(types.begin(), types.end(), "XYZ.1"), types.end());
+    char text[32] = {};
+    GetDlgItemText(frame->m_pToolbox->m_hWnd, 56, text, sizeof text);
+    EXPECT_STREQ(text, "*** Unknown ***");
+    MimicObject part{};
+    EXPECT_FALSE(Toolbox().GetPlacement(part));
+    EXPECT_EQ(boxes.seen.back(), "Information: Please select a Network, Controller,  Controller type, and Object name.");
+    // A unit of another type than the one chosen.
+    ASSERT_TRUE(drv::choose(ToolItem(54), " 002 Cooler 1"));
+    ASSERT_TRUE(drv::choose(ToolItem(55), "EKC.300"));
+    ASSERT_TRUE(drv::choose(ToolItem(56), "appl2"));
+    EXPECT_FALSE(Toolbox().GetPlacement(part));
+    EXPECT_EQ(boxes.seen.back(), "Information: Please select Correct Controller Address, Code No. & Object Name.");
+    // Pictures of the other family are not offered as links.
+    const std::vector<std::string> links = Entries(57);
+    EXPECT_NE(std::find(links.begin(), links.end(), "Target"), links.end());
+    EXPECT_EQ(std::find(links.begin(), links.end(), "Other family"), links.end());
+    // Nothing chosen: a title alone makes a text object for all units, nothing at all is refused.
+    ASSERT_TRUE(drv::choose(ToolItem(53), "*** None ***"));
+    EXPECT_FALSE(Toolbox().GetPlacement(part));
+    EXPECT_EQ(boxes.seen.back(),
+              "Information: Please fill in an Application object, Application Text or  Vuvud object reference in the Tool Box.");
+    drv::set_field(frame->m_pToolbox->m_hWnd, 49, "Machine room");
+    ASSERT_TRUE(Toolbox().GetPlacement(part));
+    EXPECT_STREQ(part.apk.szSysAdr, "255:255");
+    EXPECT_STREQ(part.apk.szZRCId, "Text object");
+    EXPECT_STREQ(part.szApplTitle, "Machine room");
+    // A placed object shown in the toolbox.
+    MimicObject shown{};
+    shown.apk = Key("001:003", "EKC.300", "appl2", 5, 6);
+    shown.u.wVuvudObjectId = 7;
+    Put(shown.szApplTitle, "Shown");
+    EXPECT_TRUE(Toolbox().ShowObjectPart(shown));
+    auto selected = [&](int id) {
+        char buf[64] = {};
+        GetDlgItemText(frame->m_pToolbox->m_hWnd, id, buf, sizeof buf);
+        return std::string(buf);
+    };
+    EXPECT_EQ(selected(53), " 001 Hall A");
+    EXPECT_EQ(selected(54), " 003 Cooler 2");
+    EXPECT_EQ(selected(55), "EKC.300");
+    EXPECT_EQ(selected(56), "appl2");
+    EXPECT_EQ(selected(57), "Target");
+    EXPECT_EQ(selected(49), "Shown");
+    EXPECT_EQ(selected(92), "5,6");
+}
+
+// ---- navigation ----
+
+TEST_F(Pictures, LinksBackAndPicturesThatCannotBeShown) {
+    for (uint16_t id = 20; id <= 31; ++id) Head(id, ("P" + std::to_string(id)).c_str(), "");
+    Head(12, "Old", "", 0);
+    MIMICOBJ r = Row(20, "001:002", "EKC.202", "appl1", 40, 40);
+    ASSERT_EQ(InsertRow(r), 0);
+    Build();
+    frame->PostMessage(WM_VUVUD_SHOW_PICTURE, 20);
+    ASSERT_TRUE(Until([&] { return frame->m_nPicture == 20; }));
+    ASSERT_TRUE(Bar(11));
+    ASSERT_TRUE(Bar(14));
+    ASSERT_TRUE(Until([&] { return frame->m_bLiveValues; }));
+    // Eleven links: the back list keeps the last ten.
+    for (int16_t id = 21; id <= 31; ++id) {
+        frame->SendMessage(WM_VUVUD_FOLLOW_LINK, static_cast<WPARAM>(id));
+        ASSERT_TRUE(Until([&] { return frame->m_nPicture == id && frame->m_bLiveValues; })) << id;
+    }
+    EXPECT_EQ(frame->m_BackList, (std::vector<int16_t>{21, 22, 23, 24, 25, 26, 27, 28, 29, 30}));
+    for (int16_t id = 30; id >= 21; --id) {
+        ASSERT_TRUE(Bar(12));
+        ASSERT_TRUE(Until([&] { return frame->m_nPicture == id && frame->m_bLiveValues; })) << id;
+    }
+    EXPECT_FALSE(Bar(12));
+    EXPECT_EQ(frame->m_nPicture, 21);
+    // An id the list does not hold changes nothing.
+    frame->SendMessage(WM_VUVUD_FOLLOW_LINK, 999);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0], "WARNING: Unknown mimic picture id no: 999.");
+    EXPECT_EQ(frame->m_nPendingAction, 0);
+    // Close while live values run: stopped first, then closed; a second Close meanwhile does nothing.
+    frame->PostMessage(WM_COMMAND, 2);
+    frame->PostMessage(WM_COMMAND, 2);
+    ASSERT_TRUE(Until([&] { return IsWindowVisible(Overview()) != FALSE; }));
+    EXPECT_FALSE(frame->m_bLiveValues);
+    EXPECT_EQ(frame->m_nEditState, kEditEdit);
+    // A stored version other than 1 is refused and the overview comes back.
+    frame->PostMessage(WM_VUVUD_SHOW_PICTURE, 12);
+    ASSERT_TRUE(Until([&] { return boxes.seen.size() == 2 && IsWindowVisible(Overview()); }));
+    EXPECT_EQ(boxes.seen[1], "WARNING: Wrong object version. Can not show mimic object 'Old'.\nNeeds the following version conversion: 0 -> 1.");
+    // New pictures are counted per run.
+    for (const char* name : {"Untitled 1", "Untitled 2"}) {
+        ASSERT_TRUE(drv::click(Overview(), 24));
+        ASSERT_TRUE(Until([&] { return frame->m_pictureName == name; })) << frame->m_pictureName;
+        frame->PostMessage(WM_COMMAND, 2);
+        ASSERT_TRUE(Until([&] { return IsWindowVisible(Overview()) != FALSE; }));
+    }
+}
+
+// ---- program starts and peers ----
+
+struct MainMenu {
+    std::vector<std::string> seen;
+    std::string block;
+    WORD logResult = FB_ACCEPTED;
+};
+MainMenu* g_menu = nullptr;
+
+LRESULT CALLBACK MainMenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND from = reinterpret_cast<HWND>(wParam);
+    const unsigned me = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(hwnd));
+    const WORD code = HIWORD(lParam), low = LOWORD(lParam);
+    if (!g_menu) return DefWindowProc(hwnd, msg, wParam, lParam);
+    switch (msg) {
+    case WM_SVC_FIND:
+        if (code == SVC_FRONTDESK || code == SVC_FRONTDESK2) {
+            g_menu->seen.push_back("find " + std::to_string(code));
+            PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(FB_ACCEPTED, code));
+        }
+        return 0;
+    case WM_SVC_REQUEST: {
+        g_menu->seen.push_back("request " + std::to_string(code));
+        if (code == 122) {
+            char text[257] = {};
+            ZRGlobalGetStructC(low, text, 256);
+            ZRGlobalDeleteStructC(low);
+            g_menu->block = text;
+        } else {
+            PostMsgLong(from, WM_SVC_ANSWER, me, SvcHalves(g_menu->logResult, code));
+        }
+        return 0;
+    }
+    case WM_SVC_END: g_menu->seen.push_back("end " + std::to_string(code)); return 0;
+    case WM_SVC_ANSWER: g_menu->seen.push_back("answer " + std::to_string(code) + " " + std::to_string(low)); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+TEST_F(Pictures, ProgramsStartWithTheirArgumentsOrGoToTheMainMenu) {
+    const std::string dir = session().root() + "/zrm";
+    std::filesystem::create_directories(dir);
+    const std::string out = session().root() + "/args.txt";
+    std::ofstream(dir + "/HISTVIEW32") << "#!/bin/sh\nprintf '%s|' \"$@\" > " << out << "\n";
+    std::filesystem::permissions(dir + "/HISTVIEW32", std::filesystem::perms::owner_all);
+    Settings("[TaskList]\r\nHISTVIEW=HISTVIEW32.EXE\r\nALVIEW=PLANTALARMS.EXE\r\n[Vuvud]\r\n");
+    MainMenu menu;
+    g_menu = &menu;
+    HWND main = zrtest::MakeHarnessWindow("VuvudMainMenu", MainMenuProc);
+    Build();
+    frame->PostMessage(WM_VUVUD_SHOW_PICTURE, 7);
+    ASSERT_TRUE(Until([&] { return frame->m_nPicture == 7; }));
+    // Nothing selected: no start.
+    EXPECT_FALSE(frame->StartProgram("HISTVIEW.EXE", 5));
+    ASSERT_TRUE(frame->m_pPicture->GetMouseHit(0, CPoint(41, 41), nullptr));
+    // A program of the suite is run by the frame, each field one argument.
+    ASSERT_TRUE(frame->StartProgram("HISTVIEW.EXE", 5));
+    ASSERT_TRUE(Until([&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) > 0; }));
+    std::string args;
+    std::getline(std::ifstream(out), args);
+    EXPECT_EQ(args, "5,001:002,00,000|");
+    // Another program goes to the main menu, whose checked request gets the command line.
+    ASSERT_TRUE(frame->StartProgram("ALVIEW.EXE", 1));
+    ASSERT_TRUE(Until([&] { return !menu.block.empty(); }));
+    EXPECT_EQ(menu.block, frame->m_lastCommandLine);
+    EXPECT_NE(menu.block.find("PLANTALARMS.EXE 1,001:002,00,000"), std::string::npos) << menu.block;
+    EXPECT_EQ(menu.seen, (std::vector<std::string>{"find 121", "request 122"}));
+    // New Object with nothing selected.
+    frame->m_pPicture->GetMouseHit(0, CPoint(600, 500), nullptr);
+    frame->m_nEditState = kEditEdit;
+    frame->SendMessage(WM_COMMAND, 57349);
+    EXPECT_EQ(frame->m_lastCommandLine, "SHAPEKIT.EXE _,!CreateNewObject!");
+    // Log off: request 117, the button then reads "Log On".
+    menu.seen.clear();
+    menu.logResult = 0;
+    frame->SendMessage(WM_COMMAND, 22);
+    ASSERT_TRUE(Until([&] { return frame->m_bLoggedOff; }));
+    EXPECT_TRUE(Until([&] { return menu.seen.size() == 3; }));
+    EXPECT_EQ(menu.seen, (std::vector<std::string>{"find 115", "request 117", "end 115"}));
+    // A peer holds the frame: a second find gets no answer; its end releases the frame.
+    menu.seen.clear();
+    const unsigned peer = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(main));
+    frame->SendMessage(WM_SVC_FIND, peer, MAKELPARAM(0, 113));
+    frame->SendMessage(WM_SVC_FIND, peer, MAKELPARAM(0, 113));
+    drv::pump();
+    EXPECT_EQ(menu.seen, (std::vector<std::string>{"answer 113 32768"}));
+    EXPECT_TRUE(frame->m_bPeerActive);
+    frame->EnableWindow(FALSE);
+    frame->SendMessage(WM_SVC_END, peer, MAKELPARAM(0, 113));
+    drv::pump();
+    EXPECT_FALSE(frame->m_bPeerActive);
+    EXPECT_TRUE(IsWindowEnabled(frame->m_hWnd));
+    EXPECT_EQ(menu.seen.back(), "end 113");
+    g_menu = nullptr;
+    DestroyWindow(main);
 }
 
 }  // namespace
