@@ -110,17 +110,12 @@ bool CMainFrame::StartProgram(const char* programText, int type) {
     std::string alviewAdr = sysAdr, alviewDomain = "00", alviewSubnet = "000";
     if (type == 1 && deviceType == 1) {
         NETCNF unit{};
-        short st = UnitRow(std::string("where szSysAdr = '") + zrsql::EscapeText(sysAdr) +
-                                    "' AND (iUsType = 36 OR iUsType = 37) AND DomainAdr='" +
-                                    std::to_string(apk.byUnused[0] / 10) + std::to_string(apk.byUnused[0] % 10) +
-                                    "' AND SubNetAdr='" + [&] {
-                                        char s[8];
-                                        std::snprintf(s, sizeof s, "%03d", apk.byUnused[1]);
-                                        return std::string(s);
-                                    }() + "'",
-                                unit);
+        const std::string adr = zrsql::EscapeText(sysAdr);
+        short st = UnitRow(Formatted("where szSysAdr = '%s' AND (iUsType = %d OR iUsType = %d) AND DomainAdr='%02d' AND SubNetAdr='%03d'",
+                                     adr.c_str(), 36, 37, apk.byUnused[0], apk.byUnused[1]),
+                           unit);
         if (st != 0)
-            st = UnitRow("where szSysAdr = '" + zrsql::EscapeText(sysAdr) + "' AND (iUsType = 36 OR iUsType = 37) ", unit);
+            st = UnitRow(Formatted("where szSysAdr = '%s' AND (iUsType = %d OR iUsType = %d) ", adr.c_str(), 36, 37), unit);
         std::snprintf(fields, sizeof fields, "%d,%s,%s,%d,%s", 1, sysAdr.c_str(), zrcId.c_str(), st == 0 ? unit.iUSType : 0,
                       st == 0 ? Text(unit.IpAdress, sizeof unit.IpAdress).c_str() : "");
         if (st != 0) {

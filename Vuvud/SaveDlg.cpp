@@ -136,6 +136,8 @@ void CSaveVuvudObjectDlg::Save(bool saveAs) {
             ::SetFocus(::GetDlgItem(m_hWnd, 49));
             return;
         }
+    } else if (other == id) {
+        // Save As under the picture's own name saves in place.
     } else if (other != 0) {
         char question[200];
         std::snprintf(question, sizeof question, "%s\n'%s'.", VuvudText(92).c_str(), name);

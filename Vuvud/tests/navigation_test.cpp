@@ -113,12 +113,16 @@ protected:
         std::filesystem::remove_all(zrm::map_path(pics));
         VuvudDbTest::TearDown();
     }
-    void Unit(const char* adr, const char* name, const char* type, int16_t kind) {
+    static NETCNF UnitOf(const char* adr, const char* name, const char* type, int16_t kind) {
         NETCNF u{};
         Put(u.szSysAdr, adr);
         Put(u.szIdCode, name);
         Put(u.szZRCId, type);
         u.iUSType = kind;
+        return u;
+    }
+    void Unit(const char* adr, const char* name, const char* type, int16_t kind) {
+        NETCNF u = UnitOf(adr, name, type, kind);
         ASSERT_EQ(DbInsert("NETCNF", 0, &u, sizeof u, 0), 0);
     }
     void Head(uint16_t id, const char* name, const char* title, uint16_t version = 1, uint8_t family = 0) {
@@ -348,6 +352,12 @@ TEST_F(Pictures, SaveOnlyTheDifferenceIsWritten) {
 
 TEST_F(Pictures, SaveNamesOfOtherPicturesAreRefusedOrReplacedBySaveAs) {
     OpenStored();
+    // Save As with the picture's own name saves in place, unasked.
+    APPLKEY second = KeyAt(100, 120);
+    frame->m_pPicture->SetParmCoordTitle(&second, "Cold room");
+    EXPECT_EQ(SaveSteps("Stored", 51), 1);
+    EXPECT_EQ(frame->m_nPicture, 3);
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
     // Save with the name of picture 7: refused, nothing written.
     EXPECT_EQ(SaveSteps("Target"), -1);
     ASSERT_EQ(boxes.seen.size(), 1u);
@@ -748,6 +758,57 @@ TEST_F(Pictures, ProgramsStartWithTheirArgumentsOrGoToTheMainMenu) {
     EXPECT_FALSE(frame->m_bPeerActive);
     EXPECT_TRUE(IsWindowEnabled(frame->m_hWnd));
     EXPECT_EQ(menu.seen.back(), "end 113");
+    g_menu = nullptr;
+    DestroyWindow(main);
+}
+
+TEST_F(Pictures, AlarmsOfASystemManagerUnitGetTheAlarmListLine) {
+    Settings("DeviceType=1\r\n[TaskList]\r\nALVIEW=PLANTALARMS.EXE\r\n[Vuvud]\r\n");
+    NETCNF u = UnitOf("010:000", "SM ten", "AK-SM", 37);
+    u.uVirAddr = 5;
+    Put(u.DomainAdr, "01");
+    Put(u.SubNetAdr, "002");
+    Put(u.IpAdress, "10.0.0.5");
+    ASSERT_EQ(DbInsert("NETCNF", 0, &u, sizeof u, 0), 0);
+    ASSERT_TRUE(db().exec("DELETE FROM VNETCNF"));
+    ASSERT_EQ(DbOpen("VNETCNF", 0, 0), 0);
+    MainMenu menu;
+    g_menu = &menu;
+    HWND main = zrtest::MakeHarnessWindow("VuvudMainMenu", MainMenuProc);
+    Build();
+    auto select = [&](const char* adr, uint16_t x) {
+        MimicObject part{};
+        part.apk = Key(adr, "AK-SM", "appl1", x, 10);
+        part.apk.byUnused[0] = 1;
+        part.apk.byUnused[1] = 2;
+        ASSERT_TRUE(frame->m_view.PlaceObject(part));
+        frame->m_pPicture->GetMouseHit(0, CPoint(x + 1, 11), nullptr);
+    };
+    select("010:000", 10);
+    ASSERT_TRUE(frame->StartProgram("ALVIEW.EXE", 1));
+    ASSERT_TRUE(Until([&] { return !menu.block.empty(); }));
+    EXPECT_NE(menu.block.find("PLANTALARMS.EXE 1,010:000,AK-SM,37,10.0.0.5"), std::string::npos) << menu.block;
+    char text[200] = {};
+    GetPrivateProfileString("ALARM_LIST_CONFIG", "CMDLINE", "", text, sizeof text, TeskIniFile());
+    EXPECT_STREQ(text, "PLANTALARMS.EXE 1`010:000`SM ten`37`0`ZRCB`");
+    const std::string alview = GetINIFullPath("ALVIEW.INI");
+    auto kritAlarm = [&](const char* key) {
+        char v[64] = {};
+        GetPrivateProfileString("KritAlarmService", key, "", v, sizeof v, alview.c_str());
+        return std::string(v);
+    };
+    EXPECT_EQ(kritAlarm("SysAdr"), "010:1001");
+    EXPECT_EQ(kritAlarm("IdCodeDomain"), "01");
+    EXPECT_EQ(kritAlarm("IdCodeSubnet"), "002");
+    // A unit that is not configured: text 5004, no alarm list, the program still handed on.
+    menu.block.clear();
+    select("011:003", 200);
+    ASSERT_TRUE(frame->StartProgram("ALVIEW.EXE", 1));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0], "Error: Can not show Alarms! Error in VuvudObject!");
+    GetPrivateProfileString("ALARM_LIST_CONFIG", "CMDLINE", "", text, sizeof text, TeskIniFile());
+    EXPECT_STREQ(text, "0");
+    ASSERT_TRUE(Until([&] { return !menu.block.empty(); }));
     g_menu = nullptr;
     DestroyWindow(main);
 }
