@@ -124,7 +124,7 @@ bool CMainFrame::LoadPicture(int16_t id) {
             Box(text, 5009, MB_OK | MB_ICONEXCLAMATION, m_hWnd);
             return done(false);
         }
-    } else {
+    } else if (id >= 0) {
         const std::string name = VuvudText(61, 16) + " " + std::to_string(++m_nNewPictures);
         zrfixed::Put(head.szVuvudName, name.c_str());
         head.wObjVerNo = 1;

@@ -491,6 +491,34 @@ TEST_F(Pictures, OverviewDialogListsDeletesAndCloses) {
     ASSERT_TRUE(IsWindowVisible(list));
     EXPECT_EQ(ListView_GetItemCount(list), 2);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Overview(), 13)));
+    // Sorted by the name, then by the title, then the other way round.
+    auto order = [&] {
+        std::vector<uint16_t> ids;
+        for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+            LVITEM item{};
+            item.mask = LVIF_PARAM;
+            item.iItem = i;
+            ListView_GetItem(list, &item);
+            ids.push_back(static_cast<uint16_t>(item.lParam));
+        }
+        return ids;
+    };
+    EXPECT_EQ(order(), (std::vector<uint16_t>{3, 7}));  // "Linking", "Target"
+    ASSERT_TRUE(drv::click_column(list, 1));
+    EXPECT_EQ(order(), (std::vector<uint16_t>{7, 3}));  // "Compressors", "Links to target"
+    ASSERT_TRUE(drv::click_column(list, 1));
+    EXPECT_EQ(order(), (std::vector<uint16_t>{3, 7}));
+    ASSERT_TRUE(drv::click_column(list, 0));
+    // A checked box makes the start picture; the next one moves it; unchecked, there is none.
+    ASSERT_TRUE(drv::click_item_check(list, 0));
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "StartPicture", 9, TeskIniFile()), 3u);
+    ASSERT_TRUE(drv::click_item_check(list, 1));
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "StartPicture", 9, TeskIniFile()), 7u);
+    EXPECT_FALSE(ListView_GetCheckState(list, 0));
+    EXPECT_EQ(dlg.m_list.GetStartPicture(), 7);
+    ASSERT_TRUE(drv::click_item_check(list, 1));
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "StartPicture", 9, TeskIniFile()), 0u);
+    EXPECT_EQ(dlg.m_list.GetStartPicture(), 0);
     // Picture 7 is linked from picture 3: dialog 18 names it, nothing is deleted.
     ASSERT_TRUE(drv::click_item(list, 1));
     EXPECT_EQ(dlg.m_list.GetSelectedPicture(), 7);
@@ -811,6 +839,35 @@ TEST_F(Pictures, AlarmsOfASystemManagerUnitGetTheAlarmListLine) {
     ASSERT_TRUE(Until([&] { return !menu.block.empty(); }));
     g_menu = nullptr;
     DestroyWindow(main);
+}
+
+TEST_F(Pictures, AnOutsideProgramThatChangedTheDescriptionsRebuildsThePicture) {
+    Store(3, "Stored", "", {Row(3, "001:004", "XYZ.1", "appl9", 10, 20)});
+    Build();
+    frame->PostMessage(WM_VUVUD_SHOW_PICTURE, 3);
+    ASSERT_TRUE(Until([&] { return frame->m_nPicture == 3; }));
+    auto parameters = [&] {
+        CZrcParIdList ids;
+        frame->m_pPicture->GetZRCParamList(&ids, 0, "255:255");
+        return ids.GetSize();
+    };
+    APPLKEY key = Key("001:004", "XYZ.1", "appl9", 10, 20);
+    frame->m_pPicture->SetParmCoordTitle(&key, "Kept title");
+    EXPECT_EQ(parameters(), 0);
+    // The program holds the frame (service 123), adds a view of the type, and ends.
+    const unsigned peer = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(dummy));
+    frame->SendMessage(WM_SVC_FIND, peer, MAKELPARAM(0, 123));
+    EXPECT_FALSE(IsWindowEnabled(frame->m_hWnd));
+    ZRCOBJ v = ValueView("XYZ.1", "appl9", 7, 0, 0);
+    ASSERT_EQ(DbInsert("ZRCOBJ", 0, &v, sizeof v, 0), 0);
+    CZrcObject* before = frame->m_pPicture.get();
+    frame->SendMessage(WM_SVC_END, peer, MAKELPARAM(0, 123));
+    EXPECT_TRUE(IsWindowEnabled(frame->m_hWnd));
+    EXPECT_NE(frame->m_pPicture.get(), before);
+    EXPECT_EQ(frame->m_view.m_pZrcObj, frame->m_pPicture.get());
+    EXPECT_EQ(parameters(), 1);
+    EXPECT_EQ(PlacedObjects(*frame->m_pPicture),
+              (std::vector<Placed>{{"001:004", "XYZ.1", "appl9", "Kept title", 10, 20, 0}}));
 }
 
 }  // namespace
