@@ -9,6 +9,7 @@
 #include "PictureBitmaps.h"
 #include "SetpointDlg.h"
 #include "ServiceMessage.h"
+#include "Toolbox.h"
 #include "ZR32.h"
 #include "ZRCommon.h"
 #include "ZRTexts.h"
@@ -121,6 +122,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CMainFrame::OnDestroy() {
+    if (m_pToolbox) m_pToolbox->DestroyWindow();
     if (m_pPicture) m_pPicture->DeleteAllViews(1);
     m_view.SetObjectLibrary(nullptr);
     m_collector.m_pZrcObj = nullptr;

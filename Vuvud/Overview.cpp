@@ -379,11 +379,11 @@ HTREEITEM CVuvudObjOverviewTree::FindOrCreateNetwork(const std::string& digits, 
             if (status == 0)
                 status = UnitRow(Formatted("where uVirAddr = %lu AND (szSysAdr like '%s:000' AND iUSTYPE=%d) OR "
                                           "(szSysAdr like '%s:125' AND iUSTYPE=%d)",
-                                          static_cast<unsigned long>(unit.uVirAddr), digits.c_str(), 37,
-                                          digits.c_str(), 33),
+                                          static_cast<unsigned long>(unit.uVirAddr), zrsql::EscapeText(digits).c_str(), 37,
+                                          zrsql::EscapeText(digits).c_str(), 33),
                                    head);
         } else if (status == 0) {
-            status = UnitRow(Formatted("where szSysAdr like '%s:125' AND iUSType = %d", digits.c_str(), 33), head);
+            status = UnitRow(Formatted("where szSysAdr like '%s:125' AND iUSType = %d", zrsql::EscapeText(digits).c_str(), 33), head);
         }
         if (status == 0) name = Text(head.szIdCode, sizeof head.szIdCode);
         else if (status == 4 || status == 9) name = VuvudText(71);

@@ -283,6 +283,11 @@ LRESULT CMainFrame::OnSvcAnswer(WPARAM wParam, LPARAM lParam) {
                 EnableWindow(FALSE);
             }
         } else {
+            // A line that the block cannot hold whole is not handed on cut.
+            if (m_lastCommandLine.size() > 255) {
+                MessageBeep(0);
+                return 0;
+            }
             char block[256] = {};
             std::snprintf(block, sizeof block, "%s", m_lastCommandLine.c_str());
             const GlobalStructHandle h = ZRGlobalAddStructC(block, sizeof block);

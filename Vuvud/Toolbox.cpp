@@ -174,17 +174,17 @@ void CEditVuvudObjToolbox::FillUnits() {
     short st = 9;
     if (m_nFamily == 0) {
         st = UnitRows(Formatted("where szSysAdr like '%s' AND (iUSType = %d OR iUSType = %d) order by szSysAdr",
-                               (digits + ":%").c_str(), 32, 31),
+                               zrsql::EscapeText(digits + ":%").c_str(), 32, 31),
                         rows);
     } else {
         const std::string name = entry.size() > 5 ? entry.substr(5) : "";
         NETCNF head{};
         st = UnitRow(Formatted("where szSysAdr like '%s' AND szIdCode = '%s' AND iUSType = %d order by szSysAdr",
-                              (digits + ":%").c_str(), TableText(name).c_str(), 37),
+                              zrsql::EscapeText(digits + ":%").c_str(), TableText(name).c_str(), 37),
                        head);
         if (st == 0)
             st = UnitRows(Formatted("where szSysAdr like '%s' AND (iUSType = %d OR iUSType = %d) AND uVirAddr = %lu order by szSysAdr",
-                                   (digits + ":%").c_str(), 36, 37, static_cast<unsigned long>(head.uVirAddr)),
+                                   zrsql::EscapeText(digits + ":%").c_str(), 36, 37, static_cast<unsigned long>(head.uVirAddr)),
                             rows);
         else if (st == 4)
             st = 9;
