@@ -870,4 +870,36 @@ TEST_F(Pictures, AnOutsideProgramThatChangedTheDescriptionsRebuildsThePicture) {
               (std::vector<Placed>{{"001:004", "XYZ.1", "appl9", "Kept title", 10, 20, 0}}));
 }
 
+TEST_F(Pictures, ToolboxOfTheSystemManagerFamily) {
+    Settings("DeviceType=1\r\n");
+    NETCNF sm = UnitOf("010:000", "SM ten", "AK-SM", 37), unit = UnitOf("010:001", "Case 1", "AK-CC", 36);
+    sm.uVirAddr = unit.uVirAddr = 5;
+    Put(sm.DomainAdr, "01");
+    Put(sm.SubNetAdr, "002");
+    for (NETCNF* u : {&sm, &unit}) ASSERT_EQ(DbInsert("NETCNF", 0, u, sizeof *u, 0), 0);
+    ZRCOBJ v = ValueView("AK-CC", "case", 7, 0, 0);
+    ASSERT_EQ(DbInsert("ZRCOBJ", 0, &v, sizeof v, 0), 0);
+    Build();
+    ASSERT_TRUE(drv::click(Overview(), 24));
+    ASSERT_TRUE(Until([&] { return IsWindowVisible(frame->m_view.m_hWnd) != FALSE; }));
+    EXPECT_EQ(Entries(53), (std::vector<std::string>{"*** None ***", " 010 SM ten"}));
+    EXPECT_EQ(Entries(55), (std::vector<std::string>{"*** Unknown ***", "*** None ***", "AK-CC"}));
+    ASSERT_TRUE(drv::choose(ToolItem(53), " 010 SM ten"));
+    EXPECT_EQ(Entries(54), (std::vector<std::string>{"*** None ***", " 000 SM ten", " 001 Case 1"}));
+    ASSERT_TRUE(drv::choose(ToolItem(54), " 001 Case 1"));
+    ASSERT_TRUE(drv::choose(ToolItem(56), "case"));
+    MimicObject part{};
+    ASSERT_TRUE(Toolbox().GetPlacement(part));
+    EXPECT_STREQ(part.apk.szSysAdr, "010:001");
+    EXPECT_STREQ(part.apk.szZRCId, "AK-CC");
+    EXPECT_EQ(part.apk.byUnused[0], 1);  // the network unit's domain and subnet
+    EXPECT_EQ(part.apk.byUnused[1], 2);
+    // Back to the gateway family: its networks and types, the setting written.
+    ASSERT_TRUE(drv::click(frame->m_pToolbox->m_hWnd, 95));
+    EXPECT_EQ(Entries(53), (std::vector<std::string>{"*** None ***", " 001 Hall A", " 003 Hall C"}));
+    EXPECT_EQ(Entries(55), (std::vector<std::string>{"*** Unknown ***", "*** None ***", "EKC.202", "EKC.300"}));
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "DeviceType", 9, TeskIniFile()), 0u);
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+}
+
 }  // namespace
