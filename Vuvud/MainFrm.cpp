@@ -10,6 +10,8 @@
 #include "Helpers.h"
 #include "PictureBitmaps.h"
 #include "SetpointDlg.h"
+#include "ServiceMessage.h"
+#include "Toolbox.h"
 #include "ZR32.h"
 #include "ZRCommon.h"
 #include "ZRTexts.h"
@@ -85,6 +87,19 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_COMMAND(57348, OnGuides)
     ON_COMMAND(10, OnLoadPicture)
     ON_COMMAND(84, OnPrint)
+    ON_MESSAGE(WM_VUVUD_SHOW_PICTURE, OnShowPicture)
+    ON_MESSAGE(WM_VUVUD_FOLLOW_LINK, OnFollowLink)
+    ON_MESSAGE(WM_SVC_FIND, OnSvcFind)
+    ON_MESSAGE(WM_SVC_END, OnSvcEnd)
+    ON_MESSAGE(WM_SVC_ANSWER, OnSvcAnswer)
+    ON_COMMAND(2, OnCloseCommand)
+    ON_COMMAND(12, OnBack)
+    ON_COMMAND(14, OnTest)
+    ON_COMMAND(15, OnSave)
+    ON_COMMAND(22, OnLogOff)
+    ON_COMMAND(57347, OnEditObject)
+    ON_COMMAND(57349, OnNewObject)
+    ON_UPDATE_COMMAND_UI(57347, OnUpdateObjectCommand)
     ON_UPDATE_COMMAND_UI_RANGE(2, 23, OnUpdateCommand)
     ON_UPDATE_COMMAND_UI_RANGE(83, 87, OnUpdateCommand)
 END_MESSAGE_MAP()
@@ -109,6 +124,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CMainFrame::OnDestroy() {
+    if (m_pToolbox) m_pToolbox->DestroyWindow();
     if (m_pPicture) m_pPicture->DeleteAllViews(1);
     m_view.SetObjectLibrary(nullptr);
     m_collector.m_pZrcObj = nullptr;
@@ -157,6 +173,7 @@ LRESULT CMainFrame::OnBuild(WPARAM, LPARAM) {
     OnSize(0, client.Width(), client.Height());
     SetFrameTitle();
     UpdateBar();
+    if (m_bPictureDialogs) BuildPictureDialogs();
     return 0;
 }
 
@@ -178,6 +195,11 @@ LRESULT CMainFrame::OnImport(WPARAM, LPARAM) {
 
 LRESULT CMainFrame::OnCollectStarted(WPARAM, LPARAM) {
     m_bLiveValues = true;
+    // The answer to a start request; a stop asked for meanwhile stays asked.
+    if (m_nPendingAction == 4) {
+        m_nPendingAction = 0;
+        if (m_bBarBuilt) m_bar.EnableWindow(TRUE);
+    }
     m_nDisconnectCount = 0;
     SetTimer(kDisconnectTimer, 60000);
     UpdateBar();
@@ -185,6 +207,7 @@ LRESULT CMainFrame::OnCollectStarted(WPARAM, LPARAM) {
 }
 
 LRESULT CMainFrame::OnCollectStopped(WPARAM, LPARAM) {
+    if (m_nPendingAction != 8) return OnCollectStoppedAction();
     m_bLiveValues = false;
     ::KillTimer(m_hWnd, kDisconnectTimer);
     if (m_nPendingAction == 8) {

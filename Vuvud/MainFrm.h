@@ -35,6 +35,10 @@ int ReadDisconnectMode();
 
 enum : int { kEditView = 1, kEditBrowse = 2, kEditEdit = 3 };
 
+class CVuvudObjOverviewDlg;
+class CVuvudObjOverviewIF;
+class CEditVuvudObjToolbox;
+
 class CMainFrame : public CFrameWnd {
 public:
     CMainFrame();
@@ -78,6 +82,44 @@ public:
     std::unique_ptr<CZrcObject> m_pPicture;
     bool m_bBarBuilt = false;
     HCURSOR m_hOldCursor = nullptr;  // the view's class cursor while the zoom pick is armed
+
+    // ---- pictures: overview, toolbox, showing, saving, links, back ----
+    bool m_bPictureDialogs = false;  // the build makes the overview and (editor) the toolbox
+    CVuvudObjOverviewDlg* m_pOverview = nullptr;
+    CEditVuvudObjToolbox* m_pToolbox = nullptr;
+    PictureHead m_head{};            // the current picture's head (the start flag unused)
+    int16_t m_nTargetPicture = 0;
+    int m_nNewPictures = 0;          // pictures opened without being stored, this run
+    CVuvudObjOverviewIF* Overview();
+    void BuildPictureDialogs();
+    // The strings of the current picture from its head.
+    void HeadToFields();
+    bool LoadPicture(int16_t id);
+    LRESULT OnShowPicture(WPARAM, LPARAM);
+    LRESULT OnFollowLink(WPARAM, LPARAM);
+    LRESULT OnCollectStoppedAction();
+    void OnCloseCommand();
+    void OnBack();
+    void OnTest();
+    void OnSave();
+    void OnUpdateObjectCommand(CCmdUI* ui);
+    // The unsaved-changes question; false when the user cancelled.
+    bool AskSaveChanges(bool clearOnNo);
+    void RestartLiveValues();
+    // The picture object made again from the current object descriptions.
+    void RebuildPictureObject();
+
+    // ---- program starts and peers ----
+    std::string m_lastCommandLine;
+    HWND m_hMainMenu = nullptr;
+    bool StartProgram(const char* programText, int type);
+    void StartForAction(int action);
+    LRESULT OnSvcFind(WPARAM, LPARAM);
+    LRESULT OnSvcEnd(WPARAM, LPARAM);
+    LRESULT OnSvcAnswer(WPARAM, LPARAM);
+    void OnLogOff();
+    void OnEditObject();
+    void OnNewObject();
 
     int OnCreate(LPCREATESTRUCT cs);
     void OnDestroy();

@@ -120,6 +120,7 @@ BOOL CVuvudApp::InitInstance() {
         return TRUE;
     }
     frame->m_nMode = m_mode;
+    frame->m_bPictureDialogs = true;
     frame->PostMessage(row->message);
     // 8. Registration.
     ZRInsertApplHandle("VUVUD", frame->m_hWnd, 0, RegistrationTitle().c_str());

@@ -6,6 +6,7 @@
 
 // Called by the helpers so that the table is linked into every program.
 void LinkVuvudResources() {}
+void AddPictureResources(zrm::Resources& r);
 
 namespace {
 const DWORD kBar = WS_CHILD | DS_CONTROL;
@@ -193,6 +194,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     r.version.file = {1, 23, 0};
     r.version.strings = {{"FileVersion", "1, 23, 0 "}, {"ProductName", "Vuvud"}};
     r.file_name = "VUVUD.EXE";
+    AddPictureResources(r);
     return r;
 }());
 }  // namespace
