@@ -510,7 +510,7 @@ bool FirstStoredRow(const std::string& tail, ALARLIST* row) {
     if (tail.size() >= sizeof req.szSqlTail) return false;
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
     *row = ALARLIST{};
-    return DbGetCEx("ALARLIST", 1, nullptr, 0, row, sizeof *row, 9, 0, &req) == 0;
+    return DbGetCEx("ALARLIST", 3, nullptr, 0, row, sizeof *row, 9, 0, &req) == 0;
 }
 
 std::string Quoted(const char* text, size_t size) { return zrsql::QuoteText(Field(text, size)); }
