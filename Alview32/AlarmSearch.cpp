@@ -264,6 +264,7 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND progress) 
     cancels_.clear();
     drainPos_ = cancels_.cend();
     scan_ = Scan{};
+    pending_.valid = false;
     return true;
 }
 
@@ -276,13 +277,22 @@ void CAlarmSearch::ShowProgress() {
 }
 
 void CAlarmSearch::Position(int16_t mode, DbExRequest* bookmark) {
+    if (mode == AlarListExRestore) pending_.valid = false;
     DbExRequest plain{};
     DbExRequest* req = bookmark ? bookmark : &plain;
     req->iSqlMode = mode;
     DbGetCEx("ALARLIST", keyNo_, nullptr, 0, nullptr, 0, kPositionOp, 0, req);
 }
 
+bool CAlarmSearch::TakePending(ALARLIST* row) {
+    if (!pending_.valid) return false;
+    *row = pending_.row;
+    pending_.valid = false;
+    return true;
+}
+
 short CAlarmSearch::NextRow(ALARLIST* row) {
+    if (TakePending(row)) return 0;
     if (!queryOpen_) return 9;
     if (g_keyUser[keyNo_] != this) {
         // Another reading replaced the query: what it had not read yet is left out.
@@ -297,6 +307,7 @@ short CAlarmSearch::NextRow(ALARLIST* row) {
 }
 
 short CAlarmSearch::AheadRow(ALARLIST* row) {
+    if (TakePending(row)) return 0;
     if (!queryOpen_ || g_keyUser[keyNo_] != this) return 9;
     *row = ALARLIST{};
     const short st = DbGetC("ALARLIST", keyNo_, nullptr, 0, row, sizeof(ALARLIST), 6, 0);
@@ -360,16 +371,18 @@ int CAlarmSearch::FindCancelRow(const ALARLIST& r, ALARLIST* cancel, bool* found
     }
     ALARLIST s{};
     short st = AheadRow(&s);
+    int32_t read = st == 0;
     bool adjacent = st == 0 && SameAlarm(s, r) && s.byAlarmStat == wanted;
     if (adjacent && Pairing()) CountCancel(s);
-    while (st == 0 && s.byAlarmStat != wanted) st = AheadRow(&s);
-    DbExRequest stopped{};
-    Position(AlarListExBookmark, &stopped);
+    while (st == 0 && s.byAlarmStat != wanted) {
+        st = AheadRow(&s);
+        read += st == 0;
+    }
     scan_.valid = from.token != 0;
     scan_.token = from.token;
     scan_.wanted = wanted;
     scan_.from = from.offset;
-    scan_.to = st == 0 ? MarkOf(stopped).offset - 1 : INT32_MAX;
+    scan_.to = st == 0 ? from.offset + read - 1 : INT32_MAX;
     scan_.hasRow = st == 0;
     scan_.row = s;
     bool exists = st == 0 && SameAlarm(s, r) && s.byAlarmStat == wanted && DiffTimeText(s.dtAOpsTid, r.dtAOpsTid) >= 0;
@@ -377,8 +390,6 @@ int CAlarmSearch::FindCancelRow(const ALARLIST& r, ALARLIST* cancel, bool* found
         // Rows of the same second after the cancel: copies of it, or the
         // new activation that it belongs to.
         const ALARLIST first = s;
-        DbExRequest afterCancel{};
-        Position(AlarListExBookmark, &afterCancel);
         ALARLIST n{};
         short ns = AheadRow(&n);
         bool copies = false;
@@ -386,7 +397,6 @@ int CAlarmSearch::FindCancelRow(const ALARLIST& r, ALARLIST* cancel, bool* found
             if (adjacent) CountCancel(n);
             s = n;
             copies = true;
-            Position(AlarListExBookmark, &afterCancel);
             ns = AheadRow(&n);
         }
         if (!copies && ns == 0 && SameAlarm(n, first) && n.byAlarmStat > 0 && SameSecond(n.dtAOpsTid, first.dtAOpsTid)) {
@@ -396,7 +406,9 @@ int CAlarmSearch::FindCancelRow(const ALARLIST& r, ALARLIST* cancel, bool* found
         } else if (copies && adjacent) {
             UncountCancel(s);
         }
-        Position(AlarListExRestore, &afterCancel);
+        // The reading goes on after the consumed cancel (and its copies):
+        // the row read after them is the next one it delivers.
+        if (adjacent && ns == 0) pending_ = {true, n};
     }
     // An adjacent cancel and its copies are consumed; otherwise the reading
     // goes on right after the active row.
@@ -546,6 +558,7 @@ bool CAlarmSearch::FetchNext(ALARLIST* active, ALARLIST* cancel, bool next) {
             std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", QueryText(krit_).c_str());
             g_keyUser[keyNo_] = this;
             queryOpen_ = true;
+            pending_.valid = false;
             row_ = ALARLIST{};
             st = DbGetCEx("ALARLIST", keyNo_, key, keyLen, &row_, sizeof row_, 11, 0, &req);
             if (st == 0) ClearZeroAccept(&row_);

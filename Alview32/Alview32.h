@@ -169,6 +169,15 @@ HIMAGELIST CreateSortArrows();
 
 class CAlarmHistoryDlg;
 
+// What names one event of a list row: built from an acceptance copy.
+struct AlarmEventKey {
+    int16_t priority = 0;
+    uint8_t network = 0, node = 0, blockNo = 0, alarmNo = 0;
+    char eventTime[20] = {};
+    uint8_t state = 0;
+};
+AlarmEventKey EventKeyOf(const alrecv::AlarmCopy& copy);
+
 // The list of an alarm list dialog: the items in display order on a report
 // list view (row i shows items[i]); the cells are asked for on demand. The
 // history list has 16 columns, the current-alarm list 12.
@@ -207,13 +216,20 @@ public:
     // Adds a pair; -1 when the item cannot be added.
     int AddAlarm(const ALARLIST* active, const ALARLIST* cancel, int sense);
     int FindByCancel(const ALARLIST& cancel) const;
+    // Gives the row its cancel event; false when it has one already.
+    bool SetCancel(int i, const ALARLIST& cancel);
     // Gives a cancel row to the open items of its alarm; true when one took it.
     bool ApplyCancel(const ALARLIST& cancel);
-    int FindItemForCopy(const alrecv::AlarmCopy& copy) const;
+    // The first row of the key's alarm (and priority, but for device types
+    // 34 and 35); unless `anyTime`, one whose active or cancel event has the
+    // key's state and time. -1 when none.
+    int FindItemForCopy(const AlarmEventKey& key, bool anyTime = false) const;
     // Marks the event the copy names accepted; with unaccepted-only an item
     // that has nothing left to accept leaves the list. True when it left.
     bool ApplyAcceptance(int i, const alrecv::AlarmCopy& copy, bool unacceptedOnly);
-    void KeepCancelOnly(int i);
+    // A system manager's row of the copy's alarm whose cancel is still to be
+    // accepted keeps only its cancel event. Always true.
+    bool KeepCancelOnly(int i, const alrecv::AlarmCopy& copy);
     // Key 0 of the row's active (cancel false) or cancel event; false when
     // the row does not hold that event.
     bool GetEventKey(int i, bool cancel, ALARLIST_KEY0* key) const;
@@ -233,6 +249,8 @@ public:
     // Redraws every row from the items, keeping the selection of items.
     void Refill();
     void RefreshRow(int i);
+    // SetCancel, sorting only with sortNow (a visit of several rows sorts once).
+    bool SetCancelAt(int i, const ALARLIST& cancel, bool sortNow);
     void InsertRow(int i);
     std::vector<int> Selected() const;
     void Select(int i, bool on);
@@ -351,6 +369,13 @@ private:
         int32_t from = 0, to = 0;
         ALARLIST row{};
     } scan_;
+    // A row the look-ahead read past a consumed cancel: the next row of the
+    // reading.
+    struct {
+        bool valid = false;
+        ALARLIST row{};
+    } pending_;
+    bool TakePending(ALARLIST* row);
 };
 
 // Alarms that never get a cancel row (unit start-ups and the like).

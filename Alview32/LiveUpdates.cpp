@@ -82,12 +82,12 @@ void CAlarmHistoryDlg::OnRowCopy(GlobalStructHandle h) {
 }
 
 void CAlarmHistoryDlg::TakeAccept(const alrecv::AlarmCopy& c, const LISTKRIT& k) {
-    const int i = list.FindItemForCopy(c);
+    const int i = list.FindItemForCopy(EventKeyOf(c));
     if (i < 0) return;
     const bool left = list.ApplyAcceptance(i, c, UnacceptedOnly(k) || mode == kUnacceptedMode);
     RefreshCounter();
     if (!left && c.byAlarmStat != 0 && c.byDeviceType == '%' && (mode == kUnacceptedMode || UnacceptedOnly(k))) {
-        list.KeepCancelOnly(i);
+        list.KeepCancelOnly(i, c);
         RefreshCounter();
     }
 }
