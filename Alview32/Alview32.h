@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -436,6 +437,9 @@ private:
     std::string baseTitle_;
     int16_t rememberedAccepted_ = 0, rememberedUnaccepted_ = 0;
     std::string suppressedTexts_[3];
+    // The checking edits of the open dialog.
+    struct CheckingEdits;
+    std::shared_ptr<CheckingEdits> edits_;
 };
 // The address filter set to every unit (domain, subnet, network and node "*").
 void AllUnits(LISTKRIT* krit);
