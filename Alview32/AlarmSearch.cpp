@@ -110,7 +110,11 @@ Mark MarkOf(const DbExRequest& bookmark) {
     return m;
 }
 
-bool SameSecond(const char* a, const char* b) { return DiffTimeText(a, b) == 0; }
+// Event times compared to the second. The stored fields are fixed-width
+// digits, so equal or ascending bytes are equal or ascending times and the
+// calendar difference is only computed for the other texts.
+bool SameSecond(const char* a, const char* b) { return std::memcmp(a, b, 20) == 0 || DiffTimeText(a, b) == 0; }
+bool NotEarlier(const char* a, const char* b) { return std::memcmp(a, b, 20) >= 0 || DiffTimeText(a, b) >= 0; }
 
 // An accept time that is the zero date becomes six empty fields.
 void ClearZeroAccept(ALARLIST* r) {
@@ -121,6 +125,14 @@ void ClearZeroAccept(ALARLIST* r) {
 // library); false for a text that does not convert.
 bool CalendarTime(const char* t, int64_t* out) {
     if (!t[0]) return false;
+    // A cancel row is counted and uncounted in turn: its time is converted
+    // once (the conversion asks the library for the time zone every time).
+    thread_local char lastText[20] = {};
+    thread_local int64_t lastValue = -1;
+    if (lastValue != -1 && std::memcmp(t, lastText, sizeof lastText) == 0) {
+        *out = lastValue;
+        return true;
+    }
     std::tm tm{};
     tm.tm_year = std::atoi(t) - 1900;
     tm.tm_mon = std::atoi(t + 5) - 1;
@@ -132,6 +144,8 @@ bool CalendarTime(const char* t, int64_t* out) {
     const std::time_t v = std::mktime(&tm);
     if (v == static_cast<std::time_t>(-1)) return false;
     *out = static_cast<int64_t>(v);
+    std::memcpy(lastText, t, sizeof lastText);
+    lastValue = *out;
     return true;
 }
 
@@ -385,7 +399,7 @@ int CAlarmSearch::FindCancelRow(const ALARLIST& r, ALARLIST* cancel, bool* found
     scan_.to = st == 0 ? from.offset + read - 1 : INT32_MAX;
     scan_.hasRow = st == 0;
     scan_.row = s;
-    bool exists = st == 0 && SameAlarm(s, r) && s.byAlarmStat == wanted && DiffTimeText(s.dtAOpsTid, r.dtAOpsTid) >= 0;
+    bool exists = st == 0 && SameAlarm(s, r) && s.byAlarmStat == wanted && NotEarlier(s.dtAOpsTid, r.dtAOpsTid);
     if (exists && Pairing()) {
         // Rows of the same second after the cancel: copies of it, or the
         // new activation that it belongs to.
