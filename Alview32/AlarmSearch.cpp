@@ -306,14 +306,14 @@ bool CAlarmSearch::TakePending(ALARLIST* row) {
 }
 
 short CAlarmSearch::NextRow(ALARLIST* row) {
-    if (TakePending(row)) return 0;
-    if (!queryOpen_) return 9;
+    if (!queryOpen_ && !pending_.valid) return 9;
     if (g_keyUser[keyNo_] != this) {
         // Another reading replaced the query: what it had not read yet is left out.
         leftOut_ = true;
-        queryOpen_ = false;
+        queryOpen_ = pending_.valid = false;
         return 9;
     }
+    if (TakePending(row)) return 0;
     *row = ALARLIST{};
     const short st = DbRelGetC("ALARLIST", keyNo_, row, sizeof(ALARLIST), 7, 0);
     if (st == 0) ClearZeroAccept(row);
@@ -321,8 +321,8 @@ short CAlarmSearch::NextRow(ALARLIST* row) {
 }
 
 short CAlarmSearch::AheadRow(ALARLIST* row) {
-    if (TakePending(row)) return 0;
     if (!queryOpen_ || g_keyUser[keyNo_] != this) return 9;
+    if (TakePending(row)) return 0;
     *row = ALARLIST{};
     const short st = DbGetC("ALARLIST", keyNo_, nullptr, 0, row, sizeof(ALARLIST), 6, 0);
     if (st == 0) ClearZeroAccept(row);

@@ -265,4 +265,21 @@ TEST_F(Search, ProgressText) {
     DestroyWindow(counter);
 }
 
+// A second reading that takes the query's key over while the first one
+// waits between two results: the first ends, and says rows were left out.
+TEST_F(Search, AReadingTakenOverEndsWithRowsLeftOut) {
+    CAlarmSearch first, second;
+    const LISTKRIT k = All();
+    first.PrepareSearch(k, 0, nullptr);
+    ALARLIST a{}, c{};
+    ASSERT_FALSE(first.FetchNext(&a, &c, false));
+    EXPECT_EQ(Run(k), (std::vector<std::string>{"3/ac", "1/ac", "2/a"}));  // under the same key
+    EXPECT_TRUE(first.FetchNext(&a, &c, true));
+    EXPECT_TRUE(first.RowsLeftOut());
+    // The whole statement of active alarms fits the request.
+    LISTKRIT active = k;
+    active.bActiveAlarms = 1;
+    EXPECT_LT(CAlarmSearch::QueryText(active).size(), sizeof(DbExRequest{}.szSqlTail));
+}
+
 }  // namespace
