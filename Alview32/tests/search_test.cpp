@@ -280,6 +280,12 @@ TEST_F(Search, AReadingTakenOverEndsWithRowsLeftOut) {
     LISTKRIT active = k;
     active.bActiveAlarms = 1;
     EXPECT_LT(CAlarmSearch::QueryText(active).size(), sizeof(DbExRequest{}.szSqlTail));
+    // Only the numbers of a period's fields reach the statement.
+    LISTKRIT odd = k;
+    std::memcpy(odd.dtFraTid, "1' O\0" "R'\0", 8);
+    const std::string text = CAlarmSearch::QueryText(odd);
+    EXPECT_NE(text.find("dtAOpsTid >=  '0001-00-01 00-00-00'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("' O"), std::string::npos) << text;
 }
 
 }  // namespace
