@@ -69,7 +69,7 @@ struct CAlarmAccept {
         }
         const bool left = list->ApplyAcceptance(current, back, unacceptedOnly);
         if (CAlarmHistoryDlg* other = OtherListDialog(owner)) other->OnAcceptCopy(back, true);
-        if (sysMgrStep && !left && back.byDeviceType == '%' && owner == Av().unacceptedDlg) list->KeepCancelOnly(current);
+        if (sysMgrStep && !left && back.byDeviceType == '%' && owner == Av().unacceptedDlg) list->KeepCancelOnly(current, back);
     }
 
     void Continue() {

@@ -250,7 +250,7 @@ void CAlarmHistoryDlg::ReadOnce(const LISTKRIT* stepped) {
     // 6.
     bool full = false;
     ALARLIST active{}, cancel{};
-    while (!stopRequested && search.FetchNext(&active, &cancel)) {
+    for (bool next = false; !stopRequested && !search.FetchNext(&active, &cancel, next); next = true) {
         const bool checkCancel = unitKind == "36" || unitKind == "37" || search.drainingCopy;
         if (!checkCancel || !cancel.dtAOpsTid[0] || list.FindByCancel(cancel) < 0) {
             const int sense = active.dtAOpsTid[0] ? CAlarmSearch::ActiveSense(active) : 1;

@@ -38,6 +38,24 @@ bool SameAlarm(const ALARLIST& a, const ALARLIST& b) {
 
 bool SameTime(const char* a, const char* b) { return std::memcmp(a, b, 20) == 0; }
 
+// The network and node that a row's unit text ("NNN:NNN") shows.
+int UnitNetwork(const AlarmListItem& it) { return std::atoi(it.unitText); }
+int UnitNode(const AlarmListItem& it) { return std::atoi(it.unitText + 4); }
+
+// The digits of `n` characters of a text as a number (other characters,
+// such as the '_' of a unit's point text, are passed over).
+uint32_t Digits(const char* text, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n && text[i]; ++i)
+        if (std::isdigit(static_cast<unsigned char>(text[i]))) v = v * 10 + static_cast<uint32_t>(text[i] - '0');
+    return v;
+}
+
+// The virtual address of a point text "PP.PPP.PPP:PPPP".
+uint32_t PointTextAddress(const char* t) {
+    return (Digits(t, 2) << 26) | (Digits(t + 3, 3) << 18) | (Digits(t + 7, 3) << 10) | (Digits(t + 11, 4) & 0x3FFu);
+}
+
 bool Empty(const ALARLIST& r) { return r.dtAOpsTid[0] == 0; }
 
 // The system manager's key texts (szFill), exactly or ignoring case.
@@ -510,7 +528,7 @@ bool FirstStoredRow(const std::string& tail, ALARLIST* row) {
     if (tail.size() >= sizeof req.szSqlTail) return false;
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
     *row = ALARLIST{};
-    return DbGetCEx("ALARLIST", 1, nullptr, 0, row, sizeof *row, 9, 0, &req) == 0;
+    return DbGetCEx("ALARLIST", 3, nullptr, 0, row, sizeof *row, 9, 0, &req) == 0;
 }
 
 std::string Quoted(const char* text, size_t size) { return zrsql::QuoteText(Field(text, size)); }
@@ -641,40 +659,74 @@ int CAlarmHistoryList::FindByCancel(const ALARLIST& cancel) const {
     return -1;
 }
 
+bool CAlarmHistoryList::SetCancel(int i, const ALARLIST& cancel) { return SetCancelAt(i, cancel, true); }
+
+bool CAlarmHistoryList::SetCancelAt(int i, const ALARLIST& cancel, bool sortNow) {
+    if (i < 0 || i >= GetItemCount() || (items[i].flags & ITEM_CANCELLED)) return false;
+    AlarmListItem& it = items[i];
+    it.cancel = cancel;
+    it.flags |= ITEM_CANCELLED;
+    ++eventCount;
+    it.duration = DurationMinutes(it.active.dtAOpsTid, cancel.dtAOpsTid);
+    // The cleared-at time and its user come with the row; an accepted
+    // cancel is marked so, as the list marks it everywhere else.
+    if (!IsZeroDateTime(cancel.dtAKvitTid)) it.flags |= ITEM_CANCEL_ACCEPTED;
+    // The new cancel moves rows sorted by the cancel time or the duration.
+    const int row = RowAtPosition(sortColumn);
+    if (sortNow && !bulk && (row == kCancelledAt || row == kDuration)) Sort();
+    else RefreshRow(i);
+    return true;
+}
+
 bool CAlarmHistoryList::ApplyCancel(const ALARLIST& cancel) {
     bool took = false;
+    const bool pointAddress = cancel.byDeviceType == 34 || cancel.byDeviceType == 35;
+    const bool keyed = cancel.byDeviceType == 36 || cancel.byDeviceType == 37;
     for (int i = 0; i < GetItemCount(); ++i) {
-        AlarmListItem& it = items[i];
-        if ((it.flags & (ITEM_ACTIVE | ITEM_CANCELLED)) != ITEM_ACTIVE || !SameAlarm(it.active, cancel)) continue;
-        if (std::memcmp(it.active.dtAOpsTid, cancel.dtAOpsTid, 20) > 0) continue;
-        // A system manager's cancel names its alarm by the key text too.
-        if ((cancel.byDeviceType == 36 || cancel.byDeviceType == 37) &&
-            !SameKeyText(it.active.szFill, cancel.szFill, false))
+        const AlarmListItem& it = items[i];
+        if ((it.flags & (ITEM_ACTIVE | ITEM_CANCELLED)) != ITEM_ACTIVE || it.cancel.dtAOpsTid[0]) continue;
+        const ALARLIST& a = it.active;
+        if (UnitNetwork(it) != cancel.saSysAdr_byNetAdr || UnitNode(it) != cancel.saSysAdr_byBusAdr ||
+            a.byBlockNo != cancel.byBlockNo || a.byAlarmNo != cancel.byAlarmNo || a.byDeviceType != cancel.byDeviceType ||
+            std::memcmp(cancel.dtAOpsTid, a.dtAOpsTid, 20) < 0)
             continue;
-        it.cancel = cancel;
-        it.flags |= ITEM_CANCELLED;
-        ++eventCount;
-        it.duration = DurationMinutes(it.active.dtAOpsTid, cancel.dtAOpsTid);
-        if (!IsZeroDateTime(cancel.dtAKvitTid)) it.flags |= ITEM_CANCEL_ACCEPTED;
-        RefreshRow(i);
-        took = true;
+        if (pointAddress && cancel.uVirAddr != PointTextAddress(it.addressText)) continue;
+        // A system manager's cancel names its alarm by the key text too.
+        if (keyed && (cancel.uVirAddr != a.uVirAddr || !SameKeyText(a.szFill, cancel.szFill, false))) continue;
+        // Sorted once at the end, so that no row of the visit moves.
+        took = SetCancelAt(i, cancel, false) || took;
     }
-    // The new cancel moves rows sorted by the cancel time or the duration.
     const int row = RowAtPosition(sortColumn);
     if (took && !bulk && (row == kCancelledAt || row == kDuration)) Sort();
     return took;
 }
 
-int CAlarmHistoryList::FindItemForCopy(const alrecv::AlarmCopy& c) const {
+AlarmEventKey EventKeyOf(const alrecv::AlarmCopy& c) {
+    AlarmEventKey k;
+    k.priority = c.APrio;
+    k.network = c.byNetAdr;
+    k.node = c.byBusAdr;
+    k.blockNo = c.byBlockNo;
+    k.alarmNo = c.byAlarmNo;
+    std::memcpy(k.eventTime, c.dtAOpsTid, sizeof k.eventTime);
+    k.state = c.byAlarmStat;
+    return k;
+}
+
+int CAlarmHistoryList::FindItemForCopy(const AlarmEventKey& k, bool anyTime) const {
     for (int i = 0; i < GetItemCount(); ++i) {
-        for (int ev = 0; ev < 2; ++ev) {
-            const ALARLIST& r = ev ? items[i].cancel : items[i].active;
-            if (!(items[i].flags & (ev ? ITEM_CANCELLED : ITEM_ACTIVE))) continue;
-            if (r.APrio == c.APrio && SameTime(r.dtAOpsTid, c.dtAOpsTid) && r.saSysAdr_byNetAdr == c.byNetAdr &&
-                r.saSysAdr_byBusAdr == c.byBusAdr && r.byBlockNo == c.byBlockNo && r.byAlarmNo == c.byAlarmNo &&
-                r.byAlarmStat == c.byAlarmStat)
-                return i;
-        }
+        const AlarmListItem& it = items[i];
+        const ALARLIST& s = Source(it);
+        if (UnitNetwork(it) != k.network || UnitNode(it) != k.node || s.byBlockNo != k.blockNo ||
+            s.byAlarmNo != k.alarmNo)
+            continue;
+        if (s.byDeviceType != 34 && s.byDeviceType != 35 && s.APrio != k.priority) continue;
+        if (anyTime) return i;
+        if ((it.flags & ITEM_ACTIVE) && it.active.byAlarmStat == k.state && SameTime(it.active.dtAOpsTid, k.eventTime))
+            return i;
+        if ((it.flags & ITEM_CANCELLED) && it.cancel.byAlarmStat == k.state &&
+            SameTime(it.cancel.dtAOpsTid, k.eventTime))
+            return i;
     }
     return -1;
 }
@@ -714,14 +766,24 @@ bool CAlarmHistoryList::ApplyAcceptance(int i, const alrecv::AlarmCopy& c, bool 
     return false;
 }
 
-void CAlarmHistoryList::KeepCancelOnly(int i) {
-    if (i < 0 || i >= GetItemCount() || !(items[i].flags & ITEM_CANCELLED)) return;
-    if (items[i].flags & ITEM_ACTIVE) --eventCount;
-    items[i].flags &= ~(ITEM_ACTIVE | ITEM_ACTIVE_ACCEPTED);
-    items[i].active = ALARLIST{};
-    items[i].state = 0;
-    items[i].duration = -1;
+bool CAlarmHistoryList::KeepCancelOnly(int i, const alrecv::AlarmCopy& c) {
+    if (i < 0 || i >= GetItemCount()) return true;
+    AlarmListItem& it = items[i];
+    const ALARLIST& s = Source(it);
+    char unit[16];
+    std::snprintf(unit, sizeof unit, "%03d:%03d", c.byNetAdr, c.byBusAdr);
+    if (s.byDeviceType != c.byDeviceType || Field(s.szFill, sizeof s.szFill) != Field(c.szFill, sizeof c.szFill) ||
+        s.byAlarmNo != c.byAlarmNo || s.byBlockNo != c.byBlockNo || std::strcmp(it.unitText, unit) != 0 ||
+        (it.flags & (ITEM_CANCELLED | ITEM_CANCEL_ACCEPTED)) != ITEM_CANCELLED)
+        return true;
+    if (it.flags & ITEM_ACTIVE) --eventCount;
+    it.flags = ITEM_CANCELLED;
+    it.active = ALARLIST{};
+    it.state = 0;
+    it.duration = -1;
     RefreshRow(i);
+    if (!bulk) Sort();
+    return true;
 }
 
 bool CAlarmHistoryList::RemoveCancelledActive(const ALARLIST& cancel) {

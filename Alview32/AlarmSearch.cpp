@@ -1,11 +1,13 @@
 // The reading of ALARLIST for an alarm list dialog and the filter of the
-// view options: one query per reading, the rows paired into occurrences
-// (an active event with the cancel event that ends it), newest first.
+// view options: one query per reading, walked in the order of its key; every
+// active row is paired with the cancel row that ends it by reading ahead in
+// the same result, and cancel rows that found no active row are remembered
+// by key and read back one by one at the end.
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <climits>
+#include <ctime>
 #include <string>
-#include <tuple>
 
 #include "Alview32.h"
 #include "CommonHelpers.h"
@@ -13,11 +15,6 @@
 #include "ZR32.h"
 
 namespace {
-
-using AlarmKey = std::tuple<int, int, int, int, int, int>;
-AlarmKey KeyOf(const ALARLIST& r) {
-    return {r.saSysAdr_byNetAdr, r.saSysAdr_byBusAdr, r.byBlockType, r.byBlockNo, r.byAlarmNo, r.byDeviceType};
-}
 
 }  // namespace
 
@@ -39,7 +36,6 @@ namespace {
 bool FieldSet(const char* text) { return text[0] && std::strspn(text, "?* ") != std::strlen(text); }
 
 bool Any(const char* field) { return std::strcmp(field, "*") == 0; }
-bool HasWildcard(const char* field) { return std::strpbrk(field, "*?") != nullptr; }
 
 // A text pattern of the view against a row's field (case ignored, '?' one
 // character, the first '*' the rest of the field).
@@ -86,23 +82,127 @@ bool AddressMatches(const LISTKRIT& k, const ALARLIST& r) {
 
 }  // namespace
 
-std::string CAlarmSearch::Condition(const LISTKRIT& k) {
-    std::string where;
-    auto add = [&](const std::string& c) { where += (where.empty() ? "WHERE " : " AND ") + c; };
-    const std::string from = DateTimeSql(k.dtFraTid), to = DateTimeSql(k.dtTilTid);
-    if (k.nPeriodType != 5 && !from.empty()) add("dtAOpsTid >= " + zrsql::QuoteText(from));
-    if (k.nPeriodType != 5 && !to.empty()) add("dtAOpsTid <= " + zrsql::QuoteText(to));
-    // A unit given by plain numbers narrows the query; patterns are tested per row.
-    if (k.bUseSysAdr && k.szNetAdr[0] && k.szBusAdr[0] && !HasWildcard(k.szNetAdr) && !HasWildcard(k.szBusAdr) &&
-        (!k.szDomAdr[0] || Any(k.szDomAdr)) && (!k.szSubAdr[0] || Any(k.szSubAdr))) {
-        add("saSysAdr_byNetAdr = " + std::to_string(std::atoi(k.szNetAdr)));
-        add("saSysAdr_byBusAdr = " + std::to_string(std::atoi(k.szBusAdr)));
-    }
-    return where;
+
+namespace {
+
+// The search that ran the last query (or read back a row) under each of the
+// two keys: the record interface keeps one result per key number for the
+// whole program, so a second dialog reading meanwhile takes it over.
+const CAlarmSearch* g_keyUser[2] = {};
+
+constexpr int16_t kPositionOp = 8;
+
+bool SameAlarm(const ALARLIST& a, const ALARLIST& b) {
+    return a.saSysAdr_byNetAdr == b.saSysAdr_byNetAdr && a.saSysAdr_byBusAdr == b.saSysAdr_byBusAdr &&
+           a.byBlockNo == b.byBlockNo && a.byAlarmNo == b.byAlarmNo;
 }
 
-bool CAlarmSearch::Passes(const LISTKRIT& k, const ALARLIST& r, bool* hidden) const {
-    *hidden = false;
+// Where a bookmark of the reading stands: the result and the rows read.
+struct Mark {
+    int32_t offset = 0;
+    uint32_t token = 0;
+};
+Mark MarkOf(const DbExRequest& bookmark) {
+    Mark m;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&bookmark);
+    std::memcpy(&m.offset, bytes + kAlarListBookmarkOffset, 4);
+    std::memcpy(&m.token, bytes + kAlarListBookmarkResult, 4);
+    return m;
+}
+
+// Event times compared to the second. The stored fields are fixed-width
+// digits, so equal or ascending bytes are equal or ascending times and the
+// calendar difference is only computed for the other texts.
+bool SameSecond(const char* a, const char* b) { return std::memcmp(a, b, 20) == 0 || DiffTimeText(a, b) == 0; }
+bool NotEarlier(const char* a, const char* b) { return std::memcmp(a, b, 20) >= 0 || DiffTimeText(a, b) >= 0; }
+
+// An accept time that is the zero date becomes six empty fields.
+void ClearZeroAccept(ALARLIST* r) {
+    if (IsZeroDateTime(r->dtAKvitTid)) std::memset(r->dtAKvitTid, 0, sizeof r->dtAKvitTid);
+}
+
+// A DateTimeText as a local calendar time (daylight saving left to the
+// library); false for a text that does not convert.
+bool CalendarTime(const char* t, int64_t* out) {
+    if (!t[0]) return false;
+    // A cancel row is counted and uncounted in turn: its time is converted
+    // once (the conversion asks the library for the time zone every time).
+    thread_local char lastText[20] = {};
+    thread_local int64_t lastValue = -1;
+    if (lastValue != -1 && std::memcmp(t, lastText, sizeof lastText) == 0) {
+        *out = lastValue;
+        return true;
+    }
+    std::tm tm{};
+    tm.tm_year = std::atoi(t) - 1900;
+    tm.tm_mon = std::atoi(t + 5) - 1;
+    tm.tm_mday = std::atoi(t + 8);
+    tm.tm_hour = std::atoi(t + 11);
+    tm.tm_min = std::atoi(t + 14);
+    tm.tm_sec = std::atoi(t + 17);
+    tm.tm_isdst = -1;
+    const std::time_t v = std::mktime(&tm);
+    if (v == static_cast<std::time_t>(-1)) return false;
+    *out = static_cast<int64_t>(v);
+    std::memcpy(lastText, t, sizeof lastText);
+    lastValue = *out;
+    return true;
+}
+
+bool TimeText(int64_t v, char* out) {
+    const std::time_t t = static_cast<std::time_t>(v);
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return false;
+    const int year = tm.tm_year + 1900;
+    if (year < 0 || year > 9999) return false;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", static_cast<unsigned>(year) % 10000u,
+                  static_cast<unsigned>(tm.tm_mon + 1) % 100u, static_cast<unsigned>(tm.tm_mday) % 100u,
+                  static_cast<unsigned>(tm.tm_hour) % 100u, static_cast<unsigned>(tm.tm_min) % 100u,
+                  static_cast<unsigned>(tm.tm_sec) % 100u);
+    std::memset(out, 0, 20);
+    for (int f : {0, 5, 8, 11, 14, 17}) std::memcpy(out + f, text + f, f == 0 ? 4 : 2);
+    return true;
+}
+
+bool KeyOf(const ALARLIST& r, CancelKey* k) {
+    k->address = static_cast<uint16_t>(r.saSysAdr_byNetAdr | (r.saSysAdr_byBusAdr << 8));
+    k->blockNo = r.byBlockNo;
+    k->alarmNo = r.byAlarmNo;
+    k->state = r.byAlarmStat;
+    k->priority = static_cast<uint8_t>(r.APrio & 0xFF);
+    k->acceptTime = 0;
+    if (!CalendarTime(r.dtAOpsTid, &k->eventTime)) return false;
+    return !r.dtAKvitTid[0] || CalendarTime(r.dtAKvitTid, &k->acceptTime);
+}
+
+// A period limit of the view as the query writes it: the numbers of the
+// fields, so that nothing but digits reaches the statement.
+std::string Stamp(const char* t) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d-%02d-%02d", std::atoi(t) % 10000, std::atoi(t + 5) % 100,
+                  std::atoi(t + 8) % 100, std::atoi(t + 11) % 100, std::atoi(t + 14) % 100, std::atoi(t + 17) % 100);
+    return out;
+}
+
+}  // namespace
+
+size_t CancelKeyHash::operator()(const CancelKey& k) const {
+    uint64_t h = k.address | (uint64_t{k.blockNo} << 16) | (uint64_t{k.alarmNo} << 24) | (uint64_t{k.state} << 32) |
+                 (uint64_t{k.priority} << 40);
+    h ^= static_cast<uint64_t>(k.eventTime) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(k.acceptTime) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+CAlarmSearch::CAlarmSearch() { cancels_.reserve(200); }
+
+CAlarmSearch::~CAlarmSearch() {
+    for (const CAlarmSearch*& user : g_keyUser)
+        if (user == this) user = nullptr;
+}
+
+bool CAlarmSearch::MatchesFilter(const LISTKRIT& k, const ALARLIST& r) {
     // The unit, or else the site, or else the controller; without any of them
     // no row matches.
     if (k.bUseSysAdr) {
@@ -114,115 +214,426 @@ bool CAlarmSearch::Passes(const LISTKRIT& k, const ALARLIST& r, bool* hidden) co
     } else {
         return false;
     }
-    const bool accepted = !IsZeroDateTime(r.dtAKvitTid);
-    if (accepted && !k.bKvtAlarmer) return false;
-    if (!accepted && !k.bUkvtAlarmer) return false;
     if (k.bUseAlarmText && FieldSet(k.szAlarmText) && !TextMatches(k.szAlarmText, 31, r.szAlarmTxt)) return false;
     if (k.bUseCustomText && FieldSet(k.szCustomText) && !TextMatches(k.szCustomText, 31, r.szUserTxt)) return false;
-    if (r.bAlarmSuppressed && k.nSuppressedAlarms == 0) {
-        *hidden = true;
+    return true;
+}
+
+std::string CAlarmSearch::QueryText(const LISTKRIT& k) {
+    const std::string to = Stamp(k.dtTilTid), from = Stamp(k.dtFraTid);
+    char text[4000];
+    if (k.bActiveAlarms) {
+        std::snprintf(
+            text, sizeof text,
+            "SELECT  active.saSysAdr_byNetAdr, active.saSysAdr_byBusAdr, active.byBlockType, active.byBlockNo, "
+            "active.byAlarmNo, active.byAlarmStat, active.dtAOpsTid,active.dtAModTid,\t\t\t\t\tactive.dtAKvitTid, "
+            "active.szIdCodeZRC, active.szIdCodeZRA, active.szAlarmTxt, active.szUserTxt, active.BrugInit, "
+            "active.APrio, active.byDeviceType,active.bAlarmSuppressed, active.uVirAddr, active.szFill,\t\t\t\t\t"
+            "active.ipAddr, active.tUnique, active.CancelledBy, active.ActiveState, active.AckState, "
+            "active.ClearState,active.ActionCode, active.byMAC_0, active.byMAC_1, active.byMAC_2, active.byMAC_3, "
+            "active.byMAC_4,\t\t\t\t\tactive.byMAC_5, active.Value, active.Setting, active.AlarmId \t                "
+            "FROM \t\t\t\t\t(select * from alarlist  where  APrio <= %d AND dtAOpsTid <=  '%s' AND dtAOpsTid >=  "
+            "'%s' AND saSysAdr_byNetAdr <= %d\t\t\t\t\tAND saSysAdr_byBusAdr <= %d\tAND byBlockNo <= %d AND "
+            "byAlarmNo <= %d AND byAlarmstat <= %d AND byAlarmStat>=1 ORDER BY\t\t\t\t\tAPrio ASC, "
+            "saSysAdr_byNetAdr ASC, saSysAdr_byBusAdr ASC,byBlockNo ASC, byAlarmNo ASC, dtAOpsTid ASC ) as active"
+            "\t\t\t\t\tleft join \t\t\t\t\t(select * from alarlist  where APrio <= %d AND dtAOpsTid >=  '%s' AND "
+            "saSysAdr_byNetAdr <= %d AND saSysAdr_byBusAdr <= %d \t\t\t\t\t AND byBlockNo <= %d AND byAlarmNo <= %d "
+            "AND byAlarmstat <= %d AND byAlarmStat=0 ORDER BY APrio ASC, saSysAdr_byNetAdr ASC, saSysAdr_byBusAdr "
+            "ASC,\t\t\t\t\tbyBlockNo ASC, byAlarmNo ASC, dtAOpsTid ASC) as cancelled \t\t\t\t\ton ( "
+            "active.byAlarmNo=cancelled.byAlarmNo and active.szFill=cancelled.szFill and "
+            "cancelled.dtAOpsTid>=active.dtAOpsTid and active.saSysAdr_byNetAdr=cancelled.saSysAdr_byNetAdr and "
+            "active.saSysAdr_byBusAdr= cancelled.saSysAdr_byBusAdr \t\t\t\t\tand "
+            "active.byBlockType=cancelled.byBlockType and active.byBlockNo=cancelled.byBlockNo and "
+            "active.szIdCodeZRA=cancelled.szIdCodeZRA) where((cancelled.byAlarmNo) is null and "
+            "(cancelled.szFill) is null)",
+            4, to.c_str(), from.c_str(), 255, 255, 255, 255, 255, 4, from.c_str(), 255, 255, 255, 255, 255);
+        return text;
+    }
+    const bool unaccepted = k.bKvtAlarmer == 0 && k.bUkvtAlarmer != 0;
+    const bool accepted = k.bKvtAlarmer != 0 && k.bUkvtAlarmer == 0;
+    const char* head = unaccepted ? "WHERE dtAKvitTid = '0000-00-00 00-00-00' AND APrio <= %d" : "WHERE APrio <= %d";
+    const char* tail =
+        unaccepted ? " ORDER BY\t\t\t\t\tbyDeviceType ASC, ByAlarmStat ASC, dtAOpsTid ASC, saSysAdr_byNetAdr ASC, "
+                     "saSysAdr_byBusAdr ASC,\t\t\t\t\tbyBlockNo ASC, byAlarmNo ASC "
+                   : " ORDER BY\t\t\t\t\tAPrio ASC, saSysAdr_byNetAdr ASC, saSysAdr_byBusAdr ASC,\t\t\t\t\t"
+                     "byBlockNo ASC, byAlarmNo ASC, dtAOpsTid ASC";
+    const std::string format =
+        std::string(head) +
+        " AND dtAOpsTid <=  '%s' \t\t\t\t\tAND dtAOpsTid >=  '%s' AND saSysAdr_byNetAdr <= %d AND "
+        "saSysAdr_byBusAdr <= %d \t\t\t\t\tAND byBlockNo <= %d AND byAlarmNo <= %d AND byAlarmstat <= %d" +
+        (accepted ? " AND dtAKvitTid!='0000-00-00 00:00:00'" : "") + tail;
+    std::snprintf(text, sizeof text, format.c_str(), 4, to.c_str(), from.c_str(), 255, 255, 255, 255, 255);
+    return text;
+}
+
+bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND progress) {
+    krit_ = k;
+    found_ = delivered_ = 0;
+    leftOut_ = hiddenSkipped_ = stop_ = false;
+    rowByRow_ = rowMode == kRowByRowMode;
+    progress_ = progress;
+    phase_ = kReading;
+    queryOpen_ = drainStarted_ = rowStarted_ = false;
+    drainCount_ = 0;
+    cancels_.clear();
+    drainPos_ = cancels_.cend();
+    scan_ = Scan{};
+    pending_.valid = false;
+    return true;
+}
+
+void CAlarmSearch::ShowProgress() {
+    if (!progress_ || found_ % 10 != 0) return;
+    char text[32];
+    if (UnacceptedOnly()) std::snprintf(text, sizeof text, "%u ", found_);
+    else std::snprintf(text, sizeof text, "%u [%u]", found_, delivered_);
+    SetWindowText(progress_, text);
+}
+
+void CAlarmSearch::Position(int16_t mode, DbExRequest* bookmark) {
+    if (mode == AlarListExRestore) pending_.valid = false;
+    DbExRequest plain{};
+    DbExRequest* req = bookmark ? bookmark : &plain;
+    req->iSqlMode = mode;
+    DbGetCEx("ALARLIST", keyNo_, nullptr, 0, nullptr, 0, kPositionOp, 0, req);
+}
+
+bool CAlarmSearch::TakePending(ALARLIST* row) {
+    if (!pending_.valid) return false;
+    *row = pending_.row;
+    pending_.valid = false;
+    return true;
+}
+
+short CAlarmSearch::NextRow(ALARLIST* row) {
+    if (!queryOpen_ && !pending_.valid) return 9;
+    if (g_keyUser[keyNo_] != this) {
+        // Another reading replaced the query: what it had not read yet is left out.
+        leftOut_ = true;
+        queryOpen_ = pending_.valid = false;
+        return 9;
+    }
+    if (TakePending(row)) return 0;
+    *row = ALARLIST{};
+    const short st = DbRelGetC("ALARLIST", keyNo_, row, sizeof(ALARLIST), 7, 0);
+    if (st == 0) ClearZeroAccept(row);
+    return st;
+}
+
+short CAlarmSearch::AheadRow(ALARLIST* row) {
+    if (!queryOpen_ || g_keyUser[keyNo_] != this) return 9;
+    if (TakePending(row)) return 0;
+    *row = ALARLIST{};
+    const short st = DbGetC("ALARLIST", keyNo_, nullptr, 0, row, sizeof(ALARLIST), 6, 0);
+    if (st == 0) ClearZeroAccept(row);
+    return st;
+}
+
+void CAlarmSearch::CountCancel(const ALARLIST& r) {
+    CancelKey k;
+    if (!KeyOf(r, &k)) return;
+    uint16_t& n = cancels_[k];
+    if (n < 65535) ++n;
+}
+
+void CAlarmSearch::UncountCancel(const ALARLIST& r) {
+    CancelKey k;
+    if (!KeyOf(r, &k)) return;
+    auto it = cancels_.find(k);
+    if (it == cancels_.end()) return;
+    if (--it->second == 0) cancels_.erase(it);
+}
+
+short CAlarmSearch::SameSecondAhead(short st, ALARLIST* row, ALARLIST* cancel, bool* cancelKnown) {
+    if (st != 0 || row->byAlarmStat != 0 || rowByRow_ || krit_.bActiveAlarms) return st;
+    // A cancel row followed by a new activation of its alarm in the same
+    // second is that activation's cancel.
+    const ALARLIST k = *row;
+    Position(AlarListExHoldResults);
+    DbExRequest mark{};
+    Position(AlarListExBookmark, &mark);
+    ALARLIST next{};
+    if (AheadRow(&next) == 0 && SameAlarm(next, k) && next.byAlarmStat > 0 && SameSecond(next.dtAOpsTid, k.dtAOpsTid)) {
+        *row = next;
+        *cancel = k;
+        *cancelKnown = true;
+    } else {
+        Position(AlarListExRestore, &mark);
+    }
+    Position(AlarListExEndResults);
+    return st;
+}
+
+int CAlarmSearch::FindCancelRow(const ALARLIST& r, ALARLIST* cancel, bool* found) {
+    *found = false;
+    if (NeverCancelled(r) || ActiveSense(r) == 0) return 0;
+    // An inverted link row is ended by a row of state 1.
+    const uint8_t wanted = r.byAlarmStat == 0 ? 1 : 0;
+    // A row copied in from outside has no rows after it.
+    if (!queryOpen_ || g_keyUser[keyNo_] != this) return 1;
+    Position(AlarListExHoldResults);
+    DbExRequest afterRow{};
+    Position(AlarListExBookmark, &afterRow);
+    const Mark from = MarkOf(afterRow);
+    // The rows up to the first one of the wanted state that an earlier
+    // look-ahead passed over hold none of that state: when that row is of
+    // another alarm, this row has no cancel either, and nothing is read.
+    if (scan_.valid && scan_.token == from.token && scan_.wanted == wanted && from.offset >= scan_.from &&
+        from.offset <= scan_.to && (!scan_.hasRow || !SameAlarm(scan_.row, r))) {
+        Position(AlarListExEndResults);
+        return 1;
+    }
+    ALARLIST s{};
+    short st = AheadRow(&s);
+    int32_t read = st == 0;
+    bool adjacent = st == 0 && SameAlarm(s, r) && s.byAlarmStat == wanted;
+    if (adjacent && Pairing()) CountCancel(s);
+    while (st == 0 && s.byAlarmStat != wanted) {
+        st = AheadRow(&s);
+        read += st == 0;
+    }
+    scan_.valid = from.token != 0;
+    scan_.token = from.token;
+    scan_.wanted = wanted;
+    scan_.from = from.offset;
+    scan_.to = st == 0 ? from.offset + read - 1 : INT32_MAX;
+    scan_.hasRow = st == 0;
+    scan_.row = s;
+    bool exists = st == 0 && SameAlarm(s, r) && s.byAlarmStat == wanted && NotEarlier(s.dtAOpsTid, r.dtAOpsTid);
+    if (exists && Pairing()) {
+        // Rows of the same second after the cancel: copies of it, or the
+        // new activation that it belongs to.
+        const ALARLIST first = s;
+        ALARLIST n{};
+        short ns = AheadRow(&n);
+        bool copies = false;
+        while (ns == 0 && SameAlarm(n, first) && n.byAlarmStat == wanted && SameSecond(n.dtAOpsTid, first.dtAOpsTid)) {
+            if (adjacent) CountCancel(n);
+            s = n;
+            copies = true;
+            ns = AheadRow(&n);
+        }
+        if (!copies && ns == 0 && SameAlarm(n, first) && n.byAlarmStat > 0 && SameSecond(n.dtAOpsTid, first.dtAOpsTid)) {
+            exists = false;
+            if (adjacent) UncountCancel(first);
+            adjacent = false;
+        } else if (copies && adjacent) {
+            UncountCancel(s);
+        }
+        // The reading goes on after the consumed cancel (and its copies):
+        // the row read after them is the next one it delivers.
+        if (adjacent && ns == 0) pending_ = {true, n};
+    }
+    // An adjacent cancel and its copies are consumed; otherwise the reading
+    // goes on right after the active row.
+    if (!adjacent) Position(AlarListExRestore, &afterRow);
+    Position(AlarListExEndResults);
+    if (!exists) return 1;
+    ClearZeroAccept(&s);
+    *cancel = s;
+    *found = true;
+    return 0;
+}
+
+int CAlarmSearch::ConsiderRow(ALARLIST* r, ALARLIST* active, ALARLIST* cancel, bool cancelKnown) {
+    const bool repeated = std::memcmp(r, cancel, sizeof(ALARLIST)) == 0;
+    if (UnacceptedOnly() && r->dtAKvitTid[0]) return 1;
+    if (std::memcmp(r->dtAOpsTid, krit_.dtFraTid, 20) < 0 || std::memcmp(r->dtAOpsTid, krit_.dtTilTid, 20) > 0)
+        return 1;
+    ShowProgress();
+    const int sense = ActiveSense(*r);
+    const bool match = MatchesFilter(krit_, *r);
+    if (!rowByRow_ && sense == 0) {
+        if (!repeated && match && !krit_.bActiveAlarms) CountCancel(*r);
+        if (!match) leftOut_ = true;
+        return 2;
+    }
+    ++found_;
+    if (!match) {
+        leftOut_ = true;
+        return 2;
+    }
+    ALARLIST p{};
+    bool hasP = false;
+    int answer = 1;
+    if (cancelKnown) {
+        p = *cancel;
+        hasP = true;
+        answer = 0;
+    } else if (!rowByRow_ || krit_.bActiveAlarms) {
+        answer = FindCancelRow(*r, &p, &hasP);
+    }
+    if (Pairing() && hasP) UncountCancel(p);
+    if (krit_.bActiveAlarms && answer == 0) {
+        leftOut_ = true;
+        return 2;
+    }
+    if (!rowByRow_) {
+        const bool bothTimes = r->dtAOpsTid[0] && hasP && p.dtAOpsTid[0];
+        const bool suppressed = r->bAlarmSuppressed || (hasP && p.bAlarmSuppressed);
+        if (krit_.nSuppressedAlarms == 0 && !bothTimes && suppressed) {
+            hiddenSkipped_ = true;
+            return 2;
+        }
+        if (krit_.nSuppressedAlarms == 2 && (bothTimes || !suppressed)) return 2;
+    }
+    const bool accepted = r->dtAKvitTid[0] || (hasP && p.dtAKvitTid[0]);
+    const bool unaccepted = (r->dtAOpsTid[0] && !r->dtAKvitTid[0]) || (hasP && p.dtAOpsTid[0] && !p.dtAKvitTid[0]);
+    if (!((krit_.bKvtAlarmer && accepted) || (krit_.bUkvtAlarmer && unaccepted))) {
+        leftOut_ = true;
+        return 2;
+    }
+    *active = *r;
+    *cancel = hasP ? p : ALARLIST{};
+    ++delivered_;
+    return 0;
+}
+
+int CAlarmSearch::DrainCancelMap(ALARLIST* cancel, bool resume) {
+    if (!resume) {
+        drainPos_ = cancels_.cbegin();
+        drainCount_ = 0;
+    }
+    while (drainCount_ > 0 || drainPos_ != cancels_.cend()) {
+        if (drainCount_ == 0) {
+            drainKey_ = drainPos_->first;
+            drainCount_ = drainPos_->second;
+            ++drainPos_;
+        }
+        --drainCount_;
+        ALARLIST_KEY0 key{};
+        if (!TimeText(drainKey_.eventTime, key.dtAOpsTid)) continue;
+        if (drainKey_.acceptTime > 0) {
+            if (!TimeText(drainKey_.acceptTime, key.dtAKvitTid)) continue;
+        } else {
+            std::memcpy(key.dtAKvitTid, "0000\0" "00\0" "00\0" "00\0" "00\0" "00", 20);
+        }
+        key.APrio = drainKey_.priority;
+        key.byNetAdr = static_cast<uint8_t>(drainKey_.address & 0xFF);
+        key.byBusAdr = static_cast<uint8_t>(drainKey_.address >> 8);
+        key.byBlockNo = drainKey_.blockNo;
+        key.byAlarmNo = drainKey_.alarmNo;
+        key.byAlarmStat = drainKey_.state;
+        g_keyUser[0] = this;
+        *cancel = ALARLIST{};
+        const short st = DbGetC("ALARLIST", 0, &key, sizeof key, cancel, sizeof(ALARLIST), 5, 0);
+        ClearZeroAccept(cancel);
+        if (st == 4 || st == 9) continue;
+        if (st != 0) {
+            ShowDatabaseError("ALARLIST", st);
+            return 2;
+        }
+        if (!TakeCancelAlone(*cancel)) continue;
+        ShowProgress();
+        return 0;
+    }
+    return 1;
+}
+
+bool CAlarmSearch::TakeCancelAlone(const ALARLIST& r) {
+    if (krit_.nSuppressedAlarms == 0 && r.bAlarmSuppressed) {
+        hiddenSkipped_ = true;
         return false;
     }
-    // DateTimeText fields are fixed-width digits, so the bytes compare as the times do.
-    if (k.nPeriodType != 5) {
-        if ((k.dtFraTid[0] && std::memcmp(r.dtAOpsTid, k.dtFraTid, 20) < 0) ||
-            (k.dtTilTid[0] && std::memcmp(r.dtAOpsTid, k.dtTilTid, 20) > 0))
-            return false;
-    }
-    return true;
-}
-
-bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND counter) {
-    krit_ = k;
-    all_.clear();
-    pairs_.clear();
-    byRow_.clear();
-    next_ = 0;
-    found_ = 0;
-    stopped_ = leftOut_ = hiddenSkipped_ = false;
-    if (counter) SetWindowText(counter, "");
-    DbExRequest req{};
-    req.iSqlMode = AlarListExTail;
-    const std::string tail = Condition(k) + " ORDER BY dtAOpsTid, byAlarmStat DESC";
-    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
-    all_.emplace_back();
-    short st = DbGetCEx("ALARLIST", 1, nullptr, 0, &all_.back(), sizeof(ALARLIST), 9, 0, &req);
-    while (st == 0) {
-        all_.emplace_back();
-        st = DbRelGetC("ALARLIST", 1, &all_.back(), sizeof(ALARLIST), 6, 0);
-    }
-    all_.pop_back();
-    const int n = static_cast<int>(all_.size());
-    if (rowMode == kRowByRowMode) {
-        for (int i = 0; i < n; ++i) {
-            bool hidden = false;
-            if (Passes(k, all_[i], &hidden)) byRow_.push_back(i);
-        }
-        return true;
-    }
-    // Pairs, oldest first: an active event waits for the cancel of its alarm.
-    std::vector<std::pair<int, int>> pairs;
-    pairs.reserve(all_.size());
-    std::map<AlarmKey, size_t> open;
-    for (int i = 0; i < n; ++i) {
-        const ALARLIST& row = all_[i];
-        bool hidden = false;
-        const bool passes = Passes(k, row, &hidden);
-        if (hidden) hiddenSkipped_ = true;
-        if (ActiveSense(row) != 0) {
-            if (!passes) {
-                leftOut_ = leftOut_ || !hidden;
-                continue;
-            }
-            // An alarm that never gets a cancel is ended as it comes, and
-            // so no active alarm.
-            if (NeverCancelled(row)) {
-                if (k.bActiveAlarms) leftOut_ = true;
-                else pairs.push_back({i, -1});
-                continue;
-            }
-            open[KeyOf(row)] = pairs.size();
-            pairs.push_back({i, -1});
-        } else {
-            auto it = open.find(KeyOf(row));
-            if (it != open.end()) {
-                pairs[it->second].second = i;
-                open.erase(it);
-            } else if (passes) {
-                pairs.push_back({-1, i});
-            } else {
-                leftOut_ = leftOut_ || !hidden;
-            }
-        }
-    }
-    pairs_.reserve(pairs.size());
-    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
-        if (!k.bActiveAlarms || (it->first >= 0 && it->second < 0)) pairs_.push_back(*it);
-    return true;
-}
-
-bool CAlarmSearch::FetchNext(ALARLIST* active, ALARLIST* cancel) {
-    if (stopped_ || next_ >= pairs_.size()) return false;
-    const auto [a, c] = pairs_[next_++];
-    *active = a >= 0 ? all_[a] : ALARLIST{};
-    *cancel = c >= 0 ? all_[c] : ALARLIST{};
+    if (krit_.nSuppressedAlarms == 2 && !r.bAlarmSuppressed) return false;
     ++found_;
+    ++delivered_;
     return true;
 }
 
-bool CAlarmSearch::CheckRow(const LISTKRIT& k, const ALARLIST& row, ALARLIST* active, ALARLIST* cancel) {
-    bool hidden = false;
+bool CAlarmSearch::FetchNext(ALARLIST* active, ALARLIST* cancel, bool next) {
+    drainingCopy = phase_ == kDraining;
+    if (phase_ == kReading) {
+        bool known = false;
+        short st;
+        if (!next) {
+            const bool unaccepted = UnacceptedOnly() && !krit_.bActiveAlarms;
+            // Priority 4, the period's end and 255 for the alarm and its
+            // state (key 0 with an empty accept time).
+            auto highest = [&](auto& key) {
+                key = {};
+                key.APrio = 4;
+                std::memcpy(key.dtAOpsTid, krit_.dtTilTid, 20);
+                key.byNetAdr = key.byBusAdr = key.byBlockNo = key.byAlarmNo = key.byAlarmStat = 255;
+            };
+            keyNo_ = unaccepted ? 0 : 1;
+            void* key = unaccepted ? static_cast<void*>(&key0_) : static_cast<void*>(&key1_);
+            const short keyLen = unaccepted ? sizeof key0_ : sizeof key1_;
+            if (unaccepted) highest(key0_);
+            else highest(key1_);
+            DbExRequest req{};
+            if (krit_.bActiveAlarms) {
+                req.iSqlMode = AlarListExWhole;
+            } else {
+                req.iSqlMode = AlarListExTail;
+                std::strcpy(req.szPhysTable, "ALARLIST");
+                std::strcpy(req.szTable, "ALARLIST");
+            }
+            std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", QueryText(krit_).c_str());
+            g_keyUser[keyNo_] = this;
+            queryOpen_ = true;
+            pending_.valid = false;
+            row_ = ALARLIST{};
+            st = DbGetCEx("ALARLIST", keyNo_, key, keyLen, &row_, sizeof row_, 11, 0, &req);
+            if (st == 0) ClearZeroAccept(&row_);
+        } else {
+            st = NextRow(&row_);
+        }
+        st = SameSecondAhead(st, &row_, cancel, &known);
+        int result = 2;
+        while (st == 0) {
+            result = ConsiderRow(&row_, active, cancel, known);
+            if (result == 0 || result == 1 || stop_) break;
+            known = false;
+            st = SameSecondAhead(NextRow(&row_), &row_, cancel, &known);
+            PumpMessages();
+        }
+        if (st != 0 && st != 9) {
+            ShowDatabaseError("ALARLIST", st);
+            result = 2;
+        } else if (st == 9 || stop_) {
+            result = 1;
+        }
+        if (st != 0 || result == 1) queryOpen_ = false;
+        drainStarted_ = true;
+        if (result != 1) return result != 0;
+        phase_ = kDraining;
+        drainStarted_ = false;
+        // From here on every result is a cancel row read back by its key.
+        drainingCopy = true;
+    }
+    *active = ALARLIST{};
+    const int result = DrainCancelMap(cancel, drainStarted_);
+    drainStarted_ = true;
+    return result != 0;
+}
+
+bool CAlarmSearch::FetchRow(ALARLIST* row) {
+    ALARLIST cancel{};
+    const bool end = FetchNext(row, &cancel, rowStarted_);
+    rowStarted_ = true;
+    return !end;
+}
+
+int CAlarmSearch::CheckRow(const LISTKRIT& k, const ALARLIST& in, ALARLIST* active, ALARLIST* cancel) {
+    krit_ = k;
+    rowByRow_ = false;
+    queryOpen_ = false;
     *active = ALARLIST{};
     *cancel = ALARLIST{};
-    // A list of active alarms takes no cancel event: the row is handed back
-    // as it is, for the caller to remove what it ends.
-    if (!Passes(k, row, &hidden) || (k.bActiveAlarms && ActiveSense(row) == 0)) {
-        *active = row;
-        return false;
-    }
-    if (ActiveSense(row) != 0) *active = row;
-    else *cancel = row;
-    return true;
+    cancels_.clear();
+    ALARLIST row = in;
+    ClearZeroAccept(&row);
+    if (ConsiderRow(&row, active, cancel, false) == 0) return 0;
+    // A cancel row that passed was counted. The copy is the row as the
+    // receiver stored it, so it is handed back as it came rather than read
+    // again by its key (which would also find nothing for a copy whose row
+    // is not stored yet).
+    const bool counted = !cancels_.empty();
+    cancels_.clear();
+    if (!counted || !TakeCancelAlone(row)) return 1;
+    *cancel = row;
+    return 0;
 }
 
 int CAlarmSearch::ActiveSense(const ALARLIST& row) {
@@ -234,11 +645,4 @@ int CAlarmSearch::ActiveSense(const ALARLIST& row) {
             if (std::strcmp(cut, c) == 0) return row.byAlarmStat == 0 ? 1 : 0;
     }
     return row.byAlarmStat;
-}
-
-bool CAlarmSearch::FetchRow(ALARLIST* row) {
-    if (stopped_ || next_ >= byRow_.size()) return false;
-    *row = all_[byRow_[next_++]];
-    ++found_;
-    return true;
 }

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ALARLIST.h"
@@ -168,6 +170,15 @@ HIMAGELIST CreateSortArrows();
 
 class CAlarmHistoryDlg;
 
+// What names one event of a list row: built from an acceptance copy.
+struct AlarmEventKey {
+    int16_t priority = 0;
+    uint8_t network = 0, node = 0, blockNo = 0, alarmNo = 0;
+    char eventTime[20] = {};
+    uint8_t state = 0;
+};
+AlarmEventKey EventKeyOf(const alrecv::AlarmCopy& copy);
+
 // The list of an alarm list dialog: the items in display order on a report
 // list view (row i shows items[i]); the cells are asked for on demand. The
 // history list has 16 columns, the current-alarm list 12.
@@ -206,13 +217,20 @@ public:
     // Adds a pair; -1 when the item cannot be added.
     int AddAlarm(const ALARLIST* active, const ALARLIST* cancel, int sense);
     int FindByCancel(const ALARLIST& cancel) const;
+    // Gives the row its cancel event; false when it has one already.
+    bool SetCancel(int i, const ALARLIST& cancel);
     // Gives a cancel row to the open items of its alarm; true when one took it.
     bool ApplyCancel(const ALARLIST& cancel);
-    int FindItemForCopy(const alrecv::AlarmCopy& copy) const;
+    // The first row of the key's alarm (and priority, but for device types
+    // 34 and 35); unless `anyTime`, one whose active or cancel event has the
+    // key's state and time. -1 when none.
+    int FindItemForCopy(const AlarmEventKey& key, bool anyTime = false) const;
     // Marks the event the copy names accepted; with unaccepted-only an item
     // that has nothing left to accept leaves the list. True when it left.
     bool ApplyAcceptance(int i, const alrecv::AlarmCopy& copy, bool unacceptedOnly);
-    void KeepCancelOnly(int i);
+    // A system manager's row of the copy's alarm whose cancel is still to be
+    // accepted keeps only its cancel event. Always true.
+    bool KeepCancelOnly(int i, const alrecv::AlarmCopy& copy);
     // Key 0 of the row's active (cancel false) or cancel event; false when
     // the row does not hold that event.
     bool GetEventKey(int i, bool cancel, ALARLIST_KEY0* key) const;
@@ -232,6 +250,8 @@ public:
     // Redraws every row from the items, keeping the selection of items.
     void Refill();
     void RefreshRow(int i);
+    // SetCancel, sorting only with sortNow (a visit of several rows sorts once).
+    bool SetCancelAt(int i, const ALARLIST& cancel, bool sortNow);
     void InsertRow(int i);
     std::vector<int> Selected() const;
     void Select(int i, bool on);
@@ -253,39 +273,110 @@ private:
 // PrepareSearch's row mode for the export: every row by itself, in the
 // query's order, activation and cancellation rows separately.
 constexpr int kRowByRowMode = 1;
+// The key of an unpaired cancel row: the alarm, its state and priority, and
+// its event and accept times as local calendar times (0: not accepted).
+struct CancelKey {
+    uint16_t address = 0;  // network in the low byte, node in the high byte
+    uint8_t blockNo = 0, alarmNo = 0, state = 0, priority = 0;
+    int64_t eventTime = 0, acceptTime = 0;
+    bool operator==(const CancelKey&) const = default;
+};
+struct CancelKeyHash {
+    size_t operator()(const CancelKey& k) const;
+};
+
 class CAlarmSearch {
 public:
+    CAlarmSearch();
+    ~CAlarmSearch();
+    CAlarmSearch(const CAlarmSearch&) = delete;
+    CAlarmSearch& operator=(const CAlarmSearch&) = delete;
+    bool PrepareSearch(const LISTKRIT& krit, int rowMode, HWND progress);
+    // One result into the caller's buffers: an active row and its cancel row
+    // (one may be empty). False while a result is delivered; true at the end,
+    // after a stop or after a database error. `next` is false on the first call.
+    bool FetchNext(ALARLIST* active, ALARLIST* cancel, bool next);
     // The next row in the row-by-row mode; false at the end.
     bool FetchRow(ALARLIST* row);
-    bool PrepareSearch(const LISTKRIT& krit, int rowMode, HWND counter);
-    // The next occurrence: an active row and its cancel row (one may be
-    // empty). False at the end.
-    bool FetchNext(ALARLIST* active, ALARLIST* cancel);
-    // Tests a copied row against the filter and pairs it.
-    bool CheckRow(const LISTKRIT& krit, const ALARLIST& row, ALARLIST* active, ALARLIST* cancel);
+    // Tests a copied row against the filter (which becomes the search's
+    // filter) and pairs it: 0 when it passes (an active row in `active` with
+    // its cancel, or a cancel row alone in `cancel`), 1 otherwise.
+    int CheckRow(const LISTKRIT& krit, const ALARLIST& row, ALARLIST* active, ALARLIST* cancel);
     // The display state: the stored state, turned over for the link texts
     // of a unit ("Communication ok/error", "Integrity scan alarm").
     static int ActiveSense(const ALARLIST& row);
-    void StopSearch() { stopped_ = true; }
-    int FoundCount() const { return found_; }
+    // The view's unit, site or controller and its texts.
+    static bool MatchesFilter(const LISTKRIT& krit, const ALARLIST& row);
+    void StopSearch() { stop_ = true, leftOut_ = true; }
+    uint32_t FoundCount() const { return found_; }
+    uint32_t DeliveredCount() const { return delivered_; }
     bool RowsLeftOut() const { return leftOut_; }
     bool HiddenSkipped() const { return hiddenSkipped_; }
+    // Set while the result is a cancel row read back from the unpaired ones.
     bool drainingCopy = false;
 
-    // The WHERE clause of the criteria (from, to, unit, accepted states).
-    static std::string Condition(const LISTKRIT& krit);
+    // The query of the first call: the text of key 0 (unaccepted only), of
+    // key 1, of key 1 for accepted only, or the statement of active alarms.
+    static std::string QueryText(const LISTKRIT& krit);
 
 private:
-    bool Passes(const LISTKRIT& krit, const ALARLIST& row, bool* hidden) const;
-    // The rows of the query, and the occurrences (or single rows) as indexes
-    // into them, -1 for an event the occurrence lacks.
-    std::vector<ALARLIST> all_;
-    std::vector<std::pair<int, int>> pairs_;
-    std::vector<int> byRow_;
-    size_t next_ = 0;
-    int found_ = 0;
-    bool stopped_ = false, leftOut_ = false, hiddenSkipped_ = false;
+    enum { kReading = 0, kDraining = 1 };
+    // 0 delivered, 1 end of the reading, 2 not delivered.
+    int ConsiderRow(ALARLIST* row, ALARLIST* active, ALARLIST* cancel, bool cancelKnown);
+    // 0 ended (the cancel in `cancel`, or none for an alarm that has none),
+    // 1 open.
+    int FindCancelRow(const ALARLIST& row, ALARLIST* cancel, bool* found);
+    int DrainCancelMap(ALARLIST* cancel, bool resume);
+    // The hidden-alarm rule for a cancel row delivered alone; counts it when
+    // it is delivered.
+    bool TakeCancelAlone(const ALARLIST& row);
+    void CountCancel(const ALARLIST& row);
+    void UncountCancel(const ALARLIST& row);
+    void ShowProgress();
+    bool UnacceptedOnly() const { return krit_.bKvtAlarmer == 0 && krit_.bUkvtAlarmer != 0; }
+    bool Pairing() const { return !rowByRow_ && !krit_.bActiveAlarms; }
+    // The query's reading: the next row, and the position calls around a
+    // look-ahead.
+    short NextRow(ALARLIST* row);
+    short AheadRow(ALARLIST* row);
+    void Position(int16_t mode, DbExRequest* bookmark = nullptr);
+    // The same-second look-ahead of the reading (a cancel row followed by a
+    // new activation of its alarm in that second).
+    short SameSecondAhead(short status, ALARLIST* row, ALARLIST* cancel, bool* cancelKnown);
+
+    std::unordered_map<CancelKey, uint16_t, CancelKeyHash> cancels_;
+    ALARLIST_KEY0 key0_{};
+    ALARLIST_KEY1 key1_{};
+    short keyNo_ = 1;
+    uint32_t found_ = 0, delivered_ = 0;
     LISTKRIT krit_{};
+    bool leftOut_ = false, hiddenSkipped_ = false, rowByRow_ = false, stop_ = false;
+    HWND progress_ = nullptr;
+    int phase_ = kReading;
+    bool queryOpen_ = false;  // the look-ahead has the query's rows to read
+    bool drainStarted_ = false;
+    std::unordered_map<CancelKey, uint16_t, CancelKeyHash>::const_iterator drainPos_;
+    CancelKey drainKey_{};
+    uint16_t drainCount_ = 0;
+    bool rowStarted_ = false;  // FetchRow's first call was made
+    ALARLIST row_{};           // the row under consideration
+    // The last look-ahead for a cancel: it started at row `from` of the
+    // result `token` and stopped at row `to` (the first of state `wanted`,
+    // kept in `row`, or the end).
+    struct Scan {
+        bool valid = false, hasRow = false;
+        uint32_t token = 0;
+        uint8_t wanted = 0;
+        int32_t from = 0, to = 0;
+        ALARLIST row{};
+    } scan_;
+    // A row the look-ahead read past a consumed cancel: the next row of the
+    // reading.
+    struct {
+        bool valid = false;
+        ALARLIST row{};
+    } pending_;
+    bool TakePending(ALARLIST* row);
 };
 
 // Alarms that never get a cancel row (unit start-ups and the like).
@@ -346,6 +437,9 @@ private:
     std::string baseTitle_;
     int16_t rememberedAccepted_ = 0, rememberedUnaccepted_ = 0;
     std::string suppressedTexts_[3];
+    // The checking edits of the open dialog.
+    struct CheckingEdits;
+    std::shared_ptr<CheckingEdits> edits_;
 };
 // The address filter set to every unit (domain, subnet, network and node "*").
 void AllUnits(LISTKRIT* krit);

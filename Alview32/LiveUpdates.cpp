@@ -34,7 +34,9 @@ bool CancelRowStored(const ALARLIST& active) {
     req.iSqlMode = AlarListExTail;
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", CancelLookupClause(active).c_str());
     ALARLIST row{};
-    return DbGetCEx("ALARLIST", 1, nullptr, 0, &row, sizeof row, 9, 0, &req) == 0;
+    // Under key 3, where the lookups of single rows are kept, so that a
+    // reading of another dialog under key 0 or 1 goes on undisturbed.
+    return DbGetCEx("ALARLIST", 3, nullptr, 0, &row, sizeof row, 9, 0, &req) == 0;
 }
 
 void CAlarmHistoryDlg::Raise() {
@@ -47,15 +49,15 @@ void CAlarmHistoryDlg::Raise() {
 bool CAlarmHistoryDlg::TakeRow(ALARLIST row, const LISTKRIT& k) {
     if (IsZeroDateTime(row.dtAKvitTid)) std::memset(row.dtAKvitTid, 0, sizeof row.dtAKvitTid);
     ALARLIST active{}, cancel{};
-    const bool passes = search.CheckRow(k, row, &active, &cancel);
+    const bool passes = search.CheckRow(k, row, &active, &cancel) == 0;
     bool changed = false;
     if (passes && active.dtAOpsTid[0]) {
         if (!(k.bActiveAlarms && CancelRowStored(active)))
             changed = list.AddAlarm(&active, &cancel, CAlarmSearch::ActiveSense(active)) >= 0;
     } else if (passes) {
         changed = list.ApplyCancel(cancel) || list.AddAlarm(&active, &cancel, 1) >= 0;
-    } else if (k.bActiveAlarms && CAlarmSearch::ActiveSense(active) == 0) {
-        changed = list.RemoveCancelledActive(active);
+    } else if (k.bActiveAlarms && CAlarmSearch::ActiveSense(row) == 0) {
+        changed = list.RemoveCancelledActive(row);
     }
     if (changed) {
         RefreshCounter();
@@ -80,12 +82,12 @@ void CAlarmHistoryDlg::OnRowCopy(GlobalStructHandle h) {
 }
 
 void CAlarmHistoryDlg::TakeAccept(const alrecv::AlarmCopy& c, const LISTKRIT& k) {
-    const int i = list.FindItemForCopy(c);
+    const int i = list.FindItemForCopy(EventKeyOf(c));
     if (i < 0) return;
     const bool left = list.ApplyAcceptance(i, c, UnacceptedOnly(k) || mode == kUnacceptedMode);
     RefreshCounter();
     if (!left && c.byAlarmStat != 0 && c.byDeviceType == '%' && (mode == kUnacceptedMode || UnacceptedOnly(k))) {
-        list.KeepCancelOnly(i);
+        list.KeepCancelOnly(i, c);
         RefreshCounter();
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "EditCtrlEx.h"
 #include "Alview32.h"
 #include "CommonHelpers.h"
 #include "ZR32.h"
@@ -186,20 +187,9 @@ bool SameText(const std::string& a, const std::string& b) {
            });
 }
 
-// The id code edits take only the characters of their mask: letters, digits,
-// the letters of the code page and ! # $ % ( ) , - . : ; < > [ ] _ * ?
-bool IdCodeCharacter(unsigned char c) {
-    if (std::isalnum(c) || c >= 0xC0 || c == 0xA1 || c == 0xB0 || c == 0xBF) return true;
-    return std::strchr("!#$%(),-.:;<>[]_*?", c) != nullptr && c != 0;
-}
-WNDPROC g_editProc = nullptr;
-LRESULT CALLBACK IdCodeEditProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CHAR && wParam >= 0x20 && !IdCodeCharacter(static_cast<unsigned char>(wParam))) {
-        MessageBeep(MB_OK);
-        return 0;
-    }
-    return CallWindowProc(g_editProc, w, msg, wParam, lParam);
-}
+// The characters the id code edits take: letters, digits, the letters of
+// the language, and ! # $ % ( ) , - . : ; < > [ ] _ * ?
+constexpr char kIdCodeMask[] = "a--z0--9-lang-!#$%(),-.:;<>[]_*?";
 
 struct NumberRange {
     int id, minimum, maximum;
@@ -207,6 +197,11 @@ struct NumberRange {
 constexpr NumberRange kAddressRanges[] = {{kDomain, 0, 63}, {kSubnet, 0, 255}, {kNetwork, 0, 255}, {kBus, 1, 1023}};
 
 }  // namespace
+
+struct CAlarmViewOptions::CheckingEdits {
+    CEditCtrlEx address[std::size(kAddressRanges)];
+    CEditCtrlEx idCodes[2];
+};
 
 AlarmPeriod ComputePeriod(int type, int64_t now) {
     const std::tm tm = Local(now);
@@ -455,10 +450,19 @@ void CAlarmViewOptions::OnInit() {
     for (int id : {kFromTime, kToTime}) SendDlgItemMessage(hwnd, id, DTM_SETFORMAT, 0, reinterpret_cast<LPARAM>("HH:mm"));
     for (const NumberRange& r : kAddressRanges)
         SendDlgItemMessage(hwnd, r.id, EM_LIMITTEXT, r.id == kBus ? 4 : (r.id == kDomain ? 2 : 3), 0);
-    for (int id : {kSite, kController}) {
+    // The address edits check their range when they are left (a pattern is
+    // never held to it); the id code edits take only the mask's characters.
+    edits_ = std::make_shared<CheckingEdits>();
+    for (size_t i = 0; i < std::size(kAddressRanges); ++i) {
+        CEditCtrlEx& e = edits_->address[i];
+        e.SubclassWindow(GetDlgItem(hwnd, kAddressRanges[i].id));
+        e.SetNumRange(kAddressRanges[i].minimum, kAddressRanges[i].maximum, false, true);
+    }
+    for (int i : {0, 1}) {
+        const int id = i == 0 ? kSite : kController;
         SendDlgItemMessage(hwnd, id, EM_LIMITTEXT, 16, 0);
-        g_editProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtr(GetDlgItem(hwnd, id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&IdCodeEditProc)));
+        edits_->idCodes[i].SubclassWindow(GetDlgItem(hwnd, id));
+        edits_->idCodes[i].SpecifyValidChars(kIdCodeMask);
     }
     for (int id : {kAlarmTextCombo, kCustomTextCombo}) SendDlgItemMessage(hwnd, id, CB_LIMITTEXT, 31, 0);
     if (singleUnit)
@@ -686,6 +690,7 @@ void CAlarmViewOptions::SaveRecentTexts() {
 INT_PTR CAlarmViewOptions::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG: OnInit(); return TRUE;
+    case WM_DESTROY: edits_.reset(); return FALSE;
     case WM_VSCROLL:
         if (reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd, kPeriodScroll) &&
             (LOWORD(wParam) == SB_LINEUP || LOWORD(wParam) == SB_LINEDOWN)) {
@@ -707,6 +712,18 @@ INT_PTR CAlarmViewOptions::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case kAlarmTextCombo:
         case kCustomTextCombo:
             if (code == CBN_KILLFOCUS) KeepRecentText(id);
+            return TRUE;
+        case kDomain:
+        case kSubnet:
+        case kNetwork:
+        case kBus:
+            if (code == EN_KILLFOCUS && edits_) {
+                // Checked when the user moves on within the dialog, not on Cancel.
+                HWND to = GetFocus();
+                if (to && GetParent(to) == hwnd && GetDlgCtrlID(to) != IDCANCEL)
+                    for (size_t i = 0; i < std::size(kAddressRanges); ++i)
+                        if (kAddressRanges[i].id == id) edits_->address[i].ValidateData();
+            }
             return TRUE;
         case kHidePopUp:
             if (code == BN_CLICKED) {

@@ -78,7 +78,7 @@ void BM_SearchIntoList(benchmark::State& state) {
             CAlarmSearch search;
             search.PrepareSearch(k, 0, nullptr);
             ALARLIST active{}, cancel{};
-            while (search.FetchNext(&active, &cancel))
+            for (bool next = false; !search.FetchNext(&active, &cancel, next); next = true)
                 list.AddAlarm(active.dtAOpsTid[0] ? &active : nullptr, cancel.dtAOpsTid[0] ? &cancel : nullptr, 1);
         }
         if (list.GetItemCount() != kOccurrences) state.SkipWithError("occurrences missing");
@@ -94,8 +94,9 @@ void BM_Plain(benchmark::State& state) {
     for (auto _ : state) {
         Pass p("plain");
         rows.clear();
-        const char* sql = "SELECT * FROM ALARLIST WHERE dtAOpsTid >= '2026-12-01 00:00:00' AND dtAOpsTid <= "
-                          "'2026-12-01 23:59:59' ORDER BY dtAOpsTid, byAlarmStat DESC";
+        // The statement the search runs for this view.
+        const std::string select = "SELECT * FROM ALARLIST " + CAlarmSearch::QueryText(Day());
+        const char* sql = select.c_str();
         if (mysql_query(m, sql) != 0) state.SkipWithError("query failed");
         MYSQL_RES* res = mysql_use_result(m);
         while (MYSQL_ROW row = res ? mysql_fetch_row(res) : nullptr) {

@@ -161,7 +161,7 @@ protected:
     // Waits until the dialog's first reading has ended.
     bool Read(CAlarmHistoryDlg* const* slot) {
         return WaitFor([&] {
-            return *slot && (*slot)->hwnd && !(*slot)->busy && (*slot)->search.FoundCount() >= 0 &&
+            return *slot && (*slot)->hwnd && !(*slot)->busy &&
                    IsWindowEnabled(GetDlgItem((*slot)->hwnd, IDC_VIEWS)) && readDone(*slot);
         });
     }

@@ -121,7 +121,7 @@ TEST_F(Merging, NewCancelsAndAcceptancesReachEveryRowTheyConcern) {
     copy.byDeviceType = 32;
     std::strcpy(copy.dtAKvitTid, "2026-12-01 10:30:00");
     std::strcpy(copy.BrugInit, "OPR");
-    list.ApplyAcceptance(list.FindItemForCopy(copy), copy, false);
+    list.ApplyAcceptance(list.FindItemForCopy(EventKeyOf(copy)), copy, false);
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(list.GetItemFlags(i) & ITEM_CANCEL_ACCEPTED) << i;
         EXPECT_EQ(list.CellText(list.items[i], 11), "OPR") << i;
@@ -135,6 +135,66 @@ TEST_F(Merging, NewCancelsAndAcceptancesReachEveryRowTheyConcern) {
     EXPECT_FALSE(active.RemoveCancelledActive(early));  // ends an earlier activation
     EXPECT_TRUE(active.RemoveCancelledActive(Event(8, 0, "2026-12-01 11:05:00")));
     EXPECT_EQ(active.GetItemCount(), 0);
+}
+
+// A "#" unit's cancel is matched by the address its rows show; a copy finds
+// its row by time unless any time will do; only the named system manager's
+// row keeps its cancel alone.
+TEST_F(Merging, CancelsByAddressAndCopiesByKey) {
+    const uint32_t addr = (1u << 26) | (2u << 18) | (12u << 10) | 34u;
+    ALARLIST a = Event(3, 1, "2026-12-01 10:00:00", '#');
+    a.uVirAddr = addr;
+    ASSERT_EQ(list.AddAlarm(&a, nullptr, 1), 0);
+    EXPECT_EQ(list.items[0].addressText, std::string("01.002.012:0034"));
+    ALARLIST other = Event(3, 0, "2026-12-01 10:30:00", '#');
+    other.uVirAddr = addr + 1;  // another point of the same unit
+    ALARLIST early = Event(3, 0, "2026-12-01 09:59:59", '#');
+    early.uVirAddr = addr;
+    EXPECT_FALSE(list.ApplyCancel(other));
+    EXPECT_FALSE(list.ApplyCancel(early));
+    ALARLIST cancel = other;
+    cancel.uVirAddr = addr;
+    EXPECT_TRUE(list.ApplyCancel(cancel));
+    EXPECT_EQ(list.items[0].duration, 30);
+    EXPECT_FALSE(list.SetCancel(0, cancel));  // it has its cancel
+    EXPECT_EQ(list.eventCount, 2);
+
+    // The copy of the cancel, with another priority: "#" rows ignore it.
+    alrecv::AlarmCopy copy{};
+    copy.APrio = 9;
+    std::memcpy(copy.dtAOpsTid, cancel.dtAOpsTid, 20);
+    copy.byNetAdr = 12, copy.byBusAdr = 34, copy.byBlockNo = 2, copy.byAlarmNo = 3, copy.byAlarmStat = 0;
+    EXPECT_EQ(list.FindItemForCopy(EventKeyOf(copy)), 0);
+    copy.byAlarmStat = 1;  // the active event has another time
+    EXPECT_EQ(list.FindItemForCopy(EventKeyOf(copy)), -1);
+    EXPECT_EQ(list.FindItemForCopy(EventKeyOf(copy), true), 0);
+    const ALARLIST plain = Event(4, 1, "2026-12-01 11:00:00");
+    ASSERT_EQ(list.AddAlarm(&plain, nullptr, 1), 1);
+    copy.byAlarmNo = 4;
+    std::memcpy(copy.dtAOpsTid, plain.dtAOpsTid, 20);
+    EXPECT_EQ(list.FindItemForCopy(EventKeyOf(copy)), -1);  // priority 9 is not this row's
+    copy.APrio = plain.APrio;
+    EXPECT_EQ(list.FindItemForCopy(EventKeyOf(copy)), 1);
+
+    // A system manager's alarm with its stored cancel, still to be accepted.
+    ALARLIST sm = Event(5, 1, "2026-12-01 12:00:00", '%');
+    std::strcpy(sm.szFill, "K1");
+    ALARLIST smCancel = Event(5, 0, "2026-12-01 12:10:00", '%');
+    std::strcpy(smCancel.szFill, "K1");
+    Store(smCancel);
+    const int i = list.AddAlarm(&sm, nullptr, 1);
+    ASSERT_EQ(i, 2);
+    ASSERT_EQ(list.GetItemFlags(i) & (ITEM_ACTIVE | ITEM_CANCELLED), ITEM_ACTIVE | ITEM_CANCELLED);
+    alrecv::AlarmCopy accepted{};
+    accepted.byNetAdr = 12, accepted.byBusAdr = 34, accepted.byBlockNo = 2, accepted.byAlarmNo = 5;
+    accepted.byAlarmStat = 1, accepted.byDeviceType = '%';
+    std::strcpy(accepted.szFill, "K2");  // another alarm of that manager
+    EXPECT_TRUE(list.KeepCancelOnly(i, accepted));
+    EXPECT_TRUE(list.GetItemFlags(i) & ITEM_ACTIVE);
+    std::strcpy(accepted.szFill, "K1");
+    EXPECT_TRUE(list.KeepCancelOnly(i, accepted));
+    EXPECT_EQ(list.GetItemFlags(i), static_cast<uint32_t>(ITEM_CANCELLED));
+    EXPECT_EQ(list.items[i].active.dtAOpsTid[0], 0);
 }
 
 }  // namespace

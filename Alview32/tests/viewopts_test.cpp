@@ -172,4 +172,43 @@ TEST_F(ViewOptions, TheDialogChecksKeepsRecentTextsAndSetsTheCriteria) {
     EXPECT_TRUE(hidePopUpBroadcast);
 }
 
+// The address edits check their range when the user moves on within the
+// dialog (not on Cancel, and never a pattern); the id code edits refuse
+// characters outside their mask.
+TEST_F(ViewOptions, EditsCheckTheirTextWhenLeft) {
+    Start("ALARMLIST");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    std::vector<std::string> seen;
+    HWND focusAfterRefusal = nullptr, network = nullptr, bus = nullptr;
+    std::string site;
+    drv::OnDialog options(IDD_VIEW_OPTIONS, [&](const drv::OpenedDialog& d) {
+        network = GetDlgItem(d.dialog, 33);
+        bus = GetDlgItem(d.dialog, 34);
+        const size_t before = boxes.size();
+        drv::set_field(d.dialog, 33, "300");
+        SetFocus(network);
+        SetFocus(bus);
+        drv::pump();
+        focusAfterRefusal = GetFocus();
+        drv::set_field(d.dialog, 33, "3?");
+        SetFocus(bus);
+        drv::set_field(d.dialog, 34, "2000");
+        SetFocus(GetDlgItem(d.dialog, IDCANCEL));
+        drv::pump();
+        seen.assign(boxes.begin() + static_cast<long>(before), boxes.end());
+        HWND siteEdit = GetDlgItem(d.dialog, 35);
+        drv::set_field(d.dialog, 35, "");
+        for (char c : std::string("Shop \"7\"*")) SendMessage(siteEdit, WM_CHAR, static_cast<unsigned char>(c), 0);
+        char t[32] = {};
+        GetWindowText(siteEdit, t, sizeof t);
+        site = t;
+        drv::click(d.dialog, IDCANCEL);
+    });
+    SendMessage(Av().historyDlg->hwnd, WM_COMMAND, IDC_VIEWS, 0);
+    ASSERT_EQ(seen.size(), 1u) << ::testing::PrintToString(seen);  // only the first leaving
+    EXPECT_NE(seen[0].find("0 - 255"), std::string::npos) << seen[0];
+    EXPECT_EQ(focusAfterRefusal, network);
+    EXPECT_EQ(site, "Shop7*");  // no blank, no quotes
+}
+
 }  // namespace
