@@ -1,0 +1,92 @@
+// A plant day on the suite as a plant PC runs it: the launcher starts the
+// main menu, an operator signs on, the auto-start list brings up the
+// dispatcher, the line driver, the alarm receiver, the SMS driver, the
+// automatic program server and the log collectors; units report alarms of
+// both kinds the suite takes in (first-generation units and system
+// managers), the receiver stores them once and routes each to the mail
+// server and the GSM modem; at the end of the day the operator exits from the
+// main menu and every program of the suite ends.
+#include "FieldbusRequest.h"
+#include "Suite.h"
+
+namespace {
+
+using namespace scenario;
+
+// A first-generation unit's extended alarm telegram (command '!').
+FieldbusRequest Gen1Alarm(uint16_t unit, uint8_t alarmNo, const std::string& text) {
+    std::vector<uint8_t> d = {250, 0, 0, 0, 0, static_cast<uint8_t>(unit & 0xFF), static_cast<uint8_t>(unit >> 8), 0,
+                              2, 1, alarmNo, 1};
+    for (const std::string& s : {text, std::string("Store 81"), std::string("Cabinet")}) {
+        d.insert(d.end(), s.begin(), s.end());
+        d.push_back(0);
+    }
+    const uint32_t t = static_cast<uint32_t>(std::time(nullptr));
+    d.insert(d.end(), reinterpret_cast<const uint8_t*>(&t), reinterpret_cast<const uint8_t*>(&t) + 4);
+    FieldbusRequest r{};
+    r.h.kind = FB_KIND_FROM_UNIT;
+    r.h.source = unit;
+    r.h.dest = unit;
+    r.h.command = '!';
+    r.h.typeSub = FB_TYPE_NONE;
+    r.h.length = static_cast<uint32_t>(d.size());
+    std::memcpy(r.data, d.data(), d.size());
+    return r;
+}
+
+class PlantDay : public Suite {};
+
+TEST_F(PlantDay, TheSuiteRunsADayOfAlarmsAndShutsDownFromTheMainMenu) {
+    Setting("ZRCDrv", "MLNKInterface", "1");
+    AddMailAndSmsSchedule();
+    StartMailServer();
+    StartGsmModem();
+    StartGateway();
+    StartUnits();
+    StartSuite();
+    SignOn("OPR", "cold42");
+
+    // The auto-start list: each program up with its window.
+    for (const Program& p : kAutoStarted)
+        EXPECT_TRUE(WaitFor([&] { return Window(p.windowClass) != nullptr; }, 30000)) << p.name << "\n" << Boxes();
+    ASSERT_TRUE(WaitFor([&] { return Registered("ALRECV32"); }, 30000)) << Boxes();
+
+    // Alarms of the day: first-generation units and system managers.
+    const uint16_t units[] = {3 * 128 + 9, 3 * 128 + 10};
+    int sent = 0;
+    for (uint16_t u : units)
+        for (uint8_t a : {7, 8}) {
+            const FieldbusRequest r = Gen1Alarm(u, a, "Temp  high " + std::to_string(a));
+            FromUnit(&r, sizeof r);
+            ++sent;
+        }
+    for (int unit = 1; unit <= 2; ++unit)
+        for (int ref = 1; ref <= 2; ++ref) {
+            EXPECT_EQ(Push(unit, unit * 100 + ref, "High Temp"), unit * 100 + ref);
+            ++sent;
+        }
+    EXPECT_TRUE(WaitFor([&] { return Count("ALARLIST") >= sent; }, 60000)) << Count("ALARLIST") << "\n" << Boxes();
+    // Routed: one mail and one text message each.
+    EXPECT_TRUE(WaitFor([&] { return Mails() >= static_cast<size_t>(sent); }, 40000)) << Mails();
+    EXPECT_TRUE(WaitFor([&] { return Occurs(GsmLog(), "sms ") >= static_cast<size_t>(sent); }, 20000)) << GsmLog();
+    for (const auto& m : smtp_->mails()) std::printf("mail: %s\n", smtp_->decode(m).subject.c_str());
+    for (const auto& r : db().rows("SELECT uVirAddr, szAlarmTxt, struct_RouteTab0_szPhoneNo, TimeToSend FROM ARUTEBUF"))
+        std::printf("waiting: %s %s %s %s\n", r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str());
+    for (const auto& r : db().rows("SELECT szEventTxt FROM EVENTLOG")) std::printf("event: %s\n", r[0].c_str());
+    std::printf("boxes: %s\n", Boxes().c_str());
+    WaitFor([] { return false; }, 2000);
+    EXPECT_EQ(Count("ALARLIST"), sent);
+    EXPECT_EQ(Mails(), static_cast<size_t>(sent));
+    EXPECT_EQ(Occurs(GsmLog(), "sms "), static_cast<size_t>(sent));
+    std::printf("record: alarms in %d, alarms routed %zu mails %zu sms\n", Count("ALARLIST"), Mails(),
+                Occurs(GsmLog(), "sms "));
+
+    // The end of the day: Exit from the main menu ends every program.
+    ExitFromMenu();
+    for (const char* n : {"Frontdesk", "ZRCD32", "Ipdrv2_32", "Alrecv32", "Taskrun32", "ZR2LOGC", "Ipdrv1_32"})
+        EXPECT_TRUE(WaitFor([&] { return !Running(n); }, 30000)) << n << " still runs\n" << Boxes();
+    EXPECT_EQ(Count("ZRTAPPL"), 0);
+    EXPECT_EQ(Count("ZRTBRUG"), 0);
+}
+
+}  // namespace
