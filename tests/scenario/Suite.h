@@ -83,7 +83,7 @@ inline std::string UnitAddress(int i) { return PushNet(82) + "." + std::to_strin
 // A system manager's alarm document for unit i.
 inline std::string ManagerAlarm(int unit, int ref, const char* name) {
     char mac[32];
-    std::snprintf(mac, sizeof mac, "00:D0:EA:12:%02X:%02X", unit, ref & 0xFF);
+    std::snprintf(mac, sizeof mac, "00:D0:EA:12:81:%02X", unit);
     return zrtest::AlarmDocument({{"ref", std::to_string(ref)},
                                   {"storeName", "Store 81"},
                                   {"unitName", "Manager " + std::to_string(unit)},

@@ -69,14 +69,15 @@ TEST_F(PlantDay, TheSuiteRunsADayOfAlarmsAndShutsDownFromTheMainMenu) {
     // Routed: one mail and one text message each.
     EXPECT_TRUE(WaitFor([&] { return Mails() >= static_cast<size_t>(sent); }, 40000)) << Mails();
     EXPECT_TRUE(WaitFor([&] { return Occurs(GsmLog(), "sms ") >= static_cast<size_t>(sent); }, 20000)) << GsmLog();
-    for (const auto& m : smtp_->mails()) std::printf("mail: %s\n", smtp_->decode(m).subject.c_str());
-    for (const auto& r : db().rows("SELECT uVirAddr, szAlarmTxt, struct_RouteTab0_szPhoneNo, TimeToSend FROM ARUTEBUF"))
-        std::printf("waiting: %s %s %s %s\n", r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str());
-    for (const auto& r : db().rows("SELECT szEventTxt FROM EVENTLOG")) std::printf("event: %s\n", r[0].c_str());
-    std::printf("boxes: %s\n", Boxes().c_str());
     WaitFor([] { return false; }, 2000);
     EXPECT_EQ(Count("ALARLIST"), sent);
     EXPECT_EQ(Mails(), static_cast<size_t>(sent));
+    // Each alarm once: rows of one unit routed in the same second are told apart.
+    for (const char* text : {"Store 81 Cabinet Alarm text : Temp high 7", "Store 81 Cabinet Alarm text : Temp high 8"})
+        EXPECT_EQ(Mails(text), 2u) << text;
+    for (const char* text : {"Manager 1 Case 101", "Manager 1 Case 102", "Manager 2 Case 201", "Manager 2 Case 202"})
+        EXPECT_EQ(Mails(text), 1u) << text;
+    EXPECT_EQ(Count("ARUTEBUF"), 0);
     EXPECT_EQ(Occurs(GsmLog(), "sms "), static_cast<size_t>(sent));
     std::printf("record: alarms in %d, alarms routed %zu mails %zu sms\n", Count("ALARLIST"), Mails(),
                 Occurs(GsmLog(), "sms "));
