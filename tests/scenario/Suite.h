@@ -32,6 +32,7 @@
 #include "ARUTEDEF.h"
 #include "BRUGER.h"
 #include "CommonHelpers.h"
+#include "FieldbusRequest.h"
 #include "GlobalStruct.h"
 #include "SCAlarms.h"
 #include "ServerModes.h"
@@ -169,8 +170,8 @@ protected:
     }
 
     // A schedule for the whole week, every priority and state, every unit,
-    // to a phone number and a mail address.
-    void AddMailAndSmsSchedule() {
+    // to a mail address and (with sms) a phone number.
+    void AddMailAndSmsSchedule(bool sms = true) {
         ARUTEDEF s{};
         s.towStop_day = 6;
         s.towStop_hrs = 23;
@@ -183,7 +184,7 @@ protected:
         s.fLayoutMark = 1;
         // System managers' alarms of every routing action.
         std::strcpy(s.szRoutingActionSC, "1111111111");
-        std::strcpy(s.u_sms_zPhoneNo1, "4512345678");
+        if (sms) std::strcpy(s.u_sms_zPhoneNo1, "4512345678");
         std::strcpy(s.u_sms_zEmailID0, "ops@example.com");
         const short opened = DbOpenC("ARUTEDEF", 0);
         ASSERT_TRUE(opened == 0 || opened == -1) << opened;
@@ -337,6 +338,31 @@ protected:
         PostMessage(menu_, WM_COMMAND, kMenuExit, 0);
     }
 
+    // The plant and the suite up, the operator signed on, every program of
+    // the auto-start list running and the alarm receiver registered.
+    void StartPlant(bool sms = true) {
+        Setting("ZRCDrv", "MLNKInterface", "1");
+        AddMailAndSmsSchedule(sms);
+        StartMailServer();
+        StartGsmModem();
+        StartGateway();
+        StartUnits();
+        StartSuite();
+        SignOn("OPR", "cold42");
+        for (const Program& p : kAutoStarted)
+            EXPECT_TRUE(WaitFor([&] { return Window(p.windowClass) != nullptr; }, 30000)) << p.name << "\n" << Boxes();
+        ASSERT_TRUE(WaitFor([&] { return Registered("ALRECV32"); }, 30000)) << Boxes();
+    }
+    // Exit from the main menu: every program of the suite ends, no program
+    // or user row is left.
+    void ShutDown() {
+        ExitFromMenu();
+        for (const char* n : {"Frontdesk", "ZRCD32", "Ipdrv2_32", "Alrecv32", "Taskrun32", "ZR2LOGC", "Ipdrv1_32"})
+            EXPECT_TRUE(WaitFor([&] { return !Running(n); }, 30000)) << n << " still runs\n" << Boxes();
+        EXPECT_EQ(Count("ZRTAPPL"), 0);
+        EXPECT_EQ(Count("ZRTBRUG"), 0);
+    }
+
     // ---- watching ----
     bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
         return zrtest::PumpUntil(done, static_cast<DWORD>(ms));
@@ -400,6 +426,41 @@ protected:
         return receipt == zrtest::ReceiptFor(ref) ? ref : -1;
     }
 
+    // A first-generation unit's extended alarm telegram (command '!').
+    static FieldbusRequest Gen1Alarm(uint16_t unit, uint8_t alarmNo, const std::string& text) {
+        std::vector<uint8_t> d = {250, 0, 0, 0, 0, static_cast<uint8_t>(unit & 0xFF), static_cast<uint8_t>(unit >> 8), 0,
+                                  2, 1, alarmNo, 1};
+        for (const std::string& s : {text, std::string("Store 81"), std::string("Cabinet")}) {
+            d.insert(d.end(), s.begin(), s.end());
+            d.push_back(0);
+        }
+        const uint32_t t = static_cast<uint32_t>(std::time(nullptr));
+        d.insert(d.end(), reinterpret_cast<const uint8_t*>(&t), reinterpret_cast<const uint8_t*>(&t) + 4);
+        FieldbusRequest r{};
+        r.h.kind = FB_KIND_FROM_UNIT;
+        r.h.source = unit;
+        r.h.dest = unit;
+        r.h.command = '!';
+        r.h.typeSub = FB_TYPE_NONE;
+        r.h.length = static_cast<uint32_t>(d.size());
+        std::memcpy(r.data, d.data(), d.size());
+        return r;
+    }
+    // Telegrams of command '!' that went back to a unit: its alarms acknowledged.
+    size_t AcksTo(uint16_t unit) {
+        return Occurs(ReadFile(prog_ + "/ipdrv1.log"), "unit=" + std::to_string(unit) + " cmd=33 ");
+    }
+    // A unit's alarm as the unit sends it: again while it is not acknowledged.
+    bool UnitAlarm(uint16_t unit, uint8_t alarmNo, const std::string& text, int ms = 60000) {
+        const FieldbusRequest r = Gen1Alarm(unit, alarmNo, text);
+        const size_t before = AcksTo(unit);
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < static_cast<DWORD>(ms)) {
+            FromUnit(&r, sizeof r);
+            if (WaitFor([&] { return AcksTo(unit) > before; }, 3000)) return true;
+        }
+        return false;
+    }
     // Has the first-generation stand-in deliver a record as if a unit had sent it.
     void FromUnit(const void* record, size_t size) {
         COPYDATASTRUCT cd{1, static_cast<DWORD>(size), const_cast<void*>(record)};

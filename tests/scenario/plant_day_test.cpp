@@ -6,58 +6,23 @@
 // managers), the receiver stores them once and routes each to the mail
 // server and the GSM modem; at the end of the day the operator exits from the
 // main menu and every program of the suite ends.
-#include "FieldbusRequest.h"
 #include "Suite.h"
 
 namespace {
 
 using namespace scenario;
 
-// A first-generation unit's extended alarm telegram (command '!').
-FieldbusRequest Gen1Alarm(uint16_t unit, uint8_t alarmNo, const std::string& text) {
-    std::vector<uint8_t> d = {250, 0, 0, 0, 0, static_cast<uint8_t>(unit & 0xFF), static_cast<uint8_t>(unit >> 8), 0,
-                              2, 1, alarmNo, 1};
-    for (const std::string& s : {text, std::string("Store 81"), std::string("Cabinet")}) {
-        d.insert(d.end(), s.begin(), s.end());
-        d.push_back(0);
-    }
-    const uint32_t t = static_cast<uint32_t>(std::time(nullptr));
-    d.insert(d.end(), reinterpret_cast<const uint8_t*>(&t), reinterpret_cast<const uint8_t*>(&t) + 4);
-    FieldbusRequest r{};
-    r.h.kind = FB_KIND_FROM_UNIT;
-    r.h.source = unit;
-    r.h.dest = unit;
-    r.h.command = '!';
-    r.h.typeSub = FB_TYPE_NONE;
-    r.h.length = static_cast<uint32_t>(d.size());
-    std::memcpy(r.data, d.data(), d.size());
-    return r;
-}
-
 class PlantDay : public Suite {};
 
 TEST_F(PlantDay, TheSuiteRunsADayOfAlarmsAndShutsDownFromTheMainMenu) {
-    Setting("ZRCDrv", "MLNKInterface", "1");
-    AddMailAndSmsSchedule();
-    StartMailServer();
-    StartGsmModem();
-    StartGateway();
-    StartUnits();
-    StartSuite();
-    SignOn("OPR", "cold42");
-
-    // The auto-start list: each program up with its window.
-    for (const Program& p : kAutoStarted)
-        EXPECT_TRUE(WaitFor([&] { return Window(p.windowClass) != nullptr; }, 30000)) << p.name << "\n" << Boxes();
-    ASSERT_TRUE(WaitFor([&] { return Registered("ALRECV32"); }, 30000)) << Boxes();
+    StartPlant();
 
     // Alarms of the day: first-generation units and system managers.
     const uint16_t units[] = {3 * 128 + 9, 3 * 128 + 10};
     int sent = 0;
     for (uint16_t u : units)
         for (uint8_t a : {7, 8}) {
-            const FieldbusRequest r = Gen1Alarm(u, a, "Temp  high " + std::to_string(a));
-            FromUnit(&r, sizeof r);
+            EXPECT_TRUE(UnitAlarm(u, a, "Temp  high " + std::to_string(a)));
             ++sent;
         }
     for (int unit = 1; unit <= 2; ++unit)
@@ -83,11 +48,7 @@ TEST_F(PlantDay, TheSuiteRunsADayOfAlarmsAndShutsDownFromTheMainMenu) {
                 Occurs(GsmLog(), "sms "));
 
     // The end of the day: Exit from the main menu ends every program.
-    ExitFromMenu();
-    for (const char* n : {"Frontdesk", "ZRCD32", "Ipdrv2_32", "Alrecv32", "Taskrun32", "ZR2LOGC", "Ipdrv1_32"})
-        EXPECT_TRUE(WaitFor([&] { return !Running(n); }, 30000)) << n << " still runs\n" << Boxes();
-    EXPECT_EQ(Count("ZRTAPPL"), 0);
-    EXPECT_EQ(Count("ZRTBRUG"), 0);
+    ShutDown();
 }
 
 }  // namespace
