@@ -81,8 +81,9 @@ inline std::string PushNet(int second) {
 inline std::string ListenAddress() { return PushNet(81) + ".1"; }
 inline std::string UnitAddress(int i) { return PushNet(82) + "." + std::to_string(i); }
 
-// A system manager's alarm document for unit i.
-inline std::string ManagerAlarm(int unit, int ref, const char* name) {
+// A system manager's alarm document from the unit at an address.
+inline std::string ManagerAlarmFrom(const std::string& address, int ref, const char* name = "High Temp") {
+    const int unit = std::atoi(address.substr(address.rfind('.') + 1).c_str());
     char mac[32];
     std::snprintf(mac, sizeof mac, "00:D0:EA:12:81:%02X", unit);
     return zrtest::AlarmDocument({{"ref", std::to_string(ref)},
@@ -95,12 +96,14 @@ inline std::string ManagerAlarm(int unit, int ref, const char* name) {
                                   {"setting", "10.0"},
                                   {"epoch", std::to_string(std::time(nullptr))},
                                   {"macAddr", mac},
-                                  {"ipAddr", UnitAddress(unit)},
+                                  {"ipAddr", address},
                                   {"routingAction", "1"},
                                   {"active_state", "1"},
                                   {"acked_state", "0"},
                                   {"cleared_state", "0"}});
 }
+// The same for unit i of the test's push network.
+inline std::string ManagerAlarm(int unit, int ref, const char* name) { return ManagerAlarmFrom(UnitAddress(unit), ref, name); }
 
 class Suite : public zrtest::SchemaTest {
 protected:
