@@ -14,6 +14,7 @@
 #include "GlobalStruct.h"
 #include "Routing.h"
 #include "ServiceMessage.h"
+#include "SqlText.h"
 #include "ZR32.h"
 
 namespace {
@@ -201,6 +202,39 @@ std::string RouteKeyTail(const ARUTEBUF& row) {
     return tail;
 }
 
+namespace {
+// The row under work itself: rows of one unit routed in the same second
+// share the key, so the alarm the row carries is named too.
+std::string RowCondition(const ARUTEBUF& row) {
+    char tail[2000];
+    std::snprintf(tail, sizeof tail,
+                  "%s AND TidStemp = '%s' AND byBlockType = %d AND byBlockNo = %d AND byAlarmNo = %d AND "
+                  "byAlarmStat = %d AND uVirAddr = %u AND szIdCodeZRC = %s AND szAlarmTxt = %s",
+                  RouteKeyTail(row).c_str(), SqlTime(row.TidStemp).c_str(), row.byBlockType, row.byBlockNo,
+                  row.byAlarmNo, row.byAlarmStat, row.uVirAddr,
+                  zrsql::QuoteText(std::string(row.szIdCodeZRC, strnlen(row.szIdCodeZRC, sizeof row.szIdCodeZRC))).c_str(),
+                  zrsql::QuoteText(std::string(row.szAlarmTxt, strnlen(row.szAlarmTxt, sizeof row.szAlarmTxt))).c_str());
+    return tail;
+}
+
+// Reads the row under work; 0 when found.
+short GetCurrentRow(ARUTEBUF& row) {
+    DbExRequest req{};
+    req.iSqlMode = 1;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "WHERE %s LIMIT 1", RowCondition(Rt().current).c_str());
+    char key[64] = {};
+    return DbGetCEx("ARUTEBUF", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req);
+}
+
+// Deletes the row under work (read by GetCurrentRow).
+short DeleteCurrentRow(const ARUTEBUF& row) {
+    DbExRequest req{};
+    req.iSqlMode = 1;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "WHERE %s LIMIT 1", RowCondition(row).c_str());
+    return DbDeleteCEx("ARUTEBUF", 0, &req);
+}
+}  // namespace
+
 void ReadRetrySettings() {
     RouteState& r = Rt();
     const char* ini = TeskIniFile();
@@ -246,12 +280,10 @@ int TakeDueRoute(uint8_t* dest) {
 void BookFailedTry(int) {
     RouteState& r = Rt();
     ARUTEBUF row{};
-    ARUTEBUF_KEY0 key{};
-    std::memcpy(&key, &r.current, sizeof key);
-    if (DbGetC("ARUTEBUF", 0, &key, sizeof key, &row, sizeof row, DbOpGetEqual, 0) != 0) return;
+    if (GetCurrentRow(row) != 0) return;
     ARUTEBUF kept = row;
     if (row.iNoOfEntries >= r.maxRetries) {
-        if (short rc = DbDeleteC("ARUTEBUF", 0); rc != 0) ReportTableError("ARUTEBUF", rc, kModule);
+        if (short rc = DeleteCurrentRow(kept); rc != 0) ReportTableError("ARUTEBUF", rc, kModule);
         LogRouteResult(row, nullptr, 0);
         DropStoredRecords();
         return;
@@ -269,7 +301,7 @@ void BookFailedTry(int) {
     std::memcpy(row.TimeToSend, ActiveEntry(row).dtTimeToSend, 20);
     DbExRequest req{};
     req.iSqlMode = 1;
-    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", RouteKeyTail(kept).c_str());
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", RowCondition(kept).c_str());
     if (short rc = DbUpdateCEx("ARUTEBUF", 0, &row, sizeof row, &req); rc != 0) {
         ReportTableError("ARUTEBUF", rc, kModule);
         return;
@@ -279,13 +311,10 @@ void BookFailedTry(int) {
 
 namespace {
 void FinishRow(bool passOverMissing) {
-    RouteState& r = Rt();
     ARUTEBUF row{};
-    ARUTEBUF_KEY0 key{};
-    std::memcpy(&key, &r.current, sizeof key);
-    const short rc = DbGetC("ARUTEBUF", 0, &key, sizeof key, &row, sizeof row, DbOpGetEqual, 0);
+    const short rc = GetCurrentRow(row);
     if (rc == 0) {
-        if (short d = DbDeleteC("ARUTEBUF", 0); d != 0) ReportTableError("ARUTEBUF", d, kModule);
+        if (short d = DeleteCurrentRow(row); d != 0) ReportTableError("ARUTEBUF", d, kModule);
         LogRouteResult(row, nullptr, 1);
     } else if (!(passOverMissing && rc == 9)) {
         ReportTableError("ARUTEBUF", rc, kModule);

@@ -1,8 +1,6 @@
 // The private database server stopped for 30 seconds while a thousand alarms
 // arrive: every alarm is kept and stored once the server is back, each
 // exactly once and in the order it came.
-#include <libgen.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,17 +12,7 @@ using artest::Alarm;
 using artest::Schedule;
 using artest::WaitFor;
 
-std::string TestDbDir() {
-    const char* ini = std::getenv("ZRM_TEST_DB_INI");
-    std::string path = ini && *ini ? ini : ZRM_TEST_DEFAULT_DB_INI;
-    return dirname(path.data());
-}
-
-int Db(const char* what) {
-    const std::string cmd = "bash '" + std::string(ZRM_TEST_SOURCE_DIR) + "/../../scripts/db.sh' " + what + " '" +
-                            TestDbDir() + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-}
+int Db(const char* what) { return zrtest::test_server_command(what, ZRM_TEST_DEFAULT_DB_INI); }
 
 class Outage : public artest::Receiver {
 protected:

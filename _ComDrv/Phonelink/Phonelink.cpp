@@ -45,8 +45,10 @@ struct Program : GsmHost {
     }
     void Report(int text) override { PostMessage(dialog, WM_PL_SYSEVENT, static_cast<WPARAM>(text), 0); }
     void Notify(unsigned low) override {
+        ready = true;
         if (router) PostMsgLong(router, WM_SVC_NOTIFY, Word(dialog), SvcHalves(low, SMS_READY_CODE));
     }
+    bool ready = false;  // the modem was ready once since the line opened
     void Answer(unsigned result) override {
         if (router) PostMsgLong(router, WM_SVC_ANSWER, Word(dialog), SvcHalves(result, ALARM_TEXT_CODE));
     }
@@ -101,12 +103,18 @@ void ReleaseLine() {
     TrayIcon(false);
     p.gsm.reset();
     p.line.reset();
+    p.ready = false;
 }
 
 void StartDriver() {
     Program& p = P();
-    // A repeated hand-shake while the line is open changes nothing.
-    if (p.line && p.line->IsOpen()) return;
+    // A repeated hand-shake while the line is open changes nothing, but a
+    // router that found the driver again (a receiver started anew) is told
+    // that the modem is ready.
+    if (p.line && p.line->IsOpen()) {
+        if (p.ready) p.Notify(0);
+        return;
+    }
     ReleaseLine();
     int port = p.IniInt("Port");
     if (port <= 0) {

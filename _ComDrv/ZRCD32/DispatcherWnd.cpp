@@ -133,10 +133,16 @@ bool LineDriverRecord(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 
 bool CyclicRegistration(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
-    if (code == kCodeCyclic || code == kCodeCyclicPaced)
+    if (code == kCodeCyclic || code == kCodeCyclicPaced) {
         RegisterCyclicReading(hwnd, wParam, lParam);
-    else
+    } else if (code == kCodeAlarmReceiverReady) {
+        // An alarm receiver started again while the dispatcher runs: the
+        // alarms and system events go to it from now on.
+        D().alarmReceiver = reinterpret_cast<HWND>(wParam);
+        AnswerClient(wParam, FB_ACCEPTED, code);
+    } else {
         AnswerClient(wParam, 0, code);
+    }
     return false;
 }
 

@@ -181,8 +181,10 @@ TEST_F(GsmChannel, PinGivenAndMessagesSentOneAfterTheOther) {
     EXPECT_EQ(1, Occurs(log, "cmd ATE0\n"));
     EXPECT_EQ(2, Occurs(log, "cmd AT+CPIN=4711"));  // both PIN commands
     EXPECT_LT(log.find("cmd AT+CPIN?"), log.find("cmd AT+CPIN=4711"));
-    // A repeated hand-shake while the line is open changes nothing.
+    // A repeated hand-shake while the line is open (a receiver started anew)
+    // opens nothing again; the router is told the modem is ready.
     PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, me(), SvcHalves(0, SVC_SMSDRIVER));
+    EXPECT_TRUE(Wait(WM_SVC_NOTIFY, SMS_READY_CODE, 0, 2, 5000));
     // A message from a window that did not find the driver is not sent.
     HWND stranger = zrtest::MakeHarnessWindow("PhonelinkStranger", HarnessProc);
     SendText("999", "not from the router", stranger);

@@ -162,7 +162,8 @@ protected:
     // Starts the alarm-receiver stand-in, which finds the dispatcher and
     // registers as its alarm receiver (after Start without the hand-shake).
     void StartReceiver() {
-        receiverLog_ = program_file("alrecv.log");
+        // Each receiver started has a log of its own.
+        receiverLog_ = program_file("alrecv" + std::to_string(++receivers_) + ".log");
         Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/alrecv_peer", {"--log", receiverLog_});
         ASSERT_TRUE(PumpUntil([&] { return !ReceiverLog("registered").empty(); }, 20000));
     }
@@ -241,6 +242,7 @@ protected:
     HWND me_ = nullptr, dispatcher_ = nullptr, standin_ = nullptr;
     std::vector<pid_t> pids_;
     std::string log_, receiverLog_, oldConfig_;
+    int receivers_ = 0;
     bool hadConfig_ = false;
 };
 

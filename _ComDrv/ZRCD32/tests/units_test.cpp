@@ -54,6 +54,18 @@ void Append(std::vector<uint8_t>& d, const std::string& text) {
     d.push_back(0);
 }
 
+// A unit's extended alarm telegram (command '!'): block 2.1, alarm 7, active,
+// its own text, site and unit names and time.
+FieldbusRequest ExtendedAlarm(uint16_t unit, uint32_t time) {
+    std::vector<uint8_t> d = {250, 0, 0, 0, 0, static_cast<uint8_t>(unit & 0xFF), static_cast<uint8_t>(unit >> 8), 0,
+                              2, 1, 7, 1};
+    Append(d, "Temp  high");
+    Append(d, "Site A");
+    Append(d, "Cab 9");
+    d.insert(d.end(), reinterpret_cast<const uint8_t*>(&time), reinterpret_cast<const uint8_t*>(&time) + 4);
+    return FromUnit(unit, '!', FB_TYPE_NONE, d);
+}
+
 void AppendWide(std::vector<uint8_t>& d, const std::u16string& text) {
     for (char16_t c : text) d.insert(d.end(), {static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c & 0xFF)});
     d.insert(d.end(), {0, 0});
@@ -309,14 +321,7 @@ TEST_F(UnitsTest, FirstGenerationAlarmsReachTheReceiverAndAreAcknowledged) {
     const uint16_t unit = Unit(3, 9);
 
     // An extended telegram of command '!': its own names, time and text.
-    std::vector<uint8_t> d = {250, 0, 0, 0, 0, static_cast<uint8_t>(unit & 0xFF), static_cast<uint8_t>(unit >> 8), 0,
-                              2, 1, 7, 1};
-    Append(d, "Temp  high");
-    Append(d, "Site A");
-    Append(d, "Cab 9");
-    const uint32_t t = 1000000000;
-    d.insert(d.end(), reinterpret_cast<const uint8_t*>(&t), reinterpret_cast<const uint8_t*>(&t) + 4);
-    FieldbusRequest ext = FromUnit(unit, '!', FB_TYPE_NONE, d);
+    FieldbusRequest ext = ExtendedAlarm(unit, 1000000000);
     Inject(&ext, sizeof ext);
     // A list telegram of command 32 with three entries.
     std::vector<uint8_t> l = {250, 3};
@@ -420,6 +425,39 @@ TEST_F(UnitsTest, UnitsOfDeviceGroup11GetAnAddressOfTheirOwnAndAreFoundAgainByTh
                             "Unit 5", "102"}));
     EXPECT_EQ(rows[2], (Row{std::to_string(groupRow), std::to_string(11 << 10 | 4), "35", "ZR Default", "ZR2 Unknown",
                             "Site B", "102"}));
+}
+
+// An alarm receiver started again while the dispatcher runs registers and
+// gets the alarms from then on; the units' alarms are not acknowledged while
+// there is no receiver to take them.
+TEST_F(UnitsTest, ARestartedReceiverRegistersAndGetsTheAlarms) {
+    WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n");
+    StartAll();
+    const uint16_t unit = Unit(3, 9);
+    FieldbusRequest alarm = ExtendedAlarm(unit, 0);
+    // The first receiver ends.
+    const pid_t first = pids_.back();
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    pids_.pop_back();
+    Pump(300);
+    Inject(&alarm, sizeof alarm);
+    Pump(1000);
+    auto acks = [&] {
+        size_t n = 0;
+        for (const LogLine& l : Log("rx"))
+            if (l.num("unit") == unit && l.num("cmd") == '!') ++n;
+        return n;
+    };
+    EXPECT_EQ(acks(), 0u);
+    // A new one registers and gets the unit's alarm when the unit sends it again.
+    const std::string firstLog = receiverLog_;
+    StartReceiver();
+    EXPECT_NE(receiverLog_, firstLog);
+    EXPECT_EQ(ReceiverLog("registered")[0].what, "registered");
+    Inject(&alarm, sizeof alarm);
+    ASSERT_TRUE(PumpUntil([&] { return ReceiverRecords("alarm").size() == 1; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return acks() == 1; }, 5000));
 }
 
 TEST_F(UnitsTest, SecondGenerationAlarmsReachTheReceiverWithStateAndPriorityFromTheSeverity) {

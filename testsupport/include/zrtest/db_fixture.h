@@ -39,6 +39,9 @@ DbServer read_database_ini(const std::string& path);
 void write_database_ini(const std::string& path, const DbServer& server);
 // The DATABASE.INI of the test server.
 std::string test_database_ini(const char* built_in_default);
+// Runs scripts/db.sh with a command (start, stop) on the test server's
+// folder, as a test that restarts the server does; the script's exit status.
+int test_server_command(const std::string& command, const char* built_in_default);
 
 // A plain client connection for tests: runs statements and reads rows.
 class DbClient {

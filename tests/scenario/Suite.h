@@ -1,0 +1,489 @@
+// The suite as a plant PC runs it, for the scenario tests: the build's
+// programs in a program folder of the test's own, the settings of a fresh
+// installation as scripts/suite-ini.sh writes them, the structure server,
+// then the launcher with the start word, which starts the main menu, whose
+// auto-start list starts the dispatcher, the line driver, the alarm
+// receiver, the SMS driver, the automatic program server and the log
+// collectors. Beside them run the stand-ins of the plant: the first-
+// generation line driver with its units, a second-generation gateway, the
+// GSM modem, the mail server and units of system managers that push alarms.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "ARUTEDEF.h"
+#include "BRUGER.h"
+#include "CommonHelpers.h"
+#include "FieldbusRequest.h"
+#include "GlobalStruct.h"
+#include "SCAlarms.h"
+#include "ServerModes.h"
+#include "ServiceMessage.h"
+#include "ZR32.h"
+#include "zrtest/db_fixture.h"
+#include "zrtest/program_harness.h"
+#include "zrtest/push_client.h"
+#include "zrtest/smtp_peer.h"
+#include "zrtest/spawn.h"
+
+namespace scenario {
+
+namespace fs = std::filesystem;
+
+// The main menu's Exit command.
+constexpr UINT kMenuExit = 126;
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline size_t Occurs(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// The programs the main menu starts from its auto-start list, with the
+// class of the window each opens, in the order they start.
+struct Program {
+    const char* name;
+    const char* windowClass;
+};
+// The SMS driver starts before the alarm receiver: the receiver looks for it
+// once, when its router window is made.
+constexpr Program kAutoStarted[] = {{"ZRCD32", "ZRCD"},         {"Ipdrv2_32", "Brenlow"}, {"Phonelink", "Phonelink"},
+                                    {"Alrecv32", "Alrecv"},     {"Taskrun32", "TASKRUN"}, {"ZR2LOGC", "ZR2LOGC"}};
+
+// The system managers' units push from loopback addresses of their own to a
+// listener address of this test's own (the port is the fixed one).
+inline std::string PushNet(int second) {
+    return "127." + std::to_string(second) + "." + std::to_string(getpid() % 250 + 1);
+}
+inline std::string ListenAddress() { return PushNet(81) + ".1"; }
+inline std::string UnitAddress(int i) { return PushNet(82) + "." + std::to_string(i); }
+
+// A system manager's alarm document from the unit at an address.
+inline std::string ManagerAlarmFrom(const std::string& address, int ref, const char* name = "High Temp") {
+    const int unit = std::atoi(address.substr(address.rfind('.') + 1).c_str());
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "00:D0:EA:12:81:%02X", unit);
+    return zrtest::AlarmDocument({{"ref", std::to_string(ref)},
+                                  {"storeName", "Store 81"},
+                                  {"unitName", "Manager " + std::to_string(unit)},
+                                  {"deviceName", "Case " + std::to_string(ref)},
+                                  {"nodetype", "1"},
+                                  {"name", name},
+                                  {"value", "12.5"},
+                                  {"setting", "10.0"},
+                                  {"epoch", std::to_string(std::time(nullptr))},
+                                  {"macAddr", mac},
+                                  {"ipAddr", address},
+                                  {"routingAction", "1"},
+                                  {"active_state", "1"},
+                                  {"acked_state", "0"},
+                                  {"cleared_state", "0"}});
+}
+// The same for unit i of the test's push network.
+inline std::string ManagerAlarm(int unit, int ref, const char* name) { return ManagerAlarmFrom(UnitAddress(unit), ref, name); }
+
+class Suite : public zrtest::SchemaTest {
+protected:
+    void SetUp() override {
+        SchemaTest::SetUp();
+        prog_ = session().program_dir();
+        data_ = session().root() + "/data";
+        // The programs of the build beside each other in the program folder.
+        for (const auto& e : fs::directory_iterator(ZRM_TEST_BIN_DIR)) {
+            const std::string leaf = e.path().filename().string();
+            if (leaf.find(".INI") != std::string::npos || leaf.find(".ini") != std::string::npos) continue;
+            if (!fs::exists(prog_ + "/" + leaf)) fs::create_symlink(e.path(), prog_ + "/" + leaf);
+        }
+        // The outside first-generation line driver is installed beside them.
+        fs::create_symlink(std::string(ZRM_TEST_TESTS_DIR) + "/Ipdrv1_32", prog_ + "/Ipdrv1_32");
+        // The structure server registers itself in the session, as the suite script runs it first.
+        const pid_t serv = zrtest::SpawnProgram(prog_ + "/ZRServ32", {});
+        ASSERT_GT(serv, 0);
+        int st = 0;
+        waitpid(serv, &st, 0);
+        ASSERT_EQ(ZRServerInitC(), 0);
+        const std::string script = std::string(ZRM_TEST_SOURCE_DIR) + "/../../scripts/suite-ini.sh";
+        ASSERT_EQ(std::system(("bash '" + script + "' '" + prog_ + "' '" + data_ + "' >/dev/null").c_str()), 0);
+        Setting("alarm", "AlarmPrint", "no");
+        Setting("alarm", "AlarmAcknoPrint", "no");
+        Setting("alarm", "LogEvents", "1");
+        Setting("Alarmrouting", "RetryCycle", "1,2");
+        Setting("Alarmrouting", "MaxRetries", "60");
+        Setting("UnitLink", "AlarmListenAddress", ListenAddress());
+        Setting("load", "AntLoads", std::to_string(std::size(kAutoStarted)));
+        Setting("run", "AntRuns", "0");
+        int n = 0;
+        for (const Program& p : kAutoStarted) Setting("load", "Prog" + std::to_string(++n), std::string(p.name) + ",ALL,0");
+        for (const char* t : {"ZRTAPPL", "ZRTBRUG", "BRUGER", "ALARLIST", "ARUTEBUF", "arutedef_extended_struct", "SYSTALAR", "EVENTLOG",
+                              "VNETCNF", "NETCNF"})
+            ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
+        AddUser("OPR", "Operator", "cold42");
+    }
+
+    void TearDown() override {
+        for (pid_t p : pids_) kill(p, SIGKILL);
+        for (pid_t p : pids_) waitpid(p, nullptr, 0);
+        pids_.clear();
+        KillSessionPrograms();
+        if (me_) DestroyWindow(me_);
+        DbCloseAllC();
+        ZRServerUnInitC();
+        smtp_.reset();
+        SchemaTest::TearDown();
+    }
+
+    // ---- settings and rows ----
+    void Setting(const std::string& section, const std::string& key, const std::string& value) {
+        WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), (prog_ + "/TESK.INI").c_str());
+    }
+    void AddUser(const char* initials, const char* name, const char* password) {
+        BRUGER u{};
+        std::strncpy(u.szBrugNavn, name, sizeof u.szBrugNavn - 1);
+        std::strncpy(u.szBrugInit, initials, sizeof u.szBrugInit - 1);
+        ScrambleUserPassword(password, u.szNglOrd);
+        for (int r = 0; r < 90; ++r) u.iFktAutTb[r] = 1;
+        // Through the record interface, the way the user editor stores it.
+        const short opened = DbOpenC("BRUGER", 0);
+        ASSERT_TRUE(opened == 0 || opened == -1) << opened;
+        ASSERT_EQ(DbInsertC("BRUGER", 0, &u, sizeof u), 0);
+        DbCloseC("BRUGER");
+    }
+
+    // A schedule for the whole week, every priority and state, every unit,
+    // to a mail address and (with sms) a phone number.
+    void AddMailAndSmsSchedule(bool sms = true) {
+        ARUTEDEF s{};
+        s.towStop_day = 6;
+        s.towStop_hrs = 23;
+        s.towStop_min = 59;
+        std::strcpy(s.szARouteName, "Week");
+        s.fAPrio1 = s.fAPrio2 = s.fAPrio3 = s.fAPrio4 = 1;
+        s.fStatus0 = s.fStatus1 = s.fStatus2 = s.fStatus3 = 1;
+        s.sa[0].uLo = 0;
+        s.sa[0].uHi = 0xFFFFFFFFu;
+        s.fLayoutMark = 1;
+        // System managers' alarms of every routing action.
+        std::strcpy(s.szRoutingActionSC, "1111111111");
+        if (sms) std::strcpy(s.u_sms_zPhoneNo1, "4512345678");
+        std::strcpy(s.u_sms_zEmailID0, "ops@example.com");
+        const short opened = DbOpenC("ARUTEDEF", 0);
+        ASSERT_TRUE(opened == 0 || opened == -1) << opened;
+        ASSERT_EQ(DbInsertC("ARUTEDEF", 0, &s, sizeof s), 0);
+        DbCloseC("ARUTEDEF");
+    }
+
+    // ---- the stand-ins of the plant ----
+    void StartMailServer() {
+        smtp_ = std::make_unique<zrtest::SmtpPeer>("ok", "alarms", "Fr0st-Pa55");
+        Setting("SMTP", "COMM", "1");
+        Setting("SMTP", "CONNTYPE", "2");
+        Setting("SMTP", "Type", "1");
+        Setting("SMTP", "IPADDRESS", "127.0.0.1");
+        Setting("SMTP", "PORT", std::to_string(smtp_->port()));
+        Setting("SMTP", "Username", "alarms");
+        Setting("SMTP", "password", "Fr0st-Pa55");
+        Setting("SMTP", "CAFile", smtp_->certificate());
+    }
+    void StartGsmModem() {
+        gsm_ = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/gsm_peer",
+                     {"--pty-file", prog_ + "/gsm.pty", "--log", prog_ + "/gsm.log"});
+        std::string pty;
+        for (int i = 0; i < 500 && pty.empty(); ++i) {
+            std::ifstream(prog_ + "/gsm.pty") >> pty;
+            if (pty.empty()) Sleep(10);
+        }
+        ASSERT_FALSE(pty.empty());
+        mlnk_ << "[GSMsms]\nPort=4\nSpeed=9600\nInit0=Init,AT&FATE0\nInit1=Status,AT+CPIN?\n"
+              << "Init2=Pin,AT+CPIN=\nInit3=Pin again,AT+CPIN=\nInit4=Text mode,AT+CMGF=1\n"
+              << "Send0=Startup,Alarm system started\nSend1=Mode,AT+CMGF=1AT+CSCS=\"GSM\"\nSend2=Number,AT+CMGS=\n"
+              << "Send3=Storage,AT+CPMS?\nSend4=Delete,AT+CMGD=\n[ComDevices]\nCOM4=" << pty << "\n";
+    }
+    void StartGateway() {
+        const std::vector<std::string> args = {"--log", prog_ + "/gateway.log", "--port-file", prog_ + "/gw.port"};
+        gateway_ = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer", args);
+        unsigned port = 0;
+        for (int k = 0; k < 500 && !port; ++k) {
+            std::ifstream(prog_ + "/gw.port") >> port;
+            if (!port) Sleep(10);
+        }
+        ASSERT_NE(port, 0u);
+        gatewayPort_ = port;
+        mlnk_ << "[WinSock-B]\nPort=1\nIPPServer=0\nIPaddr=127.0.0.1:" << port << "\n";
+    }
+    // The outside first-generation line driver with its network master and units.
+    void StartUnits() {
+        gen1_ = Spawn(prog_ + "/Ipdrv1_32", {"--log", prog_ + "/ipdrv1.log", "--unit", "129=scan:1,2,3"});
+        ASSERT_TRUE(WaitFor([] { return FindWindow("Ipdrv1_32", nullptr) != nullptr; }, 10000));
+    }
+    void WriteLineSettings() {
+        std::ofstream(prog_ + "/MLNK.INI") << "[PC]\nPCSysAdr=001:125\n" << mlnk_.str();
+    }
+
+    // ---- the suite ----
+    // As the README's first command: the structure server, then the launcher.
+    void StartSuite() {
+        WriteLineSettings();
+        me_ = zrtest::MakeHarnessWindow("ScenarioHarness", DefWindowProc);
+        launcher_ = Spawn(prog_ + "/ZRLH32", {"ZRM"});
+        ASSERT_TRUE(WaitFor([&] { return Registered("FRONTDES"); }, 60000)) << Boxes();
+        menu_ = FindWindow("FRONTDESK", nullptr);
+        ASSERT_NE(menu_, nullptr);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(menu_, &pid);
+        menuPid_ = static_cast<pid_t>(pid);
+    }
+
+    // A window's children in their order with their texts (a control's id
+    // is not known outside its own process, its text and place are).
+    static std::vector<std::pair<HWND, std::string>> Children(HWND w) {
+        std::vector<std::pair<HWND, std::string>> out;
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            char text[128] = {};
+            GetWindowText(c, text, sizeof text);
+            out.emplace_back(c, text);
+        }
+        return out;
+    }
+    // The field after the label with this text.
+    static HWND FieldAfter(HWND w, const std::string& label) {
+        auto c = Children(w);
+        for (size_t i = 0; i + 1 < c.size(); ++i)
+            if (c[i].second == label) return c[i + 1].first;
+        return nullptr;
+    }
+    static HWND ChildWithText(HWND w, const std::string& text) {
+        for (auto& [c, t] : Children(w))
+            if (t == text) return c;
+        return nullptr;
+    }
+    // The sign-on dialog of the main menu: a dialog of its process with the
+    // initials and password fields and the Logon button.
+    HWND SignOnDialog() {
+        struct Look {
+            DWORD pid;
+            HWND found;
+        } look{static_cast<DWORD>(menuPid_), nullptr};
+        EnumWindows(
+            [](HWND w, LPARAM lp) -> BOOL {
+                auto* l = reinterpret_cast<Look*>(lp);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == l->pid && IsWindowVisible(w) && FieldAfter(w, "Initials") && FieldAfter(w, "Password") &&
+                    ChildWithText(w, "Logon")) {
+                    l->found = w;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&look));
+        return look.found;
+    }
+    // The main menu's top-level windows, for a failure's message.
+    std::string MenuWindows() {
+        std::string out;
+        struct Look {
+            DWORD pid;
+            std::string* out;
+        } look{static_cast<DWORD>(menuPid_), &out};
+        EnumWindows(
+            [](HWND w, LPARAM lp) -> BOOL {
+                auto* l = reinterpret_cast<Look*>(lp);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid != l->pid) return TRUE;
+                char cls[64] = {}, title[128] = {};
+                GetClassName(w, cls, sizeof cls);
+                GetWindowText(w, title, sizeof title);
+                *l->out += std::string("window ") + cls + " \"" + title + "\" visible " +
+                           std::to_string(IsWindowVisible(w)) + "\n";
+                for (auto& [c, text] : Children(w)) *l->out += "  child \"" + text + "\"\n";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&look));
+        return out;
+    }
+    // Signs on as a user does: the initials and password typed, Logon pressed.
+    void SignOn(const char* initials, const char* password) {
+        HWND dlg = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (dlg = SignOnDialog()) != nullptr; }, 30000)) << Boxes() << MenuWindows();
+        SetWindowText(FieldAfter(dlg, "Initials"), initials);
+        SetWindowText(FieldAfter(dlg, "Password"), password);
+        PostMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ChildWithText(dlg, "Logon")));
+        ASSERT_TRUE(WaitFor([&] { return !db().rows("SELECT 1 FROM ZRTBRUG WHERE szBrugInit = '" + std::string(initials) + "'").empty(); },
+                            20000))
+            << Boxes();
+    }
+    // The main menu's Exit, answered Yes; the suite's processes end.
+    void ExitFromMenu() {
+        PostMessage(menu_, WM_COMMAND, kMenuExit, 0);
+    }
+
+    // The plant and the suite up, the operator signed on, every program of
+    // the auto-start list running and the alarm receiver registered.
+    void StartPlant(bool sms = true) {
+        Setting("ZRCDrv", "MLNKInterface", "1");
+        AddMailAndSmsSchedule(sms);
+        StartMailServer();
+        StartGsmModem();
+        StartGateway();
+        StartUnits();
+        StartSuite();
+        SignOn("OPR", "cold42");
+        for (const Program& p : kAutoStarted)
+            EXPECT_TRUE(WaitFor([&] { return Window(p.windowClass) != nullptr; }, 30000)) << p.name << "\n" << Boxes();
+        ASSERT_TRUE(WaitFor([&] { return Registered("ALRECV32"); }, 30000)) << Boxes();
+    }
+    // Exit from the main menu: every program of the suite ends, no program
+    // or user row is left.
+    void ShutDown() {
+        ExitFromMenu();
+        for (const char* n : {"Frontdesk", "ZRCD32", "Ipdrv2_32", "Alrecv32", "Taskrun32", "ZR2LOGC", "Ipdrv1_32"})
+            EXPECT_TRUE(WaitFor([&] { return !Running(n); }, 30000)) << n << " still runs\n" << Boxes();
+        EXPECT_EQ(Count("ZRTAPPL"), 0);
+        EXPECT_EQ(Count("ZRTBRUG"), 0);
+    }
+
+    // ---- watching ----
+    bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
+        return zrtest::PumpUntil(done, static_cast<DWORD>(ms));
+    }
+    bool Registered(const std::string& name) {
+        return !db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn = '" + name + "'").empty();
+    }
+    HWND Window(const char* cls) { return FindWindow(cls, nullptr); }
+    int Count(const std::string& table, const std::string& where = "") {
+        auto rows = db().rows("SELECT COUNT(*) FROM " + table + (where.empty() ? "" : " WHERE " + where));
+        return rows.empty() ? -1 : std::stoi(rows[0][0]);
+    }
+    std::string Boxes() { return ReadFile(session().session_dir() + "/messagebox.log"); }
+    std::string GsmLog() { return ReadFile(prog_ + "/gsm.log"); }
+    size_t Mails(const std::string& part = "") {
+        if (!smtp_) return 0;
+        size_t n = 0;
+        for (const auto& m : smtp_->mails())
+            if (part.empty() || smtp_->decode(m).body.find(part) != std::string::npos ||
+                smtp_->decode(m).subject.find(part) != std::string::npos)
+                ++n;
+        return n;
+    }
+    // Pids of this session's processes with the name (as the menu ends residents by name).
+    std::vector<pid_t> SessionProcesses(const std::string& name) {
+        std::vector<pid_t> out;
+        for (const auto& e : fs::directory_iterator("/proc")) {
+            const std::string leaf = e.path().filename().string();
+            if (leaf.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::string comm = ReadFile(e.path().string() + "/comm");
+            while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+            if (strcasecmp(comm.c_str(), name.substr(0, 15).c_str()) != 0) continue;
+            const std::string env = ReadFile(e.path().string() + "/environ");
+            if (env.find("ZRM_SESSION_DIR=" + session().session_dir() + '\0') == std::string::npos) continue;
+            out.push_back(std::stoi(leaf));
+        }
+        return out;
+    }
+    bool Running(const std::string& name) { return !SessionProcesses(name).empty(); }
+    void KillSessionPrograms() {
+        for (const char* n : {"ZRLH32", "Frontdesk", "ZRCD32", "Ipdrv2_32", "Alrecv32", "Phonelink", "Taskrun32",
+                              "ZR2LOGC", "Ipdrv1_32", "ZRServ32", "Alview32", "Histview32", "ZRCB", "Vuvud", "Plantfunc"})
+            for (pid_t p : SessionProcesses(n)) kill(p, SIGKILL);
+    }
+
+    // Pushes one alarm from a system manager's unit; the receipt's ref, or -1.
+    int Push(int unit, int ref, const char* name) {
+        const std::string doc = ManagerAlarm(unit, ref, name);
+        std::string receipt;
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            for (int t = 0; t < 200 && receipt.empty(); ++t) {
+                zrtest::PushClient c(UnitAddress(unit), ListenAddress(), ZRSC_ALARM_PORT);
+                if (c.connected() && c.Send(doc)) receipt = c.Receipt();
+                if (receipt.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            done = true;
+        });
+        WaitFor([&] { return done.load(); }, 60000);
+        client.join();
+        return receipt == zrtest::ReceiptFor(ref) ? ref : -1;
+    }
+
+    // A first-generation unit's extended alarm telegram (command '!').
+    static FieldbusRequest Gen1Alarm(uint16_t unit, uint8_t alarmNo, const std::string& text) {
+        std::vector<uint8_t> d = {250, 0, 0, 0, 0, static_cast<uint8_t>(unit & 0xFF), static_cast<uint8_t>(unit >> 8), 0,
+                                  2, 1, alarmNo, 1};
+        for (const std::string& s : {text, std::string("Store 81"), std::string("Cabinet")}) {
+            d.insert(d.end(), s.begin(), s.end());
+            d.push_back(0);
+        }
+        const uint32_t t = static_cast<uint32_t>(std::time(nullptr));
+        d.insert(d.end(), reinterpret_cast<const uint8_t*>(&t), reinterpret_cast<const uint8_t*>(&t) + 4);
+        FieldbusRequest r{};
+        r.h.kind = FB_KIND_FROM_UNIT;
+        r.h.source = unit;
+        r.h.dest = unit;
+        r.h.command = '!';
+        r.h.typeSub = FB_TYPE_NONE;
+        r.h.length = static_cast<uint32_t>(d.size());
+        std::memcpy(r.data, d.data(), d.size());
+        return r;
+    }
+    // Telegrams of command '!' that went back to a unit: its alarms acknowledged.
+    size_t AcksTo(uint16_t unit) {
+        return Occurs(ReadFile(prog_ + "/ipdrv1.log"), "unit=" + std::to_string(unit) + " cmd=33 ");
+    }
+    // A unit's alarm as the unit sends it: again while it is not acknowledged.
+    bool UnitAlarm(uint16_t unit, uint8_t alarmNo, const std::string& text, int ms = 60000) {
+        const FieldbusRequest r = Gen1Alarm(unit, alarmNo, text);
+        const size_t before = AcksTo(unit);
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < static_cast<DWORD>(ms)) {
+            FromUnit(&r, sizeof r);
+            if (WaitFor([&] { return AcksTo(unit) > before; }, 3000)) return true;
+        }
+        return false;
+    }
+    // Has the first-generation stand-in deliver a record as if a unit had sent it.
+    void FromUnit(const void* record, size_t size) {
+        COPYDATASTRUCT cd{1, static_cast<DWORD>(size), const_cast<void*>(record)};
+        SendMessage(Window("Ipdrv1_32"), WM_COPYDATA, reinterpret_cast<WPARAM>(me_), reinterpret_cast<LPARAM>(&cd));
+    }
+
+    pid_t Spawn(const std::string& exe, std::vector<std::string> args) {
+        const pid_t pid = zrtest::SpawnProgram(exe, std::move(args));
+        EXPECT_GT(pid, 0) << exe;
+        if (pid > 0) pids_.push_back(pid);
+        return pid;
+    }
+
+    std::string prog_, data_;
+    std::ostringstream mlnk_;
+    std::unique_ptr<zrtest::SmtpPeer> smtp_;
+    std::vector<pid_t> pids_;
+    pid_t gsm_ = 0, gateway_ = 0, gen1_ = 0, launcher_ = 0, menuPid_ = 0;
+    unsigned gatewayPort_ = 0;
+    HWND me_ = nullptr, menu_ = nullptr;
+};
+
+}  // namespace scenario
