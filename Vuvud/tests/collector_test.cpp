@@ -112,6 +112,17 @@ LRESULT CALLBACK ScriptedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// A requester of the test's own: it keeps the collector's answers and leaves
+// the frame out of the handshake, so nothing acts on them.
+std::vector<UINT> g_answers;
+LRESULT CALLBACK RequesterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COLLECT_STARTED || msg == WM_COLLECT_STOPPED) {
+        g_answers.push_back(msg);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 class Collector : public VuvudDbTest {
 protected:
     std::string TeskIni() const override {
@@ -161,6 +172,7 @@ protected:
         frame = new CMainFrame;
         ASSERT_TRUE(frame->CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr));
         frame->m_nMode = 2;
+        frame->m_bPictureDialogs = pictureDialogs;
         frame->SendMessage(WM_VUVUD_BUILD);
         ASSERT_TRUE(frame->m_bBarBuilt);
         frame->m_view.MoveWindow(0, 0, 400, 300);
@@ -191,6 +203,13 @@ protected:
     static void Place(uint16_t picture, const char* adr, const char* appl, uint16_t x, uint16_t y) {
         MIMICOBJ r = Row(picture, adr, "EKC.202", appl, x, y);
         ASSERT_EQ(InsertRow(r), 0);
+    }
+    static void Head(uint16_t picture, const char* name) {
+        MIMICOBJ h{};
+        h.wVuvudObjectId = picture;
+        Put(h.mobd.szVuvudName, name);
+        h.mobd.wObjVerNo = 1;
+        ASSERT_EQ(InsertRow(h), 0);
     }
     static void Views(const char* appl, std::initializer_list<uint16_t> pars) {
         uint16_t y = 0;
@@ -232,6 +251,7 @@ protected:
     }
 
     int deviceType = 0;
+    bool pictureDialogs = false;  // the frame gets its overview with the stored pictures
     std::unique_ptr<zrtest::UnitPeer> peer;
     CMainFrame* frame = nullptr;
     HWND dispatcher_ = nullptr, standin_ = nullptr, script_ = nullptr, harness_ = nullptr;
@@ -623,8 +643,14 @@ TEST_F(Collector, SimulationNeedsNoDispatcherAndMarksEveryPlacedParameter) {
     Start();
     EXPECT_EQ(frame->m_pPicture->GetParmFlags(&a), kParSimStart);
     EXPECT_EQ(frame->m_pPicture->GetParmFlags(&b), kParSimStart);
-    Stop(1);
-    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 5000));
+    // Stopped for a requester of the test's own: the frame does not act on the
+    // answer (closing would clear the picture), so the marks stay to be read.
+    g_answers.clear();
+    harness_ = zrtest::MakeHarnessWindow("VuvudRequester", RequesterProc);
+    ASSERT_NE(harness_, nullptr);
+    coll().PostMessage(WM_COLLECT_STOP, reinterpret_cast<WPARAM>(harness_));
+    ASSERT_TRUE(PumpUntil([&] { return !g_answers.empty(); }, 5000));
+    EXPECT_EQ(g_answers, std::vector<UINT>{WM_COLLECT_STOPPED});
     EXPECT_EQ(frame->m_pPicture->GetParmFlags(&a), kParSimStop);
     EXPECT_EQ(frame->m_pPicture->GetParmFlags(&b), kParSimStop);
     EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
@@ -847,21 +873,30 @@ TEST_F(Collector, TheLinksAnswersBecomeValuesUnlessAStopAborts) {
 }
 
 TEST_F(Collector, AfterShowingAnotherPictureTheBufferedValuesComeFirst) {
+    // Picture 5 and a second picture 6 on the same unit, both in the overview.
+    Head(5, "Cooler");
+    Head(6, "Cooler again");
+    Place(6, "003:005", "appl1", 40, 40);
+    pictureDialogs = true;
     IpSetUp();
     Start();
     const ZRCPARID a = Id("003:005", 7), b = Id("003:005", 8);
     ASSERT_TRUE(PumpUntil([&] { return Value(a) == -18.5f && Value(b) == -18.5f; }, 15000)) << Value(a);
     ASSERT_TRUE(PumpUntil([&] { return frame->m_nCollectBusy == 0; }, 5000));
-    // Another picture was shown: the buffers stay.
-    Stop(2);
-    ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 15000));
-    EXPECT_EQ(coll().m_pThread, nullptr);
-    frame->m_view.UpdateValue(a, 0, 0);
-    frame->m_view.UpdateValue(b, 0, 0);
-    // Back on the picture with the unit silent: what it showed comes from the buffer.
+    // Following the link to picture 6: collection stops for it, the buffers stay.
+    frame->SendMessage(WM_VUVUD_FOLLOW_LINK, 6);
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_nPicture == 6 && frame->m_bLiveValues; }, 15000));
+    EXPECT_EQ(frame->m_BackList, std::vector<int16_t>{5});
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_nCollectBusy == 0; }, 5000));
+    // Back on picture 5 with the unit silent: its freshly loaded objects show
+    // what they showed before, from the buffer.
     peer->set("down=1");
-    Start();
+    frame->SendMessage(WM_COMMAND, 12);
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_nPicture == 5; }, 15000));
+    EXPECT_EQ(Value(a), 0.0f);  // loaded, not yet collected
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_bLiveValues; }, 15000));
+    EXPECT_EQ(coll().m_nStopReason, 2);
     ASSERT_TRUE(PumpUntil([&] { return Value(a) == -18.5f && Value(b) == -18.5f; }, 15000)) << Value(a);
-    Stop(1);
+    frame->SendMessage(WM_COMMAND, 2);
     ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 15000));
 }
