@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Cfgload.h"
+#include "DescEditors.h"
 #include "DescriptionFile.h"
 #include "zrplatform/resource.h"
 
@@ -210,6 +211,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {746, "Description file is not uploaded for the following controllers\n\n"},
         {748, "Illegal name! Max. 8 characters."},
     };
+    AddDescriptionEditorResources(r);
     r.file_name = "CFGLOAD.EXE";
     return r;
 }());
