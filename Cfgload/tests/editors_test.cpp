@@ -233,3 +233,160 @@ TEST_F(CfgloadEditors, EditingGroupsAndParametersSavesACustomDescription) {
     EXPECT_EQ(One("SELECT COUNT(*) FROM TMPDES"), "0");
     EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG WHERE szEventTxt LIKE '%Save description file: MYDES%'"), "1");
 }
+
+TEST_F(CfgloadEditors, OverviewListsStayWithinThirteenAndDeclinedChangesAreDropped) {
+    // 13 parameters in list 1, 12 in list 2 and two outside the overview.
+    for (int p = 1; p <= 27; ++p)
+        Row("0840000001.00", 1, p, "Plant", 51, ("P" + std::to_string(p)).c_str(), 32, p <= 13, p > 13 && p <= 25);
+    const std::string before = Table("ZRCDES", "0840000001.00");
+    answers_["Do you want to keep the changes ?"] = IDNO;
+    answers_["Do You want to save changes?"] = IDNO;
+    std::string marked, nextShown;
+    bool roomForNext = true, roomInList = false;
+    int list2AfterChange = 0, list2AfterNo = 0;
+    std::string tempMarks;
+    OnDialog naming(IDD_SAVEDES, [&](const OpenedDialog& d) { click(d.dialog, IDCANCEL); });
+    OnDialog params(IDD_PARAMEDIT, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LINES);
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d.dialog, IDC_PRIO1)));
+        EXPECT_EQ(Text(d.dialog, IDC_PLANTLABEL), "Plant");
+        EXPECT_TRUE(choose(list, 25));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, IDC_OVERVIEW)));
+        EXPECT_TRUE(click(d.dialog, IDC_OVERVIEW));
+        EXPECT_TRUE(click(d.dialog, IDC_CHANGEPAR));
+        marked = Lines(d.dialog, IDC_LINES)[25].substr(66);
+        list2AfterChange = g_Overview.list2;
+        // Both lists are full now: the next parameter cannot join, one inside can leave.
+        roomForNext = IsWindowEnabled(GetDlgItem(d.dialog, IDC_OVERVIEW));
+        nextShown = Text(d.dialog, IDC_PARTEXT);
+        EXPECT_TRUE(choose(list, 0));
+        roomInList = IsWindowEnabled(GetDlgItem(d.dialog, IDC_OVERVIEW));
+        tempMarks = One("SELECT SUM(fCustom2) FROM TMPDES");
+        EXPECT_TRUE(click(d.dialog, IDCANCEL));
+        pump();
+        list2AfterNo = g_Overview.list2;
+    });
+    OnDialog groups(IDD_GROUPEDIT, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LINES);
+        EXPECT_TRUE(choose(list, 0));
+        EXPECT_TRUE(click(d.dialog, IDC_EDITGROUP));
+        EXPECT_TRUE(click(d.dialog, IDC_HIGH));
+        EXPECT_TRUE(click(d.dialog, IDC_CHANGEGROUP));
+        EXPECT_TRUE(click(d.dialog, IDCANCEL));
+    });
+    OnDialog chooser(IDD_DESCRIPTION, [&](const OpenedDialog& d) {
+        EXPECT_TRUE(click(d.dialog, IDC_DEFAULT));
+        EXPECT_TRUE(choose(GetDlgItem(d.dialog, IDC_DESLIST), "08400000 01.00"));
+        EXPECT_TRUE(click(d.dialog, IDOK));
+        EXPECT_TRUE(click(d.dialog, IDCANCEL));
+    });
+    RunMode(2);
+    EXPECT_EQ(marked, "+          - 2");
+    EXPECT_EQ(list2AfterChange, 13);
+    EXPECT_FALSE(roomForNext);
+    EXPECT_EQ(nextShown, "P27");
+    EXPECT_TRUE(roomInList);
+    EXPECT_EQ(tempMarks, "12") << "the editor's list is not the copy before OK";
+    EXPECT_EQ(list2AfterNo, 12) << "a declined change gives its place back";
+    EXPECT_EQ(naming.count(), 0);
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"Do you want to keep the changes ?", "Do You want to save changes?"}));
+    EXPECT_EQ(Table("ZRCDES", "0840000001.00"), before);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TMPDES"), "0");
+}
+
+TEST_F(CfgloadEditors, TheChooserDeletesExportsAndPrints) {
+    zrcbtest::SessionPrinter printer(session().root(), session().program_dir());
+    const std::string dir = program_file("desfiles");
+    std::filesystem::create_directories(dir);
+    std::ofstream(program_file("TESK.INI"), std::ios::app) << "[Install]\r\nZRCDir=" << dir << "/\r\n";
+    g_DesFile = DesFileState{};
+    answers_["Do You want to delete description?"] = IDYES;
+
+    // Deleting, from the menu's command.
+    std::vector<std::string> after;
+    std::string controller, caption;
+    OnDialog deleting(IDD_DESCRIPTION, [&](const OpenedDialog& d) {
+        char t[80] = {};
+        GetWindowText(d.dialog, t, sizeof t);
+        caption = t;
+        EXPECT_EQ(Text(d.dialog, IDC_CHOOSERLABEL), "Delete Filename:");
+        EXPECT_TRUE(click(d.dialog, IDC_CUSTOMRADIO));
+        EXPECT_TRUE(choose(GetDlgItem(d.dialog, IDC_DESLIST), "OLDONE"));
+        controller = Text(d.dialog, IDC_ZRCID);
+        EXPECT_TRUE(click(d.dialog, IDOK));
+        after = Lines(d.dialog, IDC_DESLIST);
+        EXPECT_EQ(Text(d.dialog, IDC_NAME), "");
+        set_field(d.dialog, IDC_NAME, "NOSUCH");
+        EXPECT_TRUE(click(d.dialog, IDOK));
+        EXPECT_TRUE(click(d.dialog, IDCANCEL));
+    });
+    Choose(53);
+    EXPECT_EQ(caption, "Delete description file");
+    EXPECT_EQ(controller, "08412345 01.00");
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZRCDES WHERE szDesId = 'OLDONE  .'"), "0");
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"Do You want to delete description?", "No description found!"}));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "1");
+
+    // Exporting, in mode 5.
+    OnDialog exportTo(IDD_EXPORTDES, [&](const OpenedDialog& d) {
+        set_field(d.dialog, IDC_NAME, "unit5");
+        EXPECT_TRUE(click(d.dialog, IDOK));
+    });
+    OnDialog exporting(IDD_DESCRIPTION, [&](const OpenedDialog& d) {
+        EXPECT_TRUE(click(d.dialog, IDC_DEFAULT));
+        EXPECT_TRUE(choose(GetDlgItem(d.dialog, IDC_DESLIST), "08412345 01.00"));
+        EXPECT_TRUE(click(d.dialog, IDOK));
+        EXPECT_TRUE(click(d.dialog, IDCANCEL));
+    });
+    RunMode(5);
+    EXPECT_EQ(exportTo.count(), 1);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/unit5.des"), 20u + 186u * 5u);
+
+    // Printing, in mode 6, with the extended layout chosen; then the other device type.
+    std::vector<std::string> managers;
+    OnDialog printing(IDD_DESCRIPTION, [&](const OpenedDialog& d) {
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d.dialog, IDC_EXTENDED)));
+        EXPECT_EQ(IsDlgButtonChecked(d.dialog, IDC_EXTENDED), BST_UNCHECKED);
+        EXPECT_TRUE(click(d.dialog, IDC_EXTENDED));
+        EXPECT_TRUE(click(d.dialog, IDC_DEFAULT));
+        EXPECT_TRUE(choose(GetDlgItem(d.dialog, IDC_DESLIST), "08412345 01.00"));
+        EXPECT_TRUE(click(d.dialog, IDOK));
+        EXPECT_TRUE(click(d.dialog, IDC_DEVZRSC));
+        managers = Lines(d.dialog, IDC_DESLIST);
+        EXPECT_TRUE(click(d.dialog, IDCANCEL));
+    });
+    RunMode(6);
+    EXPECT_EQ(GetPrivateProfileInt("Configuration", "ZRCLayOut", 0, TeskIniFile()), 1u);
+    EXPECT_EQ(GetPrivateProfileInt("Upload", "DeviceType", 0, TeskIniFile()), 1u);
+    EXPECT_EQ(managers, std::vector<std::string>{"SC-IPDES"});
+    std::vector<std::string> pdfs;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(session().root()) / "spool"))
+        if (e.path().extension() == ".pdf") pdfs.push_back(e.path().string());
+    ASSERT_EQ(pdfs.size(), 1u);
+    const auto lines = zrcbtest::PdfLines(pdfs[0]);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Description file 08412345 01.00");
+}
+
+TEST_F(CfgloadEditors, SystemManagerGroupsAndThePlaceholderOfAMissingDescription) {
+    WritePrivateProfileString("Upload", "DeviceType", "1", TeskIniFile());
+    Row("SC-IPDES", 0, 2, "Inputs", 99, "Other", 37);
+    Row("SC-IPDES", 2, 1, "Service", 100, "Hidden", 37);
+    Row("SC-IPDES", 3, 1, "Plant", 75, "Fan", 37, 1, 0);
+    HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_GROUPEDIT), nullptr, Cfgload011Cmd_sel_ZRC_proc,
+                               reinterpret_cast<LPARAM>("SC-IPDES"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Lines(d, IDC_LINES), (std::vector<std::string>{Pad("Alarms", 64) + "-  -  +", Pad("Plant", 64) + "-  +  -"}));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_SAVEGROUP)));
+    EXPECT_EQ(g_Overview.list1, 1);
+    DestroyWindow(d);
+    // The placeholder row of a unit whose description is missing is not a group, and nothing may be saved.
+    ASSERT_TRUE(db().exec("INSERT INTO ZRCDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType, iUSType, "
+                          "szGrpText, iGrpAut) VALUES ('SC-IPDES', 0, 0, 0, 16, 250, 37, 'Missing', 75)"));
+    d = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_GROUPEDIT), nullptr, Cfgload011Cmd_sel_ZRC_proc,
+                          reinterpret_cast<LPARAM>("SC-IPDES"));
+    EXPECT_EQ(Lines(d, IDC_LINES).size(), 2u);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_SAVEGROUP)));
+    DestroyWindow(d);
+}
