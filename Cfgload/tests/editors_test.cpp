@@ -390,3 +390,44 @@ TEST_F(CfgloadEditors, SystemManagerGroupsAndThePlaceholderOfAMissingDescription
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_SAVEGROUP)));
     DestroyWindow(d);
 }
+
+TEST_F(CfgloadEditors, CommandLineModeThreeRunsTheChooserAndEnds) {
+    answers_["Do You want to delete description?"] = IDYES;
+    std::string caption;
+    OnDialog chooser(IDD_DESCRIPTION, [&](const OpenedDialog& d) {
+        char t[80] = {};
+        GetWindowText(d.dialog, t, sizeof t);
+        caption = t;
+        EXPECT_TRUE(click(d.dialog, IDC_CUSTOMRADIO));
+        EXPECT_TRUE(choose(GetDlgItem(d.dialog, IDC_DESLIST), "OLDONE"));
+        EXPECT_TRUE(click(d.dialog, IDOK));
+        EXPECT_TRUE(click(d.dialog, IDCANCEL));
+    });
+    EXPECT_EQ(CfgloadMain(nullptr, "3"), 0);
+    EXPECT_EQ(chooser.count(), 1);
+    EXPECT_EQ(caption, "Delete description file");
+    // In the command-line modes the event names what was done.
+    EXPECT_EQ(One("SELECT szEventTxt FROM EVENTLOG"), "Configuration changed by:  - \nDelete description file: OLDONE");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZRCDES WHERE szDesId = 'OLDONE  .'"), "0");
+}
+
+TEST_F(CfgloadEditors, AGroupOfNoneOfTheThreeLevelsOpensItsOwnParameters) {
+    // Descriptions fetched from a unit may carry a level the group line cannot mark.
+    Row("0849999901.00", 0, 1, "Alarms", 99, "Door", 32);
+    Row("0849999901.00", 2, 1, "Misc", 100, "Thing", 32);
+    std::vector<std::string> shown;
+    OnDialog params(IDD_PARAMEDIT, [&](const OpenedDialog& p) {
+        shown = Lines(p.dialog, IDC_LINES);
+        click(p.dialog, IDCANCEL);
+    });
+    HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_GROUPEDIT), nullptr, Cfgload011Cmd_sel_ZRC_proc,
+                               reinterpret_cast<LPARAM>("0849999901.00"));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(Lines(d, IDC_LINES).at(1), Pad("Misc", 64) + "-  -  -");
+    EXPECT_TRUE(choose(GetDlgItem(d, IDC_LINES), 1));
+    EXPECT_TRUE(click(d, IDC_EDITGROUP));
+    DestroyWindow(d);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].substr(0, 5), "Thing");
+    EXPECT_EQ(One("SELECT GROUP_CONCAT(DISTINCT iGrp) FROM TMPDES"), "2");
+}
