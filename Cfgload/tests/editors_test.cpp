@@ -35,6 +35,12 @@ std::string Text(HWND dialog, int id) {
     return t;
 }
 
+std::string Caption(HWND window) {
+    char t[160] = {};
+    GetWindowText(window, t, sizeof t);
+    return t;
+}
+
 std::string Pad(std::string s, size_t n) {
     s.resize(n, ' ');
     return s;
@@ -155,9 +161,7 @@ TEST_F(CfgloadEditors, EditingGroupsAndParametersSavesACustomDescription) {
     });
     OnDialog params(IDD_PARAMEDIT, [&](const OpenedDialog& d) {
         pump();
-        char t[160] = {};
-        GetWindowText(d.dialog, t, sizeof t);
-        parCaption = t;
+        parCaption = Caption(d.dialog);
         parLines = Lines(d.dialog, IDC_LINES);
         HWND list = GetDlgItem(d.dialog, IDC_LINES);
         EXPECT_TRUE(choose(list, 0));
@@ -174,9 +178,7 @@ TEST_F(CfgloadEditors, EditingGroupsAndParametersSavesACustomDescription) {
     });
     OnDialog groups(IDD_GROUPEDIT, [&](const OpenedDialog& d) {
         pump();
-        char t[160] = {};
-        GetWindowText(d.dialog, t, sizeof t);
-        groupCaption = t;
+        groupCaption = Caption(d.dialog);
         groupLines = Lines(d.dialog, IDC_LINES);
         HWND list = GetDlgItem(d.dialog, IDC_LINES);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.dialog, IDC_EDITGROUP)));
@@ -192,16 +194,13 @@ TEST_F(CfgloadEditors, EditingGroupsAndParametersSavesACustomDescription) {
         // Close asks, Yes saves through the naming dialog and keeps the editor open.
         EXPECT_TRUE(click(d.dialog, IDCANCEL));
         pump();
-        GetWindowText(d.dialog, t, sizeof t);
-        caption = t;
+        caption = Caption(d.dialog);
         EXPECT_TRUE(IsWindow(d.dialog));
         EXPECT_TRUE(click(d.dialog, IDCANCEL));
     });
     OnDialog chooser(IDD_DESCRIPTION, [&](const OpenedDialog& d) {
         pump();
-        char t[80] = {};
-        GetWindowText(d.dialog, t, sizeof t);
-        EXPECT_STREQ(t, "Edit Custom file");
+        EXPECT_EQ(Caption(d.dialog), "Edit Custom file");
         EXPECT_EQ(Text(d.dialog, IDC_CHOOSERLABEL), "Open Filename:");
         chooserLines = Lines(d.dialog, IDC_DESLIST);
         EXPECT_TRUE(click(d.dialog, IDC_CUSTOMRADIO));
@@ -306,9 +305,7 @@ TEST_F(CfgloadEditors, TheChooserDeletesExportsAndPrints) {
     std::vector<std::string> after;
     std::string controller, caption;
     OnDialog deleting(IDD_DESCRIPTION, [&](const OpenedDialog& d) {
-        char t[80] = {};
-        GetWindowText(d.dialog, t, sizeof t);
-        caption = t;
+        caption = Caption(d.dialog);
         EXPECT_EQ(Text(d.dialog, IDC_CHOOSERLABEL), "Delete Filename:");
         EXPECT_TRUE(click(d.dialog, IDC_CUSTOMRADIO));
         EXPECT_TRUE(choose(GetDlgItem(d.dialog, IDC_DESLIST), "OLDONE"));
@@ -395,9 +392,7 @@ TEST_F(CfgloadEditors, CommandLineModeThreeRunsTheChooserAndEnds) {
     answers_["Do You want to delete description?"] = IDYES;
     std::string caption;
     OnDialog chooser(IDD_DESCRIPTION, [&](const OpenedDialog& d) {
-        char t[80] = {};
-        GetWindowText(d.dialog, t, sizeof t);
-        caption = t;
+        caption = Caption(d.dialog);
         EXPECT_TRUE(click(d.dialog, IDC_CUSTOMRADIO));
         EXPECT_TRUE(choose(GetDlgItem(d.dialog, IDC_DESLIST), "OLDONE"));
         EXPECT_TRUE(click(d.dialog, IDOK));
