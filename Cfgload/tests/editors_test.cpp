@@ -426,3 +426,29 @@ TEST_F(CfgloadEditors, AGroupOfNoneOfTheThreeLevelsOpensItsOwnParameters) {
     EXPECT_EQ(shown[0].substr(0, 5), "Thing");
     EXPECT_EQ(One("SELECT GROUP_CONCAT(DISTINCT iGrp) FROM TMPDES"), "2");
 }
+
+TEST_F(CfgloadEditors, AGroupTextWithASpecialCharacterIsRefusedAndCancelKeepsTheEditorOpen) {
+    WritePrivateProfileString("SpecialCharacter", "Character", "#", GetINIFullPath("DATABASE.INI"));
+    answers_["Do You want to save changes?"] = IDCANCEL;
+    HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_GROUPEDIT), nullptr, Cfgload011Cmd_sel_ZRC_proc,
+                               reinterpret_cast<LPARAM>("0841234501.00"));
+    ASSERT_NE(d, nullptr);
+    const std::string line = Lines(d, IDC_LINES).at(1);
+    EXPECT_TRUE(choose(GetDlgItem(d, IDC_LINES), 1));
+    set_field(d, IDC_GROUPTEXT, "Cool#");
+    EXPECT_TRUE(click(d, IDC_CHANGEGROUP));
+    EXPECT_EQ(Lines(d, IDC_LINES).at(1), line);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Following characters are not allowed  #"});
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TMPDES WHERE szGrpDefText <> ''"), "0");
+    set_field(d, IDC_GROUPTEXT, "Cool");
+    EXPECT_TRUE(click(d, IDC_CHANGEGROUP));
+    EXPECT_EQ(One("SELECT GROUP_CONCAT(DISTINCT szGrpDefText) FROM TMPDES"), "Cool");
+    // Close asks; Cancel leaves everything as it was, the editor open.
+    EXPECT_TRUE(click(d, IDCANCEL));
+    pump();
+    EXPECT_EQ(boxes_.back(), "Do You want to save changes?");
+    EXPECT_TRUE(IsWindow(d));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDCANCEL)));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM TMPDES"), "3");
+    DestroyWindow(d);
+}
