@@ -40,9 +40,23 @@ const Table<2, 8> kConnectTable = Build<2, 8>({
     {1, 1, 1, 1}, {1, 2, 0, 4}, {1, 3, 1, 3}, {1, 4, 0, 5}, {1, 5, 0, 6}, {1, 6, 1, 7}, {1, 7, 1, 8},
 });
 
+// The description chooser.
+const Table<2, 7> kChooserTable = Build<2, 7>({
+    {0, 0, 0, 1}, {0, 1, 1, 6}, {0, 2, 0, 1}, {0, 3, 1, 2}, {0, 4, 1, 3}, {0, 5, 0, 8}, {0, 6, 0, 9},
+    {1, 1, 1, 6}, {1, 2, 0, 7}, {1, 3, 1, 5}, {1, 4, 1, 4}, {1, 5, 1, 8}, {1, 6, 1, 9},
+});
+
+// The group editor.
+const Table<2, 9> kGroupTable = Build<2, 9>({
+    {0, 0, 0, 1}, {0, 2, 0, 7}, {0, 3, 0, 5}, {0, 4, 1, 2},
+    {1, 1, 1, 4}, {1, 2, 1, 3}, {1, 3, 1, 5}, {1, 4, 1, 2}, {1, 5, 1, 6}, {1, 6, 0, 7}, {1, 7, 1, 5}, {1, 8, 1, 9},
+});
+
 const DialogCell* Cell(int table, int state, int event) {
     if (table == 1 && state >= 0 && state < 10 && event >= 0 && event < 24) return &kUploadTable[state][event];
     if (table == 2 && state >= 0 && state < 2 && event >= 0 && event < 8) return &kConnectTable[state][event];
+    if (table == 4 && state >= 0 && state < 2 && event >= 0 && event < 7) return &kChooserTable[state][event];
+    if (table == 5 && state >= 0 && state < 2 && event >= 0 && event < 9) return &kGroupTable[state][event];
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Cfgload.h"
 #include "Conversion.h"
+#include "DescEditors.h"
 #include "DescriptionFile.h"
 #include "CommonHelpers.h"
 #include "ServerModes.h"
@@ -41,6 +42,8 @@ LRESULT CALLBACK Cfgload000WndProc(HWND window, UINT msg, WPARAM wParam, LPARAM 
         if (id == 0) {
             SendMsgLong(HWND_BROADCAST, WM_SVC_FIND, WindowWord(window), SvcHalves(0, kCfgSvcFieldbus));
         }
+        if (id == 50 || id == 51 || id == 53 || id == 55 || id == 56)
+            RunModalDialog(Cfgload010CmdSelDesFileProc, IDD_DESCRIPTION, g_Instance, window, id);
         if (id == 54) RunModalDialog(Cfgload018OpenFileProc, IDD_IMPORTDES, g_Instance, window, 0);
         if (id == 58) RunModalDialog(Cfgload020UpdateDesFileProc, IDD_UPDATEDES, g_Instance, window, 0);
         if (g_Mode > 1) PostMessage(window, WM_CLOSE, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "Cfgload.h"
 #include "Conversion.h"
+#include "DescEditors.h"
 #include "DescriptionFile.h"
 #include "zrplatform/resource.h"
 
@@ -260,6 +261,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {746, "Description file is not uploaded for the following controllers\n\n"},
         {748, "Illegal name! Max. 8 characters."},
     };
+    AddDescriptionEditorResources(r);
     r.file_name = "CFGLOAD.EXE";
     return r;
 }());
