@@ -263,7 +263,7 @@ TEST_F(PlantfuncPeakShaving, TheAdvancedDialogCommitsOnOkAndTheEditorSavesWhatWa
 
 // A stored step none of the list texts match leaves the list without a
 // selection and is saved as 0.0; a new function shows the defaults and tells
-// the picker the memory it will take.
+// the picker the memory it will take; a marked schedule keeps the dialog open.
 TEST_F(PlantfuncPeakShaving, AnUnlistedStepIsSavedAsZeroAndANewFunctionTellsThePickerItsMemory) {
     PeakShavSettings s = DefaultPeakShavSettings();
     s.offsetStep = 0.7f;
@@ -280,16 +280,23 @@ TEST_F(PlantfuncPeakShaving, AnUnlistedStepIsSavedAsZeroAndANewFunctionTellsTheP
     EXPECT_EQ(SavedText(3), "200 15 60 0 30 1.50 0.00 0 0 0");
 
     std::vector<std::string> shown;
+    bool conflictKept = false;
     Run(5, [&](HWND d) {
         HWND a = Advanced(d);
         ASSERT_TRUE(a);
         shown = {Text(a, 77), Text(a, 79), std::to_string(Selection(a, 78)), std::to_string(Checked(a, 81)),
                  std::to_string(Checked(a, 82)), std::to_string(Checked(a, 83))};
-        g_schedules = {RefRow(0, kSlotSchedules, 2, 9)};
+        g_schedules = {RefRow(0, kSlotSchedules, 2, 9, kRefScheduleMissing)};
         zrm::driver::click(a, 17);
+        boxes_.clear();
+        zrm::driver::click(a, IDOK);  // a reference with a conflict mark: refused
+        conflictKept = IsWindowVisible(a);
         zrm::driver::click(a, IDCANCEL);  // changed: asked, answered No
     });
     EXPECT_EQ(shown, (std::vector<std::string>{"90", "60", "1", "0", "0", "0"}));
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_[0], "There are schedules with conflict mark in list 'Cold accumulation'.");
+    EXPECT_TRUE(conflictKept);
     EXPECT_EQ(g_pending, std::vector<int>{GetMcfTypeSetupSize(4) & 0xFF});
     EXPECT_NE(g_pending[0], 0);
 }
