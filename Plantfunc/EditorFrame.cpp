@@ -13,6 +13,7 @@
 
 McfReferencePicker g_ReferencePicker = nullptr;
 McfSchedulePicker g_SchedulePicker = nullptr;
+McfSchedulePickerEx g_SchedulePickerEx = nullptr;
 
 // ---- reference lists ----
 

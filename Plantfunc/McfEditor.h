@@ -81,6 +81,11 @@ using McfSchedulePicker = void (*)(HWND owner, const std::string& title, int typ
                                    McfRefList& list, uint8_t number, int maxRefs);
 extern McfReferencePicker g_ReferencePicker;
 extern McfSchedulePicker g_SchedulePicker;
+// The schedule picker told also the memory the function being created will
+// take (0 for an existing function); editors that know it prefer this hook.
+using McfSchedulePickerEx = void (*)(HWND owner, const std::string& title, int type, const char* gateway,
+                                     McfRefList& list, uint8_t number, uint8_t pendingMemory, int maxRefs);
+extern McfSchedulePickerEx g_SchedulePickerEx;
 
 // ---- event log of changes ----
 // Kinds: 1 input, 2 output, 3 schedule; one caption each.

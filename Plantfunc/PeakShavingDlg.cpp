@@ -257,7 +257,10 @@ private:
         for (int i = 0; i < 3; ++i) {
             *on[i] = IsDlgButtonChecked(advanced_, kChecks[i]) == BST_CHECKED ? 1 : 0;
             if (visible_[i].modified) {
+                // The group's references live in its own schedule slot,
+                // whatever slot the picker gave them.
                 committedLists_[i].rows = visible_[i].rows;
+                for (McfRow& r : committedLists_[i].rows) r.bySlotNo = static_cast<uint8_t>(i + 1);
                 scheduleChanged_[i] = true;
             }
         }
@@ -273,9 +276,14 @@ private:
     }
 
     void PickSchedules(int i) {
-        if (!g_SchedulePicker) return;
-        g_SchedulePicker(advanced_, AdvancedCaption(kGroups[i]), ctx_.type, ctx_.gateway, visible_[i], ctx_.number,
-                         GetMcfTypeMaxRefs(ctx_.type, 1));
+        const std::string title = AdvancedCaption(kGroups[i]);
+        const int maxRefs = GetMcfTypeMaxRefs(ctx_.type, 1);
+        // A function being created still has to find room in the gateway.
+        const auto pending = static_cast<uint8_t>(isNew_ ? GetMcfTypeSetupSize(ctx_.type) & 0xFF : 0);
+        if (g_SchedulePickerEx)
+            g_SchedulePickerEx(advanced_, title, ctx_.type, ctx_.gateway, visible_[i], ctx_.number, pending, maxRefs);
+        else if (g_SchedulePicker)
+            g_SchedulePicker(advanced_, title, ctx_.type, ctx_.gateway, visible_[i], ctx_.number, maxRefs);
     }
 
     static INT_PTR CALLBACK AdvancedProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {

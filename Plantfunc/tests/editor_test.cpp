@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -497,4 +498,41 @@ TEST_F(PlantfuncEditors, APeakShavingFunctionIsCreatedChangedAndReadBack) {
     EXPECT_EQ(Events(), std::vector<std::string>{"012:125 Gateway 12\nPeak\nLoad period  15 -> 30"});
     Upload();
     EXPECT_EQ(Bytes(6, kSlotSettings, 2, 0, 4), "C8001E00");
+
+    // The advanced dialog shown twice: a setting the first time, schedules
+    // of two groups the second; the whole function is sent and both the
+    // schedule groups and the settings lines are logged.
+    ASSERT_TRUE(db().exec("DELETE FROM EVENTLOG"));
+    static std::vector<McfRow> schedules;
+    struct PickerHook {
+        PickerHook() {
+            g_SchedulePickerEx = [](HWND, const std::string&, int, const char*, McfRefList& list, uint8_t, uint8_t,
+                                    int) { list.Replace(schedules); };
+        }
+        ~PickerHook() { g_SchedulePickerEx = nullptr; }
+    } hook;
+    zrm::driver::OnDialog advanced(IDD_PEAKSHAVING, [&](const OpenedDialog& d) {
+        HWND a = zrm::driver::find_dialog(IDD_PEAKSHAVING_ADVANCED);
+        ASSERT_TRUE(a);
+        zrm::driver::click(d.dialog, 64);
+        zrm::driver::set_field(a, 77, "45");
+        zrm::driver::click(a, IDOK);
+        zrm::driver::click(d.dialog, 64);
+        schedules = {Row(0, kSlotSchedules, 1, 1)};
+        zrm::driver::click(a, 16);
+        schedules = {Row(0, kSlotSchedules, 3, 1)};
+        zrm::driver::click(a, 80);
+        zrm::driver::click(a, IDOK);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunFunctionEditor(nullptr, Context(6, 4)), IDOK);
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
+    std::vector<std::string> events = Events();  // both written in the same second
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"012:125 Gateway 12\nPeak\nMax shave time  90 -> 45",
+                                                "012:125 Gateway 12\nPeak\nSchedule: Tariff period, Peak period is/are changed"}));
+    Upload();
+    EXPECT_EQ(Bytes(6, kSlotSettings, 2, 8, 2), "2D00");
+    EXPECT_EQ(One("SELECT GROUP_CONCAT(bySlotNo ORDER BY bySlotNo) FROM MCDEF WHERE byMCFNo = 6 AND bySlotType = 3"),
+              "1,3");
 }
