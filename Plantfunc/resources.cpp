@@ -4,6 +4,7 @@
 
 #include "McfEditor.h"
 #include "IoList.h"
+#include "ParamPicker.h"
 #include "PeakShaving.h"
 #include "SmSchedule.h"
 #include "Plantfunc.h"
@@ -168,6 +169,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     // The yearly schedule editor.
     AddYearlyScheduleResources(r);
     AddSelectScheduleResources(r);
+    AddSelectIoParmResources(r);
     // The system-manager variant.
     AddZrscResources(r);
     return r;
