@@ -20,24 +20,20 @@ int DaysInMonth(int year, int month) {
 
 // The conversions apply no zone and no daylight saving: the stored values
 // are the wall-clock times as entered.
-int32_t SecondsFromCivil(const CivilTime& t) {
+static time_t TimeOfCivil(const CivilTime& t) {
     struct tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;
     tm.tm_mday = t.day;
     tm.tm_hour = t.hour;
     tm.tm_min = t.minute;
-    return static_cast<int32_t>(timegm(&tm));
+    return timegm(&tm);
 }
 
+int32_t SecondsFromCivil(const CivilTime& t) { return static_cast<int32_t>(TimeOfCivil(t)); }
+
 bool FitsStoredTime(const CivilTime& t) {
-    struct tm tm{};
-    tm.tm_year = t.year - 1900;
-    tm.tm_mon = t.month - 1;
-    tm.tm_mday = t.day;
-    tm.tm_hour = t.hour;
-    tm.tm_min = t.minute;
-    const time_t seconds = timegm(&tm);
+    const time_t seconds = TimeOfCivil(t);
     return seconds >= 0 && seconds <= INT32_MAX;
 }
 
