@@ -336,4 +336,32 @@ TEST_F(PlantfuncIoList, PickerDefinesAMissingParameterBeforeTheChoice) {
               (std::vector<int>{3, 1, 7, 248}));
 }
 
+// The editors reach the picker through their picker buttons.
+TEST_F(PlantfuncIoList, AnEditorsPickerButtonOpensThePicker) {
+    zrm::ScopedMessageBoxHandler answers([this](const zrm::MessageBoxRequest& r) {
+        boxes_.push_back(r.text);
+        return (r.type & 0xF) == MB_OK ? IDOK : IDNO;
+    });
+    std::vector<std::string> candidates, shown;
+    zrm::driver::OnDialog picker(IDD_SELECTIOPARM, [&](const OpenedDialog& d) {
+        HWND box = GetDlgItem(d.dialog, IDC_IO_LIST);
+        candidates = Lines(box);
+        zrm::driver::choose(box, 0);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog editor(IDD_ZRCON, [&](const OpenedDialog& d) {
+        zrm::driver::click(d.dialog, 16);  // ">> Input.."
+        shown = Lines(GetDlgItem(d.dialog, 22));
+        zrm::driver::click(d.dialog, IDCANCEL);  // not saved
+    });
+    McfEditContext c{};
+    std::strcpy(c.gateway, "012:125");
+    c.type = 1;
+    c.number = 1;
+    EXPECT_EQ(RunFunctionEditor(nullptr, c), IDCANCEL);
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(candidates[0], "\t003\tCabinet 3\t--Automatic--\t\tTYPE-B");
+    EXPECT_EQ(shown, std::vector<std::string>{"\t003\t1"});
+}
+
 }  // namespace
