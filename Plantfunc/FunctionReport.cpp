@@ -328,9 +328,9 @@ HFONT ReportFont(HDC dc, int points, int style) {
 std::string PageHeader(int page) {
     std::string user;
     ZRTBRUG u{};
-    char key[32] = {};
-    if (DbGetC("ZRTBRUG", 0, key, sizeof key, &u, sizeof u, DbOpGetFirst, 0) == 0)
-        user = std::string(" ") + u.szBrugNavn + " [" + u.szBrugInit + "] ";
+    if (DbRelGetC("ZRTBRUG", 0, &u, sizeof u, DbOpGetFirst, 0) == 0)
+        user = " " + std::string(u.szBrugNavn, strnlen(u.szBrugNavn, sizeof u.szBrugNavn)) + " [" +
+               std::string(u.szBrugInit, strnlen(u.szBrugInit, sizeof u.szBrugInit)) + "] ";
     char stamp[32];
     const time_t now = time(nullptr);
     struct tm tm{};

@@ -777,6 +777,7 @@ TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
     McfRow in = Row(5, kSlotInputs, 1, 1);
     Insert(in);
     Insert(Row(5, kSlotOutputs, 1, 3, kRefUnitMissing));
+    User(false);  // the page header names the first user
     Header(6, 2, "Alarm");
     McfRow alarm = RefRow(6, 4, 2, 0);
     const int16_t alarmValues[3] = {12, 20, 28};
@@ -795,7 +796,7 @@ TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
     std::string all;
     for (char ch; file.get(ch);)
         if (ch != ' ' || all.empty() || all.back() != ' ') all += ch;
-    for (const char* want : {"MCF Report printed by", "Page 1", "Network: 012:125, Gateway 12, Used memory 32K [64K]",
+    for (const char* want : {"MCF Report printed by Service [SRV]", "Page 1", "Network: 012:125, Gateway 12, Used memory 32K [64K]",
                              "Type Name No. Status", "Yearly Schedule Holidays 2 On", "Peak Shaving Peak 4 Off",
                              "ZRC On Cabinets on 5 Off Error", "No.: 2 Name: Holidays Type: Yearly Schedule",
                              "Mon 06:00 - 22:00", "0000.12.24 00:00 -> 0000.12.26 23:59 - Off",
