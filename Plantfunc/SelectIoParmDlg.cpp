@@ -75,6 +75,21 @@ bool Fill(IoPicker& p) {
                                         p.req.mcParType, p.req.parTypes, p.owner, true) != 0;
 }
 
+// The list and the radio buttons follow the stored text mode.
+void ReloadTextMode(IoPicker& p) {
+    ReadSelection(p);
+    p.textMode = GetPrivateProfileInt("ZRCCtrl", "TxtMode", 0, TeskIniFile());
+    CheckDlgButton(p.dialog, IDC_IO_CUSTOM, p.textMode ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(p.dialog, IDC_IO_DEFAULT, p.textMode ? BST_UNCHECKED : BST_CHECKED);
+    p.list.ReloadTextMode();
+    ShowSelection(p);
+}
+
+void SetTextMode(IoPicker& p, int mode) {
+    WritePrivateProfileString("ZRCCtrl", "TxtMode", std::to_string(mode).c_str(), TeskIniFile());
+    ReloadTextMode(p);
+}
+
 struct RememberedItem {
     std::string node;
     uint8_t blockType, blockNo, parNo;
@@ -119,15 +134,8 @@ void DefineParameters(IoPicker& p, bool markedOnly) {
     }
     p.list.Redraw();
     ShowSelection(p);
+    ReloadTextMode(p);  // as at the opening: the pages may have switched it
     UpdateParameterButtons(p);
-}
-
-void SetTextMode(IoPicker& p, int mode) {
-    ReadSelection(p);
-    p.textMode = mode;
-    WritePrivateProfileString("ZRCCtrl", "TxtMode", std::to_string(mode).c_str(), TeskIniFile());
-    p.list.ReloadTextMode();
-    ShowSelection(p);
 }
 
 void OnOk(IoPicker& p) {
@@ -189,9 +197,6 @@ INT_PTR CALLBACK PickerProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         if (p->binding->icon)
             SendDlgItemMessage(dialog, IDC_IO_ICON, STM_SETICON,
                                reinterpret_cast<WPARAM>(LoadIcon(nullptr, MAKEINTRESOURCE(p->binding->icon))), 0);
-        p->textMode = GetPrivateProfileInt("ZRCCtrl", "TxtMode", 0, TeskIniFile());
-        CheckDlgButton(dialog, IDC_IO_CUSTOM, p->textMode ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(dialog, IDC_IO_DEFAULT, p->textMode ? BST_UNCHECKED : BST_CHECKED);
         HWND box = GetDlgItem(dialog, IDC_IO_LIST);
         if (p->single) SetWindowLongPtr(box, GWL_STYLE, GetWindowLongPtr(box, GWL_STYLE) & ~LBS_EXTENDEDSEL);
         ZRShowDlgTxtTaskName("PLANTFUN", IDD_SELECTIOPARM, dialog);
@@ -202,6 +207,7 @@ INT_PTR CALLBACK PickerProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         ShowSelection(*p);
+        ReloadTextMode(*p);
         UpdateParameterButtons(*p);
         return TRUE;
     }
@@ -212,7 +218,7 @@ INT_PTR CALLBACK PickerProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
             return TRUE;
         case IDC_IO_DEFINE:
             DefineParameters(*p, false);
-            SetTextMode(*p, p->textMode);
+            ReloadTextMode(*p);
             return TRUE;
         case IDC_IO_DEFAULT: SetTextMode(*p, 0); return TRUE;
         case IDC_IO_CUSTOM: SetTextMode(*p, 1); return TRUE;

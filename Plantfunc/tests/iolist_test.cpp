@@ -308,9 +308,10 @@ TEST_F(PlantfuncIoList, PickerDefinesAMissingParameterBeforeTheChoice) {
         for (int i = 0; i < static_cast<int>(params.size()); ++i)
             if (params[i].find("Room temp") != std::string::npos) zrm::driver::choose(GetDlgItem(d.dialog, 42), i);
         zrm::driver::click(d.dialog, 44);
+        zrm::driver::click(d.dialog, 47);  // custom texts from here on
         zrm::driver::click(d.dialog, 38);
     });
-    bool singleStyle = false;
+    bool singleStyle = false, customAfter = false;
     std::vector<std::string> before, after;
     zrm::driver::OnDialog picker(IDD_SELECTIOPARM, [&](const OpenedDialog& d) {
         HWND box = GetDlgItem(d.dialog, IDC_IO_LIST);
@@ -321,15 +322,17 @@ TEST_F(PlantfuncIoList, PickerDefinesAMissingParameterBeforeTheChoice) {
         zrm::driver::choose(box, 0);          // 003 not defined
         zrm::driver::click(d.dialog, IDOK);    // the definition pages first
         after = Lines(box);
+        customAfter = IsDlgButtonChecked(d.dialog, IDC_IO_CUSTOM) == BST_CHECKED;
         for (int i = 0; i < static_cast<int>(after.size()); ++i)
-            if (after[i].find("003\tCabinet 3\tRoom temp") != std::string::npos) zrm::driver::choose(box, i);
+            if (after[i].find("003\tCabinet 3\tShop air") != std::string::npos) zrm::driver::choose(box, i);
         zrm::driver::click(d.dialog, IDOK);
     });
     EXPECT_EQ(RunSelectIoParm(nullptr, "Inputs", "012:125", 6, b), IDOK);
     EXPECT_TRUE(singleStyle);
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before[0], "-\t003\tCabinet 3\t\tNot defined\tTYPE-B");
-    EXPECT_NE(std::find(after.begin(), after.end(), "\t003\tCabinet 3\tRoom temp\t\tTYPE-B"), after.end());
+    EXPECT_TRUE(customAfter);  // the mode the pages chose
+    EXPECT_NE(std::find(after.begin(), after.end(), "\t003\tCabinet 3\tShop air\t\tTYPE-B"), after.end());
     ASSERT_EQ(owner.rows.size(), 1u);
     EXPECT_EQ(owner.rows[0].bySlotNo, 1);
     EXPECT_EQ(std::vector<int>(owner.rows[0].byContent, owner.rows[0].byContent + 4),
