@@ -367,4 +367,40 @@ TEST_F(PlantfuncIoList, AnEditorsPickerButtonOpensThePicker) {
     EXPECT_EQ(shown, std::vector<std::string>{"\t003\t1"});
 }
 
+// Automatically inserted references: Yes to "check again" keeps the picker
+// open; No takes them and clears their marks.
+TEST_F(PlantfuncIoList, PickerAsksAboutAutomaticallyInsertedReferences) {
+    Define("255:255", 5, 7);
+    McfRefList owner;
+    McfRow inserted = Param(2, 3, 7, 0x10);
+    inserted.bySlotType = kSlotOutputs;
+    owner.rows.push_back(inserted);
+    EditorListBinding b{0, kSlotOutputs, {1, 2, 0, 0}, 0, 0, 0, &owner};
+    std::vector<int> answers{IDYES, IDNO};
+    zrm::ScopedMessageBoxHandler answer([&](const zrm::MessageBoxRequest& r) {
+        boxes_.push_back(r.text);
+        if ((r.type & 0xF) == MB_OK || answers.empty()) return IDOK;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    });
+    bool openAfterYes = false;
+    std::string line;
+    zrm::driver::OnDialog picker(IDD_SELECTIOPARM, [&](const OpenedDialog& d) {
+        line = Lines(GetDlgItem(d.dialog, IDC_IO_LIST))[0];  // the slot's entry, selected
+        zrm::driver::click(d.dialog, IDOK);
+        openAfterYes = IsWindow(d.dialog) && boxes_.size() == 1;
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunSelectIoParm(nullptr, "Outputs", "012:125", 1, b), IDOK);
+    EXPECT_EQ(line, "-\t003\tCabinet 3\tRoom temp\tParameter needs approval.\tTYPE-B");
+    EXPECT_TRUE(openAfterYes);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0], "Some of the selected ZRC  references are automatically inserted.\n"
+                         "Would you like to check these parameters again ?");
+    ASSERT_EQ(owner.rows.size(), 1u);
+    EXPECT_EQ(owner.rows[0].wValue, 0);
+    EXPECT_EQ(owner.rows[0].bySlotNo, 2);
+}
+
 }  // namespace
