@@ -60,6 +60,11 @@ void RunEditor(Picker& p, uint8_t number, bool created) {
     if (result != IDOK) return;
     if (created) {
         g_Memory.free -= GetMcfTypeSetupSize(0);
+        // The overview counts it from now on: its next new function takes another number.
+        if (!TakeCreatedFunction(number)) {
+            EndDialog(p.dialog, -1);
+            return;
+        }
         p.list.Selected();
         McfRow h{};
         const std::string name = ReadMcfRow(number, 0, 0, 0, h, DbOpGetEqual) == 0 ? HeaderName(h) : std::string();
