@@ -18,6 +18,7 @@ struct Picker {
     McfRefList* owner = nullptr;
     uint8_t number = 0;
     int maxRefs = 0;
+    int pending = 0;     // the memory the calling function takes once it is created
     CScheduleList list;  // list 61
     HWND dialog = nullptr;
 };
@@ -42,7 +43,7 @@ void UpdateScheduleButtons(Picker& p) {
     LoadFunctionList(items);
     const auto schedules = std::count_if(items.begin(), items.end(), [](const McfListItem& i) { return i.type == 0; });
     const bool room = schedules < g_Memory.limits[0] && NextFreeFunctionNumber(items, p.number) != 0 &&
-                      g_Memory.free >= GetMcfTypeSetupSize(0);
+                      g_Memory.free >= GetMcfTypeSetupSize(0) + p.pending;
     EnableWindow(GetDlgItem(p.dialog, IDC_SS_NEW), room);
     EnableWindow(GetDlgItem(p.dialog, IDC_SS_EDIT), p.list.Selected().size() == 1);
 }
@@ -158,6 +159,14 @@ int RunSelectSchedule(HWND owner, const std::string& title, int type, const char
     p.owner = &list;
     p.number = number;
     p.maxRefs = maxRefs;
+    // A function not stored yet still needs its own memory in the gateway.
+    McfRow h{};
+    const short st = ReadMcfRow(number, 0, 0, 0, h, DbOpGetEqual);
+    if (st != 0 && st != 4 && st != 9) {
+        ReportDbError("MCDEF", st);
+        return 0;
+    }
+    p.pending = st == 0 ? 0 : GetMcfTypeSetupSize(type);
     return static_cast<int>(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SELECTSCHEDULE), owner, PickerProc,
                                            reinterpret_cast<LPARAM>(&p)));
 }

@@ -121,4 +121,25 @@ TEST_F(PlantfuncScheduleList, PickerWritesIntoTheSlotOfTheEditorsList) {
               (std::vector<std::string>{"3", "3"}));
 }
 
+// New needs room for a yearly schedule and, while the calling function is
+// not stored yet, for that function too.
+TEST_F(PlantfuncScheduleList, NewCountsTheMemoryOfTheFunctionBeingCreated) {
+    g_Memory = GatewayMemory{};
+    g_Memory.limits[0] = 5;
+    Header(2, 3, "Lights");
+    const int room = GetMcfTypeSetupSize(0) + GetMcfTypeSetupSize(3);
+    std::vector<bool> enabled;
+    zrm::driver::OnDialog picker(IDD_SELECTSCHEDULE, [&](const OpenedDialog& d) {
+        enabled.push_back(IsWindowEnabled(GetDlgItem(d.dialog, IDC_SS_NEW)) != FALSE);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    McfRefList list;
+    for (const auto& [memory, number] : {std::pair{room - 1, 9}, std::pair{room, 9}, std::pair{room - 1, 2}}) {
+        g_Memory.free = memory;
+        EXPECT_EQ(RunSelectSchedule(nullptr, "Schedules", 3, "012:125", list, static_cast<uint8_t>(number), 1),
+                  IDCANCEL);
+    }
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true, true}));  // function 2 is stored already
+}
+
 }  // namespace
