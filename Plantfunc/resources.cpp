@@ -4,11 +4,11 @@
 
 #include "McfEditor.h"
 #include "IoList.h"
-#include "ParamPicker.h"
 #include "PeakShaving.h"
 #include "SmSchedule.h"
 #include "Plantfunc.h"
 #include "YearlySchedule.h"
+#include "ParamPicker.h"
 #include "zrplatform/resource.h"
 
 namespace {
