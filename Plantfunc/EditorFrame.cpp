@@ -50,6 +50,7 @@ bool ReadSlotRows(uint8_t number, uint8_t slotType, const uint8_t* slots, std::v
 
 bool McfRefList::Load(uint8_t number, uint8_t slotType, const uint8_t* slots) {
     if (!ReadSlotRows(number, slotType, slots, rows)) return false;
+    slot = slots[0];
     modified = false;
     Refill();
     return true;

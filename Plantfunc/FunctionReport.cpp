@@ -7,6 +7,8 @@
 #include <ctime>
 
 #include "FunctionReport.h"
+#include "IoList.h"
+#include "McfEditor.h"
 #include "NETCNF.h"
 #include "OptimiserReport.h"
 #include "ZR32.h"
@@ -14,6 +16,7 @@
 #include "zrplatform/paths.h"
 #include "zrplatform/print.h"
 #include "zrplatform/profile.h"
+#include "zrplatform/resource.h"
 
 namespace {
 
@@ -69,6 +72,35 @@ std::string TypeName(int type) {
     GetMcfTypeName(type, n);
     return n;
 }
+
+// The caption of a control of one of the program's dialogs, without its
+// accelerator mark and button decorations (">> ", ".."); the fallback when
+// the dialog has no such control.
+std::string DialogItemText(int dialog, int control, const char* fallback) {
+    zrm::DialogTemplate t;
+    if (!zrm::find_dialog_template(nullptr, MAKEINTRESOURCE(dialog), t)) return fallback;
+    for (const zrm::DialogItemTemplate& item : t.items) {
+        if (item.id != control) continue;
+        std::string text;
+        for (char c : item.text)
+            if (c != '&') text += c;
+        const size_t first = text.find_first_not_of("> ");
+        const size_t last = text.find_last_not_of(". ");
+        return first == std::string::npos ? std::string(fallback) : text.substr(first, last - first + 1);
+    }
+    return fallback;
+}
+
+// The degree sign in the report's character set (Windows-1252).
+#define DEGREE_C "\xb0" "C"
+
+int16_t RowI16(const McfRow& r, int offset) {
+    int16_t v;
+    std::memcpy(&v, r.byContent + offset, 2);
+    return v;
+}
+
+const char* kDayNames[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 }  // namespace
 
@@ -142,14 +174,48 @@ void McfReport::DataSection(const McfRow& header, const uint8_t* slots, const ch
             Line("");
         } else if (slots[i] == 2 && type == 0) {
             Weekly(number, r);
+        } else if (slots[i] == 2 && (type == 2 || type == 5)) {
+            AlarmSettings(type, r);
+        } else if (slots[i] == 3 && type == 7) {
+            DefrostSchedules(r);
         } else if (slots[i] == 4 && type == 0) {
             Exceptions(number);
         }
     }
 }
 
+void McfReport::AlarmSettings(uint8_t type, const McfRow& r) {
+    Line(DialogItemText(IDD_ALARMLIMIT, 107, "Settings"), kBold);
+    const std::string outdoor = DialogItemText(IDD_ALARMLIMIT, 23, "Act. if outdoor Temp >");
+    const std::string range = DialogItemText(IDD_ALARMLIMIT, 111, "Outdoor Temp");
+    std::string line = Format("[%c] %s: %d" DEGREE_C ", %s: %d" DEGREE_C " --> %d" DEGREE_C, r.byContent[0] ? 'X' : ' ',
+                              outdoor.c_str(), RowI16(r, 1), range.c_str(), RowI16(r, 3), RowI16(r, 5));
+    if (type == 5) line += Format(", %s: %d" DEGREE_C ",", LoadMcfText(244).c_str(), RowI16(r, 7));
+    Line(line);
+}
+
+void McfReport::DefrostSchedules(const McfRow& r) {
+    Line(DialogItemText(IDD_DEFROST, 17, "Defrost Schedules"), kBold);
+    std::string names[3];
+    for (int c = 0; c < 3; ++c) names[c] = DialogItemText(IDD_DEFROSTSCHEDULE, 2009 + c, "Schedule");
+    Line(Format("%-14s %-14s %-14s %-17.17s", names[0].c_str(), names[1].c_str(), names[2].c_str(), " "), kUnderline);
+    DefrostSchedule d{};
+    std::memcpy(&d, r.byContent, sizeof d);
+    for (int row = 0; row < 8; ++row) {
+        std::string line;
+        for (int c = 0; c < 3; ++c) {
+            const int16_t t = d.times[8 * c + row];
+            line += t < 1 ? "  :            " : Format("%02d:%02d          ", t / 60, t % 60);
+        }
+        if (row < 7) {
+            const uint8_t used = d.weekdays[row];
+            line += Format("%-5s: %s", kDayNames[row], used < 3 ? names[used].c_str() : "");
+        }
+        Line(line);
+    }
+}
+
 void McfReport::Weekly(uint8_t number, const McfRow& first) {
-    static const char* kDays[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     Line("Basic schedule", kBold);
     std::string head = "     ";
     for (int p = 0; p < 4; ++p) head += Format(" %-5s - %-5s   ", "On", "Off");
@@ -160,8 +226,8 @@ void McfReport::Weekly(uint8_t number, const McfRow& first) {
         int16_t on, off;
         std::memcpy(&on, first.byContent + 4 * d, 2);
         std::memcpy(&off, first.byContent + 4 * d + 2, 2);
-        std::string line = off < 1 ? Format("%-5s   :       :  ", kDays[d])
-                                   : Format("%-5s %02d:%02d - %02d:%02d", kDays[d], on / 60, on % 60, off / 60, off % 60);
+        std::string line = off < 1 ? Format("%-5s   :       :  ", kDayNames[d])
+                                   : Format("%-5s %02d:%02d - %02d:%02d", kDayNames[d], on / 60, on % 60, off / 60, off % 60);
         for (int p = 0; p < 3; ++p) {
             on = off = 0;
             if (hasMore) {
@@ -226,7 +292,14 @@ bool McfReport::ReferenceLine(const char* gateway, const McfRow& r) {
         if (DbGetC("NETCNF", 0, key, sizeof key, &unit, sizeof unit, DbOpGetEqual, 0) != 0) return false;
         ident = std::string(unit.szIdCode, strnlen(unit.szIdCode, sizeof unit.szIdCode));
         zrcId = std::string(unit.szZRCId, strnlen(unit.szZRCId, sizeof unit.szZRCId));
-        param = r.byContent[0] == 255 ? LoadMcfText(218) : Format("%d.%d.%d", r.byContent[0], r.byContent[1], r.byContent[2]);
+        if (r.byContent[0] == 255) {
+            param = LoadMcfText(218);
+        } else if (!(flags & (kRefNoDescription | kRefNoParameter))) {
+            std::string custom;
+            const std::string desId(unit.szDesId, strnlen(unit.szDesId, sizeof unit.szDesId));
+            if (LookupParamTexts(desId.c_str(), r.byContent[0], r.byContent[1], r.byContent[2], param, custom) != 0)
+                param = "???";
+        }
     }
     bool flagged = false;
     const std::string flagText = ReportFlagMessage(flags, flagged);
@@ -262,9 +335,9 @@ HFONT ReportFont(HDC dc, int points, int style) {
 std::string PageHeader(int page) {
     std::string user;
     ZRTBRUG u{};
-    char key[32] = {};
-    if (DbGetC("ZRTBRUG", 0, key, sizeof key, &u, sizeof u, DbOpGetFirst, 0) == 0)
-        user = std::string(" ") + u.szBrugNavn + " [" + u.szBrugInit + "] ";
+    if (DbRelGetC("ZRTBRUG", 0, &u, sizeof u, DbOpGetFirst, 0) == 0)
+        user = " " + std::string(u.szBrugNavn, strnlen(u.szBrugNavn, sizeof u.szBrugNavn)) + " [" +
+               std::string(u.szBrugInit, strnlen(u.szBrugInit, sizeof u.szBrugInit)) + "] ";
     char stamp[32];
     const time_t now = time(nullptr);
     struct tm tm{};

@@ -35,6 +35,8 @@ private:
     void Function(const char* gateway, const McfRow& header);
     void DataSection(const McfRow& header, const uint8_t* slots, const char* caption);
     void Weekly(uint8_t number, const McfRow& first);
+    void AlarmSettings(uint8_t type, const McfRow& settings);
+    void DefrostSchedules(const McfRow& schedules);
     void Exceptions(uint8_t number);
     void References(const char* gateway, uint8_t number, uint8_t slotType, const uint8_t* slots, const char* caption);
     bool ReferenceLine(const char* gateway, const McfRow& row);

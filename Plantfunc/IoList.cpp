@@ -199,6 +199,65 @@ bool CInputOutputList::CopyIoList(const CInputOutputList& source, bool select, b
     return ok;
 }
 
+int IoEntryFromRow(const char* network, const McfRow& row, IoListEntry& e) {
+    e = IoListEntry{};
+    e.flags = row.wValue;
+    e.blockType = row.byContent[0];
+    e.blockNo = row.byContent[1];
+    e.parNo = row.byContent[2];
+    e.parType = row.byContent[3];
+    if (!(e.flags & kRefUnitMissing)) {
+        NETCNF unit{};
+        if (ReadUnitNetInfo(network, row.byIORef, unit) != 0) return 0;
+        FillUnitData(e, unit);
+    }
+    if (e.blockType != 255 && !(e.flags & (kRefUnitMissing | kRefNoDescription | 0x08))) {
+        std::string def, custom;
+        const int found = LookupParamTexts(e.desId, e.blockType, e.blockNo, e.parNo, def, custom);
+        if (found == 2) return 0;
+        if (found == 1) {
+            char text[200];
+            std::snprintf(text, sizeof text, "%s '%s'.\n%s", LoadMcfText(239).c_str(), e.desId,
+                          LoadMcfText(240).c_str());
+            MessageBeep(MB_ICONHAND);
+            MessageBox(g_MainWindow, text, LoadMcfText(128).c_str(), MB_OK | MB_ICONERROR);
+            def = custom = "???";
+        }
+        zrfixed::Put(e.defaultText, def);
+        zrfixed::Put(e.customText, custom);
+    } else if (e.blockType == 255) {
+        zrfixed::Put(e.defaultText, LoadMcfText(218));
+        zrfixed::Put(e.customText, LoadMcfText(218));
+    }
+    ApplyIoFlags(e);
+    char address[8];
+    std::snprintf(address, sizeof address, "%03d", row.byIORef);
+    zrfixed::Put(e.address, address);
+    return 1;
+}
+
+bool IoEntryToRow(int type, uint8_t slotType, const uint8_t* slots, const IoListEntry& e, McfRow& r) {
+    for (int i = 0; i < 4 && slots[i]; ++i) {
+        const McfIoDescriptor& d = GetMcfIoDescriptor(type, slotType == kSlotInputs, slots[i]);
+        const bool parameterSlot = d.byKind != 0;
+        if (parameterSlot ? (e.blockType == 255 || e.parType != d.byParType) : e.blockType != 255) continue;
+        r = McfRow{};
+        r.bySlotType = slotType;
+        r.bySlotNo = slots[i];
+        r.byIORef = static_cast<uint8_t>(std::atoi(zrfixed::Text(e.address).c_str()));
+        r.byContent[0] = e.blockType;
+        r.byContent[1] = e.blockNo;
+        r.byContent[2] = e.parNo;
+        r.byContent[3] = e.parType;
+        if (parameterSlot) {
+            const uint16_t check = McfIdChecksum(e.unitType, zrfixed::Text(e.zrcId).c_str());
+            std::memcpy(r.byContent + 4, &check, 2);
+        }
+        return true;
+    }
+    return false;
+}
+
 int CInputOutputList::LoadIoList(const char* network, uint8_t number, uint8_t slotType, const uint8_t* slots) {
     entries.clear();
     selected.clear();
@@ -209,44 +268,10 @@ int CInputOutputList::LoadIoList(const char* network, uint8_t number, uint8_t sl
         short st = DbGetC("MCDEF", 0, key, sizeof key, &row, sizeof row, DbOpGetGreaterOrEqual, 0);
         while (st == 0 && row.byMCFNo == number && row.bySlotType == slotType && row.bySlotNo == slots[i]) {
             IoListEntry e{};
-            e.flags = row.wValue;
-            e.blockType = row.byContent[0];
-            e.blockNo = row.byContent[1];
-            e.parNo = row.byContent[2];
-            e.parType = row.byContent[3];
-            if (!(e.flags & kRefUnitMissing)) {
-                NETCNF unit{};
-                if (ReadUnitNetInfo(network, row.byIORef, unit) != 0) {
-                    Redraw();
-                    return 0;
-                }
-                FillUnitData(e, unit);
+            if (!IoEntryFromRow(network, row, e)) {
+                Redraw();
+                return 0;
             }
-            if (e.blockType != 255 && !(e.flags & (kRefUnitMissing | kRefNoDescription | 0x08))) {
-                std::string def, custom;
-                const int found = LookupParamTexts(e.desId, e.blockType, e.blockNo, e.parNo, def, custom);
-                if (found == 2) {
-                    Redraw();
-                    return 0;
-                }
-                if (found == 1) {
-                    char text[200];
-                    std::snprintf(text, sizeof text, "%s '%s'.\n%s", LoadMcfText(239).c_str(), e.desId,
-                                  LoadMcfText(240).c_str());
-                    MessageBeep(MB_ICONHAND);
-                    MessageBox(g_MainWindow, text, LoadMcfText(128).c_str(), MB_OK | MB_ICONERROR);
-                    def = custom = "???";
-                }
-                zrfixed::Put(e.defaultText, def);
-                zrfixed::Put(e.customText, custom);
-            } else if (e.blockType == 255) {
-                zrfixed::Put(e.defaultText, LoadMcfText(218));
-                zrfixed::Put(e.customText, LoadMcfText(218));
-            }
-            ApplyIoFlags(e);
-            char address[8];
-            std::snprintf(address, sizeof address, "%03d", row.byIORef);
-            zrfixed::Put(e.address, address);
             lastRefused = AddIoEntry(e) < 0;
             st = DbRelGetC("MCDEF", 0, &row, sizeof row, DbOpGetNext, 0);
         }
@@ -266,11 +291,24 @@ int CInputOutputList::LoadIoList(const char* network, uint8_t number, uint8_t sl
     return 1;
 }
 
+int CInputOutputList::LoadIoRows(const char* network, const std::vector<McfRow>& rows) {
+    entries.clear();
+    selected.clear();
+    for (const McfRow& row : rows) {
+        IoListEntry e{};
+        if (!IoEntryFromRow(network, row, e)) return 0;
+        if (AddIoEntry(e) < 0) {
+            McfMessageBox(212, MB_OK | MB_ICONERROR);
+            return 0;
+        }
+    }
+    modified = false;
+    return 1;
+}
+
 bool CInputOutputList::SaveIoList(int type, uint8_t number, uint8_t slotType, const uint8_t* slots) const {
     for (int i = 0; i < 4 && slots[i]; ++i) {
         const uint8_t slot = slots[i];
-        const McfIoDescriptor& d = GetMcfIoDescriptor(type, slotType == kSlotInputs, slot);
-        const bool parameterSlot = d.byKind != 0;
         // Remove the slot's rows.
         McfRow row{};
         uint8_t key[4] = {number, slotType, slot, 0};
@@ -284,21 +322,11 @@ bool CInputOutputList::SaveIoList(int type, uint8_t number, uint8_t slotType, co
             ReportDbError("MCDEF", st);
             return false;
         }
+        const uint8_t only[2] = {slot, 0};
         for (const IoListEntry& e : entries) {
-            if (parameterSlot ? (e.blockType == 255 || e.parType != d.byParType) : e.blockType != 255) continue;
             McfRow r{};
+            if (!IoEntryToRow(type, slotType, only, e, r)) continue;
             r.byMCFNo = number;
-            r.bySlotType = slotType;
-            r.bySlotNo = slot;
-            r.byIORef = static_cast<uint8_t>(std::atoi(zrfixed::Text(e.address).c_str()));
-            r.byContent[0] = e.blockType;
-            r.byContent[1] = e.blockNo;
-            r.byContent[2] = e.parNo;
-            r.byContent[3] = e.parType;
-            if (parameterSlot) {
-                const uint16_t check = McfIdChecksum(e.unitType, zrfixed::Text(e.zrcId).c_str());
-                std::memcpy(r.byContent + 4, &check, 2);
-            }
             st = DbInsertC("MCDEF", 0, &r, sizeof r);
             if (st != 0) {
                 ReportDbError("MCDEF", st);

@@ -58,6 +58,8 @@ public:
     size_t capacity = 2000;
 
     int LoadIoList(const char* network, uint8_t number, uint8_t slotType, const uint8_t* slots);
+    // The entries of reference rows held in memory (an editor's list); 0 after a reported failure.
+    int LoadIoRows(const char* network, const std::vector<McfRow>& rows);
     bool SaveIoList(int type, uint8_t number, uint8_t slotType, const uint8_t* slots) const;
     int FillIoListFromNetwork(const char* network, bool automatic, uint8_t lowestVersion, bool parameters,
                               uint8_t kind, const std::vector<uint8_t>& parTypes, const CInputOutputList& source,
@@ -76,6 +78,12 @@ public:
     void Sort();
     void Redraw() const;
 };
+
+// An entry from a reference row of MCDEF: 1, or 0 after a reported failure.
+int IoEntryFromRow(const char* network, const McfRow& row, IoListEntry& e);
+// The reference row of an entry in the first of the slots that takes its
+// kind (number left 0); false when no slot does.
+bool IoEntryToRow(int type, uint8_t slotType, const uint8_t* slots, const IoListEntry& e, McfRow& row);
 
 // The default and custom text of a parameter: 0 found, 1 not found, 2 read error (reported).
 int LookupParamTexts(const char* desId, uint8_t blockType, uint8_t blockNo, uint8_t parNo, std::string& defText,

@@ -46,6 +46,7 @@ public:
     HWND box = nullptr;
     std::vector<McfRow> rows;
     bool modified = false;
+    uint8_t slot = 0;  // the first slot the list was loaded from (a picker's rows go there)
 
     // Fills the list from MCDEF; false after a reported read failure.
     bool Load(uint8_t number, uint8_t slotType, const uint8_t* slots);

@@ -356,11 +356,25 @@ INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
+// The overview while it is open (the schedule picker tells it of new schedules).
+static Overview* g_OpenOverview = nullptr;
+
 int RunOverview(HWND owner, const char* gateway, const char* idCode, bool setupInStep) {
     Overview o;
     std::snprintf(o.gateway, sizeof o.gateway, "%.7s", gateway);
     std::snprintf(o.idCode, sizeof o.idCode, "%.17s", idCode);
     o.inStep = setupInStep;
-    return static_cast<int>(
+    Overview* const outer = g_OpenOverview;
+    g_OpenOverview = &o;
+    const int result = static_cast<int>(
         DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_OVERVIEW), owner, OverviewProc, reinterpret_cast<LPARAM>(&o)));
+    g_OpenOverview = outer;
+    return result;
+}
+
+bool TakeCreatedFunction(uint8_t number) {
+    if (!g_OpenOverview || !g_OpenOverview->dialog) return true;
+    const bool ok = RefreshFunction(*g_OpenOverview, 1, number);
+    ShowUsedSpace(*g_OpenOverview);
+    return ok;
 }

@@ -37,3 +37,19 @@ short RestoreParameterDefinitions(const std::vector<MCPARDEF>& rows);
 // rows are put back as they were. Returns the pages' result.
 int RunDefineParameters(HWND owner, std::vector<WizardController>& entries, const char* gateway, uint8_t mcParType,
                         const std::vector<uint8_t>& parTypes, bool* changed);
+
+// ---- the reference picker (dialog 6) ----
+enum : int {
+    IDD_SELECTIOPARM = 6,
+    IDC_IO_LIST = 32,
+    IDC_IO_DEFINE = 33,
+    IDC_IO_DEFAULT = 46,
+    IDC_IO_CUSTOM = 47,
+    IDC_IO_ICON = 103,
+};
+// Picks references for the binding's slots from the candidates of the
+// gateway's network: IDOK after the choice replaced the binding's list,
+// IDCANCEL, 0 when the candidates could not be read, -1 when the choice
+// does not fit the slots.
+int RunSelectIoParm(HWND owner, const std::string& name, const char* gateway, int type, EditorListBinding& binding);
+void AddSelectIoParmResources(zrm::Resources& r);

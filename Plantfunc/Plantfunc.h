@@ -190,6 +190,10 @@ int NextFreeFunctionNumber(const std::vector<McfListItem>& items, int reserved);
 // The types the New dialog offers: below the gateway's limit and fitting the free memory.
 std::vector<uint8_t> OfferedTypes(const std::vector<McfListItem>& items, const GatewayMemory& memory);
 int RunOverview(HWND owner, const char* gateway, const char* idCode, bool setupInStep);
+// The open overview lists a function created from inside an editor (a new
+// yearly schedule of the schedule picker): false after a read failure, true
+// also when no overview is open.
+bool TakeCreatedFunction(uint8_t number);
 // The hook an editor dialog runs under; the editors are not part of this
 // program build yet: the hook receives the edit context and returns the
 // editor's result.

@@ -4,18 +4,12 @@
 #include <cstdio>
 
 #include "McfEditor.h"
+#include "ScheduleList.h"
 #include "YearlySchedule.h"
 #include "ZR32.h"
 #include "ZRTexts.h"
 
 namespace {
-
-struct ScheduleEntry {
-    uint8_t number = 0;
-    uint16_t flags = 0;
-    std::string name;
-    bool selected = false;
-};
 
 struct Picker {
     std::string title;
@@ -24,60 +18,16 @@ struct Picker {
     McfRefList* owner = nullptr;
     uint8_t number = 0;
     int maxRefs = 0;
-    std::vector<ScheduleEntry> entries;
+    int pending = 0;     // the memory the calling function takes once it is created
+    CScheduleList list;  // list 61
     HWND dialog = nullptr;
 };
-
-std::string EntryLine(const ScheduleEntry& e) {
-    char line[80];
-    std::snprintf(line, sizeof line, "%s\t%03d\t%s", e.flags ? "!" : " ", e.number, e.name.c_str());
-    return line;
-}
-
-std::string ReferenceName(uint8_t number, uint16_t flags) {
-    if (flags & kRefScheduleMissing) return LoadMcfText(253);
-    McfRow h{};
-    if (ReadMcfRow(number, 0, 0, 0, h, DbOpGetEqual) != 0) return LoadMcfText(253);
-    return IsMcfScheduleType(HeaderType(h)) ? HeaderName(h) : LoadMcfText(252);
-}
 
 // The owner's references (selected), then every yearly schedule of the
 // gateway not among them, in ascending number.
 bool FillEntries(Picker& p) {
-    p.entries.clear();
-    for (const McfRow& r : p.owner->rows)
-        p.entries.push_back({r.byIORef, r.wValue, ReferenceName(r.byIORef, r.wValue), true});
-    McfRow h{};
-    short st = ReadMcfRow(1, 0, 0, 0, h, DbOpGetGreaterOrEqual);
-    while (st == 0) {
-        const bool listed = std::any_of(p.entries.begin(), p.entries.end(),
-                                        [&](const ScheduleEntry& e) { return e.number == h.byMCFNo; });
-        if (h.bySlotType == 0 && h.bySlotNo == 0 && h.byIORef == 0 && HeaderType(h) == 0 && !listed)
-            p.entries.push_back({h.byMCFNo, 0, HeaderName(h), false});
-        if (h.byMCFNo >= 105) break;
-        st = ReadMcfRow(static_cast<uint8_t>(h.byMCFNo + 1), 0, 0, 0, h, DbOpGetGreaterOrEqual);
-    }
-    if (st != 0 && st != 9 && st != 4) {
-        ReportDbError("MCDEF", st);
-        return false;
-    }
-    return true;
-}
-
-void ShowEntries(Picker& p) {
-    HWND list = GetDlgItem(p.dialog, IDC_SS_LIST);
-    SendMessage(list, LB_RESETCONTENT, 0, 0);
-    for (size_t i = 0; i < p.entries.size(); ++i) {
-        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(EntryLine(p.entries[i]).c_str()));
-        SendMessage(list, LB_SETSEL, p.entries[i].selected, static_cast<LPARAM>(i));
-    }
-}
-
-std::vector<int> SelectedEntries(const Picker& p) {
-    std::vector<int> out;
-    for (int i = 0; i < static_cast<int>(p.entries.size()); ++i)
-        if (SendDlgItemMessage(p.dialog, IDC_SS_LIST, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) out.push_back(i);
-    return out;
+    CScheduleList owner;
+    return owner.LoadRows(p.owner->rows) && p.list.FillWithSchedules(owner, true);
 }
 
 // The number a new yearly schedule gets: the first one neither stored nor
@@ -93,15 +43,9 @@ void UpdateScheduleButtons(Picker& p) {
     LoadFunctionList(items);
     const auto schedules = std::count_if(items.begin(), items.end(), [](const McfListItem& i) { return i.type == 0; });
     const bool room = schedules < g_Memory.limits[0] && NextFreeFunctionNumber(items, p.number) != 0 &&
-                      g_Memory.free >= GetMcfTypeSetupSize(0);
+                      g_Memory.free >= GetMcfTypeSetupSize(0) + p.pending;
     EnableWindow(GetDlgItem(p.dialog, IDC_SS_NEW), room);
-    EnableWindow(GetDlgItem(p.dialog, IDC_SS_EDIT), SelectedEntries(p).size() == 1);
-}
-
-void Remember(Picker& p) {
-    const std::vector<int> sel = SelectedEntries(p);
-    for (size_t i = 0; i < p.entries.size(); ++i)
-        p.entries[i].selected = std::find(sel.begin(), sel.end(), static_cast<int>(i)) != sel.end();
+    EnableWindow(GetDlgItem(p.dialog, IDC_SS_EDIT), p.list.Selected().size() == 1);
 }
 
 void RunEditor(Picker& p, uint8_t number, bool created) {
@@ -115,30 +59,37 @@ void RunEditor(Picker& p, uint8_t number, bool created) {
         return;
     }
     if (result != IDOK) return;
-    if (created) g_Memory.free -= GetMcfTypeSetupSize(0);
-    Remember(p);
-    McfRow h{};
-    const std::string name = ReadMcfRow(number, 0, 0, 0, h, DbOpGetEqual) == 0 ? HeaderName(h) : std::string();
-    auto it = std::find_if(p.entries.begin(), p.entries.end(), [&](const ScheduleEntry& e) { return e.number == number; });
-    if (it == p.entries.end()) p.entries.push_back({number, 0, name, false});
-    else if (!(it->flags & 0x01)) *it = {number, 0, name, it->selected};
-    ShowEntries(p);
+    if (created) {
+        g_Memory.free -= GetMcfTypeSetupSize(0);
+        // The overview counts it from now on: its next new function takes another number.
+        if (!TakeCreatedFunction(number)) {
+            EndDialog(p.dialog, -1);
+            return;
+        }
+        p.list.Selected();
+        McfRow h{};
+        const std::string name = ReadMcfRow(number, 0, 0, 0, h, DbOpGetEqual) == 0 ? HeaderName(h) : std::string();
+        if (p.list.AddEntry(false, name, number, 0) < 0) McfMessageBox(212, MB_OK | MB_ICONERROR);
+    } else {
+        p.list.RefreshEntry(number);
+    }
     UpdateScheduleButtons(p);
 }
 
 void OnEdit(Picker& p) {
-    const std::vector<int> sel = SelectedEntries(p);
-    if (sel.size() != 1) return;
-    const ScheduleEntry& e = p.entries[static_cast<size_t>(sel[0])];
-    if (e.flags) {
+    const std::vector<int> sel = p.list.Selected();
+    uint8_t number = 0;
+    bool flagged = false;
+    if (sel.size() != 1 || !p.list.GetEntry(sel[0], number, flagged)) return;
+    if (flagged) {
         McfMessageBox(256, MB_OK | MB_ICONERROR);
         return;
     }
-    RunEditor(p, e.number, false);
+    RunEditor(p, number, false);
 }
 
 void OnOk(Picker& p) {
-    const std::vector<int> sel = SelectedEntries(p);
+    const std::vector<int> sel = p.list.Selected();
     if (static_cast<int>(sel.size()) > p.maxRefs) {
         char text[200];
         std::snprintf(text, sizeof text, "%s %d.%s %d", LoadMcfText(261).c_str(), static_cast<int>(sel.size()),
@@ -147,20 +98,16 @@ void OnOk(Picker& p) {
         MessageBox(p.dialog, text, LoadMcfText(128).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
-    for (int i : sel)
-        if (p.entries[static_cast<size_t>(i)].flags) {
+    for (int i : sel) {
+        uint8_t number = 0;
+        bool flagged = false;
+        if (p.list.GetEntry(i, number, flagged) && flagged) {
             McfMessageBox(256, MB_OK | MB_ICONERROR);
             return;
         }
-    std::vector<McfRow> rows;
-    for (int i : sel) {
-        McfRow r{};
-        r.bySlotType = kSlotSchedules;
-        r.bySlotNo = 1;
-        r.byIORef = p.entries[static_cast<size_t>(i)].number;
-        rows.push_back(r);
     }
-    p.owner->Replace(std::move(rows));
+    // The rows go to the slot the editor's list stands for.
+    p.owner->Replace(p.list.Rows(p.owner->slot ? p.owner->slot : 1, true));
     EndDialog(p.dialog, IDOK);
 }
 
@@ -175,13 +122,11 @@ INT_PTR CALLBACK PickerProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         GetMcfTypeName(p->type, type);
         ZRShowDlgTxtTaskName("PLANTFUN", IDD_SELECTSCHEDULE, dialog);
         SetWindowText(dialog, (LoadMcfText(62) + " " + p->title + " - " + type).c_str());
-        int tabs[2] = {10, 30};
-        SendDlgItemMessage(dialog, IDC_SS_LIST, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(tabs));
+        p->list.Attach(GetDlgItem(dialog, IDC_SS_LIST));
         if (!FillEntries(*p)) {
             EndDialog(dialog, 0);
             return TRUE;
         }
-        ShowEntries(*p);
         UpdateScheduleButtons(*p);
         return TRUE;
     }
@@ -214,6 +159,14 @@ int RunSelectSchedule(HWND owner, const std::string& title, int type, const char
     p.owner = &list;
     p.number = number;
     p.maxRefs = maxRefs;
+    // A function not stored yet still needs its own memory in the gateway.
+    McfRow h{};
+    const short st = ReadMcfRow(number, 0, 0, 0, h, DbOpGetEqual);
+    if (st != 0 && st != 4 && st != 9) {
+        ReportDbError("MCDEF", st);
+        return 0;
+    }
+    p.pending = st == 0 ? 0 : GetMcfTypeSetupSize(type);
     return static_cast<int>(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SELECTSCHEDULE), owner, PickerProc,
                                            reinterpret_cast<LPARAM>(&p)));
 }

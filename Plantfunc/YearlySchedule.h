@@ -38,6 +38,13 @@ struct CivilTime {
 int DaysInMonth(int year, int month);
 int32_t SecondsFromCivil(const CivilTime& t);
 CivilTime CivilFromSeconds(int32_t seconds);
+// Whether the time fits the stored signed 32-bit seconds (up to 2038-01-19 03:14).
+bool FitsStoredTime(const CivilTime& t);
+struct FieldRange {
+    int low, high;
+};
+// The range of a number field of the editor (grid and dates).
+FieldRange YearlyFieldRange(int id);
 bool IsYearlyEvent(const ForcedPeriod& p);
 // The entries in use of a forced-period row (slot 4 of the data rows).
 std::vector<ForcedPeriod> ForcedPeriodsOfRow(const McfRow& row);

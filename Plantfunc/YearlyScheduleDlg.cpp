@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "EditCtrlEx.h"
 #include "McfEditor.h"
 #include "YearlySchedule.h"
 #include "ZR32.h"
@@ -19,14 +20,30 @@ int DaysInMonth(int year, int month) {
 
 // The conversions apply no zone and no daylight saving: the stored values
 // are the wall-clock times as entered.
-int32_t SecondsFromCivil(const CivilTime& t) {
+static time_t TimeOfCivil(const CivilTime& t) {
     struct tm tm{};
     tm.tm_year = t.year - 1900;
     tm.tm_mon = t.month - 1;
     tm.tm_mday = t.day;
     tm.tm_hour = t.hour;
     tm.tm_min = t.minute;
-    return static_cast<int32_t>(timegm(&tm));
+    return timegm(&tm);
+}
+
+int32_t SecondsFromCivil(const CivilTime& t) { return static_cast<int32_t>(TimeOfCivil(t)); }
+
+bool FitsStoredTime(const CivilTime& t) {
+    const time_t seconds = TimeOfCivil(t);
+    return seconds >= 0 && seconds <= INT32_MAX;
+}
+
+FieldRange YearlyFieldRange(int id) {
+    if (id >= IDC_YS_GRID && id < IDC_YS_GRID + 112) return (id - IDC_YS_GRID) % 2 ? FieldRange{0, 59} : FieldRange{0, 23};
+    if (id >= IDC_YS_FROM && id < IDC_YS_FROM + 10) {
+        static constexpr FieldRange kDate[5] = {{1997, 2038}, {1, 12}, {1, 31}, {0, 23}, {0, 59}};
+        return kDate[(id - IDC_YS_FROM) % 5];
+    }
+    return {0, 0};
 }
 
 CivilTime CivilFromSeconds(int32_t seconds) {
@@ -92,7 +109,13 @@ struct Yearly {
     std::vector<ForcedPeriod> periods;  // in the order of the sorted list
     HWND dialog = nullptr;
     HWND hidden = nullptr;
+    // The number fields: the grid, then From and To.
+    CEditCtrlEx fields[112 + 10];
 };
+
+CEditCtrlEx& NumberField(Yearly& y, int id) {
+    return y.fields[id >= IDC_YS_FROM ? 112 + (id - IDC_YS_FROM) : id - IDC_YS_GRID];
+}
 
 void Box(Yearly& y, int id, UINT icon, int focus = 0) {
     McfMessageBox(id, MB_OK | icon);
@@ -222,11 +245,18 @@ bool BuildPeriod(Yearly& y, ForcedPeriod& p) {
             Box(y, 246, MB_ICONWARNING, id);
             return false;
         }
+        if (!NumberField(y, id).ValidateData()) return false;
         v[i] = std::atoi(text.c_str());
     }
     for (int base : {0, 5})
         if (v[base + 2] < 1 || v[base + 2] > DaysInMonth(v[base], v[base + 1])) {
             Box(y, 288, MB_ICONWARNING, IDC_YS_FROM + base + 1);
+            return false;
+        }
+    // The stored times are signed 32-bit seconds.
+    for (int base : {0, 5})
+        if (!FitsStoredTime({v[base], v[base + 1], v[base + 2], v[base + 3], v[base + 4]})) {
+            Box(y, 289, MB_ICONWARNING, IDC_YS_FROM + base);
             return false;
         }
     p.start = SecondsFromCivil({v[0], v[1], v[2], v[3], v[4]});
@@ -308,6 +338,8 @@ int Save(Yearly& y) {
                         Box(y, 250, MB_ICONWARNING, GridId(day, p, k));
                         return 1;
                     }
+                for (int k = 0; k < 4; ++k)
+                    if (!NumberField(y, GridId(day, p, k)).ValidateData()) return 1;
                 const int on = std::atoi(f[0].c_str()) * 60 + std::atoi(f[1].c_str());
                 const int off = std::atoi(f[2].c_str()) * 60 + std::atoi(f[3].c_str());
                 if (off < on) {
@@ -457,6 +489,13 @@ INT_PTR CALLBACK YearlyProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
                     SendDlgItemMessage(dialog, GridId(day, p, f), EM_LIMITTEXT, 2, 0);
                     if (y->c.viewOnly) EnableWindow(GetDlgItem(dialog, GridId(day, p, f)), FALSE);
                 }
+        // Every number field keeps to its range while the user types and leaves it.
+        for (int k = 0; k < 122; ++k) {
+            const int id = k < 112 ? IDC_YS_GRID + k : IDC_YS_FROM + (k - 112);
+            const FieldRange r = YearlyFieldRange(id);
+            y->fields[k].SubclassWindow(GetDlgItem(dialog, id));
+            y->fields[k].SetNumRange(r.low, r.high, false, false);
+        }
         std::string type;
         GetMcfTypeName(0, type);
         SetWindowText(dialog, (LoadMcfText(129) + " - " + type).c_str());
@@ -466,10 +505,12 @@ INT_PTR CALLBACK YearlyProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
         SetDlgItemText(dialog, IDC_YS_NUMBER, number);
         y->hidden = GetWindow(dialog, GW_OWNER);
         if (y->hidden) ShowWindow(y->hidden, SW_HIDE);
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
         if (!Load(*y)) {
             EndDialog(dialog, -2);
             return TRUE;
         }
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
         UpdateListButtons(*y);
         if (y->c.viewOnly)
             for (int id : {int(IDC_YS_NAME), IDOK, int(IDC_YS_ADD), int(IDC_YS_VALUE), int(IDC_YS_YEARLY)})
@@ -481,6 +522,12 @@ INT_PTR CALLBACK YearlyProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
+        // The number fields check themselves when they get and lose the focus.
+        if ((HIWORD(wParam) == EN_KILLFOCUS || HIWORD(wParam) == EN_SETFOCUS) &&
+            ((id >= IDC_YS_GRID && id < IDC_YS_GRID + 112) || (id >= IDC_YS_FROM && id < IDC_YS_FROM + 10))) {
+            NumberField(*y, id).OnChildNotify(WM_COMMAND, wParam, lParam, nullptr);
+            return TRUE;
+        }
         if (HIWORD(wParam) == EN_CHANGE) {
             if (y && !y->loading) {
                 if (id == IDC_YS_NAME) y->nameChanged = true;
@@ -557,6 +604,7 @@ void AddYearlyScheduleResources(zrm::Resources& r) {
         {249, "Time period overlaps with the exsiting period:"},
         {251, "'Off' time must be greater or equal than On' time."},
         {288, "Day number for this month has been exeeded."},
+        {289, "Dates after 2038.01.19 03:14 cannot be stored."},
         {306, "Off"},
         {307, "On"},
         {1133, "'Basic schedule' is changed"},

@@ -11,6 +11,7 @@
 #include "OptimiserHistory.h"
 #include "Plantfunc.h"
 #include "YearlySchedule.h"
+#include "ParamPicker.h"
 #include "zrplatform/resource.h"
 
 namespace {
@@ -174,6 +175,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     // The yearly schedule editor.
     AddYearlyScheduleResources(r);
     AddSelectScheduleResources(r);
+    AddSelectIoParmResources(r);
     // The system-manager variant.
     AddZrscResources(r);
     return r;

@@ -777,9 +777,16 @@ TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
     McfRow in = Row(5, kSlotInputs, 1, 1);
     Insert(in);
     Insert(Row(5, kSlotOutputs, 1, 3, kRefUnitMissing));
+    User(false);  // the page header names the first user
+    Header(6, 2, "Alarm");
+    McfRow alarm = RefRow(6, 4, 2, 0);
+    const int16_t alarmValues[3] = {12, 20, 28};
+    alarm.byContent[0] = 1;
+    std::memcpy(alarm.byContent + 1, alarmValues, sizeof alarmValues);
+    Insert(alarm);
 
     const size_t before = zrm::print::jobs().size();
-    ASSERT_TRUE(PrintFunctionReport("012:125", "Gateway 12", {2, 5, 4}));
+    ASSERT_TRUE(PrintFunctionReport("012:125", "Gateway 12", {2, 5, 6, 4}));
     auto jobs = zrm::print::jobs();
     ASSERT_EQ(jobs.size(), before + 1);
     EXPECT_EQ(jobs.back().document, "MCF Print Report");
@@ -789,13 +796,14 @@ TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
     std::string all;
     for (char ch; file.get(ch);)
         if (ch != ' ' || all.empty() || all.back() != ' ') all += ch;
-    for (const char* want : {"MCF Report printed by", "Page 1", "Network: 012:125, Gateway 12, Used memory 32K [64K]",
+    for (const char* want : {"MCF Report printed by Service [SRV]", "Page 1", "Network: 012:125, Gateway 12, Used memory 32K [64K]",
                              "Type Name No. Status", "Yearly Schedule Holidays 2 On", "Peak Shaving Peak 4 Off",
                              "ZRC On Cabinets on 5 Off Error", "No.: 2 Name: Holidays Type: Yearly Schedule",
                              "Mon 06:00 - 22:00", "0000.12.24 00:00 -> 0000.12.26 23:59 - Off",
                              "2024.02.29 08:00 -> 2024.02.29 18:00 - On", "Compressor Controller",
                              "1 Cabinet 1 --Automatic-- 08412345V1.02", "! 3 ZRC not found or unknown type.",
-                             "No.: 4 Name: Peak Type: Peak Shaving"})
+                             "No.: 4 Name: Peak Type: Peak Shaving",
+                             "[X] Act. if outdoor Temp >: 12\u00b0C, Outdoor Temp: 20\u00b0C --> 28\u00b0C"})
         EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
     // The peak-shaving function ends the report with its header alone.
     EXPECT_EQ(all.find("Manual mode", all.find("No.: 4")), std::string::npos);

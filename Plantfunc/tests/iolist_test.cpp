@@ -7,11 +7,14 @@
 #include <fstream>
 
 #include "IoList.h"
+#include "McfEditor.h"
+#include "ParamPicker.h"
 #include "MCPARDEF.h"
 #include "NETCNF.h"
 #include "PlantfuncTest.h"
 #include "ZR32.h"
 #include "ZRCDES.h"
+#include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
 #include "zrplatform/profile.h"
 #include "zrtest/db_fixture.h"
@@ -20,6 +23,7 @@
 namespace {
 
 using namespace plantfunctest;
+using zrm::driver::OpenedDialog;
 
 class PlantfuncIoList : public zrtest::SchemaTest {
 protected:
@@ -227,6 +231,176 @@ TEST_F(PlantfuncIoList, NetworkCandidates) {
     ASSERT_EQ(none.FillIoListFromNetwork("012", false, 0, true, 6, {248}, CInputOutputList{}, false), 1);
     ASSERT_EQ(none.entries.size(), 3u);
     EXPECT_EQ(IoLine(none.entries[0], 0), "-\t003\tCabinet 3\t\tNot defined\tTYPE-B");
+}
+
+// The reference picker on the candidates of the network: the slot's entries
+// selected, the text mode switch, errors refused, the choice copied into
+// the editor's list in the slots of its kind.
+TEST_F(PlantfuncIoList, PickerCopiesTheChoiceIntoTheSlotsOfItsKind) {
+    Define("255:255", 5, 7);
+    McfRefList owner;
+    owner.rows.push_back(RefRow(0, kSlotOutputs, 1, 3));  // automatic, node 3
+    EditorListBinding b{0, kSlotOutputs, {1, 2, 0, 0}, 0, 0, 0, &owner};
+    std::vector<std::string> shown, custom;
+    std::vector<int> selectedAtStart;
+    bool singleStyle = true, defaultChecked = false;
+    std::string title;
+    zrm::driver::OnDialog picker(IDD_SELECTIOPARM, [&](const OpenedDialog& d) {
+        char text[120] = {};
+        GetWindowText(d.dialog, text, sizeof text);
+        title = text;
+        HWND box = GetDlgItem(d.dialog, IDC_IO_LIST);
+        singleStyle = !(GetWindowLongPtr(box, GWL_STYLE) & LBS_EXTENDEDSEL);
+        defaultChecked = IsDlgButtonChecked(d.dialog, IDC_IO_DEFAULT) == BST_CHECKED;
+        shown = Lines(box);
+        for (int i = 0; i < static_cast<int>(shown.size()); ++i)
+            if (SendMessage(box, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) selectedAtStart.push_back(i);
+        SendMessage(box, LB_SETSEL, TRUE, 1);  // 003 Room temp
+        zrm::driver::click(d.dialog, IDC_IO_CUSTOM);
+        custom = Lines(box);
+        const int withError = static_cast<int>(shown.size()) - 1;  // 005 without description
+        SendMessage(box, LB_SETSEL, TRUE, withError);
+        zrm::driver::click(d.dialog, IDOK);
+        SendMessage(box, LB_SETSEL, FALSE, withError);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunSelectIoParm(nullptr, "Outputs", "012:125", 1, b), IDOK);
+    EXPECT_EQ(title, "Select Outputs - ZRC On");
+    EXPECT_FALSE(singleStyle);
+    EXPECT_TRUE(defaultChecked);
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown[0], "\t003\tCabinet 3\t--Automatic--\t\tTYPE-B");
+    EXPECT_EQ(shown[1], "\t003\tCabinet 3\tRoom temp\t\tTYPE-B");
+    EXPECT_EQ(selectedAtStart, std::vector<int>{0});
+    EXPECT_EQ(custom[1], "\t003\tCabinet 3\tShop air\t\tTYPE-B");
+    EXPECT_EQ(GetPrivateProfileInt("ZRCCtrl", "TxtMode", 0, TeskIniFile()), 1);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Parameter references with errors are selected."});
+    ASSERT_EQ(owner.rows.size(), 2u);
+    EXPECT_TRUE(owner.modified);
+    EXPECT_EQ(owner.rows[0].bySlotNo, 1);
+    EXPECT_EQ(owner.rows[0].byContent[0], 255);
+    const McfRow& par = owner.rows[1];
+    EXPECT_EQ(par.bySlotNo, 2);
+    EXPECT_EQ(par.byIORef, 3);
+    EXPECT_EQ(std::vector<int>(par.byContent, par.byContent + 4), (std::vector<int>{3, 1, 7, 248}));
+    uint16_t check = 0;
+    std::memcpy(&check, par.byContent + 4, 2);
+    EXPECT_EQ(check, McfIdChecksum(32, "TYPE-B"));
+}
+
+// A slot of one parameter: a single-selection list; a controller without a
+// definition is defined first, then its parameter is offered and chosen.
+TEST_F(PlantfuncIoList, PickerDefinesAMissingParameterBeforeTheChoice) {
+    McfRefList owner;
+    EditorListBinding b{0, kSlotInputs, {1, 0, 0, 0}, 0, 0, 0, &owner};
+    int seen = 0;
+    zrm::driver::OnDialog controllers(IDD_PARAMNOTDEFINED, [&](const OpenedDialog& d) {
+        if (++seen % 2 == 0) {
+            zrm::driver::click(d.dialog, 39);
+            return;
+        }
+        zrm::driver::choose(GetDlgItem(d.dialog, 33), 0);
+        zrm::driver::click(d.dialog, 38);
+    });
+    zrm::driver::OnDialog type(IDD_SELECTPARDEFTYPE, [&](const OpenedDialog& d) { zrm::driver::click(d.dialog, 38); });
+    zrm::driver::OnDialog define(IDD_DEFINEPARAMETERS, [&](const OpenedDialog& d) {
+        const std::vector<std::string> params = Lines(GetDlgItem(d.dialog, 42));
+        for (int i = 0; i < static_cast<int>(params.size()); ++i)
+            if (params[i].find("Room temp") != std::string::npos) zrm::driver::choose(GetDlgItem(d.dialog, 42), i);
+        zrm::driver::click(d.dialog, 44);
+        zrm::driver::click(d.dialog, 47);  // custom texts from here on
+        zrm::driver::click(d.dialog, 38);
+    });
+    bool singleStyle = false, customAfter = false;
+    std::vector<std::string> before, after;
+    zrm::driver::OnDialog picker(IDD_SELECTIOPARM, [&](const OpenedDialog& d) {
+        HWND box = GetDlgItem(d.dialog, IDC_IO_LIST);
+        singleStyle = !(GetWindowLongPtr(box, GWL_STYLE) & LBS_EXTENDEDSEL);
+        before = Lines(box);
+        const bool selectOff = !IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        EXPECT_TRUE(selectOff);               // nothing chosen yet
+        zrm::driver::choose(box, 0);          // 003 not defined
+        zrm::driver::click(d.dialog, IDOK);    // the definition pages first
+        after = Lines(box);
+        customAfter = IsDlgButtonChecked(d.dialog, IDC_IO_CUSTOM) == BST_CHECKED;
+        for (int i = 0; i < static_cast<int>(after.size()); ++i)
+            if (after[i].find("003\tCabinet 3\tShop air") != std::string::npos) zrm::driver::choose(box, i);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunSelectIoParm(nullptr, "Inputs", "012:125", 6, b), IDOK);
+    EXPECT_TRUE(singleStyle);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before[0], "-\t003\tCabinet 3\t\tNot defined\tTYPE-B");
+    EXPECT_TRUE(customAfter);  // the mode the pages chose
+    EXPECT_NE(std::find(after.begin(), after.end(), "\t003\tCabinet 3\tShop air\t\tTYPE-B"), after.end());
+    ASSERT_EQ(owner.rows.size(), 1u);
+    EXPECT_EQ(owner.rows[0].bySlotNo, 1);
+    EXPECT_EQ(std::vector<int>(owner.rows[0].byContent, owner.rows[0].byContent + 4),
+              (std::vector<int>{3, 1, 7, 248}));
+}
+
+// The editors reach the picker through their picker buttons.
+TEST_F(PlantfuncIoList, AnEditorsPickerButtonOpensThePicker) {
+    zrm::ScopedMessageBoxHandler answers([this](const zrm::MessageBoxRequest& r) {
+        boxes_.push_back(r.text);
+        return (r.type & 0xF) == MB_OK ? IDOK : IDNO;
+    });
+    std::vector<std::string> candidates, shown;
+    zrm::driver::OnDialog picker(IDD_SELECTIOPARM, [&](const OpenedDialog& d) {
+        HWND box = GetDlgItem(d.dialog, IDC_IO_LIST);
+        candidates = Lines(box);
+        zrm::driver::choose(box, 0);
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog editor(IDD_ZRCON, [&](const OpenedDialog& d) {
+        zrm::driver::click(d.dialog, 16);  // ">> Input.."
+        shown = Lines(GetDlgItem(d.dialog, 22));
+        zrm::driver::click(d.dialog, IDCANCEL);  // not saved
+    });
+    McfEditContext c{};
+    std::strcpy(c.gateway, "012:125");
+    c.type = 1;
+    c.number = 1;
+    EXPECT_EQ(RunFunctionEditor(nullptr, c), IDCANCEL);
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(candidates[0], "\t003\tCabinet 3\t--Automatic--\t\tTYPE-B");
+    EXPECT_EQ(shown, std::vector<std::string>{"\t003\t1"});
+}
+
+// Automatically inserted references: Yes to "check again" keeps the picker
+// open; No takes them and clears their marks.
+TEST_F(PlantfuncIoList, PickerAsksAboutAutomaticallyInsertedReferences) {
+    Define("255:255", 5, 7);
+    McfRefList owner;
+    McfRow inserted = Param(2, 3, 7, 0x10);
+    inserted.bySlotType = kSlotOutputs;
+    owner.rows.push_back(inserted);
+    EditorListBinding b{0, kSlotOutputs, {1, 2, 0, 0}, 0, 0, 0, &owner};
+    std::vector<int> answers{IDYES, IDNO};
+    zrm::ScopedMessageBoxHandler answer([&](const zrm::MessageBoxRequest& r) {
+        boxes_.push_back(r.text);
+        if ((r.type & 0xF) == MB_OK || answers.empty()) return IDOK;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    });
+    bool openAfterYes = false;
+    std::string line;
+    zrm::driver::OnDialog picker(IDD_SELECTIOPARM, [&](const OpenedDialog& d) {
+        line = Lines(GetDlgItem(d.dialog, IDC_IO_LIST))[0];  // the slot's entry, selected
+        zrm::driver::click(d.dialog, IDOK);
+        openAfterYes = IsWindow(d.dialog) && boxes_.size() == 1;
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    EXPECT_EQ(RunSelectIoParm(nullptr, "Outputs", "012:125", 1, b), IDOK);
+    EXPECT_EQ(line, "-\t003\tCabinet 3\tRoom temp\tParameter needs approval.\tTYPE-B");
+    EXPECT_TRUE(openAfterYes);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0], "Some of the selected ZRC  references are automatically inserted.\n"
+                         "Would you like to check these parameters again ?");
+    ASSERT_EQ(owner.rows.size(), 1u);
+    EXPECT_EQ(owner.rows[0].wValue, 0);
+    EXPECT_EQ(owner.rows[0].bySlotNo, 2);
 }
 
 }  // namespace

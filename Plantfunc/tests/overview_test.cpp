@@ -122,6 +122,43 @@ TEST_F(PlantfuncOverview, ListsFunctionsAndCreatesOneOfAnOfferedType) {
     EXPECT_TRUE(std::ifstream(session().program_dir() + "/012_125.MC").good());
 }
 
+// An editor that creates a yearly schedule on the way (as its schedule
+// picker does) before it saves its own function.
+std::vector<int> g_numbers;
+int CreateFunctionWithSchedule(HWND owner, const McfEditContext& c) {
+    g_numbers.push_back(c.number);
+    if (g_numbers.size() == 1) {
+        Header(static_cast<uint8_t>(c.number + 1), 0, "Winter");
+        if (!TakeCreatedFunction(static_cast<uint8_t>(c.number + 1))) return -2;
+    }
+    return CreateFunction(owner, c);
+}
+
+TEST_F(PlantfuncOverview, ASchedulePickedOnTheWayTakesItsNumber) {
+    Header(1, 0, "Year");
+    g_Memory.total = 64 * 1024;
+    g_Memory.free = 30000;
+    for (int t = 0; t < 9; ++t) g_Memory.limits[t] = 5;
+    g_EditorHook = CreateFunctionWithSchedule;
+    g_numbers.clear();
+    zrm::driver::OnDialog chooser(IDD_NEWMCF, [&](const OpenedDialog& d) {
+        zrm::driver::choose(GetDlgItem(d.dialog, IDC_TYPELIST), std::string("Day/Night Contr."));
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    std::vector<std::string> after;
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        zrm::driver::click(d.dialog, IDC_NEW);
+        zrm::driver::click(d.dialog, IDC_NEW);
+        after = Lines(GetDlgItem(d.dialog, IDC_FUNCTIONS));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunOverview(nullptr, "012:125", "Gateway 12", true);
+    EXPECT_EQ(g_numbers, (std::vector<int>{2, 4}));  // 3 is the schedule's
+    EXPECT_EQ(after.size(), 4u);
+    EXPECT_NE(std::find(after.begin(), after.end(), "Yearly Schedule\tWinter\t003\t\t\t"), after.end());
+    EXPECT_TRUE(TakeCreatedFunction(9));  // no overview open: nothing to tell
+}
+
 TEST_F(PlantfuncOverview, OutOfStepAndViewOnlyOnlyBrowse) {
     Header(1, 1, "Cabinets", 0);
     g_EditorHook = CreateFunction;

@@ -2,6 +2,7 @@
 // database or another process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <tuple>
@@ -10,6 +11,8 @@
 #include "Plantfunc.h"
 #include "ParamPicker.h"
 #include "YearlySchedule.h"
+#include "zrplatform/commdlg.h"
+#include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
 
 #include <string>
@@ -219,6 +222,35 @@ TEST(FileDialog, RefusesInvalidNamesIgnoringBlanksAndFolders) {
         if (b.find("This is not a valid filename.") != std::string::npos) refusals.push_back(b);
     ASSERT_EQ(refusals.size(), 3u);
     EXPECT_EQ(refusals[0], "GA*E01.MC\nThis is not a valid filename.");
+}
+
+// The save dialog asks again after a refused name and hands out the next one.
+TEST(FileDialog, AsksAgainAfterARefusedName) {
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler handler([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    LinkPlantfuncResources();
+    int opened = 0;
+    zrm::driver::OnDialog dialog("Save As", [&](const zrm::driver::OpenedDialog& d) {
+        ++opened;
+        zrm::driver::set_field(d.dialog, zrm::kFileNameEdit, opened == 1 ? "/tmp/GA*E01.MC" : "/tmp/GATE01.MC");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    std::string name = "GATE01.MC";
+    ASSERT_TRUE(RunFileDialog(nullptr, false, "MC", name, 0, "Backup files (*.MC)\0*.MC\0"));
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(name.substr(name.size() - 10), "/GATE01.MC");
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const std::string& b) {
+        return b == "GA*E01.MC\nThis is not a valid filename.";
+    }));
+
+    // Cancel gives nothing and leaves the name.
+    zrm::driver::OnDialog cancel("Open", [](const zrm::driver::OpenedDialog& d) { zrm::driver::click(d.dialog, IDCANCEL); });
+    std::string kept = "KEEP.MC";
+    EXPECT_FALSE(RunFileDialog(nullptr, true, "MC", kept, 0, nullptr));
+    EXPECT_EQ(kept, "KEEP.MC");
 }
 
 TEST(YearlySchedule, DatesWithoutZoneAndOverlaps) {
