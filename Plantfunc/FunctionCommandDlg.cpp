@@ -371,7 +371,7 @@ bool IsAcceptedFileName(const char* path) {
 }
 
 bool RunFileDialog(HWND owner, bool open, const char* defaultExt, std::string& fileName, DWORD flags,
-                   const char* filter) {
+                   const char* filter, const char* initialDir, const char* title) {
     char buffer[MAX_PATH] = {};
     std::snprintf(buffer, sizeof buffer, "%s", fileName.c_str());
     for (;;) {
@@ -382,6 +382,8 @@ bool RunFileDialog(HWND owner, bool open, const char* defaultExt, std::string& f
         ofn.lpstrFile = buffer;
         ofn.nMaxFile = sizeof buffer;
         ofn.lpstrDefExt = defaultExt;
+        ofn.lpstrInitialDir = initialDir;
+        ofn.lpstrTitle = title;
         ofn.Flags = flags;
         if (!(open ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn))) return false;
         if (IsAcceptedFileName(buffer)) {

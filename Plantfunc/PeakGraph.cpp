@@ -163,26 +163,15 @@ bool ExportGraphCsv(HWND owner, const char* gateway, uint8_t number, const std::
     const time_t t = std::time(nullptr);
     struct tm now {};
     zrm_localtime(&t, &now);
-    char dir[261] = {}, file[260] = {};
+    char dir[261] = {};
     GetPrivateProfileString("Install", "EXPDir", "", dir, sizeof dir, TeskIniFile());
-    std::snprintf(file, sizeof file, "%s", PeakGraphFileName(now).c_str());
     std::string filter = LoadMcfText(287) + " (*.csv)|*.csv||";
     for (char& c : filter)
         if (c == '|') c = '\0';
     const std::string title = LoadMcfText(285);
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = dir;
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpstrDefExt = "csv";
-    ofn.Flags = OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileName(&ofn)) return false;
     // The chosen path is used whole, dots in folder names and all.
-    const std::string path = file;
+    std::string path = PeakGraphFileName(now);
+    if (!RunFileDialog(owner, false, "csv", path, OFN_OVERWRITEPROMPT, filter.c_str(), dir, title.c_str())) return false;
     PeakGraphExport e;
     if (!ReadGraphTables(number, kGraphConsumption, e.consumption) || !ReadGraphTables(number, kGraphLoad, e.load))
         return false;

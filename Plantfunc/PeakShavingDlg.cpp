@@ -73,7 +73,10 @@ private:
         advanced_ = CreateDialogParam(nullptr, MAKEINTRESOURCE(IDD_PEAKSHAVING_ADVANCED), dialog_, AdvancedProc,
                                       reinterpret_cast<LPARAM>(this));
         if (!advanced_) return false;
-        for (int i = 0; i < 3; ++i) visible_[i].box = GetDlgItem(advanced_, kVisible[i]);
+        for (int i = 0; i < 3; ++i) {
+            visible_[i].box = GetDlgItem(advanced_, kVisible[i]);
+            visible_[i].slot = static_cast<uint8_t>(i + 1);  // tariff, cold accumulation, peak period
+        }
         HWND steps = GetDlgItem(advanced_, 78);
         for (const char* t : kPeakShavSteps) SendMessage(steps, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
         if (ctx_.viewOnly)

@@ -237,4 +237,4 @@ int RunStartStopFunctions(HWND owner, int mode, const char* gateway, const std::
 // path part); a refused name is shown with text 282.
 bool IsAcceptedFileName(const char* path);
 bool RunFileDialog(HWND owner, bool open, const char* defaultExt, std::string& fileName, DWORD flags,
-                   const char* filter);
+                   const char* filter, const char* initialDir = nullptr, const char* title = nullptr);

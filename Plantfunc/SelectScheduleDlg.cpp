@@ -151,7 +151,7 @@ INT_PTR CALLBACK PickerProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 int RunSelectSchedule(HWND owner, const std::string& title, int type, const char* gateway, McfRefList& list,
-                      uint8_t number, int maxRefs) {
+                      uint8_t number, int maxRefs, int pendingMemory) {
     Picker p;
     p.title = title;
     p.type = type;
@@ -159,14 +159,18 @@ int RunSelectSchedule(HWND owner, const std::string& title, int type, const char
     p.owner = &list;
     p.number = number;
     p.maxRefs = maxRefs;
-    // A function not stored yet still needs its own memory in the gateway.
-    McfRow h{};
-    const short st = ReadMcfRow(number, 0, 0, 0, h, DbOpGetEqual);
-    if (st != 0 && st != 4 && st != 9) {
-        ReportDbError("MCDEF", st);
-        return 0;
+    if (pendingMemory >= 0) {
+        p.pending = pendingMemory;
+    } else {
+        // A function not stored yet still needs its own memory in the gateway.
+        McfRow h{};
+        const short st = ReadMcfRow(number, 0, 0, 0, h, DbOpGetEqual);
+        if (st != 0 && st != 4 && st != 9) {
+            ReportDbError("MCDEF", st);
+            return 0;
+        }
+        p.pending = st == 0 ? 0 : GetMcfTypeSetupSize(type);
     }
-    p.pending = st == 0 ? 0 : GetMcfTypeSetupSize(type);
     return static_cast<int>(DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_SELECTSCHEDULE), owner, PickerProc,
                                            reinterpret_cast<LPARAM>(&p)));
 }
@@ -176,9 +180,15 @@ void SelectScheduleHook(HWND owner, const std::string& title, int type, const ch
     RunSelectSchedule(owner, title, type, gateway, list, number, maxRefs);
 }
 
+void SelectScheduleHookEx(HWND owner, const std::string& title, int type, const char* gateway, McfRefList& list,
+                          uint8_t number, uint8_t pendingMemory, int maxRefs) {
+    RunSelectSchedule(owner, title, type, gateway, list, number, maxRefs, pendingMemory);
+}
+
 void AddSelectScheduleResources(zrm::Resources& r) {
     // The picker serves the editors from the moment the resources exist.
     if (!g_SchedulePicker) g_SchedulePicker = SelectScheduleHook;
+    if (!g_SchedulePickerEx) g_SchedulePickerEx = SelectScheduleHookEx;
     constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
     r.dialogs.push_back(zrm::DialogTemplate(
         IDD_SELECTSCHEDULE, "Select Schedule", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 220, 150,

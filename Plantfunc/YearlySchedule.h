@@ -62,8 +62,10 @@ void AddYearlyScheduleResources(zrm::Resources& r);
 enum : int { IDD_SELECTSCHEDULE = 16, IDC_SS_NEW = 8, IDC_SS_EDIT = 60, IDC_SS_LIST = 61 };
 // Copies the chosen yearly schedules into the editor's list: IDOK, IDCANCEL,
 // 0 when the list cannot be filled, -1 when a schedule editor failed.
+// A pending memory of -1 reads it from the table: the type's setup size while
+// the function is not stored yet, else 0.
 int RunSelectSchedule(HWND owner, const std::string& title, int type, const char* gateway, McfRefList& list,
-                      uint8_t number, int maxRefs);
+                      uint8_t number, int maxRefs, int pendingMemory = -1);
 // The editors' schedule picker (installed at start-up).
 void SelectScheduleHook(HWND owner, const std::string& title, int type, const char* gateway, McfRefList& list,
                         uint8_t number, int maxRefs);
