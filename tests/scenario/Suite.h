@@ -262,8 +262,7 @@ protected:
         menuPid_ = static_cast<pid_t>(pid);
     }
 
-    // A window's children in their order with their texts (a control's id
-    // is not known outside its own process, its text and place are).
+    // A window's children in their order with their texts.
     static std::vector<std::pair<HWND, std::string>> Children(HWND w) {
         std::vector<std::pair<HWND, std::string>> out;
         for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
@@ -273,17 +272,14 @@ protected:
         }
         return out;
     }
-    // The field after the label with this text.
-    static HWND FieldAfter(HWND w, const std::string& label) {
-        auto c = Children(w);
-        for (size_t i = 0; i + 1 < c.size(); ++i)
-            if (c[i].second == label) return c[i + 1].first;
-        return nullptr;
-    }
-    static HWND ChildWithText(HWND w, const std::string& text) {
-        for (auto& [c, t] : Children(w))
-            if (t == text) return c;
-        return nullptr;
+    // The controls of the main menu's sign-on dialog, found by their ids
+    // from outside its process as a user's tool finds them.
+    static constexpr int kInitialsLabel = 7, kInitialsField = 4, kPasswordField = 5;
+    static bool IsSignOnDialog(HWND w) {
+        char label[32] = {};
+        GetDlgItemText(w, kInitialsLabel, label, sizeof label);
+        return std::string(label) == "Initials" && GetDlgItem(w, kInitialsField) && GetDlgItem(w, kPasswordField) &&
+               GetDlgItem(w, IDOK);
     }
     // The sign-on dialog of the main menu: a dialog of its process with the
     // initials and password fields and the Logon button.
@@ -297,8 +293,7 @@ protected:
                 auto* l = reinterpret_cast<Look*>(lp);
                 DWORD pid = 0;
                 GetWindowThreadProcessId(w, &pid);
-                if (pid == l->pid && IsWindowVisible(w) && FieldAfter(w, "Initials") && FieldAfter(w, "Password") &&
-                    ChildWithText(w, "Logon")) {
+                if (pid == l->pid && IsWindowVisible(w) && IsSignOnDialog(w)) {
                     l->found = w;
                     return FALSE;
                 }
@@ -335,9 +330,9 @@ protected:
     void SignOn(const char* initials, const char* password) {
         HWND dlg = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (dlg = SignOnDialog()) != nullptr; }, 30000)) << Boxes() << MenuWindows();
-        SetWindowText(FieldAfter(dlg, "Initials"), initials);
-        SetWindowText(FieldAfter(dlg, "Password"), password);
-        PostMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ChildWithText(dlg, "Logon")));
+        SetDlgItemText(dlg, kInitialsField, initials);
+        SetDlgItemText(dlg, kPasswordField, password);
+        PostMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
         ASSERT_TRUE(WaitFor([&] { return !db().rows("SELECT 1 FROM ZRTBRUG WHERE szBrugInit = '" + std::string(initials) + "'").empty(); },
                             20000))
             << Boxes();
