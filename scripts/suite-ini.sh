@@ -51,3 +51,29 @@ put ScreenSave Aktiv LOGOFF
 put ScreenSave NotActiv NONE
 put ScreenSave UsePassword 0
 put ScreenSave Change 1
+
+# The auto-start lists: the main menu starts these resident programs one
+# after another when it starts, minimised ([load]); nothing is started
+# normally ([run]). The SMS driver stands before the alarm receiver: the
+# receiver looks for it once, when its router window is made, and a driver
+# started later is never found. A list the file holds already is kept as it
+# stands, since its entries go together.
+# has_list SECTION COUNTKEY: whether the section holds a count or any entry.
+has_list() {
+  has "$1" "$2" && return 0
+  awk -v s="$1" '
+    BEGIN { s = tolower(s) }
+    /^\[/ { sec = tolower($0); gsub(/[\[\]\r ]/, "", sec); next }
+    sec == s && tolower($0) ~ /^[ \t]*prog[0-9]+[ \t]*=/ { f = 1 }
+    END { exit f ? 0 : 1 }' "$ini"
+}
+residents=(ZRCD32 Ipdrv2_32 Phonelink Alrecv32 Taskrun32 ZR2LOGC)
+if ! has_list load AntLoads; then
+  n=0
+  for p in "${residents[@]}"; do
+    n=$((n + 1))
+    put load "Prog$n" "$p,ALL,0"
+  done
+  put load AntLoads "$n"
+fi
+has_list run AntRuns || put run AntRuns 0

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Set-up, build, the suite's private database, then the suite itself: the
-# main menu started the way the autostart launcher starts it.
+# main menu started the way the autostart launcher starts it, which starts
+# the resident programs of its auto-start list. On a fresh installation the
+# first user is made before (see scripts/suite-user.sh: ZRM_FIRST_USER,
+# ZRM_FIRST_NAME and ZRM_FIRST_PASSWORD, or asked on the terminal).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -19,6 +22,8 @@ bash "$top/scripts/suite-ini.sh" "$bin" "${ZRM_DATA_DIR:-$top/var/data}"
 # The global structure server registers itself in the session; the core
 # library starts it when a program first needs it.
 ( cd "$bin" && ZRM_PROGRAM_DIR=$bin ./ZRServ32 )
+# Somebody must be able to sign on.
+bash "$top/scripts/suite-user.sh" "$bin"
 started=0
 for launcher in ZRLH32 Frontdesk; do
   if [ -x "$bin/$launcher" ]; then

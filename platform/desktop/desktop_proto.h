@@ -40,6 +40,7 @@ enum UpdateMask : uint32_t {
     UPD_EXSTYLE = 4,
     UPD_PARENT = 8,
     UPD_OWNER = 16,
+    UPD_ID = 32,
 };
 
 enum WindowFlags : uint8_t {
@@ -65,6 +66,7 @@ struct WindowInfo {
     uint8_t flags = 0;
     std::string cls;
     std::string title;
+    uint32_t id = 0;  // a child window's control id
     bool top_level() const { return parent == 0 && !(flags & WF_MESSAGE_ONLY); }
 };
 
@@ -136,6 +138,7 @@ public:
         put(w.flags);
         str(w.cls);
         str(w.title);
+        put(w.id);
     }
     std::string buf;
 };
@@ -176,6 +179,7 @@ public:
         w.flags = get<uint8_t>();
         w.cls = str();
         w.title = str();
+        w.id = get<uint32_t>();
         return w;
     }
     bool bad() const { return bad_; }

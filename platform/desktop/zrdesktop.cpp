@@ -241,6 +241,7 @@ void handle(Server& s, Client& c, const char* p, size_t n) {
             if (mask & UPD_STYLE) cur.style = info.style;
             if (mask & UPD_EXSTYLE) cur.exstyle = info.exstyle;
             if (mask & UPD_OWNER) cur.owner = info.owner;
+            if (mask & UPD_ID) cur.id = info.id;
             if (mask & UPD_PARENT) {
                 cur.parent = info.parent;
                 cur.flags = info.flags;

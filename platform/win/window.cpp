@@ -148,6 +148,10 @@ WNDPROC resolve_proc(WNDPROC p) {
     return p;
 }
 
+// The control id the desktop server keeps for other processes: a child's id;
+// a top-level window's id field holds its menu and is not shown.
+uint32_t control_id(const Window& w) { return w.parent ? static_cast<uint32_t>(w.id) : 0; }
+
 void server_update(const Window& w, uint32_t mask) {
     desk::WindowInfo info;
     {
@@ -158,6 +162,7 @@ void server_update(const Window& w, uint32_t mask) {
         info.parent = hnum(w.parent);
         info.owner = hnum(w.owner);
         info.flags = w.message_only ? desk::WF_MESSAGE_ONLY : 0;
+        info.id = control_id(w);
     }
     desk::Writer req;
     req.put<uint16_t>(desk::OP_UPDATE);
@@ -365,6 +370,7 @@ void fill_info(const Window& w, desk::WindowInfo& out, const std::string& title)
     out.flags = w.message_only ? desk::WF_MESSAGE_ONLY : 0;
     out.cls = w.cls ? w.cls->name : "";
     out.title = title;
+    out.id = control_id(w);
 }
 
 bool info_of(HWND h, desk::WindowInfo& out) {
@@ -886,6 +892,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     info.flags = w->message_only ? desk::WF_MESSAGE_ONLY : 0;
     info.cls = cls->name;
     info.title = w->server_title;
+    info.id = control_id(*w);
     desk::Writer req;
     req.put<uint16_t>(desk::OP_CREATE);
     req.info(info);
@@ -1062,6 +1069,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
         if (index == GWL_STYLE) return static_cast<LONG_PTR>(static_cast<LONG>(info.style));
         if (index == GWL_EXSTYLE) return static_cast<LONG_PTR>(static_cast<LONG>(info.exstyle));
         if (index == GWLP_HWNDPARENT) return info.parent ? info.parent : info.owner;
+        if (index == GWLP_ID && info.parent) return static_cast<LONG_PTR>(static_cast<int32_t>(info.id));
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
@@ -1116,6 +1124,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
             case GWLP_ID:
                 old = w->id;
                 w->id = value;
+                update = desk::UPD_ID;
                 break;
             case GWL_STYLE:
                 old = static_cast<LONG_PTR>(static_cast<LONG>(w->style));
@@ -1220,8 +1229,13 @@ int GetWindowTextLength(HWND hwnd) {
 int GetDlgCtrlID(HWND hwnd) {
     auto w = find(hwnd);
     if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        // A control of another process: its id as the desktop server knows it.
+        desk::WindowInfo info;
+        if (!info_of(hwnd, info)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        return info.parent ? static_cast<int>(static_cast<int32_t>(info.id)) : 0;
     }
     std::lock_guard<std::mutex> lk(g_mu);
     return w->parent ? static_cast<int>(w->id) : 0;
@@ -1282,7 +1296,7 @@ HWND SetParent(HWND child, HWND newParent) {
             if (p != g_wins.end()) p->second->children.insert(p->second->children.begin(), child);
         }
     }
-    server_update(*w, desk::UPD_PARENT);
+    server_update(*w, desk::UPD_PARENT | desk::UPD_ID);
     return old ? old : GetDesktopWindow();
 }
 

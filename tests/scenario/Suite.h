@@ -1,7 +1,7 @@
 // The suite as a plant PC runs it, for the scenario tests: the build's
 // programs in a program folder of the test's own, the settings of a fresh
 // installation as scripts/suite-ini.sh writes them, the structure server,
-// then the launcher with the start word, which starts the main menu, whose
+// the first user made by scripts/suite-user.sh, then the launcher with the start word, which starts the main menu, whose
 // auto-start list starts the dispatcher, the line driver, the alarm
 // receiver, the SMS driver, the automatic program server and the log
 // collectors. Beside them run the stand-ins of the plant: the first-
@@ -30,7 +30,6 @@
 #include <windows.h>
 
 #include "ARUTEDEF.h"
-#include "BRUGER.h"
 #include "CommonHelpers.h"
 #include "FieldbusRequest.h"
 #include "GlobalStruct.h"
@@ -68,8 +67,9 @@ struct Program {
     const char* name;
     const char* windowClass;
 };
-// The SMS driver starts before the alarm receiver: the receiver looks for it
-// once, when its router window is made.
+// This is the list scripts/suite-ini.sh writes. The SMS driver starts before
+// the alarm receiver: the receiver looks for it once, when its router window
+// is made.
 constexpr Program kAutoStarted[] = {{"ZRCD32", "ZRCD"},         {"Ipdrv2_32", "Brenlow"}, {"Phonelink", "Phonelink"},
                                     {"Alrecv32", "Alrecv"},     {"Taskrun32", "TASKRUN"}, {"ZR2LOGC", "ZR2LOGC"}};
 
@@ -133,14 +133,20 @@ protected:
         Setting("Alarmrouting", "RetryCycle", "1,2");
         Setting("Alarmrouting", "MaxRetries", "60");
         Setting("UnitLink", "AlarmListenAddress", ListenAddress());
-        Setting("load", "AntLoads", std::to_string(std::size(kAutoStarted)));
-        Setting("run", "AntRuns", "0");
+        // The auto-start list is the one the script writes.
         int n = 0;
-        for (const Program& p : kAutoStarted) Setting("load", "Prog" + std::to_string(++n), std::string(p.name) + ",ALL,0");
-        for (const char* t : {"ZRTAPPL", "ZRTBRUG", "BRUGER", "ALARLIST", "ARUTEBUF", "arutedef_extended_struct", "SYSTALAR", "EVENTLOG",
-                              "VNETCNF", "NETCNF"})
+        for (const Program& p : kAutoStarted) {
+            char entry[64] = {};
+            GetPrivateProfileString("load", ("Prog" + std::to_string(++n)).c_str(), "", entry, sizeof entry,
+                                    (prog_ + "/TESK.INI").c_str());
+            ASSERT_EQ(std::string(entry), std::string(p.name) + ",ALL,0") << "Prog" << n;
+        }
+        ASSERT_EQ(GetPrivateProfileInt("load", "AntLoads", -1, (prog_ + "/TESK.INI").c_str()), n);
+        ASSERT_EQ(GetPrivateProfileInt("run", "AntRuns", -1, (prog_ + "/TESK.INI").c_str()), 0);
+        for (const char* t : {"ZRTAPPL", "ZRTBRUG", "BRUGER", "BRUGER_iFktAuttb", "ALARLIST", "ARUTEBUF", "arutedef_extended_struct",
+                              "SYSTALAR", "EVENTLOG", "VNETCNF", "NETCNF"})
             ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
-        AddUser("OPR", "Operator", "cold42");
+        MakeFirstUser("OPR", "Operator", "cold42");
     }
 
     void TearDown() override {
@@ -159,17 +165,17 @@ protected:
     void Setting(const std::string& section, const std::string& key, const std::string& value) {
         WritePrivateProfileString(section.c_str(), key.c_str(), value.c_str(), (prog_ + "/TESK.INI").c_str());
     }
-    void AddUser(const char* initials, const char* name, const char* password) {
-        BRUGER u{};
-        std::strncpy(u.szBrugNavn, name, sizeof u.szBrugNavn - 1);
-        std::strncpy(u.szBrugInit, initials, sizeof u.szBrugInit - 1);
-        ScrambleUserPassword(password, u.szNglOrd);
-        for (int r = 0; r < 90; ++r) u.iFktAutTb[r] = 1;
-        // Through the record interface, the way the user editor stores it.
-        const short opened = DbOpenC("BRUGER", 0);
-        ASSERT_TRUE(opened == 0 || opened == -1) << opened;
-        ASSERT_EQ(DbInsertC("BRUGER", 0, &u, sizeof u), 0);
-        DbCloseC("BRUGER");
+    // The first user of the fresh installation, made by the suite script's
+    // first-user step as an unattended set-up makes it.
+    void MakeFirstUser(const char* initials, const char* name, const char* password) {
+        const std::string script = std::string(ZRM_TEST_SOURCE_DIR) + "/../../scripts/suite-user.sh";
+        setenv("ZRM_FIRST_USER", initials, 1);
+        setenv("ZRM_FIRST_NAME", name, 1);
+        setenv("ZRM_FIRST_PASSWORD", password, 1);
+        const int rc = std::system(("bash '" + script + "' '" + prog_ + "' </dev/null >/dev/null").c_str());
+        for (const char* v : {"ZRM_FIRST_USER", "ZRM_FIRST_NAME", "ZRM_FIRST_PASSWORD"}) unsetenv(v);
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(Count("BRUGER"), 1);
     }
 
     // A schedule for the whole week, every priority and state, every unit,
@@ -256,8 +262,7 @@ protected:
         menuPid_ = static_cast<pid_t>(pid);
     }
 
-    // A window's children in their order with their texts (a control's id
-    // is not known outside its own process, its text and place are).
+    // A window's children in their order with their texts.
     static std::vector<std::pair<HWND, std::string>> Children(HWND w) {
         std::vector<std::pair<HWND, std::string>> out;
         for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
@@ -267,17 +272,14 @@ protected:
         }
         return out;
     }
-    // The field after the label with this text.
-    static HWND FieldAfter(HWND w, const std::string& label) {
-        auto c = Children(w);
-        for (size_t i = 0; i + 1 < c.size(); ++i)
-            if (c[i].second == label) return c[i + 1].first;
-        return nullptr;
-    }
-    static HWND ChildWithText(HWND w, const std::string& text) {
-        for (auto& [c, t] : Children(w))
-            if (t == text) return c;
-        return nullptr;
+    // The controls of the main menu's sign-on dialog, found by their ids
+    // from outside its process as a user's tool finds them.
+    static constexpr int kInitialsLabel = 7, kInitialsField = 4, kPasswordField = 5;
+    static bool IsSignOnDialog(HWND w) {
+        char label[32] = {};
+        GetDlgItemText(w, kInitialsLabel, label, sizeof label);
+        return std::string(label) == "Initials" && GetDlgItem(w, kInitialsField) && GetDlgItem(w, kPasswordField) &&
+               GetDlgItem(w, IDOK);
     }
     // The sign-on dialog of the main menu: a dialog of its process with the
     // initials and password fields and the Logon button.
@@ -291,8 +293,7 @@ protected:
                 auto* l = reinterpret_cast<Look*>(lp);
                 DWORD pid = 0;
                 GetWindowThreadProcessId(w, &pid);
-                if (pid == l->pid && IsWindowVisible(w) && FieldAfter(w, "Initials") && FieldAfter(w, "Password") &&
-                    ChildWithText(w, "Logon")) {
+                if (pid == l->pid && IsWindowVisible(w) && IsSignOnDialog(w)) {
                     l->found = w;
                     return FALSE;
                 }
@@ -329,9 +330,9 @@ protected:
     void SignOn(const char* initials, const char* password) {
         HWND dlg = nullptr;
         ASSERT_TRUE(WaitFor([&] { return (dlg = SignOnDialog()) != nullptr; }, 30000)) << Boxes() << MenuWindows();
-        SetWindowText(FieldAfter(dlg, "Initials"), initials);
-        SetWindowText(FieldAfter(dlg, "Password"), password);
-        PostMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ChildWithText(dlg, "Logon")));
+        SetDlgItemText(dlg, kInitialsField, initials);
+        SetDlgItemText(dlg, kPasswordField, password);
+        PostMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
         ASSERT_TRUE(WaitFor([&] { return !db().rows("SELECT 1 FROM ZRTBRUG WHERE szBrugInit = '" + std::string(initials) + "'").empty(); },
                             20000))
             << Boxes();

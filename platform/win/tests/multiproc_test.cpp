@@ -281,6 +281,27 @@ TEST_F(MultiProcess, CopiedDataAndTextsArriveIntact) {
     EXPECT_EQ(pid, static_cast<DWORD>(peer.pid()));
 }
 
+TEST_F(MultiProcess, ControlIdsAreKnownToOtherProcesses) {
+    Helper peer("serve", "dialog", "1");
+    ASSERT_TRUE(peer.ready());
+    HWND w = peer.windows()[0];
+    HWND c = reinterpret_cast<HWND>(SendMessage(w, kMakeChild, 1234, 0));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(c), 1234);
+    EXPECT_EQ(GetWindowLongPtr(c, GWLP_ID), 1234);
+    EXPECT_EQ(GetDlgItem(w, 1234), c);
+    EXPECT_EQ(GetDlgItem(w, 99), nullptr);
+    EXPECT_EQ(GetDlgCtrlID(w), 0);  // a top-level window has none
+    // A changed id is seen at once.
+    SendMessage(w, kSetChildId, reinterpret_cast<WPARAM>(c), 4321);
+    EXPECT_EQ(GetDlgCtrlID(c), 4321);
+    EXPECT_EQ(GetDlgItem(w, 4321), c);
+    EXPECT_EQ(GetDlgItem(w, 1234), nullptr);
+    char text[16] = {};
+    EXPECT_EQ(GetDlgItemText(w, 4321, text, sizeof text), 5u);
+    EXPECT_STREQ(text, "child");
+}
+
 TEST_F(MultiProcess, PostsFromOtherThreadsArriveInOrder) {
     Helper peer("serve", "poster", "1");
     ASSERT_TRUE(peer.ready());
@@ -362,6 +383,7 @@ TEST_F(MultiProcess, WindowsOutliveTheDesktopServer) {
     Helper peer("serve", "survivor", "1");
     ASSERT_TRUE(peer.ready());
     HWND w = peer.windows()[0];
+    HWND c = reinterpret_cast<HWND>(SendMessage(w, kMakeChild, 77, 0));
     unsigned old_server = zrm::desktop_server_pid();
     ASSERT_NE(old_server, 0u);
     kill(static_cast<pid_t>(old_server), SIGKILL);
@@ -372,6 +394,7 @@ TEST_F(MultiProcess, WindowsOutliveTheDesktopServer) {
     EXPECT_NE(new_server, 0u);
     EXPECT_NE(new_server, old_server);
     EXPECT_EQ(SendMessage(w, kPing, reinterpret_cast<WPARAM>(me_), 3), 4);
+    EXPECT_EQ(GetDlgItem(w, 77), c);
     HWND fresh = CreateWindow("ZrmTestSelf", "fresh", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(fresh, w);
     EXPECT_NE(fresh, me_);

@@ -20,6 +20,10 @@ constexpr UINT kThreadMsgsSeen = WM_USER + 12;
 // Takes wParam ms in a window titled "busy...", lParam ms in the others, then
 // prints "handled <title>".
 constexpr UINT kSlow = WM_USER + 13;
+// Makes a child window with the control id wParam; -> its handle.
+constexpr UINT kMakeChild = WM_USER + 14;
+// Gives the child window wParam the control id lParam.
+constexpr UINT kSetChildId = WM_USER + 15;
 
 inline uint32_t copydata_digest(const void* data, size_t n, ULONG_PTR tag) {
     uint32_t h = 2166136261u;

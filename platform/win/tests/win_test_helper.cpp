@@ -69,6 +69,12 @@ LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             std::fflush(stdout);
             return 1;
         }
+        case kMakeChild:
+            return reinterpret_cast<LRESULT>(CreateWindow("ZrmTestChild", "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, h,
+                                                          reinterpret_cast<HMENU>(wp), nullptr, nullptr));
+        case kSetChildId:
+            SetWindowLongPtr(reinterpret_cast<HWND>(wp), GWLP_ID, lp);
+            return 1;
         case WM_WININICHANGE: {
             std::string t = "ini:";
             if (lp) t += reinterpret_cast<const char*>(lp);
@@ -108,6 +114,10 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = proc;
     wc.lpszClassName = "ZrmTestWindow";
     if (!RegisterClass(&wc)) return 1;
+    WNDCLASS child{};
+    child.lpfnWndProc = DefWindowProc;
+    child.lpszClassName = "ZrmTestChild";
+    if (!RegisterClass(&child)) return 1;
     int n = std::atoi(argv[3]);
     std::string line = "ready " + std::to_string(GetCurrentThreadId());
     for (int i = 0; i < n; ++i) {
