@@ -62,7 +62,11 @@ inline void WriteTeskIni(const std::string& programDir, const std::string& extra
 }
 
 // The settings as scripts/suite-ini.sh writes them for a fresh installation; its exit status.
-inline int WriteSuiteIni(const std::string& programDir, const std::string& dataDir) {
+// Without autoStart the installation has an empty auto-start list (the script
+// keeps a list that is there), so the menu starts no resident program of its own.
+inline int WriteSuiteIni(const std::string& programDir, const std::string& dataDir, bool autoStart = false) {
+    if (!autoStart && !std::filesystem::exists(programDir + "/TESK.INI"))
+        std::ofstream(programDir + "/TESK.INI", std::ios::binary) << "[load]\r\nAntLoads=0\r\n[run]\r\nAntRuns=0\r\n";
     const std::string script = std::string(ZRM_TEST_SOURCE_DIR) + "/../../scripts/suite-ini.sh";
     return std::system(("bash '" + script + "' '" + programDir + "' '" + dataDir + "' >/dev/null").c_str());
 }
