@@ -144,6 +144,13 @@ LRESULT CALLBACK TaskrunWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         }
         Activate();
         return 0;
+    case WM_SVC_ANSWER:
+        // The dispatcher answers the search made at start-up: it was running
+        // before this program and its start broadcast has been missed, so
+        // its answer activates as that broadcast would have.
+        if (HIWORD(lParam) == SVC_FIELDBUS && LOWORD(lParam) == FB_ACCEPTED && wParam)
+            PostMessage(hwnd, WM_SVC_FIND, wParam, MAKELONG(0, SVC_LINEDRIVER));
+        return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == 0) break;
         if (!g.started) {

@@ -77,6 +77,11 @@ int TaskrunWinMain(HINSTANCE instance) {
         ZRServerUnInitC();
         return 0;
     }
+    // A dispatcher that started before this program has already broadcast
+    // its search for the line drivers: ask for it, its answer activates.
+    if (Tr().mainWindow)
+        TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(Tr().mainWindow)),
+                         MAKELONG(0, SVC_FIELDBUS));
     MSG msg{};
     TaskrunState& g = Tr();
     while (GetMessage(&msg, nullptr, 0, 0)) {

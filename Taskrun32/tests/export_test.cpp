@@ -3,6 +3,7 @@
 // library's engine against the real tables and writes its CSV file.
 #include <filesystem>
 
+#include "ExportRequester.h"
 #include "LogExporter.h"
 #include "TaskrunFixture.h"
 
@@ -10,28 +11,11 @@ using namespace trtest;
 
 namespace {
 
-struct Note {
-    UINT msg;
-    WORD low, code;
-    AutoLogExportRequest record{};
-};
-std::vector<Note>& Got() {
-    static std::vector<Note> g;
-    return g;
-}
-
-LRESULT CALLBACK RequesterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_SVC_ANSWER || msg == WM_SVC_NOTIFY || msg == WM_SVC_END) {
-        Note n{msg, LOWORD(lParam), HIWORD(lParam)};
-        if (msg == WM_SVC_NOTIFY) {
-            ZRGlobalGetStructC(LOWORD(lParam), &n.record, sizeof n.record);
-            ZRGlobalDeleteStructC(LOWORD(lParam));
-        }
-        Got().push_back(n);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
+using exportrequester::Answer;
+using exportrequester::Got;
+using exportrequester::Note;
+using exportrequester::Notes;
+using exportrequester::RequesterProc;
 
 class Export : public Server {
 protected:
@@ -82,17 +66,6 @@ protected:
         const GlobalStructHandle h = ZRGlobalAddStructC(&r, sizeof r);
         PostMessage(Tr().exportWindow, WM_SVC_REQUEST, reinterpret_cast<WPARAM>(from ? from : me_),
                     MAKELONG(h, kCodeExport));
-    }
-    std::vector<std::pair<int, std::string>> Notes() {
-        std::vector<std::pair<int, std::string>> out;
-        for (const Note& n : Got())
-            if (n.msg == WM_SVC_NOTIFY) out.emplace_back(n.record.result, n.record.text);
-        return out;
-    }
-    const Note* Answer(WORD code) {
-        for (const Note& n : Got())
-            if (n.msg == WM_SVC_ANSWER && n.code == code) return &n;
-        return nullptr;
     }
     unsigned Me() const { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(me_)); }
     std::vector<std::string> Files() {

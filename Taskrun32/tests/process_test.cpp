@@ -203,4 +203,29 @@ TEST_F(Plant, TheProgramRegistersWaitsForTheDispatcherAndEndsOnItsClose) {
     pids_.erase(std::remove(pids_.begin(), pids_.end(), pid), pids_.end());
 }
 
+// A dispatcher that was running before the program started: its start
+// broadcast was missed, so the program asks for it and its answer activates.
+LRESULT CALLBACK RunningDispatcherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SVC_FIND && HIWORD(lParam) == SVC_FIELDBUS && wParam) {
+        SendMsgLong(reinterpret_cast<HWND>(wParam), WM_SVC_ANSWER, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(hwnd)),
+                    MAKELONG(FB_ACCEPTED, SVC_FIELDBUS));
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Plant, StartedAfterTheDispatcherItIsActivatedByTheDispatchersAnswer) {
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    HWND dispatcher = zrtest::MakeHarnessWindow("RunningDispatcher", RunningDispatcherProc);
+    const pid_t pid = Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Taskrun32", {});
+    EXPECT_TRUE(WaitFor([] { return FindWindow("ALES", nullptr) != nullptr; }, 10000)) << "not activated";
+    HWND main = FindWindow("TASKRUN", nullptr);
+    ASSERT_NE(main, nullptr);
+    PostMessage(main, WM_CLOSE, 0, 0);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10000));
+    pids_.erase(std::remove(pids_.begin(), pids_.end(), pid), pids_.end());
+    DestroyWindow(dispatcher);
+}
+
 }  // namespace
