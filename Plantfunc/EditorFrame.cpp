@@ -262,29 +262,9 @@ bool McfEditorFrame::Load() {
 }
 
 bool McfEditorFrame::Save(int state) {
-    McfRow h{};
-    const short st = ReadMcfRow(ctx_.number, 0, 0, 0, h, DbOpGetEqual);
-    const bool insert = st == 4 || st == 9;
-    if (insert) {
-        h = McfRow{};
-        h.byMCFNo = ctx_.number;
-        reinterpret_cast<uint8_t*>(&h)[kRowType] = ctx_.type;
-    } else if (st != 0) {
-        ReportDbError("MCDEF", st);
-        return false;
-    }
-    uint8_t* b = reinterpret_cast<uint8_t*>(&h);
-    b[kRowStatus] &= 0xF5;
     const std::string name = Name();
-    std::memset(b + kRowName, 0, 17);
-    std::memcpy(b + kRowName, name.data(), name.size());
     nameSaved_ = name;
-    const short ws = insert ? DbInsertC("MCDEF", 0, &h, sizeof h) : DbUpdateC("MCDEF", 0, &h, sizeof h);
-    if (ws != 0) {
-        ReportDbError("MCDEF", ws);
-        return false;
-    }
-    headerStatus_ = b[kRowStatus];
+    if (!SaveMcfHeader(ctx_.number, ctx_.type, name, &headerStatus_)) return false;
     if (isNew_) {
         // A second attempt after a failed download finds the row of the first.
         McfRow m{};

@@ -55,11 +55,19 @@ const TypeSections* SectionsOf(int type) {
 namespace mcfreport {
 std::string Format(const char* format, ...) {
     char text[400];
-    va_list args;
+    va_list args, again;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    va_copy(again, args);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    return text;
+    std::string out = n < 0 ? std::string() : text;
+    if (n >= static_cast<int>(sizeof text)) {
+        // Longer than the line buffer (an export line): formatted whole.
+        out.resize(static_cast<size_t>(n));
+        std::vsnprintf(out.data(), out.size() + 1, format, again);
+    }
+    va_end(again);
+    return out;
 }
 std::string Pad(const std::string& s) { return s.size() < 110 ? s + std::string(110 - s.size(), ' ') : s; }
 }  // namespace mcfreport

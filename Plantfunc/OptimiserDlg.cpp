@@ -396,25 +396,7 @@ private:
     }
 
     bool Save(int state) {
-        McfRow h{};
-        const short st = ReadMcfRow(ctx_.number, 0, 0, 0, h, DbOpGetEqual);
-        const bool insert = st == 4 || st == 9;
-        if (insert) {
-            h = McfRowKey(ctx_.number, 0, 0, 0);
-            reinterpret_cast<uint8_t*>(&h)[kRowType] = ctx_.type;
-        } else if (st != 0) {
-            ReportDbError("MCDEF", st);
-            return false;
-        }
-        uint8_t* b = reinterpret_cast<uint8_t*>(&h);
-        b[kRowStatus] &= 0xF5;
-        std::memset(b + kRowName, 0, 17);
-        std::memcpy(b + kRowName, name_.data(), name_.size());
-        const short ws = insert ? DbInsertC("MCDEF", 0, &h, sizeof h) : DbUpdateC("MCDEF", 0, &h, sizeof h);
-        if (ws != 0) {
-            ReportDbError("MCDEF", ws);
-            return false;
-        }
+        if (!SaveMcfHeader(ctx_.number, ctx_.type, name_)) return false;
         nameSaved_ = name_;
         if (isNew_ || state >= 2) {
             if (!evaporators_.SaveToMcdef(ctx_.type, ctx_.number, 1) || !compressor_.SaveToMcdef(ctx_.type, ctx_.number, 1) ||

@@ -114,7 +114,7 @@ void DrawHistoryChart(HWND dialog, HWND chart, const std::vector<LoadEntry>& ent
         top = std::max(top, hours);
         m->SetValue(static_cast<int>(i) + 1, 1, hours);
         m->SetRowLabel(static_cast<int>(i) + 1,
-                       GraphText("%-3.3d %c", entries[i].node, static_cast<char>('A' + entries[i].section)));
+                       mcfreport::Format("%-3.3d %c", entries[i].node, static_cast<char>('A' + entries[i].section)));
     }
     const int d = static_cast<int>(std::trunc(top * 10)) % 10;
     const double y = std::trunc(top + 1 - d / 10.0);
@@ -128,25 +128,25 @@ std::string HistoryExportName(const std::string& folder, const char* gateway, ui
     std::string dir = folder;
     // The export folder is written with or without its closing separator.
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
-    return dir + GraphText("%-3.3s_MCF_%d.csv", gateway, number);
+    return dir + mcfreport::Format("%-3.3s_MCF_%d.csv", gateway, number);
 }
 
 std::string HistoryExportText(uint8_t number, const char* gateway, const std::string& name, const struct tm& now) {
-    std::string out = GraphText("%s '%s'", LoadMcfText(1008).c_str(), name.c_str());
-    out += GraphText("\r\n%s %-3.3s", LoadMcfText(434).c_str(), gateway);
-    out += GraphText(", %s %d", LoadMcfText(435).c_str(), number);
+    std::string out = mcfreport::Format("%s '%s'", LoadMcfText(1008).c_str(), name.c_str());
+    out += mcfreport::Format("\r\n%s %-3.3s", LoadMcfText(434).c_str(), gateway);
+    out += mcfreport::Format(", %s %d", LoadMcfText(435).c_str(), number);
     char date[16], time[16];
     std::strftime(date, sizeof date, "%m/%d/%y", &now);
     std::strftime(time, sizeof time, "%H:%M:%S", &now);
-    out += GraphText(", %s %s\r\n\r\n", date, time);
+    out += mcfreport::Format(", %s %s\r\n\r\n", date, time);
     for (const Period& p : kPeriods) {
-        out += GraphText("%s\r\n%s;", LoadMcfText(p.title).c_str(), LoadMcfText(400).c_str());
-        out += GraphText("%s;%s;%s;%s;\r\n", LoadMcfText(310).c_str(), LoadMcfText(402).c_str(),
+        out += mcfreport::Format("%s\r\n%s;", LoadMcfText(p.title).c_str(), LoadMcfText(400).c_str());
+        out += mcfreport::Format("%s;%s;%s;%s;\r\n", LoadMcfText(310).c_str(), LoadMcfText(402).c_str(),
                       LoadMcfText(425).c_str(), LoadMcfText(423).c_str());
         std::vector<LoadEntry> entries;
         LoadHistoryRows(number, p.slot, entries);
         for (const LoadEntry& e : entries)
-            out += GraphText("%d;%03d;%c;%.1f;%.1f\r\n", e.position + 1, e.node, static_cast<char>('A' + e.section),
+            out += mcfreport::Format("%d;%03d;%c;%.1f;%.1f\r\n", e.position + 1, e.node, static_cast<char>('A' + e.section),
                           e.value * 100 / p.minutes, e.value / 60.0);
         out += "\r\n";
     }

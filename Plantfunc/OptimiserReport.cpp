@@ -47,7 +47,7 @@ std::string ParamColumn(const char* zrcId, const char* desId, bool output, const
     std::string text;
     const char l = OptimiserParameterText(zrcId, desId, output, group, text);
     if (letter) *letter = l;
-    return GraphText("%-15s ", text.c_str());
+    return mcfreport::Format("%-15s ", text.c_str());
 }
 
 }  // namespace
@@ -89,14 +89,14 @@ Lines OptimiserSettingsReport(uint8_t number) {
     const uint8_t* b = RowBytes(r);
     Lines out;
     out.push_back({"Suction pressure optimizer", McfReport::kBold});
-    out.push_back({GraphText("%s: %0.1f, %s: [%c]", "Actual offset", At<float>(r, 19), "Po Offset disable",
+    out.push_back({mcfreport::Format("%s: %0.1f, %s: [%c]", "Actual offset", At<float>(r, 19), "Po Offset disable",
                              mark(b[18] != 0))});
     out.push_back({""});
     out.push_back({LoadMcfText(436), McfReport::kBold});
-    out.push_back({GraphText("%s: [%c],  %s: %d,  %s: %d,  %s: %d,  %s: %0.1f,  %s: %0.1f", "Alarm enable",
+    out.push_back({mcfreport::Format("%s: [%c],  %s: %d,  %s: %d,  %s: %d,  %s: %0.1f,  %s: %0.1f", "Alarm enable",
                              mark(b[24] != 0), "Alarm delay", At<uint16_t>(r, 25), "Period", At<uint16_t>(r, 6) / 60,
                              "Filter", At<uint16_t>(r, 8), "Kp", At<float>(r, 10), "Tn", At<float>(r, 14))});
-    out.push_back({GraphText("%s %s: [%c]", "Communication option", "Enable", mark(b[27] == 1))});
+    out.push_back({mcfreport::Format("%s %s: [%c]", "Communication option", "Enable", mark(b[27] == 1))});
     return out;
 }
 
@@ -111,17 +111,17 @@ Lines OptimiserReferenceReport(const char* gateway, uint8_t number, uint8_t slot
     const bool output = slotType == kSlotOutputs;
     Lines out;
     out.push_back({caption, McfReport::kBold});
-    out.push_back({Pad(GraphText("%-6s/%-10s %-16s %-13s%19s%-30s", LoadMcfText(310).c_str(),
+    out.push_back({Pad(mcfreport::Format("%-6s/%-10s %-16s %-13s%19s%-30s", LoadMcfText(310).c_str(),
                                  LoadMcfText(output ? 411 : 402).c_str(), LoadMcfText(311).c_str(),
                                  LoadMcfText(314).c_str(), " ", LoadMcfText(313).c_str()))});
     const int italicRule = McfReport::kItalic | McfReport::kUnderline;
     if (output)
-        out.push_back({Pad(GraphText("%10s %-15s %-15s %-15s %-15s %-15s %-15s", " ", LoadMcfText(412).c_str(),
+        out.push_back({Pad(mcfreport::Format("%10s %-15s %-15s %-15s %-15s %-15s %-15s", " ", LoadMcfText(412).c_str(),
                                      LoadMcfText(413).c_str(), LoadMcfText(414).c_str(), LoadMcfText(415).c_str(),
                                      LoadMcfText(416).c_str(), LoadMcfText(417).c_str())),
                        italicRule});
     else
-        out.push_back({Pad(GraphText("%-10s %-15s  %-15s %-15s %-15s %-15s", LoadMcfText(400).c_str(),
+        out.push_back({Pad(mcfreport::Format("%-10s %-15s  %-15s %-15s %-15s %-15s", LoadMcfText(400).c_str(),
                                      LoadMcfText(404).c_str(), LoadMcfText(407).c_str(), LoadMcfText(408).c_str(),
                                      LoadMcfText(409).c_str(), LoadMcfText(410).c_str())),
                        italicRule});
@@ -161,14 +161,14 @@ Lines OptimiserReferenceReport(const char* gateway, uint8_t number, uint8_t slot
                 ds = ReadMcfRow(delays.byMCFNo, delays.bySlotType, delays.bySlotNo, delays.byIORef, delays, DbOpGetGreater);
             if (c < 60 && ds == 0 && delays.byMCFNo == number && delays.bySlotType == kSlotSettings && delays.bySlotNo == 2)
                 minutes = At<uint16_t>(delays, static_cast<size_t>(10 + 5 * (c % 20))) / 60;
-            values = GraphText("-------%-3d %3d %13s", caseNumber, minutes, "");
+            values = mcfreport::Format("-------%-3d %3d %13s", caseNumber, minutes, "");
             for (int g = 0; g < 4; ++g) {
                 char l = '?';
                 values += ParamColumn(zrcId.c_str(), desId.c_str(), false, row.byContent + 4 * g, &l);
                 if (g == 0) letter = l;
             }
         }
-        out.push_back({GraphText("%-2s%3d%1c %10s %-16s %-13s%19s%-30s", conflict ? "!" : " ", row.byIORef, letter, " ",
+        out.push_back({mcfreport::Format("%-2s%3d%1c %10s %-16s %-13s%19s%-30s", conflict ? "!" : " ", row.byIORef, letter, " ",
                                  zrfixed::Text(unit.szIdCode).c_str(), zrcId.c_str(), " ", message.c_str())});
         out.push_back({values, McfReport::kItalic});
         if (output) break;

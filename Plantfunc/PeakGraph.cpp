@@ -20,7 +20,7 @@ namespace {
 enum : int { kChart = 1120, kExport = 1121, kSwatch1 = 1123, kLegend1 = 1124, kSwatch2 = 1125, kLegend2 = 1126 };
 
 std::string Value(float v, char decimal) {
-    std::string t = GraphText("%.1f", v);
+    std::string t = mcfreport::Format("%.1f", v);
     for (char& c : t)
         if (c == '.') c = decimal;
     return t;
@@ -41,15 +41,6 @@ const ModeLook& LookOf(int mode) {
 }
 
 }  // namespace
-
-std::string GraphText(const char* f, ...) {
-    char t[600];
-    va_list a;
-    va_start(a, f);
-    std::vsnprintf(t, sizeof t, f, a);
-    va_end(a);
-    return t;
-}
 
 bool ReadGraphTables(uint8_t number, int mode, GraphPair pairs[13]) {
     McfRow row{};
@@ -98,16 +89,16 @@ std::string PeakGraphExportBody(const PeakGraphExport& e, const struct tm& now) 
     const char* s = sep.c_str();
     for (int n = 1; n <= 4; ++n) {
         const std::string c = LoadMcfText(columnText[n - 1]);
-        out += GraphText("[%02d] %-s %03d%s%-s%s%-s%s%-17s%s%-17s%s%-20s%s%-20s%s%u%s%u%s%u%s%u%s%u%s%u\r\n", n,
+        out += mcfreport::Format("[%02d] %-s %03d%s%-s%s%-s%s%-17s%s%-17s%s%-20s%s%-20s%s%u%s%u%s%u%s%u%s%u%s%u\r\n", n,
                       e.functionName.c_str(), e.number, s, e.gateway.c_str(), s, e.gateway.c_str(), s,
                       e.idCode.c_str(), s, e.idCode.c_str(), s, c.c_str(), s, c.c_str(), s, unsigned(e.number), s, 9u,
                       s, 0u, s, 0u, s, unsigned(n), s, 250u);
     }
     out += "\r\n";
-    out += LoadMcfText(286) + GraphText("%s[01]%s[02]%s[03]%s[04]%s\r\n", s, s, s, s, s);
+    out += LoadMcfText(286) + mcfreport::Format("%s[01]%s[02]%s[03]%s[04]%s\r\n", s, s, s, s, s);
     int m = now.tm_mon, year = now.tm_year + 1900 - 1;
     for (int line = 0; line < 12; ++line) {
-        out += GraphText("%d-%02d-%02d 00:00:00%s%s%s%s%s%s%s%s%s\r\n", year, m + 1, LastDayOfMonth(year, m + 1), s,
+        out += mcfreport::Format("%d-%02d-%02d 00:00:00%s%s%s%s%s%s%s%s%s\r\n", year, m + 1, LastDayOfMonth(year, m + 1), s,
                       Value(e.consumption[m].first, e.decimal).c_str(), s,
                       Value(e.consumption[m].second, e.decimal).c_str(), s, Value(e.load[m].first, e.decimal).c_str(),
                       s, Value(e.load[m].second, e.decimal).c_str(), s);
@@ -120,11 +111,11 @@ std::string PeakGraphExportBody(const PeakGraphExport& e, const struct tm& now) 
 std::string PeakGraphExportHeader(const std::string& body) {
     uint32_t sum = 0;
     for (unsigned char c : body) sum += c;
-    return GraphText("%02u %011ld", 21u, static_cast<long>(static_cast<int32_t>(sum)));
+    return mcfreport::Format("%02u %011ld", 21u, static_cast<long>(static_cast<int32_t>(sum)));
 }
 
 std::string PeakGraphFileName(const struct tm& now) {
-    return GraphText("MC%02d%02d01.csv", now.tm_year % 100, now.tm_mon + 1);
+    return mcfreport::Format("MC%02d%02d01.csv", now.tm_year % 100, now.tm_mon + 1);
 }
 
 bool WritePeakGraphFile(HWND owner, const std::string& path, const std::string& body) {

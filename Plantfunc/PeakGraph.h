@@ -10,14 +10,13 @@
 #include <ctime>
 #include <string>
 
+#include "FunctionReport.h"
 #include "Plantfunc.h"
 #include "zrplatform/resource.h"
 
 constexpr int IDD_PEAKGRAPH = 146;
 enum PeakGraphMode : int { kGraphConsumption = 65, kGraphLoad = 1117 };
 
-// printf into a string (at most 599 characters), for the graph dialogs and exports.
-std::string GraphText(const char* f, ...) __attribute__((format(printf, 1, 2)));
 
 struct GraphPair {
     float first, second;

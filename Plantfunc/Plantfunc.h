@@ -120,6 +120,10 @@ using McfRow = MCDEF;
 short ReadMcfRow(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref, McfRow& row, short op);
 // An empty row with the key filled in.
 McfRow McfRowKey(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref);
+// Stores an edited function's header row (inserted when there is none) with
+// its name and the changed-marks cleared; false after a reported table error.
+// The stored status byte goes to `status` when given.
+bool SaveMcfHeader(uint8_t number, uint8_t type, const std::string& name, uint8_t* status = nullptr);
 uint8_t HeaderType(const McfRow& row);
 uint8_t HeaderStatus(const McfRow& row);
 int32_t HeaderStamp(const McfRow& row);

@@ -119,6 +119,30 @@ McfRow McfRowKey(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref) {
     return row;
 }
 
+bool SaveMcfHeader(uint8_t number, uint8_t type, const std::string& name, uint8_t* status) {
+    McfRow h{};
+    const short st = ReadMcfRow(number, 0, 0, 0, h, DbOpGetEqual);
+    const bool insert = st == 4 || st == 9;
+    if (insert) {
+        h = McfRowKey(number, 0, 0, 0);
+        reinterpret_cast<uint8_t*>(&h)[kRowType] = type;
+    } else if (st != 0) {
+        ReportDbError("MCDEF", st);
+        return false;
+    }
+    uint8_t* b = reinterpret_cast<uint8_t*>(&h);
+    b[kRowStatus] &= 0xF5;
+    std::memset(b + kRowName, 0, 17);
+    std::memcpy(b + kRowName, name.data(), std::min<size_t>(name.size(), 16));
+    const short ws = insert ? DbInsertC("MCDEF", 0, &h, sizeof h) : DbUpdateC("MCDEF", 0, &h, sizeof h);
+    if (ws != 0) {
+        ReportDbError("MCDEF", ws);
+        return false;
+    }
+    if (status) *status = b[kRowStatus];
+    return true;
+}
+
 uint8_t HeaderType(const McfRow& row) { return reinterpret_cast<const uint8_t*>(&row)[kRowType]; }
 uint8_t HeaderStatus(const McfRow& row) { return reinterpret_cast<const uint8_t*>(&row)[kRowStatus]; }
 int32_t HeaderStamp(const McfRow& row) {
