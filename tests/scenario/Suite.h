@@ -228,7 +228,8 @@ protected:
               << "Send3=Storage,AT+CPMS?\nSend4=Delete,AT+CMGD=\n[ComDevices]\nCOM4=" << pty << "\n";
     }
     void StartGateway() {
-        const std::vector<std::string> args = {"--log", prog_ + "/gateway.log", "--port-file", prog_ + "/gw.port"};
+        std::vector<std::string> args = {"--log", prog_ + "/gateway.log", "--port-file", prog_ + "/gw.port"};
+        args.insert(args.end(), gatewayArgs_.begin(), gatewayArgs_.end());
         gateway_ = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer", args);
         unsigned port = 0;
         for (int k = 0; k < 500 && !port; ++k) {
@@ -241,7 +242,9 @@ protected:
     }
     // The outside first-generation line driver with its network master and units.
     void StartUnits() {
-        gen1_ = Spawn(prog_ + "/Ipdrv1_32", {"--log", prog_ + "/ipdrv1.log", "--unit", "129=scan:1,2,3"});
+        std::vector<std::string> args = {"--log", prog_ + "/ipdrv1.log", "--unit", "129=scan:1,2,3"};
+        for (const std::string& u : unitModes_) args.insert(args.end(), {"--unit", u});
+        gen1_ = Spawn(prog_ + "/Ipdrv1_32", args);
         ASSERT_TRUE(WaitFor([] { return FindWindow("Ipdrv1_32", nullptr) != nullptr; }, 10000));
     }
     void WriteLineSettings() {
@@ -485,6 +488,10 @@ protected:
     pid_t gsm_ = 0, gateway_ = 0, gen1_ = 0, launcher_ = 0, menuPid_ = 0;
     unsigned gatewayPort_ = 0;
     HWND me_ = nullptr, menu_ = nullptr;
+    // Set before StartPlant(): more units of the first-generation stand-in
+    // ("ADDRESS=MODE", as its --unit option takes them) and more options of
+    // the gateway stand-in.
+    std::vector<std::string> unitModes_, gatewayArgs_;
 };
 
 }  // namespace scenario
