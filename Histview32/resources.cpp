@@ -111,8 +111,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 104, 90, 50, 14},
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 160, 90, 50, 14},
     }});
-    r.dialogs.push_back({IDD_EXTLOGSEL, "Extended Log Selection", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
-                         0, 420, 300, {
+    r.dialogs.push_back({IDD_EXTLOGSEL, "Extended Log Selection", DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                         0, 0, 0, 420, 300, {
         {IDC_LOGTREE, "SysTreeView32", "", TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER |
                                            WS_TABSTOP, 0, 6, 6, 200, 230},
         {1020, "BUTTON", "Deselect all", BS_PUSHBUTTON | WS_TABSTOP, 0, 6, 240, 60, 14},

@@ -1,5 +1,6 @@
 // The frame: the command line, the main window's close and size rules and
 // its registration, the Select Log dialog opened for mode 5.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "SelectLog.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
+#include "zrplatform/paths.h"
 
 namespace {
 
@@ -39,6 +41,16 @@ TEST(HistviewCommandLine, FixedColumns) {
     }
 }
 
+// The main menu, the parameter view and the plant pictures start the log
+// view as "HISTVIEW.EXE" of the program folder.
+TEST(HistviewInstall, TheSuitesProgramsFindTheLogViewByItsInstalledName) {
+    namespace fs = std::filesystem;
+    const std::string bin = ZRM_TEST_BIN_DIR;
+    const std::string found = zrm::map_path(bin + "\\HISTVIEW.EXE");
+    ASSERT_TRUE(fs::exists(found)) << found;
+    EXPECT_TRUE(fs::equivalent(found, bin + "/Histview32")) << found;
+}
+
 class FrameTest : public HistviewDbTest {};
 
 TEST_F(FrameTest, MainWindowRefusesTheUserCloseSnapsItsSizeAndOpensSelectLog) {
@@ -60,6 +72,7 @@ TEST_F(FrameTest, MainWindowRefusesTheUserCloseSnapsItsSizeAndOpensSelectLog) {
     zrm::driver::pump();
     ASSERT_NE(g_SelectLog.dialog, nullptr);
     EXPECT_STREQ(g_SelectLog.unitAddress, "001:007");
+    EXPECT_TRUE(IsWindowVisible(g_SelectLog.dialog)) << "the user sees the dialog";
 
     SendMessage(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_EQ(boxes.size(), 1u);
@@ -84,6 +97,25 @@ TEST_F(FrameTest, MainWindowRefusesTheUserCloseSnapsItsSizeAndOpensSelectLog) {
     EXPECT_FALSE(IsWindow(main));
     EXPECT_EQ(g_SelectLog.dialog, nullptr);
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'HISTVIEW'"), "0");
+}
+
+// The dialog of the log curves, printing, exporting and the survey print is
+// shown for the user to work in.
+TEST_F(FrameTest, TheModesDialogIsShown) {
+    ASSERT_TRUE(RegisterHistviewClasses(nullptr));
+    OpenHistviewTables();
+    zrm::ScopedMessageBoxHandler h([](const zrm::MessageBoxRequest&) { return IDOK; });
+    for (const char* mode : {"1", "2", "3", "7"}) {
+        SCOPED_TRACE(mode);
+        ParseCommandLine(mode);
+        HWND main = CreateMainWindow(nullptr);
+        ASSERT_NE(main, nullptr);
+        zrm::driver::pump();
+        ASSERT_NE(g_CurrentDialog, nullptr);
+        EXPECT_TRUE(IsWindowVisible(g_CurrentDialog));
+        EXPECT_EQ(SendMessage(main, WM_CLOSE, 0, 0), 1);
+        zrm::driver::pump();
+    }
 }
 
 }  // namespace

@@ -52,7 +52,13 @@ constexpr UINT kMenuExit = 126;
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    // A file of a process that ends while it is read (/proc) fails the read: what was read counts.
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::ios_base::failure&) {
+    }
+    return text;
 }
 
 inline size_t Occurs(const std::string& text, const std::string& what) {
@@ -411,7 +417,8 @@ protected:
     bool Running(const std::string& name) { return !SessionProcesses(name).empty(); }
     void KillSessionPrograms() {
         for (const char* n : {"ZRLH32", "Frontdesk", "ZRCD32", "Ipdrv2_32", "Alrecv32", "Phonelink", "Taskrun32",
-                              "ZR2LOGC", "Ipdrv1_32", "ZRServ32", "Alview32", "Histview32", "ZRCB", "Vuvud", "Plantfunc"})
+                              "ZR2LOGC", "Ipdrv1_32", "ZRServ32", "Alview32", "Histview32", "HISTVIEW", "ZRCB", "Vuvud",
+                              "Plantfunc"})
             for (pid_t p : SessionProcesses(n)) kill(p, SIGKILL);
     }
 
