@@ -373,6 +373,10 @@ void CZrcObject::DrawObject(HDC dc, Object& o, bool laidOut) {
 void CZrcObject::DrawZrc(CDC* dc, const CRect* clip) {
     if (!dc) return;
     const bool clipped = clip && !clip->IsRectEmpty();
+    // Drawing stays inside the clip: the caller has put back only that part
+    // of its picture, and an object reaching into it is drawn whole.
+    const int saved = clipped ? SaveDC(dc->m_hDC) : 0;
+    if (clipped) IntersectClipRect(dc->m_hDC, clip->left, clip->top, clip->right, clip->bottom);
     for (auto& o : m_objects) {
         // An object laid out before is measured again only when it may reach the clip.
         if (clipped && !Reaches(o->Bounds(), *clip)) continue;
@@ -380,6 +384,7 @@ void CZrcObject::DrawZrc(CDC* dc, const CRect* clip) {
         if (clipped && !Reaches(o->Bounds(), *clip)) continue;
         DrawObject(dc->m_hDC, *o, true);
     }
+    if (saved) RestoreDC(dc->m_hDC, saved);
 }
 
 void CZrcObject::RedrawObj(CWnd* view) {

@@ -148,6 +148,39 @@ TEST_F(ObjectLibrary, APictureOfKnownObjectsRendersHeadless) {
     EXPECT_FLOAT_EQ(v.fValue, 4.25f);
 }
 
+TEST_F(ObjectLibrary, AClippedDrawPaintsOnlyInsideItsClip) {
+    // The view composes a changed area again on the picture it has: the
+    // background is put back in that area only, so nothing may be drawn
+    // outside it (a field drawn twice over itself comes out bolder).
+    ZRCPARID pump = Par("001:002", 5), temp = Par("001:002", 7), minutes = Par("001:003", 7);
+    CRect changed;
+    lib.UpdateZRCParameter(&pump, 1, &changed);
+    lib.UpdateZRCParameter(&temp, 4.25f, &changed);
+    lib.UpdateZRCParameter(&minutes, 75, &changed);
+    HDC dc = Render("once");
+    const CRect field(60, 38, 160, 60);
+    auto pixels = [&] {
+        std::vector<COLORREF> out;
+        for (int y = field.top; y < field.bottom; ++y)
+            for (int x = field.left; x < field.right; ++x) out.push_back(GetPixel(dc, x, y));
+        return out;
+    };
+    const std::vector<COLORREF> once = pixels();
+    ASSERT_GT(Coloured(dc, field, RGB(0, 0, 255)), 10);
+    // The symbol's area put back and composed again.
+    CRect clip(20, 30, 52, 62);
+    FillRect(dc, &clip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    lib.DrawZrc(CDC::FromHandle(dc), &clip);
+    EXPECT_EQ(GetPixel(dc, 20, 30), RGB(0, 200, 0));
+    EXPECT_TRUE(pixels() == once);
+    // Later draws on the same context are not clipped.
+    const CRect second(200, 100, 300, 120);
+    FillRect(dc, &second, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    lib.DrawZrc(CDC::FromHandle(dc), nullptr);
+    EXPECT_GT(Coloured(dc, CRect(200, 100, 300, 120), RGB(0, 0, 255)), 10);
+    DeleteDC(dc);
+}
+
 TEST_F(ObjectLibrary, ValueTextsFollowTheParameterType) {
     // An unchanged value repaints nothing; a changed one its field.
     ZRCPARID temp = Par("001:002", 7);
