@@ -347,10 +347,16 @@ void CZrcObject::DrawObject(HDC dc, Object& o, bool laidOut) {
             const int height = f.iFontSize > 0 ? f.iFontSize : 12;
             HGDIOBJ old = SelectObject(dc, Font(Field(f.szFontName, 33).c_str(), height));
             SetBkMode(dc, TRANSPARENT);
-            // Stale values are shown grey.
-            SetTextColor(dc, (v.flags & (ZRCPAR_STALE | ZRCPAR_UNREADABLE)) ? RGB(128, 128, 128)
-                                                                           : static_cast<COLORREF>(f.crColor));
             CString text = ValueText(v);
+            // Stale values are shown greyed out as a disabled text is: grey
+            // over a light shadow, so that they show on the grey of a picture
+            // without a background bitmap as well as on light pictures.
+            const bool stale = (v.flags & (ZRCPAR_STALE | ZRCPAR_UNREADABLE)) != 0;
+            if (stale) {
+                SetTextColor(dc, RGB(255, 255, 255));
+                TextOut(dc, v.rect.left + 1, v.rect.top + 1, text, text.GetLength());
+            }
+            SetTextColor(dc, stale ? RGB(128, 128, 128) : static_cast<COLORREF>(f.crColor));
             TextOut(dc, v.rect.left, v.rect.top, text, text.GetLength());
             SelectObject(dc, old);
         }

@@ -3,6 +3,7 @@
 // walked for their parameters.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,48 @@ TEST_F(ObjectLibrary, AClippedDrawPaintsOnlyInsideItsClip) {
     lib.DrawZrc(CDC::FromHandle(dc), nullptr);
     EXPECT_GT(Coloured(dc, CRect(200, 100, 300, 120), RGB(0, 0, 255)), 10);
     DeleteDC(dc);
+}
+
+TEST_F(ObjectLibrary, AStaleFieldStaysVisibleOnGreyAndOnLightPictures) {
+    // A picture without a background bitmap is grey; the stale field must
+    // not vanish in it, nor on a white bitmap.
+    ZRCPARID temp = Par("001:002", 7);
+    CRect changed;
+    lib.UpdateZRCParameter(&temp, 4.25f, &changed);
+    lib.SetParmFlags(&temp, ZRCPAR_STALE);
+    const CRect field(60, 38, 160, 60);
+    for (COLORREF background : {RGB(130, 130, 130), RGB(255, 255, 255)}) {
+        HDC dc = zrm::gdi::create_surface_dc(320, 200);
+        RECT all{0, 0, 320, 200};
+        HBRUSH brush = CreateSolidBrush(background);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        lib.DrawZrc(CDC::FromHandle(dc), nullptr);
+        int distinct = 0;
+        for (int y = field.top; y < field.bottom; ++y)
+            for (int x = field.left; x < field.right; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                distinct += std::abs(GetRValue(c) - GetRValue(background)) > 60;
+            }
+        EXPECT_GT(distinct, 20) << std::hex << background;
+        EXPECT_EQ(Coloured(dc, field, RGB(0, 0, 255)), 0);  // not in the live colour
+        // Live again: composing the area the value names anew leaves nothing of the stale field.
+        lib.UpdateZRCParameter(&temp, 5.5f, &changed);
+        FillRect(dc, &changed, brush = CreateSolidBrush(background));
+        lib.DrawZrc(CDC::FromHandle(dc), &changed);
+        HDC fresh = zrm::gdi::create_surface_dc(320, 200);
+        FillRect(fresh, &all, brush);
+        DeleteObject(brush);
+        lib.DrawZrc(CDC::FromHandle(fresh), nullptr);
+        int left = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) left += GetPixel(dc, x, y) != GetPixel(fresh, x, y);
+        EXPECT_EQ(left, 0) << std::hex << background;
+        DeleteDC(fresh);
+        DeleteDC(dc);
+        lib.SetParmFlags(&temp, ZRCPAR_STALE);
+        lib.GetInvalidRect(&changed);
+    }
 }
 
 TEST_F(ObjectLibrary, ValueTextsFollowTheParameterType) {
