@@ -29,17 +29,24 @@ constexpr const char* kAddress = "001:002";
 constexpr uint16_t kUnit = 1 * 128 + 2;
 // Its two value fields: parameters 7 and 8 of block 3/1.
 constexpr uint16_t kParameters[] = {7, 8};
+// A second controller of the picture, 001:003, whose line returns every request undelivered.
+constexpr const char* kUnreachable = "001:003";
+constexpr uint16_t kUnreachableUnit = 1 * 128 + 3;
+// Where the controllers' fields are on the picture: the first controller
+// at 10,10, the second at 10,kSecondY; the fields of each within the size
+// below from 10 pixels left of and above the controller.
+constexpr int kSecondY = 80, kFieldsWidth = 120, kFieldsHeight = 60;
 
 // A picture as pixels, row by row.
 struct Image {
     int width = 0, height = 0;
     std::vector<COLORREF> pixels;
     COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    // The top-left corner of the size given.
-    Image Corner(int w, int h) const {
+    // The part of the size given from a top-left corner.
+    Image Part(int left, int top, int w, int h) const {
         Image c{w, h, {}};
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) c.pixels.push_back(At(x, y));
+        for (int y = top; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x) c.pixels.push_back(At(x, y));
         return c;
     }
 };
@@ -63,9 +70,10 @@ Image PrintedPicture(const std::string& pdf, const std::string& prefix) {
     return out;
 }
 
-// The controller's two fields as the object library draws them at their
-// place, showing a value (or none yet), on the picture's background.
-Image DrawnFields(int w, int h, COLORREF background, const float* value) {
+// A controller's two fields as the object library draws them for a
+// controller placed at 10,10, showing a value (or none yet), stale or not,
+// on the picture's background.
+Image DrawnFields(int w, int h, COLORREF background, const float* value, bool stale = false) {
     CZrcObject picture(nullptr);
     APPLKEY key = Key(kAddress, "EKC.202", "appl1", 10, 10);
     picture.CreateZrcObj(&key);
@@ -77,6 +85,7 @@ Image DrawnFields(int w, int h, COLORREF background, const float* value) {
         ZRCPARID id = Par(kAddress, par);
         CRect changed;
         if (value) picture.UpdateZRCParameter(&id, *value, &changed);
+        if (stale) picture.SetParmFlags(&id, ZRCPAR_STALE);
     }
     HDC dc = zrm::gdi::create_surface_dc(w, h);
     RECT all{0, 0, w, h};
@@ -100,9 +109,9 @@ protected:
         DbCloseC(table);
     }
     // The controller as the network set-up stores it.
-    void AddController() {
+    void AddController(const char* address = kAddress) {
         NETCNF u{};
-        Put(u.szSysAdr, kAddress);
+        Put(u.szSysAdr, address);
         Put(u.szIdCode, "COLDROOM1");
         Put(u.szZRCId, "EKC.202");
         Put(u.szDesId, "DES-A");
@@ -130,6 +139,8 @@ protected:
         Insert("MIMICOBJ", &head, sizeof head);
         MIMICOBJ object = Row(kPicture, kAddress, "EKC.202", "appl1", 10, 10);
         Insert("MIMICOBJ", &object, sizeof object);
+        MIMICOBJ other = Row(kPicture, kUnreachable, "EKC.202", "appl1", 10, kSecondY);
+        Insert("MIMICOBJ", &other, sizeof other);
         Setting("Vuvud", "StartPicture", std::to_string(kPicture));
     }
 
@@ -162,11 +173,8 @@ protected:
                 out.insert(e.path().string());
         return out;
     }
-    // Prints the picture from the viewer and reads the value its two fields
-    // show on the printed page: the object library's drawing of one of the
-    // values the controller answered (the stand-in answers the block type
-    // and a quarter more at each reading: 3.25, 3.5, ...); -1 for none.
-    float PrintedValue() {
+    // Prints the picture from the viewer: the picture of the printed page.
+    Image Print() {
         const std::set<std::string> before = PrintRecords();
         PostMessage(viewer_, WM_COMMAND, kViewerPrint, 0);
         std::set<std::string> now;
@@ -174,26 +182,40 @@ protected:
         std::string job;
         for (const std::string& r : now)
             if (!before.count(r)) job = r;
-        if (job.empty()) return -1;
+        if (job.empty()) return Image{};
         const std::string record = ReadFile(job);
         EXPECT_NE(record.find("page 1: Graphic plant overview: Cold room 1 Machine room\n"), std::string::npos) << record;
         EXPECT_NE(record.find("page 1: Printed by: Operator [OPR]  "), std::string::npos) << record;
-        const size_t readings = Readings().size();
         const std::string pdf = job.substr(0, job.size() - 4) + ".pdf";
-        const Image printed = PrintedPicture(pdf, pdf.substr(0, pdf.size() - 4) + "-image");
-        if (printed.width < 120 || printed.height < 60) {
-            ADD_FAILURE() << "no picture printed in " << pdf;
-            return -1;
-        }
-        const Image fields = printed.Corner(120, 60);
-        const COLORREF background = printed.At(119, 59);
-        EXPECT_FALSE(DrawnFields(120, 60, background, nullptr).pixels == fields.pixels) << "printed without values";
+        Image printed = PrintedPicture(pdf, pdf.substr(0, pdf.size() - 4) + "-image");
+        EXPECT_GT(printed.width, kFieldsWidth) << "no picture printed in " << pdf;
+        EXPECT_GT(printed.height, kSecondY + kFieldsHeight) << "no picture printed in " << pdf;
+        return printed;
+    }
+    // The value the live controller's fields show on a printed picture: the
+    // object library's drawing of one of the values the controller answered
+    // (the stand-in answers the block type and a quarter more at each
+    // reading: 3.25, 3.5, ...); -1 for none.
+    float LiveValue(const Image& printed) {
+        if (printed.width <= kFieldsWidth || printed.height <= kSecondY + kFieldsHeight) return -1;
+        const Image fields = printed.Part(0, 0, kFieldsWidth, kFieldsHeight);
+        const COLORREF background = Background(printed);
+        EXPECT_FALSE(DrawnFields(kFieldsWidth, kFieldsHeight, background, nullptr).pixels == fields.pixels)
+            << "printed without values";
+        const size_t readings = Readings().size();
         for (size_t n = 1; n <= readings + 1; ++n) {
             const float value = 3.0f + 0.25f * static_cast<float>(n);
-            if (DrawnFields(120, 60, background, &value).pixels == fields.pixels) return value;
+            if (DrawnFields(kFieldsWidth, kFieldsHeight, background, &value).pixels == fields.pixels) return value;
         }
         return -1;
     }
+    // Whether the unreachable controller's fields are printed as stale, without a value.
+    bool StaleShown(const Image& printed) {
+        if (printed.width <= kFieldsWidth || printed.height <= kSecondY + kFieldsHeight) return false;
+        return DrawnFields(kFieldsWidth, kFieldsHeight, Background(printed), nullptr, true).pixels ==
+               printed.Part(0, kSecondY - 10, kFieldsWidth, kFieldsHeight).pixels;
+    }
+    static COLORREF Background(const Image& printed) { return printed.At(kFieldsWidth - 1, kFieldsHeight - 1); }
     // The viewer's picture overview: a window of its process with the
     // list-view check box and the Close button.
     HWND Overview() {
@@ -223,6 +245,8 @@ protected:
 
 TEST_F(PlantPicture, TheStartPictureShowsTheControllersLiveValues) {
     AddController();
+    AddController(kUnreachable);
+    unitModes_ = {std::to_string(kUnreachableUnit) + "=return"};
     AddPicture();
     // The plant PC's printer, and the dispatcher's cycle of list readings.
     std::ofstream(std::string(std::getenv("ZRM_CONFIG_DIR")) + "/WIN.INI")
@@ -241,13 +265,16 @@ TEST_F(PlantPicture, TheStartPictureShowsTheControllersLiveValues) {
     // Live values: the dispatcher reads the controller's points again and again.
     ASSERT_TRUE(WaitFor([&] { return Readings().size() >= 3; }, 30000)) << Boxes();
 
-    // Printed: the picture with its values as the viewer shows them; a
-    // later print shows a later value.
-    const float first = PrintedValue();
+    // Printed: the picture with its values as the viewer shows them, and
+    // the unreachable controller's fields stale; a later print shows a
+    // later value.
+    const Image printed = Print();
+    const float first = LiveValue(printed);
     const size_t atFirst = Readings().size();
     EXPECT_GE(first, 3.25f) << "the printed fields show none of the values read";
+    EXPECT_TRUE(StaleShown(printed));
     ASSERT_TRUE(WaitFor([&] { return Readings().size() >= atFirst + 2; }, 30000)) << Boxes();
-    const float second = PrintedValue();
+    const float second = LiveValue(Print());
     EXPECT_GT(second, first);
 
     // Closed: the readings stop; the overview is shown again.
