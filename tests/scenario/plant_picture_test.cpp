@@ -5,6 +5,7 @@
 // the first-generation line driver. The readings are counted in the line
 // driver's log, the values the viewer shows are read back from its printed
 // picture, and closing the picture stops the readings.
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -27,15 +28,33 @@ constexpr uint16_t kPicture = 5;
 // The cold room's controller 001:002: network 1, address 2.
 constexpr const char* kAddress = "001:002";
 constexpr uint16_t kUnit = 1 * 128 + 2;
-// Its two value fields: parameters 7 and 8 of block 3/1.
-constexpr uint16_t kParameters[] = {7, 8};
+// Its value fields: parameters of block 3/1 with their types. The line
+// driver's stand-in answers a reading of a point by its type (the parameter
+// number, when it is one of the types) with the block type and the number
+// n of the unit's reading: a float 3 + n / 4, minutes 300 + n, an integer
+// 3000 + n.
+struct Field {
+    uint16_t par;
+    uint8_t type;
+};
+constexpr Field kFields[] = {{7, 250}, {8, 250}, {251, 251}, {246, 246}};
+float FieldValue(uint8_t type, size_t reading) {
+    const float n = static_cast<float>(reading);
+    return type == 250 ? 3.0f + 0.25f * n : type == 251 ? 300.0f + n : 3000.0f + n;
+}
+// The field's view, one below the other.
+ZRCOBJ FieldView(size_t i) {
+    ZRCOBJ v = ValueView("EKC.202", "appl1", kFields[i].par, 0, static_cast<uint16_t>(20 * i));
+    v.byParType = kFields[i].type;
+    return v;
+}
 // A second controller of the picture, 001:003, whose line returns every request undelivered.
 constexpr const char* kUnreachable = "001:003";
 constexpr uint16_t kUnreachableUnit = 1 * 128 + 3;
 // Where the controllers' fields are on the picture: the first controller
 // at 10,10, the second at 10,kSecondY; the fields of each within the size
 // below from 10 pixels left of and above the controller.
-constexpr int kSecondY = 80, kFieldsWidth = 120, kFieldsHeight = 60;
+constexpr int kSecondY = 120, kFieldsWidth = 120, kFieldsHeight = 100;
 
 // A picture as pixels, row by row.
 struct Image {
@@ -70,21 +89,19 @@ Image PrintedPicture(const std::string& pdf, const std::string& prefix) {
     return out;
 }
 
-// A controller's two fields as the object library draws them for a
-// controller placed at 10,10, showing a value (or none yet), stale or not,
-// on the picture's background.
-Image DrawnFields(int w, int h, COLORREF background, const float* value, bool stale = false) {
+// A controller's fields as the object library draws them for a controller
+// placed at 10,10, showing the values of a reading (0: none yet), stale or
+// not, on the picture's background.
+Image DrawnFields(int w, int h, COLORREF background, size_t reading, bool stale = false) {
     CZrcObject picture(nullptr);
     APPLKEY key = Key(kAddress, "EKC.202", "appl1", 10, 10);
     picture.CreateZrcObj(&key);
-    uint16_t y = 0;
-    for (uint16_t par : kParameters) {
-        ZRCOBJ v = ValueView("EKC.202", "appl1", par, 0, y);
-        y = static_cast<uint16_t>(y + 20);
+    for (size_t i = 0; i < std::size(kFields); ++i) {
+        ZRCOBJ v = FieldView(i);
         picture.AddNewView(&v, &key, 1, 1);
-        ZRCPARID id = Par(kAddress, par);
+        ZRCPARID id = Par(kAddress, kFields[i].par);
         CRect changed;
-        if (value) picture.UpdateZRCParameter(&id, *value, &changed);
+        if (reading) picture.UpdateZRCParameter(&id, FieldValue(kFields[i].type, reading), &changed);
         if (stale) picture.SetParmFlags(&id, ZRCPAR_STALE);
     }
     HDC dc = zrm::gdi::create_surface_dc(w, h);
@@ -121,14 +138,12 @@ protected:
         Insert("NETCNF", &u, sizeof u);
     }
     // The picture as the editor saves it: the object description of the
-    // controller's application (two temperature fields), the picture's head
+    // controller's application (its value fields), the picture's head
     // and the controller placed on it; the viewer's start picture.
     void AddPicture() {
         for (const char* t : {"MIMICOBJ", "ZRCOBJ"}) ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
-        uint16_t y = 0;
-        for (uint16_t par : kParameters) {
-            ZRCOBJ v = ValueView("EKC.202", "appl1", par, 0, y);
-            y = static_cast<uint16_t>(y + 20);
+        for (size_t i = 0; i < std::size(kFields); ++i) {
+            ZRCOBJ v = FieldView(i);
             Insert("ZRCOBJ", &v, sizeof v);
         }
         MIMICOBJ head{};
@@ -144,12 +159,12 @@ protected:
         Setting("Vuvud", "StartPicture", std::to_string(kPicture));
     }
 
-    // The value readings ('x') the line driver got for the controller, with
+    // The value readings ('x') the line driver got for a controller, with
     // the points each asked for.
-    std::vector<std::string> Readings() {
+    std::vector<std::string> Readings(uint16_t of = kUnit) {
         std::vector<std::string> out;
         std::istringstream in(ReadFile(prog_ + "/ipdrv1.log"));
-        const std::string unit = " unit=" + std::to_string(kUnit) + " ";
+        const std::string unit = " unit=" + std::to_string(of) + " ";
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("rx ", 0) != 0 || line.find(unit) == std::string::npos) continue;
             const size_t d = line.find(" data=78");
@@ -192,27 +207,30 @@ protected:
         EXPECT_GT(printed.height, kSecondY + kFieldsHeight) << "no picture printed in " << pdf;
         return printed;
     }
-    // The value the live controller's fields show on a printed picture: the
-    // object library's drawing of one of the values the controller answered
-    // (the stand-in answers the block type and a quarter more at each
-    // reading: 3.25, 3.5, ...); -1 for none.
-    float LiveValue(const Image& printed) {
-        if (printed.width <= kFieldsWidth || printed.height <= kSecondY + kFieldsHeight) return -1;
-        const Image fields = printed.Part(0, 0, kFieldsWidth, kFieldsHeight);
+    // The readings whose values the live controller's fields show on a
+    // printed picture, field by field, as the object library draws them (0:
+    // none). The values of one reading come one after the other, so a print
+    // may show some fields of the latest reading and the others of the one
+    // before.
+    std::vector<size_t> ShownReadings(const Image& printed) {
+        std::vector<size_t> shown(std::size(kFields), 0);
+        if (printed.width <= kFieldsWidth || printed.height <= kSecondY + kFieldsHeight) return shown;
         const COLORREF background = Background(printed);
-        EXPECT_FALSE(DrawnFields(kFieldsWidth, kFieldsHeight, background, nullptr).pixels == fields.pixels)
-            << "printed without values";
         const size_t readings = Readings().size();
         for (size_t n = 1; n <= readings + 1; ++n) {
-            const float value = 3.0f + 0.25f * static_cast<float>(n);
-            if (DrawnFields(kFieldsWidth, kFieldsHeight, background, &value).pixels == fields.pixels) return value;
+            const Image drawn = DrawnFields(kFieldsWidth, kFieldsHeight, background, n);
+            for (size_t i = 0; i < shown.size(); ++i) {
+                const int top = 10 + 20 * static_cast<int>(i);
+                if (drawn.Part(0, top, kFieldsWidth, 20).pixels == printed.Part(0, top, kFieldsWidth, 20).pixels)
+                    shown[i] = n;
+            }
         }
-        return -1;
+        return shown;
     }
     // Whether the unreachable controller's fields are printed as stale, without a value.
     bool StaleShown(const Image& printed) {
         if (printed.width <= kFieldsWidth || printed.height <= kSecondY + kFieldsHeight) return false;
-        return DrawnFields(kFieldsWidth, kFieldsHeight, Background(printed), nullptr, true).pixels ==
+        return DrawnFields(kFieldsWidth, kFieldsHeight, Background(printed), 0, true).pixels ==
                printed.Part(0, kSecondY - 10, kFieldsWidth, kFieldsHeight).pixels;
     }
     static COLORREF Background(const Image& printed) { return printed.At(kFieldsWidth - 1, kFieldsHeight - 1); }
@@ -269,13 +287,21 @@ TEST_F(PlantPicture, TheStartPictureShowsTheControllersLiveValues) {
     // the unreachable controller's fields stale; a later print shows a
     // later value.
     const Image printed = Print();
-    const float first = LiveValue(printed);
+    const std::vector<size_t> first = ShownReadings(printed);
     const size_t atFirst = Readings().size();
-    EXPECT_GE(first, 3.25f) << "the printed fields show none of the values read";
+    const auto [firstLow, firstHigh] = std::minmax_element(first.begin(), first.end());
+    EXPECT_GE(*firstLow, 1u) << "a printed field shows none of the readings";
+    EXPECT_LE(*firstHigh - *firstLow, 1u);
     EXPECT_TRUE(StaleShown(printed));
+    // The unreachable controller's list was dropped: it is read no more.
+    const size_t unreachableReadings = Readings(kUnreachableUnit).size();
+    EXPECT_GE(unreachableReadings, 1u);
     ASSERT_TRUE(WaitFor([&] { return Readings().size() >= atFirst + 2; }, 30000)) << Boxes();
-    const float second = LiveValue(Print());
-    EXPECT_GT(second, first);
+    const std::vector<size_t> second = ShownReadings(Print());
+    const auto [secondLow, secondHigh] = std::minmax_element(second.begin(), second.end());
+    EXPECT_GT(*secondLow, *firstHigh);
+    EXPECT_LE(*secondHigh - *secondLow, 1u);
+    EXPECT_EQ(Readings(kUnreachableUnit).size(), unreachableReadings);
 
     // Closed: the readings stop; the overview is shown again.
     PostMessage(viewer_, WM_COMMAND, kViewerClose, 0);
@@ -292,9 +318,9 @@ TEST_F(PlantPicture, TheStartPictureShowsTheControllersLiveValues) {
     EXPECT_TRUE(WaitFor([&] { return !Running("Vuvud"); }, 30000)) << "Vuvud still runs\n" << Boxes();
     EXPECT_FALSE(Registered("VUVUD"));
 
-    std::printf("record: picture %u live, %zu readings of unit %u while shown, 2 prints showing %.2f and %.2f, "
-                "no reading after close (%zu)\n",
-                kPicture, afterClose, kUnit, static_cast<double>(first), static_cast<double>(second), afterClose);
+    std::printf("record: picture %u live, %zu readings of unit %u while shown, %zu fields, 2 prints showing readings "
+                "%zu-%zu and %zu-%zu, the unreachable controller stale after %zu reading(s), no reading after close\n",
+                kPicture, afterClose, kUnit, std::size(kFields), *firstLow, *firstHigh, *secondLow, *secondHigh, unreachableReadings);
     ShutDown();
 }
 
