@@ -55,6 +55,16 @@ inline std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A file of a process's /proc folder; empty when the process ended while it
+// was read (the read then fails with ESRCH, which the stream throws).
+inline std::string ProcessFile(const std::string& path) {
+    try {
+        return ReadFile(path);
+    } catch (const std::ios_base::failure&) {
+        return "";
+    }
+}
+
 inline size_t Occurs(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
@@ -399,10 +409,10 @@ protected:
         for (const auto& e : fs::directory_iterator("/proc")) {
             const std::string leaf = e.path().filename().string();
             if (leaf.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::string comm = ReadFile(e.path().string() + "/comm");
+            std::string comm = ProcessFile(e.path().string() + "/comm");
             while (!comm.empty() && comm.back() == '\n') comm.pop_back();
             if (strcasecmp(comm.c_str(), name.substr(0, 15).c_str()) != 0) continue;
-            const std::string env = ReadFile(e.path().string() + "/environ");
+            const std::string env = ProcessFile(e.path().string() + "/environ");
             if (env.find("ZRM_SESSION_DIR=" + session().session_dir() + '\0') == std::string::npos) continue;
             out.push_back(std::stoi(leaf));
         }

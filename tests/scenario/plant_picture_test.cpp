@@ -1,10 +1,12 @@
 // A plant picture live in the plant day: the installation's start picture
-// shows a cold room's controller with two value fields; the operator opens
-// the picture viewer from the main menu, the viewer opens the start picture
-// and its collector has the dispatcher read the controller's values through
-// the first-generation line driver. The readings are counted in the line
+// shows a cold room's controller with value fields of four types and a
+// second controller that cannot be reached; the operator opens the picture
+// viewer from the main menu, the viewer opens the start picture and its
+// collector has the dispatcher read the controllers' values through the
+// first-generation line driver. The readings are counted in the line
 // driver's log, the values the viewer shows are read back from its printed
-// picture, and closing the picture stops the readings.
+// picture, closing the picture stops the readings, and the operator ends
+// the viewer before the suite is shut down.
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -314,13 +316,15 @@ TEST_F(PlantPicture, TheStartPictureShowsTheControllersLiveValues) {
     // The operator closes the viewer from its overview; it ends.
     HWND overview = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (overview = Overview()) != nullptr; }, 15000));
-    PostMessage(overview, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(overview, IDCANCEL)));
+    PostMessage(overview, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                reinterpret_cast<LPARAM>(GetDlgItem(overview, IDCANCEL)));
     EXPECT_TRUE(WaitFor([&] { return !Running("Vuvud"); }, 30000)) << "Vuvud still runs\n" << Boxes();
     EXPECT_FALSE(Registered("VUVUD"));
 
     std::printf("record: picture %u live, %zu readings of unit %u while shown, %zu fields, 2 prints showing readings "
                 "%zu-%zu and %zu-%zu, the unreachable controller stale after %zu reading(s), no reading after close\n",
-                kPicture, afterClose, kUnit, std::size(kFields), *firstLow, *firstHigh, *secondLow, *secondHigh, unreachableReadings);
+                kPicture, afterClose, kUnit, std::size(kFields), *firstLow, *firstHigh, *secondLow, *secondHigh,
+                unreachableReadings);
     ShutDown();
 }
 
