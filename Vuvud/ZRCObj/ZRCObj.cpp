@@ -347,10 +347,16 @@ void CZrcObject::DrawObject(HDC dc, Object& o, bool laidOut) {
             const int height = f.iFontSize > 0 ? f.iFontSize : 12;
             HGDIOBJ old = SelectObject(dc, Font(Field(f.szFontName, 33).c_str(), height));
             SetBkMode(dc, TRANSPARENT);
-            // Stale values are shown grey.
-            SetTextColor(dc, (v.flags & (ZRCPAR_STALE | ZRCPAR_UNREADABLE)) ? RGB(128, 128, 128)
-                                                                           : static_cast<COLORREF>(f.crColor));
             CString text = ValueText(v);
+            // Stale values are shown greyed out as a disabled text is: grey
+            // over a light shadow, so that they show on the grey of a picture
+            // without a background bitmap as well as on light pictures.
+            const bool stale = (v.flags & (ZRCPAR_STALE | ZRCPAR_UNREADABLE)) != 0;
+            if (stale) {
+                SetTextColor(dc, RGB(255, 255, 255));
+                TextOut(dc, v.rect.left + 1, v.rect.top + 1, text, text.GetLength());
+            }
+            SetTextColor(dc, stale ? RGB(128, 128, 128) : static_cast<COLORREF>(f.crColor));
             TextOut(dc, v.rect.left, v.rect.top, text, text.GetLength());
             SelectObject(dc, old);
         }
@@ -373,6 +379,10 @@ void CZrcObject::DrawObject(HDC dc, Object& o, bool laidOut) {
 void CZrcObject::DrawZrc(CDC* dc, const CRect* clip) {
     if (!dc) return;
     const bool clipped = clip && !clip->IsRectEmpty();
+    // Drawing stays inside the clip: the caller has put back only that part
+    // of its picture, and an object reaching into it is drawn whole.
+    const int saved = clipped ? SaveDC(dc->m_hDC) : 0;
+    if (clipped) IntersectClipRect(dc->m_hDC, clip->left, clip->top, clip->right, clip->bottom);
     for (auto& o : m_objects) {
         // An object laid out before is measured again only when it may reach the clip.
         if (clipped && !Reaches(o->Bounds(), *clip)) continue;
@@ -380,6 +390,7 @@ void CZrcObject::DrawZrc(CDC* dc, const CRect* clip) {
         if (clipped && !Reaches(o->Bounds(), *clip)) continue;
         DrawObject(dc->m_hDC, *o, true);
     }
+    if (saved) RestoreDC(dc->m_hDC, saved);
 }
 
 void CZrcObject::RedrawObj(CWnd* view) {

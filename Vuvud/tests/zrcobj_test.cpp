@@ -3,6 +3,7 @@
 // walked for their parameters.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -146,6 +147,81 @@ TEST_F(ObjectLibrary, APictureOfKnownObjectsRendersHeadless) {
     ZRCVAL v{};
     ASSERT_TRUE(lib.GetParameterData(&temp, &v));
     EXPECT_FLOAT_EQ(v.fValue, 4.25f);
+}
+
+TEST_F(ObjectLibrary, AClippedDrawPaintsOnlyInsideItsClip) {
+    // The view composes a changed area again on the picture it has: the
+    // background is put back in that area only, so nothing may be drawn
+    // outside it (a field drawn twice over itself comes out bolder).
+    ZRCPARID pump = Par("001:002", 5), temp = Par("001:002", 7), minutes = Par("001:003", 7);
+    CRect changed;
+    lib.UpdateZRCParameter(&pump, 1, &changed);
+    lib.UpdateZRCParameter(&temp, 4.25f, &changed);
+    lib.UpdateZRCParameter(&minutes, 75, &changed);
+    HDC dc = Render("once");
+    const CRect field(60, 38, 160, 60);
+    auto pixels = [&] {
+        std::vector<COLORREF> out;
+        for (int y = field.top; y < field.bottom; ++y)
+            for (int x = field.left; x < field.right; ++x) out.push_back(GetPixel(dc, x, y));
+        return out;
+    };
+    const std::vector<COLORREF> once = pixels();
+    ASSERT_GT(Coloured(dc, field, RGB(0, 0, 255)), 10);
+    // The symbol's area put back and composed again.
+    CRect clip(20, 30, 52, 62);
+    FillRect(dc, &clip, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    lib.DrawZrc(CDC::FromHandle(dc), &clip);
+    EXPECT_EQ(GetPixel(dc, 20, 30), RGB(0, 200, 0));
+    EXPECT_TRUE(pixels() == once);
+    // Later draws on the same context are not clipped.
+    const CRect second(200, 100, 300, 120);
+    FillRect(dc, &second, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    lib.DrawZrc(CDC::FromHandle(dc), nullptr);
+    EXPECT_GT(Coloured(dc, CRect(200, 100, 300, 120), RGB(0, 0, 255)), 10);
+    DeleteDC(dc);
+}
+
+TEST_F(ObjectLibrary, AStaleFieldStaysVisibleOnGreyAndOnLightPictures) {
+    // A picture without a background bitmap is grey; the stale field must
+    // not vanish in it, nor on a white bitmap.
+    ZRCPARID temp = Par("001:002", 7);
+    CRect changed;
+    lib.UpdateZRCParameter(&temp, 4.25f, &changed);
+    lib.SetParmFlags(&temp, ZRCPAR_STALE);
+    const CRect field(60, 38, 160, 60);
+    for (COLORREF background : {RGB(130, 130, 130), RGB(255, 255, 255)}) {
+        HDC dc = zrm::gdi::create_surface_dc(320, 200);
+        RECT all{0, 0, 320, 200};
+        HBRUSH brush = CreateSolidBrush(background);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        lib.DrawZrc(CDC::FromHandle(dc), nullptr);
+        int distinct = 0;
+        for (int y = field.top; y < field.bottom; ++y)
+            for (int x = field.left; x < field.right; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                distinct += std::abs(GetRValue(c) - GetRValue(background)) > 60;
+            }
+        EXPECT_GT(distinct, 20) << std::hex << background;
+        EXPECT_EQ(Coloured(dc, field, RGB(0, 0, 255)), 0);  // not in the live colour
+        // Live again: composing the area the value names anew leaves nothing of the stale field.
+        lib.UpdateZRCParameter(&temp, 5.5f, &changed);
+        FillRect(dc, &changed, brush = CreateSolidBrush(background));
+        lib.DrawZrc(CDC::FromHandle(dc), &changed);
+        HDC fresh = zrm::gdi::create_surface_dc(320, 200);
+        FillRect(fresh, &all, brush);
+        DeleteObject(brush);
+        lib.DrawZrc(CDC::FromHandle(fresh), nullptr);
+        int left = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) left += GetPixel(dc, x, y) != GetPixel(fresh, x, y);
+        EXPECT_EQ(left, 0) << std::hex << background;
+        DeleteDC(fresh);
+        DeleteDC(dc);
+        lib.SetParmFlags(&temp, ZRCPAR_STALE);
+        lib.GetInvalidRect(&changed);
+    }
 }
 
 TEST_F(ObjectLibrary, ValueTextsFollowTheParameterType) {
