@@ -50,9 +50,16 @@ namespace fs = std::filesystem;
 // The main menu's Exit command.
 constexpr UINT kMenuExit = 126;
 
+// The file's bytes; what could be read of a file that goes away meanwhile
+// (/proc of a process that ends: the stream library throws on the read error).
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string out;
+    try {
+        for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) out.push_back(*it);
+    } catch (const std::exception&) {
+    }
+    return out;
 }
 
 inline size_t Occurs(const std::string& text, const std::string& what) {
