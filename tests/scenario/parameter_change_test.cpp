@@ -317,16 +317,39 @@ TEST_F(ParameterChange, TheOperatorChangesASettingInZrcbAndTheControllerKeepsIt)
     HWND again = OpenChange(view);
     ASSERT_NE(again, nullptr) << Boxes();
     EXPECT_EQ(Text(again, kCurrent), "6.50");
-    Press(again, IDCANCEL);
+    // A second change within the password's time-out: the area is open, the
+    // controller's type known; the value goes at once.
+    SetDlgItemText(again, kNewValue, "4.25");
+    Press(again, IDOK);
+    const std::string second = WriteOf(4.25f);
+    ASSERT_TRUE(WaitFor([&] { return WritesTo(kCabinet2, second) == 1; }, 30000)) << second << "\n" << Boxes()
+                                                                                   << ZrcbWindows();
+    EXPECT_EQ(ZrcbWindow(IsPasswordPrompt), nullptr);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(again) || !IsWindowVisible(again); })) << Boxes();
-    EXPECT_EQ(WritesTo(kCabinet2, "98"), 1u);
+    ASSERT_TRUE(WaitFor([&] { return ReadingsAfterWrite(kCabinet2, second) >= 1; }, 30000)) << Boxes();
+    ASSERT_TRUE(WaitFor([&] { return Count("EVENTLOG", "byEventType = 2") == 2; }, 20000)) << Boxes();
+    EXPECT_EQ(Count("EVENTLOG", "byEventType = 2 AND szEventTxt LIKE '%6.50%-> 4.25%'"), 1);
+    HWND third = OpenChange(view);
+    ASSERT_NE(third, nullptr) << Boxes();
+    EXPECT_EQ(Text(third, kCurrent), "4.25");
+    Press(third, IDCANCEL);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(third) || !IsWindowVisible(third); })) << Boxes();
+    EXPECT_EQ(WritesTo(kCabinet2, "98"), 2u);
 
     std::printf("record: ZRCB started from the main menu, network 12 chosen, 1 of 2 controllers picked, 1 setting "
-                "changed %s -> 6.50 with the area password, %zu write(s) at the controller, %zu reading(s) of it "
-                "after the write, %d event-log row(s)\n",
+                "changed %s -> 6.50 with the area password and 6.50 -> 4.25 without, %zu write(s) at the controller, "
+                "%zu reading(s) of it after the first write, %d event-log row(s)\n",
                 before.c_str(), WritesTo(kCabinet2, "98"), ReadingsAfterWrite(kCabinet2, write),
                 Count("EVENTLOG", "byEventType = 2"));
 
+    // The main menu's Exit is refused while ZRCB runs; the suite goes on.
+    const size_t refusals = Occurs(Boxes(), "All active programs must be terminated");
+    ExitFromMenu();
+    ASSERT_TRUE(WaitFor([&] { return Occurs(Boxes(), "All active programs must be terminated") == refusals + 1; }))
+        << Boxes();
+    EXPECT_TRUE(Running("Frontdesk"));
+    EXPECT_EQ(kill(zrcb_, 0), 0);
+    EXPECT_TRUE(Registered("ZRCB"));
     // The operator closes the view, the functions and the list: ZRCB ends and
     // leaves the program table; then the suite is shut down from the main menu.
     Press(view, IDCANCEL);
