@@ -8,7 +8,7 @@
 // ZRCB's dialogs are driven from outside its process as a user's tool does:
 // controls found by their ids, list lines chosen by index, buttons pressed
 // by their commands.
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "EVENTLOG.h"
@@ -149,9 +149,11 @@ protected:
     static bool IsAnalogChange(HWND d) { return Has(d, {kCurrent, kNewValue, kMaximum, kMinimum, IDOK}); }
     static bool IsPasswordPrompt(HWND d) { return GetDlgItem(d, kPasswordEntry) && IsWindowVisible(GetDlgItem(d, kPasswordEntry)); }
 
+    // A control's text asked of the control itself (the desktop server's copy
+    // of another process's texts follows a moment later).
     static std::string Text(HWND d, int id) {
         char t[128] = {};
-        GetDlgItemText(d, id, t, sizeof t);
+        if (HWND c = GetDlgItem(d, id)) SendMessage(c, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t));
         return t;
     }
     static LRESULT ListCount(HWND d, int id) { return SendMessage(GetDlgItem(d, id), LB_GETCOUNT, 0, 0); }
@@ -220,6 +222,65 @@ protected:
         }
         return n;
     }
+    // ZRCB's dialogs of one controller, open one above the other.
+    struct Dialogs {
+        HWND units = nullptr, functions = nullptr, view = nullptr;
+    };
+    // ZRCB started from the main menu: the network chosen (none was used
+    // before: the list asks for one; network 12 is its only gateway),
+    // Cabinet 2 picked of the two, its group opened, its values read.
+    void OpenCabinet2(Dialogs& z) {
+        zrcb_ = 0;
+        const size_t readBefore = SentTo(kCabinet2).size();
+        PostMessage(menu_, WM_COMMAND, kMenuControllers, 0);
+        ASSERT_TRUE(WaitFor([&] { return ZrcbPid() != 0; }, 20000)) << Boxes();
+        ASSERT_TRUE(WaitFor([&] { return Registered("ZRCB"); }, 20000)) << Boxes();
+        HWND choice = WaitForZrcbWindow(IsNetworkChoice);
+        ASSERT_NE(choice, nullptr) << Boxes() << ZrcbWindows();
+        ASSERT_TRUE(WaitFor([&] { return ListCount(choice, kList) == 1; }));
+        Choose(choice, kList, 0);
+        Press(choice, IDOK);
+
+        z.units = WaitForZrcbWindow(IsUnitList);
+        ASSERT_NE(z.units, nullptr) << Boxes() << ZrcbWindows();
+        ASSERT_TRUE(WaitFor([&] { return ListCount(z.units, kList) == 2; })) << ListCount(z.units, kList) << Boxes();
+        Choose(z.units, kList, 1, true);
+        // OK connects the controller's network through the dispatcher and opens the controller's functions.
+        Press(z.units, IDOK);
+        z.functions = WaitForZrcbWindow(IsFunctions);
+        ASSERT_NE(z.functions, nullptr) << Boxes() << ZrcbWindows();
+        EXPECT_EQ(Text(z.functions, kUnitText), "012:002  Cabinet 2");
+        ASSERT_TRUE(WaitFor([&] { return ListCount(z.functions, kList) == 1; })) << Boxes();
+        Choose(z.functions, kList, 0);
+        Press(z.functions, IDOK);
+
+        // The group's view reads its values from the controller through the dispatcher.
+        z.view = WaitForZrcbWindow(IsParameterView);
+        ASSERT_NE(z.view, nullptr) << Boxes() << ZrcbWindows();
+        ASSERT_TRUE(WaitFor([&] { return ListCount(z.view, kSettings) == 1 && ListCount(z.view, kList) == 1; }));
+        constexpr LRESULT kValueColumn = 27;
+        ASSERT_TRUE(WaitFor([&] { return SendMessage(GetDlgItem(z.view, kSettings), LB_GETTEXTLEN, 0, 0) > kValueColumn; },
+                            30000))
+            << Boxes();
+        const auto sent = SentTo(kCabinet2);
+        EXPECT_TRUE(std::any_of(sent.begin() + static_cast<long>(readBefore), sent.end(),
+                                [](const Rx& r) { return ReadsSetting(r.data); }));
+    }
+    // The view, the functions and the list closed in turn: ZRCB ends, leaves
+    // the program table, and the dispatcher asks the controller nothing more.
+    void CloseZrcb(const Dialogs& z) {
+        Press(z.view, IDCANCEL);
+        ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(z.functions); })) << Boxes() << ZrcbWindows();
+        Press(z.functions, IDCANCEL);
+        ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(z.units); })) << Boxes() << ZrcbWindows();
+        Press(z.units, IDCANCEL);
+        const pid_t zrcb = zrcb_;
+        ASSERT_TRUE(WaitFor([&] { return kill(zrcb, 0) != 0 && !Registered("ZRCB"); }, 30000))
+            << "ZRCB still runs\n" << Boxes() << ZrcbWindows();
+        const size_t asked = SentTo(kCabinet2).size();
+        Sleep(3000);
+        EXPECT_EQ(SentTo(kCabinet2).size(), asked);
+    }
     // The selected setting of the view opened in its change dialog; the dialog.
     HWND OpenChange(HWND view) {
         Choose(view, kSettings, 0);
@@ -243,45 +304,11 @@ TEST_F(ParameterChange, TheOperatorChangesASettingInZrcbAndTheControllerKeepsIt)
                   std::to_string(kCabinet2) + "=controller:" + kControllerType, std::to_string(kCabinet1) + "=answer"};
     StartPlant();
 
-    PostMessage(menu_, WM_COMMAND, kMenuControllers, 0);
-    ASSERT_TRUE(WaitFor([&] { return ZrcbPid() != 0; }, 20000)) << Boxes();
-    ASSERT_TRUE(WaitFor([&] { return Registered("ZRCB"); }, 20000)) << Boxes();
-
-    // No network was used before: the list asks for one; network 12 is its only gateway.
-    HWND choice = WaitForZrcbWindow(IsNetworkChoice);
-    ASSERT_NE(choice, nullptr) << Boxes();
-    ASSERT_TRUE(WaitFor([&] { return ListCount(choice, kList) == 1; }));
-    Choose(choice, kList, 0);
-    Press(choice, IDOK);
-
-    // The controllers of network 12; the operator picks Cabinet 2.
-    HWND units = WaitForZrcbWindow(IsUnitList);
-    ASSERT_NE(units, nullptr) << Boxes();
-    ASSERT_TRUE(WaitFor([&] { return ListCount(units, kList) == 2; })) << ListCount(units, kList) << Boxes();
-    Choose(units, kList, 1, true);
-    HWND functions = nullptr;
-    // A network the dispatcher does not connect is taken as connected when OK is pressed again.
-    for (int round = 0; round < 4 && !functions; ++round) {
-        Press(units, IDOK);
-        functions = WaitForZrcbWindow(IsFunctions, 4000);
-    }
-    ASSERT_NE(functions, nullptr) << Boxes();
-    EXPECT_EQ(Text(functions, kUnitText), "012:002  Cabinet 2");
-    ASSERT_TRUE(WaitFor([&] { return ListCount(functions, kList) == 1; })) << Boxes();
-    Choose(functions, kList, 0);
-    Press(functions, IDOK);
-
-    // The group's view reads its values from the controller through the dispatcher.
-    HWND view = WaitForZrcbWindow(IsParameterView);
-    ASSERT_NE(view, nullptr) << Boxes();
-    ASSERT_TRUE(WaitFor([&] { return ListCount(view, kSettings) == 1 && ListCount(view, kList) == 1; }));
-    const size_t valueColumn = 27;
-    ASSERT_TRUE(WaitFor([&] {
-        return SendMessage(GetDlgItem(view, kSettings), LB_GETTEXTLEN, 0, 0) > static_cast<LRESULT>(valueColumn);
-    }, 30000)) << Boxes();
-    bool readSetting = false;
-    for (const Rx& r : SentTo(kCabinet2)) readSetting = readSetting || ReadsSetting(r.data);
-    EXPECT_TRUE(readSetting);
+    // ZRCB from the main menu: the network chosen, Cabinet 2 picked, its group opened, its values read.
+    Dialogs z;
+    OpenCabinet2(z);
+    if (HasFatalFailure()) return;
+    HWND view = z.view;
 
     // The change dialog of "Cut in" with the value the controller gave and the description's limits.
     HWND change = OpenChange(view);
@@ -329,18 +356,20 @@ TEST_F(ParameterChange, TheOperatorChangesASettingInZrcbAndTheControllerKeepsIt)
     ASSERT_TRUE(WaitFor([&] { return ReadingsAfterWrite(kCabinet2, second) >= 1; }, 30000)) << Boxes();
     ASSERT_TRUE(WaitFor([&] { return Count("EVENTLOG", "byEventType = 2") == 2; }, 20000)) << Boxes();
     EXPECT_EQ(Count("EVENTLOG", "byEventType = 2 AND szEventTxt LIKE '%6.50%-> 4.25%'"), 1);
-    HWND third = OpenChange(view);
-    ASSERT_NE(third, nullptr) << Boxes();
-    EXPECT_EQ(Text(third, kCurrent), "4.25");
-    Press(third, IDCANCEL);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(third) || !IsWindowVisible(third); })) << Boxes();
-    EXPECT_EQ(WritesTo(kCabinet2, "98"), 2u);
+    // The operator closes the view, the functions and the list: ZRCB ends and
+    // leaves the program table, and its readings end with it.
+    CloseZrcb(z);
+    if (HasFatalFailure()) return;
 
-    std::printf("record: ZRCB started from the main menu, network 12 chosen, 1 of 2 controllers picked, 1 setting "
-                "changed %s -> 6.50 with the area password and 6.50 -> 4.25 without, %zu write(s) at the controller, "
-                "%zu reading(s) of it after the first write, %d event-log row(s)\n",
-                before.c_str(), WritesTo(kCabinet2, "98"), ReadingsAfterWrite(kCabinet2, write),
-                Count("EVENTLOG", "byEventType = 2"));
+    // ZRCB started again reads the controller afresh: the kept value.
+    Dialogs y;
+    OpenCabinet2(y);
+    if (HasFatalFailure()) return;
+    HWND kept = OpenChange(y.view);
+    ASSERT_NE(kept, nullptr) << Boxes() << ZrcbWindows();
+    EXPECT_EQ(Text(kept, kCurrent), "4.25");
+    Press(kept, IDCANCEL);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(kept) || !IsWindowVisible(kept); })) << Boxes();
 
     // The main menu's Exit is refused while ZRCB runs; the suite goes on.
     const size_t refusals = Occurs(Boxes(), "All active programs must be terminated");
@@ -350,16 +379,16 @@ TEST_F(ParameterChange, TheOperatorChangesASettingInZrcbAndTheControllerKeepsIt)
     EXPECT_TRUE(Running("Frontdesk"));
     EXPECT_EQ(kill(zrcb_, 0), 0);
     EXPECT_TRUE(Registered("ZRCB"));
-    // The operator closes the view, the functions and the list: ZRCB ends and
-    // leaves the program table; then the suite is shut down from the main menu.
-    Press(view, IDCANCEL);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(functions); })) << Boxes() << ZrcbWindows();
-    Press(functions, IDCANCEL);
-    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(units); })) << Boxes() << ZrcbWindows();
-    Press(units, IDCANCEL);
-    const pid_t zrcb = zrcb_;
-    EXPECT_TRUE(WaitFor([&] { return kill(zrcb, 0) != 0 && !Registered("ZRCB"); }, 30000)) << "ZRCB still runs\n"
-                                                                                          << Boxes() << ZrcbWindows();
+    CloseZrcb(y);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(WritesTo(kCabinet2, "98"), 2u);
+    std::printf("record: ZRCB started twice from the main menu, network 12 chosen, 1 of 2 controllers picked, "
+                "1 setting changed %s -> 6.50 with the area password and 6.50 -> 4.25 without, 4.25 read by the "
+                "second start, %zu write(s) at the controller, %zu reading(s) of it after the first write, "
+                "%d event-log row(s)\n",
+                before.c_str(), WritesTo(kCabinet2, "98"), ReadingsAfterWrite(kCabinet2, write),
+                Count("EVENTLOG", "byEventType = 2"));
+
     ShutDown();
 }
 
