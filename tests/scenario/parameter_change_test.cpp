@@ -320,8 +320,25 @@ TEST_F(ParameterChange, TheOperatorChangesASettingInZrcbAndTheControllerKeepsIt)
     SetDlgItemText(change, kNewValue, "6.5");
     Press(change, IDOK);
 
-    // The gateway protects the area: the password is asked for and typed.
+    // The gateway protects the area: the password is asked for. Cancelled,
+    // nothing is written and the view reads on.
     HWND prompt = WaitForZrcbWindow(IsPasswordPrompt);
+    ASSERT_NE(prompt, nullptr) << Boxes();
+    const size_t sentBefore = SentTo(kCabinet2).size();
+    Press(prompt, IDCANCEL);
+    EXPECT_TRUE(WaitFor([&] { return !ZrcbWindow(IsPasswordPrompt) && !ZrcbWindow(IsAnalogChange); })) << ZrcbWindows();
+    ASSERT_TRUE(WaitFor([&] {
+        const auto sent = SentTo(kCabinet2);
+        return std::any_of(sent.begin() + static_cast<long>(std::min(sentBefore, sent.size())), sent.end(),
+                           [](const Rx& r) { return ReadsSetting(r.data); });
+    }, 20000)) << Boxes();
+    EXPECT_EQ(WritesTo(kCabinet2, "98"), 0u);
+    // Again, with the password typed.
+    change = OpenChange(view);
+    ASSERT_NE(change, nullptr) << Boxes() << ZrcbWindows();
+    SetDlgItemText(change, kNewValue, "6.5");
+    Press(change, IDOK);
+    prompt = WaitForZrcbWindow(IsPasswordPrompt);
     ASSERT_NE(prompt, nullptr) << Boxes();
     SetDlgItemText(prompt, kPasswordEntry, kAreaPassword);
     Press(prompt, IDOK);
@@ -383,9 +400,9 @@ TEST_F(ParameterChange, TheOperatorChangesASettingInZrcbAndTheControllerKeepsIt)
     if (HasFatalFailure()) return;
     EXPECT_EQ(WritesTo(kCabinet2, "98"), 2u);
     std::printf("record: ZRCB started twice from the main menu, network 12 chosen, 1 of 2 controllers picked, "
-                "1 setting changed %s -> 6.50 with the area password and 6.50 -> 4.25 without, 4.25 read by the "
-                "second start, %zu write(s) at the controller, %zu reading(s) of it after the first write, "
-                "%d event-log row(s)\n",
+                "1 change given up at the password prompt, 1 setting changed %s -> 6.50 with the area password and "
+                "6.50 -> 4.25 without, 4.25 read by the second start, %zu write(s) at the controller, %zu reading(s) "
+                "of it after the first write, %d event-log row(s)\n",
                 before.c_str(), WritesTo(kCabinet2, "98"), ReadingsAfterWrite(kCabinet2, write),
                 Count("EVENTLOG", "byEventType = 2"));
 
