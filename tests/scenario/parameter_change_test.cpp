@@ -373,6 +373,8 @@ TEST_F(ParameterChange, TheOperatorChangesASettingInZrcbAndTheControllerKeepsIt)
     ASSERT_TRUE(WaitFor([&] { return ReadingsAfterWrite(kCabinet2, second) >= 1; }, 30000)) << Boxes();
     ASSERT_TRUE(WaitFor([&] { return Count("EVENTLOG", "byEventType = 2") == 2; }, 20000)) << Boxes();
     EXPECT_EQ(Count("EVENTLOG", "byEventType = 2 AND szEventTxt LIKE '%6.50%-> 4.25%'"), 1);
+    // The controller's type was asked once, before the first write.
+    EXPECT_EQ(WritesTo(kCabinet2, "7e"), 1u);
     // The operator closes the view, the functions and the list: ZRCB ends and
     // leaves the program table, and its readings end with it.
     CloseZrcb(z);
