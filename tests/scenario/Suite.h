@@ -50,9 +50,10 @@ namespace fs = std::filesystem;
 // The main menu's Exit command.
 constexpr UINT kMenuExit = 126;
 
+// The file's bytes; what could be read of a file that goes away meanwhile
+// (/proc of a process that ends: the stream library throws on the read error).
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    // A file of a process that ends while it is read (/proc) fails the read: what was read counts.
     std::string text;
     try {
         text.assign(std::istreambuf_iterator<char>(in), {});
