@@ -1,15 +1,18 @@
 // Units scanned in the plant day: the operator asks for the network scan from
-// the main menu, picks the network's gateways in the automatic program
-// server's "Setup Network Scan" dialog (driven by its control ids from
-// outside its process, as a user's tool drives it) and sets the schedule; at
-// the server's own tick the scan connects to each gateway through the
-// dispatcher and the first-generation line, keeps the books in the scan
-// table and reports the gateway that cannot be reached as a system event.
+// the main menu, picks the plant's gateways and system managers in the
+// automatic program server's "Setup Network Scan" dialog (driven by its
+// control ids from outside its process, as a user's tool drives it) and sets
+// the schedule; at the server's own tick the scan reaches each of them (the
+// gateways through the dispatcher and the first-generation line, the system
+// manager over IP), keeps the books in the scan table and reports the
+// gateway that cannot be reached as a system event.
 // The operator then looks at the result in the same dialog and prints the
 // scan report.
 #include <cstdlib>
 
 #include "Suite.h"
+#include "VNETCNF.h"
+#include "zrtest/unit_peer.h"
 
 namespace {
 
@@ -18,35 +21,67 @@ using namespace scenario;
 // The main menu's "Scan..." command.
 constexpr UINT kMenuScan = 132;
 // Controls of the scan settings dialog.
-constexpr int kAvailable = 100, kScanOn = 101, kAdd = 3, kPrint = 5, kFrequency = 19, kUserDefine = 1000,
-              kRetries = 1004, kCounts = 2000, kNextUnit = 2001;
+constexpr int kAvailable = 100, kScanOn = 101, kAdd = 3, kPrint = 5, kFrontEndManagers = 1015,
+              kFrequency = 19, kUserDefine = 1000, kRetries = 1004, kCounts = 2000, kNextUnit = 2001;
 constexpr int kScanEvery = 4;  // the frequency "Scan every" of the combo box
 
-struct Gateway {
-    const char* sysAdr;  // network:node
-    uint16_t unit;       // network * 128 + node on the line
+// The units of the plant on the scan, in the scan's order. A gateway's
+// system address is its network:node; a system manager's is the third group
+// of its virtual address 01.002.nnn.1001.
+struct Unit {
+    const char* sysAdr;
+    int kind;          // 33 gateway, 37 system manager
+    uint16_t line;     // a gateway's address on the line (network * 128 + node)
     const char* name;
     bool reached;
 };
-constexpr Gateway kGateways[] = {{"001:125", 253, "Cold Store North", true},
-                                 {"002:125", 381, "Freezer Hall", true},
-                                 {"003:125", 509, "Old Annex", false}};
+constexpr Unit kUnits[] = {{"001:125", 33, 253, "Cold Store North", true},
+                           {"002:125", 33, 381, "Freezer Hall", true},
+                           {"006", 37, 0, "Hall Manager", true},
+                           {"009:125", 33, 1277, "Old Annex", false}};
+const Unit& Down() { return kUnits[3]; }
+constexpr bool InDomain1(const Unit& u) { return u.kind == 37; }
+constexpr uint32_t VirtualAddress(unsigned sysAdr) { return 1u << 26 | 2u << 18 | sysAdr << 10 | 1001u; }
+std::string EntryAddress(const Unit& u) { return (InDomain1(u) ? "01:002:" : "00:000:") + std::string(u.sysAdr); }
 
 class UnitsScan : public Suite {
 protected:
     void Exec(const std::string& sql) { ASSERT_TRUE(db().exec(sql)) << db().error() << "\n" << sql; }
 
-    // The plant's network configuration as the configuration upload left it:
-    // the three gateways and a controller behind the first.
+    void TearDown() override {
+        Suite::TearDown();
+        manager_.reset();
+    }
+    // The plant's network configuration as the configuration uploads left
+    // it: the gateways with a controller behind the first and a system
+    // manager on the plant's network.
     void AddNetwork() {
         Exec("DELETE FROM ZRASCAN");
         Exec("DELETE FROM ZRASCANNEXT");
-        for (const Gateway& g : kGateways)
-            Exec(std::string("INSERT INTO NETCNF VALUES ('") + g.sysAdr + "', '" + g.name +
-                 "', 'GW00012502.10', '', 33, 0, 0, 0, '', '', '')");
+        manager_ = std::make_unique<zrtest::UnitPeer>(std::vector<std::string>{PushNet(84) + ".1"});
+        manager_->set("mac=00:D0:EA:01:12:34");
+        for (const Unit& u : kUnits) {
+            if (u.kind == 33) {
+                Exec(std::string("INSERT INTO NETCNF VALUES ('") + u.sysAdr + "', '" + u.name +
+                     "', 'GW00012502.10', '', 33, 0, 0, 0, '', '', '')");
+                continue;
+            }
+            VNETCNF net{};  // the system manager
+            net.vn_u_vna_uVirAddr = VirtualAddress(static_cast<unsigned>(std::atoi(u.sysAdr)));
+            net.vn_u_Did_u_wDid = 11 << 10 | 1;
+            net.vn_MsgType = static_cast<int16_t>(u.kind);
+            for (size_t i = 0; u.name[i]; ++i) net.szGrp3[i] = static_cast<unsigned char>(u.name[i]);
+            std::snprintf(net.ro_szNo, sizeof net.ro_szNo, "%s", manager_->host().c_str());
+            const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x01, 0x12, 0x34};
+            std::memcpy(net.byMAC, mac, 6);
+            const short opened = DbOpenC("VNETCNF", 0);
+            ASSERT_TRUE(opened == 0 || opened == -1) << opened;
+            ASSERT_EQ(DbInsertC("VNETCNF", 0, &net, sizeof net), 0) << u.sysAdr;
+        }
+        DbCloseC("VNETCNF");
         Exec("INSERT INTO NETCNF VALUES ('001:010', 'Case 10', '0840001001.00', '', 2, 0, 0, 0, '', '', '')");
         // The unreachable gateway: the line gives its telegrams back undelivered.
-        unitModes_.push_back(std::to_string(kGateways[2].unit) + "=return");
+        unitModes_.push_back(std::to_string(Down().line) + "=return");
     }
     // The report printer of the plant PC.
     void AddPrinter() {
@@ -110,8 +145,18 @@ protected:
                               sysAdr + "'");
         return rows.empty() ? std::vector<std::string>{} : rows[0];
     }
+    // The scan table, for a failure's message.
+    std::string ScanTable() {
+        std::string out;
+        for (const auto& r : db().rows("SELECT szDomainAdr, szSubNetAdr, szZRASysAdr, lTimeToScan, byScanRetryCnt, "
+                                       "fAlarmTrn, tScanTimeTrn FROM ZRASCANNEXT")) {
+            for (const auto& c : r) out += c + " ";
+            out += "\n";
+        }
+        return out;
+    }
     std::string Ipdrv1Log() { return ReadFile(prog_ + "/ipdrv1.log"); }
-    // The scan telegrams (command 254) the line carried to a unit.
+    // The scan telegrams (command 254) the first-generation line carried to a gateway.
     size_t ScansTo(uint16_t unit) { return Occurs(Ipdrv1Log(), "unit=" + std::to_string(unit) + " cmd=254 "); }
     // The text lines of the print jobs in the session's spool folder.
     std::string PrintedLines() {
@@ -122,25 +167,36 @@ protected:
             if (e.path().extension() == ".txt") out += ReadFile(e.path().string());
         return out;
     }
+    // Puts every unit list 100 offers on the scan.
+    static void AddAll(HWND dlg) {
+        SendDlgItemMessage(dlg, kAvailable, LB_SETSEL, TRUE, -1);
+        Press(dlg, kAdd);
+    }
+
+    std::unique_ptr<zrtest::UnitPeer> manager_;
 };
 
-TEST_F(UnitsScan, TheOperatorsScanReachesTheGatewaysAndReportsTheOneThatIsDown) {
+TEST_F(UnitsScan, TheOperatorsScanReachesThePlantsUnitsAndReportsTheOneThatIsDown) {
     AddNetwork();
     AddPrinter();
     StartPlant();
 
-    // The operator: "Scan...", every gateway the network has put on the scan,
-    // a scan every minute, the alarm at the first failure, OK.
+    // The operator: "Scan...", the gateways and the system managers of the
+    // plant put on the scan, a scan every minute, the alarm at the first
+    // failure, OK.
     HWND dlg = OpenScanDialog();
     ASSERT_NE(dlg, nullptr) << MenuWindows();
     EXPECT_EQ(ListCount(dlg, kAvailable), 3) << "the gateways of the network, not the controller";
     EXPECT_EQ(ListCount(dlg, kScanOn), 0);
     EXPECT_EQ(Text(dlg, kCounts), "0, 0 / 3");
-    SendDlgItemMessage(dlg, kAvailable, LB_SETSEL, TRUE, -1);
-    Press(dlg, kAdd);
-    EXPECT_EQ(ListCount(dlg, kAvailable), 0);
-    EXPECT_EQ(ListCount(dlg, kScanOn), 3);
+    AddAll(dlg);
     EXPECT_EQ(Text(dlg, kCounts), "3, 0 / 0");
+    Press(dlg, kFrontEndManagers);
+    EXPECT_EQ(ListCount(dlg, kAvailable), 1);
+    AddAll(dlg);
+    EXPECT_EQ(ListCount(dlg, kAvailable), 0);
+    EXPECT_EQ(ListCount(dlg, kScanOn), 4);
+    EXPECT_EQ(Text(dlg, kCounts), "4, 0 / 0");
     SendDlgItemMessage(dlg, kFrequency, CB_SETCURSEL, kScanEvery, 0);
     Press(dlg, kFrequency, CBN_SELCHANGE);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, kUserDefine)));
@@ -150,85 +206,91 @@ TEST_F(UnitsScan, TheOperatorsScanReachesTheGatewaysAndReportsTheOneThatIsDown) 
     PostMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
     ASSERT_TRUE(WaitFor([&] { return ScanDialog() == nullptr && !Registered("ZRAS"); }, 20000)) << Boxes();
 
-    // The schedule in the settings, the three gateways in the scan table,
-    // not scanned yet and due at the next minute.
+    // The schedule in the settings, the units in the scan table, not
+    // scanned yet and due at the next minute.
     const std::string tesk = prog_ + "/TESK.INI";
     EXPECT_EQ(GetPrivateProfileInt("TASKRUN", "Frequency", -1, tesk.c_str()), kScanEvery);
     EXPECT_EQ(GetPrivateProfileInt("TASKRUN", "UserDefine", -1, tesk.c_str()), 1);
-    ASSERT_EQ(Count("ZRASCANNEXT"), 3);
-    for (const Gateway& g : kGateways) {
-        const auto row = ScanRow(g.sysAdr);
-        ASSERT_EQ(row.size(), 6u) << g.sysAdr;
-        EXPECT_EQ(row[0], "0") << g.sysAdr;
-        EXPECT_EQ(row[2], "-1") << g.sysAdr;
+    ASSERT_EQ(Count("ZRASCANNEXT"), 4);
+    for (const Unit& u : kUnits) {
+        const auto row = ScanRow(u.sysAdr);
+        ASSERT_EQ(row.size(), 6u) << u.sysAdr;
+        EXPECT_EQ(row[0], "0") << u.sysAdr;
+        EXPECT_EQ(row[2], "-1") << u.sysAdr;
         const time_t due = std::stol(row[3]);
-        EXPECT_EQ(due % 60, 0) << g.sysAdr;
-        EXPECT_GT(due, saved - 60) << g.sysAdr;
-        EXPECT_LE(due, saved + 60) << g.sysAdr;
-        EXPECT_EQ(row[4], "00");
-        EXPECT_EQ(row[5], "000");
+        EXPECT_EQ(due % 60, 0) << u.sysAdr;
+        EXPECT_GT(due, saved - 60) << u.sysAdr;
+        EXPECT_LE(due, saved + 60) << u.sysAdr;
+        EXPECT_EQ(row[4], InDomain1(u) ? "01" : "00") << u.sysAdr;
+        EXPECT_EQ(row[5], InDomain1(u) ? "002" : "000") << u.sysAdr;
     }
 
-    // The scan at the server's own tick: each gateway once, through the
-    // dispatcher and the line; the reached ones booked, the one down alarmed.
+    // The scan at the server's own tick: each unit once, the reached ones
+    // booked, the one down alarmed.
     ASSERT_TRUE(WaitFor(
         [&] {
-            for (const Gateway& g : kGateways) {
-                const auto row = ScanRow(g.sysAdr);
-                if (row.size() != 6 || (g.reached ? row[2] == "-1" : row[1] != "1")) return false;
+            for (const Unit& u : kUnits) {
+                const auto row = ScanRow(u.sysAdr);
+                if (row.size() != 6 || (u.reached ? row[2] == "-1" : row[1] != "1")) return false;
             }
             return true;
         },
         150000))
-        << Ipdrv1Log() << Boxes();
+        << ScanTable() << Ipdrv1Log() << Boxes();
     const time_t scanned = std::time(nullptr);
-    for (const Gateway& g : kGateways) {
-        const auto row = ScanRow(g.sysAdr);
-        EXPECT_GE(ScansTo(g.unit), 1u) << g.sysAdr;
-        EXPECT_EQ(row[0], "0") << g.sysAdr;
-        EXPECT_EQ(row[1], g.reached ? "0" : "1") << g.sysAdr;
-        if (g.reached) {
-            EXPECT_GE(std::stol(row[2]), saved) << g.sysAdr;
-            EXPECT_LE(std::stol(row[2]), scanned) << g.sysAdr;
-        } else {
-            EXPECT_EQ(row[2], "-1") << g.sysAdr;
+    for (const Unit& u : kUnits) {
+        const auto row = ScanRow(u.sysAdr);
+        if (u.kind == 33) {
+            EXPECT_GE(ScansTo(u.line), 1u) << u.sysAdr;
         }
-        EXPECT_GT(std::stol(row[3]), std::stol(row[2])) << g.sysAdr << ": the next scan is planned";
+        EXPECT_EQ(row[0], "0") << u.sysAdr;
+        EXPECT_EQ(row[1], u.reached ? "0" : "1") << u.sysAdr;
+        if (u.reached) {
+            EXPECT_GE(std::stol(row[2]), saved) << u.sysAdr;
+            EXPECT_LE(std::stol(row[2]), scanned) << u.sysAdr;
+        } else {
+            EXPECT_EQ(row[2], "-1") << u.sysAdr;
+        }
+        EXPECT_GT(std::stol(row[3]), std::stol(row[2])) << u.sysAdr << ": the next scan is planned";
     }
+    // The system manager was asked over IP.
+    EXPECT_FALSE(manager_->requests().empty());
     // The gateway that is down, as the alarm receiver keeps the system events.
-    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR", "szEventTxt LIKE '%003:125%'") == 1; }, 10000)) << Boxes();
-    const auto event = db().rows("SELECT szEventNo, szEventTxt FROM SYSTALAR WHERE szEventTxt LIKE '%003:125%'");
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR", "szEventTxt LIKE '%009:125%'") == 1; }, 10000)) << Boxes();
+    const auto event = db().rows("SELECT szEventNo, szEventTxt FROM SYSTALAR WHERE szEventTxt LIKE '%009:125%'");
     EXPECT_EQ(event[0][0], "5");
     EXPECT_NE(event[0][1].find("It is not possible to connect to Netowrk."), std::string::npos) << event[0][1];
-    EXPECT_NE(event[0][1].find("000:000:003:125 Old Annex"), std::string::npos) << event[0][1];
-    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%001:125%' OR szEventTxt LIKE '%002:125%'"), 0);
+    EXPECT_NE(event[0][1].find("000:000:009:125 Old Annex"), std::string::npos) << event[0][1];
+    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%not possible%'"), 1);
     // The scan's icon on the desktop.
-    HWND icon = Window("ZRASIcon");
-    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(Window("ZRASIcon"), nullptr);
 
-    // The operator looks at the result: the scanned list, the next unit, the report.
+    // The operator looks at the result: the scanned list and the report.
     dlg = OpenScanDialog();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(ListCount(dlg, kScanOn), 3);
-    EXPECT_EQ(Text(dlg, kCounts), "3, 0 / 0");
+    EXPECT_EQ(ListCount(dlg, kScanOn), 4);
+    EXPECT_EQ(Text(dlg, kCounts), "4, 0 / 0");
     Press(dlg, kPrint);
     std::string report;
-    EXPECT_TRUE(WaitFor([&] { return Occurs(report = PrintedLines(), "00:000:") >= 3; }, 20000)) << report;
-    for (const Gateway& g : kGateways) {
-        const size_t at = report.find(std::string("00:000:") + g.sysAdr);
-        ASSERT_NE(at, std::string::npos) << g.sysAdr << "\n" << report;
+    EXPECT_TRUE(WaitFor([&] { return Occurs(report = PrintedLines(), "00:000:") + Occurs(report, "01:002:") >= 4; },
+                        20000))
+        << report;
+    for (const Unit& u : kUnits) {
+        const size_t at = report.find(EntryAddress(u));
+        ASSERT_NE(at, std::string::npos) << u.sysAdr << "\n" << report;
         const std::string line = report.substr(at, report.find('\n', at) - at);
-        EXPECT_NE(line.find(g.name), std::string::npos) << line;
-        EXPECT_EQ(line.find("????.??.??") == std::string::npos, g.reached) << line;
-        EXPECT_EQ(line.find("--") != std::string::npos, !g.reached) << line;
+        EXPECT_NE(line.find(u.name), std::string::npos) << line;
+        EXPECT_EQ(line.find("????.??.??") == std::string::npos, u.reached) << line;
+        EXPECT_EQ(line.find("--") != std::string::npos, !u.reached) << line;
     }
     Press(dlg, IDCANCEL);
     EXPECT_TRUE(WaitFor([&] { return ScanDialog() == nullptr && !Registered("ZRAS"); }, 10000));
 
-    std::printf("record: 3 gateways put on the scan from the main menu, %zu scan telegrams (%zu, %zu, %zu), "
-                "2 reached and booked, 1 down: %d system event, scan report of %zu lines\n",
-                ScansTo(253) + ScansTo(381) + ScansTo(509), ScansTo(253), ScansTo(381), ScansTo(509),
-                Count("SYSTALAR", "szEventTxt LIKE '%003:125%'"), Occurs(report, "00:000:"));
+    std::printf("record: 4 units put on the scan from the main menu (3 gateways, 1 system manager); scan telegrams "
+                "to the gateways %zu, %zu, %zu; %zu requests at the system manager; 3 reached and booked, 1 down: %d "
+                "system event; scan report of 4 lines\n",
+                ScansTo(253), ScansTo(381), ScansTo(1277), manager_->requests().size(),
+                Count("SYSTALAR", "szEventTxt LIKE '%009:125%'"));
     ShutDown();
     EXPECT_FALSE(Running("Taskrun32"));
 }
