@@ -205,6 +205,7 @@ TEST_F(UnitsScan, TheOperatorsScanReachesThePlantsUnitsAndReportsTheOneThatIsDow
     const time_t saved = std::time(nullptr);
     PostMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
     ASSERT_TRUE(WaitFor([&] { return ScanDialog() == nullptr && !Registered("ZRAS"); }, 20000)) << Boxes();
+    const time_t closed = std::time(nullptr);
 
     // The schedule in the settings, the units in the scan table, not
     // scanned yet and due at the next minute.
@@ -219,8 +220,8 @@ TEST_F(UnitsScan, TheOperatorsScanReachesThePlantsUnitsAndReportsTheOneThatIsDow
         EXPECT_EQ(row[2], "-1") << u.sysAdr;
         const time_t due = std::stol(row[3]);
         EXPECT_EQ(due % 60, 0) << u.sysAdr;
-        EXPECT_GT(due, saved - 60) << u.sysAdr;
-        EXPECT_LE(due, saved + 60) << u.sysAdr;
+        EXPECT_GT(due, saved) << u.sysAdr;
+        EXPECT_LE(due, closed + 60) << u.sysAdr;
         EXPECT_EQ(row[4], InDomain1(u) ? "01" : "00") << u.sysAdr;
         EXPECT_EQ(row[5], InDomain1(u) ? "002" : "000") << u.sysAdr;
     }
