@@ -10,7 +10,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     const DWORD combo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     const DWORD list = LBS_NOTIFY | LBS_MULTIPLESEL | WS_BORDER | WS_VSCROLL | WS_TABSTOP;
     r.dialogs.push_back({IDD_SETUP_SCAN, "Setup Network Scan",
-                         DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_TOPMOST, 0, 0, 420, 250, {
+                         DS_MODALFRAME | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, WS_EX_TOPMOST, 0, 0, 420, 250, {
         {IDC_AVAILABLE, "LISTBOX", "", list, 0, 6, 16, 130, 120},
         {IDC_ADD, "BUTTON", "&Add >>", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 40, 50, 14},
         {IDC_REMOVE, "BUTTON", "<< &Remove", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 60, 50, 14},

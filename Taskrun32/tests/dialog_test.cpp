@@ -66,6 +66,8 @@ protected:
 TEST_F(Dialog, ListsShowTheOfferedAndTheScannedUnits) {
     Plant();
     Open();
+    // The menu's command opens it where the operator sees it.
+    EXPECT_TRUE(IsWindowVisible(D()));
     EXPECT_EQ(List(IDC_AVAILABLE), (std::vector<std::string>{"00:000:013:125  Depot           \t "}));
     const auto on = List(IDC_SCANON);
     ASSERT_EQ(on.size(), 2u);

@@ -95,9 +95,11 @@ public:
 };
 
 // The children still running, so every handle of one child (OpenProcess
-// included) is the same object and sees its real exit code.
-std::mutex children_lock;
-std::map<pid_t, std::weak_ptr<ProcessObj>> children;
+// included) is the same object and sees its real exit code. Never destroyed:
+// the watcher threads of children that end while this program ends still
+// take their entries out after the program's static objects are gone.
+std::mutex& children_lock = *new std::mutex;
+std::map<pid_t, std::weak_ptr<ProcessObj>>& children = *new std::map<pid_t, std::weak_ptr<ProcessObj>>;
 
 std::shared_ptr<ProcessObj> running_child(pid_t pid) {
     std::lock_guard<std::mutex> g(children_lock);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 void write_file(const char* path, const std::string& text) {
@@ -29,6 +31,18 @@ int main(int argc, char** argv) {
     if (mode == "exit") return std::atoi(arg(2));
     if (mode == "sleep") {
         Sleep(DWORD(std::atoi(arg(2))));
+        return 0;
+    }
+    if (mode == "end-with-children") {  // end-with-children N MS: N children that end as this program does
+        char self[512] = {};
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) return 3;
+        // The children end one after the other, around the moment this program ends.
+        for (int i = 0; i < std::atoi(arg(2)); ++i) {
+            const std::string line = std::string(self, size_t(n)) + " sleep " + std::to_string(std::atoi(arg(3)) + i);
+            if (WinExec(line.c_str(), SW_HIDE) < 32) return 4;
+        }
+        Sleep(DWORD(std::atoi(arg(3))));
         return 0;
     }
     if (mode == "report") {  // report FILE ARGS...: show state, raw command line, arguments

@@ -170,6 +170,15 @@ TEST_F(Proc, ChildrenWithoutHandlesAreReaped) {
     EXPECT_FALSE(fs::exists(proc));
 }
 
+TEST_F(Proc, AProgramEndsCleanlyWhileItsChildrenEnd) {
+    // The children's watchers finish while the program's own end runs.
+    install("Frontdesk");
+    for (int round = 0; round < 20; ++round) {
+        PROCESS_INFORMATION pi = start("FRONTDESK.EXE end-with-children 40 150");
+        EXPECT_EQ(finish(pi), 0u) << "round " << round;
+    }
+}
+
 TEST_F(Proc, WaitForInputIdle) {
     install("Zrserv");
     PROCESS_INFORMATION late = start("ZRSERV.EXE idle 300");
