@@ -118,6 +118,8 @@ TEST_F(GatewayLine, SecondGenerationAlarmsComeOnceThroughADroppedAndReturningLin
         << ReadFile(prog_ + "/gateway.log");
     EachOnce(texts);
     EXPECT_EQ(Count("ARUTEBUF"), 0);
+    // The gateway's unit got its address once.
+    EXPECT_EQ(Count("VNETCNF"), 1);
     std::printf("record: gateway alarms in %d (%zu telegrams sent), routed %zu mails %zu sms, %zu gateway connections\n",
                 Count("ALARLIST"), GatewayLogs("alarm sent"), Mails(), Occurs(GsmLog(), "sms "), Connections());
 
