@@ -74,7 +74,7 @@ protected:
         unsigned port = ipdrv2test::StartGateway(dir, faults, &gateway_, "", extra);
         if (gateway_) pids_.push_back(gateway_);
         ASSERT_NE(port, 0u);
-        ipdrv2test::WriteLineConfig(dir, port);
+        listenPort_ = ipdrv2test::WriteLineConfig(dir, port);
         Launch(tesk);
     }
 
@@ -140,6 +140,7 @@ protected:
     HWND me_ = nullptr, zrcd_ = nullptr;
     std::vector<pid_t> pids_;
     pid_t gateway_ = 0;
+    unsigned listenPort_ = 0;
     std::string oldConfig_;
     bool hadConfig_ = false;
 };
@@ -264,4 +265,18 @@ TEST_F(ThroughTheDispatcher, AGatewaysAlarmReachesTheReceiverAndIsAcknowledgedOn
     EXPECT_EQ(std::string(a.unitName), "Rack 81");
     EXPECT_EQ(std::string(a.siteName), "Store 81");
     EXPECT_EQ(std::string(a.secondText), "5.0< {9.5} >0.0");
+}
+
+TEST_F(ThroughTheDispatcher, AGatewayThatCallsInWithAnAlarmGetsItsAcknowledgementOnItsCall) {
+    Start();
+    const std::string dir = session().program_dir();
+    Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer",
+          {"--log", dir + "/gateway-caller.log", "--connect", std::to_string(listenPort_), "--hello", "--alarm",
+           "7@1000000000:Oil  low", "--alarm-repeat", "2"});
+    auto callerLog = [&] { return ipdrv2test::GatewayLog(dir, "-caller"); };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(callerLog(), "alarm acknowledged no=7") == 1; }, 20000))
+        << callerLog();
+    zrtest::PumpUntil([] { return false; }, 1000);
+    ASSERT_EQ(AlarmsReceived().size(), 1u);
+    EXPECT_EQ(std::string(AlarmsReceived()[0].text), "Oil  low");
 }
