@@ -109,9 +109,12 @@ TEST_F(GatewayLine, SecondGenerationAlarmsComeOnceThroughADroppedAndReturningLin
     ASSERT_TRUE(WaitFor([&] { return GatewayLogs("fault unacked no=3") >= 3; }, 30000)) << ReadFile(prog_ + "/gateway.log");
     ASSERT_TRUE(WaitFor([&] { return Count("ALARLIST", "szAlarmTxt = 'Door 3 open'") >= 1; }, 30000));
 
-    // It dies with the alarm still raised and comes back on the same port:
-    // the line driver calls it again, the alarm is acknowledged at last.
+    // It dies with the alarm still raised; a call while it is down fails.
     KillGateway();
+    ConnectToTheUnit(84);
+    WaitFor([] { return false; }, 5000);
+    // It comes back on the same port: the line driver calls it again, the
+    // alarm is acknowledged at last.
     StartGatewayAgain({"--alarm", "3@" + t + ":Door 3 open"});
     ASSERT_TRUE(Reconnect(83)) << ReadFile(prog_ + "/gateway.log");
     ASSERT_TRUE(WaitFor([&] { return GatewayLogs("alarm acknowledged no=3") == 1; }, 30000))
