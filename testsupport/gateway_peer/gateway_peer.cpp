@@ -241,12 +241,6 @@ public:
         ++frames_;
         uint16_t n = static_cast<uint16_t>(area[2] | (area[3] << 8));
         const uint8_t* t = area + 4;
-        if (n > 15 && t[9] == 170 && t[10] == 137) {
-            // The acknowledgement of an alarm: not answered.
-            Acknowledged(t[8], t[15]);
-            return true;
-        }
-        alarmsDue_ = std::min(alarmsDue_, NowMs());
         if (Applies("silent") || Applies("lost")) {
             Log("fault lost seq=%u tag=%u", area[1], n > 8 ? t[8] : 0);
             return false;
@@ -259,6 +253,12 @@ public:
             return false;
         }
         if (Applies("noack")) ++dropAcks_;
+        if (n > 15 && t[9] == 170 && t[10] == 137) {
+            // The acknowledgement of an alarm: not answered.
+            Acknowledged(t[8], t[15]);
+            return true;
+        }
+        alarmsDue_ = std::min(alarmsDue_, NowMs());
         splitNext_ = Applies("split");
         repeatNext_ = Applies("repeat");
         corruptNext_ = Applies("corrupt");
