@@ -55,7 +55,11 @@ constexpr UINT kMenuExit = 126;
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    try {
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::ios_base::failure&) {
+        return {};  // e.g. the /proc files of a process that ended while they were read
+    }
 }
 
 inline size_t Occurs(const std::string& text, const std::string& what) {
