@@ -8,6 +8,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CommonHelpers.h"
 #include "DbTypes.h"
@@ -27,6 +28,14 @@ LidRecord g_lastConnect{};
 // Windows that asked for a call-back or opened a remote connection: the
 // only ones a connect notice is handed to.
 std::set<HWND> g_noticeWindows;
+
+// The last second-generation alarms handed to the receiver, each as its
+// telegram from the sub-function on (unit address, alarm, state, unit time,
+// texts). A unit sends an alarm again until it is acknowledged; when the
+// acknowledgement was lost, the repetition is acknowledged again but is not
+// a new alarm.
+std::vector<std::vector<uint8_t>> g_gen2Alarms;
+constexpr size_t kGen2AlarmsKept = 64;
 
 uint32_t length_of(const uint8_t* r) {
     uint32_t n;
@@ -327,7 +336,18 @@ void gen1_list(uint8_t* t, HWND from) {
     }
 }
 
+std::vector<uint8_t> gen2_alarm_identity(const uint8_t* t) {
+    const size_t end = std::min<size_t>(kGen2LengthBaseDelivered + length_of(t), kFieldbusGen2Size);
+    return end > kGen2Status ? std::vector<uint8_t>(t + kGen2Status, t + end) : std::vector<uint8_t>{};
+}
+
 void gen2_alarm(const uint8_t* t, HWND from) {
+    const std::vector<uint8_t> identity = gen2_alarm_identity(t);
+    if (std::find(g_gen2Alarms.begin(), g_gen2Alarms.end(), identity) != g_gen2Alarms.end()) {
+        DispatcherTrace("ZRCD32: alarm of unit word %04x sent again, acknowledged again\n", be16(t + 56));
+        acknowledge_gen2(t, from);
+        return;
+    }
     AlarmRecord a{};
     a.network = t[56];
     a.address = t[57];
@@ -400,7 +420,10 @@ void gen2_alarm(const uint8_t* t, HWND from) {
         DispatcherTrace("ZRCD32: alarm of unit word %04x without an address, not handed on\n", word);
         return;
     }
-    if (post_alarm(a)) acknowledge_gen2(t, from);
+    if (!post_alarm(a)) return;
+    if (g_gen2Alarms.size() >= kGen2AlarmsKept) g_gen2Alarms.erase(g_gen2Alarms.begin());
+    g_gen2Alarms.push_back(identity);
+    acknowledge_gen2(t, from);
 }
 
 // Stores a notice and posts it to the window, when that window waits for one.

@@ -9,7 +9,10 @@
 // GSM modem, the mail server and units of system managers that push alarms.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -245,7 +248,8 @@ protected:
         }
         ASSERT_NE(port, 0u);
         gatewayPort_ = port;
-        mlnk_ << "[WinSock-B]\nPort=1\nIPPServer=0\nIPaddr=127.0.0.1:" << port << "\n";
+        // The line listens on a port of its own and calls the gateway on its port.
+        mlnk_ << "[WinSock-B]\nPort=1\nIPPServer=" << FreeLoopbackPort() << "\nIPaddr=127.0.0.1:" << port << "\n";
     }
     // The outside first-generation line driver with its network master and units.
     void StartUnits() {
@@ -500,6 +504,19 @@ protected:
     // ("ADDRESS=MODE", as its --unit option takes them) and more options of
     // the gateway stand-in.
     std::vector<std::string> unitModes_, gatewayArgs_;
+
+    // A loopback port that was free a moment ago.
+    static unsigned FreeLoopbackPort() {
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        close(s);
+        return ntohs(a.sin_port);
+    }
 };
 
 }  // namespace scenario

@@ -2,9 +2,12 @@
 // each data frame of the line driver and answers each telegram.
 //
 //   gateway_peer --port-file FILE --log FILE [--fault MODE[:N]]... [--serial]
-//                [--hello] [--connect PORT [--from ADDRESS]]
+//                [--hello] [--connect PORT [--from ADDRESS]] [--port N]
+//                [--alarm NUMBER[@TIME]:TEXT]... [--alarm-repeat SECONDS]
 //
-// The port it listens on is written to the port file. Frames carry FF FF in
+// The port it listens on is written to the port file; --port N listens on
+// that port (so a gateway started again answers where the last one did),
+// otherwise on a free one. Frames carry FF FF in
 // the check's place, as on the driver's TCP line; with --serial they carry the
 // CRC, as on a modem line (the modem stand-in bridges its calls to here).
 // --hello sends a connect telegram (function 1) at the start of each
@@ -33,8 +36,29 @@
 //   corrupt   the answer frame goes out with a length that disagrees with its
 //             bytes, and is sent again properly when it is not acknowledged
 //   reset     the connection is reset when the frame arrives
+// and, for the alarms below, for every acknowledgement of this process:
+//   unacked   the acknowledgement of an alarm arrives (its frame is
+//             acknowledged) but the gateway loses it: the alarm stays raised
 //
-// Every received telegram, acknowledgement and fault is logged as one line.
+// Alarms: each --alarm is an alarm raised in the gateway's unit (alarm
+// number, time in seconds since 1970, now unless given, and text). As a unit
+// does, the gateway sends each raised alarm (function 170, sub-function 9) on
+// every connection, first after the line driver's first telegram on it (or
+// two seconds after the connection began), and again every --alarm-repeat
+// seconds (4 unless given) until the dispatcher acknowledges it (function
+// 170, sub-function 137, its tag and alarm number). The alarm telegram, by
+// telegram offset: 0 class 0x21, 1-4 the fields 0x2002 and 0x1001, 8 the tag
+// (0xC0 + alarm number), 9 function 170, 10 sub-function 9, 14 block number
+// 1, 15 alarm number, 22 state 2 (active, the severity gives the level), 23-26
+// the time (high byte first), 33-34 the unit's address word 0x2C05 (high byte
+// first), from 43 the alarm text in 16-bit characters (high byte first)
+// ended by a 16-bit zero, a byte 0, severity 100 (16 bits, high byte first),
+// five bytes 0, the value, the limit and 0 as floats (high byte first), four
+// bytes 0, an empty text, then the unit's name "Rack 81" and the site's name
+// "Store 81".
+//
+// Every received telegram, acknowledgement and fault is logged as one line;
+// an alarm as "alarm sent no=N tag=T" and "alarm acknowledged no=N tag=T".
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -48,6 +72,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -73,6 +99,54 @@ void Log(const char* fmt, ...) {
     std::fflush(g_log);
 }
 
+struct RaisedAlarm {
+    uint8_t number;
+    uint32_t time;
+    std::string text;
+    bool acknowledged;
+};
+std::vector<RaisedAlarm> g_alarms;
+unsigned g_alarmRepeatMs = 4000;
+
+void PutWide(std::vector<uint8_t>& t, const std::string& text) {
+    for (unsigned char c : text) t.insert(t.end(), {0, c});
+    t.insert(t.end(), {0, 0});
+}
+void PutBe(std::vector<uint8_t>& t, uint32_t v, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) t.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The frame area of a raised alarm's telegram (see the head of this file).
+std::vector<uint8_t> AlarmFrame(const RaisedAlarm& a) {
+    std::vector<uint8_t> t(43, 0);
+    const uint8_t head[] = {0x21, 0x20, 0x02, 0x10, 0x01};
+    std::memcpy(t.data(), head, sizeof head);
+    t[8] = static_cast<uint8_t>(0xC0 + a.number);
+    t[9] = 170;
+    t[10] = 9;
+    t[14] = 1;
+    t[15] = a.number;
+    t[22] = 2;
+    for (int i = 0; i < 4; ++i) t[23 + i] = static_cast<uint8_t>(a.time >> (24 - 8 * i));
+    t[33] = 0x2C, t[34] = 0x05;
+    PutWide(t, a.text);
+    t.push_back(0);
+    PutBe(t, 100, 2);
+    t.insert(t.end(), 5, 0);
+    for (float f : {9.5f, 5.0f, 0.0f}) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        PutBe(t, bits, 4);
+    }
+    t.insert(t.end(), 4, 0);
+    PutWide(t, "");
+    PutWide(t, "Rack 81");
+    PutWide(t, "Store 81");
+    std::vector<uint8_t> area = {kFrameData, 0, static_cast<uint8_t>(t.size() >> 8), static_cast<uint8_t>(t.size() & 0xFF)};
+    area.insert(area.end(), t.begin(), t.end());
+    return area;
+}
+
 uint64_t NowMs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -81,7 +155,8 @@ uint64_t NowMs() {
 
 class Connection : public LinkHooks {
 public:
-    Connection(int s, bool serial, bool hello, uint32_t helloUnit) : sock_(s), link_(*this, !serial, 9600) {
+    Connection(int s, bool serial, bool hello, uint32_t helloUnit)
+        : sock_(s), link_(*this, !serial, 9600), alarmsDue_(NowMs() + 2000), lastSent_(g_alarms.size(), 0) {
         if (hello) {
             std::vector<uint8_t> a = {kFrameData, 0, 0, 12, 0x21, 0x20, 0x02, 0x10, 0x01, 0, 0, 0, 0, 1, 0, 0};
             if (helloUnit) {
@@ -115,6 +190,7 @@ public:
             ackDue_ = 0;
             link_.AckTimeout();
         }
+        SendAlarms();
         return !reset_;
     }
 
@@ -177,6 +253,12 @@ public:
             return false;
         }
         if (Applies("noack")) ++dropAcks_;
+        if (n > 15 && t[9] == 170 && t[10] == 137) {
+            // The acknowledgement of an alarm: not answered.
+            Acknowledged(t[8], t[15]);
+            return true;
+        }
+        alarmsDue_ = std::min(alarmsDue_, NowMs());
         splitNext_ = Applies("split");
         repeatNext_ = Applies("repeat");
         corruptNext_ = Applies("corrupt");
@@ -196,6 +278,36 @@ public:
     }
 
 private:
+    // Raised alarms due on this connection go to the sender.
+    void SendAlarms() {
+        const uint64_t now = NowMs();
+        if (now < alarmsDue_) return;
+        bool queued = false;
+        for (size_t i = 0; i < g_alarms.size(); ++i) {
+            const RaisedAlarm& a = g_alarms[i];
+            if (a.acknowledged || (lastSent_[i] && now < lastSent_[i] + g_alarmRepeatMs)) continue;
+            lastSent_[i] = now;
+            answers_.push_back(AlarmFrame(a));
+            Log("alarm sent no=%u tag=%u", a.number, 0xC0u + a.number);
+            queued = true;
+        }
+        if (queued) link_.SenderStep();
+    }
+
+    void Acknowledged(uint8_t tag, uint8_t number) {
+        for (RaisedAlarm& a : g_alarms) {
+            if (a.number != number || tag != 0xC0 + number || a.acknowledged) continue;
+            if (g_faults.count("unacked")) {
+                Log("fault unacked no=%u", number);
+                return;
+            }
+            a.acknowledged = true;
+            Log("alarm acknowledged no=%u tag=%u", number, tag);
+            return;
+        }
+        Log("acknowledgement of no alarm no=%u tag=%u", number, tag);
+    }
+
     // Whether the fault mode applies to the current frame (counted from 1).
     bool Applies(const char* mode) {
         auto it = g_faults.find(mode);
@@ -222,6 +334,8 @@ private:
     int frames_ = 0;
     int dropAcks_ = 0;
     bool splitNext_ = false, repeatNext_ = false, corruptNext_ = false, reset_ = false;
+    uint64_t alarmsDue_;
+    std::vector<uint64_t> lastSent_;
 };
 
 }  // namespace
@@ -244,7 +358,7 @@ void Serve(int s, bool serial, bool hello) {
 int main(int argc, char** argv) {
     std::string portFile, from;
     bool serial = false, hello = false;
-    unsigned connectPort = 0;
+    unsigned connectPort = 0, listenPort = 0;
     for (int i = 1; i < argc; i += 2) {
         std::string opt = argv[i], val = i + 1 < argc ? argv[i + 1] : "";
         if (opt == "--serial" || opt == "--hello") {
@@ -257,6 +371,17 @@ int main(int argc, char** argv) {
         else if (opt == "--from") from = val;
         else if (opt == "--log") g_log = std::fopen(val.c_str(), "a");
         else if (opt == "--port-file") portFile = val;
+        else if (opt == "--port") listenPort = static_cast<unsigned>(std::atoi(val.c_str()));
+        else if (opt == "--alarm-repeat") g_alarmRepeatMs = static_cast<unsigned>(std::atoi(val.c_str())) * 1000u;
+        else if (opt == "--alarm") {
+            // NUMBER[@TIME]:TEXT
+            RaisedAlarm a{static_cast<uint8_t>(std::atoi(val.c_str())), static_cast<uint32_t>(std::time(nullptr)), "",
+                          false};
+            const auto at = val.find('@'), colon = val.find(':');
+            if (at != std::string::npos && at < colon) a.time = static_cast<uint32_t>(std::strtoul(val.c_str() + at + 1, nullptr, 10));
+            if (colon != std::string::npos) a.text = val.substr(colon + 1);
+            g_alarms.push_back(a);
+        }
         else if (opt == "--fault") {
             auto c = val.find(':');
             std::string mode = val.substr(0, c);
@@ -288,6 +413,7 @@ int main(int argc, char** argv) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(listenPort));
     if (bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(ls, 4) != 0) return 2;
     socklen_t len = sizeof a;
     getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len);

@@ -68,12 +68,13 @@ protected:
     }
     std::string GatewayLog() { return ipdrv2test::GatewayLog(session().program_dir()); }
 
-    void Start(std::vector<std::string> faults = {}, const std::string& tesk = "") {
+    void Start(std::vector<std::string> faults = {}, const std::string& tesk = "",
+               const std::vector<std::string>& extra = {}) {
         const std::string dir = session().program_dir();
-        unsigned port = ipdrv2test::StartGateway(dir, faults, &gateway_);
+        unsigned port = ipdrv2test::StartGateway(dir, faults, &gateway_, "", extra);
         if (gateway_) pids_.push_back(gateway_);
         ASSERT_NE(port, 0u);
-        ipdrv2test::WriteLineConfig(dir, port);
+        listenPort_ = ipdrv2test::WriteLineConfig(dir, port);
         Launch(tesk);
     }
 
@@ -139,6 +140,7 @@ protected:
     HWND me_ = nullptr, zrcd_ = nullptr;
     std::vector<pid_t> pids_;
     pid_t gateway_ = 0;
+    unsigned listenPort_ = 0;
     std::string oldConfig_;
     bool hadConfig_ = false;
 };
@@ -227,4 +229,54 @@ TEST_F(ThroughTheDispatcher, ABusyNumberFailsTheClientsRequestAfterTheSecondCall
     EXPECT_FALSE(failed());
     ASSERT_TRUE(zrtest::PumpUntil(failed, 3000)) << modemLog();
     EXPECT_EQ(nullptr, Find(WM_SVC_DATA, 2500));
+}
+
+// The alarm records the dispatcher handed to the test as the alarm receiver.
+std::vector<AlarmRecord> AlarmsReceived() {
+    std::vector<AlarmRecord> out;
+    for (const auto& m : g_got)
+        if (m.message == WM_SVC_DATA && HIWORD(m.lParam) == ALARM_CODE_RECORD) {
+            AlarmRecord a{};
+            if (ZRGlobalGetStructC(LOWORD(m.lParam), &a, sizeof a) == 0) out.push_back(a);
+        }
+    return out;
+}
+
+TEST_F(ThroughTheDispatcher, AGatewaysAlarmReachesTheReceiverAndIsAcknowledgedOnItsLine) {
+    Start({}, "", {"--alarm", "5@1000000000:Suction  high", "--alarm-repeat", "2"});
+    Request(300, 80, 1);  // the call on which the gateway sends its alarm
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(GatewayLog(), "alarm acknowledged no=5") == 1; }, 20000))
+        << GatewayLog();
+    // Once acknowledged the gateway sends it no more; it came once.
+    zrtest::PumpUntil([] { return false; }, 2500);
+    EXPECT_EQ(1, Count(GatewayLog(), "alarm sent no=5"));
+    auto alarms = AlarmsReceived();
+    ASSERT_EQ(alarms.size(), 1u);
+    const AlarmRecord& a = alarms[0];
+    EXPECT_EQ(a.network, 0x2C);
+    EXPECT_EQ(a.address, 0x05);
+    EXPECT_NE(a.virtualAddress, 0u);
+    EXPECT_EQ(a.blockNumber, 1);
+    EXPECT_EQ(a.alarmNumber, 5);
+    EXPECT_EQ(a.state, 2);     // severity 100
+    EXPECT_EQ(a.priority, 3);
+    EXPECT_EQ(a.kind, '#');
+    EXPECT_EQ(std::string(a.text), "Suction  high");
+    EXPECT_EQ(std::string(a.unitName), "Rack 81");
+    EXPECT_EQ(std::string(a.siteName), "Store 81");
+    EXPECT_EQ(std::string(a.secondText), "5.0< {9.5} >0.0");
+}
+
+TEST_F(ThroughTheDispatcher, AGatewayThatCallsInWithAnAlarmGetsItsAcknowledgementOnItsCall) {
+    Start();
+    const std::string dir = session().program_dir();
+    Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer",
+          {"--log", dir + "/gateway-caller.log", "--connect", std::to_string(listenPort_), "--hello", "--alarm",
+           "7@1000000000:Oil  low", "--alarm-repeat", "2"});
+    auto callerLog = [&] { return ipdrv2test::GatewayLog(dir, "-caller"); };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(callerLog(), "alarm acknowledged no=7") == 1; }, 20000))
+        << callerLog();
+    zrtest::PumpUntil([] { return false; }, 1000);
+    ASSERT_EQ(AlarmsReceived().size(), 1u);
+    EXPECT_EQ(std::string(AlarmsReceived()[0].text), "Oil  low");
 }

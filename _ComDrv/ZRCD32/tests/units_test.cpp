@@ -510,6 +510,31 @@ TEST_F(UnitsTest, SecondGenerationAlarmsReachTheReceiverWithStateAndPriorityFrom
     EXPECT_EQ(Hex(&ack[34], 11), "222324040c2728292a2b2c");
 }
 
+TEST_F(UnitsTest, ASecondGenerationAlarmSentAgainIsAcknowledgedAgainButHandedOnOnce) {
+    // A unit whose acknowledgement was lost sends the same alarm again.
+    WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n");
+    StartAll();
+    const uint16_t word = 11 << 10 | 5;
+    const auto alarm = Gen2Alarm(word, 9, 2, 65, 5.0f, 7.5f, 3.0f, u"Rack  1", u"Store 7");
+    DeliverGen2(alarm);
+    ASSERT_TRUE(PumpUntil([&] { return ToLineDriver2().size() == 1; }, 10000));
+    auto again = alarm;
+    again[31] = 10;  // another tag
+    DeliverGen2(again);
+    ASSERT_TRUE(PumpUntil([&] { return ToLineDriver2().size() == 2; }, 10000));
+    EXPECT_EQ(ToLineDriver2()[1][31], 10);
+    // Another state of the same alarm is a new alarm.
+    auto cleared = alarm;
+    cleared[45] = 0;
+    DeliverGen2(cleared);
+    ASSERT_TRUE(PumpUntil([&] { return ToLineDriver2().size() == 3; }, 10000));
+    PumpUntil([] { return false; }, 1000);
+    auto alarms = ReceiverRecords("alarm");
+    ASSERT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(AsAlarm(alarms[0]).state, 2);
+    EXPECT_EQ(AsAlarm(alarms[1]).state, 0);
+}
+
 TEST_F(UnitsTest, RemoteConnectionsAreCountedPerClientAndTheUnitIsToldOnceAtEachEnd) {
     WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n[Setup]\nRemoteTimeOut=2\n");
     StartAll();
