@@ -1,0 +1,197 @@
+// Alarms shown and accepted in the alarm view: units of both kinds report
+// alarms, the alarm receiver stores them and shows its pop-up of unaccepted
+// alarms; the operator opens the alarm view from the main menu, which lists
+// them; the operator selects them all and accepts them; the receiver stores
+// each acceptance with the operator's initials, acknowledges the system
+// managers' alarms on their units and stops showing them as unaccepted; at
+// the end of the day the main menu's Exit ends the alarm view with the rest.
+#include <commctrl.h>
+
+#include "Suite.h"
+#include "VNETCNF.h"
+#include "zrtest/unit_peer.h"
+
+namespace {
+
+using namespace scenario;
+
+// The main menu's command that opens the alarm view.
+constexpr UINT kMenuAlarms = 8;
+// The alarm view's list dialog: list, counter, Accept, and its command to
+// select every row.
+constexpr int kList = 22, kCounter = 21, kAccept = 16, kPrint = 17, kSelectAll = 218;
+// The receiver's pop-up of unaccepted alarms: its count field and its
+// Accept button.
+constexpr int kPopupCount = 15, kPopupAccept = 2;
+// The command of the receiver's icon menu that lists the unaccepted alarms.
+constexpr UINT kListUnaccepted = 32;
+constexpr const char kUnaccepted[] = "dtAKvitTid = '0000-00-00 00:00:00'";
+
+class AlarmView : public Suite {
+protected:
+    void TearDown() override {
+        Suite::TearDown();
+        managers_.reset();
+    }
+
+    // The system managers 1 and 2 of the push network as the network setup
+    // leaves them: listed by their hardware address, reached over IP at the
+    // stand-in with an account and auth code, each holding the alarms it
+    // will push as active.
+    void AddSystemManagers() {
+        managers_ = std::make_unique<zrtest::UnitPeer>(std::vector<std::string>{PushNet(83) + ".1", PushNet(83) + ".2"});
+        ASSERT_EQ(DbOpenC("VNETCNF", 0), 0);
+        for (int unit = 1; unit <= 2; ++unit) {
+            managers_->set("alarms_active=" + std::to_string(unit * 100 + 1) + "," + std::to_string(unit * 100 + 2),
+                           static_cast<size_t>(unit - 1));
+            VNETCNF net{};
+            net.vn_u_vna_uVirAddr = (1u << 26) | (2u << 18) | (static_cast<uint32_t>(unit) << 10) | 1u;
+            net.vn_u_Did_u_wDid = 11265;
+            net.vn_MsgType = 37;
+            std::snprintf(net.ro_szNo, sizeof net.ro_szNo, "%s", managers_->host(static_cast<size_t>(unit - 1)).c_str());
+            const std::u16string account = u"alarms";
+            std::copy(account.begin(), account.end(), net.ro_sid_szDestName);
+            net.ro_sid_u_uPW = 4711;
+            net.tUnique = 8100 + unit;
+            const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x81, static_cast<uint8_t>(unit)};
+            std::memcpy(net.byMAC, mac, 6);
+            const std::u16string name = u"Manager " + std::u16string(1, static_cast<char16_t>(u'0' + unit));
+            std::copy(name.begin(), name.end(), net.szGrp3);
+            ASSERT_EQ(DbInsertC("VNETCNF", 0, &net, sizeof net), 0);
+        }
+        DbCloseC("VNETCNF");
+    }
+
+    // A visible top-level window that passes the test, of the program whose
+    // main window has the class.
+    HWND WindowOf(const char* mainClass, const std::function<bool(HWND)>& test) {
+        const HWND main = FindWindow(mainClass, nullptr);
+        if (!main) return nullptr;
+        struct Look {
+            DWORD pid;
+            const std::function<bool(HWND)>* test;
+            HWND found;
+        } look{0, &test, nullptr};
+        GetWindowThreadProcessId(main, &look.pid);
+        EnumWindows(
+            [](HWND w, LPARAM lp) -> BOOL {
+                auto* l = reinterpret_cast<Look*>(lp);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid != l->pid || !IsWindowVisible(w) || !(*l->test)(w)) return TRUE;
+                l->found = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&look));
+        return look.found;
+    }
+    static std::string Text(HWND w, int id) {
+        char text[256] = {};
+        GetDlgItemText(w, id, text, sizeof text);
+        return text;
+    }
+    static std::string Title(HWND w) {
+        char text[256] = {};
+        GetWindowText(w, text, sizeof text);
+        return text;
+    }
+    // The alarm view's list dialog with the title: the history or the unaccepted alarms.
+    HWND ListDialog(const char* title) {
+        return WindowOf("ALVIEW32", [title](HWND w) {
+            return Title(w).rfind(title, 0) == 0 && GetDlgItem(w, kList) && GetDlgItem(w, kAccept);
+        });
+    }
+    // The receiver's pop-up of the newest unaccepted alarm.
+    HWND ReceiverPopup() {
+        return WindowOf("Alrecv", [](HWND w) {
+            return GetDlgItem(w, kPopupCount) && GetDlgItem(w, kPopupAccept) && GetDlgItem(w, 200) &&
+                   Text(w, 101) == "System-address";
+        });
+    }
+    static LRESULT Rows(HWND dlg) { return SendMessage(GetDlgItem(dlg, kList), LVM_GETITEMCOUNT, 0, 0); }
+    static LRESULT SelectedRows(HWND dlg) { return SendMessage(GetDlgItem(dlg, kList), LVM_GETSELECTEDCOUNT, 0, 0); }
+
+    std::unique_ptr<zrtest::UnitPeer> managers_;
+};
+
+TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverStopsShowingThem) {
+    // A plant PC's setup names the alarm view's program for the menu.
+    Setting("TaskList", "ALVIEW", "ALVIEW32.EXE");
+    AddSystemManagers();
+    StartPlant();
+
+    // The day's alarms: two first-generation units and two system managers.
+    const uint16_t units[] = {3 * 128 + 9, 3 * 128 + 10};
+    for (uint16_t u : units) EXPECT_TRUE(UnitAlarm(u, 7, "Temp  high 7"));
+    for (int unit = 1; unit <= 2; ++unit) EXPECT_EQ(Push(unit, unit * 100 + 1, "High Temp"), unit * 100 + 1);
+    const int in = 4;
+    ASSERT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == in; }, 60000))
+        << Count("ALARLIST") << "\n" << Boxes();
+    // The receiver shows them as waiting for acceptance.
+    HWND popup = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (popup = ReceiverPopup()) && Text(popup, kPopupCount) == std::to_string(in); },
+                        20000))
+        << (popup ? Text(popup, kPopupCount) : "no pop-up") << "\n" << Boxes();
+
+    // The operator opens the alarm view from the main menu; it lists the alarms.
+    PostMessage(menu_, WM_COMMAND, kMenuAlarms, 0);
+    HWND view = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (view = ListDialog("ZRM Alarm History")) != nullptr; }, 30000)) << Boxes();
+    ASSERT_TRUE(WaitFor([&] { return Rows(view) == in && IsWindowEnabled(GetDlgItem(view, kPrint)); }, 20000))
+        << Rows(view) << "\n" << Boxes();
+    EXPECT_TRUE(WaitFor([&] { return Text(view, kCounter) == std::to_string(in) + " [" + std::to_string(in) + "]"; }))
+        << Text(view, kCounter);
+    EXPECT_TRUE(Registered("ALVIEW32"));
+    // The receiver's icon menu asks the running view for the unaccepted alarms.
+    PostMessage(FindWindow("AlrecvIcon", nullptr), WM_COMMAND, kListUnaccepted, 0);
+    HWND waiting = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (waiting = ListDialog("ZRM Unaccepted Alarms")) != nullptr; }, 30000)) << Boxes();
+    EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == in && Text(waiting, kCounter) == std::to_string(in); }, 20000))
+        << Rows(waiting) << " " << Text(waiting, kCounter);
+
+    // Every row selected, Accept pressed.
+    PostMessage(view, WM_COMMAND, kSelectAll, 0);
+    ASSERT_TRUE(WaitFor([&] { return SelectedRows(view) == in && IsWindowEnabled(GetDlgItem(view, kAccept)); }))
+        << SelectedRows(view);
+    PostMessage(view, WM_COMMAND, MAKEWPARAM(kAccept, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(view, kAccept)));
+
+    // Each acceptance stored with the operator's initials; the system
+    // managers' alarms acknowledged on their units.
+    EXPECT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == 0; }, 30000))
+        << Count("ALARLIST", kUnaccepted) << "\n" << Boxes();
+    EXPECT_EQ(Count("ALARLIST", "BrugInit = 'OPR' AND dtAKvitTid >= dtAOpsTid"), in);
+    for (size_t m = 0; m < 2; ++m)
+        EXPECT_NE(managers_->alarms(m).find(std::to_string((m + 1) * 100 + 1) + "=acked"), std::string::npos)
+            << managers_->alarms(m);
+    EXPECT_EQ(Count("ALARLIST", "byDeviceType = 37 AND AckState = 1"), 2);
+    // The history keeps the accepted alarms, with nothing left to accept; they
+    // leave the list of unaccepted alarms.
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(view, kAccept)) == FALSE; })) << Boxes();
+    EXPECT_EQ(Rows(view), in);
+    EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == 0 && Text(waiting, kCounter) == "0"; }))
+        << Rows(waiting) << " " << Text(waiting, kCounter);
+    // The receiver shows no alarm waiting any more.
+    EXPECT_TRUE(WaitFor([&] { return ReceiverPopup() == nullptr; }, 10000)) << Text(ReceiverPopup(), kPopupCount);
+
+    // A new alarm afterwards is the only one waiting, in the pop-up and in the view.
+    EXPECT_TRUE(UnitAlarm(units[0], 8, "Temp  high 8"));
+    EXPECT_TRUE(WaitFor([&] { return (popup = ReceiverPopup()) && Text(popup, kPopupCount) == "1"; }, 20000))
+        << (popup ? Text(popup, kPopupCount) : "no pop-up");
+    EXPECT_TRUE(WaitFor([&] { return Rows(view) == in + 1 && Rows(waiting) == 1; })) << Rows(view) << " " << Rows(waiting);
+    EXPECT_EQ(Count("ALARLIST", kUnaccepted), 1);
+
+    std::printf("record: alarms in %d, shown %ld, accepted %d (as OPR), on units acknowledged %zu, unaccepted left %d\n",
+                Count("ALARLIST"), static_cast<long>(Rows(view)), Count("ALARLIST", "BrugInit = 'OPR'"),
+                Occurs(managers_->alarms(0) + managers_->alarms(1), "=acked"), Count("ALARLIST", kUnaccepted));
+
+    // The end of the day: the menu exits only when no program of it runs, so
+    // the operator closes the alarm view's windows first; it ends and leaves no row.
+    for (HWND w : {waiting, view})
+        PostMessage(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(w, IDCANCEL)));
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("ALVIEW32", nullptr) == nullptr && !Registered("ALVIEW32"); }, 20000))
+        << Boxes();
+    ShutDown();
+    EXPECT_FALSE(Running("Alview32"));
+}
+
+}  // namespace
