@@ -36,9 +36,9 @@ protected:
 
     // The system managers 1 and 2 of the push network as the network setup
     // leaves them: listed by their hardware address, reached over IP at the
-    // stand-in with an account and auth code, each holding the alarms it
-    // will push as active.
-    void AddSystemManagers() {
+    // stand-in, each holding the alarms it will push as active; with an
+    // account and auth code unless the plant archive lacks them.
+    void AddSystemManagers(bool secondHasAccount = true) {
         managers_ = std::make_unique<zrtest::UnitPeer>(std::vector<std::string>{PushNet(83) + ".1", PushNet(83) + ".2"});
         ASSERT_EQ(DbOpenC("VNETCNF", 0), 0);
         for (int unit = 1; unit <= 2; ++unit) {
@@ -49,9 +49,11 @@ protected:
             net.vn_u_Did_u_wDid = 11265;
             net.vn_MsgType = 37;
             std::snprintf(net.ro_szNo, sizeof net.ro_szNo, "%s", managers_->host(static_cast<size_t>(unit - 1)).c_str());
-            const std::u16string account = u"alarms";
-            std::copy(account.begin(), account.end(), net.ro_sid_szDestName);
-            net.ro_sid_u_uPW = 4711;
+            if (unit == 1 || secondHasAccount) {
+                const std::u16string account = u"alarms";
+                std::copy(account.begin(), account.end(), net.ro_sid_szDestName);
+                net.ro_sid_u_uPW = 4711;
+            }
             net.tUnique = 8100 + unit;
             const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x81, static_cast<uint8_t>(unit)};
             std::memcpy(net.byMAC, mac, 6);
@@ -108,6 +110,49 @@ protected:
                    Text(w, 101) == "System-address";
         });
     }
+    // A unit's alarm that ends, as the unit reports it: the alarm telegram in
+    // the cancelled state, again until it is acknowledged.
+    bool UnitAlarmEnds(uint16_t unit, uint8_t alarmNo, const std::string& text) {
+        FieldbusRequest r = Gen1Alarm(unit, alarmNo, text);
+        r.data[11] = 0;
+        const size_t before = AcksTo(unit);
+        for (int t = 0; t < 20; ++t) {
+            FromUnit(&r, sizeof r);
+            if (WaitFor([&] { return AcksTo(unit) > before; }, 3000)) return true;
+        }
+        return false;
+    }
+    // Selects every row of the view and presses Accept.
+    void AcceptAll(HWND view, LRESULT rows) {
+        PostMessage(view, WM_COMMAND, kSelectAll, 0);
+        ASSERT_TRUE(WaitFor([&] { return SelectedRows(view) == rows && IsWindowEnabled(GetDlgItem(view, kAccept)); }))
+            << SelectedRows(view);
+        PostMessage(view, WM_COMMAND, MAKEWPARAM(kAccept, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(view, kAccept)));
+    }
+    // The operator opens the alarm view from the main menu and waits for its list.
+    HWND OpenAlarmView(LRESULT rows) {
+        PostMessage(menu_, WM_COMMAND, kMenuAlarms, 0);
+        HWND view = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (view = ListDialog("ZRM Alarm History")) != nullptr; }, 30000)) << Boxes();
+        if (!view) return nullptr;
+        EXPECT_TRUE(WaitFor([&] { return Rows(view) == rows && IsWindowEnabled(GetDlgItem(view, kPrint)); }, 20000))
+            << Rows(view) << "\n" << Boxes();
+        return view;
+    }
+    // The operator closes the view's windows; the program ends and leaves no row.
+    void CloseAlarmView(std::initializer_list<HWND> windows) {
+        for (HWND w : windows)
+            PostMessage(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(w, IDCANCEL)));
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("ALVIEW32", nullptr) == nullptr && !Registered("ALVIEW32"); }, 20000))
+            << Boxes();
+    }
+    // The number of alarms the receiver's pop-up shows waiting (its alarms
+    // and system alarms together); -1 without the pop-up.
+    int WaitingAtReceiver() {
+        HWND popup = ReceiverPopup();
+        return popup ? std::atoi(Text(popup, kPopupCount).c_str()) : -1;
+    }
     static LRESULT Rows(HWND dlg) { return SendMessage(GetDlgItem(dlg, kList), LVM_GETITEMCOUNT, 0, 0); }
     static LRESULT SelectedRows(HWND dlg) { return SendMessage(GetDlgItem(dlg, kList), LVM_GETSELECTEDCOUNT, 0, 0); }
 
@@ -124,42 +169,39 @@ TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverSto
     const uint16_t units[] = {3 * 128 + 9, 3 * 128 + 10};
     for (uint16_t u : units) EXPECT_TRUE(UnitAlarm(u, 7, "Temp  high 7"));
     for (int unit = 1; unit <= 2; ++unit) EXPECT_EQ(Push(unit, unit * 100 + 1, "High Temp"), unit * 100 + 1);
-    const int in = 4;
-    ASSERT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == in; }, 60000))
+    // The second unit's alarm ends before anybody accepts it.
+    WaitFor([] { return false; }, 1100);
+    EXPECT_TRUE(UnitAlarmEnds(units[1], 7, "Temp  high 7"));
+    // Four alarms, five events: each event a row of the alarm list.
+    const int in = 4, events = 5;
+    ASSERT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == events; }, 60000))
         << Count("ALARLIST") << "\n" << Boxes();
+    ASSERT_EQ(Count("ALARLIST", "byAlarmStat = 0"), 1);
     // The receiver shows them as waiting for acceptance.
-    HWND popup = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (popup = ReceiverPopup()) && Text(popup, kPopupCount) == std::to_string(in); },
-                        20000))
-        << (popup ? Text(popup, kPopupCount) : "no pop-up") << "\n" << Boxes();
+    EXPECT_TRUE(WaitFor([&] { return WaitingAtReceiver() == events + Count("SYSTALAR"); }, 20000))
+        << WaitingAtReceiver() << "\n" << Boxes();
 
     // The operator opens the alarm view from the main menu; it lists the alarms.
-    PostMessage(menu_, WM_COMMAND, kMenuAlarms, 0);
-    HWND view = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (view = ListDialog("ZRM Alarm History")) != nullptr; }, 30000)) << Boxes();
-    ASSERT_TRUE(WaitFor([&] { return Rows(view) == in && IsWindowEnabled(GetDlgItem(view, kPrint)); }, 20000))
-        << Rows(view) << "\n" << Boxes();
-    EXPECT_TRUE(WaitFor([&] { return Text(view, kCounter) == std::to_string(in) + " [" + std::to_string(in) + "]"; }))
+    HWND view = OpenAlarmView(in);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return Text(view, kCounter) == std::to_string(events) + " [" + std::to_string(in) + "]"; }))
         << Text(view, kCounter);
     EXPECT_TRUE(Registered("ALVIEW32"));
     // The receiver's icon menu asks the running view for the unaccepted alarms.
     PostMessage(FindWindow("AlrecvIcon", nullptr), WM_COMMAND, kListUnaccepted, 0);
     HWND waiting = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (waiting = ListDialog("ZRM Unaccepted Alarms")) != nullptr; }, 30000)) << Boxes();
-    EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == in && Text(waiting, kCounter) == std::to_string(in); }, 20000))
+    EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == in && Text(waiting, kCounter) == std::to_string(events); }, 20000))
         << Rows(waiting) << " " << Text(waiting, kCounter);
 
     // Every row selected, Accept pressed.
-    PostMessage(view, WM_COMMAND, kSelectAll, 0);
-    ASSERT_TRUE(WaitFor([&] { return SelectedRows(view) == in && IsWindowEnabled(GetDlgItem(view, kAccept)); }))
-        << SelectedRows(view);
-    PostMessage(view, WM_COMMAND, MAKEWPARAM(kAccept, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(view, kAccept)));
+    AcceptAll(view, in);
 
     // Each acceptance stored with the operator's initials; the system
     // managers' alarms acknowledged on their units.
     EXPECT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == 0; }, 30000))
         << Count("ALARLIST", kUnaccepted) << "\n" << Boxes();
-    EXPECT_EQ(Count("ALARLIST", "BrugInit = 'OPR' AND dtAKvitTid >= dtAOpsTid"), in);
+    EXPECT_EQ(Count("ALARLIST", "BrugInit = 'OPR' AND dtAKvitTid >= dtAOpsTid"), events);
     for (size_t m = 0; m < 2; ++m)
         EXPECT_NE(managers_->alarms(m).find(std::to_string((m + 1) * 100 + 1) + "=acked"), std::string::npos)
             << managers_->alarms(m);
@@ -170,13 +212,15 @@ TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverSto
     EXPECT_EQ(Rows(view), in);
     EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == 0 && Text(waiting, kCounter) == "0"; }))
         << Rows(waiting) << " " << Text(waiting, kCounter);
-    // The receiver shows no alarm waiting any more.
-    EXPECT_TRUE(WaitFor([&] { return ReceiverPopup() == nullptr; }, 10000)) << Text(ReceiverPopup(), kPopupCount);
+    // The receiver shows no alarm waiting any more; its icon stays only for
+    // system alarms of its own.
+    EXPECT_TRUE(WaitFor([&] { return ReceiverPopup() == nullptr; }, 10000)) << WaitingAtReceiver();
+    EXPECT_TRUE(WaitFor([&] { return (IsWindowVisible(FindWindow("AlrecvIcon", nullptr)) != FALSE) == (Count("SYSTALAR") > 0); }))
+        << Count("SYSTALAR");
 
     // A new alarm afterwards is the only one waiting, in the pop-up and in the view.
     EXPECT_TRUE(UnitAlarm(units[0], 8, "Temp  high 8"));
-    EXPECT_TRUE(WaitFor([&] { return (popup = ReceiverPopup()) && Text(popup, kPopupCount) == "1"; }, 20000))
-        << (popup ? Text(popup, kPopupCount) : "no pop-up");
+    EXPECT_TRUE(WaitFor([&] { return WaitingAtReceiver() == 1 + Count("SYSTALAR"); }, 20000)) << WaitingAtReceiver();
     EXPECT_TRUE(WaitFor([&] { return Rows(view) == in + 1 && Rows(waiting) == 1; })) << Rows(view) << " " << Rows(waiting);
     EXPECT_EQ(Count("ALARLIST", kUnaccepted), 1);
 
@@ -186,10 +230,64 @@ TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverSto
 
     // The end of the day: the menu exits only when no program of it runs, so
     // the operator closes the alarm view's windows first; it ends and leaves no row.
-    for (HWND w : {waiting, view})
-        PostMessage(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(w, IDCANCEL)));
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("ALVIEW32", nullptr) == nullptr && !Registered("ALVIEW32"); }, 20000))
+    CloseAlarmView({waiting, view});
+    ShutDown();
+    EXPECT_FALSE(Running("Alview32"));
+}
+
+TEST_F(AlarmView, AnAlarmTheUnitRefusesStaysUnacceptedAndTheOthersAreAccepted) {
+    Setting("TaskList", "ALVIEW", "ALVIEW32.EXE");
+    // The operator's history shows unaccepted alarms only.
+    WritePrivateProfileString("Krit", "Alarms", "0,1,0", (prog_ + "/ALVIEW.INI").c_str());
+    // The second system manager has no account in the plant archive.
+    AddSystemManagers(false);
+    StartPlant();
+    const uint16_t units[] = {3 * 128 + 9, 3 * 128 + 10};
+    // A second apart, so that the system manager's alarm stands between the
+    // other two in the list's order of time.
+    EXPECT_TRUE(UnitAlarm(units[0], 7, "Temp  high 7"));
+    WaitFor([] { return false; }, 1100);
+    EXPECT_EQ(Push(2, 201, "High Temp"), 201);
+    WaitFor([] { return false; }, 1100);
+    EXPECT_TRUE(UnitAlarm(units[1], 7, "Temp  high 7"));
+    const int in = 3;
+    ASSERT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == in; }, 60000)) << Count("ALARLIST") << "\n" << Boxes();
+
+    HWND view = OpenAlarmView(in);
+    ASSERT_NE(view, nullptr);
+    // Accepted until the unit refuses: the operator is told, the rest is not sent.
+    AcceptAll(view, in);
+    ASSERT_TRUE(WaitFor([&] { return Boxes().find("Server could not accept alarm") != std::string::npos; }, 30000))
         << Boxes();
+    EXPECT_NE(Boxes().find("You are not an authorized user"), std::string::npos) << Boxes();
+    // Whatever was accepted left the list; what is listed is what waits.
+    EXPECT_TRUE(WaitFor([&] { return Rows(view) == Count("ALARLIST", kUnaccepted); })) << Rows(view);
+    EXPECT_EQ(Count("ALARLIST", "byDeviceType = 37 AND " + std::string(kUnaccepted)), 1);
+    EXPECT_EQ(managers_->alarms(1).find("201=acked"), std::string::npos) << managers_->alarms(1);
+    // The walk goes in the list's order: one alarm before the refused one.
+    const int acceptedFirst = in - Count("ALARLIST", kUnaccepted);
+    EXPECT_EQ(acceptedFirst, 1);
+
+    // The operator takes the other alarm alone: whichever came first, the one
+    // left waiting behind the refused alarm is the list's last row.
+    HWND list = GetDlgItem(view, kList);
+    PostMessage(list, WM_KEYDOWN, VK_END, 0);
+    PostMessage(list, WM_KEYUP, VK_END, 0);
+    ASSERT_TRUE(WaitFor([&] { return SelectedRows(view) == 1 && IsWindowEnabled(GetDlgItem(view, kAccept)); }))
+        << SelectedRows(view);
+    PostMessage(view, WM_COMMAND, MAKEWPARAM(kAccept, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(view, kAccept)));
+    // The refused alarm stays, in the view and at the receiver.
+    EXPECT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == 1 && Rows(view) == 1; }, 30000))
+        << Count("ALARLIST", kUnaccepted) << " " << Rows(view) << "\n" << Boxes();
+    EXPECT_EQ(Count("ALARLIST", "BrugInit = 'OPR'"), 2);
+    EXPECT_EQ(Count("ALARLIST", "byDeviceType = 37 AND " + std::string(kUnaccepted)), 1);
+    EXPECT_TRUE(WaitFor([&] { return WaitingAtReceiver() == Count("ALARLIST", kUnaccepted) + Count("SYSTALAR"); }, 20000))
+        << WaitingAtReceiver();
+    std::printf("record: alarms in %d, accepted %d at the first try and %d at the second, refused by the unit %d\n",
+                Count("ALARLIST"), acceptedFirst, Count("ALARLIST", "BrugInit = 'OPR'") - acceptedFirst,
+                Count("ALARLIST", kUnaccepted));
+
+    CloseAlarmView({view});
     ShutDown();
     EXPECT_FALSE(Running("Alview32"));
 }
