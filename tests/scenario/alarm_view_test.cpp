@@ -153,6 +153,16 @@ protected:
         HWND popup = ReceiverPopup();
         return popup ? std::atoi(Text(popup, kPopupCount).c_str()) : -1;
     }
+    // A system manager's alarm document as its unit pushes it once the alarm
+    // was acknowledged on the unit by a user of its own.
+    static std::string AckedOnTheUnit(int unit, int ref, const char* name, const char* user) {
+        std::string doc = ManagerAlarm(unit, ref, name);
+        const std::string unacked = "<acked_state>0</acked_state>";
+        doc.replace(doc.find(unacked), unacked.size(),
+                    "<acked_state>1</acked_state><epoch_acked>" + std::to_string(std::time(nullptr)) +
+                        "</epoch_acked><ackUserAcct>" + user + "</ackUserAcct>");
+        return doc;
+    }
     static LRESULT Rows(HWND dlg) { return SendMessage(GetDlgItem(dlg, kList), LVM_GETITEMCOUNT, 0, 0); }
     static LRESULT SelectedRows(HWND dlg) { return SendMessage(GetDlgItem(dlg, kList), LVM_GETSELECTEDCOUNT, 0, 0); }
 
@@ -223,9 +233,32 @@ TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverSto
     EXPECT_TRUE(WaitFor([&] { return WaitingAtReceiver() == 1 + Count("SYSTALAR"); }, 20000)) << WaitingAtReceiver();
     EXPECT_TRUE(WaitFor([&] { return Rows(view) == in + 1 && Rows(waiting) == 1; })) << Rows(view) << " " << Rows(waiting);
     EXPECT_EQ(Count("ALARLIST", kUnaccepted), 1);
+    const int shown = static_cast<int>(Rows(view));
 
-    std::printf("record: alarms in %d, shown %ld, accepted %d (as OPR), on units acknowledged %zu, unaccepted left %d\n",
-                Count("ALARLIST"), static_cast<long>(Rows(view)), Count("ALARLIST", "BrugInit = 'OPR'"),
+    // The operator accepts that one at the receiver's pop-up: the receiver
+    // tells the open view, whose list of unaccepted alarms empties.
+    HWND popup = ReceiverPopup();
+    ASSERT_NE(popup, nullptr);
+    PostMessage(popup, WM_COMMAND, MAKEWPARAM(kPopupAccept, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(popup, kPopupAccept)));
+    EXPECT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == 0; }, 20000)) << Boxes();
+    EXPECT_EQ(Count("ALARLIST", "BrugInit = 'OPR'"), events + 1);
+    EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == 0 && ReceiverPopup() == nullptr; })) << Rows(waiting);
+    EXPECT_EQ(Rows(view), in + 1);
+
+    // A system manager's alarm acknowledged on its unit: the acceptance comes
+    // with the unit's push and reaches the view in the same way.
+    EXPECT_EQ(Push(1, 102, "Low Temp"), 102);
+    EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == 1 && Rows(view) == in + 2; }, 20000))
+        << Rows(waiting) << " " << Rows(view);
+    EXPECT_TRUE(PushDocument(1, 102, AckedOnTheUnit(1, 102, "Low Temp", "Tech")));
+    EXPECT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == 0; }, 20000)) << Boxes();
+    EXPECT_EQ(Count("ALARLIST", "szFill = '102' AND BrugInit = 'ZR-SC (Tech)' AND AckState = 1"), 1);
+    EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == 0 && ReceiverPopup() == nullptr; }, 20000)) << Rows(waiting);
+    EXPECT_EQ(Rows(view), in + 2);
+
+    std::printf("record: alarms in %d, shown %d, accepted %d by the operator (%d in the view, 1 at the receiver's pop-up), "
+                "acknowledged on the units %zu by the view and 1 by the unit's user, unaccepted left %d\n",
+                Count("ALARLIST"), shown, Count("ALARLIST", "BrugInit = 'OPR'"), events,
                 Occurs(managers_->alarms(0) + managers_->alarms(1), "=acked"), Count("ALARLIST", kUnaccepted));
 
     // The end of the day: the menu exits only when no program of it runs, so
@@ -253,15 +286,24 @@ TEST_F(AlarmView, AnAlarmTheUnitRefusesStaysUnacceptedAndTheOthersAreAccepted) {
     const int in = 3;
     ASSERT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == in; }, 60000)) << Count("ALARLIST") << "\n" << Boxes();
 
+    // The operator asks the receiver for the unaccepted alarms: it starts the
+    // alarm view for them. The history from the main menu then opens in the
+    // same running view.
+    PostMessage(FindWindow("AlrecvIcon", nullptr), WM_COMMAND, kListUnaccepted, 0);
+    HWND waiting = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (waiting = ListDialog("ZRM Unaccepted Alarms")) != nullptr; }, 30000)) << Boxes();
+    EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == in; }, 20000)) << Rows(waiting);
     HWND view = OpenAlarmView(in);
     ASSERT_NE(view, nullptr);
+    EXPECT_EQ(SessionProcesses("Alview32").size(), 1u);
     // Accepted until the unit refuses: the operator is told, the rest is not sent.
     AcceptAll(view, in);
     ASSERT_TRUE(WaitFor([&] { return Boxes().find("Server could not accept alarm") != std::string::npos; }, 30000))
         << Boxes();
     EXPECT_NE(Boxes().find("You are not an authorized user"), std::string::npos) << Boxes();
     // Whatever was accepted left the list; what is listed is what waits.
-    EXPECT_TRUE(WaitFor([&] { return Rows(view) == Count("ALARLIST", kUnaccepted); })) << Rows(view);
+    EXPECT_TRUE(WaitFor([&] { return Rows(view) == Count("ALARLIST", kUnaccepted) && Rows(waiting) == Rows(view); }))
+        << Rows(view) << " " << Rows(waiting);
     EXPECT_EQ(Count("ALARLIST", "byDeviceType = 37 AND " + std::string(kUnaccepted)), 1);
     EXPECT_EQ(managers_->alarms(1).find("201=acked"), std::string::npos) << managers_->alarms(1);
     // The walk goes in the list's order: one alarm before the refused one.
@@ -277,8 +319,8 @@ TEST_F(AlarmView, AnAlarmTheUnitRefusesStaysUnacceptedAndTheOthersAreAccepted) {
         << SelectedRows(view);
     PostMessage(view, WM_COMMAND, MAKEWPARAM(kAccept, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(view, kAccept)));
     // The refused alarm stays, in the view and at the receiver.
-    EXPECT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == 1 && Rows(view) == 1; }, 30000))
-        << Count("ALARLIST", kUnaccepted) << " " << Rows(view) << "\n" << Boxes();
+    EXPECT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == 1 && Rows(view) == 1 && Rows(waiting) == 1; }, 30000))
+        << Count("ALARLIST", kUnaccepted) << " " << Rows(view) << " " << Rows(waiting) << "\n" << Boxes();
     EXPECT_EQ(Count("ALARLIST", "BrugInit = 'OPR'"), 2);
     EXPECT_EQ(Count("ALARLIST", "byDeviceType = 37 AND " + std::string(kUnaccepted)), 1);
     EXPECT_TRUE(WaitFor([&] { return WaitingAtReceiver() == Count("ALARLIST", kUnaccepted) + Count("SYSTALAR"); }, 20000))
@@ -287,7 +329,7 @@ TEST_F(AlarmView, AnAlarmTheUnitRefusesStaysUnacceptedAndTheOthersAreAccepted) {
                 Count("ALARLIST"), acceptedFirst, Count("ALARLIST", "BrugInit = 'OPR'") - acceptedFirst,
                 Count("ALARLIST", kUnaccepted));
 
-    CloseAlarmView({view});
+    CloseAlarmView({view, waiting});
     ShutDown();
     EXPECT_FALSE(Running("Alview32"));
 }
