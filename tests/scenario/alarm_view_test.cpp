@@ -6,7 +6,9 @@
 // managers' alarms on their units and stops showing them as unaccepted; at
 // the end of the day the main menu's Exit ends the alarm view with the rest.
 #include <commctrl.h>
+#include <commdlg.h>
 
+#include "../../ZR32/tests/ExportFiles.h"
 #include "Suite.h"
 #include "VNETCNF.h"
 #include "zrtest/unit_peer.h"
@@ -19,7 +21,9 @@ using namespace scenario;
 constexpr UINT kMenuAlarms = 8;
 // The alarm view's list dialog: list, counter, Accept, and its command to
 // select every row.
-constexpr int kList = 22, kCounter = 21, kAccept = 16, kPrint = 17, kSelectAll = 218;
+constexpr int kList = 22, kCounter = 21, kAccept = 16, kPrint = 17, kViews = 18, kSelectAll = 218;
+// The view options' Export button and its box for accepted alarms.
+constexpr int kExport = 13, kAcceptedBox = 20;
 // The receiver's pop-up of unaccepted alarms: its count field and its
 // Accept button.
 constexpr int kPopupCount = 15, kPopupAccept = 2;
@@ -163,6 +167,35 @@ protected:
                         "</epoch_acked><ackUserAcct>" + user + "</ackUserAcct>");
         return doc;
     }
+    // Exports the view's alarms through its view options' Export button into
+    // a file of the test's own; the file's text.
+    std::string ExportFromView(HWND view) {
+        const std::string file = prog_ + "/alarms.csv";
+        PostMessage(view, WM_COMMAND, MAKEWPARAM(kViews, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(view, kViews)));
+        HWND options = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            return (options = WindowOf("ALVIEW32", [](HWND w) { return GetDlgItem(w, kExport) && GetDlgItem(w, kAcceptedBox); })) !=
+                   nullptr;
+        })) << Boxes();
+        if (!options) return {};
+        PostMessage(options, WM_COMMAND, MAKEWPARAM(kExport, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(options, kExport)));
+        HWND save = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            return (save = WindowOf("ALVIEW32", [](HWND w) { return GetDlgItem(w, zrm::kFileNameEdit) != nullptr; })) != nullptr;
+        })) << Boxes();
+        if (save) {
+            SetDlgItemText(save, zrm::kFileNameEdit, file.c_str());
+            PostMessage(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(save, IDOK)));
+            // Done when the header's checksum has replaced its place-holder.
+            EXPECT_TRUE(WaitFor([&] {
+                const std::string t = ReadFile(file);
+                return t.size() > 16 && t.find("xx ") != 0;
+            })) << Boxes();
+        }
+        PostMessage(options, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(options, IDCANCEL)));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(options) || !IsWindowVisible(options); }));
+        return ReadFile(file);
+    }
     static LRESULT Rows(HWND dlg) { return SendMessage(GetDlgItem(dlg, kList), LVM_GETITEMCOUNT, 0, 0); }
     static LRESULT SelectedRows(HWND dlg) { return SendMessage(GetDlgItem(dlg, kList), LVM_GETSELECTEDCOUNT, 0, 0); }
 
@@ -255,6 +288,28 @@ TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverSto
     EXPECT_EQ(Count("ALARLIST", "szFill = '102' AND BrugInit = 'ZR-SC (Tech)' AND AckState = 1"), 1);
     EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == 0 && ReceiverPopup() == nullptr; }, 20000)) << Rows(waiting);
     EXPECT_EQ(Rows(view), in + 2);
+
+    // What the view shows, as it exports it: one line per event, each with
+    // its acceptance and who accepted it.
+    const std::string csv = ExportFromView(view);
+    ASSERT_GT(csv.size(), 16u);
+    EXPECT_EQ(csv, exporttest::WithHeader(71, csv.substr(16)));
+    std::vector<std::string> lines;
+    for (std::istringstream body(csv.substr(16)); std::getline(body, lines.emplace_back());) {
+    }
+    lines.pop_back();
+    EXPECT_EQ(static_cast<int>(lines.size()), Count("ALARLIST")) << csv;
+    size_t byOperator = 0, byUnitUser = 0;
+    for (const std::string& l : lines) {
+        EXPECT_NE(l.find(", Accepted "), std::string::npos) << l;
+        byOperator += Occurs(l, " (OPR) ");
+        byUnitUser += Occurs(l, " (ZR-SC (Tech)) ");
+    }
+    EXPECT_EQ(byOperator, static_cast<size_t>(events + 1)) << csv;
+    EXPECT_EQ(byUnitUser, 1u) << csv;
+    EXPECT_EQ(Occurs(csv, "\"Manager 1        - Case 101         \",ACTIVE           [1]"), 1u) << csv;
+    EXPECT_EQ(Occurs(csv, " 00.000.003:_010 ,"), 2u) << csv;
+    EXPECT_EQ(Occurs(csv, ",CANCELLED        [0],"), 1u) << csv;
 
     std::printf("record: alarms in %d, shown %d, accepted %d by the operator (%d in the view, 1 at the receiver's pop-up), "
                 "acknowledged on the units %zu by the view and 1 by the unit's user, unaccepted left %d\n",
