@@ -384,9 +384,14 @@ TEST_F(AlarmView, AnAlarmTheUnitRefusesStaysUnacceptedAndTheOthersAreAccepted) {
                 Count("ALARLIST"), acceptedFirst, Count("ALARLIST", "BrugInit = 'OPR'") - acceptedFirst,
                 Count("ALARLIST", kUnaccepted));
 
-    CloseAlarmView({view, waiting});
+    // The operator closes the history; the list of unaccepted alarms, which
+    // the receiver asked for, stays open and ends with the suite.
+    PostMessage(view, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(view, IDCANCEL)));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(view) && Count("ZRTAPPL", "szApplNavn = 'ALVIEW32' AND iApplType = 0") == 0; }))
+        << Boxes();
+    EXPECT_TRUE(IsWindow(waiting));
     ShutDown();
-    EXPECT_FALSE(Running("Alview32"));
+    EXPECT_TRUE(WaitFor([&] { return !Running("Alview32"); }, 10000)) << Boxes();
 }
 
 }  // namespace
