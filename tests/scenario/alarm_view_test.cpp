@@ -230,6 +230,12 @@ TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverSto
     EXPECT_TRUE(WaitFor([&] { return Text(view, kCounter) == std::to_string(events) + " [" + std::to_string(in) + "]"; }))
         << Text(view, kCounter);
     EXPECT_TRUE(Registered("ALVIEW32"));
+    // The menu's command again while the view runs opens nothing more: the
+    // menu says the program is active.
+    PostMessage(menu_, WM_COMMAND, kMenuAlarms, 0);
+    EXPECT_TRUE(WaitFor([&] { return Boxes().find("Alarms is active.") != std::string::npos; })) << Boxes();
+    EXPECT_EQ(SessionProcesses("Alview32").size(), 1u);
+    EXPECT_EQ(ListDialog("ZRM Alarm History"), view);
     // The receiver's icon menu asks the running view for the unaccepted alarms.
     PostMessage(FindWindow("AlrecvIcon", nullptr), WM_COMMAND, kListUnaccepted, 0);
     HWND waiting = nullptr;
