@@ -1,10 +1,12 @@
 // Alarms shown and accepted in the alarm view: units of both kinds report
 // alarms, the alarm receiver stores them and shows its pop-up of unaccepted
-// alarms; the operator opens the alarm view from the main menu, which lists
-// them; the operator selects them all and accepts them; the receiver stores
-// each acceptance with the operator's initials, acknowledges the system
-// managers' alarms on their units and stops showing them as unaccepted; at
-// the end of the day the main menu's Exit ends the alarm view with the rest.
+// alarms; the operator opens the alarm view from the main menu (and the list
+// of unaccepted alarms from the receiver's icon), which lists them; the
+// operator selects them and accepts them; the receiver stores each acceptance
+// with the operator's initials, acknowledges the system managers' alarms on
+// their units and stops showing them as unaccepted. The main menu exits only
+// once the operator has closed the history; a list the receiver opened ends
+// with the suite.
 #include <commctrl.h>
 #include <commdlg.h>
 
@@ -386,6 +388,8 @@ TEST_F(AlarmView, AnAlarmTheUnitRefusesStaysUnacceptedAndTheOthersAreAccepted) {
     EXPECT_EQ(Count("ALARLIST", "byDeviceType = 37 AND " + std::string(kUnaccepted)), 1);
     EXPECT_TRUE(WaitFor([&] { return WaitingAtReceiver() == Count("ALARLIST", kUnaccepted) + Count("SYSTALAR"); }, 20000))
         << WaitingAtReceiver();
+    // The history's counter: the unaccepted alarms of its period, and its rows.
+    EXPECT_TRUE(WaitFor([&] { return Text(view, kCounter) == "1 [1]"; })) << Text(view, kCounter);
     std::printf("record: alarms in %d, accepted %d at the first try and %d at the second, refused by the unit %d\n",
                 Count("ALARLIST"), acceptedFirst, Count("ALARLIST", "BrugInit = 'OPR'") - acceptedFirst,
                 Count("ALARLIST", kUnaccepted));
