@@ -428,22 +428,7 @@ protected:
     }
 
     // Pushes one alarm from a system manager's unit; the receipt's ref, or -1.
-    int Push(int unit, int ref, const char* name) {
-        const std::string doc = ManagerAlarm(unit, ref, name);
-        std::string receipt;
-        std::atomic<bool> done{false};
-        std::thread client([&] {
-            for (int t = 0; t < 200 && receipt.empty(); ++t) {
-                zrtest::PushClient c(UnitAddress(unit), ListenAddress(), ZRSC_ALARM_PORT);
-                if (c.connected() && c.Send(doc)) receipt = c.Receipt();
-                if (receipt.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            done = true;
-        });
-        WaitFor([&] { return done.load(); }, 60000);
-        client.join();
-        return receipt == zrtest::ReceiptFor(ref) ? ref : -1;
-    }
+    int Push(int unit, int ref, const char* name) { return PushDocument(unit, ref, ManagerAlarm(unit, ref, name)) ? ref : -1; }
 
     // A first-generation unit's extended alarm telegram (command '!').
     static FieldbusRequest Gen1Alarm(uint16_t unit, uint8_t alarmNo, const std::string& text) {
@@ -516,6 +501,23 @@ protected:
         getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
         close(s);
         return ntohs(a.sin_port);
+    }
+    // Pushes an alarm document from unit i of the push network, again until
+    // the receiver's receipt for the ref comes.
+    bool PushDocument(int unit, int ref, const std::string& doc) {
+        std::string receipt;
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            for (int t = 0; t < 200 && receipt.empty(); ++t) {
+                zrtest::PushClient c(UnitAddress(unit), ListenAddress(), ZRSC_ALARM_PORT);
+                if (c.connected() && c.Send(doc)) receipt = c.Receipt();
+                if (receipt.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            done = true;
+        });
+        WaitFor([&] { return done.load(); }, 60000);
+        client.join();
+        return receipt == zrtest::ReceiptFor(ref);
     }
 };
 
