@@ -1,0 +1,266 @@
+// A master control function changed and downloaded in the plant day: the
+// operator opens master control from the main menu, picks the network, the
+// program reads the gateway's functions, the operator renames one in its
+// editor and sends it; the gateway (the first-generation stand-in) takes the
+// download, the suite stores and logs it, a new upload reads it back from the
+// gateway, and the suite shuts down with the program still open.
+#include "Suite.h"
+
+#include "Plantfunc.h"
+#include "PlantfuncTest.h"
+
+namespace {
+
+using namespace scenario;
+using plantfunctest::Header;
+using plantfunctest::RefRow;
+
+// The main menu's master control command.
+constexpr UINT kMenuMasterControl = 309;
+constexpr uint16_t kGatewayUnit = 12 * 128 + 125;
+// The area password prompt's field.
+constexpr int kGatewayPasswordField = 100;
+
+std::string Hex(const std::string& text) {
+    std::string out;
+    char b[3];
+    for (unsigned char c : text) {
+        std::snprintf(b, sizeof b, "%02x", c);
+        out += b;
+    }
+    return out;
+}
+
+class MasterControl : public Suite {
+protected:
+    void SetUp() override {
+        Suite::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* t : {"MCDEF", "MCPARDEF"}) ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t)) << db().error();
+        // The gateway of network 12, holding master control functions, and its controller 1.
+        ASSERT_LE(DbOpenC("NETCNF", -2), 0);
+        // Checksum 0x1234 is the stand-in gateway's own network checksum.
+        plantfunctest::NetUnit("012:125", 33, "Gateway 12");
+        plantfunctest::NetUnit("012:001", 32, "Cabinet 1");
+        // Where the program keeps the gateways' backup files and passwords.
+        Setting("Install", "ZRADir", prog_ + "/");
+        unitModes_ = {std::to_string(kGatewayUnit) + "=gateway:4.00:GATE01"};
+    }
+
+    // The gateway holds a controller-on function 1 as an earlier download
+    // left it: its input and output on controller 1 and one settings row.
+    void SeedGateway() {
+        ASSERT_LE(DbOpenC("MCDEF", 0), 0);
+        Header(1, 1, "Cabinets on");
+        for (McfRow r : {RefRow(1, kSlotInputs, 1, 1), RefRow(1, kSlotOutputs, 1, 1)})
+            ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0);
+        McfRow s = RefRow(1, kSlotSettings, 1, 0);
+        s.byContent[0] = 7;
+        s.byContent[1] = 30;
+        ASSERT_EQ(DbInsertC("MCDEF", 0, &s, sizeof s), 0);
+        std::vector<std::vector<uint8_t>> telegrams;
+        plantfunctest::PutIntoGateway(Window("Ipdrv1_32"), "012:125", 1, 1, &telegrams);
+        ASSERT_EQ(telegrams.size(), 4u);
+        ASSERT_TRUE(db().exec("DELETE FROM MCDEF"));
+    }
+
+    // A visible top-level window of the master control program that `is` accepts.
+    HWND ProgramWindow(const std::function<bool(HWND)>& is) {
+        struct Look {
+            std::vector<pid_t> pids;
+            const std::function<bool(HWND)>* is;
+            HWND found;
+        } look{SessionProcesses("Plantfunc"), &is, nullptr};
+        if (look.pids.empty()) return nullptr;
+        EnumWindows(
+            [](HWND w, LPARAM lp) -> BOOL {
+                auto* l = reinterpret_cast<Look*>(lp);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (std::find(l->pids.begin(), l->pids.end(), static_cast<pid_t>(pid)) == l->pids.end()) return TRUE;
+                if (!IsWindowVisible(w) || !(*l->is)(w)) return TRUE;
+                l->found = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&look));
+        return look.found;
+    }
+    HWND WaitForWindow(const std::function<bool(HWND)>& is, int ms = 30000) {
+        HWND w = nullptr;
+        WaitFor([&] { return (w = ProgramWindow(is)) != nullptr; }, ms);
+        return w;
+    }
+    // A window's text, or a control's: asked of the window itself, as a
+    // window of another process does not give an edit field's text otherwise.
+    static std::string Text(HWND w, int id = 0) {
+        char t[200] = {};
+        if (id) w = GetDlgItem(w, id);
+        if (w) SendMessage(w, WM_GETTEXT, sizeof t, reinterpret_cast<LPARAM>(t));
+        return t;
+    }
+    // The program's top-level windows with their controls, for a failure's message.
+    std::string ProgramWindows() {
+        std::string out;
+        ProgramWindow([&](HWND w) {
+            out += "window \"" + Text(w) + "\"\n";
+            for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                out += "  " + std::to_string(GetDlgCtrlID(c)) + " \"" + Text(c) + "\" visible " +
+                       std::to_string(IsWindowVisible(c)) + "\n";
+            return false;
+        });
+        return out + Boxes();
+    }
+    static bool IsPicker(HWND w) { return Text(w) == "Select network" && GetDlgItem(w, IDC_NETLIST); }
+    static bool IsOverview(HWND w) { return GetDlgItem(w, IDC_FUNCTIONS) && GetDlgItem(w, IDC_NETWORKTEXT) && GetDlgItem(w, IDC_NEW); }
+    static bool IsEditor(HWND w) { return GetDlgItem(w, 15) && Text(w, 54) == "001"; }
+    static bool IsPasswordPrompt(HWND w) {
+        HWND field = GetDlgItem(w, kGatewayPasswordField);
+        return Text(w) == "Enter ZRA Password" && field && IsWindowVisible(field);
+    }
+    static void Press(HWND dialog, int id) {
+        PostMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    // The picker's OK on the network chosen, again until the program has the
+    // dispatcher (it asks for it when the picker opens) and the upload begins.
+    HWND PickNetwork(HWND picker) {
+        HWND overview = nullptr;
+        for (int k = 0; k < 10 && !overview; ++k) {
+            const size_t refused = Occurs(Boxes(), "No connection to ZRC driver");
+            Press(picker, IDOK);
+            WaitFor([&] { return (overview = ProgramWindow(IsOverview)) != nullptr || Occurs(Boxes(), "No connection to ZRC driver") > refused; },
+                    30000);
+        }
+        return overview;
+    }
+
+    // A process has ended (or is only waiting to be reaped).
+    static bool Gone(pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        if (!in || !std::getline(in, stat)) return true;
+        const size_t close = stat.rfind(')');
+        return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+    }
+
+    // The stand-in's records for the gateway whose data begin with `hex`.
+    std::vector<std::string> GatewayData(const std::string& hex) {
+        std::vector<std::string> out;
+        std::istringstream log(ReadFile(prog_ + "/ipdrv1.log"));
+        const std::string unit = " unit=" + std::to_string(kGatewayUnit) + " ";
+        for (std::string line; std::getline(log, line);) {
+            const size_t data = line.find(" data=");
+            if (line.rfind("rx ", 0) != 0 || line.find(unit) == std::string::npos || data == std::string::npos) continue;
+            const std::string d = line.substr(data + 6, line.find(' ', data + 6) - data - 6);
+            if (d.rfind(hex, 0) == 0) out.push_back(d);
+        }
+        return out;
+    }
+    std::string GatewayLines() {
+        std::string out;
+        std::istringstream log(ReadFile(prog_ + "/ipdrv1.log"));
+        for (std::string line; std::getline(log, line);)
+            if (line.find("unit=" + std::to_string(kGatewayUnit) + " ") != std::string::npos) out += line.substr(0, 200) + "\n";
+        return out;
+    }
+    std::string One(const std::string& sql) {
+        auto r = db().rows(sql);
+        return r.empty() || r[0].empty() ? std::string("<none>") : r[0][0];
+    }
+    // The header row of function 1 as the suite stores it.
+    McfRow StoredHeader() {
+        McfRow h{};
+        EXPECT_EQ(ReadMcfRow(1, 0, 0, 0, h, DbOpGetEqual), 0);
+        return h;
+    }
+    std::string StoredName() { return HeaderName(StoredHeader()); }
+};
+
+TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndReadBack) {
+    StartPlant();
+    SeedGateway();
+    const size_t boxesBefore = Boxes().size();
+    // Master control from the main menu: the picker lists the one gateway.
+    PostMessage(menu_, WM_COMMAND, kMenuMasterControl, 0);
+    HWND picker = WaitForWindow(IsPicker);
+    ASSERT_NE(picker, nullptr) << Boxes();
+    ASSERT_TRUE(Registered("PLANTFUN"));
+    EXPECT_EQ(SendDlgItemMessage(picker, IDC_NETLIST, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendDlgItemMessage(picker, IDC_NETLIST, LB_GETCURSEL, 0, 0), 0);
+
+    // The upload of the gateway's functions, then the overview of function 1.
+    HWND overview = PickNetwork(picker);
+    ASSERT_NE(overview, nullptr) << Boxes();
+    EXPECT_EQ(Text(overview, IDC_NETWORKTEXT), "012:125  Gateway 12");
+    HWND list = GetDlgItem(overview, IDC_FUNCTIONS);
+    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF"), "4");  // header, input, output, settings
+    EXPECT_EQ(StoredName(), "Cabinets on");
+    const int32_t stampBefore = HeaderStamp(StoredHeader());
+    const size_t configReads = GatewayData("608010ff0001").size();
+    EXPECT_EQ(configReads, 1u);
+
+    // Edit: the function's editor, renamed, OK sends it after the gateway's password.
+    SendMessage(list, LB_SETSEL, TRUE, 0);
+    PostMessage(overview, WM_COMMAND, MAKEWPARAM(IDC_FUNCTIONS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    Press(overview, IDOK);
+    HWND editor = WaitForWindow(IsEditor);
+    ASSERT_NE(editor, nullptr) << Boxes();
+    EXPECT_EQ(Text(editor, 15), "Cabinets on");
+    SetDlgItemText(editor, 15, "Cabinets day");
+    Press(editor, IDOK);
+    HWND prompt = WaitForWindow(IsPasswordPrompt);
+    ASSERT_NE(prompt, nullptr) << ProgramWindows() << GatewayLines();
+    SetDlgItemText(prompt, kGatewayPasswordField, "GATE01");
+    Press(prompt, IDOK);
+    // The editor ends after the download; the overview shows again.
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(editor) && ProgramWindow(IsOverview) == overview; }, 30000)) << Boxes();
+
+    // At the gateway: the whole function written (configuration, input,
+    // output, settings), the configuration with the new name.
+    const std::vector<std::string> writes = GatewayData("8080");
+    ASSERT_EQ(writes.size(), 4u);
+    EXPECT_NE(writes[0].find(Hex("Cabinets day")), std::string::npos) << writes[0];
+    // In the suite: the definition with the gateway's new stamp, the change in the event log.
+    EXPECT_EQ(StoredName(), "Cabinets day");
+    EXPECT_GT(HeaderStamp(StoredHeader()), stampBefore);
+    const std::string event = One("SELECT szEventTxt FROM EVENTLOG WHERE szEventTxt LIKE '%Cabinets day%'");
+    EXPECT_NE(event.find("012:125 Gateway 12"), std::string::npos) << event;
+    EXPECT_NE(event.find("Cabinets on -> Cabinets day"), std::string::npos) << event;
+
+    // Closed, the overview leaves the gateway's backup file holding the function.
+    Press(overview, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(overview); }, 15000));
+    const std::string backup = prog_ + "/012_125.MC";
+    const std::string image = ReadFile(backup);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(CheckBackupImage(std::vector<uint8_t>(image.begin(), image.end())), 0);
+
+    // Read back from the gateway itself, as a PC without the backup file reads it.
+    ASSERT_TRUE(fs::remove(backup));
+    ASSERT_TRUE(db().exec("DELETE FROM MCDEF"));
+    overview = PickNetwork(picker);
+    ASSERT_NE(overview, nullptr) << Boxes();
+    EXPECT_EQ(GatewayData("608010ff0001").size(), configReads + 1);
+    EXPECT_EQ(SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(StoredName(), "Cabinets day");
+    EXPECT_EQ(One("SELECT HEX(SUBSTR(byContent, 1, 2)) FROM MCDEF WHERE byMCFNo = 1 AND bySlotType = 4"), "071E");
+
+    std::printf("record: master control: %zu function(s) uploaded, 1 renamed and downloaded in %zu write telegrams, "
+                "read back by %zu configuration read(s), %d event-log entr(y/ies)\n",
+                static_cast<size_t>(1), writes.size(), GatewayData("608010ff0001").size(),
+                std::stoi(One("SELECT COUNT(*) FROM EVENTLOG WHERE szEventTxt LIKE '%Cabinets%'")));
+
+    // The operator closes master control: the overview, then the picker,
+    // which lets go of the network; the program ends and leaves its row.
+    const std::vector<pid_t> program = SessionProcesses("Plantfunc");
+    ASSERT_EQ(program.size(), 1u);
+    Press(overview, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(overview); }, 15000));
+    Press(picker, IDCANCEL);
+    EXPECT_TRUE(WaitFor([&] { return Gone(program[0]); }, 30000)) << ProgramWindows();
+    EXPECT_FALSE(Registered("PLANTFUN"));
+    EXPECT_EQ(Boxes().substr(boxesBefore), "");
+    ShutDown();
+}
+
+}  // namespace
