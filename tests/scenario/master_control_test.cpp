@@ -42,7 +42,8 @@ protected:
         // Checksum 0x1234 is the stand-in gateway's own network checksum.
         plantfunctest::NetUnit("012:125", 33, "Gateway 12");
         plantfunctest::NetUnit("012:001", 32, "Cabinet 1");
-        // Where the program keeps the gateways' backup files and passwords.
+        // Where the program keeps the gateways' backup files and passwords
+        // (scripts/suite-ini.sh writes no folder: they would go to the current one).
         Setting("Install", "ZRADir", prog_ + "/");
         unitModes_ = {std::to_string(kGatewayUnit) + "=gateway:4.00:GATE01"};
     }
@@ -119,6 +120,12 @@ protected:
     }
     static void Press(HWND dialog, int id) {
         PostMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    // A line of the overview's list chosen (the list is filled anew after an edit).
+    static void Select(HWND overview, int line) {
+        HWND list = GetDlgItem(overview, IDC_FUNCTIONS);
+        SendMessage(list, LB_SETSEL, TRUE, line);
+        PostMessage(overview, WM_COMMAND, MAKEWPARAM(IDC_FUNCTIONS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     }
     // The picker's OK on the network chosen, again until the program has the
     // dispatcher (it asks for it when the picker opens) and the upload begins.
@@ -200,8 +207,7 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     EXPECT_EQ(configReads, 1u);
 
     // Edit: the function's editor, renamed, OK sends it after the gateway's password.
-    SendMessage(list, LB_SETSEL, TRUE, 0);
-    PostMessage(overview, WM_COMMAND, MAKEWPARAM(IDC_FUNCTIONS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    Select(overview, 0);
     Press(overview, IDOK);
     HWND editor = WaitForWindow(IsEditor);
     ASSERT_NE(editor, nullptr) << Boxes();
@@ -227,6 +233,13 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     EXPECT_NE(event.find("012:125 Gateway 12"), std::string::npos) << event;
     EXPECT_NE(event.find("Cabinets on -> Cabinets day"), std::string::npos) << event;
 
+    // Started from the overview: one start telegram, the function marked started.
+    Select(overview, 0);
+    Press(overview, IDC_START);
+    ASSERT_TRUE(WaitFor([&] { return HeaderStatus(StoredHeader()) & kHeaderStarted; }, 15000)) << ProgramWindows();
+    EXPECT_EQ(GatewayData("2080ffffff0101").size(), 1u);
+    EXPECT_TRUE(WaitFor([&] { return Count("EVENTLOG", "szEventTxt LIKE '%Cabinets day%is/are started%'") == 1; }, 15000));
+
     // Closed, the overview leaves the gateway's backup file holding the function.
     Press(overview, IDCANCEL);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(overview); }, 15000));
@@ -243,6 +256,7 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     EXPECT_EQ(GatewayData("608010ff0001").size(), configReads + 1);
     EXPECT_EQ(SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0), 1);
     EXPECT_EQ(StoredName(), "Cabinets day");
+    EXPECT_TRUE(HeaderStatus(StoredHeader()) & kHeaderStarted);
     EXPECT_EQ(One("SELECT HEX(SUBSTR(byContent, 1, 2)) FROM MCDEF WHERE byMCFNo = 1 AND bySlotType = 4"), "071E");
 
     std::printf("record: master control: %zu function(s) uploaded, 1 renamed and downloaded in %zu write telegrams, "
