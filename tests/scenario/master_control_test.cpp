@@ -8,6 +8,7 @@
 
 #include "Plantfunc.h"
 #include "PlantfuncTest.h"
+#include "YearlySchedule.h"
 
 namespace {
 
@@ -240,6 +241,52 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     EXPECT_EQ(GatewayData("2080ffffff0101").size(), 1u);
     EXPECT_TRUE(WaitFor([&] { return Count("EVENTLOG", "szEventTxt LIKE '%Cabinets day%is/are started%'") == 1; }, 15000));
 
+    // New: a yearly schedule, number 2, with Monday's period and one forced
+    // period typed in; OK sends it (the gateway's password is known by now,
+    // the prompt is answered if it comes again).
+    const size_t writesBefore = GatewayData("8080").size();
+    Press(overview, IDC_NEW);
+    HWND choice = WaitForWindow([](HWND w) { return Text(w) == "New control function" && GetDlgItem(w, IDC_TYPELIST); });
+    ASSERT_NE(choice, nullptr) << ProgramWindows();
+    HWND types = GetDlgItem(choice, IDC_TYPELIST);
+    int yearly = -1;
+    for (int i = 0; i < SendMessage(types, LB_GETCOUNT, 0, 0) && yearly < 0; ++i)
+        if (SendMessage(types, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 0) yearly = i;
+    ASSERT_GE(yearly, 0);
+    SendMessage(types, LB_SETCURSEL, static_cast<WPARAM>(yearly), 0);
+    PostMessage(choice, WM_COMMAND, MAKEWPARAM(IDC_TYPELIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(types));
+    Press(choice, IDOK);
+    HWND schedule = WaitForWindow([](HWND w) { return GetDlgItem(w, IDC_YS_LIST) && GetDlgItem(w, IDC_YS_ADD); });
+    ASSERT_NE(schedule, nullptr) << ProgramWindows();
+    EXPECT_EQ(Text(schedule, IDC_YS_NUMBER), "002");
+    SetDlgItemText(schedule, IDC_YS_NAME, "Holidays");
+    const char* monday[] = {"06", "00", "22", "00"};
+    for (int f = 0; f < 4; ++f) SetDlgItemText(schedule, IDC_YS_GRID + f, monday[f]);
+    const char* period[] = {"2027", "12", "24", "08", "00", "2027", "12", "26", "18", "00"};
+    for (int f = 0; f < 10; ++f) SetDlgItemText(schedule, IDC_YS_FROM + f, period[f]);
+    Press(schedule, IDC_YS_ADD);
+    ASSERT_TRUE(WaitFor([&] { return SendDlgItemMessage(schedule, IDC_YS_LIST, LB_GETCOUNT, 0, 0) == 1; }, 10000))
+        << ProgramWindows();
+    Press(schedule, IDOK);
+    ASSERT_TRUE(WaitFor([&] {
+        if (HWND again = ProgramWindow(IsPasswordPrompt)) {
+            SetDlgItemText(again, kGatewayPasswordField, "GATE01");
+            Press(again, IDOK);
+        }
+        return !IsWindow(schedule);
+    }, 30000)) << ProgramWindows();
+    ASSERT_TRUE(WaitFor([&] { return SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0) == 2; }, 10000));
+    // At the gateway: configuration, week and forced period written, named.
+    const std::vector<std::string> allWrites = GatewayData("8080");
+    ASSERT_GE(allWrites.size(), writesBefore + 3);
+    EXPECT_NE(allWrites[writesBefore].find(Hex("Holidays")), std::string::npos) << allWrites[writesBefore];
+    McfRow created{};
+    ASSERT_EQ(ReadMcfRow(2, 0, 0, 0, created, DbOpGetEqual), 0);
+    EXPECT_EQ(HeaderName(created), "Holidays");
+    EXPECT_EQ(HeaderType(created), 0);
+    EXPECT_GT(HeaderStamp(created), 1000);
+    EXPECT_TRUE(WaitFor([&] { return Count("EVENTLOG", "szEventTxt LIKE '%Holidays is created%'") == 1; }, 15000));
+
     // Closed, the overview leaves the gateway's backup file holding the function.
     Press(overview, IDCANCEL);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(overview); }, 15000));
@@ -254,15 +301,32 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     overview = PickNetwork(picker);
     ASSERT_NE(overview, nullptr) << Boxes();
     EXPECT_EQ(GatewayData("608010ff0001").size(), configReads + 1);
-    EXPECT_EQ(SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(StoredName(), "Cabinets day");
     EXPECT_TRUE(HeaderStatus(StoredHeader()) & kHeaderStarted);
     EXPECT_EQ(One("SELECT HEX(SUBSTR(byContent, 1, 2)) FROM MCDEF WHERE byMCFNo = 1 AND bySlotType = 4"), "071E");
+    // The schedule: its name, Monday 06:00-22:00 and the one forced period.
+    ASSERT_EQ(ReadMcfRow(2, 0, 0, 0, created, DbOpGetEqual), 0);
+    EXPECT_EQ(HeaderName(created), "Holidays");
+    McfRow week{}, forced{};
+    ASSERT_EQ(ReadMcfRow(2, kSlotSettings, 2, 0, week, DbOpGetEqual), 0);
+    int16_t mondayMinutes[2];
+    std::memcpy(mondayMinutes, week.byContent, sizeof mondayMinutes);
+    EXPECT_EQ(mondayMinutes[0], 6 * 60);
+    EXPECT_EQ(mondayMinutes[1], 22 * 60);
+    ASSERT_EQ(ReadMcfRow(2, kSlotSettings, 4, 0, forced, DbOpGetEqual), 0);
+    EXPECT_EQ(forced.byContent[0], 1);
+    int32_t from = 0, to = 0;
+    std::memcpy(&from, forced.byContent + 1 + 2, 4);
+    std::memcpy(&to, forced.byContent + 1 + 6, 4);
+    EXPECT_EQ(from, SecondsFromCivil({2027, 12, 24, 8, 0}));
+    EXPECT_EQ(to, SecondsFromCivil({2027, 12, 26, 18, 0}));
 
     std::printf("record: master control: %zu function(s) uploaded, 1 renamed and downloaded in %zu write telegrams, "
-                "read back by %zu configuration read(s), %d event-log entr(y/ies)\n",
-                static_cast<size_t>(1), writes.size(), GatewayData("608010ff0001").size(),
-                std::stoi(One("SELECT COUNT(*) FROM EVENTLOG WHERE szEventTxt LIKE '%Cabinets%'")));
+                "1 yearly schedule created and downloaded, %zu write telegrams in all, read back by %zu configuration "
+                "read(s), %d event-log entr(y/ies)\n",
+                static_cast<size_t>(1), writes.size(), allWrites.size(), GatewayData("608010ff0001").size(),
+                std::stoi(One("SELECT COUNT(*) FROM EVENTLOG WHERE szEventTxt LIKE '%Cabinets%' OR szEventTxt LIKE '%Holidays%'")));
 
     // The operator closes master control: the overview, then the picker,
     // which lets go of the network; the program ends and leaves its row.
