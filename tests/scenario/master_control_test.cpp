@@ -170,6 +170,14 @@ protected:
             if (line.find("unit=" + std::to_string(kGatewayUnit) + " ") != std::string::npos) out += line.substr(0, 200) + "\n";
         return out;
     }
+    // Every MCDEF row, key, value and content, one line each.
+    std::string Definitions() {
+        std::string out;
+        for (const auto& r : db().rows("SELECT byMCFNo, bySlotType, bySlotNo, byIORef, wValue, HEX(byContent) FROM MCDEF "
+                                       "ORDER BY byMCFNo, bySlotType, bySlotNo, byIORef"))
+            out += r[0] + " " + r[1] + " " + r[2] + " " + r[3] + " " + r[4] + " " + r[5] + "\n";
+        return out;
+    }
     std::string One(const std::string& sql) {
         auto r = db().rows(sql);
         return r.empty() || r[0].empty() ? std::string("<none>") : r[0][0];
@@ -295,11 +303,21 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(CheckBackupImage(std::vector<uint8_t>(image.begin(), image.end())), 0);
 
-    // Read back from the gateway itself, as a PC without the backup file reads it.
+    // Picked again, the program reads the gateway with the backup file's
+    // help; then, as a PC without the backup file, from the gateway alone:
+    // both give the same definitions.
+    ASSERT_TRUE(db().exec("DELETE FROM MCDEF"));
+    overview = PickNetwork(picker);
+    ASSERT_NE(overview, nullptr) << Boxes();
+    const std::string withBackup = Definitions();
+    EXPECT_EQ(GatewayData("608010ff0001").size(), configReads);  // function 1's configuration from the file
+    Press(overview, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(overview); }, 15000));
     ASSERT_TRUE(fs::remove(backup));
     ASSERT_TRUE(db().exec("DELETE FROM MCDEF"));
     overview = PickNetwork(picker);
     ASSERT_NE(overview, nullptr) << Boxes();
+    EXPECT_EQ(Definitions(), withBackup);
     EXPECT_EQ(GatewayData("608010ff0001").size(), configReads + 1);
     EXPECT_EQ(SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(StoredName(), "Cabinets day");
@@ -314,13 +332,27 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     std::memcpy(mondayMinutes, week.byContent, sizeof mondayMinutes);
     EXPECT_EQ(mondayMinutes[0], 6 * 60);
     EXPECT_EQ(mondayMinutes[1], 22 * 60);
+    // One forced period in all (the rows of ten entries the gateway answered).
+    int periods = 0;
+    for (uint8_t k = 0; k < 3; ++k)
+        if (ReadMcfRow(2, kSlotSettings, 4, k, forced, DbOpGetEqual) == 0) periods += forced.byContent[0];
+    EXPECT_EQ(periods, 1);
     ASSERT_EQ(ReadMcfRow(2, kSlotSettings, 4, 0, forced, DbOpGetEqual), 0);
-    EXPECT_EQ(forced.byContent[0], 1);
     int32_t from = 0, to = 0;
     std::memcpy(&from, forced.byContent + 1 + 2, 4);
     std::memcpy(&to, forced.byContent + 1 + 6, 4);
     EXPECT_EQ(from, SecondsFromCivil({2027, 12, 24, 8, 0}));
     EXPECT_EQ(to, SecondsFromCivil({2027, 12, 26, 18, 0}));
+    // Its editor shows the one period (the schedule's line sorts first); closed unchanged.
+    Select(overview, 0);
+    Press(overview, IDOK);
+    schedule = WaitForWindow([](HWND w) { return GetDlgItem(w, IDC_YS_LIST) && GetDlgItem(w, IDC_YS_ADD); });
+    ASSERT_NE(schedule, nullptr) << ProgramWindows();
+    EXPECT_EQ(Text(schedule, IDC_YS_NUMBER), "002");
+    EXPECT_EQ(Text(schedule, IDC_YS_NAME), "Holidays");
+    EXPECT_EQ(SendDlgItemMessage(schedule, IDC_YS_LIST, LB_GETCOUNT, 0, 0), 1);
+    Press(schedule, IDCANCEL);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(schedule); }, 15000)) << ProgramWindows();
 
     std::printf("record: master control: %zu function(s) uploaded, 1 renamed and downloaded in %zu write telegrams, "
                 "1 yearly schedule created and downloaded, %zu write telegrams in all, read back by %zu configuration "
