@@ -1,9 +1,11 @@
-// A master control function changed and downloaded in the plant day: the
-// operator opens master control from the main menu, picks the network, the
-// program reads the gateway's functions, the operator renames one in its
-// editor and sends it; the gateway (the first-generation stand-in) takes the
-// download, the suite stores and logs it, a new upload reads it back from the
-// gateway, and the suite shuts down with the program still open.
+// Master control functions downloaded in the plant day: the operator opens
+// master control from the main menu, picks the network, the program reads
+// the gateway's functions; the operator renames one in its editor, sends and
+// starts it, creates a yearly schedule (its first send lost on a dead line,
+// the second taken); the gateway (the first-generation stand-in) keeps the
+// downloads, the suite stores and logs them, new uploads (with and without
+// the backup file) read them back; the operator closes master control and
+// the suite shuts down from the main menu.
 #include "Suite.h"
 
 #include "Plantfunc.h"
@@ -47,6 +49,9 @@ protected:
         // (scripts/suite-ini.sh writes no folder: they would go to the current one).
         Setting("Install", "ZRADir", prog_ + "/");
         unitModes_ = {std::to_string(kGatewayUnit) + "=gateway:4.00:GATE01"};
+        // An unanswered telegram fails after 20 s, without repeats.
+        Setting("Setup", "TORLINKTimeOut", "0");
+        Setting("Setup", "MessageRetry", "1");
     }
 
     // The gateway holds a controller-on function 1 as an earlier download
@@ -66,20 +71,26 @@ protected:
         ASSERT_TRUE(db().exec("DELETE FROM MCDEF"));
     }
 
+    // The master control program's process, known by its main window.
+    static pid_t Program() {
+        DWORD pid = 0;
+        if (HWND main = FindWindow("PLANTFUNC", nullptr)) GetWindowThreadProcessId(main, &pid);
+        return static_cast<pid_t>(pid);
+    }
     // A visible top-level window of the master control program that `is` accepts.
     HWND ProgramWindow(const std::function<bool(HWND)>& is) {
         struct Look {
-            std::vector<pid_t> pids;
+            pid_t pid;
             const std::function<bool(HWND)>* is;
             HWND found;
-        } look{SessionProcesses("Plantfunc"), &is, nullptr};
-        if (look.pids.empty()) return nullptr;
+        } look{Program(), &is, nullptr};
+        if (!look.pid) return nullptr;
         EnumWindows(
             [](HWND w, LPARAM lp) -> BOOL {
                 auto* l = reinterpret_cast<Look*>(lp);
                 DWORD pid = 0;
                 GetWindowThreadProcessId(w, &pid);
-                if (std::find(l->pids.begin(), l->pids.end(), static_cast<pid_t>(pid)) == l->pids.end()) return TRUE;
+                if (static_cast<pid_t>(pid) != l->pid) return TRUE;
                 if (!IsWindowVisible(w) || !(*l->is)(w)) return TRUE;
                 l->found = w;
                 return FALSE;
@@ -121,6 +132,12 @@ protected:
     }
     static void Press(HWND dialog, int id) {
         PostMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    // The gateway stand-in's behaviour from now on ("silent", "gateway:...").
+    void Gateway(const std::string& mode) {
+        const std::string text = std::to_string(kGatewayUnit) + "=" + mode;
+        COPYDATASTRUCT cd{2, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
+        SendMessage(Window("Ipdrv1_32"), WM_COPYDATA, reinterpret_cast<WPARAM>(me_), reinterpret_cast<LPARAM>(&cd));
     }
     // A line of the overview's list chosen (the list is filled anew after an edit).
     static void Select(HWND overview, int line) {
@@ -275,6 +292,24 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     Press(schedule, IDC_YS_ADD);
     ASSERT_TRUE(WaitFor([&] { return SendDlgItemMessage(schedule, IDC_YS_LIST, LB_GETCOUNT, 0, 0) == 1; }, 10000))
         << ProgramWindows();
+    // The gateway's line is dead at the first OK: the program says so, keeps
+    // the editor open and the definition stored; OK again, once the line is
+    // back, sends it.
+    const size_t boxesBeforeLine = Boxes().size();
+    Gateway("silent");
+    Press(schedule, IDOK);
+    ASSERT_TRUE(WaitFor([&] {
+        if (HWND again = ProgramWindow(IsPasswordPrompt)) {
+            SetDlgItemText(again, kGatewayPasswordField, "GATE01");
+            Press(again, IDOK);
+        }
+        return Boxes().find("Communication error", boxesBeforeLine) != std::string::npos;
+    }, 60000)) << ProgramWindows();
+    EXPECT_TRUE(WaitFor([&] { return ProgramWindow([&](HWND w) { return w == schedule; }) != nullptr; }, 10000))
+        << ProgramWindows();
+    EXPECT_EQ(GatewayData("8080").size(), writesBefore + 1);  // the configuration went unanswered
+    EXPECT_EQ(Count("MCDEF", "byMCFNo = 2 AND bySlotType = 0"), 1);
+    Gateway("gateway:4.00:GATE01");
     Press(schedule, IDOK);
     ASSERT_TRUE(WaitFor([&] {
         if (HWND again = ProgramWindow(IsPasswordPrompt)) {
@@ -286,8 +321,8 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     ASSERT_TRUE(WaitFor([&] { return SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0) == 2; }, 10000));
     // At the gateway: configuration, week and forced period written, named.
     const std::vector<std::string> allWrites = GatewayData("8080");
-    ASSERT_GE(allWrites.size(), writesBefore + 3);
-    EXPECT_NE(allWrites[writesBefore].find(Hex("Holidays")), std::string::npos) << allWrites[writesBefore];
+    ASSERT_GE(allWrites.size(), writesBefore + 1 + 3);
+    EXPECT_NE(allWrites[writesBefore + 1].find(Hex("Holidays")), std::string::npos) << allWrites[writesBefore + 1];
     McfRow created{};
     ASSERT_EQ(ReadMcfRow(2, 0, 0, 0, created, DbOpGetEqual), 0);
     EXPECT_EQ(HeaderName(created), "Holidays");
@@ -355,21 +390,23 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(schedule); }, 15000)) << ProgramWindows();
 
     std::printf("record: master control: %zu function(s) uploaded, 1 renamed and downloaded in %zu write telegrams, "
-                "1 yearly schedule created and downloaded, %zu write telegrams in all, read back by %zu configuration "
-                "read(s), %d event-log entr(y/ies)\n",
+                "1 yearly schedule created and downloaded (sent again after a dead line), %zu write telegrams in all, "
+                "function 1's configuration read %zu time(s) from the gateway, %d event-log entr(y/ies)\n",
                 static_cast<size_t>(1), writes.size(), allWrites.size(), GatewayData("608010ff0001").size(),
                 std::stoi(One("SELECT COUNT(*) FROM EVENTLOG WHERE szEventTxt LIKE '%Cabinets%' OR szEventTxt LIKE '%Holidays%'")));
 
     // The operator closes master control: the overview, then the picker,
     // which lets go of the network; the program ends and leaves its row.
-    const std::vector<pid_t> program = SessionProcesses("Plantfunc");
-    ASSERT_EQ(program.size(), 1u);
+    ASSERT_EQ(SessionProcesses("Plantfunc").size(), 1u);
+    const pid_t program = Program();
     Press(overview, IDCANCEL);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(overview); }, 15000));
     Press(picker, IDCANCEL);
-    EXPECT_TRUE(WaitFor([&] { return Gone(program[0]); }, 30000)) << ProgramWindows();
+    EXPECT_TRUE(WaitFor([&] { return Gone(program); }, 30000)) << ProgramWindows();
     EXPECT_FALSE(Registered("PLANTFUN"));
-    EXPECT_EQ(Boxes().substr(boxesBefore), "");
+    // The one message of the day: the dead line.
+    EXPECT_EQ(Occurs(Boxes().substr(boxesBefore), "MessageBox "), 1u) << Boxes().substr(boxesBefore);
+    EXPECT_EQ(Occurs(Boxes().substr(boxesBefore), "Communication error. Please try again."), 1u);
     ShutDown();
 }
 
