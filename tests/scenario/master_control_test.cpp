@@ -133,6 +133,16 @@ protected:
     static void Press(HWND dialog, int id) {
         PostMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
     }
+    // Waits, typing the gateway's password into its prompt whenever it is asked.
+    bool AnsweringPasswords(const std::function<bool()>& done, int ms) {
+        return WaitFor([&] {
+            if (HWND prompt = ProgramWindow(IsPasswordPrompt)) {
+                SetDlgItemText(prompt, kGatewayPasswordField, "GATE01");
+                Press(prompt, IDOK);
+            }
+            return done();
+        }, ms);
+    }
     // The gateway stand-in's behaviour from now on ("silent", "gateway:...").
     void Gateway(const std::string& mode) {
         const std::string text = std::to_string(kGatewayUnit) + "=" + mode;
@@ -267,8 +277,7 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     EXPECT_TRUE(WaitFor([&] { return Count("EVENTLOG", "szEventTxt LIKE '%Cabinets day%is/are started%'") == 1; }, 15000));
 
     // New: a yearly schedule, number 2, with Monday's period and one forced
-    // period typed in; OK sends it (the gateway's password is known by now,
-    // the prompt is answered if it comes again).
+    // period typed in; OK sends it (the password prompt answered if it comes again).
     const size_t writesBefore = GatewayData("8080").size();
     Press(overview, IDC_NEW);
     HWND choice = WaitForWindow([](HWND w) { return Text(w) == "New control function" && GetDlgItem(w, IDC_TYPELIST); });
@@ -298,26 +307,16 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     const size_t boxesBeforeLine = Boxes().size();
     Gateway("silent");
     Press(schedule, IDOK);
-    ASSERT_TRUE(WaitFor([&] {
-        if (HWND again = ProgramWindow(IsPasswordPrompt)) {
-            SetDlgItemText(again, kGatewayPasswordField, "GATE01");
-            Press(again, IDOK);
-        }
-        return Boxes().find("Communication error", boxesBeforeLine) != std::string::npos;
-    }, 60000)) << ProgramWindows();
+    ASSERT_TRUE(AnsweringPasswords([&] { return Boxes().find("Communication error", boxesBeforeLine) != std::string::npos; },
+                                   60000))
+        << ProgramWindows();
     EXPECT_TRUE(WaitFor([&] { return ProgramWindow([&](HWND w) { return w == schedule; }) != nullptr; }, 10000))
         << ProgramWindows();
     EXPECT_EQ(GatewayData("8080").size(), writesBefore + 1);  // the configuration went unanswered
     EXPECT_EQ(Count("MCDEF", "byMCFNo = 2 AND bySlotType = 0"), 1);
     Gateway("gateway:4.00:GATE01");
     Press(schedule, IDOK);
-    ASSERT_TRUE(WaitFor([&] {
-        if (HWND again = ProgramWindow(IsPasswordPrompt)) {
-            SetDlgItemText(again, kGatewayPasswordField, "GATE01");
-            Press(again, IDOK);
-        }
-        return !IsWindow(schedule);
-    }, 30000)) << ProgramWindows();
+    ASSERT_TRUE(AnsweringPasswords([&] { return !IsWindow(schedule); }, 30000)) << ProgramWindows();
     ASSERT_TRUE(WaitFor([&] { return SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0) == 2; }, 10000));
     // At the gateway: configuration, week and forced period written, named.
     const std::vector<std::string> allWrites = GatewayData("8080");
