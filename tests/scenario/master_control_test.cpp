@@ -242,13 +242,13 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     const size_t configReads = GatewayData("608010ff0001").size();
     EXPECT_EQ(configReads, 1u);
 
-    // Edit: the function's editor, renamed, OK sends it after the gateway's password.
+    // Edit: the function's editor, renamed (an apostrophe in the name), OK sends it after the gateway's password.
     Select(overview, 0);
     Press(overview, IDOK);
     HWND editor = WaitForWindow(IsEditor);
     ASSERT_NE(editor, nullptr) << Boxes();
     EXPECT_EQ(Text(editor, 15), "Cabinets on");
-    SetDlgItemText(editor, 15, "Cabinets day");
+    SetDlgItemText(editor, 15, "Cabinet's day");
     Press(editor, IDOK);
     HWND prompt = WaitForWindow(IsPasswordPrompt);
     ASSERT_NE(prompt, nullptr) << ProgramWindows() << GatewayLines();
@@ -261,20 +261,20 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     // output, settings), the configuration with the new name.
     const std::vector<std::string> writes = GatewayData("8080");
     ASSERT_EQ(writes.size(), 4u);
-    EXPECT_NE(writes[0].find(Hex("Cabinets day")), std::string::npos) << writes[0];
+    EXPECT_NE(writes[0].find(Hex("Cabinet's day")), std::string::npos) << writes[0];
     // In the suite: the definition with the gateway's new stamp, the change in the event log.
-    EXPECT_EQ(StoredName(), "Cabinets day");
+    EXPECT_EQ(StoredName(), "Cabinet's day");
     EXPECT_GT(HeaderStamp(StoredHeader()), stampBefore);
-    const std::string event = One("SELECT szEventTxt FROM EVENTLOG WHERE szEventTxt LIKE '%Cabinets day%'");
+    const std::string event = One("SELECT szEventTxt FROM EVENTLOG WHERE szEventTxt LIKE '%Cabinet''s day%'");
     EXPECT_NE(event.find("012:125 Gateway 12"), std::string::npos) << event;
-    EXPECT_NE(event.find("Cabinets on -> Cabinets day"), std::string::npos) << event;
+    EXPECT_NE(event.find("Cabinets on -> Cabinet's day"), std::string::npos) << event;
 
     // Started from the overview: one start telegram, the function marked started.
     Select(overview, 0);
     Press(overview, IDC_START);
     ASSERT_TRUE(WaitFor([&] { return HeaderStatus(StoredHeader()) & kHeaderStarted; }, 15000)) << ProgramWindows();
     EXPECT_EQ(GatewayData("2080ffffff0101").size(), 1u);
-    EXPECT_TRUE(WaitFor([&] { return Count("EVENTLOG", "szEventTxt LIKE '%Cabinets day%is/are started%'") == 1; }, 15000));
+    EXPECT_TRUE(WaitFor([&] { return Count("EVENTLOG", "szEventTxt LIKE '%Cabinet''s day%is/are started%'") == 1; }, 15000));
 
     // New: a yearly schedule, number 2, with Monday's period and one forced
     // period typed in; OK sends it (the password prompt answered if it comes again).
@@ -354,7 +354,7 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     EXPECT_EQ(Definitions(), withBackup);
     EXPECT_EQ(GatewayData("608010ff0001").size(), configReads + 1);
     EXPECT_EQ(SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(StoredName(), "Cabinets day");
+    EXPECT_EQ(StoredName(), "Cabinet's day");
     EXPECT_TRUE(HeaderStatus(StoredHeader()) & kHeaderStarted);
     EXPECT_EQ(One("SELECT HEX(SUBSTR(byContent, 1, 2)) FROM MCDEF WHERE byMCFNo = 1 AND bySlotType = 4"), "071E");
     // The schedule: its name, Monday 06:00-22:00 and the one forced period.
@@ -392,7 +392,7 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
                 "1 yearly schedule created and downloaded (sent again after a dead line), %zu write telegrams in all, "
                 "function 1's configuration read %zu time(s) from the gateway, %d event-log entr(y/ies)\n",
                 static_cast<size_t>(1), writes.size(), allWrites.size(), GatewayData("608010ff0001").size(),
-                std::stoi(One("SELECT COUNT(*) FROM EVENTLOG WHERE szEventTxt LIKE '%Cabinets%' OR szEventTxt LIKE '%Holidays%'")));
+                std::stoi(One("SELECT COUNT(*) FROM EVENTLOG WHERE szEventTxt LIKE '%Cabinet%' OR szEventTxt LIKE '%Holidays%'")));
 
     // The operator closes master control: the overview, then the picker,
     // which lets go of the network; the program ends and leaves its row.
