@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NETCNF.h"
 #include "Plantfunc.h"
 #include "ZR32.h"
 #include "zrplatform/dialog_driver.h"
@@ -56,6 +57,39 @@ inline McfRow RefRow(uint8_t number, uint8_t slotType, uint8_t slot, uint8_t ref
     r.wValue = flags;
     if (slotType == kSlotInputs || slotType == kSlotOutputs) std::memset(r.byContent, 255, 3);
     return r;
+}
+
+// The NETCNF row of a unit of network 12's kind (unit types 32 and 33).
+inline void NetUnit(const char* adr, int16_t type, const char* idCode, uint16_t checksum = 0x1234, uint8_t version = 1) {
+    NETCNF u{};
+    Put(u.szSysAdr, adr);
+    Put(u.szIdCode, idCode);
+    Put(u.szZRCId, "08412345V1.02");
+    Put(u.szDesId, "DES-A");
+    u.iUSType = type;
+    u.byMCBVersNo = version;
+    u.wNetCnfCheckSum = checksum;
+    Put(u.DomainAdr, "00");
+    Put(u.SubNetAdr, "000");
+    ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
+}
+
+// Puts function `number` of MCDEF into the gateway of the first-generation
+// line-driver stand-in (window `standin`) as a download would leave it;
+// the telegrams built go to `telegrams` when given.
+inline void PutIntoGateway(HWND standin, const char* gateway, uint8_t number, uint8_t type,
+                           std::vector<std::vector<uint8_t>>* built = nullptr) {
+    McfDownloadInput in;
+    std::strcpy(in.gateway, gateway);
+    in.number = number;
+    GetMcfTypeCommandSet(type, in.slots);
+    std::vector<std::vector<uint8_t>> telegrams;
+    ASSERT_TRUE(BuildFunctionTelegrams(in, telegrams));
+    for (auto& t : telegrams) {
+        COPYDATASTRUCT cd{3, static_cast<DWORD>(t.size()), t.data()};
+        SendMessage(standin, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
+    }
+    if (built) *built = std::move(telegrams);
 }
 
 // An optimiser picker as a user leaves it: the first `count` loops with

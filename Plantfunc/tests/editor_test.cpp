@@ -59,19 +59,8 @@ protected:
         g_PauseMs = 5;
         g_ReferencePicker = Pick;
         ZRPasResetALLPass();
-        for (const char* adr : {"012:125", "012:001"}) {
-            NETCNF u{};
-            Put(u.szSysAdr, adr);
-            Put(u.szIdCode, adr[5] == '2' ? "Gateway 12" : "Cabinet 1");
-            Put(u.szZRCId, "08412345V1.02");
-            Put(u.szDesId, "DES-A");
-            u.iUSType = adr[5] == '2' ? 33 : 32;
-            u.byMCBVersNo = 1;
-            u.wNetCnfCheckSum = 0x1234;
-            Put(u.DomainAdr, "00");
-            Put(u.SubNetAdr, "000");
-            ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
-        }
+        NetUnit("012:125", 33, "Gateway 12");
+        NetUnit("012:001", 32, "Cabinet 1");
         ZRTBRUG user{};
         Put(user.szBrugNavn, "Service");
         Put(user.szBrugInit, "SRV");
@@ -98,14 +87,7 @@ protected:
     // Puts the functions into the stand-in's gateway as a download would,
     // then reads them back as the program does (MCDEF holds the upload).
     void SeedAndUpload(const std::vector<std::pair<uint8_t, uint8_t>>& functions) {
-        for (const auto& [number, type] : functions) {
-            std::vector<std::vector<uint8_t>> telegrams;
-            ASSERT_TRUE(BuildFunctionTelegrams(Input(number, type), telegrams));
-            for (auto& t : telegrams) {
-                COPYDATASTRUCT cd{3, static_cast<DWORD>(t.size()), t.data()};
-                SendMessage(standin_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
-            }
-        }
+        for (const auto& [number, type] : functions) PutIntoGateway(standin_, "012:125", number, type);
         Upload();
     }
     void Upload() {

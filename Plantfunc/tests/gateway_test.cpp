@@ -63,17 +63,7 @@ protected:
     }
 
     static void Unit(const char* adr, int16_t type, const char* idCode, uint16_t checksum, uint8_t version) {
-        NETCNF u{};
-        Put(u.szSysAdr, adr);
-        Put(u.szIdCode, idCode);
-        Put(u.szZRCId, "08412345V1.02");
-        Put(u.szDesId, "DES-A");
-        u.iUSType = type;
-        u.byMCBVersNo = version;
-        u.wNetCnfCheckSum = checksum;
-        Put(u.DomainAdr, "00");
-        Put(u.SubNetAdr, "000");
-        ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
+        NetUnit(adr, type, idCode, checksum, version);
     }
     static void User(bool right) {
         ZRTBRUG u{};
@@ -99,17 +89,9 @@ protected:
         s.byContent[0] = 7;
         s.byContent[1] = 30;
         Insert(s);
-        McfDownloadInput in;
-        std::strcpy(in.gateway, "012:125");
-        in.number = 1;
-        GetMcfTypeCommandSet(1, in.slots);
         std::vector<std::vector<uint8_t>> telegrams;
-        ASSERT_TRUE(BuildFunctionTelegrams(in, telegrams));
+        PutIntoGateway(standin_, "012:125", 1, 1, &telegrams);
         ASSERT_EQ(telegrams.size(), 4u);  // configuration, input 1, output 1, settings 1
-        for (auto& t : telegrams) {
-            COPYDATASTRUCT cd{3, static_cast<DWORD>(t.size()), t.data()};
-            SendMessage(standin_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
-        }
         ASSERT_TRUE(db().exec("DELETE FROM MCDEF"));
     }
     void Control(const std::string& text) {

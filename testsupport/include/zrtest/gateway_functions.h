@@ -199,7 +199,11 @@ private:
                 }
         } else if ((index & 0xE0) == 0x80) {
             auto it = f.settings.find(index & 0x1F);
-            if (it != f.settings.end() && !it->second.empty()) std::memcpy(d + 11, it->second[0].data(), 104);
+            // A yearly schedule's forced periods are read ten at a time by
+            // their positions: the row holding them, nothing past the last.
+            size_t row = 0;
+            if (f.type == 0 && (index & 0x1F) == 4 && q[6] > 0) row = q[7] / 10u;
+            if (it != f.settings.end() && row < it->second.size()) std::memcpy(d + 11, it->second[row].data(), 104);
         }
     }
 };
