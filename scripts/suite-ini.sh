@@ -37,6 +37,11 @@ put() {
 
 put Install DefaultDir "$bin"
 put Install DATADir "$data/"
+# The gateways' files (password, log set-up and master control backups) go
+# to the data folder.
+put Install ZRADir "$data/"
+# The alarm view is installed under its 32-bit name.
+put TaskList ALVIEW ALVIEW32.EXE
 put Language Lan00 "English,English"
 put Language CurrentLanguage English
 put Systeminfo ZRServerMode 0

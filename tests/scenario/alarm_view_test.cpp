@@ -206,7 +206,6 @@ protected:
 
 TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverStopsShowingThem) {
     // A plant PC's setup names the alarm view's program for the menu.
-    Setting("TaskList", "ALVIEW", "ALVIEW32.EXE");
     AddSystemManagers();
     StartPlant();
 
@@ -332,7 +331,6 @@ TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverSto
 }
 
 TEST_F(AlarmView, AnAlarmTheUnitRefusesStaysUnacceptedAndTheOthersAreAccepted) {
-    Setting("TaskList", "ALVIEW", "ALVIEW32.EXE");
     // The operator's history shows unaccepted alarms only.
     WritePrivateProfileString("Krit", "Alarms", "0,1,0", (prog_ + "/ALVIEW.INI").c_str());
     // The second system manager has no account in the plant archive.

@@ -45,9 +45,6 @@ protected:
         // Checksum 0x1234 is the stand-in gateway's own network checksum.
         plantfunctest::NetUnit("012:125", 33, "Gateway 12");
         plantfunctest::NetUnit("012:001", 32, "Cabinet 1");
-        // Where the program keeps the gateways' backup files and passwords
-        // (scripts/suite-ini.sh writes no folder: they would go to the current one).
-        Setting("Install", "ZRADir", prog_ + "/");
         unitModes_ = {std::to_string(kGatewayUnit) + "=gateway:4.00:GATE01"};
         // An unanswered telegram fails after 20 s, without repeats.
         Setting("Setup", "TORLINKTimeOut", "0");
@@ -332,7 +329,7 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     // Closed, the overview leaves the gateway's backup file holding the function.
     Press(overview, IDCANCEL);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(overview); }, 15000));
-    const std::string backup = prog_ + "/012_125.MC";
+    const std::string backup = data_ + "/012_125.MC";
     const std::string image = ReadFile(backup);
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(CheckBackupImage(std::vector<uint8_t>(image.begin(), image.end())), 0);
