@@ -71,6 +71,32 @@ inline size_t Occurs(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The top-level windows of a process (none for pid 0).
+inline std::vector<HWND> ProcessWindows(DWORD pid) {
+    struct Look {
+        DWORD pid;
+        std::vector<HWND> found;
+    } look{pid, {}};
+    if (pid)
+        EnumWindows(
+            [](HWND w, LPARAM lp) -> BOOL {
+                auto* l = reinterpret_cast<Look*>(lp);
+                DWORD p = 0;
+                GetWindowThreadProcessId(w, &p);
+                if (p == l->pid) l->found.push_back(w);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&look));
+    return look.found;
+}
+
+// The first visible top-level window of a process that `is` takes.
+inline HWND ProcessWindow(DWORD pid, const std::function<bool(HWND)>& is) {
+    for (HWND w : ProcessWindows(pid))
+        if (IsWindowVisible(w) && is(w)) return w;
+    return nullptr;
+}
+
 // The programs the main menu starts from its auto-start list, with the
 // class of the window each opens, in the order they start.
 struct Program {
@@ -297,47 +323,17 @@ protected:
     }
     // The sign-on dialog of the main menu: a dialog of its process with the
     // initials and password fields and the Logon button.
-    HWND SignOnDialog() {
-        struct Look {
-            DWORD pid;
-            HWND found;
-        } look{static_cast<DWORD>(menuPid_), nullptr};
-        EnumWindows(
-            [](HWND w, LPARAM lp) -> BOOL {
-                auto* l = reinterpret_cast<Look*>(lp);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == l->pid && IsWindowVisible(w) && IsSignOnDialog(w)) {
-                    l->found = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&look));
-        return look.found;
-    }
+    HWND SignOnDialog() { return ProcessWindow(static_cast<DWORD>(menuPid_), IsSignOnDialog); }
     // The main menu's top-level windows, for a failure's message.
     std::string MenuWindows() {
         std::string out;
-        struct Look {
-            DWORD pid;
-            std::string* out;
-        } look{static_cast<DWORD>(menuPid_), &out};
-        EnumWindows(
-            [](HWND w, LPARAM lp) -> BOOL {
-                auto* l = reinterpret_cast<Look*>(lp);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid != l->pid) return TRUE;
-                char cls[64] = {}, title[128] = {};
-                GetClassName(w, cls, sizeof cls);
-                GetWindowText(w, title, sizeof title);
-                *l->out += std::string("window ") + cls + " \"" + title + "\" visible " +
-                           std::to_string(IsWindowVisible(w)) + "\n";
-                for (auto& [c, text] : Children(w)) *l->out += "  child \"" + text + "\"\n";
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&look));
+        for (HWND w : ProcessWindows(static_cast<DWORD>(menuPid_))) {
+            char cls[64] = {}, title[128] = {};
+            GetClassName(w, cls, sizeof cls);
+            GetWindowText(w, title, sizeof title);
+            out += std::string("window ") + cls + " \"" + title + "\" visible " + std::to_string(IsWindowVisible(w)) + "\n";
+            for (auto& [c, text] : Children(w)) out += "  child \"" + text + "\"\n";
+        }
         return out;
     }
     // Signs on as a user does: the initials and password typed, Logon pressed.

@@ -75,23 +75,9 @@ protected:
     HWND WindowOf(const char* mainClass, const std::function<bool(HWND)>& test) {
         const HWND main = FindWindow(mainClass, nullptr);
         if (!main) return nullptr;
-        struct Look {
-            DWORD pid;
-            const std::function<bool(HWND)>* test;
-            HWND found;
-        } look{0, &test, nullptr};
-        GetWindowThreadProcessId(main, &look.pid);
-        EnumWindows(
-            [](HWND w, LPARAM lp) -> BOOL {
-                auto* l = reinterpret_cast<Look*>(lp);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid != l->pid || !IsWindowVisible(w) || !(*l->test)(w)) return TRUE;
-                l->found = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&look));
-        return look.found;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(main, &pid);
+        return ProcessWindow(pid, test);
     }
     static std::string Text(HWND w, int id) {
         char text[256] = {};

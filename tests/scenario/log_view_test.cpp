@@ -27,24 +27,7 @@ class LogView : public LoggedPlant {
 protected:
     // A visible top-level window of the log view's process that holds the control.
     HWND DialogWith(int control) {
-        struct Look {
-            DWORD pid;
-            int id;
-            HWND found;
-        } look{viewPid_, control, nullptr};
-        EnumWindows(
-            [](HWND w, LPARAM lp) -> BOOL {
-                auto* l = reinterpret_cast<Look*>(lp);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == l->pid && IsWindowVisible(w) && GetDlgItem(w, l->id)) {
-                    l->found = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&look));
-        return look.found;
+        return ProcessWindow(viewPid_, [control](HWND w) { return GetDlgItem(w, control) != nullptr; });
     }
     // The choice of a drop-down list, as the user picks it.
     static void Choose(HWND dialog, int id, int item) {

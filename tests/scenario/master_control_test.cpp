@@ -75,26 +75,7 @@ protected:
         return static_cast<pid_t>(pid);
     }
     // A visible top-level window of the master control program that `is` accepts.
-    HWND ProgramWindow(const std::function<bool(HWND)>& is) {
-        struct Look {
-            pid_t pid;
-            const std::function<bool(HWND)>* is;
-            HWND found;
-        } look{Program(), &is, nullptr};
-        if (!look.pid) return nullptr;
-        EnumWindows(
-            [](HWND w, LPARAM lp) -> BOOL {
-                auto* l = reinterpret_cast<Look*>(lp);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (static_cast<pid_t>(pid) != l->pid) return TRUE;
-                if (!IsWindowVisible(w) || !(*l->is)(w)) return TRUE;
-                l->found = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&look));
-        return look.found;
-    }
+    HWND ProgramWindow(const std::function<bool(HWND)>& is) { return ProcessWindow(static_cast<DWORD>(Program()), is); }
     HWND WaitForWindow(const std::function<bool(HWND)>& is, int ms = 30000) {
         HWND w = nullptr;
         WaitFor([&] { return (w = ProgramWindow(is)) != nullptr; }, ms);

@@ -97,29 +97,9 @@ protected:
     }
     pid_t zrcb_ = 0;
     // ZRCB's top-level windows.
-    std::vector<HWND> ZrcbWindowList() {
-        struct Look {
-            DWORD pid;
-            std::vector<HWND> found;
-        } look{static_cast<DWORD>(ZrcbPid()), {}};
-        if (look.pid)
-            EnumWindows(
-                [](HWND w, LPARAM lp) -> BOOL {
-                    auto* l = reinterpret_cast<Look*>(lp);
-                    DWORD pid = 0;
-                    GetWindowThreadProcessId(w, &pid);
-                    if (pid == l->pid) l->found.push_back(w);
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&look));
-        return look.found;
-    }
+    std::vector<HWND> ZrcbWindowList() { return ProcessWindows(static_cast<DWORD>(ZrcbPid())); }
     // The visible top-level window of ZRCB that `is` takes.
-    HWND ZrcbWindow(bool (*is)(HWND)) {
-        for (HWND w : ZrcbWindowList())
-            if (IsWindowVisible(w) && is(w)) return w;
-        return nullptr;
-    }
+    HWND ZrcbWindow(bool (*is)(HWND)) { return ProcessWindow(static_cast<DWORD>(ZrcbPid()), is); }
     HWND WaitForZrcbWindow(bool (*is)(HWND), int ms = 20000) {
         HWND w = nullptr;
         WaitFor([&] { return (w = ZrcbWindow(is)) != nullptr; }, ms);

@@ -241,22 +241,22 @@ protected:
     HWND Overview() {
         DWORD pid = 0;
         GetWindowThreadProcessId(viewer_, &pid);
+        const std::function<bool(HWND)> isOverview = [](HWND w) { return GetDlgItem(w, 90) && GetDlgItem(w, IDCANCEL); };
+        if (HWND top = ProcessWindow(pid, isOverview)) return top;
+        // Or a child of the viewer's frame.
         struct Look {
-            DWORD pid;
+            const std::function<bool(HWND)>* is;
             HWND found;
-        } look{pid, nullptr};
-        auto check = [](HWND w, LPARAM lp) -> BOOL {
-            auto* l = reinterpret_cast<Look*>(lp);
-            DWORD p = 0;
-            GetWindowThreadProcessId(w, &p);
-            if (p == l->pid && IsWindowVisible(w) && GetDlgItem(w, 90) && GetDlgItem(w, IDCANCEL)) {
+        } look{&isOverview, nullptr};
+        EnumChildWindows(
+            viewer_,
+            [](HWND w, LPARAM lp) -> BOOL {
+                auto* l = reinterpret_cast<Look*>(lp);
+                if (!IsWindowVisible(w) || !(*l->is)(w)) return TRUE;
                 l->found = w;
                 return FALSE;
-            }
-            return TRUE;
-        };
-        EnumWindows(check, reinterpret_cast<LPARAM>(&look));
-        if (!look.found) EnumChildWindows(viewer_, check, reinterpret_cast<LPARAM>(&look));
+            },
+            reinterpret_cast<LPARAM>(&look));
         return look.found;
     }
 
