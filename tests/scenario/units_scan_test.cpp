@@ -3,8 +3,9 @@
 // automatic program server's "Setup Network Scan" dialog (driven by its
 // control ids from outside its process, as a user's tool drives it) and sets
 // the schedule; at the server's own tick the scan reaches each of them (the
-// gateways through the dispatcher and the first-generation line, the system
-// manager over IP), keeps the books in the scan table and reports the
+// gateways through the dispatcher and the first-generation line, the
+// second-generation unit through the dispatcher and the TCP line to its
+// gateway, the system manager over IP), keeps the books in the scan table and reports the
 // gateway that cannot be reached as a system event.
 // The operator then looks at the result in the same dialog and prints the
 // scan report.
@@ -21,27 +22,32 @@ using namespace scenario;
 // The main menu's "Scan..." command.
 constexpr UINT kMenuScan = 132;
 // Controls of the scan settings dialog.
-constexpr int kAvailable = 100, kScanOn = 101, kAdd = 3, kPrint = 5, kFrontEndManagers = 1015,
+constexpr int kAvailable = 100, kScanOn = 101, kAdd = 3, kPrint = 5, kFrontEndUnits = 1014, kFrontEndManagers = 1015,
               kFrequency = 19, kUserDefine = 1000, kRetries = 1004, kCounts = 2000, kNextUnit = 2001;
 constexpr int kScanEvery = 4;  // the frequency "Scan every" of the combo box
 
-// The units of the plant on the scan, in the scan's order. A gateway's
-// system address is its network:node; a system manager's is the third group
-// of its virtual address 01.002.nnn.1001.
+// The units of the plant on the scan. A gateway's system address is its
+// network:node; a second-generation unit's and a system manager's is the
+// third group of its virtual address (00.000.nnn.1001 and 01.002.nnn.1001).
 struct Unit {
     const char* sysAdr;
-    int kind;          // 33 gateway, 37 system manager
+    int kind;          // 33 gateway, 35 second-generation unit, 37 system manager
     uint16_t line;     // a gateway's address on the line (network * 128 + node)
     const char* name;
     bool reached;
 };
 constexpr Unit kUnits[] = {{"001:125", 33, 253, "Cold Store North", true},
                            {"002:125", 33, 381, "Freezer Hall", true},
+                           {"004", 35, 0, "Rack Room", true},
                            {"006", 37, 0, "Hall Manager", true},
                            {"009:125", 33, 1277, "Old Annex", false}};
-const Unit& Down() { return kUnits[3]; }
+constexpr int kUnitCount = static_cast<int>(std::size(kUnits));
+const Unit& Down() { return kUnits[kUnitCount - 1]; }
 constexpr bool InDomain1(const Unit& u) { return u.kind == 37; }
-constexpr uint32_t VirtualAddress(unsigned sysAdr) { return 1u << 26 | 2u << 18 | sysAdr << 10 | 1001u; }
+uint32_t VirtualAddress(const Unit& u) {
+    const uint32_t group3 = static_cast<uint32_t>(std::atoi(u.sysAdr));
+    return (InDomain1(u) ? 1u << 26 | 2u << 18 : 0u) | group3 << 10 | 1001u;
+}
 std::string EntryAddress(const Unit& u) { return (InDomain1(u) ? "01:002:" : "00:000:") + std::string(u.sysAdr); }
 
 class UnitsScan : public Suite {
@@ -66,14 +72,18 @@ protected:
                      "', 'GW00012502.10', '', 33, 0, 0, 0, '', '', '')");
                 continue;
             }
-            VNETCNF net{};  // the system manager
-            net.vn_u_vna_uVirAddr = VirtualAddress(static_cast<unsigned>(std::atoi(u.sysAdr)));
+            VNETCNF net{};  // the second-generation unit or the system manager
+            net.vn_u_vna_uVirAddr = VirtualAddress(u);
             net.vn_u_Did_u_wDid = 11 << 10 | 1;
             net.vn_MsgType = static_cast<int16_t>(u.kind);
             for (size_t i = 0; u.name[i]; ++i) net.szGrp3[i] = static_cast<unsigned char>(u.name[i]);
-            std::snprintf(net.ro_szNo, sizeof net.ro_szNo, "%s", manager_->host().c_str());
-            const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x01, 0x12, 0x34};
-            std::memcpy(net.byMAC, mac, 6);
+            if (u.kind == 37) {
+                std::snprintf(net.ro_szNo, sizeof net.ro_szNo, "%s", manager_->host().c_str());
+                const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x01, 0x12, 0x34};
+                std::memcpy(net.byMAC, mac, 6);
+            } else {
+                net.ro_byCh = 7;  // behind the gateway on the TCP line
+            }
             const short opened = DbOpenC("VNETCNF", 0);
             ASSERT_TRUE(opened == 0 || opened == -1) << opened;
             ASSERT_EQ(DbInsertC("VNETCNF", 0, &net, sizeof net), 0) << u.sysAdr;
@@ -158,6 +168,9 @@ protected:
     std::string Ipdrv1Log() { return ReadFile(prog_ + "/ipdrv1.log"); }
     // The scan telegrams (command 254) the first-generation line carried to a gateway.
     size_t ScansTo(uint16_t unit) { return Occurs(Ipdrv1Log(), "unit=" + std::to_string(unit) + " cmd=254 "); }
+    // The scan telegrams (function 1, no data) the second-generation unit's
+    // gateway took from the TCP line.
+    size_t GatewayTelegrams() { return Occurs(ReadFile(prog_ + "/gateway.log"), " len=10 fn=1 "); }
     // The text lines of the print jobs in the session's spool folder.
     std::string PrintedLines() {
         std::string out;
@@ -191,12 +204,14 @@ TEST_F(UnitsScan, TheOperatorsScanReachesThePlantsUnitsAndReportsTheOneThatIsDow
     EXPECT_EQ(Text(dlg, kCounts), "0, 0 / 3");
     AddAll(dlg);
     EXPECT_EQ(Text(dlg, kCounts), "3, 0 / 0");
-    Press(dlg, kFrontEndManagers);
-    EXPECT_EQ(ListCount(dlg, kAvailable), 1);
-    AddAll(dlg);
-    EXPECT_EQ(ListCount(dlg, kAvailable), 0);
-    EXPECT_EQ(ListCount(dlg, kScanOn), 4);
-    EXPECT_EQ(Text(dlg, kCounts), "4, 0 / 0");
+    for (const int frontEnd : {kFrontEndUnits, kFrontEndManagers}) {
+        Press(dlg, frontEnd);
+        EXPECT_EQ(ListCount(dlg, kAvailable), 1) << frontEnd;
+        AddAll(dlg);
+        EXPECT_EQ(ListCount(dlg, kAvailable), 0) << frontEnd;
+    }
+    EXPECT_EQ(ListCount(dlg, kScanOn), kUnitCount);
+    EXPECT_EQ(Text(dlg, kCounts), "5, 0 / 0");
     SendDlgItemMessage(dlg, kFrequency, CB_SETCURSEL, kScanEvery, 0);
     Press(dlg, kFrequency, CBN_SELCHANGE);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, kUserDefine)));
@@ -212,7 +227,7 @@ TEST_F(UnitsScan, TheOperatorsScanReachesThePlantsUnitsAndReportsTheOneThatIsDow
     const std::string tesk = prog_ + "/TESK.INI";
     EXPECT_EQ(GetPrivateProfileInt("TASKRUN", "Frequency", -1, tesk.c_str()), kScanEvery);
     EXPECT_EQ(GetPrivateProfileInt("TASKRUN", "UserDefine", -1, tesk.c_str()), 1);
-    ASSERT_EQ(Count("ZRASCANNEXT"), 4);
+    ASSERT_EQ(Count("ZRASCANNEXT"), kUnitCount);
     for (const Unit& u : kUnits) {
         const auto row = ScanRow(u.sysAdr);
         ASSERT_EQ(row.size(), 6u) << u.sysAdr;
@@ -237,12 +252,15 @@ TEST_F(UnitsScan, TheOperatorsScanReachesThePlantsUnitsAndReportsTheOneThatIsDow
             return true;
         },
         150000))
-        << ScanTable() << Ipdrv1Log() << Boxes();
+        << ScanTable() << Ipdrv1Log() << ReadFile(prog_ + "/gateway.log") << Boxes();
     const time_t scanned = std::time(nullptr);
     for (const Unit& u : kUnits) {
         const auto row = ScanRow(u.sysAdr);
         if (u.kind == 33) {
             EXPECT_GE(ScansTo(u.line), 1u) << u.sysAdr;
+        }
+        if (u.kind == 35) {
+            EXPECT_GE(GatewayTelegrams(), 1u) << ReadFile(prog_ + "/gateway.log");
         }
         EXPECT_EQ(row[0], "0") << u.sysAdr;
         EXPECT_EQ(row[1], u.reached ? "0" : "1") << u.sysAdr;
@@ -269,11 +287,11 @@ TEST_F(UnitsScan, TheOperatorsScanReachesThePlantsUnitsAndReportsTheOneThatIsDow
     // The operator looks at the result: the scanned list and the report.
     dlg = OpenScanDialog();
     ASSERT_NE(dlg, nullptr);
-    EXPECT_EQ(ListCount(dlg, kScanOn), 4);
-    EXPECT_EQ(Text(dlg, kCounts), "4, 0 / 0");
+    EXPECT_EQ(ListCount(dlg, kScanOn), kUnitCount);
+    EXPECT_EQ(Text(dlg, kCounts), "5, 0 / 0");
     Press(dlg, kPrint);
     std::string report;
-    EXPECT_TRUE(WaitFor([&] { return Occurs(report = PrintedLines(), "00:000:") + Occurs(report, "01:002:") >= 4; },
+    EXPECT_TRUE(WaitFor([&] { return Occurs(report = PrintedLines(), "00:000:") + Occurs(report, "01:002:") >= kUnitCount; },
                         20000))
         << report;
     for (const Unit& u : kUnits) {
@@ -287,10 +305,11 @@ TEST_F(UnitsScan, TheOperatorsScanReachesThePlantsUnitsAndReportsTheOneThatIsDow
     Press(dlg, IDCANCEL);
     EXPECT_TRUE(WaitFor([&] { return ScanDialog() == nullptr && !Registered("ZRAS"); }, 10000));
 
-    std::printf("record: 4 units put on the scan from the main menu (3 gateways, 1 system manager); scan telegrams "
-                "to the gateways %zu, %zu, %zu; %zu requests at the system manager; 3 reached and booked, 1 down: %d "
-                "system event; scan report of 4 lines\n",
-                ScansTo(253), ScansTo(381), ScansTo(1277), manager_->requests().size(),
+    std::printf("record: 5 units put on the scan from the main menu (3 gateways, 1 second-generation unit, 1 system "
+                "manager); scan telegrams to the gateways %zu, %zu, %zu; %zu scan telegrams at the second-generation "
+                "unit's gateway; %zu requests at the system manager; 4 reached and booked, 1 down: %d system event; "
+                "scan report of 5 lines\n",
+                ScansTo(253), ScansTo(381), ScansTo(1277), GatewayTelegrams(), manager_->requests().size(),
                 Count("SYSTALAR", "szEventTxt LIKE '%009:125%'"));
     ShutDown();
     EXPECT_FALSE(Running("Taskrun32"));
