@@ -109,25 +109,9 @@ protected:
     // The "Setup Network Scan" dialog: a visible window of the automatic
     // program server with the two unit lists and the next-unit field.
     HWND ScanDialog() {
-        struct Look {
-            DWORD pid;
-            HWND found;
-        } look{static_cast<DWORD>(TaskrunPid()), nullptr};
-        if (!look.pid) return nullptr;
-        EnumWindows(
-            [](HWND w, LPARAM lp) -> BOOL {
-                auto* l = reinterpret_cast<Look*>(lp);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(w, &pid);
-                if (pid == l->pid && IsWindowVisible(w) && GetDlgItem(w, kAvailable) && GetDlgItem(w, kScanOn) &&
-                    GetDlgItem(w, kNextUnit)) {
-                    l->found = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&look));
-        return look.found;
+        return ProcessWindow(static_cast<DWORD>(TaskrunPid()), [](HWND w) {
+            return GetDlgItem(w, kAvailable) && GetDlgItem(w, kScanOn) && GetDlgItem(w, kNextUnit);
+        });
     }
     // "Scan..." from the main menu; the dialog once its settings are loaded.
     HWND OpenScanDialog() {
