@@ -69,7 +69,7 @@
 // description files (102, 103) and the log pages (170). The request is the
 // telegram as the dispatcher's record holds it from byte 23 on; the answer
 // telegram keeps the request's first nine bytes (the two fields at 1 and 3
-// swapped) and is the answer record from byte 23 on, as long as it states or
+// swapped, and the bytes at 6 and 7) and is the answer record from byte 23 on, as long as it states or
 // as its bytes reach. --unit-series gives a channel's series (the unit's
 // clock; the raw value of sample i is (7 i) mod 1000, type 4), --unit-file a
 // file it serves, --unit-flag and --unit-checksum what the check of a group
@@ -167,6 +167,7 @@ std::vector<uint8_t> UnitAnswer(const uint8_t* t, uint16_t n) {
     std::memcpy(answer.data(), t, 9);
     std::swap(answer[1], answer[3]);
     std::swap(answer[2], answer[4]);
+    std::swap(answer[6], answer[7]);
     Log("unit fn=%u answer=%u len=%zu", t[9], answer[9], len);
     return answer;
 }

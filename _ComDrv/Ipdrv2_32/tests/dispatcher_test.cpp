@@ -287,7 +287,8 @@ namespace {
 // A log collector's request to a second-generation unit, laid out as the
 // collector lays it out: function and data from byte 32 on.
 GlobalStructHandle CollectorRequest(HWND zrcd, unsigned me, uint32_t unit, uint8_t service1, uint8_t tag,
-                                    uint8_t function, const std::vector<uint8_t>& data, WORD code) {
+                                    uint8_t function, const std::vector<uint8_t>& data, WORD code,
+                                    uint8_t service2 = 0) {
     std::vector<uint8_t> r(kFieldbusGen2Size);
     r[1] = 0x20 | 2;
     r[8] = '#';
@@ -297,6 +298,7 @@ GlobalStructHandle CollectorRequest(HWND zrcd, unsigned me, uint32_t unit, uint8
     std::memcpy(r.data() + 19, &unit, 4);
     r[23] = 0x38, r[24] = 0x2C, r[25] = 0x02;
     r[29] = service1;
+    r[30] = service2;
     r[31] = tag;
     r[32] = function;
     std::copy(data.begin(), data.end(), r.begin() + 33);
@@ -351,10 +353,13 @@ TEST_F(ThroughTheDispatcher, AGatewaysUnitAnswersTheLogOnAPageAndAFileTransferOf
     for (char c : std::string("device.zip")) read.push_back(static_cast<uint8_t>(c));
     read.resize(read.size() + 12, 0);
     g_got.clear();
-    CollectorRequest(zrcd_, me(), unit, 0x46, 0x01, 102, read, 2500);
+    CollectorRequest(zrcd_, me(), unit, 0x46, 0x01, 102, read, 2500, 0x45);
     ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 2500) != nullptr; }, 15000)) << GatewayLog();
     ASSERT_EQ(0, ZRGlobalGetStructC(LOWORD(Find(WM_SVC_DATA, 2500)->lParam), a.data(), static_cast<WORD>(a.size())));
     EXPECT_EQ(a[32], 101);
+    EXPECT_EQ(a[29], 0x45) << "the request's pair at 29 and 30, swapped";
+    EXPECT_EQ(a[30], 0x46);
+    EXPECT_EQ(a[31], 0x01) << "its tag";
     EXPECT_EQ((std::vector<uint8_t>{a[33], a[34], a[35], a[36]}), (std::vector<uint8_t>{0, 3, 0, 1}));
     EXPECT_EQ(std::string(a.begin() + 37, a.begin() + 37 + 512), file.substr(0, 512));
     g_got.clear();
