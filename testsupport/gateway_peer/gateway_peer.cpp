@@ -4,6 +4,10 @@
 //   gateway_peer --port-file FILE --log FILE [--fault MODE[:N]]... [--serial]
 //                [--hello] [--connect PORT [--from ADDRESS]] [--port N]
 //                [--alarm NUMBER[@TIME]:TEXT]... [--alarm-repeat SECONDS]
+//                [--unit] [--unit-series CHANNEL=BASE,INTERVAL,END]...
+//                [--unit-file NAME=PATH]... [--unit-flag ID=VALUE]...
+//                [--unit-checksum ID=VALUE]... [--unit-page SAMPLES]
+//                [--unit-component CID=NAME,INTERVAL,CHECKSUM[,LOGTYPE]]...
 //
 // The port it listens on is written to the port file; --port N listens on
 // that port (so a gateway started again answers where the last one did),
@@ -57,6 +61,23 @@
 // bytes 0, an empty text, then the unit's name "Rack 81" and the site's name
 // "Store 81".
 //
+// Unit mode (--unit, or any --unit-... option): the gateway answers the
+// telegrams of a log collection as a second-generation unit does, with the
+// answers of the unit on the message bus (zrtest/zr2_answers.h): the log-on
+// (function 1) and the identity (170/254), the unit information (5), the
+// check of log groups and the parameter lists (44), the file transfer of
+// description files (102, 103) and the log pages (170). The request is the
+// telegram as the dispatcher's record holds it from byte 23 on; the answer
+// telegram keeps the request's first nine bytes (the two fields at 1 and 3
+// swapped, and the bytes at 6 and 7) and is the answer record from byte 23 on, as long as it states or
+// as its bytes reach. --unit-series gives a channel's series (the unit's
+// clock; the raw value of sample i is (7 i) mod 1000, type 4), --unit-file a
+// file it serves, --unit-flag and --unit-checksum what the check of a group
+// id reports, --unit-page the samples of a page (300 unless given),
+// --unit-component a component's parameter list. Other telegrams are
+// answered as above. Logged: "unit fn=F answer=G len=N" or "unit fn=F
+// no answer".
+//
 // Every received telegram, acknowledgement and fault is logged as one line;
 // an alarm as "alarm sent no=N tag=T" and "alarm acknowledged no=N tag=T".
 #include <arpa/inet.h>
@@ -80,6 +101,7 @@
 #include <vector>
 
 #include "LinkFrame.h"
+#include "zrtest/zr2_answers.h"
 
 using namespace ipdrv2;
 
@@ -107,6 +129,48 @@ struct RaisedAlarm {
 };
 std::vector<RaisedAlarm> g_alarms;
 unsigned g_alarmRepeatMs = 4000;
+
+bool g_unitMode = false;
+zrtest::Zr2UnitContent g_unit;
+
+// Whether the unit answers a telegram of this function (a page or identity
+// request, not an alarm's acknowledgement).
+bool UnitFunction(const uint8_t* t) {
+    switch (t[9]) {
+    case 1: case 5: case 44: case 102: case 103: return true;
+    case 170: return t[10] != 137;
+    default: return false;
+    }
+}
+
+// The unit's answer telegram to a request telegram (t, n bytes), or empty.
+std::vector<uint8_t> UnitAnswer(const uint8_t* t, uint16_t n) {
+    constexpr size_t kBase = 23;  // where the telegram begins in a record
+    if (n < 11 || !UnitFunction(t)) return {};
+    std::vector<uint8_t> r(573, 0);
+    const size_t count = std::min<size_t>(n, r.size() - kBase);
+    std::memcpy(&r[kBase], t, count);
+    const uint32_t length = static_cast<uint32_t>(count - 10);
+    std::memcpy(&r[11], &length, 4);
+    const std::vector<uint8_t> a = g_unit.Answer(r.data());
+    if (a.empty()) {
+        Log("unit fn=%u no answer", t[9]);
+        return {};
+    }
+    uint32_t stated;
+    std::memcpy(&stated, &a[11], 4);
+    size_t used = a.size();
+    while (used > 33 && a[used - 1] == 0) --used;
+    size_t len = std::max<size_t>(std::max<size_t>(stated, used - kBase), 11);
+    len = std::min(len, kMaxTelegram);
+    std::vector<uint8_t> answer(a.begin() + kBase, a.begin() + kBase + len);
+    std::memcpy(answer.data(), t, 9);
+    std::swap(answer[1], answer[3]);
+    std::swap(answer[2], answer[4]);
+    std::swap(answer[6], answer[7]);
+    Log("unit fn=%u answer=%u len=%zu", t[9], answer[9], len);
+    return answer;
+}
 
 void PutWide(std::vector<uint8_t>& t, const std::string& text) {
     for (unsigned char c : text) t.insert(t.end(), {0, c});
@@ -259,6 +323,18 @@ public:
             return true;
         }
         alarmsDue_ = std::min(alarmsDue_, NowMs());
+        if (g_unitMode) {
+            Log("rx seq=%u len=%u fn=%u tag=%u count=%zu", area[1], n, n > 9 ? t[9] : 0, n > 8 ? t[8] : 0, count);
+            const std::vector<uint8_t> answer = UnitAnswer(t, n);
+            if (!answer.empty()) {
+                std::vector<uint8_t> a = {kFrameData, area[1], static_cast<uint8_t>(answer.size() >> 8),
+                                          static_cast<uint8_t>(answer.size() & 0xFF)};
+                a.insert(a.end(), answer.begin(), answer.end());
+                answers_.push_back(a);
+                return true;
+            }
+            if (n >= 11 && UnitFunction(t)) return true;
+        }
         splitNext_ = Applies("split");
         repeatNext_ = Applies("repeat");
         corruptNext_ = Applies("corrupt");
@@ -372,6 +448,51 @@ int main(int argc, char** argv) {
         else if (opt == "--log") g_log = std::fopen(val.c_str(), "a");
         else if (opt == "--port-file") portFile = val;
         else if (opt == "--port") listenPort = static_cast<unsigned>(std::atoi(val.c_str()));
+        else if (opt == "--unit") {
+            g_unitMode = true;
+            --i;
+        }
+        else if (opt.rfind("--unit-", 0) == 0) {
+            g_unitMode = true;
+            const auto eq = val.find('=');
+            const std::string key = val.substr(0, eq), rest = eq == std::string::npos ? "" : val.substr(eq + 1);
+            std::vector<std::string> f;
+            for (size_t at = 0; at <= rest.size();) {
+                const size_t c = std::min(rest.find(',', at), rest.size());
+                f.push_back(rest.substr(at, c - at));
+                at = c + 1;
+            }
+            const auto num = [&](size_t k) { return k < f.size() ? std::strtol(f[k].c_str(), nullptr, 10) : 0L; };
+            const uint16_t id = static_cast<uint16_t>(std::atoi(key.c_str()));
+            if (opt == "--unit-series") {
+                zrtest::Zr2Series se;
+                se.base = static_cast<int32_t>(num(0));
+                se.interval = static_cast<int32_t>(num(1));
+                se.end = static_cast<int32_t>(num(2));
+                g_unit.series(id, se);
+            } else if (opt == "--unit-file") {
+                if (FILE* in = std::fopen(rest.c_str(), "rb")) {
+                    std::string bytes;
+                    char buf[4096];
+                    for (size_t got; (got = std::fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, got);
+                    std::fclose(in);
+                    g_unit.file(key, bytes);
+                }
+            } else if (opt == "--unit-flag") {
+                g_unit.flag(id, static_cast<uint8_t>(std::atoi(rest.c_str())));
+            } else if (opt == "--unit-checksum") {
+                g_unit.checksum(id, static_cast<int32_t>(std::strtol(rest.c_str(), nullptr, 0)));
+            } else if (opt == "--unit-page") {
+                g_unit.samplesPerPage = std::atoi(val.c_str());
+            } else if (opt == "--unit-component") {
+                zrtest::Zr2Component c;
+                for (unsigned char ch : f[0]) c.name.push_back(static_cast<char16_t>(ch));
+                c.interval = static_cast<uint32_t>(num(1));
+                c.checksum = static_cast<uint32_t>(std::strtoul(f.size() > 2 ? f[2].c_str() : "0", nullptr, 0));
+                if (f.size() > 3) c.logType = static_cast<uint8_t>(num(3));
+                g_unit.component(id, c);
+            }
+        }
         else if (opt == "--alarm-repeat") g_alarmRepeatMs = static_cast<unsigned>(std::atoi(val.c_str())) * 1000u;
         else if (opt == "--alarm") {
             // NUMBER[@TIME]:TEXT

@@ -16,6 +16,7 @@
 #include "zrtest/db_fixture.h"
 #include "zrtest/program_harness.h"
 #include "zrtest/spawn.h"
+#include "zrtest/zr2_answers.h"
 
 namespace {
 
@@ -279,4 +280,94 @@ TEST_F(ThroughTheDispatcher, AGatewayThatCallsInWithAnAlarmGetsItsAcknowledgemen
     zrtest::PumpUntil([] { return false; }, 1000);
     ASSERT_EQ(AlarmsReceived().size(), 1u);
     EXPECT_EQ(std::string(AlarmsReceived()[0].text), "Oil  low");
+}
+
+namespace {
+
+// A log collector's request to a second-generation unit, laid out as the
+// collector lays it out: function and data from byte 32 on.
+GlobalStructHandle CollectorRequest(HWND zrcd, unsigned me, uint32_t unit, uint8_t service1, uint8_t tag,
+                                    uint8_t function, const std::vector<uint8_t>& data, WORD code,
+                                    uint8_t service2 = 0) {
+    std::vector<uint8_t> r(kFieldbusGen2Size);
+    r[1] = 0x20 | 2;
+    r[8] = '#';
+    r[9] = FB_TYPE_REQUEST;
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    std::memcpy(r.data() + 11, &length, 4);
+    std::memcpy(r.data() + 19, &unit, 4);
+    r[23] = 0x38, r[24] = 0x2C, r[25] = 0x02;
+    r[29] = service1;
+    r[30] = service2;
+    r[31] = tag;
+    r[32] = function;
+    std::copy(data.begin(), data.end(), r.begin() + 33);
+    GlobalStructHandle h = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));
+    PostMsgLong(zrcd, WM_SVC_REQUEST2, me, SvcHalves(h, code));
+    return h;
+}
+
+}  // namespace
+
+TEST_F(ThroughTheDispatcher, AGatewaysUnitAnswersTheLogOnAPageAndAFileTransferOfALogCollection) {
+    const std::string dir = session().program_dir();
+    std::string file(700, '\0');
+    for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 31 + 7);
+    std::ofstream(dir + "/device.zip", std::ios::binary) << file;
+    Start({}, "", {"--unit-series", "12=1000000,60,1100000", "--unit-file", "device.zip=" + dir + "/device.zip",
+                   "--unit-page", "200"});
+    const uint32_t unit = 300;
+    // The log-on: "logged on".
+    std::vector<uint8_t> logOn(20, 0);
+    CollectorRequest(zrcd_, me(), unit, 0, 0x11, 1, logOn, 103);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 103) != nullptr; }, 15000)) << GatewayLog();
+    std::vector<uint8_t> a(kFieldbusGen2Size);
+    ASSERT_EQ(0, ZRGlobalGetStructC(LOWORD(Find(WM_SVC_DATA, 103)->lParam), a.data(), static_cast<WORD>(a.size())));
+    EXPECT_EQ(a[32], 2);
+    EXPECT_EQ(a[33], 0);
+    EXPECT_EQ(a[31], 0x11) << "the request's tag";
+
+    // A page of channel 12 from a time inside the series: the unit's page.
+    const int32_t from = 1000000 + 60 * 50 - 10;
+    std::vector<uint8_t> page = {8, 0, 0, 1, 0, 12};
+    for (int k = 3; k >= 0; --k) page.push_back(static_cast<uint8_t>(static_cast<uint32_t>(from) >> (8 * k)));
+    page.resize(19, 0);
+    CollectorRequest(zrcd_, me(), unit, 0xD3, 0x03, 170, page, 2520);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 2520) != nullptr; }, 15000)) << GatewayLog();
+    ASSERT_EQ(0, ZRGlobalGetStructC(LOWORD(Find(WM_SVC_DATA, 2520)->lParam), a.data(), static_cast<WORD>(a.size())));
+    zrtest::Zr2Series s;
+    s.base = 1000000;
+    s.end = 1100000;
+    const std::vector<uint8_t> expected = zrtest::Zr2UnitContent::EncodePage(s, unit, 12, from, 200);
+    uint32_t stated = 0;
+    std::memcpy(&stated, expected.data() + 11, 4);
+    ASSERT_LT(stated, 540u);
+    EXPECT_EQ(std::vector<uint8_t>(a.begin() + 32, a.begin() + 33 + stated - 14),
+              std::vector<uint8_t>(expected.begin() + 32, expected.begin() + 33 + stated - 14));
+    uint32_t delivered = 0;
+    std::memcpy(&delivered, a.data() + 11, 4);
+    EXPECT_EQ(delivered, stated) << "the length the unit states";
+
+    // The file: a read request, the first block; its acknowledgement, the second.
+    std::vector<uint8_t> read = {0, 1};
+    for (char c : std::string("device.zip")) read.push_back(static_cast<uint8_t>(c));
+    read.resize(read.size() + 12, 0);
+    g_got.clear();
+    CollectorRequest(zrcd_, me(), unit, 0x46, 0x01, 102, read, 2500, 0x45);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 2500) != nullptr; }, 15000)) << GatewayLog();
+    ASSERT_EQ(0, ZRGlobalGetStructC(LOWORD(Find(WM_SVC_DATA, 2500)->lParam), a.data(), static_cast<WORD>(a.size())));
+    EXPECT_EQ(a[32], 101);
+    EXPECT_EQ(a[29], 0x45) << "the request's pair at 29 and 30, swapped";
+    EXPECT_EQ(a[30], 0x46);
+    EXPECT_EQ(a[31], 0x01) << "its tag";
+    EXPECT_EQ((std::vector<uint8_t>{a[33], a[34], a[35], a[36]}), (std::vector<uint8_t>{0, 3, 0, 1}));
+    EXPECT_EQ(std::string(a.begin() + 37, a.begin() + 37 + 512), file.substr(0, 512));
+    g_got.clear();
+    CollectorRequest(zrcd_, me(), unit, 0x46, 0x01, 103, {0, 4, 0, 1}, 2500);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 2500) != nullptr; }, 15000)) << GatewayLog();
+    ASSERT_EQ(0, ZRGlobalGetStructC(LOWORD(Find(WM_SVC_DATA, 2500)->lParam), a.data(), static_cast<WORD>(a.size())));
+    EXPECT_EQ((std::vector<uint8_t>{a[33], a[34], a[35], a[36]}), (std::vector<uint8_t>{0, 3, 0, 2}));
+    std::memcpy(&delivered, a.data() + 11, 4);
+    EXPECT_EQ(delivered, 188u + 14u);
+    EXPECT_EQ(std::string(a.begin() + 37, a.begin() + 37 + 188), file.substr(512));
 }
