@@ -12,7 +12,8 @@
 # with --ini-dir it writes a copy of DATABASE.INI there too. DATABASE.INI
 # names DIR as [Database] PrivateServer, so the main menu can start the
 # server again when it finds it down. Every start
-# applies the suite's schema (ZR32/schema) to ZRM_MIGRATION.
+# applies the suite's schema (ZR32/schema: its tables, then the upgrade steps
+# the database has not received) to ZRM_MIGRATION.
 # Administration goes over the socket with the invoking user's own account.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -108,15 +109,29 @@ write_ini() {
   mv -f "$tmp" "$target"
 }
 
-# The suite's schema: every file of ZR32/schema in name order. Its statements
-# only create what is missing, so this runs at every start.
+# The suite's schema (ZR32/schema/README): the table files in name order at
+# every start (they only create what is missing), then each upgrade step the
+# database has not received yet, once, recorded in SCHEMA_UPGRADE in the same
+# run of the client, so a failed step is neither recorded nor half-skipped.
 apply_schema() {
-  local f schema=$top/ZR32/schema
+  local f schema=$top/ZR32/schema name n have
   admin -e 'CREATE DATABASE IF NOT EXISTS ZRM_MIGRATION CHARACTER SET latin1'
   for f in "$schema"/*.sql; do
     [ -e "$f" ] || continue
     admin --default-character-set=latin1 ZRM_MIGRATION <"$f" || { echo "db.sh: schema file $f failed" >&2; exit 1; }
   done
+  while IFS= read -r name; do
+    f=$schema/upgrade/$name
+    if ! [[ $name =~ ^([0-9]+)_[A-Za-z0-9_]+\.sql$ ]]; then
+      echo "db.sh: upgrade step $name is not named NN_name.sql" >&2; exit 1
+    fi
+    n=$((10#${BASH_REMATCH[1]}))
+    have=$(admin -N -B ZRM_MIGRATION -e "SELECT COUNT(*) FROM SCHEMA_UPGRADE WHERE iStep = $n")
+    [ "$have" = "0" ] || continue
+    { cat "$f"; printf '\nINSERT INTO SCHEMA_UPGRADE VALUES (%d, '"'"'%s'"'"', NOW());\n' "$n" "$name"; } |
+      admin --default-character-set=latin1 ZRM_MIGRATION || { echo "db.sh: upgrade step $name failed" >&2; exit 1; }
+    echo "db: upgrade step $name applied"
+  done < <(cd "$schema/upgrade" 2>/dev/null && ls -1 -- *.sql 2>/dev/null | sort -n)
 }
 
 start() {

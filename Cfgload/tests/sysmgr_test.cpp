@@ -88,14 +88,15 @@ protected:
             if (body.find(action) != std::string::npos) ++n;
         return n;
     }
-    // Runs the upload of network 3, domain 1, subnet 2 with the boxes checked
-    // and closes the dialog once a message has shown and the run has ended.
-    void RunUpload(bool netConfig = true, bool descriptions = false) {
+    // Runs the upload of network 3, domain 1, subnet 2 (or another) with the
+    // boxes checked and closes the dialog once a message has shown and the
+    // run has ended.
+    void RunUpload(bool netConfig = true, bool descriptions = false, const char* subnet = "2") {
         bool closed = false;
         zrm::driver::OnDialog upload(IDD_UPLOAD, [&](const zrm::driver::OpenedDialog& d) {
             SetDlgItemText(d.dialog, IDC_NETWORK, "3");
             SetDlgItemText(d.dialog, IDC_DOMAIN, "1");
-            SetDlgItemText(d.dialog, IDC_SUBNET, "2");
+            SetDlgItemText(d.dialog, IDC_SUBNET, subnet);
             if (netConfig) zrm::driver::click(d.dialog, IDC_NETCONFIG);
             if (descriptions) zrm::driver::click(d.dialog, IDC_DESCRIPTIONS);
             ASSERT_TRUE(zrm::driver::click(d.dialog, IDOK));
@@ -146,6 +147,43 @@ TEST_F(CfgloadSysMgr, DevicesOfTheSystemManagerReplaceItsStoredRows) {
     // The run ends with the stored units of the network listed.
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].substr(0, 28), "   003:000     Store 12     ");
+}
+
+// Units behind system managers have addresses that are unique only within
+// their domain and subnet: two system managers with network 3 in subnets 2
+// and 5 store their devices side by side, beside a field-bus unit of the
+// same address.
+TEST_F(CfgloadSysMgr, SystemManagersOfOneNetworkNumberInTwoSubnetsStoreTheirUnitsSideBySide) {
+    constexpr uint32_t kVa5 = (1u << 26) | (5u << 18) | (3u << 10) | 1001u;
+    // A model the upload serves (checked again at every upload).
+    peer().set("device_name=Deli&multi_device_id=D4&mac=00-D0-EA-01-12-34");
+    AddUnit(UnitRow(kVa, peer().host(), {}, 0));
+    AddUnit(UnitRow(kVa5, peer().host(), {}, 0));
+    Stored("003:012", 32, "Field bus");
+    for (const char* subnet : {"2", "5"}) {
+        boxes.boxes.clear();
+        RunUpload(true, false, subnet);
+        std::string all;
+        for (const auto& b : boxes.boxes) all += "[" + b.caption + ": " + b.text + "] ";
+        ASSERT_EQ(boxes.boxes.size(), 1u) << "subnet " << subnet << ": " << all;
+        EXPECT_EQ(boxes.boxes[0].text, "Do You want to save the uploaded configuration?");
+    }
+    EXPECT_EQ(Rows("SELECT szSysAdr, iUSType, DomainAdr, SubNetAdr, uVirAddr FROM NETCNF ORDER BY SubNetAdr, "
+                   "szSysAdr"),
+              (RowTexts{{"003:012", "32", "00", "000", "0"},
+                        {"003:000", "37", "01", "002", std::to_string(kVa)},
+                        {"003:012", "36", "01", "002", std::to_string(kVa)},
+                        {"003:013", "36", "01", "002", std::to_string(kVa)},
+                        {"003:000", "37", "01", "005", std::to_string(kVa5)},
+                        {"003:012", "36", "01", "005", std::to_string(kVa5)},
+                        {"003:013", "36", "01", "005", std::to_string(kVa5)}}));
+    // Uploading the first again leaves the second's rows and the field bus alone.
+    boxes.boxes.clear();
+    RunUpload(true, false, "2");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM NETCNF WHERE SubNetAdr = '005'"), "3");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM NETCNF WHERE SubNetAdr = '000'"), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM NETCNF WHERE SubNetAdr = '002' AND szSysAdr = '003:012'"), "1");
 }
 
 TEST_F(CfgloadSysMgr, NetworkUploadWithDescriptionsReadsEachMissingIdOnce) {

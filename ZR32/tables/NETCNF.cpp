@@ -77,11 +77,13 @@ constexpr Column kColumns[] = {
 };
 constexpr Key kKeys[] = {{{0}, 1}, {{1}, 1}, {{2}, 1}};
 const Layout kLayout{kColumns, sizeof(NETCNF), kKeys};
-// An update finds its row by address and controller type id.
-constexpr Key kUpdateKeys[] = {{{0, 2}, 2}};
+// An update finds its row by address and controller type id, and a kept row
+// is deleted by those and its id code; both also name the row's place (its
+// system manager's virtual address, domain and subnet: 0, "00" and "000" on
+// the field bus), as one address can stand for a unit in several subnets.
+constexpr Key kUpdateKeys[] = {{{0, 2, 7, 8, 9}, 5}};
 const Layout kUpdateLayout{kColumns, sizeof(NETCNF), kUpdateKeys};
-// A kept row is deleted by its address, controller type id and id code.
-constexpr Key kDeleteKey = {{0, 2, 1}, 3};
+constexpr Key kDeleteKey = {{0, 2, 1, 7, 8, 9}, 6};
 constexpr OrderRule kOrder{"ASC", "ASC", "DESC", "DESC", nullptr};
 // The ORDER BY column of each key number.
 constexpr const char* kOrderColumns[] = {"szSysAdr", "szIdCode", "szZRCId", "iUSType", "iUSType", "wNetCnfCheckSum"};

@@ -225,6 +225,35 @@ TEST_F(NetcnfTable, Writes) {
     EXPECT_EQ(DbDeleteC("NETCNF", 3), 1);
 }
 
+// One address in two subnets (units of two system managers) and on the
+// field bus: three units. An update or a delete names one of them.
+TEST_F(NetcnfTable, UnitsOfOneAddressInTwoSubnetsAndOnTheFieldBus) {
+    NETCNF bus = Unit("003:012", "Deli", "D4", 32);
+    NETCNF first = Unit("003:012", "Deli", "D4", 36, 7001);
+    Put(first.SubNetAdr, "2", sizeof first.SubNetAdr);
+    NETCNF second = Unit("003:012", "Deli", "D4", 36, 7005);
+    for (NETCNF* u : {&bus, &first, &second}) ASSERT_EQ(DbInsertC("NETCNF", 0, u, sizeof *u), 0);
+    NETCNF again = second;
+    EXPECT_EQ(DbInsertC("NETCNF", 0, &again, sizeof again), 17) << "the same unit twice";
+    // A get-equal on the address: the field-bus unit first.
+    char key[8] = "003:012";
+    NETCNF r{};
+    ASSERT_EQ(DbGetC("NETCNF", 0, key, 8, &r, sizeof r, 5, 0), 0);
+    EXPECT_EQ(r.iUSType, 32);
+    // The second system manager's unit gets a new description id: only its row.
+    Put(second.szDesId, "NEWDES", sizeof second.szDesId);
+    ASSERT_EQ(DbUpdateC("NETCNF", 0, &second, sizeof second), 0);
+    EXPECT_EQ(Rows("SELECT SubNetAdr, szDesId FROM NETCNF ORDER BY SubNetAdr"),
+              (RowTexts{{"000", "DES"}, {"002", "DES"}, {"005", "NEWDES"}}));
+    // Delete of the row read last (the first subnet's unit) removes that row only.
+    DbExRequest q{};
+    q.iSqlMode = 1;
+    std::strcpy(q.szSqlTail, "where szSysAdr = '003:012' AND SubNetAdr = '002'");
+    ASSERT_EQ(DbGetCEx("NETCNF", 0, nullptr, 0, &r, sizeof r, 5, 0, &q), 0);
+    ASSERT_EQ(DbDeleteC("NETCNF", 0), 0);
+    EXPECT_EQ(Rows("SELECT SubNetAdr, iUSType FROM NETCNF ORDER BY SubNetAdr"), (RowTexts{{"000", "32"}, {"005", "36"}}));
+}
+
 TEST_F(NetcnfTable, RoundTripAtLimits) {
     NETCNF in{};
     // Each text as long as its field, with apostrophes, backslashes, bytes

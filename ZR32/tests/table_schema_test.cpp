@@ -120,4 +120,47 @@ TEST_F(FreshDatabase, HoldsEveryTableOfTheSchema) {
     EXPECT_EQ(again.rows("SELECT COUNT(*) FROM BRUGER_iFktAuttb").at(0).at(0), "2");
 }
 
+// A database the script made before the upgrade steps (NETCNF keyed by the
+// address alone, no step recorded) gets each step at its next start, once,
+// with its rows.
+TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
+    const int port = FreePort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(Run("start", port));
+    {
+        zrtest::DbClient c;
+        ASSERT_TRUE(c.connect(zrtest::read_database_ini(dir_ + "/DATABASE.INI"))) << c.error();
+        ASSERT_TRUE(c.exec("DROP TABLE SCHEMA_UPGRADE")) << c.error();
+        ASSERT_TRUE(c.exec("ALTER TABLE NETCNF DROP PRIMARY KEY, ADD PRIMARY KEY (szSysAdr)")) << c.error();
+        ASSERT_TRUE(c.exec("INSERT INTO NETCNF VALUES ('003:001', 'Field bus', 'AK', 'AK', 32, 1, 0, 0, '00', '000', "
+                           "' '), ('003:000', 'Store 12', 'SC', 'SC', 37, 1, 0, 7, '01', '002', '10.0.0.1')"))
+            << c.error();
+    }
+    ASSERT_TRUE(Run("stop"));
+    ASSERT_TRUE(Run("start", port));
+    zrtest::DbClient c;
+    ASSERT_TRUE(c.connect(zrtest::read_database_ini(dir_ + "/DATABASE.INI"))) << c.error();
+    EXPECT_EQ(c.rows("SELECT iStep, szName FROM SCHEMA_UPGRADE"),
+              (std::vector<std::vector<std::string>>{{"1", "01_netcnf_unit_key.sql"}}));
+    EXPECT_EQ(c.rows("SELECT szIdCode FROM NETCNF ORDER BY szIdCode"),
+              (std::vector<std::vector<std::string>>{{"Field bus"}, {"Store 12"}}));
+    EXPECT_TRUE(c.exec("INSERT INTO NETCNF VALUES ('003:000', 'Store 14', 'SC', 'SC', 37, 1, 0, 8, '01', '005', "
+                       "'10.0.0.2')"))
+        << c.error();
+    // The next start runs no step again.
+    ASSERT_TRUE(c.exec("UPDATE SCHEMA_UPGRADE SET dtApplied = '2001-02-03 04:05:06'"));
+    ASSERT_TRUE(Run("stop"));
+    ASSERT_TRUE(Run("start", port));
+    zrtest::DbClient again;
+    ASSERT_TRUE(again.connect(zrtest::read_database_ini(dir_ + "/DATABASE.INI"))) << again.error();
+    EXPECT_EQ(again.rows("SELECT dtApplied FROM SCHEMA_UPGRADE").at(0).at(0), "2001-02-03 04:05:06");
+    EXPECT_EQ(again.rows("SELECT COUNT(*) FROM NETCNF").at(0).at(0), "3");
+    std::ifstream log(dir_ + "/script.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    size_t applied = 0;
+    for (size_t at = 0; (at = text.find("upgrade step 01_netcnf_unit_key.sql applied", at)) != std::string::npos; ++at)
+        ++applied;
+    EXPECT_EQ(applied, 2u) << "once at the first start, once after the step's record was gone";
+}
+
 }  // namespace

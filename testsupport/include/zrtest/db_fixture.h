@@ -99,10 +99,19 @@ public:
     }
 };
 
-// The schema statements of the suite, in the order they are applied.
+// The statements of the suite's table files, in the order they are applied.
 std::vector<std::string> schema_statements();
-// Applies the suite's schema to the database the client is connected to;
-// false with the client's error when a statement fails.
+// An upgrade step of the schema: its number, file name and statements.
+struct UpgradeStep {
+    int number = 0;
+    std::string name;
+    std::vector<std::string> statements;
+};
+// The upgrade steps in the order of their numbers.
+std::vector<UpgradeStep> upgrade_steps();
+// Applies the suite's schema to the database the client is connected to: the
+// table files, then each upgrade step the database has not received (recorded
+// in SCHEMA_UPGRADE); false with the client's error when a statement fails.
 bool apply_schema(DbClient& client, std::string* failed_statement = nullptr);
 
 // The database name for a suite: zrmtest_<suite>_<pid>_<random>, lower case,

@@ -1,5 +1,8 @@
 -- Unit tables: field-bus and IP units by system address, and units by
--- virtual address (VNETCNF2 has the layout of VNETCNF).
+-- virtual address (VNETCNF2 has the layout of VNETCNF). Units behind system
+-- managers get addresses that are unique only within their domain and
+-- subnet, so a NETCNF row is one address under one system manager (virtual
+-- address 0 and domain "00", subnet "000" for the field bus).
 CREATE TABLE IF NOT EXISTS NETCNF (
   szSysAdr VARCHAR(7) NOT NULL,
   szIdCode VARCHAR(16) NOT NULL,
@@ -12,7 +15,7 @@ CREATE TABLE IF NOT EXISTS NETCNF (
   DomainAdr VARCHAR(7) NOT NULL,
   SubNetAdr VARCHAR(7) NOT NULL,
   IpAdress VARCHAR(40) NOT NULL,
-  PRIMARY KEY (szSysAdr),
+  PRIMARY KEY (szSysAdr, DomainAdr, SubNetAdr, uVirAddr),
   KEY szIdCode (szIdCode),
   KEY szZRCId (szZRCId),
   KEY iUSType (iUSType),
