@@ -10,6 +10,7 @@
 #include "FieldbusLink.h"
 #include "LogOnTexts.h"
 #include "ProgressDialog.h"
+#include "SCLink.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
 #include "ZRLogOn.h"
@@ -37,7 +38,6 @@ struct LogOn2 {
 
 LogOnResult g_result{"", -1, 0};
 HWND g_current = nullptr;
-DLGPROC g_systemManagerProc = nullptr;
 
 uint32_t Address() { return g_logOn.block.address; }
 uint16_t WindowWord(HWND hwnd) { return static_cast<uint16_t>(reinterpret_cast<UINT_PTR>(hwnd)); }
@@ -274,8 +274,8 @@ INT_PTR RunSecondGeneration() {
 }  // namespace
 
 namespace zr32 {
-void SetSystemManagerLogOnProc(DLGPROC proc) { g_systemManagerProc = proc; }
 LogOnResult& LibraryLogOnResult() { return g_result; }
+const LogOnTextSet& CurrentLogOnTexts() { return g_logOn.texts; }
 }  // namespace zr32
 
 extern "C" INT_PTR CALLBACK ZR2LogOnProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -332,11 +332,11 @@ extern "C" int ZR2LogOn(HWND owner, UnitLogOnBlock block, LogOnTexts* texts, Log
         g_logOn.showState = showState;
         RunSecondGeneration();
     } else if (block.kind == '%') {
+        // The system-manager link's wait dialog: it resets the result and
+        // leaves its outcome there.
         ResetForDialog(owner, block, texts);
-        if (g_systemManagerProc) {
-            SystemManagerLogOnParam param{owner, &block, kSystemManagerCode};
-            RunLibraryDialog(ids::kProgressDialog, owner, g_systemManagerProc, reinterpret_cast<LPARAM>(&param));
-        }
+        SystemManagerLogOnParam param{owner, &block, kSystemManagerCode};
+        RunLibraryDialog(ids::kProgressDialog, owner, SCLogOnProc, reinterpret_cast<LPARAM>(&param));
     } else {
         // No dialog for this kind of unit: not logged on.
         return 0;

@@ -101,9 +101,8 @@ INT_PTR CALLBACK ZR2LogOnProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 namespace zr32 {
-// The system-manager link registers its log-on procedure here; it fills the
-// library's log-on result and ends its dialog itself.
-void SetSystemManagerLogOnProc(DLGPROC proc);
+// The result of the log-on dialog running now; the system-manager link's
+// dialog (SCLogOnProc) fills it and ends itself.
 LogOnResult& LibraryLogOnResult();
 }  // namespace zr32
 #endif

@@ -35,6 +35,8 @@ constexpr int kWaitLabel = 67;
 constexpr UINT_PTR kWaitTimer = 1004;
 constexpr UINT kWaitTick = 1500;
 constexpr int kWaitMode = 2081;
+// The bytes of the unit block the wait dialog keeps.
+constexpr size_t kUnitBlockCopy = 153;
 
 // Values of log_on_result.
 constexpr int kLogOnConnected = 1;

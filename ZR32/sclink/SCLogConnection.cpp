@@ -3,28 +3,15 @@
 #include <cstring>
 
 #include "../core/DialogWindows.h"
+#include "../core/LogOnTexts.h"
 #include "SCLink.h"
 #include "SCLinkState.h"
 #include "Trace.h"
 #include "UnitLink/UnitLink.h"
 #include "ZR32.h"
-#include "ZRTexts.h"
 
 namespace zr32::sclink {
 namespace {
-
-// What the wait dialog is opened with.
-struct WaitParam {
-    HWND parent;
-    const UnitLogOnBlock* unit;
-    int mode;
-};
-
-// The texts the log-on prepares for the wait dialog.
-struct WaitTexts {
-    std::string title, label, cancel;
-};
-WaitTexts g_texts;
 
 // The wait dialog's own copy of what it was opened with.
 struct WaitDialog {
@@ -34,6 +21,12 @@ struct WaitDialog {
     int mode = 0;
 };
 WaitDialog g_wait;
+
+// Ends the wait dialog; its outcome is the library's log-on result.
+void EndWait(HWND dialog, INT_PTR code) {
+    zr32::LibraryLogOnResult().status = State().log_on_result;
+    EndDialog(dialog, code);
+}
 
 // Probes the unit of a row over HTTP: true when it answered.
 bool ProbeUnit(const VNETCNF& row) {
@@ -52,7 +45,7 @@ void FinishWait(HWND dialog, int result) {
     s.log_on_ticks = 0;
     s.log_on_result = result;
     KillTimer(dialog, kWaitTimer);
-    EndDialog(dialog, IDOK);
+    EndWait(dialog, IDOK);
 }
 
 // One attempt per tick of the wait dialog.
@@ -89,7 +82,7 @@ void WaitTick(HWND dialog) {
         } else {
             s.log_on_ticks = 0;
             KillTimer(dialog, kWaitTimer);
-            EndDialog(dialog, IDOK);
+            EndWait(dialog, IDOK);
         }
         break;
     default:
@@ -97,17 +90,18 @@ void WaitTick(HWND dialog) {
     }
 }
 
-// The wait dialog of a system manager, as the log-on runs it for a unit of
-// kind '%': its texts from task ZR32, its result into the result block.
+// The interactive log-on runs the wait dialog through the library's log-on
+// of a system manager; the request's title (or text 66) is its caption.
 bool RunWaitDialog(const ZR2LogOnRequest& request) {
-    const std::string title = request.pszTitle && *request.pszTitle ? request.pszTitle : LibraryText(66);
-    g_texts = {title, LibraryText(67), LibraryText(2)};
-    WaitParam param{request.hParent, &request.unit, kWaitMode};
-    DialogBoxParam(LibraryInstance(), MAKEINTRESOURCE(kWaitDialog), request.hParent, SCLogOnProc,
-                   reinterpret_cast<LPARAM>(&param));
-    const int result = State().log_on_result;
-    if (request.pResult) request.pResult->status = result;
-    return result >= 0;
+    LogOnTexts texts{};
+    if (request.pszTitle)
+        std::strncpy(texts.slot[kLogOnTitle], request.pszTitle, sizeof texts.slot[kLogOnTitle] - 1);
+    UnitLogOnBlock unit = request.unit;
+    unit.kind = '%';
+    LogOnResult result{};
+    const int loggedOn = ZR2LogOn(request.hParent, unit, &texts, &result, SW_SHOW);
+    if (request.pResult) request.pResult->status = result.status;
+    return loggedOn != 0;
 }
 
 // A unit is connected: the library's status window names its network, and
@@ -200,20 +194,23 @@ extern "C" INT_PTR CALLBACK SCLogOnProc(HWND dialog, UINT msg, WPARAM wParam, LP
     LinkState& s = State();
     switch (msg) {
     case WM_INITDIALOG: {
-        const auto* param = reinterpret_cast<const WaitParam*>(lParam);
+        const auto* param = reinterpret_cast<const SystemManagerLogOnParam*>(lParam);
         g_wait.dialog = dialog;
-        g_wait.parent = param ? param->parent : nullptr;
-        g_wait.unit = param && param->unit ? *param->unit : UnitLogOnBlock{};
-        g_wait.mode = param ? param->mode : 0;
+        g_wait.parent = param ? param->owner : nullptr;
+        g_wait.unit = UnitLogOnBlock{};
+        if (param && param->block) std::memcpy(&g_wait.unit, param->block, kUnitBlockCopy);
+        g_wait.mode = param ? param->code : 0;
         s.log_on_result = kLogOnInitial;
+        zr32::LibraryLogOnResult() = LogOnResult{"", kLogOnInitial, 0};
         const std::string address = UnitAddressText(g_wait.unit.address);
         WriteLineValue(kWinsockSection, "BUSY", "1");
         s.log_on_ticks = 0;
         if (g_wait.mode == kWaitMode) {
+            const zr32::LogOnTextSet& texts = zr32::CurrentLogOnTexts();
             SetDlgItemText(dialog, kWaitAddress, address.c_str());
-            SetDlgItemText(dialog, IDCANCEL, g_texts.cancel.c_str());
-            SetDlgItemText(dialog, kWaitLabel, g_texts.label.c_str());
-            SetWindowText(dialog, g_texts.title.c_str());
+            SetDlgItemText(dialog, IDCANCEL, texts[kCancelCaption].c_str());
+            SetDlgItemText(dialog, kWaitLabel, texts[kConnectingLabel].c_str());
+            SetWindowText(dialog, texts[kLogOnTitle].c_str());
         }
         SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         zr32::CenterOnWindow(g_wait.parent, dialog);
@@ -224,7 +221,7 @@ extern "C" INT_PTR CALLBACK SCLogOnProc(HWND dialog, UINT msg, WPARAM wParam, LP
         if (LOWORD(wParam) == IDCANCEL) {
             KillTimer(dialog, kWaitTimer);
             s.log_on_result = kLogOnFailed;
-            EndDialog(dialog, IDCANCEL);
+            EndWait(dialog, IDCANCEL);
             return TRUE;
         }
         return FALSE;

@@ -255,32 +255,13 @@ TEST_F(LogOnTest, IdentityOnlyNeverShowsAWindow) {
     EXPECT_EQ(reqs[0].code, 2080u);
 }
 
-namespace {
-INT_PTR CALLBACK FakeSystemManagerLogOn(HWND dlg, UINT msg, WPARAM, LPARAM lParam) {
-    if (msg != WM_INITDIALOG) return FALSE;
-    auto* p = reinterpret_cast<SystemManagerLogOnParam*>(lParam);
-    EXPECT_EQ(p->code, 2081);
-    EXPECT_EQ(p->block->kind, '%');
-    LogOnResult& r = zr32::LibraryLogOnResult();
-    EXPECT_EQ(r.status, -1) << "reset before the dialog";
-    strcpy(r.deviceId, "SM1");
-    r.status = 0;
-    EndDialog(dlg, 1);
-    return TRUE;
-}
-}  // namespace
-
 TEST_F(LogOnTest, KindsOfUnitAndTheOwnersEnd) {
     LogOnResult result{};
     result.status = 7;
     EXPECT_EQ(ZR2LogOn(owner_, Block('X'), nullptr, &result, SW_SHOW), 0) << "no dialog for this kind";
     EXPECT_EQ(result.status, 7) << "nothing copied";
 
-    zr32::SetSystemManagerLogOnProc(FakeSystemManagerLogOn);
-    EXPECT_EQ(ZR2LogOn(owner_, Block('%'), nullptr, &result, SW_SHOW), 1);
-    EXPECT_STREQ(result.deviceId, "SM1");
-    zr32::SetSystemManagerLogOnProc(nullptr);
-    EXPECT_EQ(ZR2LogOn(owner_, Block('%'), nullptr, &result, SW_SHOW), 0);
+    // A system manager (kind '%') logs on through its link: the ScLine tests.
 
     // The owner ends a dialog that waits for an answer that does not come.
     start_peer({"silent=103"});

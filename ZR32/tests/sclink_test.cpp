@@ -334,6 +334,46 @@ TEST_F(ScLine, WaitDialogOfTheHoldingNetworkCountsAUserAndCancelFails) {
     EXPECT_EQ(Ini("ZRSC_WINSOCK", "BUSY"), "0");
 }
 
+// A system manager (kind '%') logged on through the library's export: the
+// link's wait dialog connects the unit and leaves its outcome in the result.
+TEST_F(ScLine, LogOnOfASystemManagerThroughTheExportRunsTheWaitDialog) {
+    AddUnit(Address(), peer_->host());
+    AddUnit(Address(5), "127.0.0.1:1");
+    LogOnTexts texts{};
+    std::strcpy(texts.slot[kLogOnTitle], "Store 12");
+    std::string title, address, label;
+    zrm::driver::OnDialog watch(kWaitDialog, [&](const zrm::driver::OpenedDialog& d) {
+        char text[64] = {};
+        GetWindowText(d.dialog, text, sizeof text);
+        title = text;
+        GetDlgItemText(d.dialog, kWaitAddress, text, sizeof text);
+        address = text;
+        GetDlgItemText(d.dialog, kWaitLabel, text, sizeof text);
+        label = text;
+    });
+    UnitLogOnBlock block{};
+    block.address = Address();
+    block.kind = '%';
+    LogOnResult result{};
+    std::strcpy(result.deviceId, "old");
+    result.status = 99;
+    EXPECT_EQ(ZR2LogOn(nullptr, block, &texts, &result, SW_SHOW), 1);
+    EXPECT_EQ(watch.count(), 1);
+    EXPECT_EQ(title, "Store 12");
+    EXPECT_EQ(address, "01.002.003:0004");
+    EXPECT_FALSE(label.empty());
+    EXPECT_EQ(result.status, kLogOnConnected);
+    EXPECT_STREQ(result.deviceId, "") << "the result is reset when the dialog starts";
+    EXPECT_EQ(NewRequests(), 1u);
+
+    // A unit that does not answer: the dialog ends after the second failure.
+    block.address = Address(5);
+    EXPECT_EQ(ZR2LogOn(nullptr, block, nullptr, &result, SW_SHOW), 0);
+    EXPECT_EQ(watch.count(), 2);
+    EXPECT_EQ(title, "Log on to unit");
+    EXPECT_EQ(result.status, kLogOnFailed);
+}
+
 TEST_F(ScLine, LineEventsToTheTraceWindowTheMainMenuAndTheLineDriver) {
     std::strcpy(Line().host_text, "10.1.1.1");
     // The line driver opened the channel.
