@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "ZR32.h"
 #include "ZRPassword.h"
 #include "zrplatform/paths.h"
 
@@ -20,6 +21,10 @@ namespace zr32::area {
 namespace {
 
 constexpr const char kStateFile[] = "ZrUtilityID.zrm";
+// The gateways' password file: a 6-byte header, then one 7-byte record per
+// area whose first 6 bytes are the area's scrambled password.
+constexpr const char kGatewayFile[] = "APL.ZRA";
+constexpr off_t kGatewayHeader = 6, kGatewayRecord = 7;
 constexpr const char kSection[] = "pwid";
 // The scrambling constants the gateways use as well.
 constexpr uint8_t kSeed = 0x5A;
@@ -74,6 +79,36 @@ void Save(unsigned area) {
     } else {
         WritePrivateProfileString(kSection, Key(area).c_str(), nullptr, kStateFile);
     }
+}
+
+std::string GatewayPasswordPath() {
+    char dir[MAX_PATH] = {};
+    GetPrivateProfileString("Install", "ZRADir", "", dir, sizeof dir, TeskIniFile());
+    std::string path = dir;
+    if (path.empty()) return path;
+    if (path.back() != '\\' && path.back() != '/') path += '/';
+    return zrm::map_path(path + kGatewayFile);
+}
+
+bool StoredGatewayPassword(unsigned area, Password& scrambled) {
+    const std::string path = GatewayPasswordPath();
+    if (path.empty()) return false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat st{};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && (st.st_mode & 077) != 0) {
+        // The passwords are the gateways': the file is its owner's alone.
+        ok = fchmod(fd, st.st_mode & 0600) == 0;
+    }
+    Password p{};
+    if (ok) {
+        const off_t at = kGatewayHeader + static_cast<off_t>(area & 0xFF) * kGatewayRecord;
+        ok = pread(fd, p.data(), p.size(), at) == static_cast<ssize_t>(p.size()) && p != Password{};
+    }
+    close(fd);
+    if (ok) scrambled = p;
+    return ok;
 }
 
 int TimeOut() { return g_timeOut; }

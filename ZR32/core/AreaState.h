@@ -31,6 +31,14 @@ void Save(unsigned area);
 // The path of the saved state file.
 std::string SavedStatePath();
 
+// The gateways' stored password file APL.ZRA in [Install] ZRADir: true with
+// the area's scrambled password when the file holds a record for it. The
+// file is made owner-only when it is read; one that others can still read
+// is not used.
+bool StoredGatewayPassword(unsigned area, Password& scrambled);
+// The path of the gateways' stored password file ("" without [Install] ZRADir).
+std::string GatewayPasswordPath();
+
 // The re-ask time-out in seconds.
 int TimeOut();
 

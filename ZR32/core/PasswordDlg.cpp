@@ -30,6 +30,7 @@ struct Prompt {
     bool firstReply = false;  // the first reply of the gateway has come
     bool waitingFind = false;
     bool asking = false;      // the entry field is shown
+    bool storedTried = false; // the gateways' stored password was checked
     fb::Outstanding pending;
 } g_prompt;
 
@@ -97,8 +98,9 @@ void FirstReply(const fb::Gen1Record& reply) {
     switch (g_prompt.mode) {
     case kModeEnable:
         g_prompt.firstReply = true;
-        // The password to switch on with is the one given in this program;
-        // without one it is asked for first.
+        // The password to switch on with is the one given in this program,
+        // else the gateways' stored one; without either it is asked for first.
+        if (NoPassword(e.password)) area::StoredGatewayPassword(g_prompt.area, e.password);
         if (NoPassword(e.password))
             ShowEntry(true);
         else
@@ -126,8 +128,15 @@ void FirstReply(const fb::Gen1Record& reply) {
     if (Accepted(reply)) {
         e.entered = SecondsNow();
         End(1);
+    } else if (Password stored{}; !g_prompt.storedTried && area::StoredGatewayPassword(g_prompt.area, stored)) {
+        // The gateways' stored password is checked as if it had been typed;
+        // it never shows in the entry field.
+        g_prompt.storedTried = true;
+        e.password = stored;
+        SetDlgItemText(g_prompt.dialog, ids::kStatusText, g_prompt.checking.c_str());
+        Send(PasswordCheck(stored));
     } else {
-        // The entry starts empty: a stored password is never filled in.
+        // The entry starts empty.
         ShowEntry(true);
     }
 }
@@ -215,7 +224,7 @@ void ShowModeIcons(HWND dlg) {
 
 void Init(HWND dlg) {
     g_prompt.dialog = dlg;
-    g_prompt.firstReply = g_prompt.waitingFind = g_prompt.asking = false;
+    g_prompt.firstReply = g_prompt.waitingFind = g_prompt.asking = g_prompt.storedTried = false;
     g_prompt.pending.clear();
     SetDlgItemText(dlg, IDOK, g_prompt.ok.c_str());
     SetDlgItemText(dlg, IDCANCEL, g_prompt.cancel.c_str());

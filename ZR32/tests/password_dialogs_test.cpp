@@ -1,6 +1,9 @@
 // The area password prompt and the connect dialog through the headless
 // driver, against the dispatcher stand-in in its own process.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "AreaState.h"
 #include "DialogSupport.h"
@@ -44,6 +47,15 @@ struct TypePassword {
             zrm::driver::set_field(d.dialog, 100, passwords[typed++]);
             zrm::driver::click(d.dialog, IDOK);
         }
+    }
+};
+
+// Cancels the prompt once it asks for the password; `asked` says whether it did.
+struct CancelPrompt {
+    bool asked = false;
+    void operator()(const zrm::driver::OpenedDialog& d) {
+        asked = FieldbusPeerTest::wait_until([&] { return FieldbusPeerTest::visible(d.dialog, 100); });
+        zrm::driver::click(d.dialog, IDCANCEL);
     }
 };
 
@@ -144,6 +156,83 @@ TEST_F(FieldbusPeerTest, AcceptedPasswordIsNotAskedAgainWithinTheTimeOutButAfter
     EXPECT_EQ(SavedValue(kArea), "");
 }
 
+namespace {
+// APL.ZRA in [Install] ZRADir: the 6-byte header, then 7-byte records; the
+// records named get the scrambled passwords.
+std::string WriteGatewayPasswords(const std::string& dir, std::vector<std::pair<unsigned, std::string>> records) {
+    WritePrivateProfileString("Install", "ZRADir", (dir + "/").c_str(), TeskIniFile());
+    std::string bytes(6 + 7 * 256, '\0');
+    std::memcpy(bytes.data(), "ZRAPL1", 6);
+    for (const auto& [area, text] : records) {
+        const Password p = zr32::area::Scramble(zr32::area::FromText(text));
+        std::memcpy(&bytes[6 + 7 * area], p.data(), p.size());
+    }
+    const std::string path = dir + "/APL.ZRA";
+    std::ofstream(path, std::ios::binary) << bytes;
+    chmod(path.c_str(), 0644);
+    return path;
+}
+mode_t ModeOf(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+}  // namespace
+
+// The gateways' stored password of an area is checked before the user is
+// asked; a wrong one leads to the prompt. The file is made owner-only.
+TEST_F(FieldbusPeerTest, StoredGatewayPasswordIsCheckedBeforeThePrompt) {
+    start_peer({"password=SECRET"});
+    const std::string path = WriteGatewayPasswords(session().program_dir(), {{kArea, "SECRET"}, {7, "WRONG1"}});
+    bool asked = false;
+    zrm::driver::OnDialog prompt(kPrompt, [&](const zrm::driver::OpenedDialog& d) {
+        asked = wait_until([&] { return ended(d.dialog) || visible(d.dialog, 100); }) && visible(d.dialog, 100);
+        EXPECT_EQ(item_text(d.dialog, 100), "") << "the stored password never shows";
+        if (asked) zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    EXPECT_EQ(ZRPasCheckPassword(nullptr, kArea, nullptr), 1);
+    EXPECT_FALSE(asked);
+    auto reqs = events("REQ2");
+    ASSERT_EQ(reqs.size(), 3u);
+    EXPECT_EQ(zr32::area::Unscramble(PasswordOf(reqs[2])), zr32::area::FromText("SECRET"));
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(SavedValue(kArea).find(",,4"), SavedValue(kArea).size() - 3) << "still no password in the saved state";
+
+    // A process that has no password of its own for the area, inside its
+    // time-out, switches the protection on with the stored one: no prompt.
+    zr32::area::At(kArea).password = Password{};
+    EXPECT_EQ(ZRPasEnablePassword(nullptr, kArea, nullptr), 1);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(zr32::area::Unscramble(PasswordOf(events("REQ2").back())), zr32::area::FromText("SECRET"));
+
+    // A stored password the gateway refuses: the user is asked.
+    const size_t before = events("REQ2").size();
+    EXPECT_EQ(ZRPasCheckPassword(nullptr, 7, nullptr), 0);
+    EXPECT_TRUE(asked);
+    reqs = events("REQ2");
+    ASSERT_EQ(reqs.size(), before + 3);
+    EXPECT_EQ(zr32::area::Unscramble(PasswordOf(reqs.back())), zr32::area::FromText("WRONG1"));
+}
+
+TEST_F(FieldbusPeerTest, StoredGatewayPasswordsThatOthersCanReadOrThatAreShortAreNotUsed) {
+    start_peer({"password=SECRET"});
+    const std::string path = WriteGatewayPasswords(session().program_dir(), {{kArea, "SECRET"}});
+    // A file that ends before the area's record: the prompt.
+    truncate(path.c_str(), 6 + 7 * kArea + 3);
+    CancelPrompt cancel;
+    zrm::driver::OnDialog prompt(kPrompt, std::ref(cancel));
+    EXPECT_EQ(ZRPasCheckPassword(nullptr, kArea, nullptr), 0);
+    EXPECT_TRUE(cancel.asked);
+    // A link in place of the file is not followed.
+    const std::string real = WriteGatewayPasswords(session().root(), {{kArea, "SECRET"}});
+    unlink(path.c_str());
+    ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0);
+    WritePrivateProfileString("Install", "ZRADir", (session().program_dir() + "/").c_str(), TeskIniFile());
+    cancel.asked = false;
+    EXPECT_EQ(ZRPasCheckPassword(nullptr, kArea, nullptr), 0);
+    EXPECT_TRUE(cancel.asked);
+    EXPECT_EQ(ModeOf(real), 0644u);
+}
+
 TEST_F(FieldbusPeerTest, WrongPasswordIsAskedAgainWithABeepAndAnEmptyField) {
     start_peer({"password=SECRET"});
     zrm::reset_message_beeps();
@@ -183,13 +272,10 @@ TEST_F(FieldbusPeerTest, LowLevelGrantsAccessWithoutPromptAndRefusalsFail) {
 TEST_F(FieldbusPeerTest, RepliesFromAForeignWindowOrAboutAnotherAreaAreIgnored) {
     // Both forged replies report level 1, which would grant access at once.
     start_peer({"password=SECRET", "foreign=1", "otherunit=1"});
-    bool asked = false;
-    zrm::driver::OnDialog prompt(kPrompt, [&](const zrm::driver::OpenedDialog& d) {
-        asked = wait_until([&] { return visible(d.dialog, 100); });
-        zrm::driver::click(d.dialog, IDCANCEL);
-    });
+    CancelPrompt cancel;
+    zrm::driver::OnDialog prompt(kPrompt, std::ref(cancel));
     EXPECT_EQ(ZRPasCheckPassword(nullptr, kArea, nullptr), 0);
-    EXPECT_TRUE(asked);
+    EXPECT_TRUE(cancel.asked);
     EXPECT_EQ(zr32::area::At(kArea).level, 4);
 }
 
@@ -262,6 +348,7 @@ TEST_F(FieldbusPeerTest, ConnectReadsTheLevelOfAUnit) {
     ASSERT_EQ(reqs.size(), 2u);
     EXPECT_EQ(reqs[0].code, 103u);
     EXPECT_EQ(zr32::fb::Get16(reqs[0].bytes.data(), 5), 385);
+
 }
 
 TEST_F(FieldbusPeerTest, ConnectCancelledWithAndWithoutADispatcher) {
