@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DialogWindows.h"
 #include "ZRTexts.h"
 
 namespace zr32 {
@@ -51,12 +52,8 @@ uint32_t SecondsNow() {
 }
 
 void TopmostAndCentred(HWND dialog, HWND owner) {
-    RECT me{}, around{};
-    GetWindowRect(dialog, &me);
-    if (!owner || !GetWindowRect(owner, &around)) GetWindowRect(GetDesktopWindow(), &around);
-    const int w = me.right - me.left, h = me.bottom - me.top;
-    const int x = (around.left + around.right - w) / 2, y = (around.top + around.bottom - h) / 2;
-    SetWindowPos(dialog, HWND_TOPMOST, std::max(0, x), std::max(0, y), 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PlaceOver(owner, dialog);
 }
 
 std::string TextOrDefault(const char* given, size_t width, unsigned id) {

@@ -545,4 +545,55 @@ TEST(DialogWindows, ADialogStaysOnTheScreenBesideAWindowAtItsRightEdge) {
     reference.DestroyWindow();
 }
 
+// Placed over a window at any edge of the work area, a dialog of odd or even
+// size stays inside it on every side; one larger than the work area keeps
+// its top left corner (the caption) there.
+TEST(DialogWindows, ADialogPlacedOverAWindowStaysInsideTheWorkAreaOnEverySide) {
+    zrtest::ScopedSession session;
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.right - work.left, GetSystemMetrics(SM_CXSCREEN));
+    const int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    struct Case {
+        const char* name;
+        int x, y;  // the reference window's position (100 by 80)
+        int width, height;
+    } cases[] = {
+        {"at the right and bottom edges", work.right - 120, work.bottom - 90, 401, 301},
+        {"at the right and bottom edges, even size", work.right - 120, work.bottom - 90, 400, 300},
+        {"partly off the left and top edges", work.left - 60, work.top - 50, 401, 301},
+        {"beyond the right and bottom edges", work.right + 30, work.bottom + 30, 201, 101},
+        {"larger than the work area", work.left + 10, work.top + 10, workWidth + 41, workHeight + 31},
+    };
+    HostDialog reference;
+    ASSERT_TRUE(reference.Create(kHostDialog));
+    for (const Case& c : cases) {
+        reference.MoveWindow(c.x, c.y, 100, 80);
+        HostDialog placed;
+        ASSERT_TRUE(placed.Create(kHostDialog));
+        placed.MoveWindow(0, 0, c.width, c.height);
+        zr32::CenterOnWindow(reference, placed);
+        RECT r{};
+        GetWindowRect(placed, &r);
+        EXPECT_EQ(r.right - r.left, c.width) << c.name;
+        EXPECT_GE(r.left, work.left) << c.name;
+        EXPECT_GE(r.top, work.top) << c.name;
+        if (c.width <= workWidth) {
+            EXPECT_LE(r.right, work.right) << c.name;
+            EXPECT_LE(r.bottom, work.bottom) << c.name;
+        } else {
+            EXPECT_EQ(r.left, work.left) << c.name;
+            EXPECT_EQ(r.top, work.top) << c.name;
+        }
+        placed.DestroyWindow();
+    }
+    // A minimised window: the middle of the work area.
+    ShowWindow(reference, SW_MINIMIZE);
+    POINT p{};
+    zr32::GetWindowCenter(reference, &p, 100, 50);
+    EXPECT_EQ(p.x, (work.left + work.right) / 2);
+    EXPECT_EQ(p.y, (work.top + work.bottom) / 2);
+    reference.DestroyWindow();
+}
+
 }  // namespace

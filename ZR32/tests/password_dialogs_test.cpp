@@ -349,6 +349,29 @@ TEST_F(FieldbusPeerTest, ConnectReadsTheLevelOfAUnit) {
     EXPECT_EQ(reqs[0].code, 103u);
     EXPECT_EQ(zr32::fb::Get16(reqs[0].bytes.data(), 5), 385);
 
+    // Over an owner in the bottom right corner of the work area, and over one
+    // partly off its top left: the dialog stays inside it.
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ConnectOwner";
+    RegisterClass(&wc);
+    for (POINT at : {POINT{work.right - 60, work.bottom - 40}, POINT{work.left - 50, work.top - 30}}) {
+        HWND owner = CreateWindowEx(0, "ConnectOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, at.x, at.y, 101, 61,
+                                    nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(owner, nullptr);
+        RECT placed{};
+        zrm::driver::OnDialog where(kProgress, [&](const zrm::driver::OpenedDialog& d) { GetWindowRect(d.dialog, &placed); });
+        EXPECT_EQ(ZRPasConnect(owner, 385, nullptr, &level), 1);
+        EXPECT_EQ(where.count(), 1);
+        EXPECT_GT(placed.right - placed.left, 0);
+        EXPECT_GE(placed.left, work.left);
+        EXPECT_GE(placed.top, work.top);
+        EXPECT_LE(placed.right, work.right);
+        EXPECT_LE(placed.bottom, work.bottom);
+        DestroyWindow(owner);
+    }
 }
 
 TEST_F(FieldbusPeerTest, ConnectCancelledWithAndWithoutADispatcher) {
