@@ -76,10 +76,10 @@ void OnLevelReply(const fb::Gen1Record& reply) {
         p.end(g_logOn.levelResult);
         return;
     }
-    // A call-back that cannot be arranged is a failed log-on.
+    // A call-back that cannot be arranged ends with level 0.
     const fb::Gen1Record request = CallBackRequest();
     if (!fb::Request(p.dialog, WM_SVC_REQUEST, kCallBackRequest, request.data(), request.size(), p.pending))
-        p.end(-1);
+        p.end(0);
 }
 
 void OnCallBackAnswer(LPARAM lParam) {
@@ -89,12 +89,12 @@ void OnCallBackAnswer(LPARAM lParam) {
     fb::Drop(p.pending.handle);
     p.pending.clear();
     if (LOWORD(lParam) != FB_ACCEPTED || !read) {
-        p.end(-1);
+        p.end(0);
         return;
     }
     const fb::Gen1Record accepted = CallBackTelegram(fb::Get16(request.data(), fb::kDest), 'T');
     if (!fb::Send(p.dialog, WM_SVC_REQUEST, kTelegram, accepted.data(), accepted.size())) {
-        p.end(-1);
+        p.end(0);
         return;
     }
     SetDlgItemText(p.dialog, ids::kProgressLabel, g_logOn.texts[kCallBackLabel].c_str());
@@ -154,8 +154,8 @@ extern "C" INT_PTR CALLBACK ZR1LogOnProc(HWND dlg, UINT msg, WPARAM wParam, LPAR
         if (ProgressDialog::isCallBackNotice(g_logOn.waitingCallBack, wParam, lParam)) OnCalledBack(wParam, lParam);
         return TRUE;
     case WM_TIMER:
-        // The call-back never came: the log-on failed.
-        if (p.tick(wParam)) p.end(-1);
+        // The call-back never came: the level the gateway reported.
+        if (p.tick(wParam)) p.end(g_logOn.levelResult);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL) p.cancelPressed(fb::Gen1Cancel(Network(), kGatewayNode));

@@ -77,7 +77,8 @@ short CMySQLDirect::Execute2(std::string statement, short keep) { return Run(1, 
 short CMySQLDirect::Run(int index, const std::string& statement, short keep) {
     int backoff = m_lockWaitBackoffMs;
     for (int attempt = 1;; ++attempt) {
-        if (int32_t rc = Connect(index); rc != 0) return static_cast<short>(rc);
+        // Not sent: no connection.
+        if (Connect(index) != 0) return kRejected;
         if (keep == 0) FreeResultOf(index);
         zrsql::Outcome out = m_con[index]->query(statement, true);
         if (out.rc == zrsql::kOk) {

@@ -191,8 +191,11 @@ TEST_F(Direct, FailedConnectAnswersFailure) {
     zrtest::write_database_ini(program_file("DATABASE.INI"), bad);
     CMySQLDirect d;
     EXPECT_NE(d.Connect(0), 0);
-    EXPECT_NE(d.Execute("SELECT 1", 0), 0);
+    // Not sent (no connection) on either connection.
+    EXPECT_EQ(d.Execute("SELECT 1", 0), 4);
+    EXPECT_EQ(d.Execute2("SELECT 1", 0), 4);
     EXPECT_EQ(d.FetchRow(), nullptr);
+    EXPECT_EQ(d.CreateTableLike("a", "b", "", 1), 4);
 }
 
 // Another client holds a row lock; our statement meets the lock-wait

@@ -108,19 +108,20 @@ TEST_F(LogOnTest, FirstGenerationCallBack) {
     EXPECT_EQ(answers[0].code, 2066u) << "the notice is answered with its own lParam";
 }
 
-TEST_F(LogOnTest, FirstGenerationCallBackThatNeverComesFails) {
+TEST_F(LogOnTest, FirstGenerationCallBackThatNeverComesEndsWithTheLevel) {
     start_peer({"level=3.10"});
     int level = 0;
     {
         zrm::driver::OnDialog wait(kProgress, [](const zrm::driver::OpenedDialog& d) { RunOutTheCallBack(d, "12:00", 720); });
-        EXPECT_EQ(ZR1LogOn(owner_, Block('1', 255), nullptr, &level), 0);
-        EXPECT_EQ(level, -1);
+        EXPECT_EQ(ZR1LogOn(owner_, Block('1', 255), nullptr, &level), 1);
+        EXPECT_EQ(level, 3);
     }
     stop_peer();
-    // A call-back the dispatcher will not arrange fails as well.
+    // A call-back the dispatcher will not arrange: level 0.
     start_peer({"level=3.10", "callback=refuse"});
-    EXPECT_EQ(ZR1LogOn(owner_, Block('1', 255), nullptr, &level), 0);
-    EXPECT_EQ(level, -1);
+    level = -5;
+    EXPECT_EQ(ZR1LogOn(owner_, Block('1', 255), nullptr, &level), 1);
+    EXPECT_EQ(level, 0);
 }
 
 TEST_F(LogOnTest, SecondGenerationLogOnWithIdentity) {

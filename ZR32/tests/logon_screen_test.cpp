@@ -112,8 +112,8 @@ TEST_F(LogOnOnScreen, TheFirstGenerationLogOnWaitingForItsCallBack) {
         for (int i = 0; i < 720 && !ended(d.dialog); ++i) SendMessage(d.dialog, WM_TIMER, 1, 0);
     });
     int level = 0;
-    EXPECT_EQ(ZR1LogOn(owner_, Block('1', 255), nullptr, &level), 0);
-    EXPECT_EQ(level, -1);
+    EXPECT_EQ(ZR1LogOn(owner_, Block('1', 255), nullptr, &level), 1);
+    EXPECT_EQ(level, 3);
     EXPECT_EQ(wait.count(), 1);
 }
 

@@ -206,9 +206,9 @@ TEST_F(DialogsThroughDispatcher, FirstGenerationCallBackArrangedButNeverComing) 
             // The clock runs out: one tick a second.
             for (int i = 0; i <= 720 && !FieldbusPeerTest::ended(d.dialog); ++i) SendMessage(d.dialog, WM_TIMER, 1, 0);
         });
-        EXPECT_EQ(ZR1LogOn(nullptr, block, nullptr, &level), 0);
+        EXPECT_EQ(ZR1LogOn(nullptr, block, nullptr, &level), 1);
     }
-    EXPECT_EQ(level, -1);
+    EXPECT_EQ(level, 4) << "the gateway's level";
     EXPECT_EQ(countDown, "12:00");
     // The level query and the call-back request went as requests; the
     // 'T' telegram (call-back accepted) was passed through as it was written.
