@@ -239,6 +239,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {501, "Can't allocate initial Log data"},
         {502, "Could not allocate enough memory for Log data"},
         {510, "GlobalLock returned NULL"},
+        {520, "All data can not be shown in curve window"},
         {251, "Another file already has this name - Use anyway?"},
         {252, "Cannot open file!"},
         {253, "No filename specified."},
