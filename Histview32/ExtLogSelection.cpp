@@ -286,6 +286,7 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
         case 3:
             if (DeleteUserList(d)) {
                 FillUserListBox(d);
+                g_state.lastLine = -1;  // the lines are new
                 HWND list = GetDlgItem(d, 101 + g_UserListBoxIndex);
                 SendMessage(list, LB_SETCURSEL, 0, 0);
                 ShowUserListFields(d, list);
@@ -297,6 +298,7 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
             const uint32_t r = CollectCheckedParameters(Tree(d), 4);
             SaveUserList(d, static_cast<int>(r & 0xFFFF), Kind());
             FillUserListBox(d);
+            g_state.lastLine = -1;
             RefillTree(d);
             CheckListEntriesInTree(Tree(d));
             return TRUE;
@@ -345,6 +347,7 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
         if (g_MouseClickHook) UnhookWindowsHookEx(g_MouseClickHook);
         g_MouseClickHook = nullptr;
         g_ExtLogSelection = nullptr;
+        g_state = State{};  // nothing chosen in a dialog that is gone
         return FALSE;
     default: return FALSE;
     }

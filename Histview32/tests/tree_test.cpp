@@ -451,6 +451,100 @@ TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
     unsetenv("ZRM_DRIVE_ROOT");
 }
 
+// A user list of each database is saved under its database, chosen again
+// (which switches the dialog to its database and checks its curve) and deleted.
+TEST_F(LogTreeTest, UserListsOfEveryDatabaseSavedChosenAndDeleted) {
+    // A second-generation unit (database 1) and a system manager (database 2), one log each.
+    const uint32_t unit = (1u << 26) | (2u << 18) | (3u << 10), manager = (1u << 26) | (2u << 18) | (4u << 10);
+    ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOGDF"));
+    for (uint32_t v : {unit, manager}) {
+        ZR2LOGDF def{};
+        def.uVirAddr = v;
+        def.wLogGrp = 1;
+        def.u_StmDat.iUSType = v == unit ? 35 : 37;
+        ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+        ZR2LOG head{};
+        head.uVirAddr = v;
+        head.wLogGrp = 1;
+        head.wLogDid = v == unit ? 11265 + 5 : 16;
+        head.byLogType = 1;
+        PutWide(head.u_LogStmDat.szSiteName, v == unit ? "North store" : "Store");
+        PutWide(head.u_LogStmDat.szLogGrpName, "Cabinets");
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &head, sizeof head), 0);
+        ZR2LOG line = head;
+        line.byRecType = 1;
+        line.wLogProbe = 1;
+        line.lDelTime = 1;
+        PutWide(line.u_ParStmDat.szParText, "Air");
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &line, sizeof line), 0);
+    }
+    std::vector<std::string> asked;
+    zrm::ScopedMessageBoxHandler box([&](const zrm::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return IDYES;
+    });
+    HWND main = StartInMode('e');
+    drv::pump();
+    HWND d = g_ExtLogSelection;
+    ASSERT_NE(d, nullptr);
+    HWND tree = GetDlgItem(d, IDC_LOGTREE), lists = GetDlgItem(d, 101);
+    const struct {
+        int database;
+        uint32_t address;
+        const char* stored;  // mode and database index of the stored list
+    } cases[] = {{1, unit, "3,1"}, {2, manager, "4,2"}, {0, 0, "2,0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
+        ASSERT_TRUE(drv::choose(GetDlgItem(d, 110), c.database));
+        HTREEITEM u = TreeView_GetRoot(tree);
+        ASSERT_NE(u, nullptr);
+        ASSERT_TRUE(drv::click_tree_item(tree, u));
+        drv::pump();
+        HTREEITEM log = TreeView_GetChild(tree, u);
+        ASSERT_NE(log, nullptr);
+        SetTreeItemCheck(tree, log, 1);
+        PropagateTreeCheck(tree, log);
+        const std::string name = "List " + std::to_string(c.database);
+        drv::set_field(d, 201, name);
+        drv::set_field(d, 202, "Of database " + std::to_string(c.database));
+        ASSERT_TRUE(drv::click(d, 5));
+        EXPECT_EQ(One("SELECT CONCAT(u_dbMode_byMode, ',', u_dbMode_byDbIdx) FROM ZRLIST_ZRLOGLST WHERE szLogLstName = '" +
+                      name + "'"),
+                  c.stored);
+        ASSERT_EQ(SendMessage(lists, LB_GETCOUNT, 0, 0), 1);
+
+        // Chosen from another database: the list's own comes back with its curve.
+        ASSERT_TRUE(drv::choose(GetDlgItem(d, 110), c.database == 0 ? 1 : 0));
+        UncheckAllTreeItems(tree);
+        ClearCurveSelection();
+        ASSERT_TRUE(drv::choose(lists, 0));
+        EXPECT_EQ(SendDlgItemMessage(d, 110, CB_GETCURSEL, 0, 0), c.database);
+        EXPECT_EQ(g_DbSelect, c.database);
+        EXPECT_STREQ(g_SelectionTitle, (name + " , Of database " + std::to_string(c.database)).c_str());
+        if (c.address) {
+            EXPECT_EQ(g_CurveSelection[0].v2.uVirAddr, c.address);
+        } else {
+            EXPECT_STREQ(g_CurveSelection[0].szZRASysAdr, "001:125");
+        }
+        EXPECT_EQ(CountCheckedLogs(tree), 1) << "the list's curves checked in its database's tree";
+
+        // Deleted after the question.
+        asked.clear();
+        ASSERT_TRUE(drv::click(d, 3));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find(name), std::string::npos);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM ZRLIST_ZRLOGLST"), "0");
+        EXPECT_EQ(SendMessage(lists, LB_GETCOUNT, 0, 0), 0);
+    }
+    DestroyWindow(d);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+    g_CurrentDialog = nullptr;
+    RunMode = 'd';
+    SetDbSelect(0);
+}
+
 // Database index 2: system managers' logs per group and device, the probes
 // marked, and the rows that give a checked probe its device and ids.
 TEST_F(LogTreeTest, SystemManagerLogsGroupedByGroupAndDevice) {
