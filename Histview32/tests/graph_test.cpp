@@ -993,6 +993,9 @@ TEST_F(GraphTest, TableOfTheGraphInColumnGroups) {
     auto jobs = zrm::print::jobs();
     ASSERT_EQ(jobs.size(), before + 1) << "the table only";
     EXPECT_EQ(jobs.back().document, "Printing Log table");
+    // The portrait page is too narrow for 14 columns: the table is printed landscape.
+    const auto page = PdfPageSize(jobs.back().pdf);
+    EXPECT_GT(page.first, page.second) << page.first << " x " << page.second;
     const std::string text = program_file("table.txt");
     ASSERT_EQ(std::system(("pdftotext -layout '" + jobs.back().pdf + "' '" + text + "'").c_str()), 0);
     std::ifstream in(text);
@@ -1011,8 +1014,9 @@ TEST_F(GraphTest, TableOfTheGraphInColumnGroups) {
     size_t headers = 0;
     for (size_t at = all.find("ZR Logs Printed by"); at != std::string::npos; at = all.find("ZR Logs Printed by", at + 1))
         ++headers;
-    EXPECT_EQ(jobs.back().pages.size(), 2u);
-    EXPECT_EQ(headers, 3u);
-    EXPECT_NE(all.find("Page 2"), std::string::npos);
+    // The first group's 145 lines fill two landscape pages and part of a third, where the second group follows.
+    EXPECT_EQ(jobs.back().pages.size(), 3u);
+    EXPECT_EQ(headers, 4u);
+    EXPECT_NE(all.find("Page 4"), std::string::npos);
     unsetenv("ZRM_SPOOL_DIR");
 }

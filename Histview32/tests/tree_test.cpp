@@ -380,6 +380,9 @@ TEST_F(LogTreeTest, TablesOfCheckedLogsPrintedForBothGenerations) {
     auto jobs = zrm::print::jobs();
     ASSERT_EQ(jobs.size(), before + 1);
     EXPECT_EQ(jobs.back().pages.size(), 2u);
+    // Fewer than 14 columns fit across the portrait page: the tables go landscape.
+    const auto page = PdfPageSize(jobs.back().pdf);
+    EXPECT_GT(page.first, page.second) << page.first << " x " << page.second;
     std::string text = PdfText(jobs.back().pdf, program_file("tables.txt"));
     for (const char* want : {"Date/Time [01] [02] [03]", "2014-02-10 01:00:00 10.0 20.0 30.0",
                              "2014-02-10 01:04:00 14.0 24.0 34.0", "[01] 001:007 Value 1", "Date/Time [01] [02]",
