@@ -45,6 +45,7 @@ void AddLog(const char* owner, const char* site, uint16_t logNo, uint8_t type, c
     ZRLOG head = Row(owner, logNo, type, 0, 0, 0);
     Put(head.u_LogStmDat.szLogName, name);
     Put(head.u_LogStmDat.szZRAIdCode, site);
+    Put(head.u_LogStmDat.szZRCIdCode, "CTRL 7");
     ASSERT_EQ(DbInsertC("ZRLOG", 0, &head, sizeof head), 0);
     for (int p = 1; p <= params; ++p) {
         ZRLOG line = Row(owner, logNo, type, 1, static_cast<int16_t>(p), 0);
@@ -346,7 +347,8 @@ TEST_F(LogTreeTest, SecondGenerationUnitsLogsAndProbes) {
     auto jobs = zrm::print::jobs();
     ASSERT_EQ(jobs.size(), before + 1);
     std::string text = PdfText(jobs.back().pdf, program_file("zr2.txt"));
-    for (const char* want : {"[01] 01.002.003.0000", "2014-02-10 01:00:00 -3.5", "2014-02-10 01:20:00 ********"})
+    for (const char* want : {"\nCabinets\n", "[01] 01.002.003.0000 Cabinets: Defrost", "2014-02-10 01:00:00 -3.5",
+                             "2014-02-10 01:20:00 ********"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     EXPECT_EQ(text.find("2014-02-10 01:10:00"), std::string::npos) << "a missing value makes no line";
     RunMode = 'd';
@@ -358,6 +360,10 @@ TEST_F(LogTreeTest, SecondGenerationUnitsLogsAndProbes) {
 TEST_F(LogTreeTest, TablesOfCheckedLogsPrintedForBothGenerations) {
     UseCurvePrinter();
     HWND main = StartInMode('f');
+    // The parameters' own texts, for the legends.
+    for (const char* t : {"ZRLOG", "ZRLOG_001", "ZRLOG_002"})
+        ASSERT_TRUE(db().exec(std::string("UPDATE ") + t +
+                              " SET u_ParStmDat_szParDefText = CONCAT('Own ', iParNo) WHERE lStartTime = 0 AND byRecType = 1"));
     drv::pump();
     HWND d = g_ExtLogSelection;
     ASSERT_NE(d, nullptr);
@@ -384,11 +390,33 @@ TEST_F(LogTreeTest, TablesOfCheckedLogsPrintedForBothGenerations) {
     const auto page = PdfPageSize(jobs.back().pdf);
     EXPECT_GT(page.first, page.second) << page.first << " x " << page.second;
     std::string text = PdfText(jobs.back().pdf, program_file("tables.txt"));
+    // Each table under its log's name, its legend with the controller, the parameter and its own text.
     for (const char* want : {"Date/Time [01] [02] [03]", "2014-02-10 01:00:00 10.0 20.0 30.0",
-                             "2014-02-10 01:04:00 14.0 24.0 34.0", "[01] 001:007 Value 1", "Date/Time [01] [02]",
-                             "2014-02-10 01:01:00 11.0 21.0"})
+                             "2014-02-10 01:04:00 14.0 24.0 34.0", "\nCold roomXYZ\n", "[01] 001:007 CTRL 7 Value 1 Own 1",
+                             "[03] 001:007 CTRL 7 Value 3 Own 3", "\nFreezerXYZ\n", "[02] 001:007 CTRL 7 Value 2 Own 2",
+                             "Date/Time [01] [02]", "2014-02-10 01:01:00 11.0 21.0"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text.substr(0, 3000);
     EXPECT_EQ(text.find("2014-02-10 01:05:00"), std::string::npos) << "five samples a row";
+
+    // The checked parameters of both logs saved as a user list, and the list printed:
+    // one table under the list's name and title, with the legend of every curve.
+    drv::set_field(d, 201, "Both");
+    drv::set_field(d, 202, "Cold and frozen");
+    ASSERT_TRUE(drv::click(d, 5));
+    HWND lists = GetDlgItem(d, 102);
+    ASSERT_EQ(SendMessage(lists, LB_GETCOUNT, 0, 0), 1);
+    ASSERT_TRUE(drv::choose(lists, 0));
+    {
+        drv::OnDialog p(7, [](const drv::OpenedDialog& o) { drv::click(o.dialog, IDOK); });
+        ASSERT_TRUE(drv::click(d, IDOK));
+    }
+    jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 2);
+    text = PdfText(jobs.back().pdf, program_file("list.txt"));
+    for (const char* want : {"\nBoth , Cold and frozen\n", "[01] 001:007 CTRL 7 Value 1 Own 1", "[03] 001:007 CTRL 7 Value 3 Own 3",
+                             "[04] 001:007 CTRL 7 Value 1 Own 1", "[05] 001:007 CTRL 7 Value 2 Own 2",
+                             "2014-02-10 01:00:00 10.0 20.0 30.0 10.0 20.0"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text.substr(0, 3000);
     DestroyWindow(d);
     DestroyWindow(main);
     g_MainWindow = nullptr;
