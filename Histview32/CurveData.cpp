@@ -26,7 +26,11 @@ uint16_t g_limit = 0;
 uint32_t Allocate(uint16_t rows) {
     if (g_limit && rows > g_limit) return 0;
     uint32_t h = g_next++;
-    g_blocks[h] = std::make_unique<std::vector<SampleRow>>(rows, SampleRow{});
+    auto block = std::make_unique<std::vector<SampleRow>>();
+    // Room for the most a graph holds: growing then copies nothing.
+    block->reserve(rows > MAX_SAMPLES ? rows : MAX_SAMPLES);
+    block->resize(rows, SampleRow{});
+    g_blocks[h] = std::move(block);
     return h;
 }
 
