@@ -384,6 +384,17 @@ TEST_F(GraphTest, RubberBandZoomAndReadOut) {
     const POINT a = Where(kMonday, 50), b = Where(kMonday + 43200, 0);
     Mouse(WM_LBUTTONDOWN, a.x, a.y);
     EXPECT_EQ(ZoomState, 2);
+    // Another window taken into use cancels the drag; the zoom starts again.
+    HWND other = CreateWindowEx(0, "STATIC", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                nullptr);
+    SetActiveWindow(main_);
+    SetActiveWindow(other);
+    drv::pump();
+    EXPECT_EQ(ZoomState, 1);
+    DestroyWindow(other);
+    SetActiveWindow(main_);
+    Mouse(WM_LBUTTONDOWN, a.x, a.y);
+    EXPECT_EQ(ZoomState, 2);
     Mouse(WM_MOUSEMOVE, (a.x + b.x) / 2, (a.y + b.y) / 2);
     Mouse(WM_MOUSEMOVE, b.x, b.y);
     Mouse(WM_LBUTTONDOWN, b.x, b.y);
@@ -568,6 +579,20 @@ TEST_F(GraphTest, TheMinimumResolutionSpin) {
     });
     ASSERT_TRUE(drv::click(main_, IDC_GV_SETUP));
     EXPECT_EQ(seen, (std::vector<std::string>{"0.1", "  1", "  2", " 99"}));
+}
+
+// The program's message loop gives the graph view's buttons the dialog keys:
+// Tab moves from the last button round to the first.
+TEST_F(GraphTest, TheMessageLoopMovesBetweenTheButtonsWithTab) {
+    Known();
+    HWND cancel = GetDlgItem(main_, IDC_GV_CANCEL), print = GetDlgItem(main_, IDC_GV_PRINT);
+    SetFocus(cancel);
+    ASSERT_EQ(GetFocus(), cancel);
+    PostMessage(cancel, WM_KEYDOWN, VK_TAB, 0);
+    PostMessage(cancel, WM_KEYUP, VK_TAB, 0);
+    PostQuitMessage(7);
+    EXPECT_EQ(RunMessageLoop(), 7);
+    EXPECT_EQ(GetFocus(), print) << "focus on " << GetDlgCtrlID(GetFocus());
 }
 
 TEST_F(GraphTest, PagingAndTheButtons) {
