@@ -18,6 +18,7 @@
 #include "HistviewDbTest.h"
 #include "Period.h"
 #include "Printing.h"
+#include "zrplatform/commdlg.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
 #include "zrplatform/print.h"
@@ -552,6 +553,37 @@ TEST_F(GraphTest, SetupOptionsChangeThePicture) {
     ASSERT_TRUE(drv::click(main_, IDC_GV_SETUP));
     EXPECT_EQ(boxes, std::vector<std::string>{"Max scale must be greater than min scale"});
     EXPECT_EQ(HistviewText("ManScaleMax", ""), "200");
+}
+
+// "Color.." opens the colour dialog on the chosen curve's colour; the colour
+// taken is the curve's from OK on, and kept in the settings.
+TEST_F(GraphTest, ACurveColourChosenInTheColourDialog) {
+    Known();
+    const COLORREF before = CurveColors[0][3];
+    std::string shown;
+    drv::OnDialog colour(zrm::kColorDialogTemplate, [&](const drv::OpenedDialog& o) {
+        for (int id : {zrm::kColorRedEdit, zrm::kColorGreenEdit, zrm::kColorBlueEdit}) {
+            char t[8] = {};
+            GetDlgItemText(o.dialog, id, t, sizeof t);
+            shown += std::string(t) + " ";
+        }
+        drv::set_field(o.dialog, zrm::kColorRedEdit, "10");
+        drv::set_field(o.dialog, zrm::kColorGreenEdit, "20");
+        drv::set_field(o.dialog, zrm::kColorBlueEdit, "30");
+        drv::click(o.dialog, IDOK);
+    });
+    drv::OnDialog setup(IDD_GRAPHSETUP, [&](const drv::OpenedDialog& o) {
+        drv::choose(GetDlgItem(o.dialog, 103), 2);
+        drv::click(o.dialog, 14);
+        drv::click(o.dialog, IDOK);
+    });
+    ASSERT_TRUE(drv::click(main_, IDC_GV_SETUP));
+    EXPECT_EQ(shown, std::to_string(GetRValue(before)) + " " + std::to_string(GetGValue(before)) + " " +
+                         std::to_string(GetBValue(before)) + " ");
+    ReadCurveColors(0);
+    EXPECT_EQ(CurveColors[0][3], RGB(10, 20, 30));
+    ReadCurveColors(1);
+    WriteCurveColors();
 }
 
 TEST_F(GraphTest, TheMinimumResolutionSpin) {
