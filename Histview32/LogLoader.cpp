@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <strings.h>
@@ -298,11 +299,20 @@ struct ReaderBase {
         }
         return out.size() - before;
     }
+    // The two rows at or before the period's start, newest first, when they
+    // were read with the other curves' (ReadNewestTogether).
+    std::vector<std::pair<Key, Record>> newest;
+    bool newestRead = false;
+    // The table that holds the curve's rows, where its name is known.
+    std::string physical;
+    std::string NewestQuery(int64_t periodStart) const {
+        return base + " AND lStartTime <= " + std::to_string(periodStart) + Order("DESC") + " LIMIT 2";
+    }
     void Load(int64_t periodStart) {
         loaded = true;
         // The two rows at or before the period's start, newest first ...
-        std::vector<std::pair<Key, Record>> before;
-        ReadAll(base + " AND lStartTime <= " + std::to_string(periodStart) + Order("DESC") + " LIMIT 2", before);
+        std::vector<std::pair<Key, Record>> before = newest;
+        if (!newestRead) ReadAll(NewestQuery(periodStart), before);
         complete = before.size() < 2;
         // ... and from the older of them on to the period's end, a page at a time.
         const std::string from = before.empty() ? " AND lStartTime > " + std::to_string(periodStart)
@@ -396,6 +406,49 @@ struct ReaderBase {
     }
 };
 
+// The two newest rows at or before the period's start of several curves in
+// the same table, in one read: one part per curve, each as the curve's
+// reader would read it.
+template <class Reader>
+void ReadNewestTogether(std::vector<std::unique_ptr<Reader>>& readers, int64_t periodStart) {
+    std::map<std::string, std::vector<Reader*>> tables;
+    for (auto& r : readers)
+        if (!r->physical.empty()) tables[r->physical].push_back(r.get());
+    for (auto& [physical, all] : tables) {
+        // As many curves to a read as its statement holds.
+        for (size_t from = 0; from < all.size();) {
+            std::vector<Reader*> group;
+            std::string tail = "where 1 = 0";
+            for (; from < all.size(); ++from) {
+                const std::string part = " UNION ALL (SELECT * FROM `" + physical + "` " + all[from]->NewestQuery(periodStart) + ")";
+                if (tail.size() + part.size() >= sizeof(DbExRequest::szSqlTail)) break;
+                tail += part;
+                group.push_back(all[from]);
+            }
+            if (group.size() < 2) {
+                from += group.empty() ? 1 : 0;  // a curve alone reads its own
+                continue;
+            }
+            Reader& first = *group.front();
+            auto k = first.key;
+            auto rec = first.rec;
+            bool ok = ReadWhere(first.table, &k, sizeof k, &rec, sizeof rec, DbOpGetLessOrEqual, tail) == 0;
+            // No row at all: each curve reads its own, which also tells a failed read from an empty one.
+            if (!ok) continue;
+            std::vector<std::pair<decltype(k), decltype(rec)>> rows;
+            while (ok) {
+                rows.emplace_back(k, rec);
+                ok = DbGetC(first.table, 0, &k, sizeof k, &rec, sizeof rec, DbOpGetNext, 0) == 0;
+            }
+            for (Reader* r : group) {
+                for (const auto& row : rows)
+                    if (r->Owns(row.second) && r->newest.size() < 2) r->newest.push_back(row);
+                r->newestRead = true;
+            }
+        }
+    }
+}
+
 // ---- first generation ----
 
 std::string FirstGenSlotConditions(const CurveSelection& s) {
@@ -413,6 +466,13 @@ struct FirstGenReader : ReaderBase<ZRLOG_KEY0, ZRLOG> {
         std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
         key.lStartTime = static_cast<int32_t>(start);
         base = FirstGenSlotConditions(s);
+        physical = strcasestr(t, "_XXX") ? CMySQLZRLOG::SplitTableOf(s.szZRASysAdr) : std::string(t);
+    }
+    // Whether a row is one of the curve's (the conditions of `base`).
+    bool Owns(const ZRLOG& r) const {
+        return r.byRecType == 1 && strncmp(r.szZRASysAdr, sel.szZRASysAdr, 8) == 0 && r.wLogNo == sel.wLogNo &&
+               r.byLogType == sel.byLogType && r.iParNo == sel.iParNo && strncmp(r.szZRCSysAdr, sel.szZRCSysAdr, 8) == 0 &&
+               r.iBlockType == sel.iBlockType && r.iBlockNo == sel.iBlockNo;
     }
     bool Q2() {
         return After("", [](const ZRLOG&) { return true; });
@@ -452,6 +512,7 @@ struct SecondGenReader : ReaderBase<ZR2LOG_KEY0, ZR2LOG> {
 
     SecondGenReader(const char* t, const CurveSelection& s, bool sc, int64_t start, int64_t end)
         : ReaderBase(t, s, end), zrsc(sc), periodStart(start) {
+        physical = strcasestr(t, "_XXX") ? CMySQLZR2LOG::UnitTable(s.v2.uVirAddr) : std::string(t);
         key.uVirAddr = s.v2.uVirAddr;
         key.lStartTime = static_cast<int32_t>(start);
         char buf[256];
@@ -481,6 +542,11 @@ struct SecondGenReader : ReaderBase<ZR2LOG_KEY0, ZR2LOG> {
                               key.uVirAddr, key.wLogGrp, key.byRecType, key.lStartTime, key.wLogProbe);
         if (!zrsc) std::snprintf(buf + n, sizeof buf - n, " AND byLogType = %u", key.byLogType);
         return WalkFrom(buf);
+    }
+    // Whether a row is one of the curve's (the conditions of `base`).
+    bool Owns(const ZR2LOG& r) const {
+        return r.byRecType == 1 && r.uVirAddr == sel.v2.uVirAddr && r.wLogGrp == sel.wLogNo &&
+               r.wLogProbe == static_cast<uint16_t>(sel.iParNo) && (zrsc || r.byLogType == sel.byLogType);
     }
     bool Matches() const {
         return lastOk && rec.uVirAddr == sel.v2.uVirAddr && rec.wLogGrp == sel.wLogNo &&
@@ -630,12 +696,15 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         }
         c.wCurveNo = static_cast<uint16_t>(v + 1);
     }
-    for (int v = 0; v < MAX_CURVES; ++v) {
-        CurveSelection& s = g_CurveSelection[v];
-        if (!s.szZRASysAdr[0]) continue;
+    std::vector<std::unique_ptr<FirstGenReader>> readers;
+    for (int v = 0; v < MAX_CURVES; ++v)
+        if (g_CurveSelection[v].szZRASysAdr[0])
+            readers.push_back(std::make_unique<FirstGenReader>(split.c_str(), g_CurveSelection[v], L.start, L.end));
+    ReadNewestTogether(readers, L.start);
+    for (int v = 0, i = 0; v < MAX_CURVES; ++v) {
+        if (!g_CurveSelection[v].szZRASysAdr[0]) continue;
         BeforeSlot();
-        FirstGenReader r(split.c_str(), s, L.start, L.end);
-        WalkCurve(L, r, v);
+        WalkCurve(L, *readers[static_cast<size_t>(i++)], v);
     }
     return Finish(L);
 }
@@ -738,12 +807,16 @@ int16_t LoadSecondGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* star
         }
         c.wCurveNo = line.wLogProbe;
     }
-    for (int v = 0; v < MAX_CURVES; ++v) {
-        CurveSelection& s = g_CurveSelection[v];
-        if (!s.v2.uVirAddr) continue;
+    std::vector<std::unique_ptr<SecondGenReader>> readers;
+    for (int v = 0; v < MAX_CURVES; ++v)
+        if (g_CurveSelection[v].v2.uVirAddr)
+            readers.push_back(
+                std::make_unique<SecondGenReader>(split.c_str(), g_CurveSelection[v], L.zrsc, L.start, L.end));
+    ReadNewestTogether(readers, L.start);
+    for (int v = 0, i = 0; v < MAX_CURVES; ++v) {
+        if (!g_CurveSelection[v].v2.uVirAddr) continue;
         BeforeSlot();
-        SecondGenReader r(split.c_str(), s, L.zrsc, L.start, L.end);
-        WalkCurve(L, r, v);
+        WalkCurve(L, *readers[static_cast<size_t>(i++)], v);
         if (L.zrsc && L.flags == (LOAD_MORE_AFTER | LOAD_MORE_BEFORE | LOAD_DRAWABLE) && L.end - L.start == 3600)
             continue;
     }

@@ -314,20 +314,20 @@ TEST_F(LogLoad, SecondGenZrscHourOfHourlyRowsGivesSeven) {
 
 namespace {
 
-// A long curve of both generations: rows of 10 samples a minute apart, each
+// A long curve of both generations (parameter or probe `curve`): rows of 10 samples a minute apart, each
 // row following on the one before (300 samples from kT0 on), then 1 100
 // rows of one sample each, a minute apart.
-void InsertLongCurve(bool secondGen) {
+void InsertLongCurve(bool secondGen, int curve) {
     auto store = [&](int32_t start, int samples, int first) {
         if (secondGen) {
-            ZR2LOG d = SecondGenRow(1, 1, start);
+            ZR2LOG d = SecondGenRow(1, static_cast<uint16_t>(curve), start);
             d.lDelTime = start + (samples - 1) * kInterval;
             d.u_LogDat.byMaxIdxUsed = static_cast<uint8_t>(samples);
             d.u_LogDat.wLogInterval = kInterval;
             for (int j = 0; j < samples; ++j) d.u_LogDat.flDataTab[j] = Sample(0, first + j);
             ASSERT_EQ(DbInsertC("ZR2LOG", 0, &d, sizeof d), 0);
         } else {
-            ZRLOG d = FirstGenRow(1, 1, start);
+            ZRLOG d = FirstGenRow(1, static_cast<int16_t>(curve), start);
             d.lDelTime = start + 86400 * 365;
             d.u_LogDat.byMaxIdxUsed = static_cast<uint8_t>(samples);
             d.u_LogDat.wLogInterval = kInterval;
@@ -361,14 +361,16 @@ TEST_F(LogLoad, PeriodsAlongALongCurve) {
     for (bool secondGen : {false, true}) {
         SetDbSelect(secondGen ? 1 : 0);
         ClearCurveSelection();
+        // Two curves alike, read together.
         if (secondGen) {
-            InsertSecondGenLog(1, 0);
-            SelectSecondGen(1);
+            InsertSecondGenLog(2, 0);
+            SelectSecondGen(2);
         } else {
-            InsertFirstGenLog(1, 0);
-            SelectFirstGen(1);
+            InsertFirstGenLog(2, 0);
+            SelectFirstGen(2);
         }
-        InsertLongCurve(secondGen);
+        InsertLongCurve(secondGen, 1);
+        InsertLongCurve(secondGen, 2);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(secondGen) + ": " + std::to_string(c.from) + " to " + std::to_string(c.to));
             Graph graph;
@@ -379,12 +381,14 @@ TEST_F(LogLoad, PeriodsAlongALongCurve) {
             EXPECT_EQ((flags & LOAD_MORE_BEFORE) != 0, c.before);
             EXPECT_EQ((flags & LOAD_MORE_AFTER) != 0, c.after);
             EXPECT_EQ((flags & LOAD_DRAWABLE) != 0, c.count > 1);
-            ASSERT_EQ(graph.g->Curve[0].wCount, c.count);
             auto& rows = graph.rows();
-            for (int k = 0; k < c.count; ++k) {
-                const int n = c.first + k;
-                const int64_t t = n < 300 ? kT0 + n * kInterval : kT0 + 18000 + (n - 300) * kInterval;
-                if (rows[k].tTime[0] != t || rows[k].flValue[0] != Sample(0, n)) FAIL() << "sample " << k;
+            for (int v = 0; v < 2; ++v) {
+                ASSERT_EQ(graph.g->Curve[v].wCount, c.count) << v;
+                for (int k = 0; k < c.count; ++k) {
+                    const int n = c.first + k;
+                    const int64_t t = n < 300 ? kT0 + n * kInterval : kT0 + 18000 + (n - 300) * kInterval;
+                    if (rows[k].tTime[v] != t || rows[k].flValue[v] != Sample(0, n)) FAIL() << "sample " << k << " of " << v;
+                }
             }
         }
         SetDbSelect(0);
