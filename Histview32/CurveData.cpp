@@ -21,12 +21,18 @@ namespace {
 std::map<uint32_t, std::unique_ptr<std::vector<SampleRow>>> g_blocks;
 uint32_t g_next = 1;
 uint16_t g_limit = 0;
+// The block freed last, kept for the next load (paging loads one after the other).
+std::unique_ptr<std::vector<SampleRow>> g_spare;
 }  // namespace
 
 uint32_t Allocate(uint16_t rows) {
     if (g_limit && rows > g_limit) return 0;
     uint32_t h = g_next++;
-    g_blocks[h] = std::make_unique<std::vector<SampleRow>>(rows, SampleRow{});
+    auto block = g_spare ? std::move(g_spare) : std::make_unique<std::vector<SampleRow>>();
+    // Room for the most a graph holds: growing then copies nothing.
+    block->reserve(rows > MAX_SAMPLES ? rows : MAX_SAMPLES);
+    block->assign(rows, SampleRow{});
+    g_blocks[h] = std::move(block);
     return h;
 }
 
@@ -42,7 +48,12 @@ std::vector<SampleRow>* Lock(uint32_t handle) {
     return it == g_blocks.end() ? nullptr : it->second.get();
 }
 
-void Free(uint32_t handle) { g_blocks.erase(handle); }
+void Free(uint32_t handle) {
+    auto it = g_blocks.find(handle);
+    if (it == g_blocks.end()) return;
+    g_spare = std::move(it->second);
+    g_blocks.erase(it);
+}
 
 void SetGrowthLimit(uint16_t rows) { g_limit = rows; }
 }  // namespace SampleBlocks

@@ -78,6 +78,12 @@ bool ValidTimes(HWND d) {
     return false;
 }
 
+// The import of the file named in the dialog, then the tree of the database it filled.
+void ImportChosenFile(HWND d) {
+    if (ImportRunning()) return;
+    if (ImportLogFile(d, IDC_IMPORTLIST) != 0) RefillTree(d);
+}
+
 void Action(HWND d) {
     g_SelectionTitle[0] = 0;
     PeriodKind = static_cast<uint16_t>(GetPeriodChoice(d, 111, 2));
@@ -92,13 +98,16 @@ void Action(HWND d) {
         OpenGraphFromSelection(d, Kind() == 0 ? 0 : 1, PeriodStart, PeriodEnd, 101);
     }
     if (g_state.modeId == 102 || g_state.modeId == 103) DispatchPrintOrExport(d, PeriodKind, PeriodStart, PeriodEnd);
+    if (g_state.modeId == 106) {
+        if (g_state.source != IDC_LOGTREE) {
+            ImportChosenFile(d);
+        } else {
+            CollectCheckedParameters(Tree(d), 1);
+            PeriodWindowNow(PeriodKind, 64, &PeriodStart, &PeriodEnd);
+            OpenGraphFromSelection(d, Kind() == 0 ? 0 : 1, PeriodStart, PeriodEnd, 106);
+        }
+    }
     if (g_state.modeId != 103) EnableWindow(d, TRUE);
-}
-
-// The import of the file named in the dialog, then the tree of the database it filled.
-void ImportChosenFile(HWND d) {
-    if (ImportRunning()) return;
-    if (ImportLogFile(d, IDC_IMPORTLIST) != 0) RefillTree(d);
 }
 
 void ListChosen(HWND d, int id) {
@@ -139,6 +148,8 @@ void Init(HWND d, int modeId) {
     g_ExtLogSelection = d;
     g_state = State{};
     g_state.modeId = modeId;
+    // The log viewer imports the file named in it until a log is chosen in the tree.
+    if (modeId == 106) g_state.source = IDC_IMPORTLIST;
     InitCommonControls();
     g_UserListBoxIndex = modeId == 106 ? 2 : (modeId == 102 || modeId == 103) ? 1 : 0;
     g_MouseClickHook = SetWindowsHookEx(WH_MOUSE, MouseClickHookProc, nullptr, 0);
@@ -259,10 +270,6 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
         const int id = LOWORD(wParam), code = HIWORD(wParam);
         switch (id) {
         case IDOK:
-            if (g_state.modeId == 106) {
-                if (GetFocus() != Tree(d)) ImportChosenFile(d);
-                return TRUE;
-            }
             Action(d);
             return TRUE;
         case IDCANCEL:
@@ -279,6 +286,7 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
         case 3:
             if (DeleteUserList(d)) {
                 FillUserListBox(d);
+                g_state.lastLine = -1;  // the lines are new
                 HWND list = GetDlgItem(d, 101 + g_UserListBoxIndex);
                 SendMessage(list, LB_SETCURSEL, 0, 0);
                 ShowUserListFields(d, list);
@@ -290,6 +298,7 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
             const uint32_t r = CollectCheckedParameters(Tree(d), 4);
             SaveUserList(d, static_cast<int>(r & 0xFFFF), Kind());
             FillUserListBox(d);
+            g_state.lastLine = -1;
             RefillTree(d);
             CheckListEntriesInTree(Tree(d));
             return TRUE;
@@ -299,8 +308,12 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
             return TRUE;
         case 103:
             if (g_state.modeId == 106) {
-                if (code == LBN_SELCHANGE) SelectImportListEntry(d, IDC_IMPORTLIST);
-                else if (code == LBN_DBLCLK) ImportChosenFile(d);
+                if (code == LBN_SELCHANGE) {
+                    g_state.source = IDC_IMPORTLIST;
+                    SelectImportListEntry(d, IDC_IMPORTLIST);
+                } else if (code == LBN_DBLCLK) {
+                    Action(d);
+                }
                 return TRUE;
             }
             [[fallthrough]];
@@ -334,6 +347,7 @@ INT_PTR CALLBACK ExtLogSelectionDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM 
         if (g_MouseClickHook) UnhookWindowsHookEx(g_MouseClickHook);
         g_MouseClickHook = nullptr;
         g_ExtLogSelection = nullptr;
+        g_state = State{};  // nothing chosen in a dialog that is gone
         return FALSE;
     default: return FALSE;
     }

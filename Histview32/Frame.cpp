@@ -9,6 +9,7 @@
 #include "CommonHelpers.h"
 #include "CurveData.h"
 #include "ExtLogSelection.h"
+#include "GraphPaint.h"
 #include "GraphView.h"
 #include "LogLoader.h"
 #include "SelectLog.h"
@@ -28,6 +29,8 @@ char g_DefaultFontFace[31] = "MS Sans Serif";
 namespace {
 
 char g_version[33] = "";
+// The version string "FileVersion" of the version resource.
+constexpr int kFileVersion = 3;
 bool g_closeBoxOpen = false;
 
 int Digits(const char* text, size_t from, size_t count) {
@@ -121,6 +124,9 @@ void OpenHistviewTables() {
 }
 
 HWND CreateMainWindow(HINSTANCE instance) {
+    // The program's file version, which the settings check of WM_CREATE compares.
+    if (GetVersionInfoString("HISTVIEW32.exe", kFileVersion, 0, g_version, sizeof g_version) <= 0)
+        GetVersionInfoString("Histview.exe", kFileVersion, 0, g_version, sizeof g_version);
     HWND w = CreateWindowEx(0, "HISTVIEW", "", WS_OVERLAPPED | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX,
                             CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr, instance, nullptr);
     if (!w) return nullptr;
@@ -128,8 +134,6 @@ HWND CreateMainWindow(HINSTANCE instance) {
     UpdateWindow(w);
     std::string caption = Text(RunMode - 'd' + 2);
     SetWindowText(w, caption.c_str());
-    if (GetVersionInfoString("HISTVIEW32.exe", 0, 0, g_version, sizeof g_version) <= 0)
-        GetVersionInfoString("Histview.exe", 0, 0, g_version, sizeof g_version);
     EnableMenuItem(GetSystemMenu(w, FALSE), 5, MF_BYPOSITION | MF_GRAYED);
     std::string title = caption + " " + Text(2) + " " + g_version;
     RegisterApplication("HISTVIEW32", w, 0, title.c_str());
@@ -154,7 +158,7 @@ LRESULT CALLBACK HistviewWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
         g_PictureLibrary = LoadPictureLibrary("ZRPICBANK.DLL");
         g_MainWindow = window;
         PostMessage(window, WM_COMMAND, static_cast<WPARAM>(RunMode), 0);
-        CheckSettingsVersion(g_version[0] ? g_version : "4.2.0.7");
+        CheckSettingsVersion(g_version);
         return 0;
     case WM_DESTROY:
         if (g_PictureLibrary) FreeLibrary(g_PictureLibrary);
@@ -188,6 +192,13 @@ LRESULT CALLBACK HistviewWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lP
         DbCloseAllC();
         DestroyWindow(window);
         return 1;
+    case WM_ACTIVATE:
+        // Leaving the program drops a zoom frame half drawn; the zoom starts again.
+        if (LOWORD(wParam) == WA_INACTIVE && ZoomState == 2) {
+            EndRubberBand(g_GraphWindow);
+            ZoomState = 1;
+        }
+        return DefWindowProc(window, msg, wParam, lParam);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
@@ -223,6 +234,9 @@ int RunMessageLoop() {
         if (g_SelectLog.dialog && IsDialogMessage(g_SelectLog.dialog, &msg)) continue;
         if (g_CurrentDialog && g_CurrentDialog != g_SelectLog.dialog && IsWindow(g_CurrentDialog) &&
             IsDialogMessage(g_CurrentDialog, &msg))
+            continue;
+        // The graph view's buttons on the main window take the dialog keys.
+        if (g_MainWindow && g_GraphWindow && IsWindowVisible(g_GraphWindow) && IsDialogMessage(g_MainWindow, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);

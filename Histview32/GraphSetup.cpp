@@ -92,37 +92,21 @@ void DrawCurveColorItem(const DRAWITEMSTRUCT* it, RECT r) {
     DrawItemFocusFrame(it, 2);
 }
 
-// The colour of red, green and blue edits.
-INT_PTR CALLBACK ColourDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {
-    static COLORREF* colour = nullptr;
-    if (msg == WM_INITDIALOG) {
-        colour = reinterpret_cast<COLORREF*>(lParam);
-        SetDlgItemInt(d, 301, GetRValue(*colour), FALSE);
-        SetDlgItemInt(d, 302, GetGValue(*colour), FALSE);
-        SetDlgItemInt(d, 303, GetBValue(*colour), FALSE);
-        return TRUE;
-    }
-    if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-        if (LOWORD(wParam) == IDOK) {
-            auto part = [&](int id) {
-                UINT v = GetDlgItemInt(d, id, nullptr, FALSE);
-                return static_cast<BYTE>(v > 255 ? 255 : v);
-            };
-            *colour = RGB(part(301), part(302), part(303));
-        }
-        EndDialog(d, LOWORD(wParam) == IDOK);
-        return TRUE;
-    }
-    return FALSE;
-}
+// The custom colours of the colour dialog, kept while the program runs.
+COLORREF g_customColours[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
 
 bool ChooseCurveColor(HWND d) {
     int item = static_cast<int>(SendDlgItemMessage(d, 103, CB_GETCURSEL, 0, 0));
     if (item < 0) item = 0;
-    COLORREF colour = CurveColors[ActiveSet()][item + 1];
-    if (DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_CURVECOLOUR), d, ColourDlgProc, reinterpret_cast<LPARAM>(&colour)) != 1)
-        return false;
-    CurveColors[ActiveSet()][item + 1] = colour;
+    CHOOSECOLOR cc{};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = d;
+    cc.rgbResult = CurveColors[ActiveSet()][item + 1];
+    cc.lpCustColors = g_customColours;
+    cc.Flags = CC_RGBINIT;
+    if (!ChooseColor(&cc)) return false;
+    CurveColors[ActiveSet()][item + 1] = cc.rgbResult;
     SetFocus(GetDlgItem(d, 103));
     InvalidateRect(GetDlgItem(d, 103), nullptr, TRUE);
     return true;

@@ -65,7 +65,6 @@ struct GraphSetupParam {
     uint32_t reserved;
     uint16_t wMode;
 };
-constexpr int IDD_CURVECOLOUR = 55;
 // The option word every new graph block starts from.
 extern uint32_t g_GraphOption;
 // A new background brush for the main window, the graph and the time-label strip.

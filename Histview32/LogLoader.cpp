@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 #include "CommonHelpers.h"
@@ -247,27 +249,155 @@ int16_t Finish(Load& L) {
 }
 
 // The key buffer and record of one curve's reads, and the reads both
-// generations make alike.
+// generations make alike. The curve's rows are read once: the two at or
+// before the period's start, then from them on to the period's end, a page
+// at a time. The positioning reads and the row walk are answered from them,
+// and only the rows after the period come from one more read. So the cost
+// follows the period, not the length of the log.
 template <class Key, class Record>
 struct ReaderBase {
+    static constexpr int kPage = 1024;
     const char* table;
     const CurveSelection& sel;
     Key key{};
     Record rec{};
     bool lastOk = false;
     std::string base;
+    std::vector<std::string> tieOrder;
+    int64_t periodEnd;
+    // The rows read, oldest first; `complete` when no row lies before them.
+    std::vector<std::pair<Key, Record>> rows;
+    bool complete = false, loaded = false;
+    int at = -1;  // the current row's place in `rows`; -1: the current row was read from the table
+    enum class Walk { None, Rows, TablePeriod, TableAfter } walk = Walk::None;
+    std::string walkWhere;
 
-    ReaderBase(const char* t, const CurveSelection& s) : table(t), sel(s) {}
+    ReaderBase(const char* t, const CurveSelection& s, int64_t end) : table(t), sel(s), periodEnd(end) {}
     bool Read(short op, const std::string& tail) {
+        at = -1;
         lastOk = ReadWhere(table, &key, sizeof key, &rec, sizeof rec, op, tail) == 0;
         return lastOk;
     }
     std::string StartCond(const char* cmp) const {
         return " AND lStartTime " + std::string(cmp) + " " + std::to_string(key.lStartTime);
     }
-    bool Q1() { return Read(DbOpGetLessOrEqual, base + StartCond("<=") + " ORDER BY lStartTime DESC LIMIT 1"); }
+    std::string Order(const char* dir) const {
+        // Rows of one start time in one order, whichever way they are read.
+        std::string o = std::string(" ORDER BY lStartTime ") + dir;
+        for (const std::string& column : tieOrder) o += ", " + column + " " + dir;
+        return o;
+    }
+    // Reads rows by `tail` into `out`; the number read.
+    size_t ReadAll(const std::string& tail, std::vector<std::pair<Key, Record>>& out) {
+        Key k = key;
+        Record r{};
+        const size_t before = out.size();
+        bool ok = ReadWhere(table, &k, sizeof k, &r, sizeof r, DbOpGetGreaterOrEqual, tail) == 0;
+        while (ok) {
+            out.emplace_back(k, r);
+            ok = DbGetC(table, 0, &k, sizeof k, &r, sizeof r, DbOpGetNext, 0) == 0;
+        }
+        return out.size() - before;
+    }
+    // The two rows at or before the period's start, newest first, when they
+    // were read with the other curves' (ReadNewestTogether).
+    std::vector<std::pair<Key, Record>> newest;
+    bool newestRead = false;
+    // The table that holds the curve's rows, where its name is known.
+    std::string physical;
+    std::string NewestQuery(int64_t periodStart) const {
+        return base + " AND lStartTime <= " + std::to_string(periodStart) + Order("DESC") + " LIMIT 2";
+    }
+    void Load(int64_t periodStart) {
+        loaded = true;
+        // The two rows at or before the period's start, newest first ...
+        std::vector<std::pair<Key, Record>> before = newest;
+        if (!newestRead) ReadAll(NewestQuery(periodStart), before);
+        complete = before.size() < 2;
+        // ... and from the older of them on to the period's end, a page at a time.
+        const std::string from = before.empty() ? " AND lStartTime > " + std::to_string(periodStart)
+                                                : " AND lStartTime >= " + std::to_string(before.back().second.lStartTime);
+        const std::string tail = base + from + " AND lStartTime <= " + std::to_string(periodEnd) + Order("ASC");
+        rows.clear();
+        for (size_t offset = 0;; offset += kPage)
+            if (ReadAll(tail + " LIMIT " + std::to_string(kPage) + " OFFSET " + std::to_string(offset), rows) <
+                static_cast<size_t>(kPage))
+                break;
+    }
+    bool Take(int i) {
+        at = i;
+        key = rows[static_cast<size_t>(i)].first;
+        rec = rows[static_cast<size_t>(i)].second;
+        lastOk = true;
+        return true;
+    }
+    bool NotFound() {
+        at = -1;
+        lastOk = false;
+        return false;
+    }
+    // Whether the rows read hold every row of the curve starting after `from`
+    // up to the period's end.
+    bool HoldAllAfter(int64_t from) const { return complete || (!rows.empty() && from >= rows.front().second.lStartTime); }
+    // The last row read that starts before `limit` (at or before with
+    // `orEqual`; above 0 with `positive`): 1 found, 0 there is none, -1 the
+    // rows read cannot tell.
+    int LastBefore(int64_t limit, bool orEqual, bool positive) {
+        if (limit > periodEnd) return -1;
+        for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
+            const int64_t st = rows[static_cast<size_t>(i)].second.lStartTime;
+            if ((orEqual ? st <= limit : st < limit) && (!positive || st > 0)) {
+                Take(i);
+                return 1;
+            }
+        }
+        return complete ? 0 : -1;
+    }
+    // Q1: the row at or before the period's start.
+    bool Q1() {
+        if (!loaded) Load(key.lStartTime);
+        const int r = LastBefore(key.lStartTime, true, false);
+        if (r >= 0) return r == 1 || NotFound();
+        return Read(DbOpGetLessOrEqual, base + StartCond("<=") + Order("DESC") + " LIMIT 1");
+    }
+    // Q2: the first row after the current one's start that meets `meets` (`extra` in SQL).
+    template <class Pred>
+    bool After(const std::string& extra, Pred meets) {
+        if (HoldAllAfter(key.lStartTime))
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].second.lStartTime > key.lStartTime && meets(rows[i].second)) return Take(static_cast<int>(i));
+        return Read(DbOpGetGreater, base + StartCond(">") + extra + Order("ASC") + " LIMIT 1");
+    }
+    // Q3: the row before the current one's start (above 0 with `positive`).
+    bool Before(const std::string& extra, bool positive) {
+        const int r = LastBefore(key.lStartTime, false, positive);
+        if (r >= 0) return r == 1 || NotFound();
+        return Read(DbOpGetPrevious, base + StartCond("<") + extra + Order("DESC") + " LIMIT 1");
+    }
+    // Q4: the rows from the current one on; `where` has the current row's conditions.
+    bool WalkFrom(const std::string& where) {
+        walkWhere = where;
+        if (at >= 0) {
+            walk = Walk::Rows;
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].second.lStartTime >= key.lStartTime) return Take(static_cast<int>(i));
+            return RowsAfterPeriod();
+        }
+        walk = Walk::TablePeriod;
+        return Read(DbOpGetGreaterOrEqual, where + " AND lStartTime <= " + std::to_string(periodEnd) + Order("ASC")) ||
+               RowsAfterPeriod();
+    }
+    // The first rows after the period, which tell whether there is more.
+    bool RowsAfterPeriod() {
+        walk = Walk::TableAfter;
+        return Read(DbOpGetGreaterOrEqual,
+                    walkWhere + " AND lStartTime > " + std::to_string(periodEnd) + Order("ASC") + " LIMIT 2");
+    }
     bool Next() {
+        if (walk == Walk::Rows) return at + 1 < static_cast<int>(rows.size()) ? Take(at + 1) : RowsAfterPeriod();
+        if (at >= 0) return NotFound();
         lastOk = DbGetC(table, 0, &key, sizeof key, &rec, sizeof rec, DbOpGetNext, 0) == 0;
+        if (!lastOk && walk == Walk::TablePeriod) return RowsAfterPeriod();
         return lastOk;
     }
     RowView Row(int64_t interval) const {
@@ -275,6 +405,49 @@ struct ReaderBase {
         return {rec.lStartTime, rec.lDelTime, n, interval, rec.u_LogDat.flDataTab};
     }
 };
+
+// The two newest rows at or before the period's start of several curves in
+// the same table, in one read: one part per curve, each as the curve's
+// reader would read it.
+template <class Reader>
+void ReadNewestTogether(std::vector<std::unique_ptr<Reader>>& readers, int64_t periodStart) {
+    std::map<std::string, std::vector<Reader*>> tables;
+    for (auto& r : readers)
+        if (!r->physical.empty()) tables[r->physical].push_back(r.get());
+    for (auto& [physical, all] : tables) {
+        // As many curves to a read as its statement holds.
+        for (size_t from = 0; from < all.size();) {
+            std::vector<Reader*> group;
+            std::string tail = "where 1 = 0";
+            for (; from < all.size(); ++from) {
+                const std::string part = " UNION ALL (SELECT * FROM `" + physical + "` " + all[from]->NewestQuery(periodStart) + ")";
+                if (tail.size() + part.size() >= sizeof(DbExRequest::szSqlTail)) break;
+                tail += part;
+                group.push_back(all[from]);
+            }
+            if (group.size() < 2) {
+                from += group.empty() ? 1 : 0;  // a curve alone reads its own
+                continue;
+            }
+            Reader& first = *group.front();
+            auto k = first.key;
+            auto rec = first.rec;
+            bool ok = ReadWhere(first.table, &k, sizeof k, &rec, sizeof rec, DbOpGetLessOrEqual, tail) == 0;
+            // No row at all: each curve reads its own, which also tells a failed read from an empty one.
+            if (!ok) continue;
+            std::vector<std::pair<decltype(k), decltype(rec)>> rows;
+            while (ok) {
+                rows.emplace_back(k, rec);
+                ok = DbGetC(first.table, 0, &k, sizeof k, &rec, sizeof rec, DbOpGetNext, 0) == 0;
+            }
+            for (Reader* r : group) {
+                for (const auto& row : rows)
+                    if (r->Owns(row.second) && r->newest.size() < 2) r->newest.push_back(row);
+                r->newestRead = true;
+            }
+        }
+    }
+}
 
 // ---- first generation ----
 
@@ -289,23 +462,31 @@ std::string FirstGenSlotConditions(const CurveSelection& s) {
 }
 
 struct FirstGenReader : ReaderBase<ZRLOG_KEY0, ZRLOG> {
-    FirstGenReader(const char* t, const CurveSelection& s, int64_t start) : ReaderBase(t, s) {
+    FirstGenReader(const char* t, const CurveSelection& s, int64_t start, int64_t end) : ReaderBase(t, s, end) {
         std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
         key.lStartTime = static_cast<int32_t>(start);
         base = FirstGenSlotConditions(s);
+        physical = strcasestr(t, "_XXX") ? CMySQLZRLOG::SplitTableOf(s.szZRASysAdr) : std::string(t);
     }
-    bool Q2() { return Read(DbOpGetGreater, base + StartCond(">") + " ORDER BY lStartTime ASC LIMIT 1"); }
-    bool Q3(bool) { return Read(DbOpGetPrevious, base + StartCond("<") + " ORDER BY lStartTime DESC LIMIT 1"); }
+    // Whether a row is one of the curve's (the conditions of `base`).
+    bool Owns(const ZRLOG& r) const {
+        return r.byRecType == 1 && strncmp(r.szZRASysAdr, sel.szZRASysAdr, 8) == 0 && r.wLogNo == sel.wLogNo &&
+               r.byLogType == sel.byLogType && r.iParNo == sel.iParNo && strncmp(r.szZRCSysAdr, sel.szZRCSysAdr, 8) == 0 &&
+               r.iBlockType == sel.iBlockType && r.iBlockNo == sel.iBlockNo;
+    }
+    bool Q2() {
+        return After("", [](const ZRLOG&) { return true; });
+    }
+    bool Q3(bool) { return Before("", false); }
     bool Q4() {
         char buf[512];
         std::snprintf(buf, sizeof buf,
                       "where szZRASysAdr = %s AND wLogNo = %u AND byRecType = %u AND lStartTime >= %d AND "
-                      "byLogType = %u AND iParNo = %d AND szZRCSysAdr = %s AND iBlockType = %d AND iBlockNo = %d "
-                      "ORDER BY lStartTime ASC",
+                      "byLogType = %u AND iParNo = %d AND szZRCSysAdr = %s AND iBlockType = %d AND iBlockNo = %d",
                       QuoteField(key.szZRASysAdr, 8).c_str(), key.wLogNo, key.byRecType, key.lStartTime,
                       key.byLogType, key.iParNo, QuoteField(key.szZRCSysAdr, 8).c_str(), key.iBlockType,
                       key.iBlockNo);
-        return Read(DbOpGetGreaterOrEqual, buf);
+        return WalkFrom(buf);
     }
     bool Matches() const {
         return lastOk && strncmp(key.szZRCSysAdr, sel.szZRCSysAdr, 8) == 0 && key.wLogNo == sel.wLogNo &&
@@ -329,8 +510,9 @@ struct SecondGenReader : ReaderBase<ZR2LOG_KEY0, ZR2LOG> {
     bool zrsc;
     int64_t periodStart;
 
-    SecondGenReader(const char* t, const CurveSelection& s, bool sc, int64_t start)
-        : ReaderBase(t, s), zrsc(sc), periodStart(start) {
+    SecondGenReader(const char* t, const CurveSelection& s, bool sc, int64_t start, int64_t end)
+        : ReaderBase(t, s, end), zrsc(sc), periodStart(start) {
+        physical = strcasestr(t, "_XXX") ? CMySQLZR2LOG::UnitTable(s.v2.uVirAddr) : std::string(t);
         key.uVirAddr = s.v2.uVirAddr;
         key.lStartTime = static_cast<int32_t>(start);
         char buf[256];
@@ -338,15 +520,19 @@ struct SecondGenReader : ReaderBase<ZR2LOG_KEY0, ZR2LOG> {
                               s.v2.uVirAddr, s.wLogNo, s.iParNo);
         if (!zrsc) std::snprintf(buf + n, sizeof buf - n, " AND byLogType = %u", s.byLogType);
         base = buf;
+        // Rows of one start time differ in these.
+        tieOrder = {"byLogType", "wLogDid"};
     }
     bool Q2() {
         std::string extra = zrsc ? " AND lDelTime < " + std::to_string(periodStart) : "";
-        return Read(DbOpGetGreater, base + StartCond(">") + extra + " ORDER BY lStartTime ASC LIMIT 1");
+        const int64_t before = periodStart;
+        const bool sc = zrsc;
+        return After(extra, [sc, before](const ZR2LOG& r) { return !sc || r.lDelTime < before; });
     }
     bool Q3(bool currentOk) {
         bool normal = !zrsc || (currentOk && rec.lStartTime < periodStart && rec.lDelTime > periodStart);
         std::string extra = normal ? "" : " AND lStartTime > 0";
-        return Read(DbOpGetPrevious, base + StartCond("<") + extra + " ORDER BY lStartTime DESC LIMIT 1");
+        return Before(extra, !normal);
     }
     bool Q4() {
         char buf[256];
@@ -354,9 +540,13 @@ struct SecondGenReader : ReaderBase<ZR2LOG_KEY0, ZR2LOG> {
                               "where uVirAddr = %u AND wLogGrp = %u AND byRecType = %u AND lStartTime >= %d AND "
                               "wLogProbe = %u",
                               key.uVirAddr, key.wLogGrp, key.byRecType, key.lStartTime, key.wLogProbe);
-        if (!zrsc) n += std::snprintf(buf + n, sizeof buf - n, " AND byLogType = %u", key.byLogType);
-        std::snprintf(buf + n, sizeof buf - n, " ORDER BY lStartTime ASC");
-        return Read(DbOpGetGreaterOrEqual, buf);
+        if (!zrsc) std::snprintf(buf + n, sizeof buf - n, " AND byLogType = %u", key.byLogType);
+        return WalkFrom(buf);
+    }
+    // Whether a row is one of the curve's (the conditions of `base`).
+    bool Owns(const ZR2LOG& r) const {
+        return r.byRecType == 1 && r.uVirAddr == sel.v2.uVirAddr && r.wLogGrp == sel.wLogNo &&
+               r.wLogProbe == static_cast<uint16_t>(sel.iParNo) && (zrsc || r.byLogType == sel.byLogType);
     }
     bool Matches() const {
         return lastOk && rec.uVirAddr == sel.v2.uVirAddr && rec.wLogGrp == sel.wLogNo &&
@@ -366,6 +556,37 @@ struct SecondGenReader : ReaderBase<ZR2LOG_KEY0, ZR2LOG> {
         int64_t interval = rec.u_LogDat.wLogInterval;
         if (!zrsc && rec.u_LogDat.fFoodSafety) interval *= 60;
         return Row(interval);
+    }
+};
+
+// The parameter lines of the logs of a load, read once per log.
+struct ParameterLines {
+    std::map<std::string, std::vector<ZRLOG>> logs;
+    bool Find(const char* table, const CurveSelection& s, ZRLOG* line) {
+        char tail[256];
+        std::snprintf(tail, sizeof tail,
+                      "where szZRASysAdr = %s AND wLogNo = %u AND lStartTime = 0 AND byRecType = 1 AND byLogType = %u",
+                      QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.byLogType);
+        auto it = logs.find(tail);
+        if (it == logs.end()) {
+            std::vector<ZRLOG> all;
+            ZRLOG_KEY0 key{};
+            std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
+            ZRLOG r{};
+            bool ok = ReadWhere(table, &key, sizeof key, &r, sizeof r, DbOpGetEqual, tail) == 0;
+            while (ok) {
+                all.push_back(r);
+                ok = DbGetC(table, 0, &key, sizeof key, &r, sizeof r, DbOpGetNext, 0) == 0;
+            }
+            it = logs.emplace(tail, std::move(all)).first;
+        }
+        // The first in key order, as a read of the one line gives it.
+        for (const ZRLOG& r : it->second)
+            if (r.iParNo == s.iParNo && r.iBlockNo == s.iBlockNo && r.iBlockType == s.iBlockType) {
+                *line = r;
+                return true;
+            }
+        return false;
     }
 };
 
@@ -435,6 +656,7 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         CopyText(c.szAddress, head.szZRCSysAdr, 7);
     }
     std::map<std::string, std::pair<bool, NETCNF>> units;
+    ParameterLines lines;
     for (int v = 0; v < MAX_CURVES; ++v) {
         CurveSelection& s = g_CurveSelection[v];
         if (!s.szZRASysAdr[0]) continue;
@@ -443,7 +665,7 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         StartStatistics(c);
         ZRLOG line{};
         char tail[384];
-        bool found = ReadFirstGenParameterLine(logTable, s, &line);
+        bool found = lines.Find(logTable, s, &line);
         c.szParText[0] = c.szParDefText[0] = 0;
         NETCNF unit{};
         std::snprintf(tail, sizeof tail, "where szSysAdr = %s AND DomainAdr = '00' AND SubNetAdr = '000'",
@@ -474,12 +696,15 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         }
         c.wCurveNo = static_cast<uint16_t>(v + 1);
     }
-    for (int v = 0; v < MAX_CURVES; ++v) {
-        CurveSelection& s = g_CurveSelection[v];
-        if (!s.szZRASysAdr[0]) continue;
+    std::vector<std::unique_ptr<FirstGenReader>> readers;
+    for (int v = 0; v < MAX_CURVES; ++v)
+        if (g_CurveSelection[v].szZRASysAdr[0])
+            readers.push_back(std::make_unique<FirstGenReader>(split.c_str(), g_CurveSelection[v], L.start, L.end));
+    ReadNewestTogether(readers, L.start);
+    for (int v = 0, i = 0; v < MAX_CURVES; ++v) {
+        if (!g_CurveSelection[v].szZRASysAdr[0]) continue;
         BeforeSlot();
-        FirstGenReader r(split.c_str(), s, L.start);
-        WalkCurve(L, r, v);
+        WalkCurve(L, *readers[static_cast<size_t>(i++)], v);
     }
     return Finish(L);
 }
@@ -582,12 +807,16 @@ int16_t LoadSecondGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* star
         }
         c.wCurveNo = line.wLogProbe;
     }
-    for (int v = 0; v < MAX_CURVES; ++v) {
-        CurveSelection& s = g_CurveSelection[v];
-        if (!s.v2.uVirAddr) continue;
+    std::vector<std::unique_ptr<SecondGenReader>> readers;
+    for (int v = 0; v < MAX_CURVES; ++v)
+        if (g_CurveSelection[v].v2.uVirAddr)
+            readers.push_back(
+                std::make_unique<SecondGenReader>(split.c_str(), g_CurveSelection[v], L.zrsc, L.start, L.end));
+    ReadNewestTogether(readers, L.start);
+    for (int v = 0, i = 0; v < MAX_CURVES; ++v) {
+        if (!g_CurveSelection[v].v2.uVirAddr) continue;
         BeforeSlot();
-        SecondGenReader r(split.c_str(), s, L.zrsc, L.start);
-        WalkCurve(L, r, v);
+        WalkCurve(L, *readers[static_cast<size_t>(i++)], v);
         if (L.zrsc && L.flags == (LOAD_MORE_AFTER | LOAD_MORE_BEFORE | LOAD_DRAWABLE) && L.end - L.start == 3600)
             continue;
     }

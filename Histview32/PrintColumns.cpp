@@ -145,7 +145,8 @@ bool GetLogTitle(HWND dialog, char* title, int titleSize, void* key, void* row, 
     k->uVirAddr = s.v2.uVirAddr;
     k->byLogType = s.byLogType;
     k->wLogGrp = s.wLogNo;
-    k->wLogProbe = static_cast<uint16_t>(s.iParNo);
+    // The log's head row (probe 0) holds its names; a parameter row holds its texts there.
+    k->wLogProbe = 0;
     k->wLogDid = s.v2.wLogDid;
     if (DbGetC(Table(g_DbSelect), 0, k, sizeof *k, r, sizeof *r, DbOpGetGreaterOrEqual, 0) != 0) return false;
     std::snprintf(title, titleSize, "%s", Padded(Narrow(r->u_LogStmDat.szLogGrpName), 31).c_str());

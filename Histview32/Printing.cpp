@@ -190,6 +190,8 @@ HDC CreateCurvePrinterDC() {
 }
 
 void PrepareCurvePrinter(HWND) {
+    // The table printer works with the kept settings as the graph printer does.
+    Prnt000SetDeviceSettings(KeptDeviceMode());
     const int opened = Prnt000OpenPrinter(9, TeskIniFile());
     if (opened != 0 && opened != 1) return;
     const int option = HistviewInt("PrintOption", 0);
@@ -209,6 +211,7 @@ void PrepareCurvePrinter(HWND) {
     kept->dmFields |= DM_ORIENTATION;
     kept->dmOrientation = DMORIENT_LANDSCAPE;
     ClosePrinter(printer);
+    Prnt000SetDeviceSettings(kept);
 }
 
 INT_PTR CALLBACK PrintDlgProc(HWND d, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -63,6 +63,9 @@ int FindNextLogHead(ZRLOG_KEY0* key);
 int FindNextParameterRow(ZRLOG_KEY0* key, ZRLOG* record);
 
 // ---- hand-over to the graph ----
-// Loads the selection for the period; the graph block of the last load.
-int16_t OpenGraphFromSelection(HWND dialog, int family, int64_t start, int64_t end, int listId);
+// Loads the selection for the period and shows its graph; family 0 first
+// generation, 1 second, -1 the selected user list's. Mode id 106 (the log
+// viewer) steps back period by period until the samples are found. The
+// flags of the last load.
+int16_t OpenGraphFromSelection(HWND dialog, int family, int64_t start, int64_t end, int modeId);
 GraphData* LastGraph();

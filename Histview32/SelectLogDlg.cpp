@@ -17,6 +17,7 @@
 #include "ServiceMessage.h"
 #include "Settings.h"
 #include "SqlText.h"
+#include "UserLists.h"
 #include "ZR32.h"
 #include "ZRTAPPL.h"
 
@@ -361,20 +362,64 @@ GraphData* g_unshownGraph = nullptr;
 
 GraphData* LastGraph() { return g_lastGraph; }
 
-int16_t OpenGraphFromSelection(HWND dialog, int family, int64_t start, int64_t end, int) {
+namespace {
+
+int16_t LoadSelection(HWND dialog, GraphData* g, int family) {
+    return family == 0 ? LoadFirstGenCurves(dialog, g, 1, &PeriodStart, &PeriodEnd)
+                       : LoadSecondGenCurves(dialog, g, 1, &PeriodStart, &PeriodEnd);
+}
+
+// The samples of a load go before the block is loaded again.
+void DropSamples(GraphData* g) {
+    if (g->hSamples) SampleBlocks::Free(g->hSamples);
+    g->hSamples = 0;
+}
+
+bool Drawable(int16_t flags) { return flags >= 0 && (flags & LOAD_DRAWABLE); }
+bool MoreBefore(int16_t flags) { return flags >= 0 && (flags & LOAD_MORE_BEFORE); }
+
+void ReportTruncated(HWND dialog, int16_t flags) {
+    if (flags >= 0 && (flags & LOAD_TRUNCATED)) ShowTextMessageCaption(dialog, 520, 576, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+int16_t OpenGraphFromSelection(HWND dialog, int family, int64_t start, int64_t end, int modeId) {
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
     // The graph shown before goes with its window.
     if (g_GraphWindow) CloseGraphView(g_MainWindow);
+    ReadCurveColors(0);
     g_lastGraph = CreateGraphData();
     if (!g_lastGraph) return -1;
+    if (family == -1) {
+        // The selected user list names the curves and their database.
+        const uint8_t index = LoadUserListSelection(dialog);
+        SetDbSelect(index);
+        family = GetTableKind(index) == 0 ? 0 : 1;
+    }
     g_lastGraph->byLogGeneration = static_cast<uint8_t>(family == 0 ? 0 : 1);
     PeriodStart = start;
     PeriodEnd = end;
-    const int16_t flags = family == 0 ? LoadFirstGenCurves(dialog, g_lastGraph, 1, &PeriodStart, &PeriodEnd)
-                                      : LoadSecondGenCurves(dialog, g_lastGraph, 1, &PeriodStart, &PeriodEnd);
+    int16_t flags = LoadSelection(dialog, g_lastGraph, family);
+    ReportTruncated(dialog, flags);
+    if (!Drawable(flags) && MoreBefore(flags)) {
+        PeriodWindowAt(PeriodKind, &PeriodStart, &PeriodEnd);
+        DropSamples(g_lastGraph);
+        flags = LoadSelection(dialog, g_lastGraph, family);
+    }
+    // The log viewer goes back period by period to the samples before; the
+    // loader reports nothing before 1990, which ends the walk.
+    while (modeId == 106 && !Drawable(flags) && MoreBefore(flags)) {
+        DropSamples(g_lastGraph);
+        StepPeriodWindow(PeriodKind, &PeriodStart, &PeriodEnd, 1);
+        flags = LoadSelection(dialog, g_lastGraph, family);
+        ReportTruncated(dialog, flags);
+    }
     if (!g_MainWindow) {
         // Without a main window the block is only kept.
         FreeGraphData(g_unshownGraph);
         g_unshownGraph = g_lastGraph;
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
         return flags;
     }
     const uint32_t handle = RegisterGraphBlock(g_lastGraph);
@@ -382,11 +427,13 @@ int16_t OpenGraphFromSelection(HWND dialog, int family, int64_t start, int64_t e
     if (!graph) {
         FreeGraphBlock(handle);
         g_lastGraph = nullptr;
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
         return flags;
     }
     ShowGraphBlock(graph, handle);
     LayoutGraphView(g_MainWindow);
     EnableGraphButtons(g_MainWindow, 1, IDC_GV_CANCEL);
     ShowWindow(dialog, SW_HIDE);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
     return flags;
 }

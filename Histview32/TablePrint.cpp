@@ -23,6 +23,7 @@
 #include "SqlText.h"
 #include "ExtLogSelection.h"
 #include "LogTree.h"
+#include "PrintColumns.h"
 #include "UserLists.h"
 #include <memory>
 #include <strings.h>
@@ -316,6 +317,48 @@ struct SecondGenCursor : RowCursor<ZR2LOG_KEY0, ZR2LOG> {
     }
 };
 
+template <size_t N>
+std::string Text(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+// The title, parameter rows and column texts of the selection (the checked
+// log of the tree or the chosen user list) read for printing.
+struct PrintTexts {
+    std::string title;
+    unsigned char rows[MAX_CURVES][440] = {};
+    PrintColumnDetail details[MAX_CURVES] = {};
+    int count = 0;
+    // The texts of a curve: those of its own parameter row.
+    const PrintColumnDetail* Of(const CurveSelection& s, bool secondGen) const {
+        for (int n = 0; n < count; ++n) {
+            if (!secondGen) {
+                ZRLOG r;
+                std::memcpy(&r, rows[n], sizeof r);
+                if (std::strncmp(r.szZRASysAdr, s.szZRASysAdr, 8) == 0 && std::strncmp(r.szZRCSysAdr, s.szZRCSysAdr, 8) == 0 &&
+                    r.wLogNo == s.wLogNo && r.iBlockType == s.iBlockType && r.iBlockNo == s.iBlockNo && r.iParNo == s.iParNo)
+                    return &details[n];
+            } else {
+                ZR2LOG r;
+                std::memcpy(&r, rows[n], sizeof r);
+                if (r.uVirAddr == s.v2.uVirAddr && r.wLogGrp == s.wLogNo && r.wLogProbe == static_cast<uint16_t>(s.iParNo))
+                    return &details[n];
+            }
+        }
+        return nullptr;
+    }
+};
+static_assert(sizeof(ZRLOG) == 440 && sizeof(ZR2LOG) == 440);
+
+PrintTexts PreparePrintCurves(HWND dialog, uint16_t source) {
+    PrintTexts t;
+    char title[160] = {};
+    unsigned char key[32] = {}, head[440] = {};
+    if (source == IDC_LOGTREE && GetLogTitle(dialog, title, sizeof title, key, head, source)) t.title = title;
+    t.count = ReadPrintColumns(dialog, t.rows, t.details, source);
+    return t;
+}
+
 // The curves of the selection, their legend lines and the table's column groups.
 struct LogTable {
     Legend legend;
@@ -323,11 +366,13 @@ struct LogTable {
     Cursor* use[MAX_CURVES] = {};
     bool secondGen = false;
 
-    void Prepare(int kind) {
+    void Prepare(HWND dialog, int kind) {
         secondGen = kind != 0;
         legend = Legend{};
         legend.logTables = true;
-        legend.title = g_SelectionTitle;
+        const PrintTexts texts = PreparePrintCurves(dialog, GetSelectionSource());
+        // A user list keeps the title its loading gave it; a log of the tree takes its own.
+        legend.title = g_SelectionTitle[0] ? std::string(g_SelectionTitle) : texts.title;
         const char* table = LogTableList[g_DbSelect < LogTableCount ? g_DbSelect : 0];
         if (secondGen) table = LogTableList[LogTableCount > 1 ? 1 : 0];
         const std::string split = SplitOf(table);
@@ -355,6 +400,20 @@ struct LogTable {
                 k2->table = split;
                 use[c] = k2.get();
                 owned.push_back(std::move(k2));
+            }
+            // The texts read for printing, where the curve's parameter row was found.
+            if (const PrintColumnDetail* d = texts.Of(s, secondGen)) {
+                const std::string name = Text(d->name), par = Text(d->parText), own = Text(d->customText);
+                if (!secondGen) {
+                    std::snprintf(line, sizeof line, "[%02d] %-s %-17s %-20s %-20s", c + 1, Text(d->address).c_str(),
+                                  name.c_str(), par.c_str(), own.c_str());
+                } else {
+                    uint32_t v = 0;
+                    std::memcpy(&v, d->address, sizeof v);
+                    std::snprintf(line, sizeof line, "[%02d] %02u.%03u.%03u.%04u %-17s %s: %-31s %-20s", c + 1, v >> 26,
+                                  (v >> 18) & 0xFF, (v >> 10) & 0xFF, v & 0x3FF, name.c_str(), Text(d->group).c_str(),
+                                  par.c_str(), own.c_str());
+                }
             }
             legend.lines[c] = line;
         }
@@ -478,7 +537,8 @@ int PrintLogTables(HWND dialog, int64_t from, int64_t to) {
             SendMessage(list, LB_SETSEL, FALSE, -1);
             SendMessage(list, LB_SETSEL, TRUE, lines[static_cast<size_t>(job)]);
             SendMessage(list, LB_SETCURSEL, lines[static_cast<size_t>(job)], 0);
-            LoadUserListSelection(dialog);
+            // Each list is printed from its own database.
+            SetDbSelect(LoadUserListSelection(dialog));
         }
         if (job > 0) {
             Prnt000NewPage();
@@ -491,7 +551,7 @@ int PrintLogTables(HWND dialog, int64_t from, int64_t to) {
         out.firstGen = kind == 0;
         out.SelectFont();
         LogTable table;
-        table.Prepare(kind);
+        table.Prepare(dialog, kind);
         if (kind == 0) {
             table.Print(out, from, to);
             continue;

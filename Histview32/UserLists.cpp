@@ -6,10 +6,10 @@
 #include "CommonHelpers.h"
 #include "CurveData.h"
 #include "LogLoader.h"
+#include "Settings.h"
 #include "ZR32.h"
 
 int g_UserListBoxIndex = 0;
-uint8_t g_UserListDbIndex = 0;
 
 namespace {
 
@@ -180,7 +180,8 @@ int SaveUserList(HWND dialog, int count, int kind) {
     }
     ZRLIST_KEY key{};
     std::memcpy(key.szLogLstName, name, sizeof name);
-    key.u_iMode = static_cast<int16_t>((kind + 2) | (g_UserListDbIndex << 8));
+    // Saved under the dialog's database, which its line carries back.
+    key.u_iMode = static_cast<int16_t>((kind + 2) | (GetDbSelect() << 8));
     ZRLIST rec{};
     short st = DbGetC(kTable, 0, &key, sizeof key, &rec, sizeof rec, DbOpGetEqual, 0);
     bool exists = st == 0;

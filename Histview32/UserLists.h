@@ -9,9 +9,8 @@
 
 #include "ZRLIST.h"
 
-// The list box in use (101 + this index) and the dialog's database index.
+// The list box in use (101 + this index).
 extern int g_UserListBoxIndex;
-extern uint8_t g_UserListDbIndex;
 
 // "%-16s\t%-30s\t%c\t%c\t%c" of a record.
 std::string UserListLine(const ZRLIST& list);

@@ -67,17 +67,6 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 180, 190, 50, 14},
         {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 240, 190, 50, 14},
     }});
-    r.dialogs.push_back({IDD_CURVECOLOUR, "Color", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0,
-                         120, 80, {
-        {0, "STATIC", "Red", SS_LEFT, 0, 6, 8, 40, 10},
-        {301, "EDIT", "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 50, 6, 40, 12},
-        {0, "STATIC", "Green", SS_LEFT, 0, 6, 24, 40, 10},
-        {302, "EDIT", "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 50, 22, 40, 12},
-        {0, "STATIC", "Blue", SS_LEFT, 0, 6, 40, 40, 10},
-        {303, "EDIT", "", ES_NUMBER | WS_BORDER | WS_TABSTOP, 0, 50, 38, 40, 12},
-        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 6, 60, 50, 14},
-        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 64, 60, 50, 14},
-    }});
     r.dialogs.push_back({IDD_PRINT, "Print", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 240, 110, {
         {0, "STATIC", "Printer", SS_LEFT, 0, 6, 8, 40, 10},
         {101, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 50, 6, 184, 80},
@@ -239,6 +228,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {501, "Can't allocate initial Log data"},
         {502, "Could not allocate enough memory for Log data"},
         {510, "GlobalLock returned NULL"},
+        {520, "All data can not be shown in curve window"},
         {251, "Another file already has this name - Use anyway?"},
         {252, "Cannot open file!"},
         {253, "No filename specified."},

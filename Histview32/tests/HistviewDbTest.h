@@ -4,9 +4,11 @@
 // connection for the process, so each test program holds one suite.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,18 @@ protected:
         return r.empty() || r[0].empty() ? std::string("<none>") : r[0][0];
     }
 };
+
+// Width and height in points of a PDF's pages (pdfinfo), 0 x 0 when unreadable.
+inline std::pair<double, double> PdfPageSize(const std::string& pdf) {
+    std::pair<double, double> size{0, 0};
+    FILE* p = popen(("pdfinfo '" + pdf + "'").c_str(), "r");
+    if (!p) return size;
+    char line[256];
+    while (fgets(line, sizeof line, p))
+        if (std::sscanf(line, "Page size: %lf x %lf", &size.first, &size.second) == 2) break;
+    pclose(p);
+    return size;
+}
 
 template <size_t N>
 void Put(char (&field)[N], const char* text) {

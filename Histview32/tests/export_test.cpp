@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "CommonHelpers.h"
 #include "ExportFile.h"
 #include "ExtLogSelection.h"
+#include "GraphView.h"
 #include "Frame.h"
 #include "HistviewDbTest.h"
 #include "LogExporter.h"
@@ -141,6 +143,15 @@ protected:
         ShowWindow(main, SW_SHOW);
         drv::pump();
         return main;
+    }
+    // The log viewer on the import tables: its main window and its dialog.
+    HWND StartViewer(HWND* main) {
+        SetLogTableList("ZRLOGXP,ZR2LOGXP,");
+        for (const char* t : {"ZRLOGXP", "ZR2LOGXP"}) EXPECT_LE(DbOpenC(t, 0), 0);
+        *main = StartInMode('j');
+        HWND d = CreateExtLogSelection(*main, 106);
+        drv::pump();
+        return d;
     }
     void Close(HWND main) {
         if (g_ExtLogSelection) DestroyWindow(g_ExtLogSelection);
@@ -496,9 +507,8 @@ TEST_F(ExportFileTest, TheImportModeRefusesBadFilesBeforeTouchingATable) {
     std::ofstream(Export("kind99.csv"), std::ios::binary) << "99" << good.substr(2);
     std::ofstream(Export("semi.csv"), std::ios::binary)
         << WithHeader(21, FirstGenBlock("Semicolon", 4, {2}, {Time(kT0) + ";1,5;", Time(kT0 + 60) + ";2,5;"}, ';'));
-    SetLogTableList("ZRLOGXP,ZR2LOGXP,");
-    for (const char* t : {"ZRLOGXP", "ZR2LOGXP"}) ASSERT_LE(DbOpenC(t, 0), 0);
     ZRLOG marker = Row("009:125", 1, 2, 0, 0, 0);
+    ASSERT_LE(DbOpenC("ZRLOGXP", 0), 0);
     ASSERT_EQ(DbInsertC("ZRLOGXP", 0, &marker, sizeof marker), 0);
 
     std::vector<std::string> shown;
@@ -506,10 +516,9 @@ TEST_F(ExportFileTest, TheImportModeRefusesBadFilesBeforeTouchingATable) {
         shown.push_back(r.text);
         return IDOK;
     });
-    HWND main = StartInMode('j');
-    HWND d = CreateExtLogSelection(main, 106);
+    HWND main = nullptr;
+    HWND d = StartViewer(&main);
     ASSERT_NE(d, nullptr);
-    drv::pump();
     EXPECT_EQ(Text(d, 202), "C:\\EXPORT");
     EXPECT_EQ(ListOf(d, IDC_IMPORTLIST),
               (std::vector<std::string>{"badsum.csv", "cut.csv", "good.csv", "kind99.csv", "old.csv", "semi.csv", "[..]",
@@ -555,6 +564,106 @@ TEST_F(ExportFileTest, TheImportModeRefusesBadFilesBeforeTouchingATable) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDOK)));
     HWND tree = GetDlgItem(d, IDC_LOGTREE);
     EXPECT_NE(TreeView_GetRoot(tree), nullptr);
+    Close(main);
+}
+
+// The log viewer: a file imported, its log chosen in the tree and its graph
+// painted; a period without samples steps back to the samples before it; a
+// load cut at the sample limit says so.
+TEST_F(ExportFileTest, TheLogViewerShowsTheGraphOfAnImportedLog) {
+    // Ten samples every ten minutes from 2014-02-10 00:00 and ten of yesterday noon on.
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    const int64_t yesterdayNoon = SecondsSince1970(&local) - 12 * 3600;
+    std::vector<std::string> early, recent;
+    for (int i = 0; i < 10; ++i) {
+        early.push_back(Time(kT0 + 600 * i) + "," + std::to_string(10 + 5 * i) + ",");
+        recent.push_back(Time(yesterdayNoon + 600 * i) + "," + std::to_string(10 + 5 * i) + ",");
+    }
+    std::ofstream(Export("view.csv"), std::ios::binary) << WithHeader(21, FirstGenBlock("Viewed", 4, {2}, early));
+    std::ofstream(Export("recent.csv"), std::ios::binary) << WithHeader(21, FirstGenBlock("Recent", 4, {2}, recent));
+    ReadCurveColors(0);
+    std::vector<std::string> shown;
+    zrm::ScopedMessageBoxHandler boxes([&](const zrm::MessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return IDOK;
+    });
+    HWND main = nullptr;
+    HWND d = StartViewer(&main);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    HWND tree = GetDlgItem(d, IDC_LOGTREE);
+    // Imports the file, then ticks the parameter of its log in the tree and shows the graph.
+    auto view = [&](const std::string& file) {
+        EXPECT_TRUE(drv::choose(GetDlgItem(d, IDC_IMPORTLIST), file));
+        EXPECT_TRUE(drv::click(d, IDOK));
+        drv::pump();
+        HTREEITEM unit = TreeView_GetRoot(tree);
+        EXPECT_NE(unit, nullptr) << file;
+        if (!unit) return;
+        EXPECT_TRUE(drv::click_tree_item(tree, unit));
+        drv::pump();
+        HTREEITEM log = TreeView_GetChild(tree, unit);
+        EXPECT_NE(log, nullptr) << file;
+        if (!log) return;
+        SetTreeItemCheck(tree, log, 1);
+        PropagateTreeCheck(tree, log);
+        shown.clear();
+        EXPECT_TRUE(drv::click(d, IDOK));
+        drv::pump();
+    };
+    // The graph of the curve, and the curve on the screen in its colour.
+    auto painted = [&](int samples) {
+        const GraphData* g = ShownGraph();
+        EXPECT_NE(g, nullptr);
+        if (!g) return false;
+        EXPECT_EQ(g->Curve[0].wCount, samples);
+        EXPECT_FALSE(IsWindowVisible(d));
+        InvalidateRect(g_GraphWindow, nullptr, TRUE);
+        UpdateWindow(g_GraphWindow);
+        RECT rc{};
+        GetClientRect(g_GraphWindow, &rc);
+        HDC dc = GetDC(g_GraphWindow);
+        int hits = 0;
+        for (int y = 0; y < rc.bottom; ++y)
+            for (int x = 0; x < rc.right; ++x) hits += GetPixel(dc, x, y) == CurveColors[0][1];
+        ReleaseDC(g_GraphWindow, dc);
+        return hits > 50;
+    };
+    view("view.csv");
+    EXPECT_TRUE(painted(10));
+    EXPECT_EQ(PeriodStart, kT0);
+    EXPECT_TRUE(shown.empty()) << shown[0];
+    ASSERT_TRUE(drv::click(main, IDC_GV_CANCEL));
+    EXPECT_TRUE(IsWindowVisible(d));
+
+    // Today has no samples: the viewer steps back a day at a time to yesterday's.
+    drv::choose(GetDlgItem(d, 111), PERIOD_DAY);
+    view("recent.csv");
+    EXPECT_TRUE(painted(10));
+    EXPECT_EQ(PeriodStart, yesterdayNoon - 12 * 3600);
+    ASSERT_TRUE(drv::click(main, IDC_GV_CANCEL));
+
+    // More samples in the period than a curve holds: the graph shows what fits and says so.
+    ZRLOG data = Row("001:125", 4, 2, 1, 1, 0);
+    data.lDelTime = 1;
+    for (int r = 0; r < 63; ++r) {
+        data.lStartTime = static_cast<int32_t>(yesterdayNoon - 12 * 3600 + r * 100 * 10);
+        data.u_LogDat.byMaxIdxUsed = 100;
+        data.u_LogDat.wLogInterval = 10;
+        for (int j = 0; j < 100; ++j) data.u_LogDat.flDataTab[j] = static_cast<float>(j);
+        ASSERT_EQ(DbInsertC("ZRLOGXP", 0, &data, sizeof data), 0);
+    }
+    SetTreeItemCheck(tree, TreeView_GetChild(tree, TreeView_GetRoot(tree)), 1);
+    PropagateTreeCheck(tree, TreeView_GetChild(tree, TreeView_GetRoot(tree)));
+    shown.clear();
+    ASSERT_TRUE(drv::click(d, IDOK));
+    drv::pump();
+    EXPECT_TRUE(painted(MAX_SAMPLES));
+    EXPECT_EQ(shown, std::vector<std::string>{"All data can not be shown in curve window"});
+    ASSERT_TRUE(drv::click(main, IDC_GV_CANCEL));
     Close(main);
 }
 

@@ -7,6 +7,7 @@
 #include "Frame.h"
 #include "HistviewDbTest.h"
 #include "SelectLog.h"
+#include "Settings.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
 #include "zrplatform/paths.h"
@@ -62,12 +63,18 @@ TEST_F(FrameTest, MainWindowRefusesTheUserCloseSnapsItsSizeAndOpensSelectLog) {
         boxes.push_back(r.caption + ": " + r.text);
         return IDOK;
     });
+    // Settings of an older version: its keys go when the program's file version is newer.
+    WriteHistviewText("VerUpdate", "4.10");
+    WriteHistviewText("CurveColor", "0,0,0");
     HWND main = CreateMainWindow(nullptr);
     ASSERT_NE(main, nullptr);
     char caption[64] = {};
     GetWindowText(main, caption, sizeof caption);
     EXPECT_STREQ(caption, "Select Log lists");
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'HISTVIEW'"), "1");
+    EXPECT_EQ(One("SELECT szApplTitel FROM ZRTAPPL WHERE szApplNavn = 'HISTVIEW'"), "Select Log lists version 4.2.0.7");
+    EXPECT_EQ(HistviewText("VerUpdate", ""), "4.2.0.7");
+    EXPECT_EQ(HistviewText("CurveColor", "gone"), "gone");
     // The posted mode command opens the Select Log dialog for the unit.
     zrm::driver::pump();
     ASSERT_NE(g_SelectLog.dialog, nullptr);

@@ -18,6 +18,7 @@
 #include "HistviewDbTest.h"
 #include "Period.h"
 #include "Printing.h"
+#include "zrplatform/commdlg.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
 #include "zrplatform/print.h"
@@ -384,6 +385,17 @@ TEST_F(GraphTest, RubberBandZoomAndReadOut) {
     const POINT a = Where(kMonday, 50), b = Where(kMonday + 43200, 0);
     Mouse(WM_LBUTTONDOWN, a.x, a.y);
     EXPECT_EQ(ZoomState, 2);
+    // Another window taken into use cancels the drag; the zoom starts again.
+    HWND other = CreateWindowEx(0, "STATIC", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                nullptr);
+    SetActiveWindow(main_);
+    SetActiveWindow(other);
+    drv::pump();
+    EXPECT_EQ(ZoomState, 1);
+    DestroyWindow(other);
+    SetActiveWindow(main_);
+    Mouse(WM_LBUTTONDOWN, a.x, a.y);
+    EXPECT_EQ(ZoomState, 2);
     Mouse(WM_MOUSEMOVE, (a.x + b.x) / 2, (a.y + b.y) / 2);
     Mouse(WM_MOUSEMOVE, b.x, b.y);
     Mouse(WM_LBUTTONDOWN, b.x, b.y);
@@ -543,6 +555,37 @@ TEST_F(GraphTest, SetupOptionsChangeThePicture) {
     EXPECT_EQ(HistviewText("ManScaleMax", ""), "200");
 }
 
+// "Color.." opens the colour dialog on the chosen curve's colour; the colour
+// taken is the curve's from OK on, and kept in the settings.
+TEST_F(GraphTest, ACurveColourChosenInTheColourDialog) {
+    Known();
+    const COLORREF before = CurveColors[0][3];
+    std::string shown;
+    drv::OnDialog colour(zrm::kColorDialogTemplate, [&](const drv::OpenedDialog& o) {
+        for (int id : {zrm::kColorRedEdit, zrm::kColorGreenEdit, zrm::kColorBlueEdit}) {
+            char t[8] = {};
+            GetDlgItemText(o.dialog, id, t, sizeof t);
+            shown += std::string(t) + " ";
+        }
+        drv::set_field(o.dialog, zrm::kColorRedEdit, "10");
+        drv::set_field(o.dialog, zrm::kColorGreenEdit, "20");
+        drv::set_field(o.dialog, zrm::kColorBlueEdit, "30");
+        drv::click(o.dialog, IDOK);
+    });
+    drv::OnDialog setup(IDD_GRAPHSETUP, [&](const drv::OpenedDialog& o) {
+        drv::choose(GetDlgItem(o.dialog, 103), 2);
+        drv::click(o.dialog, 14);
+        drv::click(o.dialog, IDOK);
+    });
+    ASSERT_TRUE(drv::click(main_, IDC_GV_SETUP));
+    EXPECT_EQ(shown, std::to_string(GetRValue(before)) + " " + std::to_string(GetGValue(before)) + " " +
+                         std::to_string(GetBValue(before)) + " ");
+    ReadCurveColors(0);
+    EXPECT_EQ(CurveColors[0][3], RGB(10, 20, 30));
+    ReadCurveColors(1);
+    WriteCurveColors();
+}
+
 TEST_F(GraphTest, TheMinimumResolutionSpin) {
     Known();
     std::vector<std::string> seen;
@@ -568,6 +611,20 @@ TEST_F(GraphTest, TheMinimumResolutionSpin) {
     });
     ASSERT_TRUE(drv::click(main_, IDC_GV_SETUP));
     EXPECT_EQ(seen, (std::vector<std::string>{"0.1", "  1", "  2", " 99"}));
+}
+
+// The program's message loop gives the graph view's buttons the dialog keys:
+// Tab moves from the last button round to the first.
+TEST_F(GraphTest, TheMessageLoopMovesBetweenTheButtonsWithTab) {
+    Known();
+    HWND cancel = GetDlgItem(main_, IDC_GV_CANCEL), print = GetDlgItem(main_, IDC_GV_PRINT);
+    SetFocus(cancel);
+    ASSERT_EQ(GetFocus(), cancel);
+    PostMessage(cancel, WM_KEYDOWN, VK_TAB, 0);
+    PostMessage(cancel, WM_KEYUP, VK_TAB, 0);
+    PostQuitMessage(7);
+    EXPECT_EQ(RunMessageLoop(), 7);
+    EXPECT_EQ(GetFocus(), print) << "focus on " << GetDlgCtrlID(GetFocus());
 }
 
 TEST_F(GraphTest, PagingAndTheButtons) {
@@ -993,6 +1050,9 @@ TEST_F(GraphTest, TableOfTheGraphInColumnGroups) {
     auto jobs = zrm::print::jobs();
     ASSERT_EQ(jobs.size(), before + 1) << "the table only";
     EXPECT_EQ(jobs.back().document, "Printing Log table");
+    // The portrait page is too narrow for 14 columns: the table is printed landscape.
+    const auto page = PdfPageSize(jobs.back().pdf);
+    EXPECT_GT(page.first, page.second) << page.first << " x " << page.second;
     const std::string text = program_file("table.txt");
     ASSERT_EQ(std::system(("pdftotext -layout '" + jobs.back().pdf + "' '" + text + "'").c_str()), 0);
     std::ifstream in(text);
@@ -1011,8 +1071,9 @@ TEST_F(GraphTest, TableOfTheGraphInColumnGroups) {
     size_t headers = 0;
     for (size_t at = all.find("ZR Logs Printed by"); at != std::string::npos; at = all.find("ZR Logs Printed by", at + 1))
         ++headers;
-    EXPECT_EQ(jobs.back().pages.size(), 2u);
-    EXPECT_EQ(headers, 3u);
-    EXPECT_NE(all.find("Page 2"), std::string::npos);
+    // The first group's 145 lines fill two landscape pages and part of a third, where the second group follows.
+    EXPECT_EQ(jobs.back().pages.size(), 3u);
+    EXPECT_EQ(headers, 4u);
+    EXPECT_NE(all.find("Page 4"), std::string::npos);
     unsetenv("ZRM_SPOOL_DIR");
 }

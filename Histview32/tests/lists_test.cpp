@@ -82,7 +82,7 @@ TEST_F(UserListTest, SavedListReadsBackAndKeepsItsMarkWhenSavedAgain) {
     g_CurveSelection[1].iParNo = 5;
     SetDlgItemText(w.dialog, 201, "Dairy  ");
     SetDlgItemText(w.dialog, 202, "Cases 'A' & B");
-    g_UserListDbIndex = 0;
+    SetDbSelect(0);
     ASSERT_EQ(SaveUserList(w.dialog, 2, 0), 1);
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZRLIST_ZRLOGLST"), "1");
 

@@ -311,3 +311,86 @@ TEST_F(LogLoad, SecondGenZrscHourOfHourlyRowsGivesSeven) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long curve of both generations (parameter or probe `curve`): rows of 10 samples a minute apart, each
+// row following on the one before (300 samples from kT0 on), then 1 100
+// rows of one sample each, a minute apart.
+void InsertLongCurve(bool secondGen, int curve) {
+    auto store = [&](int32_t start, int samples, int first) {
+        if (secondGen) {
+            ZR2LOG d = SecondGenRow(1, static_cast<uint16_t>(curve), start);
+            d.lDelTime = start + (samples - 1) * kInterval;
+            d.u_LogDat.byMaxIdxUsed = static_cast<uint8_t>(samples);
+            d.u_LogDat.wLogInterval = kInterval;
+            for (int j = 0; j < samples; ++j) d.u_LogDat.flDataTab[j] = Sample(0, first + j);
+            ASSERT_EQ(DbInsertC("ZR2LOG", 0, &d, sizeof d), 0);
+        } else {
+            ZRLOG d = FirstGenRow(1, static_cast<int16_t>(curve), start);
+            d.lDelTime = start + 86400 * 365;
+            d.u_LogDat.byMaxIdxUsed = static_cast<uint8_t>(samples);
+            d.u_LogDat.wLogInterval = kInterval;
+            for (int j = 0; j < samples; ++j) d.u_LogDat.flDataTab[j] = Sample(0, first + j);
+            ASSERT_EQ(DbInsertC("ZRLOG", 0, &d, sizeof d), 0);
+        }
+    };
+    for (int r = 0; r < 30; ++r) store(kT0 + r * 600, 10, r * 10);
+    for (int r = 0; r < 1100; ++r) store(kT0 + 18000 + r * kInterval, 1, 300 + r);
+}
+
+}  // namespace
+
+// Periods at the start, in the middle and at the end of a long curve, and
+// beyond it: the samples of the period and whether there are more before and
+// after, for both generations; a period of more rows than one read's page.
+TEST_F(LogLoad, PeriodsAlongALongCurve) {
+    constexpr int kSamples = 1400;
+    const struct {
+        int64_t from, to;  // seconds after kT0
+        int first, count;
+        bool before, after;
+    } cases[] = {
+        {-3600, 1790, 0, 30, false, true},     // the start
+        {6010, 9010, 101, 50, true, true},     // the middle
+        {18030, 18000 + 1099 * 60 + 30, 301, 1099, true, false},  // the end, in rows of one sample
+        {17010, 84000, 284, kSamples - 284, true, false},          // more rows than a page
+        {18000 + 1100 * 60, 18000 + 1200 * 60, 0, 0, true, false},  // after the curve
+        {-10, 18000 + 1100 * 60, 0, kSamples, false, false},        // the whole curve
+    };
+    for (bool secondGen : {false, true}) {
+        SetDbSelect(secondGen ? 1 : 0);
+        ClearCurveSelection();
+        // Two curves alike, read together.
+        if (secondGen) {
+            InsertSecondGenLog(2, 0);
+            SelectSecondGen(2);
+        } else {
+            InsertFirstGenLog(2, 0);
+            SelectFirstGen(2);
+        }
+        InsertLongCurve(secondGen, 1);
+        InsertLongCurve(secondGen, 2);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(secondGen) + ": " + std::to_string(c.from) + " to " + std::to_string(c.to));
+            Graph graph;
+            int64_t start = kT0 + c.from, end = kT0 + c.to;
+            const int16_t flags = secondGen ? LoadSecondGenCurves(nullptr, graph.g, 1, &start, &end)
+                                            : LoadFirstGenCurves(nullptr, graph.g, 1, &start, &end);
+            ASSERT_GE(flags, 0);
+            EXPECT_EQ((flags & LOAD_MORE_BEFORE) != 0, c.before);
+            EXPECT_EQ((flags & LOAD_MORE_AFTER) != 0, c.after);
+            EXPECT_EQ((flags & LOAD_DRAWABLE) != 0, c.count > 1);
+            auto& rows = graph.rows();
+            for (int v = 0; v < 2; ++v) {
+                ASSERT_EQ(graph.g->Curve[v].wCount, c.count) << v;
+                for (int k = 0; k < c.count; ++k) {
+                    const int n = c.first + k;
+                    const int64_t t = n < 300 ? kT0 + n * kInterval : kT0 + 18000 + (n - 300) * kInterval;
+                    if (rows[k].tTime[v] != t || rows[k].flValue[v] != Sample(0, n)) FAIL() << "sample " << k << " of " << v;
+                }
+            }
+        }
+        SetDbSelect(0);
+    }
+}

@@ -45,6 +45,7 @@ void AddLog(const char* owner, const char* site, uint16_t logNo, uint8_t type, c
     ZRLOG head = Row(owner, logNo, type, 0, 0, 0);
     Put(head.u_LogStmDat.szLogName, name);
     Put(head.u_LogStmDat.szZRAIdCode, site);
+    Put(head.u_LogStmDat.szZRCIdCode, "CTRL 7");
     ASSERT_EQ(DbInsertC("ZRLOG", 0, &head, sizeof head), 0);
     for (int p = 1; p <= params; ++p) {
         ZRLOG line = Row(owner, logNo, type, 1, static_cast<int16_t>(p), 0);
@@ -346,7 +347,8 @@ TEST_F(LogTreeTest, SecondGenerationUnitsLogsAndProbes) {
     auto jobs = zrm::print::jobs();
     ASSERT_EQ(jobs.size(), before + 1);
     std::string text = PdfText(jobs.back().pdf, program_file("zr2.txt"));
-    for (const char* want : {"[01] 01.002.003.0000", "2014-02-10 01:00:00 -3.5", "2014-02-10 01:20:00 ********"})
+    for (const char* want : {"\nCabinets\n", "[01] 01.002.003.0000 Cabinets: Defrost", "2014-02-10 01:00:00 -3.5",
+                             "2014-02-10 01:20:00 ********"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     EXPECT_EQ(text.find("2014-02-10 01:10:00"), std::string::npos) << "a missing value makes no line";
     RunMode = 'd';
@@ -358,6 +360,10 @@ TEST_F(LogTreeTest, SecondGenerationUnitsLogsAndProbes) {
 TEST_F(LogTreeTest, TablesOfCheckedLogsPrintedForBothGenerations) {
     UseCurvePrinter();
     HWND main = StartInMode('f');
+    // The parameters' own texts, for the legends.
+    for (const char* t : {"ZRLOG", "ZRLOG_001", "ZRLOG_002"})
+        ASSERT_TRUE(db().exec(std::string("UPDATE ") + t +
+                              " SET u_ParStmDat_szParDefText = CONCAT('Own ', iParNo) WHERE lStartTime = 0 AND byRecType = 1"));
     drv::pump();
     HWND d = g_ExtLogSelection;
     ASSERT_NE(d, nullptr);
@@ -380,12 +386,37 @@ TEST_F(LogTreeTest, TablesOfCheckedLogsPrintedForBothGenerations) {
     auto jobs = zrm::print::jobs();
     ASSERT_EQ(jobs.size(), before + 1);
     EXPECT_EQ(jobs.back().pages.size(), 2u);
+    // Fewer than 14 columns fit across the portrait page: the tables go landscape.
+    const auto page = PdfPageSize(jobs.back().pdf);
+    EXPECT_GT(page.first, page.second) << page.first << " x " << page.second;
     std::string text = PdfText(jobs.back().pdf, program_file("tables.txt"));
+    // Each table under its log's name, its legend with the controller, the parameter and its own text.
     for (const char* want : {"Date/Time [01] [02] [03]", "2014-02-10 01:00:00 10.0 20.0 30.0",
-                             "2014-02-10 01:04:00 14.0 24.0 34.0", "[01] 001:007 Value 1", "Date/Time [01] [02]",
-                             "2014-02-10 01:01:00 11.0 21.0"})
+                             "2014-02-10 01:04:00 14.0 24.0 34.0", "\nCold roomXYZ\n", "[01] 001:007 CTRL 7 Value 1 Own 1",
+                             "[03] 001:007 CTRL 7 Value 3 Own 3", "\nFreezerXYZ\n", "[02] 001:007 CTRL 7 Value 2 Own 2",
+                             "Date/Time [01] [02]", "2014-02-10 01:01:00 11.0 21.0"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text.substr(0, 3000);
     EXPECT_EQ(text.find("2014-02-10 01:05:00"), std::string::npos) << "five samples a row";
+
+    // The checked parameters of both logs saved as a user list, and the list printed:
+    // one table under the list's name and title, with the legend of every curve.
+    drv::set_field(d, 201, "Both");
+    drv::set_field(d, 202, "Cold and frozen");
+    ASSERT_TRUE(drv::click(d, 5));
+    HWND lists = GetDlgItem(d, 102);
+    ASSERT_EQ(SendMessage(lists, LB_GETCOUNT, 0, 0), 1);
+    ASSERT_TRUE(drv::choose(lists, 0));
+    {
+        drv::OnDialog p(7, [](const drv::OpenedDialog& o) { drv::click(o.dialog, IDOK); });
+        ASSERT_TRUE(drv::click(d, IDOK));
+    }
+    jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 2);
+    text = PdfText(jobs.back().pdf, program_file("list.txt"));
+    for (const char* want : {"\nBoth , Cold and frozen\n", "[01] 001:007 CTRL 7 Value 1 Own 1", "[03] 001:007 CTRL 7 Value 3 Own 3",
+                             "[04] 001:007 CTRL 7 Value 1 Own 1", "[05] 001:007 CTRL 7 Value 2 Own 2",
+                             "2014-02-10 01:00:00 10.0 20.0 30.0 10.0 20.0"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text.substr(0, 3000);
     DestroyWindow(d);
     DestroyWindow(main);
     g_MainWindow = nullptr;
@@ -449,6 +480,100 @@ TEST_F(LogTreeTest, ExportOfTheCheckedLogThroughTheExporter) {
     g_CurrentDialog = nullptr;
     RunMode = 'd';
     unsetenv("ZRM_DRIVE_ROOT");
+}
+
+// A user list of each database is saved under its database, chosen again
+// (which switches the dialog to its database and checks its curve) and deleted.
+TEST_F(LogTreeTest, UserListsOfEveryDatabaseSavedChosenAndDeleted) {
+    // A second-generation unit (database 1) and a system manager (database 2), one log each.
+    const uint32_t unit = (1u << 26) | (2u << 18) | (3u << 10), manager = (1u << 26) | (2u << 18) | (4u << 10);
+    ASSERT_EQ(DbOpenC("ZR2LOGDF", 0), 0);
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOGDF"));
+    for (uint32_t v : {unit, manager}) {
+        ZR2LOGDF def{};
+        def.uVirAddr = v;
+        def.wLogGrp = 1;
+        def.u_StmDat.iUSType = v == unit ? 35 : 37;
+        ASSERT_EQ(DbInsertC("ZR2LOGDF", 0, &def, sizeof def), 0);
+        ZR2LOG head{};
+        head.uVirAddr = v;
+        head.wLogGrp = 1;
+        head.wLogDid = v == unit ? 11265 + 5 : 16;
+        head.byLogType = 1;
+        PutWide(head.u_LogStmDat.szSiteName, v == unit ? "North store" : "Store");
+        PutWide(head.u_LogStmDat.szLogGrpName, "Cabinets");
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &head, sizeof head), 0);
+        ZR2LOG line = head;
+        line.byRecType = 1;
+        line.wLogProbe = 1;
+        line.lDelTime = 1;
+        PutWide(line.u_ParStmDat.szParText, "Air");
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &line, sizeof line), 0);
+    }
+    std::vector<std::string> asked;
+    zrm::ScopedMessageBoxHandler box([&](const zrm::MessageBoxRequest& r) {
+        asked.push_back(r.text);
+        return IDYES;
+    });
+    HWND main = StartInMode('e');
+    drv::pump();
+    HWND d = g_ExtLogSelection;
+    ASSERT_NE(d, nullptr);
+    HWND tree = GetDlgItem(d, IDC_LOGTREE), lists = GetDlgItem(d, 101);
+    const struct {
+        int database;
+        uint32_t address;
+        const char* stored;  // mode and database index of the stored list
+    } cases[] = {{1, unit, "3,1"}, {2, manager, "4,2"}, {0, 0, "2,0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
+        ASSERT_TRUE(drv::choose(GetDlgItem(d, 110), c.database));
+        HTREEITEM u = TreeView_GetRoot(tree);
+        ASSERT_NE(u, nullptr);
+        ASSERT_TRUE(drv::click_tree_item(tree, u));
+        drv::pump();
+        HTREEITEM log = TreeView_GetChild(tree, u);
+        ASSERT_NE(log, nullptr);
+        SetTreeItemCheck(tree, log, 1);
+        PropagateTreeCheck(tree, log);
+        const std::string name = "List " + std::to_string(c.database);
+        drv::set_field(d, 201, name);
+        drv::set_field(d, 202, "Of database " + std::to_string(c.database));
+        ASSERT_TRUE(drv::click(d, 5));
+        EXPECT_EQ(One("SELECT CONCAT(u_dbMode_byMode, ',', u_dbMode_byDbIdx) FROM ZRLIST_ZRLOGLST WHERE szLogLstName = '" +
+                      name + "'"),
+                  c.stored);
+        ASSERT_EQ(SendMessage(lists, LB_GETCOUNT, 0, 0), 1);
+
+        // Chosen from another database: the list's own comes back with its curve.
+        ASSERT_TRUE(drv::choose(GetDlgItem(d, 110), c.database == 0 ? 1 : 0));
+        UncheckAllTreeItems(tree);
+        ClearCurveSelection();
+        ASSERT_TRUE(drv::choose(lists, 0));
+        EXPECT_EQ(SendDlgItemMessage(d, 110, CB_GETCURSEL, 0, 0), c.database);
+        EXPECT_EQ(g_DbSelect, c.database);
+        EXPECT_STREQ(g_SelectionTitle, (name + " , Of database " + std::to_string(c.database)).c_str());
+        if (c.address) {
+            EXPECT_EQ(g_CurveSelection[0].v2.uVirAddr, c.address);
+        } else {
+            EXPECT_STREQ(g_CurveSelection[0].szZRASysAdr, "001:125");
+        }
+        EXPECT_EQ(CountCheckedLogs(tree), 1) << "the list's curves checked in its database's tree";
+
+        // Deleted after the question.
+        asked.clear();
+        ASSERT_TRUE(drv::click(d, 3));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find(name), std::string::npos);
+        EXPECT_EQ(One("SELECT COUNT(*) FROM ZRLIST_ZRLOGLST"), "0");
+        EXPECT_EQ(SendMessage(lists, LB_GETCOUNT, 0, 0), 0);
+    }
+    DestroyWindow(d);
+    DestroyWindow(main);
+    g_MainWindow = nullptr;
+    g_CurrentDialog = nullptr;
+    RunMode = 'd';
+    SetDbSelect(0);
 }
 
 // Database index 2: system managers' logs per group and device, the probes
