@@ -148,6 +148,9 @@ const FrontdeskLaunchRow* FrontdeskFindLaunchRow(int command);
 // The mode's command table, ended by a row whose command is -1.
 const std::vector<FrontdeskCommandRow>& FrontdeskCommandTable(int mode);
 const FrontdeskCommandRow* FrontdeskFindCommandRow(int mode, int command);
+// Whether the signed-on user may run the command now (its right, or for the
+// screen saver its setting).
+bool FrontdeskCommandAllowed(int command);
 // The mode's menu text table, built from the menu resource.
 std::vector<FrontdeskMenuTextRow>& FrontdeskMenuTexts(int mode);
 // The task names of the suite's programs that may run from the menu.

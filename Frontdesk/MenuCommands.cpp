@@ -370,8 +370,22 @@ int FrontdeskCommandEvent(int command) {
     }
 }
 
+bool FrontdeskCommandAllowed(int command) {
+    if (command == IDM_VERSIONS || command == IDM_ABOUT) return true;
+    if (command == IDM_SCREENSAVER) {
+        std::string saver = ReadProfile("ScreenSave", "Aktiv", "", 18);
+        for (char& c : saver) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return saver == "ALL";
+    }
+    const FrontdeskCommandRow* row = FrontdeskFindCommandRow(Fd().mode, command);
+    return row && (row->right == -1 || Allowed(row->right));
+}
+
 int FrontdeskCommandArgs(HWND mainWindow, int, WPARAM wParam, int next) {
     const int command = LOWORD(wParam);
+    // The menu greys what the user may not run, but a command can also be
+    // posted by another window of the session.
+    if (!FrontdeskCommandAllowed(command)) return next;
     FrontdeskTranslateMenu(mainWindow);
     Fd().launchArgs[0].clear();
     Fd().launchArgs[1].clear();

@@ -103,7 +103,13 @@ void ReadSettings() {
     for (int i = 0; i < kSlots; ++i) g_saver.icons[i] = kFirstOrder[i];
 }
 
-bool SignedOn() { return Fd().state >= 3; }
+// Signed on is what the table of the signed-on user says: the menu's state
+// alone does not tell (its change-password dialog is state 2 with the user
+// still signed on).
+bool SignedOn() {
+    ZRTBRUG user{};
+    return DbRelGetC("ZRTBRUG", 0, &user, sizeof user, DbOpGetFirst, 0) == 0;
+}
 
 HCURSOR PollCursor() { return LoadCursor(Fd().instance, MAKEINTRESOURCE(IDCUR_TESK)); }
 

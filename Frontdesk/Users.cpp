@@ -35,6 +35,7 @@ struct Users {
     After after = After::Nothing;
     std::string title, line1, line2;
     bool autostart = false;
+    bool checked = false;   // the last sign-on check passed and was not used yet
     char newPassword[kUserPasswordMax + 1] = {};
     int failures = 0;       // sign-ons refused one after another
     int goodbyeTicks = -1;
@@ -172,6 +173,9 @@ int CheckSignOn(HWND dlg) {
     } else {
         u.failures = 0;
     }
+    // Only a check that passed leaves its user for the sign-on to complete.
+    u.checked = result == FD_SIGNON_ACCEPTED;
+    if (!u.checked) u.user = BRUGER{};
     std::fill(password.begin(), password.end(), '\0');
     std::memset(u.user.szNglOrd, 0, sizeof u.user.szNglOrd);
     return result;
@@ -181,6 +185,8 @@ int CheckSignOn(HWND dlg) {
 // event row. False when the row could not be written: nobody is signed on.
 bool CompleteSignOn(HWND main) {
     Users& u = U();
+    if (!u.checked) return false;
+    u.checked = false;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     ZRPasResetALLPass();
     ZRTBRUG row{};
@@ -426,6 +432,7 @@ int StorePassword(HWND main, int next) {
 }
 
 int Exit(HWND main, int next) {
+    if (!FrontdeskCommandAllowed(IDM_EXIT)) return Fd().state;
     if (!NoProgramRuns()) return Fd().state;
     const std::string question = Text(TXT_EXIT_QUESTION);
     if (MessageBox(main, question.c_str(), "ZRM", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST) != IDYES)

@@ -1,9 +1,12 @@
 // One year of minute samples of a second-generation log with 13 columns,
 // exported to a CSV file by the manual log export (the log view's windows
 // from the stand-in, the worker thread, the file with its checksum header)
-// against a plain Connector/C program that reads the same rows and prints
-// the same cells with the same formats. Each road runs in a child process
-// of its own, so its peak memory is its own.
+// and by the automatic export (a definition of last year's logs of the
+// unit, run as the automatic program server runs it), against a plain
+// Connector/C program that reads the same rows and prints the same cells
+// with the same formats. The year is filled in three steps, so each road
+// runs at three file sizes. Each road runs in a child process of its own,
+// so its peak memory is its own.
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 #include <sys/resource.h>
@@ -27,15 +30,29 @@ namespace {
 
 constexpr uint32_t kUnit = (1u << 26) | (2u << 18) | (3u << 10) | 4u;
 constexpr int kColumns = 13;
-constexpr int32_t kYear = 1672531200;  // 2023-01-01 00:00:00
 constexpr int kRowsPerColumn = 525600 / 100;
-constexpr int32_t kEnd = kYear + 525600 * 60 - 60;
+constexpr int kSteps = 3;
+
+// Last year's first second as the log tables count it (the local calendar
+// read as universal time), the period the automatic export's year code takes.
+int32_t LastYear() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    struct tm t {};
+    t.tm_year = now.wYear - 1 - 1900;
+    t.tm_mday = 1;
+    return static_cast<int32_t>(timegm(&t));
+}
+const int32_t kYear = LastYear();
+const int32_t kEnd = kYear + 525600 * 60 - 60;
 
 struct Db {
     zrtest::ScopedSession session;
     zrtest::DbServer server;
     zrtest::DbClient admin;
     std::string out;
+    std::string autoOut;  // the automatic export's file
+    int filled = 0;       // steps of the year in the table
 };
 
 Db* g_db = nullptr;
@@ -68,10 +85,32 @@ void Prepare(Db& db) {
         need(db.admin.exec("INSERT INTO ZR2LOG (byRecType, uVirAddr, wLogGrp, wLogProbe, byLogType, lStartTime, lDelTime, "
                            "u_ParStmDat_szParText) VALUES (1, " + u + ", 1, " + std::to_string(p) + ", 1, 0, 1, 'Probe " +
                            std::to_string(p) + "')"));
+    // The automatic export's definition: last year's logs of the unit, all
+    // its logs (no references), each file named by the unit's address.
+    db.autoOut = db.session.root() + "/auto";
+    need(db.admin.exec("INSERT INTO AUTOLOGD VALUES (0, 'YEAR', 0, 0, 13, 4, '" + db.autoOut +
+                       "', 0, 1, '', 0,0,0,0,0,0,0,0,0,0, 0, 0, '', 0, 0, '', 0, 0, 0, 0, 0, 0)"));
+    need(db.admin.exec("INSERT INTO AUTOLOGD VALUES (0, 'YEAR', 2, 1, 0, 0, '', 0, 0, '', 0,0,0,0,0,0,0,0,0,0, 0, 0, "
+                       "'', 0, 0, '', 1, 0, 0, 0, 0, " + u + ")"));
+    db.autoOut += "/01-002-003.csv";
+    db.out = db.session.root() + "/year.csv";
+}
+
+// Adds the rows of the next step of the year.
+void Fill(Db& db) {
+    auto need = [&](bool ok) {
+        if (!ok) {
+            std::fprintf(stderr, "bench database: %s\n", db.admin.error().c_str());
+            std::exit(1);
+        }
+    };
+    const std::string u = std::to_string(kUnit), table = "ZR2LOG_" + u;
+    const int from = kRowsPerColumn * db.filled / kSteps, to = kRowsPerColumn * (db.filled + 1) / kSteps;
+    std::fprintf(stderr, "filling %d rows of 100 samples ...\n", (to - from) * kColumns);
     std::string sql;
     int batch = 0;
     char hex[3];
-    for (int r = 0; r < kRowsPerColumn; ++r) {
+    for (int r = from; r < to; ++r) {
         for (int p = 1; p <= kColumns; ++p) {
             std::string blob = "0x";
             for (int i = 0; i < 100; ++i) {
@@ -98,7 +137,7 @@ void Prepare(Db& db) {
     if (!sql.empty())
         need(db.admin.exec("INSERT INTO " + table + " (byRecType, uVirAddr, wLogGrp, wLogProbe, byLogType, lStartTime, "
                            "lDelTime, u_LogDat_byMaxIdxUsed, u_LogDat_wLogInterval, u_LogDat_flDataTab) VALUES " + sql));
-    db.out = db.session.root() + "/year.csv";
+    ++db.filled;
 }
 
 // ---- the two roads, each run in a child ----
@@ -110,6 +149,14 @@ int ExportZR32() {
     if (view.StartExport(g_db->out, kYear, kEnd, 1001, 1) != 0) return 1;
     if (!view.WaitForEnd(600000)) return 2;
     return ZRMGetExportLOGResult() == kLogExportSucceeded ? 0 : 3;
+}
+
+int ExportAuto() {
+    std::remove(g_db->autoOut.c_str());
+    AutoLogExportRequest request{};
+    std::snprintf(request.szAutoLogName, sizeof request.szAutoLogName, "YEAR");
+    ZRMExportAutoLOG(&request, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return request.result == 14 ? 0 : 4;
 }
 
 int ExportPlain() {
@@ -230,52 +277,85 @@ void Run(benchmark::State& state, const char* name, int (*road)(), const std::st
     }
 }
 
-void BM_YearExportZR32(benchmark::State& state) { Run(state, "zr32", ExportZR32, g_db->out); }
-void BM_YearExportPlain(benchmark::State& state) { Run(state, "plain", ExportPlain, g_db->out + ".plain"); }
+// The year filled up to the step before a road runs.
+void FillTo(int step) {
+    while (g_db->filled < step) Fill(*g_db);
+}
+std::string Key(const char* road, int step) { return std::string(road) + std::to_string(step); }
+
+void BM_Manual(benchmark::State& state, int step) {
+    FillTo(step);
+    Run(state, Key("manual", step).c_str(), ExportZR32, g_db->out);
+}
+void BM_Automatic(benchmark::State& state, int step) {
+    FillTo(step);
+    Run(state, Key("auto", step).c_str(), ExportAuto, g_db->autoOut);
+}
+void BM_Plain(benchmark::State& state, int step) {
+    FillTo(step);
+    Run(state, Key("plain", step).c_str(), ExportPlain, g_db->out + ".plain");
+}
 // A child that does nothing: the memory every child starts with.
 void BM_ChildAlone(benchmark::State& state) {
     Run(state, "alone", [] { return 0; }, "/dev/null");
 }
 
-BENCHMARK(BM_YearExportZR32)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_YearExportPlain)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChildAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+std::string Slurp(const std::string& path) {
+    std::string data;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+        std::fclose(f);
+    }
+    return data;
+}
+// The sample lines of an export file: what follows its table's heading line.
+std::string SampleLinesOf(const std::string& file) {
+    const size_t title = file.find("[13],\r\n");
+    if (title == std::string::npos || file.size() < title + 7 + 2) return std::string();
+    return file.substr(title + 7, file.size() - title - 7 - 2);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Db db;
-    std::fprintf(stderr, "filling %d rows of 100 samples ...\n", kRowsPerColumn * kColumns);
     Prepare(db);
     g_db = &db;
     benchmark::Initialize(&argc, argv);
+    for (int step = 1; step <= kSteps; ++step) {
+        const std::string n = std::to_string(step) + "_of_" + std::to_string(kSteps);
+        benchmark::RegisterBenchmark(("BM_YearExportZR32/" + n).c_str(), BM_Manual, step)
+            ->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_YearExportAutomatic/" + n).c_str(), BM_Automatic, step)
+            ->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_YearExportPlain/" + n).c_str(), BM_Plain, step)
+            ->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_ChildAlone", BM_ChildAlone)->Iterations(1)->UseManualTime()->Unit(
+        benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_best.count("zr32") && g_best.count("plain")) {
-        const Outcome& z = g_best["zr32"];
-        const Outcome& p = g_best["plain"];
-        std::printf("\nyear of minute samples, 13 columns (%d rows):\n", kRowsPerColumn * kColumns);
-        std::printf("  manual export  %8.3f s  peak %7.1f MiB\n", z.seconds, z.peakKb / 1024.0);
-        std::printf("  plain client   %8.3f s  peak %7.1f MiB\n", p.seconds, p.peakKb / 1024.0);
-        if (g_best.count("alone")) std::printf("  empty child               peak %7.1f MiB\n", g_best["alone"].peakKb / 1024.0);
-        std::printf("  time ratio %.2f\n", z.seconds / p.seconds);
-        // Both roads must have printed the same cells.
-        auto slurp = [](const std::string& path) {
-            std::string data;
-            if (FILE* f = std::fopen(path.c_str(), "rb")) {
-                char buf[65536];
-                size_t n;
-                while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-                std::fclose(f);
-            }
-            return data;
-        };
-        const std::string ours = slurp(db.out), plain = slurp(db.out + ".plain");
-        const size_t title = ours.find("[13],\r\n");
-        const bool same = title != std::string::npos && ours.size() >= title + 7 + 2 &&
-                          ours.compare(title + 7, ours.size() - title - 7 - 2, plain) == 0;
-        std::printf("  the same sample lines: %s\n", same ? "yes" : "NO");
+    std::printf("\nyear of minute samples, 13 columns, filled in %d steps (%d rows in all):\n", kSteps,
+                kRowsPerColumn * kColumns);
+    if (g_best.count("alone")) std::printf("  empty child peak %7.1f MiB\n", g_best["alone"].peakKb / 1024.0);
+    for (int step = 1; step <= kSteps; ++step) {
+        const std::string m = Key("manual", step), a = Key("auto", step), p = Key("plain", step);
+        if (!g_best.count(m) || !g_best.count(p) || !g_best.count(a)) continue;
+        const Outcome &z = g_best[m], &au = g_best[a], &pl = g_best[p];
+        std::printf("  step %d, file %6.1f MiB:\n", step, z.bytes / 1048576.0);
+        std::printf("    manual export     %8.3f s  peak %7.1f MiB\n", z.seconds, z.peakKb / 1024.0);
+        std::printf("    automatic export  %8.3f s  peak %7.1f MiB\n", au.seconds, au.peakKb / 1024.0);
+        std::printf("    plain client      %8.3f s  peak %7.1f MiB\n", pl.seconds, pl.peakKb / 1024.0);
+        std::printf("    time ratio %.2f (manual), %.2f (automatic); automatic peak %.2f x the manual's\n",
+                    z.seconds / pl.seconds, au.seconds / pl.seconds, double(au.peakKb) / double(z.peakKb));
     }
+    // The roads printed the same cells (from the last step's files).
+    const std::string plain = Slurp(db.out + ".plain");
+    std::printf("  the same sample lines: manual %s, automatic %s\n",
+                SampleLinesOf(Slurp(db.out)) == plain ? "yes" : "NO",
+                SampleLinesOf(Slurp(db.autoOut)) == plain ? "yes" : "NO");
     db.admin.exec("DROP DATABASE `" + db.server.database + "`");
     return 0;
 }

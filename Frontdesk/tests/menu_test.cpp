@@ -112,6 +112,15 @@ TEST_F(MainMenu, StartsGreyedAndPrunedAndFollowsTheRightsOfTheUser) {
     EXPECT_FALSE(zrm::driver::menu_command(main_, 9));
     fdtest::WaitFor([] { return false; }, 300);
     EXPECT_EQ(Lines("ZRCB started"), 0u);
+    // Nor when another window of the session posts the command: the right is
+    // checked where the command runs (plant list, right 2; scan, right 86).
+    for (UINT command : {9u, 132u, 126u}) PostMessage(main_, WM_COMMAND, command, 0);
+    fdtest::WaitFor([] { return false; }, 500);
+    EXPECT_EQ(Lines("ZRCB started"), 0u);
+    EXPECT_EQ(Fd().state, 3);
+    // An allowed command still starts (alarm list, right 0).
+    PostMessage(main_, WM_COMMAND, 8, 0);
+    EXPECT_TRUE(WaitFor([&] { return Lines("ALVIEW started") == 1; })) << StandInLog();
 }
 
 TEST_F(MainMenu, EveryCommandOfModeZeroStartsItsProgramWithItsArguments) {

@@ -138,11 +138,34 @@ TEST_F(Saver, WithPasswordProtectionOnlyTheSignedOnUsersPasswordEndsIt) {
     EXPECT_TRUE(WaitFor([] { return !Shown(); }, 3000));
     // Nobody signed on: a key ends it without a password.
     fdtest::SignOff();
-    Fd().state = 2;
     ASSERT_TRUE(IdleStarts());
     Key('A');
     EXPECT_TRUE(WaitFor([] { return !Shown(); }, 3000));
     EXPECT_EQ(opened, 3);
+}
+
+TEST_F(Saver, TheChangePasswordDialogOfASignedOnUserDoesNotLiftThePassword) {
+    Settings("ALL", "NONE", "1");
+    AddUser("TST", "Test User", "frost", {0, 53});
+    ASSERT_NO_FATAL_FAILURE(Open(0, true));
+    SignedOn({0, 53});
+    // The user opens the change-password dialog and walks away from it.
+    ASSERT_TRUE(zrm::driver::menu_command(main_, IDM_PASSWORD));
+    ASSERT_TRUE(WaitFor([] { return Fd().state == 2 && DlgWindowOfTemplate(IDD_PASSWORD) != nullptr; }));
+    int opened = 0;
+    zrm::driver::OnDialog password(IDD_SAVER_PASSWORD, [&](const zrm::driver::OpenedDialog& d) {
+        ++opened;
+        zrm::driver::set_field(d.dialog, 3, opened == 1 ? "wrong" : "frost");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    ASSERT_TRUE(IdleStarts());
+    Key('A');
+    ASSERT_TRUE(WaitFor([&] { return opened == 1; }, 3000)) << "a key ended the saver without the password";
+    Ticks(300);
+    EXPECT_TRUE(Shown());
+    Key('A');
+    ASSERT_TRUE(WaitFor([&] { return opened == 2; }, 3000));
+    EXPECT_TRUE(WaitFor([] { return !Shown(); }, 3000));
 }
 
 TEST_F(Saver, IncompleteSettingsAreAskedForOverTheSaverAtTheFirstTick) {

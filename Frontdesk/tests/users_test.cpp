@@ -4,6 +4,7 @@
 // exit, and the event rows each leaves; the auto-start lists running real
 // stand-in programs in order with their delays.
 #include <cstdlib>
+#include <thread>
 
 #include "BRUGER.h"
 #include "MainMenuFixture.h"
@@ -120,6 +121,30 @@ TEST_F(Users, RefusalsInARowAreSlowedDown) {
     EXPECT_GE(t3 - t1, std::chrono::milliseconds(1500));
     (void)t0;
     EXPECT_EQ(TrySignOn("TST", "abc12"), 3);
+}
+
+TEST_F(Users, AnAcceptanceThatNoCheckPassedSignsNobodyOn) {
+    AddUser("TST", "Test User", "abc12", {0, 60});
+    Open(0);
+    // A refused sign-on keeps nothing of the user it read: an acceptance
+    // that another window queues while the refusal waits (the second one in
+    // a row waits half a second) finds no checked user.
+    EXPECT_EQ(TrySignOn("TST", "wrong"), 2);
+    HWND main = main_;
+    std::thread other([main] {
+        Sleep(200);
+        PostMessage(main, FD_CHECK_RESULT, FD_SIGNON_ACCEPTED, 0);
+    });
+    EXPECT_EQ(TrySignOn("TST", "wrong again"), 2);
+    other.join();
+    fdtest::WaitFor([] { return Fd().state != 2; }, 1000);
+    EXPECT_EQ(Fd().state, 2);
+    EXPECT_EQ(db().rows("SELECT 1 FROM ZRTBRUG").size(), 0u);
+    EXPECT_NE(CheckFunctionRight(60), 0);
+    EXPECT_FALSE(HasEvent("User logged on:"));
+    // A check that passed is used once.
+    EXPECT_EQ(TrySignOn("TST", "abc12"), 3);
+    ASSERT_EQ(db().rows("SELECT 1 FROM ZRTBRUG").size(), 1u);
 }
 
 TEST_F(Users, AFailedInsertOfTheSignedOnRowEndsTheSignOnWithAMessage) {

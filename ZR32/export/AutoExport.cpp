@@ -95,6 +95,7 @@ extern "C" int16_t ZRMExportAutoLOG(AutoLogExportRequest* request, HWND ownerWin
         request->result = -1;
         return 0;
     }
+    state.automaticRunning = true;
     std::memset(a.nameBuffer, 0, sizeof a.nameBuffer);
     const size_t n = strnlen(request->szAutoLogName, sizeof request->szAutoLogName - 1);
     std::memcpy(a.nameBuffer, request->szAutoLogName, n);
@@ -151,6 +152,7 @@ extern "C" int16_t ZRMExportAutoLOG(AutoLogExportRequest* request, HWND ownerWin
     state.exportFinished = 1;
     state.exportStatus = 2;
     std::memset(a.nameBuffer, 0, sizeof a.nameBuffer);
+    state.automaticRunning = false;
     a.running = false;
     return 0;
 }
@@ -363,7 +365,7 @@ int32_t CLogExporter::RunDefinitionRows() {
         logFamily = row.byDbIdx;
         rowFamily = row.byDbIdx;
         exportTarget.clear();
-        blocks.clear();
+        spool.Reset();
         condition = LogTypeCondition(byLogType);
         if (type == 1) {
             if (row.lists.empty()) continue;  // nothing to export, and no file name of its own
@@ -398,8 +400,9 @@ int32_t CLogExporter::RunDefinitionRows() {
             WriteQueryBlocks(1, type == 2 ? byLogType : wLogTypeOverride);
         }
         result = WriteExportFile();
-        blocks.clear();
+        spool.Reset();
     }
+    spool.Reset();
     return result;
 }
 
@@ -483,19 +486,16 @@ int32_t CLogExporter::WriteExportFile() {
     headerLine = zrlogfile::kHeaderPlaceholder;
     CountBytes(16, 1);
     if (Stopping() || exportTarget.empty()) return -1;
-    uint64_t size = headerLine.size();
-    for (const std::string& b : blocks) size += b.size();
-    if (FreeSpace(exportTarget.c_str()) < size) return -1;
+    if (spool.Failed()) return -1;
+    if (FreeSpace(exportTarget.c_str()) < headerLine.size() + spool.Size()) return -1;
 
     // Written under a name of its own and given the target's name when
     // complete: a stopped or failed file leaves nothing behind.
     workPath = Fmt("%s.%d.part", exportTarget.c_str(), static_cast<int>(::getpid()));
     outputFile.SetPath(workPath.c_str(), workPath.size());
     bool ok = outputFile.Write(headerLine, zrexport::ExportOutputFile::kCreate) >= 0;
-    for (size_t i = 0; ok && i < blocks.size(); ++i) {
-        if (Stopping()) ok = false;
-        else if (!blocks[i].empty()) ok = outputFile.Write(blocks[i], zrexport::ExportOutputFile::kWrite) >= 0;
-    }
+    if (ok && Stopping()) ok = false;
+    if (ok) ok = spool.CopyTo(outputFile);
     const unsigned kind = rowFamily == 2 ? 25 : (rowFamily != 0 ? 23 : 21);
     if (ok) ok = CompleteWorkFile(exportTarget, kind, false) == kLogExportSucceeded;
     FinishFile(false);

@@ -90,7 +90,7 @@ std::string CLogExporter::FormatGatewayValue(float v) const {
     return text;
 }
 
-std::string CLogExporter::MergeSampleLines(std::vector<GatewaySlot>& slots) {
+void CLogExporter::MergeSampleLines(std::vector<GatewaySlot>& slots, const LineSink& sink) {
     const uint64_t start = static_cast<uint32_t>(startTime), end = static_cast<uint32_t>(endTime);
     for (GatewaySlot& s : slots) {
         uint64_t index = 0;
@@ -101,9 +101,8 @@ std::string CLogExporter::MergeSampleLines(std::vector<GatewaySlot>& slots) {
     }
     auto live = [](const GatewaySlot& s) { return s.hasRow && s.index < kFinished && s.index < s.MaxIndex(); };
     auto timeOf = [](const GatewaySlot& s) { return uint64_t(uint32_t(s.row.lStartTime)) + s.index * s.Interval(); };
-    std::string out;
     for (;;) {
-        if (Stopping()) return out;
+        if (Stopping()) return;
         bool any = false;
         uint64_t t = 0;
         for (const GatewaySlot& s : slots) {
@@ -133,7 +132,7 @@ std::string CLogExporter::MergeSampleLines(std::vector<GatewaySlot>& slots) {
         line += zrlogfile::kLineEnd;
         if (content) {
             CountBytes(static_cast<int32_t>(line.size()), 1);
-            out += line;
+            if (!sink(line)) return;
         }
         // A row whose samples are used up gives way to the parameter's next one.
         for (GatewaySlot& s : slots) {
@@ -157,7 +156,6 @@ std::string CLogExporter::MergeSampleLines(std::vector<GatewaySlot>& slots) {
             }
         }
     }
-    return out;
 }
 
 // ---- the blocks of log references ----
@@ -220,7 +218,7 @@ std::string CLogExporter::GatewayColumnLines(GatewayLogRef& w, const std::set<in
     return n == 0 ? std::string() : header + lines;
 }
 
-std::string CLogExporter::FindStartRows(GatewayLogRef& w, const std::set<int32_t>& parNos) {
+void CLogExporter::FindStartRows(GatewayLogRef& w, const std::set<int32_t>& parNos) {
     std::vector<GatewaySlot> slots;
     for (int32_t parNo : parNos) {
         for (int t = 0; t < w.parCnt && slots.size() < size_t(kMaxColumns); ++t) {
@@ -237,11 +235,10 @@ std::string CLogExporter::FindStartRows(GatewayLogRef& w, const std::set<int32_t
             slots.push_back(std::move(s));
         }
     }
-    return MergeSampleLines(slots);
+    MergeSampleLines(slots, [this](const std::string& line) { return spool.Add(line); });
 }
 
 void CLogExporter::ExportGatewayLogRefs(const zrexport::AutoLogDefRow& row) {
-    currentBlock.clear();
     const std::string gateway = Fmt("%03d:%03d", row.byNetAddr, row.byALDRType == 2 ? 125 : 255);
     for (int32_t logNo : row.logNos) {
         for (const zrexport::LogRefEntry& e : row.refs) {
@@ -260,15 +257,16 @@ void CLogExporter::ExportGatewayLogRefs(const zrexport::AutoLogDefRow& row) {
             const std::string title = zrlogfile::TitleLine(w.logName.c_str()) + zrlogfile::kLineEnd;
             const std::string columns = GatewayColumnLines(w, e.parNos);
             if (columns.empty()) continue;
-            currentBlock = title + columns + "\r\n";
-            currentBlock += SampleTitleLine(LookupText(1111, 10), LookupText(1112, 9), w.lines);
-            CountBytes(static_cast<int32_t>(currentBlock.size() - columns.size()), 1);
+            // A stop leaves the row's file unwritten, so what is spooled
+            // before it does no harm.
+            const std::string head =
+                title + columns + "\r\n" + SampleTitleLine(LookupText(1111, 10), LookupText(1112, 9), w.lines);
+            CountBytes(static_cast<int32_t>(head.size() - columns.size()), 1);
             if (Stopping()) return;
-            currentBlock += FindStartRows(w, e.parNos);
+            Spool(head);
+            FindStartRows(w, e.parNos);
             if (Stopping()) return;
-            currentBlock += zrlogfile::kLineEnd;
-            blocks.push_back(std::move(currentBlock));
-            currentBlock.clear();
+            Spool(zrlogfile::kLineEnd);
         }
     }
 }
@@ -290,26 +288,23 @@ std::string CLogExporter::ListTitle(const std::string& listName) {
 }
 
 void CLogExporter::ExportGatewayLogList(const std::string& listName) {
-    currentBlock.clear();
     condition = LogTypeCondition(byLogType);
     const std::string title = zrlogfile::TitleLine(ListTitle(listName).c_str()) + zrlogfile::kLineEnd;
     CountBytes(static_cast<int32_t>(title.size()), 1);
-    const std::string tables = GatewayListBlocks(title, listName);
-    if (Stopping() || tables.empty()) return;
-    blocks.push_back(tables);
+    GatewayListBlocks(title, listName);
 }
 
-std::string CLogExporter::GatewayListBlocks(const std::string& titleLine, const std::string& listName) {
+bool CLogExporter::GatewayListBlocks(const std::string& titleLine, const std::string& listName) {
     const std::string header = ColumnTitleLine(1200);
     // The list of gateway logs (mode 2, index 0) and its entries, as the
     // record of the list gives them.
     const std::string who = Fmt("szLogLstName = '%s' AND u_iMode = %d AND u_dbMode_byMode = %d AND u_dbMode_byDbIdx = %d",
                                 Esc(listName).c_str(), 2, 2, 0);
-    if (runDb.Execute("SELECT byCnt FROM zrlist_zrloglst WHERE " + who, 0) != 0) return std::string();
+    if (runDb.Execute("SELECT byCnt FROM zrlist_zrloglst WHERE " + who, 0) != 0) return false;
     zrsql::Row head = runDb.FetchRow();
     if (!head) {
         runDb.FreeResult();
-        return std::string();
+        return false;
     }
     const int count = std::min<int>(static_cast<int>(Num(head[0])), kMaxColumns);
     runDb.FreeResult();
@@ -321,7 +316,7 @@ std::string CLogExporter::GatewayListBlocks(const std::string& titleLine, const 
     if (runDb.Execute("SELECT u_szZRASysAdr, wLogNo, szZRCSysAdr, iBlockType, iBlockNo, iParNo FROM "
                       "zrlist_zrloglst_paradr WHERE " + who + " AND u_szZRASysAdr != '' ORDER BY loop_index",
                       0) != 0)
-        return std::string();
+        return false;
     while (zrsql::Row r = runDb.FetchRow())
         if (int(entries.size()) < count)
             entries.push_back({Str(r[0]).substr(0, 7), Str(r[2]).substr(0, 7), int32_t(Num(r[1])), int32_t(Num(r[3])),
@@ -335,7 +330,6 @@ std::string CLogExporter::GatewayListBlocks(const std::string& titleLine, const 
         gateways.insert(e.zra);
         logNos.insert(e.logNo);
     }
-    std::string result;
     for (const std::string& zra : gateways) {
         for (int32_t logNo : logNos) {
             // Every entry of this gateway's log is a column, wherever it
@@ -387,15 +381,15 @@ std::string CLogExporter::GatewayListBlocks(const std::string& titleLine, const 
                 slots.push_back(std::move(s));
             }
             if (slots.empty()) continue;
-            std::string block = titleLine + header + lines + "\r\n" +
-                                SampleTitleLine(LookupText(1111, 10), LookupText(1112, 9), int(slots.size()));
+            const std::string block = titleLine + header + lines + "\r\n" +
+                                      SampleTitleLine(LookupText(1111, 10), LookupText(1112, 9), int(slots.size()));
             CountBytes(static_cast<int32_t>(block.size()), 1);
-            block += MergeSampleLines(slots);
-            block += zrlogfile::kLineEnd;
+            Spool(block);
+            MergeSampleLines(slots, [this](const std::string& line) { return spool.Add(line); });
+            Spool(zrlogfile::kLineEnd);
             CountBytes(2, 1);
-            result += block;
-            if (Stopping()) return result;
+            if (Stopping()) return true;
         }
     }
-    return result;
+    return true;
 }

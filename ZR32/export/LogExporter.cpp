@@ -30,6 +30,8 @@ namespace zrexport {
 void ExportOutputFile::SetPath(const char* text, size_t maximum) {
     if (!text || !*text) return;
     path.assign(text, std::min(std::strlen(text), maximum));
+    // Another file: the failure of an earlier one is not this one's.
+    if (handle <= 0) error_ = 0;
 }
 
 bool ExportOutputFile::Open(Mode mode) {
@@ -116,6 +118,47 @@ bool ExportOutputFile::Exists() const {
     if (fd < 0) return false;
     ::close(fd);
     return true;
+}
+
+bool SpoolFile::Add(const std::string& text) {
+    if (failed_) return false;
+    if (text.empty()) return true;
+    if (!file_) {
+        file_ = std::tmpfile();
+        if (!file_) {
+            failed_ = true;
+            return false;
+        }
+    }
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+        failed_ = true;
+        return false;
+    }
+    size_ += text.size();
+    return true;
+}
+
+bool SpoolFile::CopyTo(ExportOutputFile& out) {
+    if (failed_) return false;
+    if (!file_) return true;
+    if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+    std::string chunk(1 << 16, '\0');
+    for (;;) {
+        const size_t n = std::fread(chunk.data(), 1, chunk.size(), file_);
+        if (n > 0) {
+            chunk.resize(n);
+            if (out.Write(chunk, ExportOutputFile::kWrite) < 0) return false;
+            chunk.resize(1 << 16);
+        }
+        if (n < 1 << 16) return std::ferror(file_) == 0;
+    }
+}
+
+void SpoolFile::Reset() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    size_ = 0;
+    failed_ = false;
 }
 
 }  // namespace zrexport

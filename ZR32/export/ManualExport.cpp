@@ -126,6 +126,7 @@ extern "C" int16_t ZRMExportLOG(const char* outputPath, HWND mainWindow, HWND ca
     // One export at a time in a process. A worker that has handed the windows
     // back only ends its thread: waiting for it cannot block it.
     if (slot.running.load() && !slot.windowsDone.load()) return 1;
+    if (state.automaticRunning.load()) return 1;
     if (slot.thread.joinable()) slot.thread.join();
     ManualExportRequest r;
     if (outputPath) std::strncpy(r.path, outputPath, sizeof r.path - 1);

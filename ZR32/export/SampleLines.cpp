@@ -139,11 +139,6 @@ int CLogExporter::UnitTypeOf(const char* gatewayAddress, bool* found) {
     return type;
 }
 
-std::string CLogExporter::SampleText(CLogQuery* query, int columnCount, int countMode) {
-    if (!query) return std::string();
-    return BuildSampleLines(*query, countMode, columnCount);
-}
-
 std::string CLogExporter::BuildSampleLines(CLogQuery& query, int countMode, int columnCount) {
     std::string out;
     const LinesOutcome r = SampleLines(query, countMode, columnCount, [&](const std::string& line) {

@@ -115,7 +115,6 @@ std::string CLogExporter::ColumnLines(CLogQuery& q, int* numbered) {
 }
 
 void CLogExporter::WriteQueryBlocks(int16_t readMode, int16_t code) {
-    currentBlock.clear();
     NameExportFile(logFamily == 0);
     for (int32_t key : groupKeys) {
         if (Stopping()) return;
@@ -130,20 +129,21 @@ void CLogExporter::WriteQueryBlocks(int16_t readMode, int16_t code) {
             else
                 q->ReadGen1LogFiltered(readMode, code);
             if (!q->GetTitle().empty() && q->GetParameterRows() >= 1) {
-                const std::string title = zrlogfile::TitleLine(q->GetTitle().c_str()) + zrlogfile::kLineEnd;
-                CountBytes(static_cast<int32_t>(title.size()), 1);
-                currentBlock += title;
+                // A stop leaves the row's file unwritten, so what is
+                // spooled before it does no harm.
+                std::string head = zrlogfile::TitleLine(q->GetTitle().c_str()) + zrlogfile::kLineEnd;
+                CountBytes(static_cast<int32_t>(head.size()), 1);
                 int numbered = 0;
-                currentBlock += ColumnLines(*q, &numbered);
-                currentBlock += zrlogfile::kLineEnd;
-                const std::string head = SampleTitleLine(LookupText(1111, 10), LookupText(1112, 9), numbered);
-                CountBytes(static_cast<int32_t>(head.size()) + 2, 1);
-                currentBlock += head;
-                currentBlock += SampleText(q, numbered, 1);
-                currentBlock += zrlogfile::kLineEnd;
+                head += ColumnLines(*q, &numbered);
+                head += zrlogfile::kLineEnd;
+                const std::string titles = SampleTitleLine(LookupText(1111, 10), LookupText(1112, 9), numbered);
+                CountBytes(static_cast<int32_t>(titles.size()) + 2, 1);
+                Spool(head + titles);
+                if (SampleLines(*q, 1, numbered, [&](const std::string& line) { return spool.Add(line); }) !=
+                    kLinesDone)
+                    return;
+                Spool(zrlogfile::kLineEnd);
                 if (Stopping()) return;
-                blocks.push_back(std::move(currentBlock));
-                currentBlock.clear();
             }
             group->ReleaseSamples(j);
         }

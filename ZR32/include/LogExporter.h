@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +84,9 @@ struct ExportState {
     std::atomic<int32_t> exportEnd{0};
     std::atomic<int16_t> exportPeriodKind{0};
     std::atomic<int16_t> lastResult{kLogExportSucceeded};
+    // An automatic export runs (its caller serves messages while it waits,
+    // so a manual request can come in meanwhile).
+    std::atomic<bool> automaticRunning{false};
     // Guards currentExporter: the worker creates and destroys it while the
     // caller's thread may ask it to stop.
     std::mutex lock;
@@ -129,6 +133,29 @@ private:
     std::string path;
     std::string buffer_;
     int error_ = 0;
+};
+
+// The text of an automatic export row while it is made: kept in an
+// unnamed file (not in memory) until the row's file is named and written.
+class SpoolFile {
+public:
+    SpoolFile() = default;
+    ~SpoolFile() { Reset(); }
+    SpoolFile(const SpoolFile&) = delete;
+    SpoolFile& operator=(const SpoolFile&) = delete;
+    // Appends the text; false once the spool could not be made or written.
+    bool Add(const std::string& text);
+    uint64_t Size() const { return size_; }
+    bool Failed() const { return failed_; }
+    // Writes what it holds after the file's current contents.
+    bool CopyTo(ExportOutputFile& out);
+    // Empty again, for the next row.
+    void Reset();
+
+private:
+    FILE* file_ = nullptr;
+    uint64_t size_ = 0;
+    bool failed_ = false;
 };
 
 // One log reference of an automatic export definition row: a log of a
@@ -249,8 +276,7 @@ public:
     LogExportResult Run();
     LogExportResult RunManualExport();
     std::string ColumnTable(CLogQuery& query);
-    // The sample lines of a log; an empty text for no query.
-    std::string SampleText(CLogQuery* query, int columnCount, int countMode);
+    // The sample lines of a log as one text; empty when they were stopped.
     std::string BuildSampleLines(CLogQuery& query, int countMode, int columnCount);
     // The same lines handed to a sink as they are made (each with its
     // "\r\n"): kLinesDone, kLinesStopped when a stop request discarded them,
@@ -298,11 +324,12 @@ public:
     // on until the name is free.
     void NameExportFile(bool gateway, const SYSTEMTIME& now);
     void NameExportFile(bool gateway);
-    // Writes `blocks` as a file of the kind of the current row: 14 when
-    // written, -1 when not (stopped, no room, or the file failed).
+    // Writes the spooled text as a file of the kind of the current row: 14
+    // when written, -1 when not (stopped, no room, or the file failed).
     int32_t WriteExportFile();
     static std::string LogTypeCondition(int code) { return CLogQuery::LogTypeCondition(code); }
-    const std::vector<std::string>& Blocks() const { return blocks; }
+    // Adds text of the current row's file, in file order.
+    void Spool(const std::string& text) { spool.Add(text); }
     const std::string& ExportTarget() const { return exportTarget; }
 
     // second generation
@@ -317,10 +344,13 @@ public:
     void ExportGatewayLogList(const std::string& listName);
     std::string ReadGatewayLogHead(zrexport::GatewayLogRef& work);
     std::string GatewayColumnLines(zrexport::GatewayLogRef& work, const std::set<int32_t>& parNos);
-    std::string FindStartRows(zrexport::GatewayLogRef& work, const std::set<int32_t>& parNos);
+    // The sample lines of a log's columns, spooled as they are made.
+    void FindStartRows(zrexport::GatewayLogRef& work, const std::set<int32_t>& parNos);
     std::string ListTitle(const std::string& listName);
-    std::string GatewayListBlocks(const std::string& titleLine, const std::string& listName);
-    std::string MergeSampleLines(std::vector<zrexport::GatewaySlot>& slots);
+    // Spools the tables of every log of the list; false when the list
+    // cannot be read.
+    bool GatewayListBlocks(const std::string& titleLine, const std::string& listName);
+    void MergeSampleLines(std::vector<zrexport::GatewaySlot>& slots, const LineSink& sink);
 
     // ---- request fields ----
     int16_t periodKind = -1;
@@ -373,8 +403,7 @@ private:
     std::string FormatGatewayValue(float v) const;
 
     std::map<int32_t, std::unique_ptr<zrexport::AutoLogDefRow>> definition;
-    std::vector<std::string> blocks;
-    std::string currentBlock;
+    zrexport::SpoolFile spool;  // the text of the current export row's file
     std::string condition;  // the log-type condition of the current export row
     int rowFamily = -1;     // the log database index of the export row being written
     CMySQLDirect runDb;     // the automatic run's statements

@@ -126,12 +126,17 @@ std::string Today() {
 
 std::atomic<bool> g_inCall{false};
 std::atomic<int> g_answeredInCall{0};
+// A manual export asked for while the automatic one runs: its answer.
+std::atomic<bool> g_askManual{false};
+std::atomic<int> g_manualAnswer{-2};
 std::vector<std::string> g_iconsSeen;
 std::vector<std::string> g_countsShown;
 
 LRESULT CALLBACK TaskrunProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m == WM_APP + 1) {
         if (g_inCall.load()) ++g_answeredInCall;
+        if (g_inCall.load() && g_askManual.exchange(false))
+            g_manualAnswer = ZRMExportLOG("C:\\manual.csv", nullptr, nullptr, nullptr, 0, 0, 3600, 0, 0, 1, 0, kTaskrun);
         g_iconsSeen.push_back(
             zrm::icon_resource_name(reinterpret_cast<HICON>(GetClassLongPtr(h, GCL_HICONSM))));
         return 42;
@@ -432,6 +437,30 @@ TEST_F(AutoExportTest, CollisionsGetFreshNamesAndEachFileItsOwnKind) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 6);
 }
 
+TEST_F(AutoExportTest, AFileThatCannotBeWrittenCostsOnlyItsOwnRow) {
+    const Period p = PeriodNow(1);
+    const Rows r = AroundPeriod(p);
+    Gen1Log(1, 3, "Cold room");
+    Gen1Log(2, 4, "Freezer");
+    for (int par : {5, 6}) {
+        Gen1Row(1, 3, par, r.start1, r.v1);
+        Gen1Row(2, 4, par, r.start1, r.v1);
+        Gen1Row(2, 4, par, r.start2, r.v2);
+    }
+    // Two rows, one file each: 001.csv and 002.csv. The first cannot be
+    // written (a folder stands where its work file would be made).
+    const std::string folder = Out("two");
+    Basis("TWO", 1, folder, 0, 1, 2);
+    RefRow("TWO", 2, 1, 0, 0, {{2 * 128 + 10, 3, 2, {{4, 1, 5}, {4, 1, 6}}}}, 1);
+    RefRow("TWO", 2, 2, 0, 0, {{2 * 128 + 10, 4, 2, {{4, 1, 5}, {4, 1, 6}}}}, 2);
+    const std::string blocked = folder + "/001.csv." + std::to_string(getpid()) + ".part";
+    std::filesystem::create_directories(blocked);
+    TaskrunWindows w;
+    EXPECT_EQ(Run("TWO", w), 14);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/001.csv"));
+    EXPECT_EQ(ReadFile(folder + "/002.csv"), WithHeader(21, Gen1Block(2, 4, "Freezer", r.lines)));
+}
+
 TEST_F(AutoExportTest, LogListsOfBothGenerations) {
     const Period p = PeriodNow(0);
     const Rows r = AroundPeriod(p);
@@ -542,7 +571,10 @@ TEST_F(AutoExportTest, TheCallerAnswersItsWindowsWhileItWaitsAndTheIconTurns) {
     });
     while (answers.load() == 0) zrm::serve_sent_messages();
     g_answeredInCall = 0;
+    g_askManual = true;
     EXPECT_EQ(Run(name, w), 14);
+    // Only one export runs at a time in a process: the manual one is refused.
+    EXPECT_EQ(g_manualAnswer.load(), 1);
     stop = true;
     while (sender.joinable()) {
         zrm::serve_sent_messages();
