@@ -155,7 +155,11 @@ TEST_F(CurveplotWindow, CurvesAreTakenIntoEightSlotsAndTheStartRecordComesBack) 
     EXPECT_EQ(g_client[0].second, MAKELONG(0x8000, kSvcTrend));
     g_client.clear();
 
+    // Two titles: the second replaces the first after the main title.
     TrendTitleRecord title{};
+    std::snprintf(title.text, sizeof title.text, "%s", "an earlier title");
+    Post(kTrendTitle, &title, sizeof title);
+    zrtest::PumpUntil([] { return false; }, 100);
     std::snprintf(title.text, sizeof title.text, "%s", "001:002 Room 1 - Parameters");
     Post(kTrendTitle, &title, sizeof title);
     zrtest::PumpUntil([] { return false; }, 100);
