@@ -92,7 +92,8 @@ struct Curveplot {
     Chart chart;
     TrendLog log;
     GlobalStructHandle startRecord = 0;
-    std::string title;
+    std::string mainTitle;  // the main window's title (at most 15 characters)
+    std::string title;      // the trend window's caption
     // The clock of the chart; tests set their own.
     std::function<time_t()> now = [] { return time(nullptr); };
 };

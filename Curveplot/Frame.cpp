@@ -108,7 +108,7 @@ void OnTitle(GlobalStructHandle h) {
     if (!read) return;
     r.text[132] = '\0';
     Curveplot& c = Cp();
-    c.title = c.title.substr(0, 15) + " - " + r.text;
+    c.title = c.mainTitle + " - " + r.text;
     if (c.trend) SetWindowText(c.trend, c.title.c_str());
 }
 
@@ -222,7 +222,8 @@ bool CurveplotStart(HINSTANCE instance) {
     DbOpenC("ZRLOG", 0);
     c.main = CreateWindowEx(0, kClass, "", WS_OVERLAPPED | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr, instance,
                             nullptr);
-    c.title = Text(1, 15);
+    c.mainTitle = Text(1, 15);
+    c.title = c.mainTitle;
     if (c.main) SetWindowText(c.main, c.title.c_str());
     char version[10] = {};
     GetVersionInfoString("curveplot.exe", 3, 1, version, sizeof version);

@@ -1,6 +1,7 @@
 // Trend logs: the plotted curves recorded as a first-generation log of the
 // PC's own gateway "255:255" in ZRLOG, with the dialog that lists, starts,
 // stops and deletes them, and the saving driven by the trend window's timer.
+#include <zrplatform/tz.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,7 @@ void Pump() {
 int32_t LocalSeconds(int64_t t) {
     const time_t tt = static_cast<time_t>(t);
     struct tm lt{};
-    localtime_r(&tt, &lt);
+    zrm_localtime(&tt, &lt);
     return SecondsSince1970(&lt);
 }
 
@@ -189,7 +190,7 @@ int64_t TrendLogStartTime(int64_t leftEdge, int hours, int minutes) {
     const int64_t minute = leftEdge - leftEdge % 60;
     const time_t tt = static_cast<time_t>(minute);
     struct tm lt{};
-    localtime_r(&tt, &lt);
+    zrm_localtime(&tt, &lt);
     int64_t start = minute - (lt.tm_hour * 3600 + lt.tm_min * 60) + hours * 3600 + minutes * 60;
     if (lt.tm_hour * 60 + lt.tm_min > hours * 60 + minutes) start += 86400;
     return start;
@@ -283,7 +284,7 @@ int StartTrendLog(HWND dialog) {
     } else {
         const time_t tt = static_cast<time_t>(c.leftEdge);
         struct tm lt{};
-        localtime_r(&tt, &lt);
+        zrm_localtime(&tt, &lt);
         log.startHours = lt.tm_hour;
         log.startMinutes = lt.tm_min;
         log.startTime = c.leftEdge;
@@ -371,6 +372,58 @@ bool DeleteTrendLog(uint16_t number, const char* gateway) {
     return ok;
 }
 
+namespace {
+
+// The log of the first selected line: its name in 202 and its disk period
+// (from its first parameter row) in 203; without a selection the defaults.
+void ShowSelectedLog(HWND dialog) {
+    HWND list = GetDlgItem(dialog, 101);
+    int first = -1;
+    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n && first < 0; ++i)
+        if (SendMessage(list, LB_GETSEL, i, 0) > 0) first = i;
+    char line[96] = {};
+    unsigned number = 0, type = 0;
+    char gateway[8] = {};
+    if (first >= 0) SendMessage(list, LB_GETTEXT, first, reinterpret_cast<LPARAM>(line));
+    if (first < 0 || std::strlen(line) <= 27 || std::sscanf(line + 27, "%3u%3u%7s", &number, &type, gateway) != 3) {
+        SetDlgItemText(dialog, 202, "");
+        SetDlgItemText(dialog, 203, "336");
+    } else {
+        ZRLOG_KEY0 key{};
+        Put(key.szZRASysAdr, gateway);
+        key.byLogType = static_cast<uint8_t>(type);
+        key.wLogNo = static_cast<uint16_t>(number);
+        ZRLOG row{};
+        if (DbGetC("ZRLOG", 0, &key, sizeof key, &row, sizeof row, DbOpGetGreaterOrEqual, 0) == 0) {
+            char name[18] = {};
+            std::snprintf(name, sizeof name, "%.17s", row.u_LogStmDat.szLogName);
+            TrimBlanks(name);
+            SetDlgItemText(dialog, 202, name);
+            ZRLOG next{};
+            if (DbRelGetC("ZRLOG", 0, &next, sizeof next, DbOpGetNext, 0) == 0)
+                SetDlgItemText(dialog, 203, std::to_string(next.lDelTime / 3600).c_str());
+        }
+    }
+    if (Cp().log.state == 0) EnableWindow(GetDlgItem(dialog, 3), SendMessage(list, LB_GETSELCOUNT, 0, 0) > 0);
+}
+
+// The digits-only range check of an edit as it changes.
+void CheckInput(HWND dialog, int id) {
+    int low = 0, high = 0, size = 3;
+    switch (id) {
+    case 203: low = 1, high = 800, size = 4; break;
+    case 204: low = 1, high = SecondsPerSample(Cp().chart.interval) * 240, size = 5; break;
+    case 206: low = 0, high = 23; break;
+    case 207: low = 0, high = 59; break;
+    default: return;
+    }
+    char buffer[8] = {};
+    CheckDlgItemInput(dialog, id, Text(418).c_str(), Text(419).c_str(), buffer, size, low, high, 0, "0--9");
+}
+
+}  // namespace
+
 INT_PTR CALLBACK Curveplot011DefineLogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     Curveplot& cp = Cp();
     switch (msg) {
@@ -389,6 +442,7 @@ INT_PTR CALLBACK Curveplot011DefineLogProc(HWND dialog, UINT msg, WPARAM wParam,
                 SetDlgItemText(dialog, 204, std::to_string(k * 240).c_str());
             } else {
                 FillTrendLogList(dialog);
+                ShowSelectedLog(dialog);
                 SetDlgItemText(dialog, 201, std::to_string(cp.log.number).c_str());
                 SetDlgItemText(dialog, 4, Text(101).c_str());
                 EnableInputs(false);
@@ -407,8 +461,9 @@ INT_PTR CALLBACK Curveplot011DefineLogProc(HWND dialog, UINT msg, WPARAM wParam,
         case WM_COMMAND: {
             const int id = LOWORD(wParam), code = HIWORD(wParam);
             if (id == 101 && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
-                if (cp.log.state == 0)
-                    EnableWindow(GetDlgItem(dialog, 3), SendMessage(GetDlgItem(dialog, 101), LB_GETSELCOUNT, 0, 0) > 0);
+                ShowSelectedLog(dialog);
+            } else if (code == EN_UPDATE) {
+                CheckInput(dialog, id);
             } else if (id == 4) {
                 if (cp.log.state == 0) {
                     char v[8] = {};

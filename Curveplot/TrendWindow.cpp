@@ -1,6 +1,7 @@
 // The trend window: the curves against time with their legend, scale, edge
 // times and mouse read-out. Its timer appends a sample of every curve each
 // K seconds and moves the plot on by 25 samples when it is full.
+#include <zrplatform/tz.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,7 +206,7 @@ int SecondsPerSample(int interval) { return static_cast<int>(interval / 2.5); }
 std::string TimeText(int64_t t) {
     const time_t tt = static_cast<time_t>(t);
     struct tm lt{};
-    localtime_r(&tt, &lt);
+    zrm_localtime(&tt, &lt);
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", lt.tm_hour, lt.tm_min, lt.tm_sec);
     return text;

@@ -115,9 +115,11 @@ bool NextPrintTime(time_t last, time_t& next) {
 }
 
 void ReportPeriod(time_t now, int frequency, int64_t& from, int64_t& to) {
-    // The printout shows sample times on the UTC calendar.
+    // The log tables count the local wall clock as if it were UTC, and the
+    // printout shows sample times on that scale: the period is the local
+    // calendar's, composed on the UTC calendar.
     struct tm f {};
-    zrm_gmtime(&now, &f);
+    zrm_localtime(&now, &f);
     f.tm_min = f.tm_sec = 0;
     auto utc = [](struct tm t) { return static_cast<int64_t>(SecondsSince1970(&t)); };
     auto norm = [](struct tm t) {  // calendar fields rolled over
@@ -178,8 +180,9 @@ bool AnyAutoList(int kind) {
 
 void RecordPrintTime(int64_t end) {
     const Schedule s = ReadSchedule();
-    // E is a UTC calendar instant; the recorded time is read back on the
-    // local calendar, so it is composed from E's fields as local fields.
+    // E is the period's end on the log tables' scale: its UTC fields are
+    // the local wall clock's, and the schedule runs on the local clock, so
+    // the recorded time is composed from them as local fields.
     const time_t e = static_cast<time_t>(end);
     struct tm u {};
     zrm_gmtime(&e, &u);

@@ -3,6 +3,7 @@
 // the books. Every waiting state has a limit of ticks; running out of it, a
 // refused connect and an unanswered one count as failures of the unit.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "FieldbusRequest.h"
@@ -182,8 +183,9 @@ bool GatewayCanCallBack(const ScanUnit& u) {
     char key[8] = {};
     std::snprintf(key, sizeof key, "%03d:%03d", u.Network(), u.Node());
     if (DbGetC("NETCNF", 0, key, sizeof key, &gw, sizeof gw, DbOpGetEqual, 0) != DbStatusOk) return false;
+    // The type id's first eight characters, then the version ("5.02").
     char version[8] = {};
-    std::memcpy(version, gw.szZRCId + 9, sizeof gw.szZRCId - 9);
+    std::memcpy(version, gw.szZRCId + 8, std::min(sizeof version - 1, sizeof gw.szZRCId - 8));
     return std::atoi(version) > 2;
 }
 

@@ -1,6 +1,7 @@
 // The printout of the configuration: the listing of the working record with
 // the settings dialog's own labels, shown in a list and printed on the report
 // printer with a header line on every page.
+#include <zrplatform/tz.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -227,7 +228,7 @@ int SetupPrintOut(HWND dialog) {
     }
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&now, &tm);
+    zrm_localtime(&now, &tm);
     auto two = [](int v) {
         char s[4];
         std::snprintf(s, sizeof s, "%02d", v % 100);

@@ -1,9 +1,13 @@
-# zrm_add_test(<name> LABEL <unit|db|multiproc|peer> SOURCES <files...> [LIBS <libs...>])
+# zrm_add_test(<name> LABEL <unit|db|multiproc|peer> SOURCES <files...> [LIBS <libs...>] [ZONES])
 # One executable per test file group; CTest runs it as one test carrying the label.
+# ZONES: a test that computes local times runs again under the zones of
+# ZRM_TEST_ZONES (east and west of UTC), as <name>_in_<zone>, with TZ and
+# the machine's zone (ZRM_SYSTEM_ZONE) set to it; its fixture keeps that TZ
+# (zrtest::UseTestZone).
 # Tests that need the private database read its settings from ZRM_TEST_DB_INI
 # (scripts/test.sh sets it; the build folder's testdb is the fallback).
 function(zrm_add_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "ZONES" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "zrm_add_test(${name}): LABEL is required")
   endif()
@@ -20,7 +24,16 @@ function(zrm_add_test name)
     set(T_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  if(T_ZONES)
+    foreach(zone IN LISTS ZRM_TEST_ZONES)
+      string(REGEX REPLACE "[^A-Za-z0-9]" "_" suffix "${zone}")
+      add_test(NAME ${name}_in_${suffix} COMMAND ${name})
+      set_tests_properties(${name}_in_${suffix} PROPERTIES LABELS "${T_LABEL};zones" TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "TZ=${zone};ZRM_SYSTEM_ZONE=${zone}")
+    endforeach()
+  endif()
 endfunction()
+set(ZRM_TEST_ZONES "Europe/Copenhagen;America/New_York" CACHE STRING "zones the time-sensitive tests run in as well")
 
 # zrm_add_bench(<name> SOURCES <files...> [LIBS <libs...>]): Google Benchmark programs, never run by CTest.
 function(zrm_add_bench name)

@@ -155,7 +155,11 @@ TEST_F(CurveplotWindow, CurvesAreTakenIntoEightSlotsAndTheStartRecordComesBack) 
     EXPECT_EQ(g_client[0].second, MAKELONG(0x8000, kSvcTrend));
     g_client.clear();
 
+    // Two titles: the second replaces the first after the main title.
     TrendTitleRecord title{};
+    std::snprintf(title.text, sizeof title.text, "%s", "an earlier title");
+    Post(kTrendTitle, &title, sizeof title);
+    zrtest::PumpUntil([] { return false; }, 100);
     std::snprintf(title.text, sizeof title.text, "%s", "001:002 Room 1 - Parameters");
     Post(kTrendTitle, &title, sizeof title);
     zrtest::PumpUntil([] { return false; }, 100);
@@ -287,6 +291,65 @@ TEST_F(CurveplotWindow, ATrendLogIsRecordedAndEndsAtItsStopTime) {
     ASSERT_EQ(data.size(), 1u);
     EXPECT_EQ(data[0][0], "32") << "every sample plotted up to the stop time";
     EXPECT_EQ(data[0][1], "2");
+}
+
+TEST_F(CurveplotWindow, TheLogDialogChecksItsInputsAndShowsTheSelectedLog) {
+    // An earlier trend log: its head and one parameter row of 48 hours.
+    ZRLOG head{};
+    std::snprintf(head.szZRASysAdr, sizeof head.szZRASysAdr, "%s", "255:255");
+    head.wLogNo = 7;
+    head.byLogType = 1;
+    std::snprintf(head.u_LogStmDat.szLogName, sizeof head.u_LogStmDat.szLogName, "%s", "Freezer          007");
+    ASSERT_EQ(DbInsertC("ZRLOG", 0, &head, sizeof head), 0);
+    ZRLOG par = head;
+    par.byRecType = 1;
+    std::snprintf(par.szZRCSysAdr, sizeof par.szZRCSysAdr, "%s", "001:005");
+    par.lDelTime = 48 * 3600;
+    ASSERT_EQ(DbInsertC("ZRLOG", 0, &par, sizeof par), 0);
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler answer([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    bool closed = false;
+    drv::OnDialog logs(IDD_TREND_LOG, [&](const drv::OpenedDialog& d) {
+        EXPECT_TRUE(boxes.empty());
+        // Out of range and not digits: refused with a box, the text cut.
+        const struct {
+            int id;
+            const char *typed, *kept;
+        } cases[] = {{203, "900", "90"}, {203, "0", ""}, {204, "481", "48"}, {206, "24", "2"}, {207, "60", "6"},
+                     {206, "1x", "1"}, {207, "59", "59"}};
+        for (const auto& c : cases) {
+            const size_t before = boxes.size();
+            drv::set_field(d.dialog, c.id, c.typed);
+            EXPECT_EQ(Text(d.dialog, c.id), c.kept) << c.id << " " << c.typed;
+            EXPECT_EQ(boxes.size(), before + (std::string(c.typed) == c.kept ? 0 : 1)) << c.id << " " << c.typed;
+        }
+        // Selecting the log shows its name and disk period; Delete is enabled.
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.dialog, 3)));
+        HWND list = GetDlgItem(d.dialog, 101);
+        SendMessage(list, LB_SETSEL, TRUE, 0);
+        SendMessage(d.dialog, WM_COMMAND, MAKEWPARAM(101, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(Text(d.dialog, 202), "Freezer");  // the name without its number
+        EXPECT_EQ(Text(d.dialog, 203), "48");
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, 3)));
+        // Without a selection the defaults come back.
+        SendMessage(list, LB_SETSEL, FALSE, -1);
+        SendMessage(d.dialog, WM_COMMAND, MAKEWPARAM(101, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(Text(d.dialog, 202), "");
+        EXPECT_EQ(Text(d.dialog, 203), "336");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.dialog, 3)));
+        drv::click(d.dialog, IDCANCEL);
+    });
+    drv::OnDialog on(IDD_TREND, [&](const drv::OpenedDialog& d) {
+        drv::click(d.dialog, IDC_LOGS);
+        drv::click(d.dialog, IDCANCEL);
+        closed = true;
+    });
+    Curve("Room", "4.5", 0);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return closed && !IsWindow(Cp().main); }, 5000));
+    EXPECT_EQ(logs.count(), 1);
 }
 
 TEST_F(CurveplotWindow, ThePictureShowsTheCurvesInTheirColoursOnBlackAfterScrolling) {

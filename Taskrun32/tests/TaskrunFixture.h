@@ -226,7 +226,7 @@ protected:
         NETCNF g{};
         std::snprintf(g.szSysAdr, sizeof g.szSysAdr, "%03d:%03d", net, node);
         std::snprintf(g.szIdCode, sizeof g.szIdCode, "%s", name);
-        std::strcpy(g.szZRCId, "AKA245  03.10");
+        std::strcpy(g.szZRCId, "084123455.02");  // type id, then the version from its ninth character
         g.iUSType = 33;
         ASSERT_EQ(DbInsertC("NETCNF", 0, &g, sizeof g), 0);
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "TaskrunFixture.h"
+#include "zrtest/test_zone.h"
 
 #include <zrplatform/print.h>
 
@@ -21,6 +22,8 @@ namespace {
 
 constexpr uint32_t kUnit = (2u << 26) | (3u << 18) | (4u << 10) | 5u;  // 02.003.004
 constexpr int64_t kHour = 3600;
+using zrtest::WallSeconds;
+time_t Wall(int y, int m, int d, int h, int mi) { return WallSeconds(y, m, d, h, mi); }
 
 std::string HexFloats(const std::vector<float>& v) {
     std::string s = "0x";
@@ -50,10 +53,11 @@ protected:
             ASSERT_TRUE(db().exec("DROP TABLE IF EXISTS " + t));
             ASSERT_TRUE(db().exec("CREATE TABLE " + t + " LIKE " + (t[2] == '2' ? "ZR2LOG" : "ZRLOG")));
         }
-        // The clock: Wednesday 2026-03-04 10:00 UTC (the tests run on UTC).
-        setenv("TZ", "UTC", 1);
+        // The clock: Wednesday 2026-03-04 10:00 on the local clock (of the
+        // zone the test runs in); sample times on the log tables' scale.
+        zrtest::UseTestZone();
         g_now = Local(2026, 3, 4, 10, 0);
-        t0_ = Local(2026, 2, 23, 0, 0);  // the samples begin on the Monday nine days before
+        t0_ = Wall(2026, 2, 23, 0, 0);  // the samples begin on the Monday nine days before
     }
     // The paper of "Office Laser" for the rest of this process.
     static void PaperOfPrinter1(SHORT paper) {
@@ -259,7 +263,7 @@ TEST_F(Print, ThreeListsOverADayAndAWeek) {
     // (COLD's 23:30, whose row has no value and is not printed) and stars
     // (UNIT's 23:00) included.
     EXPECT_EQ(Count(l, "2026-03-03 23:30:00"), 0u);
-    const int64_t day2 = Local(2026, 3, 4, 0, 0);
+    const int64_t day2 = Wall(2026, 3, 4, 0, 0);
     char words[64];
     std::snprintf(words, sizeof words, "%lx,%lx,0,0,0,0,0,0,0,0,0,0,0", (unsigned long)(day2 - kHour),
                   (unsigned long)(day2 - kHour / 2));
@@ -295,6 +299,35 @@ TEST_F(Print, ThreeListsOverADayAndAWeek) {
     EXPECT_EQ(Count(l, "2026-03-01 23:30:00"), 1u);
     EXPECT_EQ(Count(l, "2026-03-02 00:00:00    "), 0u);
     EXPECT_EQ(Ini("TESK.INI", "TASKRUN", "szLastPrintTime"), "2026.03.05 06:00");
+}
+
+TEST_F(Print, AnHourlyPrintRunsOncePerHourOfTheLocalClock) {
+    // Hourly at minute 15; the local clock at 10:20, in whatever zone the
+    // test runs: the hour 09:00 to 10:00 prints once, the next at 11:15.
+    Gen1Log(1, 5, kHour, 240);
+    List("COLD", 2, {Gen1Entry(1, 5)}, "Cold rooms");
+    Schedule(0, 15);
+    g_now = Local(2026, 3, 4, 10, 20);
+    Activate();
+    auto jobs = TickJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    char head[128];
+    std::snprintf(head, sizeof head, "%-31s  2026-03-04 09:00:00 -> 2026-03-04 10:00:00", "Cold rooms");
+    EXPECT_EQ(Count(Lines(jobs[0]), head), 1u);
+    EXPECT_EQ(Ini("TESK.INI", "TASKRUN", "szLastPrintTime"), "2026.03.04 10:15");
+    // The ticks of the rest of the hour print nothing.
+    for (int tick = 0; tick < 4; ++tick) {
+        g_now += 30;
+        EXPECT_TRUE(TickJobs().empty()) << "tick " << tick;
+    }
+    g_now = Local(2026, 3, 4, 11, 14);
+    EXPECT_TRUE(TickJobs().empty());
+    g_now = Local(2026, 3, 4, 11, 16);
+    jobs = TickJobs();
+    ASSERT_EQ(jobs.size(), 1u) << "the next hour's print is due at 11:15";
+    std::snprintf(head, sizeof head, "%-31s  2026-03-04 10:00:00 -> 2026-03-04 11:00:00", "Cold rooms");
+    EXPECT_EQ(Count(Lines(jobs[0]), head), 1u);
+    EXPECT_EQ(Ini("TESK.INI", "TASKRUN", "szLastPrintTime"), "2026.03.04 11:15");
 }
 
 }  // namespace
@@ -349,7 +382,7 @@ TEST_F(Print, SecondGenerationFoodSafetyRowsCountMinutes) {
                           u + ", 7, 12, 3, 3, 4, 1, 0, 1, 2, 'Food')"));
     std::vector<float> v;
     for (int k = 0; k < 100; ++k) v.push_back(static_cast<float>(k));
-    const int64_t start = Local(2026, 3, 2, 0, 0);
+    const int64_t start = Wall(2026, 3, 2, 0, 0);
     ASSERT_TRUE(db().exec("INSERT INTO ZR2LOG_" + u + " (byRecType, uVirAddr, wLogGrp, wLogProbe, byLogType, lStartTime, "
                           "lDelTime, u_LogDat_byMaxIdxUsed, u_LogDat_wLogInterval, u_LogDat_flDataTab, "
                           "u_LogDat_fFoodSafety) VALUES (1, " + u + ", 7, 12, 1, " + std::to_string(start) +
@@ -431,7 +464,7 @@ TEST_F(Print, TheCurvePrinterGivesTheLandscapePage) {
     PaperOfPrinter1(DMPAPER_A5);  // too narrow for a column group of thirteen
     Gen1Log(1, 5, kHour, 240);
     List("COLD", 2, {Gen1Entry(1, 5)});
-    const int64_t from = Local(2026, 3, 3, 0, 0), to = Local(2026, 3, 4, 0, 0);
+    const int64_t from = Wall(2026, 3, 3, 0, 0), to = Wall(2026, 3, 4, 0, 0);
     const struct {
         const char* curvePrinter;
         bool landscape;

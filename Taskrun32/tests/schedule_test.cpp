@@ -11,6 +11,7 @@
 #include "Taskrun32.h"
 #include "ZR32.h"
 #include "zrtest/session_fixture.h"
+#include "zrtest/test_zone.h"
 
 namespace {
 
@@ -161,19 +162,20 @@ TEST_F(PrintSchedule, TheFirstLastPrintTimeAndTheNextDueTime) {
     }
 }
 
-TEST(ReportPeriod, OfEachFrequencyOnTheUtcCalendar) {
-    setenv("TZ", "UTC", 1);
-    _tzset();
+TEST(ReportPeriod, OfEachFrequencyOnTheLocalCalendarCountedAsTheLogTablesCount) {
+    zrtest::UseTestZone();
+    // Sunday 10:30 on the local clock; the periods on the log tables' scale.
     const time_t sunday = Local(2026, 3, 8, 10, 30);
+    using zrtest::WallSeconds;
     const struct {
         int frequency;
         time_t from, to;
     } cases[] = {
-        {0, Local(2026, 3, 8, 9, 0), Local(2026, 3, 8, 10, 0)},
-        {1, Local(2026, 3, 7, 0, 0), Local(2026, 3, 8, 0, 0)},
-        {2, Local(2026, 2, 23, 0, 0), Local(2026, 3, 2, 0, 0)},  // on a Sunday: the Monday six days before
-        {3, Local(2026, 2, 1, 0, 0), Local(2026, 3, 1, 0, 0)},
-        {4, Local(2025, 1, 1, 0, 0), Local(2026, 1, 1, 0, 0)},
+        {0, WallSeconds(2026, 3, 8, 9, 0), WallSeconds(2026, 3, 8, 10, 0)},
+        {1, WallSeconds(2026, 3, 7, 0, 0), WallSeconds(2026, 3, 8, 0, 0)},
+        {2, WallSeconds(2026, 2, 23, 0, 0), WallSeconds(2026, 3, 2, 0, 0)},  // on a Sunday: the Monday six days before
+        {3, WallSeconds(2026, 2, 1, 0, 0), WallSeconds(2026, 3, 1, 0, 0)},
+        {4, WallSeconds(2025, 1, 1, 0, 0), WallSeconds(2026, 1, 1, 0, 0)},
     };
     for (const auto& c : cases) {
         int64_t from = 0, to = 0;

@@ -188,6 +188,7 @@ TEST_F(ObjectMigrationTest, EveryGoodRecordReachesZRCOBJAndTheBadOneIsReported) 
     EXPECT_EQ(One("SELECT u_appl_szApplBkGnd FROM ZRCOBJ WHERE szZRCId = 'ZRC00011'"), "BACK\tGROUND.BMP");
 
     // A file without records: nothing to store.
+    OldFile(session().root() + "/data/EMPTY.DAT", {});
     EXPECT_EQ(MigrateZRCObjectBtrieveDataToMySQL((session().root() + "/data/EMPTY.DAT").c_str()), kMigrationDone);
     ASSERT_EQ(GetZRCOBJMigrationReport(&report), 0);
     EXPECT_EQ(report.recordsRead, 0);

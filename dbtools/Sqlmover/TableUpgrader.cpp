@@ -190,7 +190,10 @@ bool AlarlistUpgrader::Rebuild(const std::vector<std::vector<dbtool::Cell>>& col
     if (id.size() > 4 && id[4]) definition += " DEFAULT " + dbtool::Quote(*id[4]);
     else if (nullable) definition += " DEFAULT NULL";
     const std::string last = columns.back().at(0).value_or("");
-    std::string sql = "ALTER TABLE ALARLIST MODIFY " + definition + " AFTER " + Backquoted(last);
+    // A table whose AlarmId already stands last (a table of 22 columns)
+    // needs no move: "AFTER AlarmId" would be refused.
+    std::vector<std::string> changes;
+    if (!zrm::equal_nocase(last, "AlarmId")) changes.push_back("MODIFY " + definition + " AFTER " + Backquoted(last));
 
     const dbtool::Answer keys = Run("SELECT DISTINCT index_name FROM information_schema.STATISTICS WHERE table_schema=" +
                                     dbtool::Quote(Schema()) + " AND table_name='alarlist'");
@@ -203,8 +206,11 @@ bool AlarlistUpgrader::Rebuild(const std::vector<std::vector<dbtool::Cell>>& col
         for (const auto& r : keys.rows) {
             if (!r.empty() && r[0] && zrm::equal_nocase(*r[0], k.name)) have = true;
         }
-        if (!have) sql += std::string(", ADD KEY `") + k.name + "` (" + k.columns + ")";
+        if (!have) changes.push_back(std::string("ADD KEY `") + k.name + "` (" + k.columns + ")");
     }
+    if (changes.empty()) return true;
+    std::string sql = "ALTER TABLE ALARLIST ";
+    for (size_t i = 0; i < changes.size(); ++i) sql += (i ? ", " : "") + changes[i];
     return Step(sql);
 }
 

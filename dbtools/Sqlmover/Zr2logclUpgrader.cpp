@@ -47,8 +47,10 @@ bool Zr2logclUpgrader::RebuildCollectionTable() {
     const std::string side = kSideTable;
     const std::string side_new = "ZR2LOGCL_lTimeToCollect_NEW";
     const std::string side_old = "ZR2LOGCL_lTimeToCollect_OLD";
-    // Working tables of an earlier run that did not finish.
-    if (!Step("DROP TABLE IF EXISTS ZR2LOGCL_TMP, " + side_new + ", " + side_old)) return false;
+    // Working tables of an earlier run that did not finish. The old side
+    // table of a finished run stays (beside ZR2LOGCL_BACKUP, which stops a
+    // second rebuild anyway).
+    if (!Step("DROP TABLE IF EXISTS ZR2LOGCL_TMP, " + side_new)) return false;
     if (!Step("CREATE TABLE ZR2LOGCL_TMP LIKE ZR2LOGCL") || !Step("INSERT INTO ZR2LOGCL_TMP SELECT * FROM ZR2LOGCL") ||
         !Step(CreateSide(side)) || !Step(CreateSide(side + "_TM")) ||
         !Step("CREATE TABLE " + side_new + " LIKE " + side) ||
@@ -73,8 +75,18 @@ bool Zr2logclUpgrader::RebuildCollectionTable() {
             if (!r.empty() && r[0]) groups.insert(std::atol(r[0]->c_str()));
         }
         const bool has_due = !groups.empty();
+        // A unit that has collection times in the side table keeps them:
+        // only its missing groups are added.
+        const std::string have_sql = "SELECT COUNT(*) FROM " + side_new + " WHERE uVirAddr = " + std::to_string(u);
+        const dbtool::Answer have = Run(have_sql);
+        if (!have.ReturnsRow()) {
+            Status(have_sql + "\t FAILED (" + have.error + ")\n");
+            return false;
+        }
+        const bool kept = std::atol(have.Text().c_str()) > 0;
+        if (kept) Status("Unit " + std::to_string(u) + " keeps its collection times\n");
         // Group g of the log definitions is row g - 1 of the side table.
-        std::string rows = "REPLACE INTO " + side_new + " VALUES ";
+        std::string rows = std::string(kept ? "INSERT IGNORE INTO " : "INSERT INTO ") + side_new + " VALUES ";
         for (int i = 0; i < kGroups; ++i) {
             if (i) rows += ',';
             rows += "(" + std::to_string(u) + ", " + std::to_string(i) + ", " + (groups.count(i + 1) ? "1" : "0") + ")";
@@ -86,15 +98,23 @@ bool Zr2logclUpgrader::RebuildCollectionTable() {
         }
     }
     if (!Step("ALTER TABLE ZR2LOGCL_TMP DROP COLUMN lTimetoCollect, engine =MyISAM")) return false;
-    // One rename: readers see the old tables or the new ones. It fails
-    // whole when a backup of an earlier upgrade is still there.
-    if (!Step("RENAME TABLE ZR2LOGCL TO ZR2LOGCL_BACKUP, ZR2LOGCL_TMP TO ZR2LOGCL, " + side + " TO " + side_old + ", " +
-              side_new + " TO " + side)) {
+    // The new side table is checked before it takes the old one's place:
+    // every unit has its groups, and no row of the old table is missing.
+    const std::string check_sql = "SELECT (SELECT COUNT(*) FROM " + side + " o WHERE NOT EXISTS (SELECT 1 FROM " +
+                                  side_new + " n WHERE n.uVirAddr = o.uVirAddr AND n.wLogGrp = o.wLogGrp)), " +
+                                  "(SELECT COUNT(*) FROM ZR2LOGCL_TMP t WHERE (SELECT COUNT(*) FROM " + side_new +
+                                  " n WHERE n.uVirAddr = t.uVirAddr) < " + std::to_string(kGroups) + ")";
+    const dbtool::Answer check = Run(check_sql);
+    if (!check.ReturnsRow() || check.rows[0].size() < 2 || check.rows[0][0].value_or("1") != "0" ||
+        check.rows[0][1].value_or("1") != "0") {
+        Status(check_sql + "\t FAILED (" + (check.ok() ? std::string("rows missing") : check.error) + ")\n");
         return false;
     }
-    // Every row of the old side table was copied into the new one.
-    Step("DROP TABLE IF EXISTS " + side_old);
-    return true;
+    // One rename: readers see the old tables or the new ones. It fails
+    // whole when a backup of an earlier upgrade is still there. The old
+    // side table stays as ZR2LOGCL_lTimeToCollect_OLD.
+    return Step("RENAME TABLE ZR2LOGCL TO ZR2LOGCL_BACKUP, ZR2LOGCL_TMP TO ZR2LOGCL, " + side + " TO " + side_old +
+                ", " + side_new + " TO " + side);
 }
 
 bool Zr2logclUpgrader::ExtendSideTable() {

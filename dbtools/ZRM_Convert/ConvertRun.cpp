@@ -1,6 +1,7 @@
 // The driver of the migration: server mode, list, worker, status and log files.
 #include "ConvertRun.h"
 
+#include <zrplatform/tz.h>
 #include <strings.h>
 
 #include <chrono>
@@ -50,7 +51,7 @@ std::string Stamp(const std::tm& t) {
 std::tm Now() {
     std::time_t n = std::time(nullptr);
     std::tm t{};
-    localtime_r(&n, &t);
+    zrm_localtime(&n, &t);
     return t;
 }
 
@@ -323,7 +324,7 @@ int ConvertRun::Run() {
         status.flush();
         if (!m_logEnabled) {
             std::tm a = start, b = end;
-            long secs = static_cast<long>(std::difftime(mktime(&b), mktime(&a)));
+            long secs = static_cast<long>(std::difftime(zrm_mktime(&b), zrm_mktime(&a)));
             char t[64];
             std::snprintf(t, sizeof t, "\t%ld:%ld:%ld\t\t\n", secs / 3600, secs / 60 % 60, secs % 60);
             std::ofstream log("DB_Migration_Log.txt", std::ios::trunc | std::ios::binary);

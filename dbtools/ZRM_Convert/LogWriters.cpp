@@ -80,7 +80,6 @@ public:
     int Run() {
         // The companion tables keep all their rows in the one table of their
         // own name and layout; the base tables split their rows by network or unit.
-        m_run.DeleteTableRows(m_entry);
         // The old record type is the entry in capitals.
         std::string type = m_entry.substr(0, 8);
         for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -90,6 +89,9 @@ public:
         }
         uint8_t rec[kRecord] = {};
         short st = zr32::RegRelGet(type.c_str(), 0, rec, kRecord, 12, 0, 0, kLegacyMode);
+        // Emptied only once the old file is there and can be read (the split
+        // tables are made on the way, so no transaction spans the copy).
+        m_run.DeleteTableRows(m_entry);
         if (st != 0) {
             zr32::RegClose(type.c_str(), 0, kLegacyMode);
             return kEmpty;

@@ -150,7 +150,6 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
     // failure shows in the log with the first row that cannot be written.
     for (const std::string& sql : w.create)
         if (!link().Run(sql).ok()) LogErrorLine("Could not create a table: " + sql);
-    for (const std::string& t : w.emptyFirst) DeleteTableRows(t.empty() ? entry : t);
     if (w.special) return w.special(*this, entry);
     // Old record types are named in capitals.
     std::string file = w.recordType.empty() ? entry : w.recordType;
@@ -163,8 +162,15 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
     std::vector<uint8_t> rec(w.recordLen, 0);
     const short len = static_cast<short>(w.recordLen);
     short st = zr32::RegRelGet(type.c_str(), 0, rec.data(), len, kOpFirst, 0, 0, kLegacyMode);
+    // The old file can be read: only now are the target tables emptied, and
+    // where the writer keeps no transactions of its own, emptying and filling
+    // are one transaction, so a run that cannot finish leaves them as they were.
+    const bool ownTransaction = w.before.empty() && w.afterEach.empty() && w.after.empty();
+    if (ownTransaction) link().Run("START TRANSACTION");
     if (!w.before.empty()) link().Run(w.before);
+    for (const std::string& t : w.emptyFirst) DeleteTableRows(t.empty() ? entry : t);
     if (st != 0) {
+        if (ownTransaction) link().Run("COMMIT");
         if (!w.after.empty()) link().Run(w.after);
         zr32::RegClose(type.c_str(), 0, kLegacyMode);
         return kEmpty;
@@ -204,9 +210,14 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
         }
         Step();
     }
+    // An old file that could not be read to its end (status 9) leaves the
+    // tables as they were; a cancelled run keeps what it wrote.
+    const bool readFailed = !cancelled && st != 9;
+    if (readFailed) LogErrorLine("Reading " + entry + " ended with record status " + std::to_string(st));
+    if (ownTransaction) link().Run(readFailed ? "ROLLBACK" : "COMMIT");
     if (!w.after.empty() && !cancelled) link().Run(w.after);
     zr32::RegClose(type.c_str(), 0, kLegacyMode);
-    return failed || cancelled ? kQueryFailed : kCopied;
+    return failed || cancelled || readFailed ? kQueryFailed : kCopied;
 }
 
 std::string ConvertRun::HeadFor(const Statement& s) {

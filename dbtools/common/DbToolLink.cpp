@@ -2,6 +2,7 @@
 
 #include "TabTextFormat.h"
 
+#include <zrplatform/tz.h>
 #include <fcntl.h>
 #include <mysql.h>
 #include <unistd.h>
@@ -265,7 +266,7 @@ Stamp FromTm(const std::tm& t) {
 Stamp LocalStamp() {
     std::time_t now = std::time(nullptr);
     std::tm t{};
-    localtime_r(&now, &t);
+    zrm_localtime(&now, &t);
     return FromTm(t);
 }
 

@@ -151,7 +151,15 @@ ZoneSlot g_system;
 
 ZonePtr load_system_zone() {
     std::string error;
-    ZonePtr z = zrm::tz::load_zoneinfo("/etc/localtime", error);
+    // The machine's zone; ZRM_SYSTEM_ZONE (a zoneinfo name or file) stands
+    // in for the machine's setting, so that tests run programs in a zone.
+    std::string file = "/etc/localtime";
+    {
+        std::lock_guard<std::mutex> lock(g_env_mutex);
+        if (const char* v = std::getenv("ZRM_SYSTEM_ZONE"); v && *v)
+            file = v[0] == '/' ? std::string(v) : "/usr/share/zoneinfo/" + std::string(v);
+    }
+    ZonePtr z = zrm::tz::load_zoneinfo(file, error);
     // Without /etc/localtime the C library's default is UTC as well.
     return z ? z : zrm::tz::make_fixed_zone(0, "UTC");
 }

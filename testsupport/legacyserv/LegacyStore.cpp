@@ -10,7 +10,7 @@ enum : int16_t {
     OpBegin = 19, OpEnd = 20, OpAbort = 21, OpUnlock = 27, OpReset = 28, KeyOnly = 50,
 };
 enum : int16_t { StOk = 0, StNotOpen = 3, StNotFound = 4, StDuplicate = 5, StBadKey = 6, StNoPosition = 8,
-                 StEndOfFile = 9, StBadOp = 1 };
+                 StEndOfFile = 9, StBadOp = 1, StNoFile = 12 };
 }  // namespace
 
 std::string LegacyStore::key_of(const std::vector<uint8_t>& rec, int16_t key_no) {
@@ -47,6 +47,9 @@ int16_t LegacyStore::Call(int16_t op_with_bias, uint8_t* pos_bytes, uint8_t* dat
 
     switch (op) {
     case OpOpen: {
+        // A read-only open (a negative mode) finds only a file that exists:
+        // one that was made by an open of another mode.
+        if (key_no < 0 && !by_path_.count(key_text)) return StNoFile;
         auto [it, fresh] = by_path_.emplace(key_text, next_table_);
         if (fresh) tables_[next_table_++];
         std::memset(pos_bytes, 0, kPosLen);

@@ -34,7 +34,7 @@ protected:
         // Each test starts from the current schema.
         for (const char* t : {"ALARLIST", "ARUTEBUF", "AUTOLOGD", "ZRLOG", "ZR2LOGCL", "ZR2LOGDF", "ZR2LOGCL_BACKUP",
                               "ZR2LOGCL_TMP", "ZR2LOGCL_lTimeToCollect", "ZR2LOGCL_lTimeToCollect_TM",
-                              "ZR2LOGCL_LTIMETOCOLLECT_BACKUP", "ZR2LOGCL_ltimetocollect_500"}) {
+                              "ZR2LOGCL_LTIMETOCOLLECT_BACKUP", "ZR2LOGCL_ltimetocollect_500", "ZR2LOGCL_lTimeToCollect_OLD"}) {
             ASSERT_TRUE(db().exec(std::string("DROP TABLE IF EXISTS ") + t)) << db().error();
         }
         std::string failed;
@@ -160,18 +160,45 @@ TEST_F(Sqlmover, UpgradesOlderAlarmRoutingAndLogDefinitionTablesThatTheTableClas
     EXPECT_EQ(db().rows("SELECT AlarmId FROM ALARLIST ORDER BY AlarmId"), (Table{{"2"}, {"3"}, {"70000"}}));
 }
 
+TEST_F(Sqlmover, AnAlarmListWhoseIdStandsLastAlreadyIsLeftAsItIsAndTheNextTablesAreUpgraded) {
+    // An alarm list of 22 columns: AlarmId at the 22nd place is its last.
+    std::vector<std::string> cols = Columns("alarlist");
+    ASSERT_GT(cols.size(), 22u);
+    std::string drop;
+    for (size_t i = 21; i + 1 < cols.size(); ++i) drop += (drop.empty() ? "" : ", ") + ("DROP `" + cols[i] + "`");
+    ASSERT_TRUE(db().exec("ALTER TABLE ALARLIST " + drop)) << db().error();
+    ASSERT_EQ(Columns("alarlist").size(), 22u);
+    ASSERT_EQ(Columns("alarlist").back(), "AlarmId");
+    ASSERT_TRUE(db().exec("INSERT INTO ALARLIST (byDeviceType, byAlarmNo, szAlarmTxt, AlarmId) VALUES (37, 1, 'a', 9)"));
+    // A table after it in the list that needs its upgrade.
+    ASSERT_TRUE(db().exec("ALTER TABLE ARUTEBUF DROP byMAC_0, DROP byMAC_1, DROP byMAC_2, DROP byMAC_3, DROP byMAC_4, "
+                          "DROP byMAC_5, DROP APrio"));
+    dbtooltest::ToolRun r = Run("ALARLIST ARUTEBUF");
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.exit_code, 0) << Status();
+    EXPECT_NE(Status().find("\tAlarmId Column Exist At 21st Position\nALARLIST\t\t\tSUCCESS"), std::string::npos)
+        << Status();
+    EXPECT_NE(Status().find("\tARUTEBUF\t\t\tSUCCESS"), std::string::npos) << Status();
+    cols = Columns("arutebuf");
+    EXPECT_NE(std::find(cols.begin(), cols.end(), "byMAC_0"), cols.end());
+    EXPECT_EQ(Columns("alarlist").back(), "AlarmId");
+    EXPECT_EQ(db().rows("SELECT AlarmId FROM ALARLIST"), (Table{{"9"}}));
+}
+
 TEST_F(Sqlmover, RebuildsTheOlderCollectionTableIntoGroupTimesTheTableClassReads) {
     ASSERT_TRUE(db().exec("ALTER TABLE ZR2LOGCL ADD lTimeToCollect bigint(20) default '0' AFTER wSMDid"));
     ASSERT_TRUE(db().exec("INSERT INTO ZR2LOGCL (uVirAddr, wSMDid, lTimeToCollect, lNextTimeToCollect, byReserved) "
                           "VALUES (10, 1, 77, 5000, ''), (20, 2, 0, 6000, '')"));
     ASSERT_TRUE(db().exec("INSERT INTO ZR2LOGDF (uVirAddr, wLogGrp, wLogProb, u_StmDat_lTimeToCollect) VALUES "
                           "(10, 1, 0, 5), (10, 2, 0, 0), (10, 3, 0, 9), (20, 1, 0, 0)"));
-    // A unit that only the side table knows.
-    ASSERT_TRUE(db().exec("INSERT INTO ZR2LOGCL_lTimeToCollect VALUES (99, 0, 42)"));
+    // A unit that only the side table knows, and collection times of unit
+    // 10 that an earlier build wrote there.
+    ASSERT_TRUE(db().exec("INSERT INTO ZR2LOGCL_lTimeToCollect VALUES (99, 0, 42), (10, 1, 1234567), (10, 5, 777)"));
 
     dbtooltest::ToolRun r = Run("ZR2LOGCL");
     EXPECT_EQ(r.exit_code, 0) << Status();
-    EXPECT_NE(Status().find("\tZR2LOGCL\t\t\tSUCCESS"), std::string::npos);
+    // The line of the unit whose times were kept stands before the table's result.
+    EXPECT_NE(Status().find("\tUnit 10 keeps its collection times\nZR2LOGCL\t\t\tSUCCESS"), std::string::npos) << Status();
     EXPECT_EQ(Columns("zr2logcl"), (std::vector<std::string>{"uVirAddr", "wSMDid", "lNextTimeToCollect", "fColRetryCnt",
                                                                "fAlarmReported", "lCheckTime", "UniqueId",
                                                                "byReserved"}));
@@ -183,7 +210,14 @@ TEST_F(Sqlmover, RebuildsTheOlderCollectionTableIntoGroupTimesTheTableClassReads
     ASSERT_EQ(g10.size(), 500u);
     std::vector<long> expect(500, 0);
     expect[0] = expect[2] = 1;
+    expect[1] = 1234567;  // kept, not replaced
+    expect[5] = 777;
     EXPECT_EQ(g10, expect);
+    EXPECT_EQ(Status().find("Unit 20 keeps"), std::string::npos);
+    // The old side table is kept beside the new one.
+    EXPECT_EQ(db().rows("SELECT uVirAddr, wLogGrp, lTimeToCollect FROM ZR2LOGCL_lTimeToCollect_OLD ORDER BY uVirAddr, "
+                        "wLogGrp"),
+              (Table{{"10", "1", "1234567"}, {"10", "5", "777"}, {"99", "0", "42"}}));
     EXPECT_EQ(Groups("ZR2LOGCL_lTimeToCollect", 20), std::vector<long>(500, 0));
     EXPECT_EQ(Groups("ZR2LOGCL_lTimeToCollect", 99), std::vector<long>{42});
     EXPECT_EQ(db().rows("SELECT uVirAddr, lNextTimeToCollect FROM ZR2LOGCL ORDER BY uVirAddr"),
@@ -196,7 +230,7 @@ TEST_F(Sqlmover, RebuildsTheOlderCollectionTableIntoGroupTimesTheTableClassReads
     EXPECT_EQ(u10->lNextTimeToCollect, 1);
     EXPECT_EQ(u10->wSMDid, 1);
     EXPECT_EQ(u10->lTimeToCollect[0], 1);
-    EXPECT_EQ(u10->lTimeToCollect[1], 0);
+    EXPECT_EQ(u10->lTimeToCollect[1], 1234567);
     EXPECT_EQ(u10->lTimeToCollect[2], 1);
     EXPECT_EQ(u10->lTimeToCollect[499], 0);
 

@@ -360,6 +360,24 @@ TEST_F(Convert, ACorruptRecordIsLoggedAndTheOthersGoOn) {
     EXPECT_EQ(log.find("pw"), std::string::npos) << log;
 }
 
+TEST_F(Convert, ARunWhoseOldFilesAreMissingLeavesTheTablesAsTheyWere) {
+    // Tables filled by an earlier run; the run again finds no old files.
+    ASSERT_TRUE(db().exec("DELETE FROM delaylist"));
+    ASSERT_TRUE(db().exec("DELETE FROM ZRLOG"));
+    ASSERT_TRUE(db().exec("INSERT INTO delaylist (szNetWork, byDelay) VALUES ('001', 5)")) << db().error();
+    ASSERT_TRUE(db().exec("INSERT INTO ZRLOG (byRecType, szZRASysAdr, wLogNo) VALUES (0, '005:125', 1)"));
+    List("delaylist zrlog");
+    std::vector<std::string> lines;
+    zrmconvert::ServerModeHold hold;
+    zrmconvert::ConvertRun run(Collect(lines));
+    EXPECT_EQ(run.Run(), 0);
+    hold.Restore();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& l : lines) EXPECT_NE(l.find("(Could not open Betrieve file)"), std::string::npos) << l;
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], "1");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRLOG")[0][0], "1");
+}
+
 TEST_F(Convert, PauseAnsweredNoGoesOnAndYesStopsWithTheModeAsItWas) {
     std::vector<Bytes> events;
     for (int i = 0; i < 40; ++i) {
@@ -376,6 +394,9 @@ TEST_F(Convert, PauseAnsweredNoGoesOnAndYesStopsWithTheModeAsItWas) {
         ASSERT_EQ(ZRServerInitCEx(1), 0);
         OldFile("EVENTLOG", events);
         OldFile("DELAYLST", {Delay("001", 5)});
+        // What the table held before the run.
+        ASSERT_TRUE(db().exec("DELETE FROM EVENTLOG"));
+        ASSERT_TRUE(db().exec("INSERT INTO EVENTLOG (byEventType, szEventTxt) VALUES (1, 'before the run')"));
         zrmconvert::ServerModeHold hold;
         EXPECT_EQ(Mode(), "1");
         zrmconvert::ConvertRun* self = nullptr;
@@ -399,8 +420,10 @@ TEST_F(Convert, PauseAnsweredNoGoesOnAndYesStopsWithTheModeAsItWas) {
         hold.Restore();
         EXPECT_EQ(Mode(), "2");
         EXPECT_EQ(run.cancelled(), cancel);
-        // Cancel pressed after record 10: the record in hand (11) is finished first.
-        EXPECT_EQ(Rows("SELECT COUNT(*) FROM EVENTLOG")[0][0], cancel ? "11" : "40");
+        // Cancel pressed after record 10: the table in hand is left as it was
+        // before the run (emptying and filling were one transaction).
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM EVENTLOG")[0][0], cancel ? "1" : "40");
+        if (cancel) EXPECT_EQ(Rows("SELECT szEventTxt FROM EVENTLOG")[0][0], "before the run");
         EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], cancel ? "0" : "1");
         ASSERT_TRUE(db().exec("DELETE FROM delaylist"));
     }

@@ -7,7 +7,8 @@
 //
 // What TZ means:
 //   - unset or empty: the system's zone (on Linux the zone of /etc/localtime,
-//     what the C library uses when TZ is unset);
+//     what the C library uses when TZ is unset; ZRM_SYSTEM_ZONE, a zoneinfo
+//     name or file, stands in for the machine's setting where it is set);
 //   - "name[offset[dstname]]", e.g. "EST", "ESTDST", "EST5EDT", "CET-1CEST":
 //     the run time's own syntax. The name is the first three characters; the offset
 //     is [+|-]hh[:mm[:ss]] hours WEST of Greenwich (EST5EDT is UTC-5), 0 when
