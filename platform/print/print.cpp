@@ -1,5 +1,6 @@
 // Printers, device modes and printer contexts that write PDF jobs.
 #include <cairo-pdf.h>
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 
 #include "../gdi/internal.h"
 #include "zrplatform/print.h"
+#include "zrplatform/printdlg.h"
 #include "zrplatform/profile.h"
 #include "zrplatform/session.h"
 
@@ -110,26 +112,23 @@ std::vector<std::string> lines_of(const std::string& s) {
     return out;
 }
 
-// CUPS destinations, when lpstat answers with some.
+// CUPS destinations, when the CUPS server (CUPS_SERVER, else its client
+// configuration) answers with some.
 bool cups_printers(std::vector<Printer>& out, std::string* def) {
-    RunResult e = run({"lpstat", "-e"}, 5000);
-    std::vector<std::string> names;
-    if (e.started && e.status == 0) names = lines_of(e.out);
-    if (names.empty()) {
-        RunResult a = run({"lpstat", "-a"}, 5000);
-        if (a.started && a.status == 0)
-            for (const auto& l : lines_of(a.out)) names.push_back(l.substr(0, l.find(' ')));
+    cupsSetServer(nullptr);  // the environment is read again: it may have changed
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    if (!http) return false;
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(http, &dests);
+    for (int i = 0; i < n; ++i) {
+        std::string name = dests[i].name;
+        if (dests[i].instance) name += std::string("/") + dests[i].instance;
+        out.push_back(Printer{name, "CUPS", "CUPS:", name});
+        if (def && dests[i].is_default) *def = name;
     }
-    if (names.empty()) return false;
-    for (const auto& n : names) out.push_back(Printer{n, "CUPS", "CUPS:", n});
-    if (def) {
-        RunResult d = run({"lpstat", "-d"}, 5000);
-        size_t colon = d.out.find(':');
-        if (d.started && d.status == 0 && d.out.find("no system default") == std::string::npos &&
-            colon != std::string::npos)
-            *def = trim(d.out.substr(colon + 1));
-    }
-    return true;
+    cupsFreeDests(n, dests);
+    httpClose(http);
+    return n > 0;
 }
 
 std::string profile(const char* section, const char* key) {
@@ -211,6 +210,11 @@ bool find_printer(const std::string& name, Printer& out) {
             out = p;
             return true;
         }
+    // The print dialog's PDF spool: the job stays in the spool folder.
+    if (lower(name) == lower(kSpoolPrinter)) {
+        out = Printer{kSpoolPrinter, "winspool", "PDF:", ""};
+        return true;
+    }
     return false;
 }
 
@@ -338,7 +342,13 @@ struct PrinterDc : zrm::gdi::DcListener {
         } else if (st != CAIRO_STATUS_SUCCESS) {
             job.error = cairo_status_to_string(st);
         } else if (!printer.queue.empty()) {
-            RunResult r = run({"lp", "-d", printer.queue, "-t", job.document, "--", job.pdf}, 30000);
+            std::vector<std::string> lp = {"lp", "-d", printer.queue, "-t", job.document};
+            if ((dm.dmFields & DM_COPIES) && dm.dmCopies > 1) {
+                lp.push_back("-n");
+                lp.push_back(std::to_string(dm.dmCopies));
+            }
+            lp.insert(lp.end(), {"--", job.pdf});
+            RunResult r = run(lp, 30000);
             job.handed_to_lp = r.started && r.status == 0;
             if (!job.handed_to_lp) {
                 std::string said = trim(r.out);
