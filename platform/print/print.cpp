@@ -29,6 +29,7 @@
 #include "zrplatform/session.h"
 
 extern char** environ;
+void zrm_set_devices_refresh(void (*refresh)());
 
 namespace zrm::print {
 namespace {
@@ -99,17 +100,6 @@ RunResult run(const std::vector<std::string>& args, int timeout_ms) {
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    std::string line;
-    while (std::getline(in, line)) {
-        line = trim(line);
-        if (!line.empty()) out.push_back(line);
-    }
-    return out;
 }
 
 // CUPS destinations, when the CUPS server (CUPS_SERVER, else its client
@@ -216,6 +206,18 @@ bool find_printer(const std::string& name, Printer& out) {
         return true;
     }
     return false;
+}
+
+// WIN.INI's printer entries follow CUPS also for programs that read them
+// directly, not through the printer functions.
+void refresh_devices_entries() {
+    thread_local bool busy = false;  // the refresh reads the entries itself
+    if (busy) return;
+    busy = true;
+    std::vector<Printer> list;
+    std::string def;
+    load(list, &def);
+    busy = false;
 }
 
 DEVMODEA base_devmode(const std::string& name) {
@@ -411,6 +413,8 @@ HDC make_printer_dc(const Printer& p, const DEVMODEA* given, bool info_only) {
 }
 
 std::atomic<int> g_job_seq{0};
+
+[[maybe_unused]] const bool g_devices_hook = (zrm_set_devices_refresh(&refresh_devices_entries), true);
 
 }  // namespace
 

@@ -341,6 +341,10 @@ TEST_F(Printing, CupsQueuesAndHandingJobsToLp) {
     fake_cups("echo \"$@\" >> \"" + (dir / "lp.log").string() + "\"\n"
               "for last; do :; done\n"
               "cp \"$last\" \"" + (dir / "printed.pdf").string() + "\"\n");
+    // A program reading WIN.INI's printer list finds CUPS's queues there at once.
+    char first[256] = {};
+    GetProfileString("Devices", nullptr, "", first, sizeof first);
+    EXPECT_EQ(std::string(first, 15), std::string("AlarmQ\0Laser1\0\0", 15));
     auto list = zrm::print::printers();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].name, "AlarmQ");
