@@ -414,6 +414,10 @@ HDC make_printer_dc(const Printer& p, const DEVMODEA* given, bool info_only) {
 
 std::atomic<int> g_job_seq{0};
 
+}  // namespace
+int settings_dialog(HWND owner, const std::string& printer, DEVMODEA& dm);  // printdlg.cpp
+namespace {
+
 [[maybe_unused]] const bool g_devices_hook = (zrm_set_devices_refresh(&refresh_devices_entries), true);
 
 }  // namespace
@@ -558,7 +562,7 @@ BOOL ClosePrinter(HANDLE printer) {
     return TRUE;
 }
 
-LONG DocumentPropertiesA(HWND, HANDLE printer, LPSTR device, PDEVMODEA out, PDEVMODEA in, DWORD mode) {
+LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, PDEVMODEA out, PDEVMODEA in, DWORD mode) {
     Printer p;
     if (PrinterHandle* h = handle_of(printer)) p = h->printer;
     else if (!device || !find_printer(device, p)) {
@@ -576,7 +580,12 @@ LONG DocumentPropertiesA(HWND, HANDLE printer, LPSTR device, PDEVMODEA out, PDEV
             policy = g_policy;
         }
         DEVMODEA asked = dm;
-        if (!policy) {
+        const int shown = settings_dialog(owner, p.name, asked);
+        if (shown == IDOK) {
+            dm = asked;
+        } else if (shown == IDCANCEL) {
+            answer = IDCANCEL;
+        } else if (!policy) {
             std::fprintf(stderr, "print settings of \"%s\" confirmed unchanged (no screen)\n", p.name.c_str());
         } else if (policy(p.name, asked)) {
             dm = asked;

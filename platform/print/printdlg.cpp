@@ -145,6 +145,40 @@ INT_PTR run_dialog(Choice& c) {
     return DialogBoxIndirectParam(nullptr, &t, c.pd->hwndOwner, print_proc, reinterpret_cast<LPARAM>(&c));
 }
 
+INT_PTR CALLBACK settings_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* dm = reinterpret_cast<DEVMODEA*>(GetWindowLongPtr(dlg, DWLP_USER));
+    switch (msg) {
+        case WM_INITDIALOG:
+            SetWindowLongPtr(dlg, DWLP_USER, lp);
+            dm = reinterpret_cast<DEVMODEA*>(lp);
+            CheckRadioButton(dlg, zrm::kPrintPortrait, zrm::kPrintLandscape,
+                             dm->dmOrientation == DMORIENT_LANDSCAPE ? zrm::kPrintLandscape : zrm::kPrintPortrait);
+            SetDlgItemInt(dlg, zrm::kPrintCopiesEdit, static_cast<UINT>(std::max<int>(dm->dmCopies, 1)), FALSE);
+            return TRUE;
+        case WM_COMMAND: {
+            if (LOWORD(wp) == IDCANCEL) {
+                EndDialog(dlg, IDCANCEL);
+                return TRUE;
+            }
+            if (LOWORD(wp) != IDOK) return FALSE;
+            BOOL ok = FALSE;
+            const UINT copies = GetDlgItemInt(dlg, zrm::kPrintCopiesEdit, &ok, FALSE);
+            if (!ok || copies < 1 || copies > 9999) {
+                MessageBeep(MB_ICONEXCLAMATION);
+                return TRUE;
+            }
+            dm->dmOrientation = IsDlgButtonChecked(dlg, zrm::kPrintLandscape) == BST_CHECKED ? DMORIENT_LANDSCAPE
+                                                                                            : DMORIENT_PORTRAIT;
+            dm->dmCopies = static_cast<SHORT>(copies);
+            dm->dmFields |= DM_ORIENTATION | DM_COPIES;
+            EndDialog(dlg, IDOK);
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
 // Puts `bytes` into the block `mem` names (made or grown as needed).
 void put_block(HGLOBAL& mem, const void* bytes, size_t n) {
     if (mem && GlobalSize(mem) < n) {
@@ -167,6 +201,30 @@ std::vector<std::string> dialog_printers() {
     for (const auto& p : printers()) out.push_back(p.name);
     if (std::find(out.begin(), out.end(), kSpoolPrinter) == out.end()) out.push_back(kSpoolPrinter);
     return out;
+}
+
+// The printer's settings on the screen (DocumentProperties with DM_IN_PROMPT):
+// IDOK, IDCANCEL, or -1 when there is no screen to ask on.
+int settings_dialog(HWND owner, const std::string& printer, DEVMODEA& dm) {
+    if (!zrm::presentation()) return -1;
+    const DWORD radio = BS_AUTORADIOBUTTON | WS_TABSTOP;
+    zrm::DialogTemplate t(
+        zrm::kPrintSettingsTemplate, printer + " Properties", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+        0, 0, 0, 260, 94,
+        {
+            {-1, "BUTTON", "Orientation", BS_GROUPBOX, 0, 7, 7, 120, 42},
+            {zrm::kPrintPortrait, "BUTTON", "&Portrait", radio | WS_GROUP, 0, 14, 19, 100, 10},
+            {zrm::kPrintLandscape, "BUTTON", "&Landscape", radio, 0, 14, 33, 100, 10},
+            {-1, "BUTTON", "Copies", BS_GROUPBOX, 0, 133, 7, 120, 42},
+            {-1, "STATIC", "Number of &copies:", 0, 0, 140, 21, 68, 8},
+            {zrm::kPrintCopiesEdit, "EDIT", "", ES_NUMBER | WS_BORDER | WS_TABSTOP | WS_GROUP, 0, 212, 19, 34, 12},
+            {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 146, 72, 50, 14},
+            {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 203, 72, 50, 14},
+        });
+    DEVMODEA work = dm;
+    const INT_PTR r = DialogBoxIndirectParam(nullptr, &t, owner, settings_proc, reinterpret_cast<LPARAM>(&work));
+    if (r == IDOK) dm = work;
+    return r == IDOK ? IDOK : IDCANCEL;
 }
 
 void set_print_dialog_policy(PrintDialogPolicy policy) {

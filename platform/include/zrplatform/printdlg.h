@@ -11,6 +11,10 @@
 // kPrintToEdit, OK and Cancel. The page range is offered only without
 // PD_NOPAGENUMS, the selection only without PD_NOSELECTION.
 //
+// DocumentProperties with DM_IN_PROMPT shows the printer's settings on the
+// desktop (template kPrintSettingsTemplate, caption "<printer> Properties":
+// the orientation buttons and the copies edit above, OK and Cancel).
+//
 // Without a screen no dialog opens: the print dialog policy answers it (a
 // test sees the call and picks); without a policy the default printer is
 // taken with its settings, as OK would.
@@ -102,6 +106,7 @@ BOOL PrintDlgA(LPPRINTDLGA pd);
 
 namespace zrm {
 constexpr int kPrintDialogTemplate = 1538;
+constexpr int kPrintSettingsTemplate = 1539;
 constexpr int kPrintPrinterCombo = 1139;
 constexpr int kPrintAllPages = 1056, kPrintSelection = 1057, kPrintPageRange = 1058;
 constexpr int kPrintFromEdit = 1152, kPrintToEdit = 1153, kPrintCopiesEdit = 1154;

@@ -175,4 +175,28 @@ TEST_F(PrintDialog, CancelGivesNothingAndThePageRangeComesBack) {
     GlobalFree(pd.hDevNames);
 }
 
+TEST_F(PrintDialog, ThePrintersSettingsOnTheScreen) {
+    // A printer's properties (the log view's Setup): orientation and copies kept.
+    zrm::driver::OnDialog on(zrm::kPrintSettingsTemplate, [&](const zrm::driver::OpenedDialog& d) {
+        EXPECT_EQ(d.caption, "FrontOffice Properties");
+        zrm::driver::click(d.dialog, zrm::kPrintLandscape);
+        zrm::driver::set_field(d.dialog, zrm::kPrintCopiesEdit, "3");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    DEVMODEA out{};
+    char name[] = "FrontOffice";
+    ASSERT_EQ(DocumentProperties(owner_, nullptr, name, &out, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
+    EXPECT_EQ(on.count(), 1);
+    EXPECT_EQ(out.dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(out.dmCopies, 3);
+    zrm::driver::OnDialog cancel(zrm::kPrintSettingsTemplate, [&](const zrm::driver::OpenedDialog& d) {
+        zrm::driver::click(d.dialog, zrm::kPrintLandscape);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    DEVMODEA in = out;
+    in.dmOrientation = DMORIENT_PORTRAIT;
+    EXPECT_EQ(DocumentProperties(owner_, nullptr, name, &out, &in, DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER), IDCANCEL);
+    EXPECT_EQ(out.dmOrientation, DMORIENT_LANDSCAPE);  // untouched
+}
+
 }  // namespace
