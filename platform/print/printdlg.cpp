@@ -290,9 +290,15 @@ extern "C" BOOL PrintDlgA(LPPRINTDLGA pd) {
                 c.printer = printer;
                 c.copies = std::max<int>(dm.dmCopies, 1);
             }
+        } else if (def.empty()) {
+            zrm::commdlg::set_error(PDERR_NODEFAULTPRN);
+            return FALSE;
         } else {
             std::fprintf(stderr, "print dialog answered with the default printer \"%s\" (no screen)\n", c.printer.c_str());
         }
+    } else if (def.empty()) {
+        zrm::commdlg::set_error(PDERR_NODEFAULTPRN);
+        return FALSE;
     }
     if (answer != IDOK) return FALSE;
     if (pd->Flags & PD_USEDEVMODECOPIESANDCOLLATE) {

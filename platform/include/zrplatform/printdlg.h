@@ -17,7 +17,8 @@
 //
 // Without a screen no dialog opens: the print dialog policy answers it (a
 // test sees the call and picks); without a policy the default printer is
-// taken with its settings, as OK would.
+// taken with its settings, as OK would, and without any printer the call
+// fails with PDERR_NODEFAULTPRN (as PD_RETURNDEFAULT does).
 //
 // What comes back: hDevMode (DEVMODEA) and hDevNames (DEVNAMES: driver
 // "winspool", the device name, the port) as movable blocks the caller frees;

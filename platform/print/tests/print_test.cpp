@@ -528,6 +528,15 @@ TEST_F(Printing, PrintDialogWithoutAScreen) {
     zrm::print::set_print_dialog_policy(nullptr);
     GlobalFree(pd.hDevMode);
     GlobalFree(pd.hDevNames);
+
+    // No printer at all: no context, as on a machine without printers.
+    write_file((dir / "config" / "WIN.INI").string(), "[windows]\r\n");
+    PRINTDLG none{};
+    none.lStructSize = sizeof none;
+    none.Flags = PD_RETURNDC;
+    EXPECT_FALSE(PrintDlg(&none));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_NODEFAULTPRN));
+    EXPECT_EQ(none.hDC, nullptr);
 }
 
 }  // namespace
