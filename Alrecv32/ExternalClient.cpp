@@ -1,11 +1,14 @@
 // The external alarm client: one outside alarm-handling program that gets a
 // copy of every alarm and system alarm. It connects with an initiate naming
-// "EXT_ALARM_SERVER" and gets the copies through the structure store; it is
-// taken only when its window is registered as a running program.
+// "EXT_ALARM_SERVER" and gets the copies as DDE data messages (a shared
+// memory block each) or through the structure store; it is taken only when
+// its window is registered as a running program.
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 
+#include <zrplatform/dde.h>
 #include <zrplatform/process.h>
 
 #include "Alrecv32.h"
@@ -17,8 +20,10 @@
 
 namespace {
 
-constexpr UINT kDdeTerminate = 0x03E1;
-constexpr UINT kDdeAck = 0x03E4;
+// The DDE data block: the data header (flags, clipboard format), the record, a spare byte.
+constexpr size_t kDataHeader = 4;
+constexpr size_t kDataBlock = kDataHeader + sizeof(alrecv::ExternalAlarmRecord) + 1;
+constexpr uint16_t kFlagRelease = 0x2000, kFlagAckReq = 0x8000;
 
 struct ExternalState {
     HWND server = nullptr;
@@ -29,14 +34,15 @@ struct ExternalState {
     bool waiting = false;
     bool overdue = false;
     bool registered = false;
+    std::deque<HGLOBAL> posted;  // data blocks posted and not yet answered, oldest first
 };
 ExternalState& Ex() {
     static ExternalState s;
     return s;
 }
 
-// Names are the desktop's registered names: one number per name, whatever its case.
-UINT Atom(const char* name) { return RegisterWindowMessage(name); }
+// The session's atom of a name (any case); 0 when nobody registered it.
+ATOM Atom(const char* name) { return GlobalFindAtom(name); }
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
@@ -58,18 +64,40 @@ void Forget() {
     ExternalState& s = Ex();
     s.client = nullptr;
     s.waiting = s.overdue = false;
+    // What the client never answered is no longer its to free (freeing a
+    // block it did free already does nothing).
+    for (HGLOBAL mem : s.posted) GlobalFree(mem);
+    s.posted.clear();
+}
+
+// The client's answer to a posted alarm: its status and the item atom.
+void Answer(HWND from, uint16_t status, ATOM item, bool dde) {
+    ExternalState& s = Ex();
+    if (from != s.client) return;
+    if (dde && !s.posted.empty()) {
+        // A refused data block stays ours to free; an accepted one the client released.
+        if (status != FB_ACCEPTED) GlobalFree(s.posted.front());
+        s.posted.pop_front();
+    }
+    if (status != FB_ACCEPTED) ExternalClientEvent(16);
+    if (item) GlobalDeleteAtom(item);
+    s.waiting = s.overdue = false;
 }
 
 LRESULT CALLBACK ServerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     ExternalState& s = Ex();
     switch (msg) {
-    case kDdeAck:
-    case WM_SVC_ANSWER:
-        if (reinterpret_cast<HWND>(wParam) != s.client) return 0;
-        if (LOWORD(lParam) != FB_ACCEPTED) ExternalClientEvent(16);
-        s.waiting = s.overdue = false;
+    case WM_DDE_ACK: {
+        UINT_PTR status = 0, item = 0;
+        UnpackDDElParam(WM_DDE_ACK, lParam, &status, &item);
+        FreeDDElParam(WM_DDE_ACK, lParam);
+        Answer(reinterpret_cast<HWND>(wParam), LOWORD(status), static_cast<ATOM>(item), true);
         return 0;
-    case kDdeTerminate:
+    }
+    case WM_SVC_ANSWER:
+        Answer(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam), false);
+        return 0;
+    case WM_DDE_TERMINATE:
     case WM_SVC_END:
         if (s.client && reinterpret_cast<HWND>(wParam) == s.client) {
             PostMessage(s.client, WM_SVC_END, reinterpret_cast<WPARAM>(hwnd), 0);
@@ -144,25 +172,65 @@ bool ConnectExternalClient(HWND client, LPARAM lParam) {
     if (!IsWindow(client) || !Registered(client)) return false;
     ChooseExternalMode(client, lParam);
     s.client = client;
-    SendMessage(client, kDdeAck, reinterpret_cast<WPARAM>(s.server), lParam);
+    SendMessage(client, WM_DDE_ACK, reinterpret_cast<WPARAM>(s.server), lParam);
     return true;
 }
+
+namespace {
+
+// Mode 1: the record in a shared block of its own, posted as DDE data that
+// the client releases.
+bool PostData(const alrecv::ExternalAlarmRecord& r) {
+    ExternalState& s = Ex();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, kDataBlock);
+    auto* p = mem ? static_cast<unsigned char*>(GlobalLock(mem)) : nullptr;
+    if (!p) {
+        if (mem) GlobalFree(mem);
+        return false;
+    }
+    const uint16_t flags = kFlagAckReq | kFlagRelease;  // fResponse clear
+    const int16_t format = 0;
+    std::memcpy(p, &flags, 2);
+    std::memcpy(p + 2, &format, 2);
+    alrecv::ExternalAlarmRecord copy = r;
+    ++copy.APrio;
+    std::memcpy(p + kDataHeader, &copy, sizeof copy);
+    GlobalUnlock(mem);
+    const ATOM item = GlobalAddAtom("ZRM_ALARM");
+    const LPARAM lp = PackDDElParam(WM_DDE_DATA, reinterpret_cast<UINT_PTR>(mem), item);
+    if (!item || !PostMessage(s.client, WM_DDE_DATA, reinterpret_cast<WPARAM>(s.server), lp)) {
+        FreeDDElParam(WM_DDE_DATA, lp);
+        GlobalFree(mem);
+        if (item) GlobalDeleteAtom(item);
+        return false;
+    }
+    s.posted.push_back(mem);
+    return true;
+}
+
+// Mode 2: the record in the structure store.
+bool PostStored(const alrecv::ExternalAlarmRecord& r) {
+    ExternalState& s = Ex();
+    alrecv::ExternalAlarmRecord copy = r;
+    ++copy.APrio;
+    const uint16_t h = ZRGlobalAddStructC(&copy, sizeof copy);
+    if (!h) return false;
+    const ATOM item = GlobalAddAtom("ZRM_ALARM");
+    if (!PostMessage(s.client, WM_SVC_DATA, reinterpret_cast<WPARAM>(s.server), MAKELONG(h, item))) {
+        ZRGlobalDeleteStructC(h);
+        if (item) GlobalDeleteAtom(item);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void SendToExternalClient(const alrecv::ExternalAlarmRecord& r) {
     ExternalState& s = Ex();
     if (!s.client) return;
     bool posted = false;
-    // Data messages with shared memory blocks do not cross processes here:
-    // a client in that mode gets nothing, and that is reported.
-    if (s.mode == 2 && IsWindow(s.client)) {
-        alrecv::ExternalAlarmRecord copy = r;
-        ++copy.APrio;
-        if (const uint16_t h = ZRGlobalAddStructC(&copy, sizeof copy)) {
-            posted = PostMessage(s.client, WM_SVC_DATA, reinterpret_cast<WPARAM>(s.server),
-                                 MAKELONG(h, Atom("ZRM_ALARM")));
-            if (!posted) ZRGlobalDeleteStructC(h);
-        }
-    }
+    if (IsWindow(s.client)) posted = s.mode == 1 ? PostData(r) : PostStored(r);
     if (posted) {
         s.waiting = true;
         s.deliveryError = false;

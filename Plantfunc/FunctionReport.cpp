@@ -14,7 +14,7 @@
 #include "ZR32.h"
 #include "ZRTBRUG.h"
 #include "zrplatform/paths.h"
-#include "zrplatform/print.h"
+#include "zrplatform/printdlg.h"
 #include "zrplatform/profile.h"
 #include "zrplatform/resource.h"
 
@@ -413,16 +413,48 @@ bool McfReport::Print(HDC dc, bool pageBreak) {
     return EndDoc(dc) > 0;
 }
 
-bool PrintFunctionReport(const char* gateway, const char* idCode, const std::vector<uint8_t>& numbers) {
+namespace {
+
+struct ReportRun {
+    McfReport* report = nullptr;
+    bool pageBreak = false;
+    bool printed = false;
+};
+
+INT_PTR CALLBACK PrintMcfProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        auto* run = reinterpret_cast<ReportRun*>(lParam);
+        PRINTDLG pd{};
+        pd.lStructSize = sizeof pd;
+        pd.hwndOwner = dialog;
+        pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIESANDCOLLATE;
+        if (PrintDlg(&pd) && pd.hDC) run->printed = run->report->Print(pd.hDC, run->pageBreak);
+        if (pd.hDC) DeleteDC(pd.hDC);
+        if (pd.hDevMode) GlobalFree(pd.hDevMode);
+        if (pd.hDevNames) GlobalFree(pd.hDevNames);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, IDOK);
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
+bool RunReportPrint(HWND owner, McfReport& report, bool pageBreak) {
+    ReportRun run{&report, pageBreak};
+    DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_PRINTMCF), owner, PrintMcfProc, reinterpret_cast<LPARAM>(&run));
+    return run.printed;
+}
+
+bool PrintFunctionReport(const char* gateway, const char* idCode, const std::vector<uint8_t>& numbers, HWND owner) {
     if (numbers.empty()) return false;
-    const std::string printer = zrm::print::default_printer();
-    if (printer.empty()) return false;
-    HDC dc = CreateDC("winspool", printer.c_str(), nullptr, nullptr);
-    if (!dc) return false;
     McfReport report;
     report.Build(gateway, idCode, numbers);
     const bool pageBreak = GetPrivateProfileInt("PLANTFUNC", "PageBreak", 0, TeskIniFile()) != 0;
-    const bool ok = report.Print(dc, pageBreak);
-    DeleteDC(dc);
-    return ok;
+    return RunReportPrint(owner, report, pageBreak);
 }

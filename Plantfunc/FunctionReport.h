@@ -42,5 +42,13 @@ private:
     bool ReferenceLine(const char* gateway, const McfRow& row);
 };
 
-// Prints the report on the default printer; false when nothing was printed.
-bool PrintFunctionReport(const char* gateway, const char* idCode, const std::vector<uint8_t>& numbers);
+// The "Printing MCF blocks" dialog (one Cancel button): while it is open it
+// asks for the printer with the print dialog and prints the report, then
+// closes itself. False when nothing was printed (the printer choice
+// cancelled, or the document not started).
+constexpr int IDD_PRINTMCF = 168;
+bool RunReportPrint(HWND owner, McfReport& report, bool pageBreak);
+
+// Prints the report on the printer the user chooses; false when nothing was printed.
+bool PrintFunctionReport(const char* gateway, const char* idCode, const std::vector<uint8_t>& numbers,
+                         HWND owner = nullptr);

@@ -336,7 +336,7 @@ INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
             return TRUE;
         case IDC_NEW: OnNew(*o); return TRUE;
         case IDC_DELETE: OnDelete(*o); return TRUE;
-        case IDC_PRINT: PrintFunctionReport(o->gateway, o->idCode, SelectedNumbers(*o)); return TRUE;
+        case IDC_PRINT: PrintFunctionReport(o->gateway, o->idCode, SelectedNumbers(*o), dialog); return TRUE;
         case IDC_START: OnStartStop(*o, kCommandStart); return TRUE;
         case IDC_STOP: OnStartStop(*o, kCommandStop); return TRUE;
         case IDC_HISTORY: {

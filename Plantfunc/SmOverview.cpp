@@ -154,7 +154,7 @@ void Edit(SmOverview& o) {
 void Print(SmOverview& o) {
     std::vector<uint8_t> numbers;
     for (int i : Selected(o)) numbers.push_back(o.items[static_cast<size_t>(i)].number);
-    if (!numbers.empty()) PrintZrscScheduleReport(o.address, o.name, numbers);
+    if (!numbers.empty()) PrintZrscScheduleReport(o.address, o.name, numbers, o.dialog);
 }
 
 INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {

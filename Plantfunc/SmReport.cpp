@@ -8,7 +8,6 @@
 #include "SmLists.h"
 #include "SmSchedule.h"
 #include "ZR32.h"
-#include "zrplatform/print.h"
 #include "zrplatform/profile.h"
 
 namespace {
@@ -99,17 +98,11 @@ private:
 
 }  // namespace
 
-bool PrintZrscScheduleReport(const char* address, const char* idCode, const std::vector<uint8_t>& numbers) {
+bool PrintZrscScheduleReport(const char* address, const char* idCode, const std::vector<uint8_t>& numbers, HWND owner) {
     if (numbers.empty()) return false;
-    const std::string printer = zrm::print::default_printer();
-    if (printer.empty()) return false;
     ScheduleReport report;
     report.Build(address, idCode, numbers);
     if (report.report.lines.empty()) return false;
-    HDC dc = CreateDC("winspool", printer.c_str(), nullptr, nullptr);
-    if (!dc) return false;
     const bool pageBreak = GetPrivateProfileInt("PLANTFUNC", "PageBreak", 0, TeskIniFile()) != 0;
-    const bool ok = report.report.Print(dc, pageBreak);
-    DeleteDC(dc);
-    return ok;
+    return RunReportPrint(owner, report.report, pageBreak);
 }

@@ -157,6 +157,7 @@ int RunZrscOverview(HWND owner, const char* address, const char* name, const Zrs
 int RunSelectSystemManager(HWND owner);
 // Prints the overview of all schedules, then each chosen schedule, on the
 // default printer; false when nothing was printed.
-bool PrintZrscScheduleReport(const char* address, const char* idCode, const std::vector<uint8_t>& numbers);
+bool PrintZrscScheduleReport(const char* address, const char* idCode, const std::vector<uint8_t>& numbers,
+                             HWND owner = nullptr);
 
 void AddZrscResources(zrm::Resources& r);

@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include "FunctionReport.h"
 #include "McfEditor.h"
 #include "IoList.h"
 #include "PeakGraph.h"
@@ -33,6 +34,9 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDC_LABEL, "STATIC", "", SS_LEFT, 0, 8, 8, 204, 10},
         {IDC_PROGRESS, PROGRESS_CLASS, "", 0, 0, 8, 24, 204, 10},
         {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 82, 46, 55, 14},
+    }});
+    r.dialogs.push_back({IDD_PRINTMCF, "Printing MCF blocks", kDialog, 0, 0, 0, 160, 50, {
+        {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 52, 28, 55, 14},
     }});
     r.dialogs.push_back({IDD_REFERENCED, "Delete ZRA control functions", kDialog, 0, 0, 0, 220, 150, {
         {100, "STATIC", "The yearly schedule is used by these functions:", SS_LEFT, 0, 8, 6, 204, 10},

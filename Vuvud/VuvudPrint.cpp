@@ -10,7 +10,7 @@
 #include "ZR32.h"
 #include "ZRCommon.h"
 #include "ZRTBRUG.h"
-#include "zrplatform/print.h"
+#include "zrplatform/printdlg.h"
 
 namespace {
 
@@ -26,12 +26,20 @@ BOOL CALLBACK PrintAbortProc(HDC, int error) {
     return !g_printAbort;
 }
 
-// The printer: the platform has no print dialog, so its stand-in is the
-// default printer (none: the dialog's Cancel).
-HDC ChoosePrinter() {
-    const std::string printer = zrm::print::default_printer();
-    if (printer.empty()) return nullptr;
-    return CreateDC("WINSPOOL", printer.c_str(), nullptr, nullptr);
+// The printer the user chooses in the print dialog; none on Cancel.
+HDC ChoosePrinter(HWND owner) {
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = owner;
+    pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE;
+    const BOOL ok = PrintDlg(&pd);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+    if (!ok && pd.hDC) {
+        DeleteDC(pd.hDC);
+        return nullptr;
+    }
+    return ok ? pd.hDC : nullptr;
 }
 
 std::string PrintedBy() {
@@ -55,7 +63,7 @@ std::string PrintedBy() {
 }  // namespace
 
 void CVuvudView::PrintPicture() {
-    HDC printer = ChoosePrinter();
+    HDC printer = ChoosePrinter(m_hWnd);
     if (!printer) return;
     const std::string document = VuvudText(411) + " - " + VuvudText(128);
     DOCINFOA info{};

@@ -22,6 +22,7 @@
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
 #include "zrplatform/print.h"
+#include "zrtest/cups_server.h"
 
 namespace {
 
@@ -968,6 +969,47 @@ TEST_F(GraphTest, NoPrinterCancelAndTheLandscapeSwitch) {
     ASSERT_NE(after, nullptr);
     EXPECT_GT(GetDeviceCaps(after, HORZRES), GetDeviceCaps(after, VERTRES));
     DeleteDC(after);
+    unsetenv("ZRM_SPOOL_DIR");
+}
+
+TEST_F(GraphTest, ThePrintDialogOffersTheCupsQueuesAndTheGraphReachesTheChosenOne) {
+    setenv("ZRM_SPOOL_DIR", program_file("spool").c_str(), 1);
+    // WIN.INI's printers, which CUPS's queues replace for the while.
+    std::vector<char> devices(4096), device(256);
+    devices.resize(GetProfileSection("Devices", devices.data(), static_cast<DWORD>(devices.size())) + 2);
+    GetProfileString("windows", "device", "", device.data(), static_cast<DWORD>(device.size()));
+    zrtest::CupsServer cups;
+    ASSERT_TRUE(cups.start(program_file("cups"))) << cups.error;
+    ASSERT_TRUE(cups.add_queue("Curves") && cups.add_queue("Office") && cups.set_default("Office")) << cups.log();
+    Known();
+    const size_t before = zrm::print::jobs().size();
+    {
+        drv::OnDialog d(IDD_PRINT, [](const drv::OpenedDialog& o) {
+            EXPECT_EQ(ComboItems(GetDlgItem(o.dialog, 101)), (std::vector<std::string>{"Curves on CUPS:", "Office on CUPS:"}));
+            drv::choose(GetDlgItem(o.dialog, 101), 0);
+            if (IsDlgButtonChecked(o.dialog, 701) != BST_CHECKED) drv::click(o.dialog, 701);
+            if (IsDlgButtonChecked(o.dialog, 702) == BST_CHECKED) drv::click(o.dialog, 702);
+            drv::click(o.dialog, IDOK);
+        });
+        ASSERT_TRUE(drv::click(main_, IDC_GV_PRINT));
+        EXPECT_EQ(d.count(), 1);
+    }
+    char entry[128] = {};
+    GetPrivateProfileString("Printers", "CurvePrinter", "", entry, sizeof entry, TeskIniFile());
+    EXPECT_STREQ(entry, "Curves,CUPS,CUPS:");
+    auto jobs = zrm::print::jobs();
+    ASSERT_EQ(jobs.size(), before + 1);
+    EXPECT_TRUE(jobs.back().handed_to_lp) << jobs.back().error;
+    const auto got = cups.jobs("Curves", 1);
+    ASSERT_EQ(got.size(), 1u) << cups.log();
+    std::ifstream pdf(got[0], std::ios::binary);
+    std::string head(5, '\0');
+    pdf.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    EXPECT_TRUE(cups.jobs("Office").empty());
+    cups.stop();
+    WriteProfileSection("Devices", devices.data());
+    WriteProfileString("windows", "device", device.data());
     unsetenv("ZRM_SPOOL_DIR");
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Plantfunc.h"
 #include "ZR32.h"
 #include "zrplatform/dialog_driver.h"
+#include "zrplatform/printdlg.h"
 
 namespace plantfunctest {
 
@@ -104,6 +106,28 @@ inline void PickLoops(HWND picker, int listId, int count) {
         ++n;
     }
     zrm::driver::click(picker, IDOK);
+}
+
+// A report's printer choice: the print dialog opens with the flags the
+// reports use, owned by the "Printing MCF blocks" dialog; cancelled, it
+// prints nothing.
+inline void ExpectReportPrinterChoice(const std::function<bool()>& print) {
+    DWORD flags = 0;
+    std::string owner;
+    zrm::print::set_print_dialog_policy([&](const PRINTDLGA& call, std::string&, DEVMODEA&) {
+        flags = call.Flags;
+        char caption[64] = {};
+        GetWindowText(call.hwndOwner, caption, sizeof caption);
+        owner = caption;
+        return false;
+    });
+    const size_t before = zrm::print::jobs().size();
+    EXPECT_FALSE(print());
+    zrm::print::set_print_dialog_policy(nullptr);
+    EXPECT_EQ(zrm::print::jobs().size(), before);
+    EXPECT_EQ(flags, static_cast<DWORD>(PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE |
+                                        PD_USEDEVMODECOPIESANDCOLLATE));
+    EXPECT_EQ(owner, "Printing MCF blocks");
 }
 
 }  // namespace plantfunctest

@@ -767,6 +767,7 @@ TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
     std::memcpy(alarm.byContent + 1, alarmValues, sizeof alarmValues);
     Insert(alarm);
 
+    plantfunctest::ExpectReportPrinterChoice([] { return PrintFunctionReport("012:125", "Gateway 12", {2, 5, 6, 4}); });
     const size_t before = zrm::print::jobs().size();
     ASSERT_TRUE(PrintFunctionReport("012:125", "Gateway 12", {2, 5, 6, 4}));
     auto jobs = zrm::print::jobs();

@@ -286,6 +286,7 @@ TEST_F(PlantfuncSm, SchedulesUploadedChangedAndSentUnderTheUnitsIds) {
     // With the page break each chosen schedule has its own page, the first one
     // sharing the overview's.
     WritePrivateProfileString("PLANTFUNC", "PageBreak", "1", TeskIniFile());
+    plantfunctest::ExpectReportPrinterChoice([] { return PrintZrscScheduleReport("005:000", "Store 5", {1, 2, 4}); });
     ASSERT_TRUE(PrintZrscScheduleReport("005:000", "Store 5", {1, 2, 4}));
     const std::string info = session().program_dir() + "/sm_info.txt";
     ASSERT_EQ(std::system(("pdfinfo '" + zrm::print::jobs().back().pdf + "' > '" + info + "'").c_str()), 0);

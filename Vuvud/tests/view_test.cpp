@@ -17,7 +17,7 @@
 #include "zrplatform/commdlg.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/gdi.h"
-#include "zrplatform/print.h"
+#include "zrplatform/printdlg.h"
 
 namespace {
 
@@ -439,6 +439,21 @@ TEST_F(View, APictureIsPrintedOnOnePage) {
     Show(5);
     frame->m_pictureName = "Hall";
     frame->m_pictureTitle = "Cold store";
+    // The print dialog, owned by the view, with the picture's flags; cancelled, nothing prints.
+    DWORD flags = 0;
+    HWND owner = nullptr;
+    zrm::print::set_print_dialog_policy([&](const PRINTDLGA& call, std::string&, DEVMODEA&) {
+        flags = call.Flags;
+        owner = call.hwndOwner;
+        return false;
+    });
+    const size_t before = zrm::print::jobs().size();
+    view().PrintPicture();
+    zrm::print::set_print_dialog_policy(nullptr);
+    EXPECT_EQ(flags, static_cast<DWORD>(PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE |
+                                        PD_HIDEPRINTTOFILE));
+    EXPECT_EQ(owner, view().m_hWnd);
+    EXPECT_EQ(zrm::print::jobs().size(), before);
     view().PrintPicture();
     setenv("PATH", path.c_str(), 1);
     const auto jobs = zrm::print::jobs();

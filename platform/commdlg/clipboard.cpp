@@ -1,4 +1,4 @@
-// Movable memory blocks and the session's text clipboard.
+// The session's text clipboard.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -18,22 +17,10 @@
 
 namespace {
 
-// A block: its size, then its bytes.
-struct Block {
-    SIZE_T size;
-    unsigned char bytes[1];
-};
-
 std::mutex g_mu;
-std::set<HGLOBAL> g_blocks;
 HWND g_open_by = nullptr;
 bool g_open = false;
 HGLOBAL g_read = nullptr;  // the block GetClipboardData handed out
-
-Block* block_of(HGLOBAL mem) {
-    std::lock_guard<std::mutex> lk(g_mu);
-    return g_blocks.count(mem) ? static_cast<Block*>(mem) : nullptr;
-}
 
 std::string clipboard_file() { return zrm::session_dir() + "/clipboard"; }
 
@@ -47,46 +34,6 @@ void free_read_block() {
 }  // namespace
 
 extern "C" {
-
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-    void* p = std::malloc(offsetof(Block, bytes) + (bytes ? bytes : 1));
-    if (!p) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    auto* b = static_cast<Block*>(p);
-    b->size = bytes;
-    if (flags & GMEM_ZEROINIT) std::memset(b->bytes, 0, bytes ? bytes : 1);
-    std::lock_guard<std::mutex> lk(g_mu);
-    g_blocks.insert(p);
-    return p;
-}
-
-LPVOID GlobalLock(HGLOBAL mem) {
-    Block* b = block_of(mem);
-    if (!b) SetLastError(ERROR_INVALID_HANDLE);
-    return b ? b->bytes : nullptr;
-}
-
-BOOL GlobalUnlock(HGLOBAL mem) { return block_of(mem) ? TRUE : FALSE; }
-
-SIZE_T GlobalSize(HGLOBAL mem) {
-    Block* b = block_of(mem);
-    return b ? b->size : 0;
-}
-
-HGLOBAL GlobalFree(HGLOBAL mem) {
-    if (!mem) return nullptr;
-    {
-        std::lock_guard<std::mutex> lk(g_mu);
-        if (!g_blocks.erase(mem)) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return mem;
-        }
-    }
-    std::free(mem);
-    return nullptr;
-}
 
 BOOL OpenClipboard(HWND owner) {
     std::lock_guard<std::mutex> lk(g_mu);
@@ -123,7 +70,6 @@ BOOL EmptyClipboard(void) {
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE mem) {
-    Block* b = block_of(mem);
     {
         std::lock_guard<std::mutex> lk(g_mu);
         if (!g_open || format != CF_TEXT) {
@@ -131,16 +77,18 @@ HANDLE SetClipboardData(UINT format, HANDLE mem) {
             return nullptr;
         }
     }
-    if (!b) {
+    const auto* bytes = static_cast<const char*>(GlobalLock(mem));
+    if (!bytes) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
     // The text up to its NUL, written beside and renamed into place.
-    size_t n = strnlen(reinterpret_cast<const char*>(b->bytes), b->size);
+    size_t n = strnlen(bytes, GlobalSize(mem));
     std::string path = clipboard_file(), tmp = path + ".new";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    bool ok = fd >= 0 && ::write(fd, b->bytes, n) == static_cast<ssize_t>(n);
+    bool ok = fd >= 0 && ::write(fd, bytes, n) == static_cast<ssize_t>(n);
     if (fd >= 0) ::close(fd);
+    GlobalUnlock(mem);
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(tmp.c_str());

@@ -1,11 +1,15 @@
 // The profile functions over ini::Doc.
 #include "zrplatform/profile.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "ini_doc.h"
 
 namespace {
+
+void (*g_devices_refresh)() = nullptr;
 
 using zrm::ini::Doc;
 
@@ -166,6 +170,8 @@ BOOL WritePrivateProfileSection(LPCSTR app, LPCSTR lines, LPCSTR file) {
 }
 
 DWORD GetProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR buf, DWORD size) {
+    // The printer list is read as it is now (the printing layer rewrites it from CUPS).
+    if (app && !key && strcasecmp(app, "Devices") == 0 && g_devices_refresh) g_devices_refresh();
     return GetPrivateProfileString(app, key, def, buf, size, "WIN.INI");
 }
 UINT GetProfileInt(LPCSTR app, LPCSTR key, INT def) { return GetPrivateProfileInt(app, key, def, "WIN.INI"); }
@@ -178,3 +184,6 @@ BOOL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value) {
 BOOL WriteProfileSection(LPCSTR app, LPCSTR lines) { return WritePrivateProfileSection(app, lines, "WIN.INI"); }
 
 }  // extern "C"
+
+// Called before WIN.INI's [Devices] key list is read (the printing layer sets it).
+void zrm_set_devices_refresh(void (*refresh)()) { g_devices_refresh = refresh; }

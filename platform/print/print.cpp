@@ -1,5 +1,6 @@
 // Printers, device modes and printer contexts that write PDF jobs.
 #include <cairo-pdf.h>
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,10 +24,12 @@
 
 #include "../gdi/internal.h"
 #include "zrplatform/print.h"
+#include "zrplatform/printdlg.h"
 #include "zrplatform/profile.h"
 #include "zrplatform/session.h"
 
 extern char** environ;
+void zrm_set_devices_refresh(void (*refresh)());
 
 namespace zrm::print {
 namespace {
@@ -99,37 +102,23 @@ RunResult run(const std::vector<std::string>& args, int timeout_ms) {
     return r;
 }
 
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    std::string line;
-    while (std::getline(in, line)) {
-        line = trim(line);
-        if (!line.empty()) out.push_back(line);
-    }
-    return out;
-}
-
-// CUPS destinations, when lpstat answers with some.
+// CUPS destinations, when the CUPS server (CUPS_SERVER, else its client
+// configuration) answers with some.
 bool cups_printers(std::vector<Printer>& out, std::string* def) {
-    RunResult e = run({"lpstat", "-e"}, 5000);
-    std::vector<std::string> names;
-    if (e.started && e.status == 0) names = lines_of(e.out);
-    if (names.empty()) {
-        RunResult a = run({"lpstat", "-a"}, 5000);
-        if (a.started && a.status == 0)
-            for (const auto& l : lines_of(a.out)) names.push_back(l.substr(0, l.find(' ')));
+    cupsSetServer(nullptr);  // the environment is read again: it may have changed
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    if (!http) return false;
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(http, &dests);
+    for (int i = 0; i < n; ++i) {
+        std::string name = dests[i].name;
+        if (dests[i].instance) name += std::string("/") + dests[i].instance;
+        out.push_back(Printer{name, "CUPS", "CUPS:", name});
+        if (def && dests[i].is_default) *def = name;
     }
-    if (names.empty()) return false;
-    for (const auto& n : names) out.push_back(Printer{n, "CUPS", "CUPS:", n});
-    if (def) {
-        RunResult d = run({"lpstat", "-d"}, 5000);
-        size_t colon = d.out.find(':');
-        if (d.started && d.status == 0 && d.out.find("no system default") == std::string::npos &&
-            colon != std::string::npos)
-            *def = trim(d.out.substr(colon + 1));
-    }
-    return true;
+    cupsFreeDests(n, dests);
+    httpClose(http);
+    return n > 0;
 }
 
 std::string profile(const char* section, const char* key) {
@@ -211,7 +200,24 @@ bool find_printer(const std::string& name, Printer& out) {
             out = p;
             return true;
         }
+    // The print dialog's PDF spool: the job stays in the spool folder.
+    if (lower(name) == lower(kSpoolPrinter)) {
+        out = Printer{kSpoolPrinter, "winspool", "PDF:", ""};
+        return true;
+    }
     return false;
+}
+
+// WIN.INI's printer entries follow CUPS also for programs that read them
+// directly, not through the printer functions.
+void refresh_devices_entries() {
+    thread_local bool busy = false;  // the refresh reads the entries itself
+    if (busy) return;
+    busy = true;
+    std::vector<Printer> list;
+    std::string def;
+    load(list, &def);
+    busy = false;
 }
 
 DEVMODEA base_devmode(const std::string& name) {
@@ -338,7 +344,13 @@ struct PrinterDc : zrm::gdi::DcListener {
         } else if (st != CAIRO_STATUS_SUCCESS) {
             job.error = cairo_status_to_string(st);
         } else if (!printer.queue.empty()) {
-            RunResult r = run({"lp", "-d", printer.queue, "-t", job.document, "--", job.pdf}, 30000);
+            std::vector<std::string> lp = {"lp", "-d", printer.queue, "-t", job.document};
+            if ((dm.dmFields & DM_COPIES) && dm.dmCopies > 1) {
+                lp.push_back("-n");
+                lp.push_back(std::to_string(dm.dmCopies));
+            }
+            lp.insert(lp.end(), {"--", job.pdf});
+            RunResult r = run(lp, 30000);
             job.handed_to_lp = r.started && r.status == 0;
             if (!job.handed_to_lp) {
                 std::string said = trim(r.out);
@@ -401,6 +413,12 @@ HDC make_printer_dc(const Printer& p, const DEVMODEA* given, bool info_only) {
 }
 
 std::atomic<int> g_job_seq{0};
+
+}  // namespace
+int settings_dialog(HWND owner, const std::string& printer, DEVMODEA& dm);  // printdlg.cpp
+namespace {
+
+[[maybe_unused]] const bool g_devices_hook = (zrm_set_devices_refresh(&refresh_devices_entries), true);
 
 }  // namespace
 
@@ -544,7 +562,7 @@ BOOL ClosePrinter(HANDLE printer) {
     return TRUE;
 }
 
-LONG DocumentPropertiesA(HWND, HANDLE printer, LPSTR device, PDEVMODEA out, PDEVMODEA in, DWORD mode) {
+LONG DocumentPropertiesA(HWND owner, HANDLE printer, LPSTR device, PDEVMODEA out, PDEVMODEA in, DWORD mode) {
     Printer p;
     if (PrinterHandle* h = handle_of(printer)) p = h->printer;
     else if (!device || !find_printer(device, p)) {
@@ -562,7 +580,12 @@ LONG DocumentPropertiesA(HWND, HANDLE printer, LPSTR device, PDEVMODEA out, PDEV
             policy = g_policy;
         }
         DEVMODEA asked = dm;
-        if (!policy) {
+        const int shown = settings_dialog(owner, p.name, asked);
+        if (shown == IDOK) {
+            dm = asked;
+        } else if (shown == IDCANCEL) {
+            answer = IDCANCEL;
+        } else if (!policy) {
             std::fprintf(stderr, "print settings of \"%s\" confirmed unchanged (no screen)\n", p.name.c_str());
         } else if (policy(p.name, asked)) {
             dm = asked;

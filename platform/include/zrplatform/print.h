@@ -4,12 +4,13 @@
 // "spool" in the session folder) as job-<pid>-<n>.pdf, beside a record
 // job-<pid>-<n>.txt of its document, printer, pages and text lines
 // ("page N: text"). A printer that is a CUPS queue gets the PDF through
-// `lp -d <queue>`.
+// `lp -d <queue>` (with `-n` for the device mode's copies).
 //
-// The printers are CUPS's destinations where `lpstat` answers with some,
-// and then WIN.INI's [Devices] entries and [windows] DEVICE are rewritten to
-// match them (only when they differ). Otherwise the printers are those WIN.INI
-// lists, the Windows way:
+// The printers are CUPS's destinations where the CUPS server (CUPS_SERVER,
+// else CUPS's client configuration) has some, and then WIN.INI's [Devices]
+// entries and [windows] DEVICE are rewritten to match them (only when they
+// differ; also when a program reads the [Devices] key list itself).
+// Otherwise the printers are those WIN.INI lists, the Windows way:
 //     [Devices]
 //     Office Laser=winspool,LPT1:
 //     Alarms=CUPS,CUPS:        ; a port starting "CUPS:" hands jobs to lp

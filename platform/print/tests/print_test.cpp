@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "windows.h"
+#include "zrplatform/printdlg.h"
+#include "zrtest/cups_server.h"
 
 namespace fs = std::filesystem;
 
@@ -40,8 +42,9 @@ std::string capture(const std::string& cmd) {
     return out;
 }
 
-// Each test gets its own spool folder, printer list and programs on PATH:
-// a stand-in lpstat (CUPS absent unless a test gives it queues) and lp.
+// Each test gets its own spool folder and printer list: CUPS is absent
+// (CUPS_SERVER names no server) unless a test starts a private scheduler,
+// whose jobs a stand-in lp on PATH may take instead.
 class Printing : public ::testing::Test {
 protected:
     fs::path dir;
@@ -56,7 +59,7 @@ protected:
         setenv("ZRM_CONFIG_DIR", (dir / "config").c_str(), 1);
         old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
         setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
-        write_file((dir / "bin" / "lpstat").string(), "#!/bin/sh\necho 'lpstat: scheduler not responding' >&2\nexit 1\n", true);
+        setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);
         write_file((dir / "config" / "WIN.INI").string(),
                    "[windows]\r\n"
                    "device=Alarm Printer,winspool,LPT2:\r\n"
@@ -66,20 +69,21 @@ protected:
     }
     void TearDown() override {
         setenv("PATH", old_path.c_str(), 1);
+        cups.stop();
+        unsetenv("CUPS_SERVER");
         zrm::print::set_settings_policy(nullptr);
+        zrm::print::set_print_dialog_policy(nullptr);
         fs::remove_all(dir);
     }
+    // A private CUPS with the queues Laser1 and AlarmQ (the default); lp a stand-in.
     void fake_cups(const std::string& lp_body) {
-        write_file((dir / "bin" / "lpstat").string(),
-                   "#!/bin/sh\n"
-                   "case \"$1\" in\n"
-                   "  -e) printf 'Laser1\\nAlarmQ\\n' ;;\n"
-                   "  -d) echo 'system default destination: AlarmQ' ;;\n"
-                   "  *) exit 1 ;;\n"
-                   "esac\n",
-                   true);
+        if (cups.server().empty()) {
+            ASSERT_TRUE(cups.start((dir / "cups").string())) << cups.error;
+            ASSERT_TRUE(cups.add_queue("Laser1") && cups.add_queue("AlarmQ") && cups.set_default("AlarmQ")) << cups.log();
+        }
         write_file((dir / "bin" / "lp").string(), "#!/bin/sh\n" + lp_body, true);
     }
+    zrtest::CupsServer cups;
 };
 
 TEST_F(Printing, ThreePagesOfLinesInPdfAndRecord) {
@@ -337,14 +341,20 @@ TEST_F(Printing, CupsQueuesAndHandingJobsToLp) {
     fake_cups("echo \"$@\" >> \"" + (dir / "lp.log").string() + "\"\n"
               "for last; do :; done\n"
               "cp \"$last\" \"" + (dir / "printed.pdf").string() + "\"\n");
+    // A program reading WIN.INI's printer list finds CUPS's queues there at once.
+    char first[256] = {};
+    GetProfileString("Devices", nullptr, "", first, sizeof first);
+    EXPECT_EQ(std::string(first, 15), std::string("AlarmQ\0Laser1\0\0", 15));
     auto list = zrm::print::printers();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].name, "Laser1");
+    EXPECT_EQ(list[0].name, "AlarmQ");
+    EXPECT_EQ(list[1].name, "Laser1");
+    EXPECT_EQ(list[1].queue, "Laser1");
     EXPECT_EQ(zrm::print::default_printer(), "AlarmQ");
     // WIN.INI now lists CUPS's queues in place of the configured printers.
     char buf[256];
     GetProfileString("Devices", nullptr, "", buf, sizeof buf);
-    EXPECT_EQ(std::string(buf, 15), std::string("Laser1\0AlarmQ\0\0", 15));
+    EXPECT_EQ(std::string(buf, 15), std::string("AlarmQ\0Laser1\0\0", 15));
     GetProfileString("Devices", "AlarmQ", "", buf, sizeof buf);
     EXPECT_STREQ(buf, "CUPS,CUPS:");
     GetProfileString("windows", "device", "", buf, sizeof buf);
@@ -459,6 +469,74 @@ TEST_F(Printing, OldStyleEscapes) {
     POINT p{};
     EXPECT_EQ(Escape(screen, GETPHYSPAGESIZE, 0, nullptr, &p), 0);
     ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a screen the print dialog takes the default printer, or asks the policy.
+TEST_F(Printing, PrintDialogWithoutAScreen) {
+    PRINTDLG pd{};
+    pd.lStructSize = sizeof pd;
+    pd.Flags = PD_RETURNDC | PD_NOPAGENUMS;
+    ASSERT_TRUE(PrintDlg(&pd));
+    auto* dn = static_cast<const char*>(GlobalLock(pd.hDevNames));
+    EXPECT_STREQ(dn + reinterpret_cast<const DEVNAMES*>(dn)->wDeviceOffset, "Alarm Printer");
+    EXPECT_STREQ(dn + reinterpret_cast<const DEVNAMES*>(dn)->wOutputOffset, "LPT2:");
+    EXPECT_EQ(reinterpret_cast<const DEVNAMES*>(dn)->wDefault, DN_DEFAULTPRN);
+    GlobalUnlock(pd.hDevNames);
+    ASSERT_NE(pd.hDC, nullptr);
+    DeleteDC(pd.hDC);
+
+    // The policy sees the call and picks the PDF spool in landscape; the
+    // device mode handed back in comes back as it was left.
+    DWORD seen = 0;
+    zrm::print::set_print_dialog_policy([&](const PRINTDLGA& call, std::string& printer, DEVMODEA& dm) {
+        seen = call.Flags;
+        EXPECT_EQ(printer, "Alarm Printer");
+        printer = zrm::kSpoolPrinter;
+        dm.dmOrientation = DMORIENT_LANDSCAPE;
+        dm.dmCopies = 4;
+        return true;
+    });
+    pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE;
+    ASSERT_TRUE(PrintDlg(&pd));
+    EXPECT_EQ(seen, static_cast<DWORD>(PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE |
+                                       PD_HIDEPRINTTOFILE));
+    ASSERT_NE(pd.hDC, nullptr);
+    EXPECT_GT(GetDeviceCaps(pd.hDC, HORZRES), GetDeviceCaps(pd.hDC, VERTRES));
+    DOCINFO di{sizeof(DOCINFO), "Spooled", nullptr, nullptr, 0};
+    ASSERT_GT(StartDoc(pd.hDC, &di), 0);
+    StartPage(pd.hDC);
+    EndPage(pd.hDC);
+    ASSERT_GT(EndDoc(pd.hDC), 0);
+    DeleteDC(pd.hDC);
+    auto j = zrm::print::jobs().back();
+    EXPECT_EQ(j.printer, "PDF spool");
+    EXPECT_FALSE(j.handed_to_lp);
+    EXPECT_TRUE(fs::exists(j.pdf));
+    EXPECT_EQ(zrm::print::dialog_printers(), (std::vector<std::string>{"Office Laser", "Alarm Printer", "PDF spool"}));
+
+    zrm::print::set_print_dialog_policy([&](const PRINTDLGA& call, std::string& printer, DEVMODEA&) {
+        EXPECT_EQ(printer, "PDF spool");  // the device mode handed in names it
+        EXPECT_EQ(call.hwndOwner, nullptr);
+        return false;
+    });
+    EXPECT_FALSE(PrintDlg(&pd));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    zrm::print::set_print_dialog_policy(nullptr);
+    GlobalFree(pd.hDevMode);
+    GlobalFree(pd.hDevNames);
+
+    // No printer at all: no context, as on a machine without printers.
+    write_file((dir / "config" / "WIN.INI").string(), "[windows]\r\n");
+    PRINTDLG none{};
+    none.lStructSize = sizeof none;
+    none.Flags = PD_RETURNDC;
+    EXPECT_FALSE(PrintDlg(&none));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(PDERR_NODEFAULTPRN));
+    EXPECT_EQ(none.hDC, nullptr);
 }
 
 }  // namespace
