@@ -66,6 +66,11 @@ class Run : public CollectorDbTest {
 protected:
     void SetUp() override {
         CollectorDbTest::SetUp();
+        // The stand-ins' windows belong to the test's own session: made
+        // before it, they would live in the default session of the machine,
+        // which every other run may use.
+        unit_ = std::make_unique<zrtest::Zr2UnitStandIn>();
+        parser_ = std::make_unique<Parser>();
         WritePrivateProfileString("ZR2LOGC", "LogCollectionOn", nullptr, TeskIniFile());
         ZRSMAutoCollectRunning = 0;
         g_now = Local(2026, 6, 10, 10, 0);
@@ -83,11 +88,11 @@ protected:
         group_.retrieval = retrieval_.get();
         group_.store = store_.get();
         WireCollectorGroup(group_);
-        c_->job->SetParser(parser_.window);
-        parser_.job = c_->job.get();
+        c_->job->SetParser(parser_->window);
+        parser_->job = c_->job.get();
         c_->job->SearchServices();
         Pump();
-        ASSERT_EQ(c_->job->Dispatcher(), unit_.window());
+        ASSERT_EQ(c_->job->Dispatcher(), unit_->window());
 
         AddUnit(kUnit, kFamilySM);
         // Two groups of ten points, a week of five-minute samples each.
@@ -104,7 +109,7 @@ protected:
             s.end = now_ - 300;
             s.value = [ch](int64_t i) { return static_cast<uint32_t>((i * 13 + ch * 101) % 5000); };
             series_[ch] = s;
-            unit_.series(ch, s);
+            unit_->series(ch, s);
         }
     }
     void TearDown() override {
@@ -113,6 +118,8 @@ protected:
         retrieval_.reset();
         store_.reset();
         c_.reset();
+        parser_.reset();
+        unit_.reset();
         ZRSMAutoCollectRunning = 0;
         CollectorDbTest::TearDown();
     }
@@ -121,11 +128,22 @@ protected:
         for (int s : c_->job->StepsReceived()) n += s == code;
         return n;
     }
+    // What the run has come to, for a wait that ran out.
+    std::string State() const {
+        std::string t = "op " + std::to_string(c_->job->JobOperation()) + " step " +
+                        std::to_string(c_->job->CollectionStep()) + " logons " + std::to_string(unit_->logOns) +
+                        " pages " + std::to_string(unit_->starts().size()) + " line";
+        for (auto& l : unit_->line()) t += " " + std::to_string(l.code);
+        t += " steps";
+        for (int s : c_->job->StepsReceived()) t += " " + std::to_string(s);
+        return t;
+    }
     // One tick of the schedule; pumps until the job has ended the unit (43).
-    bool Tick() {
+    testing::AssertionResult Tick() {
         const size_t ended = Count(43);
         c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
-        return zrtest::PumpUntil([&] { return Count(43) > ended; }, 60000);
+        if (zrtest::PumpUntil([&] { return Count(43) > ended; }, 60000)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the unit's run did not end within 60 s: " << State();
     }
     // Every stored sample of a channel compared with the series: the rows
     // follow each other from sample `from` on; the count.
@@ -156,12 +174,12 @@ protected:
     void Extend(int32_t end) {
         for (auto& [ch, s] : series_) {
             s.end = end;
-            unit_.series(ch, s);
+            unit_->series(ch, s);
         }
     }
 
-    zrtest::Zr2UnitStandIn unit_;
-    Parser parser_;
+    std::unique_ptr<zrtest::Zr2UnitStandIn> unit_;
+    std::unique_ptr<Parser> parser_;
     std::unique_ptr<Collector> c_;
     std::unique_ptr<ZR2LogRetrieve> retrieval_;
     std::unique_ptr<DBZR2LogBackup> store_;
@@ -180,13 +198,13 @@ TEST_F(Run, AWeekOfTwentyPointsArrivesEqualToTheUnitsSeriesAndTheNextRunAddsOnly
     for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), week) << "channel " << ch;
 
     // The road of the run.
-    ASSERT_GE(unit_.line().size(), 2u);
-    EXPECT_EQ(unit_.line()[0].code, 118);
-    EXPECT_EQ(unit_.line()[1].code, 119);
-    EXPECT_EQ(unit_.line()[0].handle, unit_.line()[1].handle);
-    EXPECT_EQ(unit_.logOns, 1);
-    EXPECT_EQ(unit_.checks, 2) << "the stored definitions, then the queued groups";
-    EXPECT_EQ(parser_.orders, (std::vector<int>{7, 48}));
+    ASSERT_GE(unit_->line().size(), 2u);
+    EXPECT_EQ(unit_->line()[0].code, 118);
+    EXPECT_EQ(unit_->line()[1].code, 119);
+    EXPECT_EQ(unit_->line()[0].handle, unit_->line()[1].handle);
+    EXPECT_EQ(unit_->logOns, 1);
+    EXPECT_EQ(unit_->checks, 2) << "the stored definitions, then the queued groups";
+    EXPECT_EQ(parser_->orders, (std::vector<int>{7, 48}));
     EXPECT_EQ(c_->job->JobOperation(), 0);
     EXPECT_EQ(c_->job->CollectionStep(), 0);
     EXPECT_EQ(c_->job->Status().state, 6);
@@ -202,10 +220,10 @@ TEST_F(Run, AWeekOfTwentyPointsArrivesEqualToTheUnitsSeriesAndTheNextRunAddsOnly
     // A disconnect asked again names no freed record.
     EXPECT_EQ(c_->schedule->StartCollectionRun(UnitCollectRequest{}, 2), 0);
     Pump();
-    EXPECT_EQ(unit_.line().size(), 2u);
+    EXPECT_EQ(unit_->line().size(), 2u);
 
     // The next run, when it is due, adds only what is new up to its start.
-    const size_t requests = unit_.starts().size();
+    const size_t requests = unit_->starts().size();
     g_now += row->lNextTimeToCollect - now_ + 60;
     const int32_t later = LocalWallSeconds(g_now);
     Extend(later + 3000);  // the unit's clock runs a little ahead: nothing after the run's start is stored
@@ -213,24 +231,25 @@ TEST_F(Run, AWeekOfTwentyPointsArrivesEqualToTheUnitsSeriesAndTheNextRunAddsOnly
     const int total = static_cast<int>((later - 1 - series_[1].base) / 300) + 1;
     for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), total) << "channel " << ch;
     // The first page of every point started right after its last stored sample.
-    EXPECT_EQ(unit_.starts()[requests], now_ - 300 + 300);
+    EXPECT_EQ(unit_->starts()[requests], now_ - 300 + 300);
 }
 
 TEST_F(Run, ALostPageAnswerEndsTheJobAndTheNextRunResumes) {
-    unit_.faults("ok,ok,lose");
+    unit_->faults("ok,ok,lose");
     c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return retrieval_->Waiting() && unit_.starts().size() == 3; }, 30000));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return retrieval_->Waiting() && unit_->starts().size() == 3; }, 30000))
+        << "the third page was not asked for: " << State();
     Pump();
     ASSERT_TRUE(retrieval_->Waiting()) << "the third answer is lost";
     const size_t ended = Count(43);
     retrieval_->OnTimer(ZR2LogRetrieve::kAnswerTimer);  // its time has run out
     // Asked to close again before the dispatcher answered: nothing more goes out.
     EXPECT_EQ(c_->schedule->StartCollectionRun(UnitCollectRequest{}, 2), 1);
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(43) > ended; }, 30000));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(43) > ended; }, 30000)) << "the job did not end: " << State();
     EXPECT_EQ(c_->job->JobOperation(), 0);
     EXPECT_EQ(c_->job->CollectionStep(), 0);
-    ASSERT_EQ(unit_.line().size(), 2u);
-    EXPECT_EQ(unit_.line()[1].code, 119) << "the line is closed";
+    ASSERT_EQ(unit_->line().size(), 2u);
+    EXPECT_EQ(unit_->line()[1].code, 119) << "the line is closed";
     auto row = CollectRow(kUnit);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->fColRetryCnt, 1);
@@ -256,13 +275,13 @@ TEST_F(Run, ALostPageAnswerEndsTheJobAndTheNextRunResumes) {
 }
 
 TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
-    unit_.refuseConnect = true;
+    unit_->refuseConnect = true;
     c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
     Pump();
-    ASSERT_EQ(unit_.line().size(), 1u);
+    ASSERT_EQ(unit_->line().size(), 1u);
     EXPECT_EQ(c_->schedule->ConnectHandle(), 0) << "the connect record is given back";
-    EXPECT_EQ(unit_.logOns, 0);
-    EXPECT_TRUE(unit_.starts().empty());
+    EXPECT_EQ(unit_->logOns, 0);
+    EXPECT_TRUE(unit_->starts().empty());
 
     auto row = CollectRow(kUnit);
     ASSERT_TRUE(row);
@@ -271,14 +290,14 @@ TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
     EXPECT_EQ(c_->job->CollectionStep(), 0) << "the job is free";
 
     // A unit that refuses the log-on: the line is closed, the unit tried again later.
-    unit_.refuseConnect = false;
-    unit_.refuseLogOn = true;
+    unit_->refuseConnect = false;
+    unit_->refuseLogOn = true;
     g_now += 1260;
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(unit_.logOns, 1);
-    ASSERT_EQ(unit_.line().size(), 3u);
-    EXPECT_EQ(unit_.line()[2].code, 119);
-    EXPECT_TRUE(unit_.starts().empty());
+    EXPECT_EQ(unit_->logOns, 1);
+    ASSERT_EQ(unit_->line().size(), 3u);
+    EXPECT_EQ(unit_->line()[2].code, 119);
+    EXPECT_TRUE(unit_->starts().empty());
     row = CollectRow(kUnit);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->fColRetryCnt, 2);
@@ -288,9 +307,9 @@ TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
 }
 
 TEST_F(Run, AGroupWhoseDefinitionTheUnitChangedIsNotCollectedAndTheConflictIsReportedOnce) {
-    unit_.checksum(102, 77);  // the unit's group 2 no longer matches its stored definition
+    unit_->checksum(102, 77);  // the unit's group 2 no longer matches its stored definition
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(unit_.checks, 2) << "the stored definitions differ, then the queued groups";
+    EXPECT_EQ(unit_->checks, 2) << "the stored definitions differ, then the queued groups";
     EXPECT_EQ(LogCollectionOn(), "0");
     for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
     for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
@@ -315,13 +334,13 @@ TEST_F(Run, AManualCollectionOfOneGroupCollectsItsPointsAndEndsTheJob) {
                                   60000));
     for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
     for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
-    EXPECT_EQ(unit_.line().back().code, 119);
-    EXPECT_EQ(unit_.checks, 2);
+    EXPECT_EQ(unit_->line().back().code, 119);
+    EXPECT_EQ(unit_->checks, 2);
     EXPECT_EQ(c_->job->Status().state, 6);
 }
 
 TEST_F(Run, AManualCollectionWithAConflictAsksBeforeItGoesOn) {
-    unit_.checksum(101, 77);  // group 1 differs from its stored definition
+    unit_->checksum(101, 77);  // group 1 differs from its stored definition
     UnitCollectRequest unit{};
     ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
     for (int answer : {IDNO, IDYES}) {
@@ -333,10 +352,10 @@ TEST_F(Run, AManualCollectionWithAConflictAsksBeforeItGoesOn) {
         c_->job->RunJobOperation(0);
         ASSERT_TRUE(c_->job->RunJobOperation(25));
         SetLogCollectionOn("1");
-        const size_t lines = unit_.line().size();
+        const size_t lines = unit_->line().size();
         ASSERT_TRUE(c_->schedule->QueueManualCollection(unit, kUnit, {{1, 1}, {2, 1}}));
         ASSERT_TRUE(zrtest::PumpUntil(
-            [&] { return unit_.line().size() == lines + 2 && c_->job->CollectionStep() == 0; }, 60000));
+            [&] { return unit_->line().size() == lines + 2 && c_->job->CollectionStep() == 0; }, 60000));
         Pump();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Conflict found: Conflict between ZRM and ZR-SM log definition.\n\nDo you still want to "
@@ -422,7 +441,7 @@ TEST_F(Run, TheJobsStartCancelAndProgress) {
     EXPECT_TRUE(job.JobCommand(1, unit));
     EXPECT_EQ(job.JobOperation(), 3);
     Pump();
-    EXPECT_TRUE(unit_.line().empty());
+    EXPECT_TRUE(unit_->line().empty());
     job.SetLogOnHandle(0);
     job.RunJobOperation(0);
 
@@ -433,7 +452,7 @@ TEST_F(Run, TheJobsStartCancelAndProgress) {
     EXPECT_FALSE(job.StopFlag());
     EXPECT_EQ(job.JobOperation(), 0);
     Pump();
-    EXPECT_TRUE(unit_.line().empty());
+    EXPECT_TRUE(unit_->line().empty());
 
     // Progress: done always ends in 6, texts are cut to 39 characters.
     job.RunJobOperation(25);
@@ -449,10 +468,10 @@ TEST_F(Run, TheJobsStartCancelAndProgress) {
     job.RunJobOperation(16);
 
     // A refused connection of the job's own start ends the unit with the reason.
-    unit_.refuseConnect = true;
+    unit_->refuseConnect = true;
     EXPECT_TRUE(job.JobCommand(1, unit));
     ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(57) > 0; }, 30000));
-    EXPECT_EQ(unit_.line().size(), 1u) << "no disconnect for a line that was never opened";
+    EXPECT_EQ(unit_->line().size(), 1u) << "no disconnect for a line that was never opened";
     EXPECT_EQ(job.Status().statusText.rfind("Can't not connect to ", 0), 0u);
     EXPECT_EQ(job.Status().state, 7);
     EXPECT_EQ(job.JobOperation(), 0);
