@@ -387,11 +387,14 @@ void CLogCollectionDlg::Progress(UINT_PTR id) {
             m_progress->SetRange(0, total);
             m_progress->SendDlgItemMessage(IDC_PROGRESS_BAR, PBM_SETPOS, done, 0);
         }
-        if (state == 3 && sc) {
-            const char* ini = TeskIniFile();
-            total = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_TOTAL_NUMBER", 0, ini));
-            done = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_CURRENTPOS", 0, ini));
-            number = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_PROBE", 0, ini));
+        if (state == 3) {
+            // A system manager's worker reports its progress through TESK.INI.
+            if (sc) {
+                const char* ini = TeskIniFile();
+                total = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_TOTAL_NUMBER", 0, ini));
+                done = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_CURRENTPOS", 0, ini));
+                number = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_PROBE", 0, ini));
+            }
             m_progress->SetRange(0, total);
             m_progress->SendDlgItemMessage(IDC_PROGRESS_BAR, PBM_SETPOS, done, 0);
         }

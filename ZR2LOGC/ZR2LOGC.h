@@ -120,6 +120,8 @@ void LoadLogOnTexts(LogOnTexts& texts);
 UnitLogOnBlock LogOnBlockOf(const UnitCollectRequest& unit);
 // "<text>  Group: <g>,  Probe: <p>" of a progress line while points are collected.
 std::string CollectingLine(const std::string& text, int group, int probe);
+// The standard asctime text (with its line end) of a time broken down as UTC.
+std::string UtcAscTime(time_t when);
 // The start time of the page a system manager's collection is at (asctime
 // form, from [ZRSC_LOG_FLAG] SC_LOG_STARTTIME); empty when none is known.
 std::string SCPageStartText();

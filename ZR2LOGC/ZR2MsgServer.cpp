@@ -302,7 +302,7 @@ void ZR2MsgServer::UpdateJobStatus(uint16_t total, uint16_t number, bool done, c
             s.state = 3;
             s.number = number;
             if (text) setText(text);
-            if (s.total) ++s.done;
+            if (total) ++s.done;  // a new point (the same point's next page counts nothing)
             break;
         case 42:
             if (total) {

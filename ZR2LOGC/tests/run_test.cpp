@@ -330,13 +330,38 @@ TEST_F(Run, AManualCollectionOfOneGroupCollectsItsPointsAndEndsTheJob) {
     EXPECT_EQ(c_->job->Status().total, 10) << "ten points to collect";
     // A second request while the run is open queues but starts nothing.
     EXPECT_FALSE(c_->schedule->QueueManualCollection(unit, kUnit, {{1, 1}}));
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(57) + Count(43) > before && c_->job->CollectionStep() == 0; },
-                                  60000));
+    // The progress the dialog shows, as the retrieval reports it: the point
+    // being collected, the points done and the start of the page asked for.
+    std::vector<uint16_t> numbers, done;
+    std::map<uint16_t, std::string> firstPage;
+    auto watch = [&] {
+        const JobStatus& s = c_->job->Status();
+        if (s.state != 3 || s.number == 0) return;
+        if (numbers.empty() || numbers.back() != s.number) {
+            numbers.push_back(s.number);
+            done.push_back(s.done);
+            firstPage[s.number] = s.text;
+        }
+    };
+    ASSERT_TRUE(zrtest::PumpUntil(
+        [&] {
+            watch();
+            return Count(57) + Count(43) > before && c_->job->CollectionStep() == 0;
+        },
+        60000))
+        << State();
     for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
     for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
     EXPECT_EQ(unit_->line().back().code, 119);
     EXPECT_EQ(unit_->checks, 2);
     EXPECT_EQ(c_->job->Status().state, 6);
+    EXPECT_EQ(numbers, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "group 1, points 1 to 10";
+    EXPECT_EQ(done, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << "a point counts once, however many pages";
+    const time_t start = now_ - 168 * 3600;  // the first page starts a log period back
+    struct tm utc {};
+    gmtime_r(&start, &utc);
+    char text[64] = {};
+    EXPECT_EQ(firstPage[1], asctime_r(&utc, text));
 }
 
 TEST_F(Run, AManualCollectionWithAConflictAsksBeforeItGoesOn) {
@@ -459,10 +484,12 @@ TEST_F(Run, TheJobsStartCancelAndProgress) {
     job.UpdateJobStatus(12, 3, false, nullptr);
     EXPECT_EQ(job.Status().total, 12);
     job.SetCollectionStep(29);
-    job.UpdateJobStatus(0, 4, false, std::string(45, 'x').c_str());
+    job.UpdateJobStatus(1, 4, false, std::string(45, 'x').c_str());
     EXPECT_EQ(job.Status().state, 3);
     EXPECT_EQ(job.Status().done, 1);
     EXPECT_EQ(std::string(job.Status().text), std::string(39, 'x'));
+    job.UpdateJobStatus(0, 4, false, nullptr);
+    EXPECT_EQ(job.Status().done, 1) << "only a new point counts";
     job.UpdateJobStatus(0, 0, true, nullptr);
     EXPECT_EQ(job.Status().state, 6);
     job.RunJobOperation(16);
