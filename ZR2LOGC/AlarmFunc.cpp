@@ -21,7 +21,7 @@ void AlarmFunc::ScheduleRetry(ZR2LOGCL& record) {
     record.fColRetryCnt = static_cast<uint8_t>((record.fColRetryCnt + 1) % 128);
     const int n = record.fColRetryCnt;
     const int k = n < 16 ? 1 : n < 32 ? 3 : 9;
-    record.lNextTimeToCollect = FamilyNow(kFamilySM) + k * 1200;
+    record.lNextTimeToCollect = FamilyNow(kFamilySM) + k * kRetryDelay;
     DBZR2Log().Update("ZR2LOGCL", 0, &record, sizeof record, m_job);
 }
 

@@ -370,7 +370,7 @@ void ZR2LOGSCH::RetryBackoff(ZR2LOGCL& record) {
     record.fColRetryCnt = static_cast<uint8_t>((record.fColRetryCnt + 1) % 128);
     const int n = record.fColRetryCnt;
     const int factor = n < 16 ? 1 : n < 32 ? 3 : 9;
-    record.lNextTimeToCollect = static_cast<int32_t>(CollectorNow()) + 1200 * factor;
+    record.lNextTimeToCollect = static_cast<int32_t>(CollectorNow()) + kRetryDelay * factor;
     StoreCollectRow(record);
 }
 

@@ -104,6 +104,10 @@ int ValueSize(int valueType);
 // 32 hexadecimal characters into 16 bytes; false (nothing written) at a non-hexadecimal character.
 bool HexToBytes(const char* hex, uint8_t* bytes16);
 
+// Seconds until a unit that failed (or reports no log period) is tried again,
+// before its failure series makes the delay longer.
+constexpr int32_t kRetryDelay = 1200;
+
 bool IsLeapYear(int year);
 int DaysInMonth(int month, int year);
 int32_t LocalWallClockSeconds(const struct tm& t);

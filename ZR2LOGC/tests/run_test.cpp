@@ -274,6 +274,31 @@ TEST_F(Run, ALostPageAnswerEndsTheJobAndTheNextRunResumes) {
     EXPECT_GT(row->lNextTimeToCollect, LocalWallSeconds(g_now));
 }
 
+// A unit that reports a log period of 0 gets a next time a retry delay
+// ahead, so the unit due after it is collected in the next pass instead of
+// the first unit again and again.
+TEST_F(Run, AUnitWithoutALogPeriodDoesNotStarveTheOthers) {
+    const uint32_t other = (3u << 26) | (1u << 18) | (2u << 10) | 9u;
+    AddUnit(other, kFamilySM);
+    AddGroup(other, 1, 0, kFamilySM, 10, now_ - 600);
+    ASSERT_TRUE(db().exec("UPDATE ZR2LOGDF SET wGrpCid = 101 WHERE uVirAddr = " + std::to_string(other)));
+    AddCollectRow(other, {{1, now_ - 600}}, now_ - 600);  // due before the fixture's unit
+
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(unit_->logOns, 1);
+    auto row = CollectRow(other);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->lTimeToCollect[0], now_ + 1200) << "tried again after the retry delay";
+    EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200);
+
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(unit_->logOns, 2);
+    for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
+    row = CollectRow(kUnit);
+    ASSERT_TRUE(row);
+    EXPECT_GT(row->lNextTimeToCollect, now_);
+}
+
 TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
     unit_->refuseConnect = true;
     c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
