@@ -68,7 +68,7 @@ void AlarmFunc::EndCollectionOnFailure(uint16_t step) {
 
 void AlarmFunc::CloseScheduleLine() {
     // With no line open nothing will answer a disconnect: the job is free at once.
-    if (!m_schedule || m_schedule->StartCollectionRun(UnitCollectRequest{}, 2) == 0) m_job->RunJobOperation(16);
+    if (!m_schedule || !m_schedule->StartUnitCollectionRun(2, UnitCollectRequest{})) m_job->RunJobOperation(16);
 }
 
 void AlarmFunc::EndLogOn(uint16_t code) {

@@ -313,6 +313,17 @@ TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
     EXPECT_EQ(row->fColRetryCnt, 1);
     EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200);
     EXPECT_EQ(c_->job->CollectionStep(), 0) << "the job is free";
+    EXPECT_TRUE(c_->schedule->TimerRunning()) << "the schedule tries again after TrigDelay";
+    EXPECT_EQ(c_->schedule->TimerPeriod(), 5u * 60000);
+    EXPECT_FALSE(c_->schedule->WatchArmed()) << "no run to watch";
+    // A watch that fired all the same counts nothing and raises nothing.
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);
+    Pump();
+    row = CollectRow(kUnit);
+    EXPECT_EQ(row->fColRetryCnt, 1);
+    EXPECT_EQ(row->fAlarmReported, 0);
+    EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200);
+    EXPECT_TRUE(Receiver().events.empty());
 
     // A unit that refuses the log-on: the line is closed, the unit tried again later.
     unit_->refuseConnect = false;
@@ -329,6 +340,94 @@ TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
     EXPECT_EQ(row->lNextTimeToCollect, LocalWallSeconds(g_now) + 1200);
     EXPECT_EQ(c_->job->CollectionStep(), 0);
     EXPECT_EQ(c_->job->JobOperation(), 0);
+}
+
+// The run watch ends only a run that stopped answering: a run whose pages
+// keep coming goes on past it; a run that hears nothing for a whole watch
+// ends through the failure road, counted once, without the event of the
+// fifth failure.
+TEST_F(Run, TheRunWatchEndsOnlyARunThatStoppedAnswering) {
+    c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return unit_->starts().size() >= 5; }, 30000)) << State();
+    ASSERT_TRUE(c_->schedule->WatchArmed());
+    const size_t ended = Count(43);
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);  // the watch's time is up while pages come
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(43) > ended; }, 60000)) << State();
+    for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
+    EXPECT_EQ(CollectRow(kUnit)->fColRetryCnt, 0);
+    EXPECT_FALSE(c_->schedule->WatchArmed()) << "the run has ended";
+
+    // The next run loses an answer and hears nothing more.
+    g_now += CollectRow(kUnit)->lNextTimeToCollect - now_ + 60;
+    const int32_t later = LocalWallSeconds(g_now);
+    Extend(later);
+    unit_->faults("ok,lose");
+    const size_t lines = unit_->line().size(), pages = unit_->starts().size();
+    c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return retrieval_->Waiting() && unit_->starts().size() == pages + 2; }, 30000))
+        << State();
+    Pump();
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);  // pages came since the run began: watched again
+    Pump();
+    EXPECT_EQ(unit_->line().size(), lines + 1) << "the line stays open";
+    const size_t ended2 = Count(43);
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);  // nothing since
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(43) > ended2 && c_->job->CollectionStep() == 0; }, 30000))
+        << State();
+    ASSERT_EQ(unit_->line().size(), lines + 2);
+    EXPECT_EQ(unit_->line().back().code, 119) << "the line is closed";
+    auto row = CollectRow(kUnit);
+    EXPECT_EQ(row->fColRetryCnt, 1) << "one failure";
+    EXPECT_EQ(row->fAlarmReported, 0);
+    EXPECT_EQ(row->lNextTimeToCollect, later + 1200);
+    EXPECT_TRUE(Receiver().events.empty()) << "the event comes with the fifth failure";
+    // The lost answer's own time-out, later, finds the run ended.
+    retrieval_->OnTimer(ZR2LogRetrieve::kAnswerTimer);
+    Pump();
+    EXPECT_EQ(CollectRow(kUnit)->fColRetryCnt, 1);
+    EXPECT_EQ(unit_->line().size(), lines + 2);
+}
+
+// Connections of the manual dialog that fail are shown: a Collect whose
+// connection the dispatcher refuses and an Upload that cannot connect end
+// with "Communication Error" instead of a progress left waiting.
+TEST_F(Run, TheManualDialogShowsAConnectionThatFails) {
+    const uint32_t u = (3u << 26) | (1u << 18) | (2u << 10) | 1001u;
+    AddUnit(u, kFamilySM);
+    AddGroup(u, 1, 168, kFamilySM, 10, now_ + 3600);
+    AddCollectRow(u, {{1, now_ + 3600}}, now_ + 3600);
+    unit_->refuseConnect = true;
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.caption + ": " + r.text);
+        return IDOK;
+    });
+    CLogCollectionDlg dialog(c_->job.get(), c_->schedule.get());
+    std::vector<std::string> collect, upload;
+    bool collectEnded = false, uploadEnded = false;
+    zrm::driver::OnDialog run(IDD_LOG_COLLECTION, [&](const zrm::driver::OpenedDialog& d) {
+        CLogSelList& tree = dialog.Tree();
+        ASSERT_TRUE(zrm::driver::click_tree_item(tree.GetSafeHwnd(), tree.FindUnitItem(u, false)));
+        zrm::driver::key(VK_SPACE);
+        ASSERT_TRUE(zrm::driver::choose(GetDlgItem(d.dialog, IDC_LC_NETWORK), 0));
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_COLLECT));
+        collectEnded = zrtest::PumpUntil([&] { return !dialog.Progress(); }, 10000);
+        collect = boxes;
+        boxes.clear();
+        c_->job->RunJobOperation(0);
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_UPLOAD));
+        uploadEnded = zrtest::PumpUntil([&] { return !dialog.Progress(); }, 10000);
+        upload = boxes;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    dialog.DoModal();
+    ASSERT_EQ(run.count(), 1);
+    EXPECT_TRUE(collectEnded) << "the collection's progress ended: " << State();
+    EXPECT_EQ(collect, std::vector<std::string>{"Error: Communication Error"});
+    EXPECT_TRUE(uploadEnded) << "the upload's progress ended: " << State();
+    EXPECT_EQ(upload, std::vector<std::string>{"Error: Communication Error"});
+    EXPECT_EQ(unit_->line().size(), 2u) << "two connects, both refused";
+    EXPECT_EQ(c_->job->CollectionStep(), 0);
 }
 
 TEST_F(Run, AGroupWhoseDefinitionTheUnitChangedIsNotCollectedAndTheConflictIsReportedOnce) {
