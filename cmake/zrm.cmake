@@ -20,6 +20,11 @@ function(zrm_add_test name)
     set(T_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+  # Under a sanitizer (ZRM_SANITIZE, top CMakeLists.txt): the leak checker
+  # passes over what system libraries keep for the life of the process.
+  if(ZRM_SANITIZE)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
 endfunction()
 
 # zrm_add_bench(<name> SOURCES <files...> [LIBS <libs...>]): Google Benchmark programs, never run by CTest.
