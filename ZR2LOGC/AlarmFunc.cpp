@@ -21,7 +21,7 @@ void AlarmFunc::ScheduleRetry(ZR2LOGCL& record) {
     record.fColRetryCnt = static_cast<uint8_t>((record.fColRetryCnt + 1) % 128);
     const int n = record.fColRetryCnt;
     const int k = n < 16 ? 1 : n < 32 ? 3 : 9;
-    record.lNextTimeToCollect = FamilyNow(kFamilySM) + k * 1200;
+    record.lNextTimeToCollect = FamilyNow(kFamilySM) + k * kRetryDelay;
     DBZR2Log().Update("ZR2LOGCL", 0, &record, sizeof record, m_job);
 }
 
@@ -68,7 +68,7 @@ void AlarmFunc::EndCollectionOnFailure(uint16_t step) {
 
 void AlarmFunc::CloseScheduleLine() {
     // With no line open nothing will answer a disconnect: the job is free at once.
-    if (!m_schedule || m_schedule->StartCollectionRun(UnitCollectRequest{}, 2) == 0) m_job->RunJobOperation(16);
+    if (!m_schedule || !m_schedule->StartUnitCollectionRun(2, UnitCollectRequest{})) m_job->RunJobOperation(16);
 }
 
 void AlarmFunc::EndLogOn(uint16_t code) {

@@ -193,16 +193,20 @@ std::string CollectingLine(const std::string& text, int group, int probe) {
     return line;
 }
 
-std::string SCPageStartText() {
-    const time_t start = GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_STARTTIME", 0, TeskIniFile());
-    if (start == 0) return {};
+std::string UtcAscTime(time_t when) {
     struct tm t {};
-    zrm_gmtime(&start, &t);
+    if (!zrm_gmtime(&when, &t)) return {};
     char buf[64] = {};
-    asctime_r(&t, buf);
+    if (!asctime_r(&t, buf)) return {};
     std::string text = buf;
     if (text.size() > 40) text.clear();
     return text;
+}
+
+std::string SCPageStartText() {
+    const time_t start = GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_STARTTIME", 0, TeskIniFile());
+    if (start == 0) return {};
+    return UtcAscTime(start);
 }
 
 void PumpWaitingMessages() {

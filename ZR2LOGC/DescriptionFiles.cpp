@@ -165,15 +165,19 @@ public:
     ~xmlParserHandler() override { Close(); }
 
     void startDocument() override {
+        // Every document starts at the top, whether or not groups.xml can be
+        // written and however the document before it ended (refused for its
+        // depth, cut short by an XML error).
         ResetDepth();
+        m_level = 0;
+        m_stack[0] = "root";
+        m_text.clear();
         m_parameterOpen = m_groupOpen = false;
         m_pendingDisable.clear();
         Close();
         const std::string path = m_job->Uploading().GetFolder() + "/groups.xml";
         m_out = std::fopen(path.c_str(), "wb");
         if (!m_out) return;
-        m_level = 0;
-        m_stack[0] = "root";
         Write("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n");
         Write("<groups xmlns:zr2=\"" + std::string(kGroupsNamespace) + "\">\r\n");
     }
@@ -187,6 +191,7 @@ public:
     void startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const,
                       const Attributes& attrs) override {
         Enter();
+        if (m_level >= kMaxDepth) throw Refused{};
         ++m_level;
         const std::string& parent = m_stack[m_level - 1];
         if (parent.empty()) return;
@@ -257,7 +262,7 @@ public:
             }
         }
         m_text.clear();
-        --m_level;
+        if (m_level > 0) --m_level;
         if (m_out) std::fflush(m_out);
     }
 

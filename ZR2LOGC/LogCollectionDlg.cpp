@@ -301,7 +301,7 @@ bool CLogCollectionDlg::CollectSystemManager(const UnitCollectRequest& unit, con
     if (!connected) {
         m_job->SetJobState(7);
         m_job->RunJobOperation(16);
-        m_connectFailed = 1;
+        CMainFrame::SetConnectionFailed();
         return false;
     }
     m_job->SetJobState(3);
@@ -348,10 +348,10 @@ void CLogCollectionDlg::Upload() {
     Progress(0);
 }
 
-void CLogCollectionDlg::ShowConnectionError() {
-    if (!m_connectFailed) return;
-    m_connectFailed = 0;
+bool CLogCollectionDlg::ShowConnectionError() {
+    if (!CMainFrame::TakeConnectionFailed()) return false;
     MessageBox(Text(1062).c_str(), Text(IDS_ERROR).c_str(), MB_ICONSTOP | MB_TOPMOST);
+    return true;
 }
 
 void CLogCollectionDlg::OnTimer(UINT_PTR id) { Progress(id); }
@@ -374,10 +374,7 @@ void CLogCollectionDlg::Progress(UINT_PTR id) {
         if (state == 6) {
             if (!m_pending.empty() && !stopped) Collect();
             if (timer == kUploadTimer) {
-                if (m_connectFailed)
-                    ShowConnectionError();
-                else
-                    m_tree.RefreshUnit(m_address);
+                if (!ShowConnectionError()) m_tree.RefreshUnit(m_address);
             }
         } else {
             ShowConnectionError();
@@ -387,11 +384,14 @@ void CLogCollectionDlg::Progress(UINT_PTR id) {
             m_progress->SetRange(0, total);
             m_progress->SendDlgItemMessage(IDC_PROGRESS_BAR, PBM_SETPOS, done, 0);
         }
-        if (state == 3 && sc) {
-            const char* ini = TeskIniFile();
-            total = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_TOTAL_NUMBER", 0, ini));
-            done = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_CURRENTPOS", 0, ini));
-            number = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_PROBE", 0, ini));
+        if (state == 3) {
+            // A system manager's worker reports its progress through TESK.INI.
+            if (sc) {
+                const char* ini = TeskIniFile();
+                total = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_TOTAL_NUMBER", 0, ini));
+                done = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_CURRENTPOS", 0, ini));
+                number = static_cast<uint16_t>(GetPrivateProfileInt("ZRSC_LOG_FLAG", "SC_LOG_PROBE", 0, ini));
+            }
             m_progress->SetRange(0, total);
             m_progress->SendDlgItemMessage(IDC_PROGRESS_BAR, PBM_SETPOS, done, 0);
         }

@@ -1,6 +1,7 @@
 // The decoding of a log page answer: the answer's head, the compressed
 // sample stream with its tokens, daylight-saving marks, gaps and repeats,
 // into pages of at most 2000 samples. Every read is bounded by the answer.
+#include <climits>
 #include <cstring>
 
 #include "ByteCursor.h"
@@ -38,6 +39,14 @@ void ApplyDelta(LogPageInfo& page, int8_t delta) {
 
 enum class Token { Sample, Marker, End };
 
+// The time of the next sample; false (the time unchanged) when it would lie
+// beyond what 32-bit seconds hold: the stream ends there.
+bool NextTime(LogPageInfo& page) {
+    if (page.lastTime > INT32_MAX - page.interval) return false;
+    page.lastTime += page.interval;
+    return true;
+}
+
 // One sample from the stream, with the page as the decoder's state.
 Token DecodeSample(Cursor& c, LogPageInfo& page) {
     while (page.repeat == 0) {
@@ -66,8 +75,7 @@ Token DecodeSample(Cursor& c, LogPageInfo& page) {
         case 0x82:
             page.gap = 1;
             page.tokenLength = 1;
-            page.lastTime += page.interval;
-            return Token::Sample;
+            return NextTime(page) ? Token::Sample : Token::End;
         case 0x7F: {
             uint8_t n;
             if (!c.Byte(n)) return Token::End;
@@ -91,8 +99,11 @@ Token DecodeSample(Cursor& c, LogPageInfo& page) {
             break;
         }
     }
+    if (!NextTime(page)) {
+        page.repeat = 0;
+        return Token::End;
+    }
     --page.repeat;
-    page.lastTime += page.interval;
     return Token::Sample;
 }
 
@@ -130,6 +141,8 @@ PageOutcome DecodeLogPageAnswer(const uint8_t* answer, size_t length, int family
     // An interval of 0 would stand every sample at one time; more than a
     // signed 32-bit second count has no meaning either.
     if (interval == 0 || interval > 0x7FFFFFFFu) return PageOutcome::BadInterval;
+    // The time before the first sample must be a 32-bit time as well.
+    if (start < INT32_MIN + static_cast<int32_t>(interval) + 3600) return PageOutcome::BadInterval;
     page.interval = static_cast<int32_t>(interval);
     page.firstTime = start;
     page.lastTime = start - page.interval;
@@ -152,13 +165,14 @@ PageOutcome DecodeLogPageAnswer(const uint8_t* answer, size_t length, int family
         if (t == Token::Marker && page.interval >= 1 && page.interval <= 3600) {
             for (int32_t round = 0; round < 3600 / page.interval; ++round) {
                 if (page.dstMarker == 0) {
+                    if (page.lastTime < INT32_MIN + page.interval) break;
                     page.lastTime -= page.interval;
                     if (page.lastTime >= pageStart) {
                         page.DropLast();
                         drop = true;
                     }
                 } else if (page.dstMarker == 1) {
-                    page.lastTime += page.interval;
+                    if (!NextTime(page)) break;
                     drop = true;
                     if (page.lastTime >= pageStart) store(NoValueMarker(page.valueType));
                 }

@@ -55,7 +55,11 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    // Every window of a group, the ones that know the job first.
     for (CollectorGroup* g : {&m_sm, &m_sc}) {
+        delete g->store;
+        delete g->retrieval;
+        delete g->parser;
         delete g->cleanUp;
         delete g->schedule;
         delete g->job;

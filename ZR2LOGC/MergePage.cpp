@@ -82,9 +82,10 @@ bool MergePageRows(const LogPageInfo& page, const ZR2LOGDF& d, const ZR2LOGDF& h
     const int n = page.Count();
     const int32_t iv = page.interval;
     if (n == 0 || iv <= 0) return true;  // an interval of 0 places no sample
-    // A page of a unit names its unit and point: another one's is not merged here.
+    // A page that carries the unit's own answer word and another point's
+    // number belongs to that other point.
     const uint16_t channel = static_cast<uint16_t>((d.wLogGrp - 1) * 10 + d.wLogProb);
-    if (page.pageUnit != 0 && (page.pageUnit != d.uVirAddr || page.pagePoint != channel)) return true;
+    if (page.pageUnit == d.uVirAddr && page.pagePoint != channel) return true;
     const int32_t t0 = page.firstTime;
     char split[32];
     std::snprintf(split, sizeof split, "ZR2LOG_%u", d.uVirAddr);

@@ -52,12 +52,22 @@ void ZR2LOGSCH::StopTimer() {
 
 void ZR2LOGSCH::ArmRunWatch() {
     m_watchArmed = true;
+    m_watchActivity = m_job ? m_job->Activity() : 0;
     if (m_hWnd) SetTimer(kRunWatchTimer, kRunTimeoutMs);
+}
+
+void ZR2LOGSCH::DisarmRunWatch() {
+    m_watchArmed = false;
+    if (m_hWnd) KillTimer(kRunWatchTimer);
+}
+
+UINT ZR2LOGSCH::RetryPeriod() const {
+    return m_trigDelay <= 5 ? static_cast<UINT>(m_trigDelay) * 60000 : 300000;
 }
 
 void ZR2LOGSCH::OnTimer(UINT_PTR id) {
     if (id == kRunWatchTimer) {
-        EndRunOnTimeout();
+        OnRunWatch();
         return;
     }
     if (id != kTimer) {
@@ -249,9 +259,7 @@ LRESULT ZR2LOGSCH::OnStep(WPARAM, LPARAM lParam) {
         m_step = kStepIdle;
         SetTimerPeriod(30000);
         break;
-    case kStepRetryLater:
-        SetTimerPeriod(m_trigDelay <= 5 ? static_cast<UINT>(m_trigDelay) * 60000 : 300000);
-        break;
+    case kStepRetryLater: SetTimerPeriod(RetryPeriod()); break;
     case kStepPassEnded:
         m_step = kStepPassEnded;
         StartUnitCollectionRun(family == kFamilySC ? 1 : 2, m_request);
@@ -271,38 +279,54 @@ LRESULT ZR2LOGSCH::OnStep(WPARAM, LPARAM lParam) {
     // Every step is a sign of life of the run; a run that has ended needs no watch.
     if (m_runResult != 0 && family == kFamilySM)
         ArmRunWatch();
-    else if (m_watchArmed) {
-        m_watchArmed = false;
-        if (m_hWnd) KillTimer(kRunWatchTimer);
-    }
+    else if (m_watchArmed)
+        DisarmRunWatch();
     return 0;
 }
 
-void ZR2LOGSCH::EndRunOnTimeout() {
-    m_watchArmed = false;
-    if (m_hWnd) KillTimer(kRunWatchTimer);
-    const int family = Family();
-    if (family == kFamilySM && m_runResult != 0) StartUnitCollectionRun(2, m_request);
-    m_runResult = 0;
-    ZR2LOGCL row{};
-    uint32_t key = m_currentUnit;
-    if (m_currentUnit && DbGetC("ZR2LOGCL", 0, &key, sizeof key, &row, sizeof row, 5, 0) == 0) {
-        row.fColRetryCnt = static_cast<uint8_t>((row.fColRetryCnt + 1) % 128);
-        row.lNextTimeToCollect = FamilyNow(family) + 1200;
-        if (!row.fAlarmReported) {
-            ReportCommunicationFailure(row.uVirAddr, m_job);
-            row.fAlarmReported = 1;
-        }
-        StoreCollectRow(row);
+void ZR2LOGSCH::OnRunWatch() {
+    if (!m_watchArmed) {
+        DisarmRunWatch();
+        return;
     }
-    UnitCollectRequest none{};
-    m_job->JobCommand(0, none);
-    m_job->RunJobOperation(0);
-    m_job->RunJobOperation(16);
-    m_queue.clear();
+    // A run whose job heard anything since the watch began (pages, answers)
+    // is still going: it is watched again, however long it takes.
+    if (m_job && m_job->Activity() != m_watchActivity) {
+        ArmRunWatch();
+        return;
+    }
+    // Nothing for a whole watch: the run has stopped answering. It ends by
+    // the road of a failure in the step it stopped in, which counts the
+    // failure once and closes the line.
+    DisarmRunWatch();
+    ZRTrace("Collection run of %s: no answer for %u minutes", FormatVirtualAddress(m_currentUnit).c_str(),
+            kRunTimeoutMs / 60000);
+    if (m_disconnectPending) {
+        // The disconnect was never answered: the line counts as closed.
+        OnServiceAnswer(0, MAKELONG(FB_ACCEPTED, 119));
+    } else if (m_runResult == 0) {
+        // The connect was never answered.
+        OnServiceAnswer(0, MAKELONG(0, 118));
+    } else {
+        m_job->RunJobOperation(62);
+        // Nothing left to wait for (no line to close): the run ends here.
+        if (m_runResult == 0 && !m_disconnectPending) EndFailedRun();
+    }
     m_job->SearchServices();
-    m_step = kStepIdle;
-    SetTimerPeriod(30000);
+}
+
+void ZR2LOGSCH::EndFailedRun() {
+    DisarmRunWatch();
+    m_job->RunJobOperation(16);
+    if (!m_manual) {
+        m_step = 0;
+    } else {
+        // The manual collection ends as one whose unit could not be reached.
+        m_job->SetJobState(7);
+        CMainFrame::SetConnectionFailed();
+        m_job->RunJobOperation(0);
+    }
+    SetTimerPeriod(RetryPeriod());
 }
 
 LRESULT ZR2LOGSCH::OnCollectRequest(WPARAM wParam, LPARAM lParam) {
@@ -370,7 +394,7 @@ void ZR2LOGSCH::RetryBackoff(ZR2LOGCL& record) {
     record.fColRetryCnt = static_cast<uint8_t>((record.fColRetryCnt + 1) % 128);
     const int n = record.fColRetryCnt;
     const int factor = n < 16 ? 1 : n < 32 ? 3 : 9;
-    record.lNextTimeToCollect = static_cast<int32_t>(CollectorNow()) + 1200 * factor;
+    record.lNextTimeToCollect = static_cast<int32_t>(CollectorNow()) + kRetryDelay * factor;
     StoreCollectRow(record);
 }
 

@@ -82,7 +82,7 @@ int32_t ZR2LOGSCH::StartCollectionRun(const UnitCollectRequest& unit, int mode) 
         } else {
             m_step = kStepFailureReported;
             m_job->RunJobOperation(62);
-            SetTimerPeriod(m_trigDelay <= 5 ? static_cast<UINT>(m_trigDelay) * 60000 : 300000);
+            SetTimerPeriod(RetryPeriod());
         }
         return m_runResult;
     }
@@ -114,7 +114,7 @@ int32_t ZR2LOGSCH::LogOnUnit(const UnitCollectRequest& unit) {
         if (m_step == kStepManual) {
             m_step = kStepFailureReported;
             m_job->RunJobOperation(62);
-            SetTimerPeriod(m_trigDelay <= 5 ? static_cast<UINT>(m_trigDelay) * 60000 : 300000);
+            SetTimerPeriod(RetryPeriod());
         } else if (m_step == kStepIdle) {
             m_step = kStepLogOnEnded;
             m_job->RunJobOperation(kStepLogOnEnded);
@@ -225,9 +225,8 @@ LRESULT ZR2LOGSCH::OnServiceAnswer(WPARAM, LPARAM lParam) {
             m_connectHandle = 0;
             m_step = kStepFailureReported;
             m_job->RunJobOperation(62);
-            m_job->RunJobOperation(16);
             m_runResult = 0;
-            if (!m_manual) m_step = 0;
+            EndFailedRun();
         }
         break;
     case kDisconnect: {
@@ -238,12 +237,7 @@ LRESULT ZR2LOGSCH::OnServiceAnswer(WPARAM, LPARAM lParam) {
         if (!accepted) break;
         const HWND store = m_store;
         if (m_step == kStepFailureReported) {
-            m_job->RunJobOperation(16);
-            if (!m_manual) m_step = 0;
-            else {
-                m_job->SetJobState(7);
-                m_job->RunJobOperation(0);
-            }
+            EndFailedRun();
         } else {
             m_job->RunJobOperation(42);
             if (store) ::SendMessage(store, WM_ZR2_STEP, reinterpret_cast<WPARAM>(m_hWnd), MAKELONG(0, 42));

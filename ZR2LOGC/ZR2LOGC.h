@@ -104,6 +104,10 @@ int ValueSize(int valueType);
 // 32 hexadecimal characters into 16 bytes; false (nothing written) at a non-hexadecimal character.
 bool HexToBytes(const char* hex, uint8_t* bytes16);
 
+// Seconds until a unit that failed (or reports no log period) is tried again,
+// before its failure series makes the delay longer.
+constexpr int32_t kRetryDelay = 1200;
+
 bool IsLeapYear(int year);
 int DaysInMonth(int month, int year);
 int32_t LocalWallClockSeconds(const struct tm& t);
@@ -120,6 +124,8 @@ void LoadLogOnTexts(LogOnTexts& texts);
 UnitLogOnBlock LogOnBlockOf(const UnitCollectRequest& unit);
 // "<text>  Group: <g>,  Probe: <p>" of a progress line while points are collected.
 std::string CollectingLine(const std::string& text, int group, int probe);
+// The standard asctime text (with its line end) of a time broken down as UTC.
+std::string UtcAscTime(time_t when);
 // The start time of the page a system manager's collection is at (asctime
 // form, from [ZRSC_LOG_FLAG] SC_LOG_STARTTIME); empty when none is known.
 std::string SCPageStartText();
@@ -417,6 +423,8 @@ public:
     ZR2LogCol& CurrentGroup() { return m_current; }
     // The step codes the job's windows sent it, last one last.
     const std::vector<int>& StepsReceived() const { return m_steps; }
+    // Counts the step messages the job has received: a run that goes on moves it.
+    uint32_t Activity() const { return m_activity; }
     const UnitCollectRequest& CurrentUnit() const { return m_unit; }
     int32_t LogOnHandle() const { return m_logOnHandle; }
     // The unit the schedule window logged on to, with what the log-on found out.
@@ -537,6 +545,7 @@ private:
     uint8_t m_updateConfirmed = 0;
     uint8_t m_conflict[4] = {};
     uint16_t m_lastCommand = 0;
+    uint32_t m_activity = 0;
     HWND m_dispatcher = nullptr;
     HWND m_alarmReceiver = nullptr;
     HWND m_parser = nullptr, m_retrieval = nullptr;
@@ -753,7 +762,14 @@ private:
     void SetTimerPeriod(UINT ms);
     void StopTimer();
     void ArmRunWatch();
-    void EndRunOnTimeout();
+    void DisarmRunWatch();
+    // The run watch's time is up: a run that goes on is watched again, one
+    // that stopped answering is ended.
+    void OnRunWatch();
+    // The end of a run whose failure was reported (step 62).
+    void EndFailedRun();
+    // Timer 100's period after a failed connection: TrigDelay minutes, at most 5.
+    UINT RetryPeriod() const;
     bool FirstDueUnit(ZR2LOGCL& row, DbStatus& status);
     void QueueDueGroups(ZR2LOGCL& row, int32_t now);
 
@@ -772,6 +788,7 @@ private:
     UINT m_timerPeriod = 0;
     bool m_timerOn = false;
     bool m_watchArmed = false;
+    uint32_t m_watchActivity = 0;
     HWND m_store = nullptr;
     GlobalStructHandle m_connectHandle = 0;
     ConnectRecord m_connect{};
@@ -1162,7 +1179,8 @@ private:
     void ShowBusy();
     void EndProgress();
     uint8_t RouteChannel(uint32_t address) const;
-    void ShowConnectionError();
+    // The box of a failed connection when the frame's flag is set (it is cleared); true when shown.
+    bool ShowConnectionError();
     bool CollectSystemManager(const UnitCollectRequest& unit, const GroupSelectionList& selection);
 
     ZR2MsgServer* m_job;
@@ -1172,7 +1190,6 @@ private:
     uint32_t m_address = 0;
     uint8_t m_skipCallBackOnce = 0;
     int32_t m_deleting = 0;
-    uint8_t m_connectFailed = 0;
     int m_lastText = -1;
     UINT_PTR m_timer = kCollectTimer;
     std::unique_ptr<CProgressDlg> m_progress;
@@ -1205,6 +1222,11 @@ public:
 
     void VisibilityCheck();
     void ShowManualSCProgress(UINT_PTR timerId);
+    // The connection-failure flag: set by a job that cannot connect its unit
+    // and by the manual dialog, cleared by the dialog when it shows the error.
+    // The frame only holds it (one frame per program).
+    static void SetConnectionFailed() { s_connectionFailed = 1; }
+    static bool TakeConnectionFailed() { return s_connectionFailed.exchange(0) != 0; }
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -1223,6 +1245,7 @@ private:
     int32_t m_closeGuard = 1;
     uint16_t m_lastStatusText = 0;
     std::list<SCLogPoint> m_points;
+    static inline std::atomic<uint8_t> s_connectionFailed{0};
 };
 
 // ============================================================ application

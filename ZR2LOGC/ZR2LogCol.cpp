@@ -1,5 +1,8 @@
 // One log group under collection: its head and points, the position reached
 // and the rule that gives its next collection time.
+#include <set>
+#include <utility>
+
 #include "ZR2LOGC.h"
 #include "ZR32.h"
 
@@ -39,8 +42,18 @@ bool ZR2LogCol::ComputeNextCollectTime(ZR2LOGCL& record) {
 
     if (slot == 0) return false;
     const int P = m_head.u_StmDat.wLogPeriod;
-    // A unit that reports no log period gives no rule (it would be due at once, for ever).
-    if (P == 0) return false;
+    if (P == 0) {
+        // A unit that reports no log period gives no rule: due at once it
+        // would be taken first at every pass and the units after it never.
+        // It is tried again after the retry delay, and said so once.
+        static std::set<std::pair<uint32_t, int>> told;
+        if (told.insert({point.uVirAddr, g}).second)
+            ZRTrace("Log group %d of %s reports no log period: collected again in 20 minutes", g,
+                    FormatVirtualAddress(point.uVirAddr).c_str());
+        slot = now + kRetryDelay;
+        m_head.u_StmDat.lTimeToCollect = slot;
+        return true;
+    }
 
     auto floorDay = [](int32_t t) { return t - ((t % 86400) + 86400) % 86400; };
     auto weekday = [](int32_t t) {

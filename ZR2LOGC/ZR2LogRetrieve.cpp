@@ -62,7 +62,12 @@ bool ZR2LogRetrieve::RequestPage() {
     uint8_t record[kGen2RecordSize];
     MessageGen::BuildLogPageRequest(record, unit, point, start);
     if (!PostUnitRequest(m_job->Dispatcher(), m_hWnd, record, kPageRequest)) return false;
-    m_progressIndex = (point.wLogGrp - 1) * 10 + point.wLogProb;
+    // Progress: a point counts once, however many pages it takes; the text
+    // is the start of the page asked for.
+    const int index = (point.wLogGrp - 1) * 10 + point.wLogProb;
+    m_job->UpdateJobStatus(index != m_progressIndex ? 1 : 0, static_cast<uint16_t>(index), false,
+                           UtcAscTime(start).c_str());
+    m_progressIndex = index;
     m_waiting = true;
     SetTimer(kAnswerTimer, kAnswerTimeoutMs);
     return true;

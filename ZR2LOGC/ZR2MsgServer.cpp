@@ -156,7 +156,10 @@ int ZR2MsgServer::StartUnitConnection(const UnitCollectRequest& unit, int mode) 
             }
             if (m_logOnHandle != 0 && ReadUnitRequest(m_pendingUnit.uVirAddr, u, &row))
                 SCLogCollectionHandler::Launch(m_hWnd, {}, row.ro_szNo, 0);
-            if (m_logOnHandle == 0) SetJobState(7);
+            if (m_logOnHandle == 0) {
+                SetJobState(7);
+                CMainFrame::SetConnectionFailed();
+            }
         }
         return m_logOnHandle;
     }
@@ -302,7 +305,7 @@ void ZR2MsgServer::UpdateJobStatus(uint16_t total, uint16_t number, bool done, c
             s.state = 3;
             s.number = number;
             if (text) setText(text);
-            if (s.total) ++s.done;
+            if (total) ++s.done;  // a new point (the same point's next page counts nothing)
             break;
         case 42:
             if (total) {
@@ -529,6 +532,7 @@ void ZR2MsgServer::ReportCannotConnect(int kind) {
         m_status.statusText = text;
         m_status.state = 7;
     }
+    CMainFrame::SetConnectionFailed();
 }
 
 // ---------------------------------------------------------------- collection walks
@@ -704,6 +708,7 @@ void ZR2MsgServer::UnitAlarmRule() {
 LRESULT ZR2MsgServer::OnStepMessage(WPARAM, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
     m_steps.push_back(code);
+    ++m_activity;
     auto nextComponent = [&] {
         if (NextLoggedComponent())
             SendStep(m_parser, 11);

@@ -71,6 +71,9 @@ class CollectorDbTest : public zrtest::SchemaTest {
 protected:
     void SetUp() override {
         SchemaTest::SetUp();
+        // A statement of the test's own that waits for a table the collector
+        // holds gives up within seconds with the server's message.
+        ASSERT_TRUE(db().exec("SET SESSION lock_wait_timeout = 20, innodb_lock_wait_timeout = 20")) << db().error();
         for (auto& row : db().rows("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
                                    "AND table_name LIKE 'zr2log\\_%'"))
             ASSERT_TRUE(db().exec("DROP TABLE `" + row[0] + "`"));

@@ -112,6 +112,9 @@ TEST(Decoder, TokenStreamsGiveTheirSamples) {
         {"unsigned 32 stays positive", 6, 60, {0x81, 0xFF, 0xFF, 0xFF, 0xFE, 0x80}, {4294967294.0f}, kStart},
         {"stream without its end", 2, 60, {0x81, 0x03}, {3}, kStart},
         {"daily interval of 32 bits", 2, 86400 * 2, {0x81, 0x03, 0x01, 0x80}, {3, 4}, kStart + 172800},
+        // Times stay within 32 bits: the stream ends at the last sample a time can be given.
+        {"interval beyond the time range", 2, 0x7FFFFFFF, {0x81, 0x03, 0x7F, 3, 0x80}, {3}, kStart},
+        {"gap beyond the time range", 2, 0x7FFFFFFF, {0x81, 0x03, 0x82, 0x80}, {3}, kStart},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,18 +10,19 @@
 #include <sstream>
 
 #include "ZR2LOGC.h"
+#include "zrtest/session_fixture.h"
 
 namespace {
 
-class Description : public ::testing::Test {
+// Each test in a session and folder of its own (the readers trace).
+class Description : public zrtest::SessionTest {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zr2desc-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        SessionTest::SetUp();
+        dir_ = std::filesystem::path(session().root()) / "unit";
         std::filesystem::create_directories(dir_);
         job_.Uploading().SetFolder(dir_.string());
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     int32_t Parse(const char* kind, const std::string& text) {
         std::ofstream(dir_ / kind, std::ios::binary) << text;
         return parser_.ParseDescriptionFile(kind, (dir_ / kind).string());
@@ -152,7 +153,52 @@ TEST_F(Description, FilesTheCollectorRefuses) {
     EXPECT_EQ(job_.Components().CountLogGroups(), 1);
 }
 
-TEST(Folders, VersionTextsAndUnitFolders) {
+// Every parameter view starts at the top, however the one before it ended and
+// whether or not groups.xml can be written: a view refused for its depth, then
+// a deep view into a folder that does not exist, then the example view.
+TEST_F(Description, EachParameterViewStartsAtTheTopAfterARefusedOne) {
+    std::string refused = "<?xml version=\"1.0\"?>\n<html><body><servicetool><div><form>";
+    for (int i = 0; i < 41; ++i) refused += "<span>";
+    for (int i = 0; i < 41; ++i) refused += "</span>";
+    refused += "</form></div></servicetool></body></html>";
+    EXPECT_NE(Parse("pview.xml", refused), 0);
+
+    std::string deep = "<?xml version=\"1.0\"?>\n<html><head/><body><servicetool><div><form><h2>Deep</h2><table><tr><td>";
+    for (int i = 0; i < 30; ++i) deep += "<span>x";
+    for (int i = 0; i < 30; ++i) deep += "</span>";
+    deep += "</td></tr></table></form></div></servicetool></body></html>";
+    std::ofstream(dir_ / "deep.xml", std::ios::binary) << deep;
+    job_.Uploading().SetFolder((dir_ / "missing" / "folder").string());
+    EXPECT_EQ(parser_.ParseDescriptionFile("pview.xml", (dir_ / "deep.xml").string()), 0)
+        << "the view is read even where groups.xml cannot be written";
+    EXPECT_FALSE(HasGroupsFile());
+
+    job_.Uploading().SetFolder(dir_.string());
+    ASSERT_EQ(Parse("pview.xml", "<?xml version=\"1.0\"?>\n<html xmlns:zr2=\"urn:unit\"><head/><body><servicetool><div><form><h2>Alarms</h2>"
+                                 "<table><tr><td><span>High</span></td><td><input zr2:dbid=\"41\"/></td></tr></table>"
+                                 "</form></div></servicetool></body></html>"),
+              0);
+    EXPECT_NE(Written().find("<groupname zr2:name=\"Alarms\">\r\n<parameter zr2:parametertext=\"High\" zr2:dbid=\"41\"/>"),
+              std::string::npos)
+        << Written();
+}
+
+// The description folders lie under the working folder: the test's own.
+class Folders : public zrtest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(session().root());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        SessionTest::TearDown();
+    }
+    std::filesystem::path old_;
+};
+
+TEST_F(Folders, VersionTextsAndUnitFolders) {
     struct Case {
         uint32_t version;
         uint8_t letter;
@@ -172,7 +218,6 @@ TEST(Folders, VersionTextsAndUnitFolders) {
     EXPECT_EQ(job.VersionFolder("003A012", 5, 0), base + "/003A012/5.0x");
     EXPECT_EQ(job.VersionFolder("../..", 5, 0), base + "/unit/5.0x") << "no dots, no separators";
     EXPECT_EQ(job.VersionFolder("0/3.A-1", 5, 'x'), base + "/03A1/5.0xx");
-    std::filesystem::remove_all(base.substr(0, base.size() - 5));
 }
 
 }  // namespace

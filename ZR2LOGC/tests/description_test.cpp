@@ -47,10 +47,12 @@ class DescriptionRoad : public CollectorDbTest {
 protected:
     void SetUp() override {
         CollectorDbTest::SetUp();
+        // The unit's window belongs to the test's own session, the unit
+        // folders to the test's own folder (both gone with the test).
+        unit_ = std::make_unique<zrtest::Zr2UnitStandIn>();
         WritePrivateProfileString("ZR2LOGC", "LogCollectionOn", nullptr, TeskIniFile());
         g_now = Local(2026, 6, 10, 10, 0);
-        dir_ = std::filesystem::temp_directory_path() / ("zr2road-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir_);
+        dir_ = std::filesystem::path(session().root()) / "road";
         std::filesystem::create_directories(dir_);
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
@@ -68,25 +70,25 @@ protected:
         c_->job->SetDescriptionBase();
         c_->job->SearchServices();
         Pump();
-        ASSERT_EQ(c_->job->Dispatcher(), unit_.window());
+        ASSERT_EQ(c_->job->Dispatcher(), unit_->window());
         AddUnit(kUnit, kFamilySM);
 
         zrtest::Zr2Component temperatures;
         temperatures.name = u"Temperatures";
         temperatures.checksum = 0x1234;
         temperatures.interval = 300;
-        unit_.component(101, temperatures);
+        unit_->component(101, temperatures);
         zrtest::Zr2Component pressures = temperatures;
         pressures.name = u"Pressures";
         pressures.checksum = 0x5678;
         pressures.interval = 600;
         pressures.logType = 2;
-        unit_.component(102, pressures);
+        unit_->component(102, pressures);
         // The unit logs groups 101 and 102; 103 is not logged.
-        unit_.flag(101, 1);
-        unit_.flag(102, 1);
-        unit_.checksum(101, 0x1234);
-        unit_.checksum(102, 0x5678);
+        unit_->flag(101, 1);
+        unit_->flag(102, 1);
+        unit_->checksum(101, 0x1234);
+        unit_->checksum(102, 0x5678);
     }
     void TearDown() override {
         parser_->DestroyWindow();
@@ -96,6 +98,7 @@ protected:
         retrieval_.reset();
         store_.reset();
         c_.reset();
+        unit_.reset();
         std::filesystem::current_path(old_);
         std::filesystem::remove_all(dir_);
         CollectorDbTest::TearDown();
@@ -122,9 +125,9 @@ protected:
     }
     std::string State() const {
         std::string t = "op " + std::to_string(c_->job->JobOperation()) + " step " +
-                        std::to_string(c_->job->CollectionStep()) + " logons " + std::to_string(unit_.logOns) +
-                        " blocks " + std::to_string(unit_.blocksSent()) + " line";
-        for (auto& l : unit_.line()) t += " " + std::to_string(l.code);
+                        std::to_string(c_->job->CollectionStep()) + " logons " + std::to_string(unit_->logOns) +
+                        " blocks " + std::to_string(unit_->blocksSent()) + " line";
+        for (auto& l : unit_->line()) t += " " + std::to_string(l.code);
         t += " steps";
         for (int s : c_->job->StepsReceived()) t += " " + std::to_string(s);
         t += " folder " + c_->job->Uploading().GetFolder();
@@ -143,7 +146,7 @@ protected:
         return zrtest::PumpUntil([&] { return Count(57) > ended; }, 60000);
     }
 
-    zrtest::Zr2UnitStandIn unit_;
+    std::unique_ptr<zrtest::Zr2UnitStandIn> unit_;
     std::unique_ptr<Collector> c_;
     std::unique_ptr<ZR2XmlParser> parser_;
     std::unique_ptr<ZR2LogRetrieve> retrieval_;
@@ -153,8 +156,8 @@ protected:
 };
 
 TEST_F(DescriptionRoad, ArchivesAreFetchedReadAndTheGroupsStored) {
-    unit_.file("device.zip", Archive("device.xml", kDevice));
-    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    unit_->file("device.zip", Archive("device.xml", kDevice));
+    unit_->file("pview.zip", Archive("pview.xml", kPview));
     ASSERT_TRUE(Upload());
 
     // The folders of the log-on identity and of the unit information.
@@ -163,7 +166,7 @@ TEST_F(DescriptionRoad, ArchivesAreFetchedReadAndTheGroupsStored) {
     const std::filesystem::path info = base / "003B0007" / "4.3xC";
     EXPECT_EQ(Read(info / "groups.xml"), kGroups) << "written from pview.xml byte for byte";
     EXPECT_FALSE(std::filesystem::exists(info / "DelDir")) << "the transfers completed";
-    EXPECT_EQ(unit_.blocksSent(), 2) << "one block each; the second component reads the files on disk";
+    EXPECT_EQ(unit_->blocksSent(), 2) << "one block each; the second component reads the files on disk";
 
     // Both logged groups are defined; the group the unit does not log is not.
     auto heads = db().rows(
@@ -182,12 +185,12 @@ TEST_F(DescriptionRoad, ArchivesAreFetchedReadAndTheGroupsStored) {
     // The second consistency pass found the stored definitions equal to the unit's.
     EXPECT_EQ(c_->job->ConflictFlag(3), 0);
     EXPECT_EQ(c_->job->JobOperation(), 0);
-    EXPECT_EQ(unit_.line().back().code, 119);
+    EXPECT_EQ(unit_->line().back().code, 119);
 }
 
 TEST_F(DescriptionRoad, AHostileEntryNameStaysInsideTheUnitsFolder) {
-    unit_.file("device.zip", Archive("../../../escaped.xml", kDevice));
-    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    unit_->file("device.zip", Archive("../../../escaped.xml", kDevice));
+    unit_->file("pview.zip", Archive("pview.xml", kPview));
     ASSERT_TRUE(Upload());
     const std::filesystem::path folder = dir_ / "ZR2DesFile" / "Data" / "003A012" / "5.0x";
     EXPECT_EQ(Read(folder / "device.xml"), kDevice) << "the only entry, into the fixed name";
@@ -199,22 +202,22 @@ TEST_F(DescriptionRoad, AnUnfinishedTransferIsRepairedAndFilesOnDiskAreUsed) {
     const std::filesystem::path folder = dir_ / "ZR2DesFile" / "Data" / "003A012" / "5.0x";
     std::filesystem::create_directories(folder);
     for (const char* f : {"DelDir", "pview.xml", "groups.xml", "pview.zip"}) std::ofstream(folder / f) << "old";
-    unit_.file("device.zip", Archive("device.xml", kDevice));
-    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    unit_->file("device.zip", Archive("device.xml", kDevice));
+    unit_->file("pview.zip", Archive("pview.xml", kPview));
     ASSERT_TRUE(Upload());
     EXPECT_EQ(Read(folder / "device.xml"), kDevice) << "fetched again";
     for (const char* f : {"DelDir", "pview.xml", "groups.xml", "pview.zip"})
         EXPECT_FALSE(std::filesystem::exists(folder / f)) << f;
-    const int blocks = unit_.blocksSent();
+    const int blocks = unit_->blocksSent();
     // A second upload finds every file on disk and fetches nothing.
     ASSERT_TRUE(Upload());
-    EXPECT_EQ(unit_.blocksSent(), blocks);
+    EXPECT_EQ(unit_->blocksSent(), blocks);
 }
 
 TEST_F(DescriptionRoad, AUnitThatLogsNoGroupIsToldAndDisconnected) {
-    unit_.flag(101, 0);
-    unit_.flag(102, 0);
-    unit_.file("device.zip", Archive("device.xml", kDevice));
+    unit_->flag(101, 0);
+    unit_->flag(102, 0);
+    unit_->file("device.zip", Archive("device.xml", kDevice));
     std::vector<std::string> boxes;
     zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
         boxes.push_back(r.caption + ": " + r.text);
@@ -223,22 +226,22 @@ TEST_F(DescriptionRoad, AUnitThatLogsNoGroupIsToldAndDisconnected) {
     UnitCollectRequest unit{};
     ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
     ASSERT_TRUE(c_->job->JobCommand(1, unit));
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return unit_.line().size() == 2; }, 30000)) << State();
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return unit_->line().size() == 2; }, 30000)) << State();
     Pump();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Error: Unable to upload. No logs defined!\nPlease create logs on the site.");
-    EXPECT_EQ(unit_.line()[1].code, 119);
+    EXPECT_EQ(unit_->line()[1].code, 119);
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF"), "0");
 }
 
 TEST_F(DescriptionRoad, AUnitWithoutLogGroupsIsAFailedDescription) {
-    unit_.file("device.zip", Archive("device.xml", "<COMPONENT><COMP name=\"Unit\" className=\"cDevice\"/></COMPONENT>"));
+    unit_->file("device.zip", Archive("device.xml", "<COMPONENT><COMP name=\"Unit\" className=\"cDevice\"/></COMPONENT>"));
     UnitCollectRequest unit{};
     ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
     ASSERT_TRUE(c_->job->JobCommand(1, unit));
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return unit_.line().size() == 2; }, 10000)) << State();
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return unit_->line().size() == 2; }, 10000)) << State();
     Pump();
-    EXPECT_EQ(unit_.line()[1].code, 119) << "the line is closed";
+    EXPECT_EQ(unit_->line()[1].code, 119) << "the line is closed";
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF"), "0");
 }
 
@@ -355,8 +358,8 @@ TEST_F(DescriptionRoad, GroupsTheUnitNoLongerHasAreRemoved) {
 // head row and keeps the samples; a new number removes the group and writes
 // it anew.
 TEST_F(DescriptionRoad, ANewVersionLetterKeepsTheGroupANewNumberRewritesIt) {
-    unit_.file("device.zip", Archive("device.xml", kDevice));
-    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    unit_->file("device.zip", Archive("device.xml", kDevice));
+    unit_->file("pview.zip", Archive("pview.xml", kPview));
     ASSERT_TRUE(Upload());  // the unit information gives the version "4.3x"
     const std::vector<uint8_t> record = Record({{1, 11, 1}});
     store_->WriteNewDefinition(record.data());
@@ -418,8 +421,8 @@ TEST_F(DescriptionRoad, ARefusedParserRequestIsFreedAndTellsTheJob) {
 // An upload that finds a stored group different from the unit's asks first:
 // No keeps the stored definitions and closes the line, Yes updates them.
 TEST_F(DescriptionRoad, AnUploadWithAConflictAsksBeforeItUpdates) {
-    unit_.file("device.zip", Archive("device.xml", kDevice));
-    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    unit_->file("device.zip", Archive("device.xml", kDevice));
+    unit_->file("pview.zip", Archive("pview.xml", kPview));
     ASSERT_TRUE(Upload());
     auto stored = [] { return One("SELECT u_StmDat_lCheckSum FROM ZR2LOGDF WHERE byRecType = 0 AND wGrpCid = 101"); };
     ASSERT_EQ(stored(), std::to_string(0x1234));
@@ -428,8 +431,8 @@ TEST_F(DescriptionRoad, AnUploadWithAConflictAsksBeforeItUpdates) {
     temperatures.name = u"Temperatures";
     temperatures.checksum = 0x9999;
     temperatures.interval = 300;
-    unit_.component(101, temperatures);
-    unit_.checksum(101, 0x9999);
+    unit_->component(101, temperatures);
+    unit_->checksum(101, 0x9999);
     for (int answer : {IDNO, IDYES}) {
         SCOPED_TRACE(answer);
         std::vector<std::string> boxes;
@@ -437,14 +440,14 @@ TEST_F(DescriptionRoad, AnUploadWithAConflictAsksBeforeItUpdates) {
             boxes.push_back(r.caption + ": " + r.text);
             return answer;
         });
-        const size_t lines = unit_.line().size();
+        const size_t lines = unit_->line().size();
         ASSERT_TRUE(Upload()) << State();
         Pump();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Conflict found: Conflict between ZRM and ZR-SM log definition.\n\nUpdating ZRM can result "
                             "in loss of historical LOGDATA !\n\nDo you still want to update ZRM ?\n\n");
         EXPECT_EQ(stored(), std::to_string(answer == IDYES ? 0x9999 : 0x1234));
-        EXPECT_EQ(unit_.line().size(), lines + 2) << "connected and disconnected";
+        EXPECT_EQ(unit_->line().size(), lines + 2) << "connected and disconnected";
         EXPECT_EQ(c_->job->JobOperation(), 0);
     }
 }
@@ -456,8 +459,8 @@ TEST_F(DescriptionRoad, AnUploadWithAConflictAsksBeforeItUpdates) {
 TEST_F(DescriptionRoad, UploadFromTheDialogRebuildsTheUnitsTreeLine) {
     const uint32_t listed = (3u << 26) | (1u << 18) | (2u << 10) | 1004u;
     AddUnit(listed, kFamilySM);
-    unit_.file("device.zip", Archive("device.xml", kDevice));
-    unit_.file("pview.zip", Archive("pview.xml", kPview));
+    unit_->file("device.zip", Archive("device.xml", kDevice));
+    unit_->file("pview.zip", Archive("pview.xml", kPview));
     SetLogCollectionOn("1");
     CLogCollectionDlg dialog(c_->job.get(), c_->schedule.get());
     bool before = true, progressShown = false;

@@ -120,15 +120,18 @@ TEST_F(Merge, IgnoredPages) {
     LogPageInfo other = Page(kT0 + 7000, 10);
     other.pagePoint = 14;  // another point of the unit
     Put(other);
-    LogPageInfo elsewhere = Page(kT0 + 7000, 10);
-    elsewhere.pageUnit = kUnit + 1;  // another unit's page
-    Put(elsewhere);
     Put(Page(kT0 + 7000, 10, 0));  // no interval
     Put(Page(kT0 + 7000, 0));      // no samples
     EXPECT_EQ(Rows(), "6000:10");
     // A different interval always starts a new row.
     Put(Page(kT0 + 6000 + 600, 3, 30));
     EXPECT_EQ(Rows(), "6000:10 6600:3");
+    // Only the unit's own answer word with another point number marks a page
+    // of another point: a page with another word is the point's.
+    LogPageInfo word = Page(kT0 + 9000, 10);
+    word.pageUnit = kUnit + 1;
+    Put(word);
+    EXPECT_EQ(Rows(), "6000:10 6600:3 9000:10");
 }
 
 TEST_F(Merge, FutureSamplesAreNotStored) {

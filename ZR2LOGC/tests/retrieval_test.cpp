@@ -56,34 +56,39 @@ class Retrieval : public CollectorDbTest {
 protected:
     void SetUp() override {
         CollectorDbTest::SetUp();
+        // The stand-ins' windows belong to the test's own session.
+        unit_ = std::make_unique<zrtest::Zr2UnitStandIn>();
+        store_ = std::make_unique<Store>();
         g_now = Local(2026, 6, 10, 10, 0);
         now_ = LocalWallSeconds(g_now);
         job_ = std::make_unique<Collector>(kFamilySM);
         retrieval_ = std::make_unique<ZR2LogRetrieve>(job_->job.get());
         ASSERT_TRUE(retrieval_->CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr));
-        retrieval_->SetStore(store_.window);
-        store_.retrieval = retrieval_->GetSafeHwnd();
+        retrieval_->SetStore(store_->window);
+        store_->retrieval = retrieval_->GetSafeHwnd();
         job_->job->SearchServices();
         Pump();
-        ASSERT_EQ(job_->job->Dispatcher(), unit_.window());
+        ASSERT_EQ(job_->job->Dispatcher(), unit_->window());
 
-        ZR2LOGDF& p = store_.point;
+        ZR2LOGDF& p = store_->point;
         p.uVirAddr = kUnit;
         p.wLogGrp = 3;
         p.wLogProb = 2;
         p.byLogType = 1;
         p.byRecType = 1;
-        store_.head = p;
-        store_.head.byRecType = 0;
-        store_.head.wLogProb = 0;
+        store_->head = p;
+        store_->head.byRecType = 0;
+        store_->head.wLogProb = 0;
         ZR2LogCol& group = job_->job->CurrentGroup();
-        group.SetHead(store_.head);
+        group.SetHead(store_->head);
         group.AddPoint(p);
     }
     void TearDown() override {
         retrieval_->DestroyWindow();
         retrieval_.reset();
         job_.reset();
+        store_.reset();
+        unit_.reset();
         CollectorDbTest::TearDown();
     }
     // Runs the point from `start` until the job hears 33 or 34.
@@ -101,8 +106,8 @@ protected:
         return r.empty() ? "" : r[0][0] + " " + r[0][1] + " " + r[0][2] + " " + r[0][3];
     }
 
-    zrtest::Zr2UnitStandIn unit_;
-    Store store_;
+    std::unique_ptr<zrtest::Zr2UnitStandIn> unit_;
+    std::unique_ptr<Store> store_;
     std::unique_ptr<Collector> job_;
     std::unique_ptr<ZR2LogRetrieve> retrieval_;
     int32_t now_ = 0;
@@ -112,14 +117,14 @@ TEST_F(Retrieval, TwoDaysOfAPointArriveEqualToTheUnitsSeries) {
     zrtest::Zr2Series s;
     s.base = now_ - 2 * 86400;
     s.end = now_ - 60;
-    unit_.series(22, s);  // group 3, point 2
+    unit_->series(22, s);  // group 3, point 2
     EXPECT_EQ(Collect(s.base), 33);
-    EXPECT_GT(store_.pages, 0);
+    EXPECT_GT(store_->pages, 0);
     const int samples = 2 * 86400 / 60;
     EXPECT_EQ(Stored(), std::to_string((samples + 99) / 100) + " " + std::to_string(samples) + " " +
                             std::to_string(s.base) + " " + std::to_string(s.end));
-    EXPECT_EQ(unit_.starts().front(), s.base);
-    EXPECT_GT(unit_.starts().size(), 9u) << "many pages";
+    EXPECT_EQ(unit_->starts().front(), s.base);
+    EXPECT_GT(unit_->starts().size(), 9u) << "many pages";
     // Every stored sample is the series' value at its time.
     int checked = 0;
     for (auto& row : db().rows("SELECT lStartTime, u_LogDat_byMaxIdxUsed, HEX(u_LogDat_flDataTab) FROM " + kSplit +
@@ -139,7 +144,7 @@ TEST_F(Retrieval, TwoDaysOfAPointArriveEqualToTheUnitsSeries) {
 
     // A second run adds only what is new.
     s.end = now_ + 3540;
-    unit_.series(22, s);
+    unit_->series(22, s);
     g_now += 3600;
     EXPECT_EQ(Collect(s.end - 3600), 33);
     EXPECT_EQ(Stored().substr(Stored().find(' ') + 1),
@@ -150,8 +155,8 @@ TEST_F(Retrieval, ALostAnswerFailsTheRequestAndTheNextOneWorks) {
     zrtest::Zr2Series s;
     s.base = now_ - 3600;
     s.end = now_ - 60;
-    unit_.series(22, s);
-    unit_.faults("lose");
+    unit_->series(22, s);
+    unit_->faults("lose");
     job_->job->CurrentGroup().SetPageStart(s.base);
     ::SendMessage(retrieval_->GetSafeHwnd(), WM_ZR2_STEP, 0, MAKELONG(0, 17));
     Pump();
@@ -168,11 +173,11 @@ TEST_F(Retrieval, AnswersOfAFaultyUnit) {
     zrtest::Zr2Series s;
     s.base = now_ - 600;
     s.end = now_ - 60;
-    unit_.series(22, s);
-    unit_.faults("interval0");
+    unit_->series(22, s);
+    unit_->faults("interval0");
     EXPECT_EQ(Collect(s.base), 33) << "an interval of 0 ends the point";
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGTM"), "0") << "nothing stored";
-    unit_.faults("length");  // a stated length beyond the record: read within the record
+    unit_->faults("length");  // a stated length beyond the record: read within the record
     EXPECT_EQ(Collect(s.base), 33);
     EXPECT_EQ(Stored(), "1 10 " + std::to_string(s.base) + " " + std::to_string(s.end));
     // A point the unit has nothing for.
@@ -224,18 +229,18 @@ TEST_F(Retrieval, ADescriptionArchiveIsFetchedBlockByBlockAndUnpacked) {
     std::ifstream in(dir + "/device.zip", std::ios::binary);
     const std::string archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(std::remove((dir + "/device.zip").c_str()), 0);
-    unit_.file("device.zip", archive);
+    unit_->file("device.zip", archive);
 
     EndFileFetch();
     Fetcher fetcher;
-    fetcher.unit = unit_.window();
+    fetcher.unit = unit_->window();
     uint8_t request[kGen2RecordSize];
     ASSERT_TRUE(StartFileFetch("device.zip", dir.c_str(), UnitCollectRequest{}, 1, request));
     fetcher.Send(request, 2500);
     ASSERT_TRUE(zrtest::PumpUntil([&] { return !fetcher.results.empty() && fetcher.results.back() != FileBlock::Ack; },
                                   20000));
     EXPECT_EQ(fetcher.results.back(), FileBlock::Last);
-    EXPECT_EQ(unit_.blocksSent(), static_cast<int>(archive.size() / 512 + 1));
+    EXPECT_EQ(unit_->blocksSent(), static_cast<int>(archive.size() / 512 + 1));
     EXPECT_EQ(UnpackUnitArchive(dir, "device.zip"), 7);
     std::ifstream out(dir + "/device.xml");
     const std::string got((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());

@@ -204,11 +204,11 @@ TEST_F(NextTime, WorkedExamplesAndRuleBorders) {
     EXPECT_EQ(Next(48, Wall(2026, 6, 10, 2, 0)), Wall(2026, 6, 11, 0, 0));  // midnight
 }
 
-TEST_F(NextTime, RefusesWhatCannotBeComputed) {
+TEST_F(NextTime, RefusesWhatCannotBeComputedAndRetriesAUnitWithoutAPeriod) {
     g_now = Local(2026, 6, 10, 10, 0);
     const int32_t now = Wall(2026, 6, 10, 10, 0);
     EXPECT_EQ(Next(24, 0), -1);         // not scheduled
-    EXPECT_EQ(Next(0, now - 10), -1);   // the unit reports no log period
+    EXPECT_EQ(Next(0, now - 10), now + 1200);  // no log period: tried again after the retry delay
     EXPECT_EQ(Next(24, now, 0), -1);    // groups outside 1..500 name no slot
     EXPECT_EQ(Next(24, now, 501), -1);
     EXPECT_NE(Next(24, now, 500), -1);

@@ -66,6 +66,11 @@ class Run : public CollectorDbTest {
 protected:
     void SetUp() override {
         CollectorDbTest::SetUp();
+        // The stand-ins' windows belong to the test's own session: made
+        // before it, they would live in the default session of the machine,
+        // which every other run may use.
+        unit_ = std::make_unique<zrtest::Zr2UnitStandIn>();
+        parser_ = std::make_unique<Parser>();
         WritePrivateProfileString("ZR2LOGC", "LogCollectionOn", nullptr, TeskIniFile());
         ZRSMAutoCollectRunning = 0;
         g_now = Local(2026, 6, 10, 10, 0);
@@ -83,11 +88,11 @@ protected:
         group_.retrieval = retrieval_.get();
         group_.store = store_.get();
         WireCollectorGroup(group_);
-        c_->job->SetParser(parser_.window);
-        parser_.job = c_->job.get();
+        c_->job->SetParser(parser_->window);
+        parser_->job = c_->job.get();
         c_->job->SearchServices();
         Pump();
-        ASSERT_EQ(c_->job->Dispatcher(), unit_.window());
+        ASSERT_EQ(c_->job->Dispatcher(), unit_->window());
 
         AddUnit(kUnit, kFamilySM);
         // Two groups of ten points, a week of five-minute samples each.
@@ -104,7 +109,7 @@ protected:
             s.end = now_ - 300;
             s.value = [ch](int64_t i) { return static_cast<uint32_t>((i * 13 + ch * 101) % 5000); };
             series_[ch] = s;
-            unit_.series(ch, s);
+            unit_->series(ch, s);
         }
     }
     void TearDown() override {
@@ -113,6 +118,8 @@ protected:
         retrieval_.reset();
         store_.reset();
         c_.reset();
+        parser_.reset();
+        unit_.reset();
         ZRSMAutoCollectRunning = 0;
         CollectorDbTest::TearDown();
     }
@@ -121,11 +128,22 @@ protected:
         for (int s : c_->job->StepsReceived()) n += s == code;
         return n;
     }
+    // What the run has come to, for a wait that ran out.
+    std::string State() const {
+        std::string t = "op " + std::to_string(c_->job->JobOperation()) + " step " +
+                        std::to_string(c_->job->CollectionStep()) + " logons " + std::to_string(unit_->logOns) +
+                        " pages " + std::to_string(unit_->starts().size()) + " line";
+        for (auto& l : unit_->line()) t += " " + std::to_string(l.code);
+        t += " steps";
+        for (int s : c_->job->StepsReceived()) t += " " + std::to_string(s);
+        return t;
+    }
     // One tick of the schedule; pumps until the job has ended the unit (43).
-    bool Tick() {
+    testing::AssertionResult Tick() {
         const size_t ended = Count(43);
         c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
-        return zrtest::PumpUntil([&] { return Count(43) > ended; }, 60000);
+        if (zrtest::PumpUntil([&] { return Count(43) > ended; }, 60000)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the unit's run did not end within 60 s: " << State();
     }
     // Every stored sample of a channel compared with the series: the rows
     // follow each other from sample `from` on; the count.
@@ -156,12 +174,12 @@ protected:
     void Extend(int32_t end) {
         for (auto& [ch, s] : series_) {
             s.end = end;
-            unit_.series(ch, s);
+            unit_->series(ch, s);
         }
     }
 
-    zrtest::Zr2UnitStandIn unit_;
-    Parser parser_;
+    std::unique_ptr<zrtest::Zr2UnitStandIn> unit_;
+    std::unique_ptr<Parser> parser_;
     std::unique_ptr<Collector> c_;
     std::unique_ptr<ZR2LogRetrieve> retrieval_;
     std::unique_ptr<DBZR2LogBackup> store_;
@@ -180,13 +198,13 @@ TEST_F(Run, AWeekOfTwentyPointsArrivesEqualToTheUnitsSeriesAndTheNextRunAddsOnly
     for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), week) << "channel " << ch;
 
     // The road of the run.
-    ASSERT_GE(unit_.line().size(), 2u);
-    EXPECT_EQ(unit_.line()[0].code, 118);
-    EXPECT_EQ(unit_.line()[1].code, 119);
-    EXPECT_EQ(unit_.line()[0].handle, unit_.line()[1].handle);
-    EXPECT_EQ(unit_.logOns, 1);
-    EXPECT_EQ(unit_.checks, 2) << "the stored definitions, then the queued groups";
-    EXPECT_EQ(parser_.orders, (std::vector<int>{7, 48}));
+    ASSERT_GE(unit_->line().size(), 2u);
+    EXPECT_EQ(unit_->line()[0].code, 118);
+    EXPECT_EQ(unit_->line()[1].code, 119);
+    EXPECT_EQ(unit_->line()[0].handle, unit_->line()[1].handle);
+    EXPECT_EQ(unit_->logOns, 1);
+    EXPECT_EQ(unit_->checks, 2) << "the stored definitions, then the queued groups";
+    EXPECT_EQ(parser_->orders, (std::vector<int>{7, 48}));
     EXPECT_EQ(c_->job->JobOperation(), 0);
     EXPECT_EQ(c_->job->CollectionStep(), 0);
     EXPECT_EQ(c_->job->Status().state, 6);
@@ -202,10 +220,10 @@ TEST_F(Run, AWeekOfTwentyPointsArrivesEqualToTheUnitsSeriesAndTheNextRunAddsOnly
     // A disconnect asked again names no freed record.
     EXPECT_EQ(c_->schedule->StartCollectionRun(UnitCollectRequest{}, 2), 0);
     Pump();
-    EXPECT_EQ(unit_.line().size(), 2u);
+    EXPECT_EQ(unit_->line().size(), 2u);
 
     // The next run, when it is due, adds only what is new up to its start.
-    const size_t requests = unit_.starts().size();
+    const size_t requests = unit_->starts().size();
     g_now += row->lNextTimeToCollect - now_ + 60;
     const int32_t later = LocalWallSeconds(g_now);
     Extend(later + 3000);  // the unit's clock runs a little ahead: nothing after the run's start is stored
@@ -213,24 +231,25 @@ TEST_F(Run, AWeekOfTwentyPointsArrivesEqualToTheUnitsSeriesAndTheNextRunAddsOnly
     const int total = static_cast<int>((later - 1 - series_[1].base) / 300) + 1;
     for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), total) << "channel " << ch;
     // The first page of every point started right after its last stored sample.
-    EXPECT_EQ(unit_.starts()[requests], now_ - 300 + 300);
+    EXPECT_EQ(unit_->starts()[requests], now_ - 300 + 300);
 }
 
 TEST_F(Run, ALostPageAnswerEndsTheJobAndTheNextRunResumes) {
-    unit_.faults("ok,ok,lose");
+    unit_->faults("ok,ok,lose");
     c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return retrieval_->Waiting() && unit_.starts().size() == 3; }, 30000));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return retrieval_->Waiting() && unit_->starts().size() == 3; }, 30000))
+        << "the third page was not asked for: " << State();
     Pump();
     ASSERT_TRUE(retrieval_->Waiting()) << "the third answer is lost";
     const size_t ended = Count(43);
     retrieval_->OnTimer(ZR2LogRetrieve::kAnswerTimer);  // its time has run out
     // Asked to close again before the dispatcher answered: nothing more goes out.
     EXPECT_EQ(c_->schedule->StartCollectionRun(UnitCollectRequest{}, 2), 1);
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(43) > ended; }, 30000));
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(43) > ended; }, 30000)) << "the job did not end: " << State();
     EXPECT_EQ(c_->job->JobOperation(), 0);
     EXPECT_EQ(c_->job->CollectionStep(), 0);
-    ASSERT_EQ(unit_.line().size(), 2u);
-    EXPECT_EQ(unit_.line()[1].code, 119) << "the line is closed";
+    ASSERT_EQ(unit_->line().size(), 2u);
+    EXPECT_EQ(unit_->line()[1].code, 119) << "the line is closed";
     auto row = CollectRow(kUnit);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->fColRetryCnt, 1);
@@ -255,30 +274,66 @@ TEST_F(Run, ALostPageAnswerEndsTheJobAndTheNextRunResumes) {
     EXPECT_GT(row->lNextTimeToCollect, LocalWallSeconds(g_now));
 }
 
+// A unit that reports a log period of 0 gets a next time a retry delay
+// ahead, so the unit due after it is collected in the next pass instead of
+// the first unit again and again.
+TEST_F(Run, AUnitWithoutALogPeriodDoesNotStarveTheOthers) {
+    const uint32_t other = (3u << 26) | (1u << 18) | (2u << 10) | 9u;
+    AddUnit(other, kFamilySM);
+    AddGroup(other, 1, 0, kFamilySM, 10, now_ - 600);
+    ASSERT_TRUE(db().exec("UPDATE ZR2LOGDF SET wGrpCid = 101 WHERE uVirAddr = " + std::to_string(other)));
+    AddCollectRow(other, {{1, now_ - 600}}, now_ - 600);  // due before the fixture's unit
+
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(unit_->logOns, 1);
+    auto row = CollectRow(other);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->lTimeToCollect[0], now_ + 1200) << "tried again after the retry delay";
+    EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200);
+
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(unit_->logOns, 2);
+    for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
+    row = CollectRow(kUnit);
+    ASSERT_TRUE(row);
+    EXPECT_GT(row->lNextTimeToCollect, now_);
+}
+
 TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
-    unit_.refuseConnect = true;
+    unit_->refuseConnect = true;
     c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
     Pump();
-    ASSERT_EQ(unit_.line().size(), 1u);
+    ASSERT_EQ(unit_->line().size(), 1u);
     EXPECT_EQ(c_->schedule->ConnectHandle(), 0) << "the connect record is given back";
-    EXPECT_EQ(unit_.logOns, 0);
-    EXPECT_TRUE(unit_.starts().empty());
+    EXPECT_EQ(unit_->logOns, 0);
+    EXPECT_TRUE(unit_->starts().empty());
 
     auto row = CollectRow(kUnit);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->fColRetryCnt, 1);
     EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200);
     EXPECT_EQ(c_->job->CollectionStep(), 0) << "the job is free";
+    EXPECT_TRUE(c_->schedule->TimerRunning()) << "the schedule tries again after TrigDelay";
+    EXPECT_EQ(c_->schedule->TimerPeriod(), 5u * 60000);
+    EXPECT_FALSE(c_->schedule->WatchArmed()) << "no run to watch";
+    // A watch that fired all the same counts nothing and raises nothing.
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);
+    Pump();
+    row = CollectRow(kUnit);
+    EXPECT_EQ(row->fColRetryCnt, 1);
+    EXPECT_EQ(row->fAlarmReported, 0);
+    EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200);
+    EXPECT_TRUE(Receiver().events.empty());
 
     // A unit that refuses the log-on: the line is closed, the unit tried again later.
-    unit_.refuseConnect = false;
-    unit_.refuseLogOn = true;
+    unit_->refuseConnect = false;
+    unit_->refuseLogOn = true;
     g_now += 1260;
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(unit_.logOns, 1);
-    ASSERT_EQ(unit_.line().size(), 3u);
-    EXPECT_EQ(unit_.line()[2].code, 119);
-    EXPECT_TRUE(unit_.starts().empty());
+    EXPECT_EQ(unit_->logOns, 1);
+    ASSERT_EQ(unit_->line().size(), 3u);
+    EXPECT_EQ(unit_->line()[2].code, 119);
+    EXPECT_TRUE(unit_->starts().empty());
     row = CollectRow(kUnit);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->fColRetryCnt, 2);
@@ -287,10 +342,98 @@ TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
     EXPECT_EQ(c_->job->JobOperation(), 0);
 }
 
+// The run watch ends only a run that stopped answering: a run whose pages
+// keep coming goes on past it; a run that hears nothing for a whole watch
+// ends through the failure road, counted once, without the event of the
+// fifth failure.
+TEST_F(Run, TheRunWatchEndsOnlyARunThatStoppedAnswering) {
+    c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return unit_->starts().size() >= 5; }, 30000)) << State();
+    ASSERT_TRUE(c_->schedule->WatchArmed());
+    const size_t ended = Count(43);
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);  // the watch's time is up while pages come
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(43) > ended; }, 60000)) << State();
+    for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
+    EXPECT_EQ(CollectRow(kUnit)->fColRetryCnt, 0);
+    EXPECT_FALSE(c_->schedule->WatchArmed()) << "the run has ended";
+
+    // The next run loses an answer and hears nothing more.
+    g_now += CollectRow(kUnit)->lNextTimeToCollect - now_ + 60;
+    const int32_t later = LocalWallSeconds(g_now);
+    Extend(later);
+    unit_->faults("ok,lose");
+    const size_t lines = unit_->line().size(), pages = unit_->starts().size();
+    c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return retrieval_->Waiting() && unit_->starts().size() == pages + 2; }, 30000))
+        << State();
+    Pump();
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);  // pages came since the run began: watched again
+    Pump();
+    EXPECT_EQ(unit_->line().size(), lines + 1) << "the line stays open";
+    const size_t ended2 = Count(43);
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);  // nothing since
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(43) > ended2 && c_->job->CollectionStep() == 0; }, 30000))
+        << State();
+    ASSERT_EQ(unit_->line().size(), lines + 2);
+    EXPECT_EQ(unit_->line().back().code, 119) << "the line is closed";
+    auto row = CollectRow(kUnit);
+    EXPECT_EQ(row->fColRetryCnt, 1) << "one failure";
+    EXPECT_EQ(row->fAlarmReported, 0);
+    EXPECT_EQ(row->lNextTimeToCollect, later + 1200);
+    EXPECT_TRUE(Receiver().events.empty()) << "the event comes with the fifth failure";
+    // The lost answer's own time-out, later, finds the run ended.
+    retrieval_->OnTimer(ZR2LogRetrieve::kAnswerTimer);
+    Pump();
+    EXPECT_EQ(CollectRow(kUnit)->fColRetryCnt, 1);
+    EXPECT_EQ(unit_->line().size(), lines + 2);
+}
+
+// Connections of the manual dialog that fail are shown: a Collect whose
+// connection the dispatcher refuses and an Upload that cannot connect end
+// with "Communication Error" instead of a progress left waiting.
+TEST_F(Run, TheManualDialogShowsAConnectionThatFails) {
+    const uint32_t u = (3u << 26) | (1u << 18) | (2u << 10) | 1001u;
+    AddUnit(u, kFamilySM);
+    AddGroup(u, 1, 168, kFamilySM, 10, now_ + 3600);
+    AddCollectRow(u, {{1, now_ + 3600}}, now_ + 3600);
+    unit_->refuseConnect = true;
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler h([&](const zrm::MessageBoxRequest& r) {
+        boxes.push_back(r.caption + ": " + r.text);
+        return IDOK;
+    });
+    CLogCollectionDlg dialog(c_->job.get(), c_->schedule.get());
+    std::vector<std::string> collect, upload;
+    bool collectEnded = false, uploadEnded = false;
+    zrm::driver::OnDialog run(IDD_LOG_COLLECTION, [&](const zrm::driver::OpenedDialog& d) {
+        CLogSelList& tree = dialog.Tree();
+        ASSERT_TRUE(zrm::driver::click_tree_item(tree.GetSafeHwnd(), tree.FindUnitItem(u, false)));
+        zrm::driver::key(VK_SPACE);
+        ASSERT_TRUE(zrm::driver::choose(GetDlgItem(d.dialog, IDC_LC_NETWORK), 0));
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_COLLECT));
+        collectEnded = zrtest::PumpUntil([&] { return !dialog.Progress(); }, 10000);
+        collect = boxes;
+        boxes.clear();
+        c_->job->RunJobOperation(0);
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDC_LC_UPLOAD));
+        uploadEnded = zrtest::PumpUntil([&] { return !dialog.Progress(); }, 10000);
+        upload = boxes;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    dialog.DoModal();
+    ASSERT_EQ(run.count(), 1);
+    EXPECT_TRUE(collectEnded) << "the collection's progress ended: " << State();
+    EXPECT_EQ(collect, std::vector<std::string>{"Error: Communication Error"});
+    EXPECT_TRUE(uploadEnded) << "the upload's progress ended: " << State();
+    EXPECT_EQ(upload, std::vector<std::string>{"Error: Communication Error"});
+    EXPECT_EQ(unit_->line().size(), 2u) << "two connects, both refused";
+    EXPECT_EQ(c_->job->CollectionStep(), 0);
+}
+
 TEST_F(Run, AGroupWhoseDefinitionTheUnitChangedIsNotCollectedAndTheConflictIsReportedOnce) {
-    unit_.checksum(102, 77);  // the unit's group 2 no longer matches its stored definition
+    unit_->checksum(102, 77);  // the unit's group 2 no longer matches its stored definition
     ASSERT_TRUE(Tick());
-    EXPECT_EQ(unit_.checks, 2) << "the stored definitions differ, then the queued groups";
+    EXPECT_EQ(unit_->checks, 2) << "the stored definitions differ, then the queued groups";
     EXPECT_EQ(LogCollectionOn(), "0");
     for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
     for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
@@ -311,17 +454,42 @@ TEST_F(Run, AManualCollectionOfOneGroupCollectsItsPointsAndEndsTheJob) {
     EXPECT_EQ(c_->job->Status().total, 10) << "ten points to collect";
     // A second request while the run is open queues but starts nothing.
     EXPECT_FALSE(c_->schedule->QueueManualCollection(unit, kUnit, {{1, 1}}));
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(57) + Count(43) > before && c_->job->CollectionStep() == 0; },
-                                  60000));
+    // The progress the dialog shows, as the retrieval reports it: the point
+    // being collected, the points done and the start of the page asked for.
+    std::vector<uint16_t> numbers, done;
+    std::map<uint16_t, std::string> firstPage;
+    auto watch = [&] {
+        const JobStatus& s = c_->job->Status();
+        if (s.state != 3 || s.number == 0) return;
+        if (numbers.empty() || numbers.back() != s.number) {
+            numbers.push_back(s.number);
+            done.push_back(s.done);
+            firstPage[s.number] = s.text;
+        }
+    };
+    ASSERT_TRUE(zrtest::PumpUntil(
+        [&] {
+            watch();
+            return Count(57) + Count(43) > before && c_->job->CollectionStep() == 0;
+        },
+        60000))
+        << State();
     for (uint16_t ch = 1; ch <= 10; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
     for (uint16_t ch = 11; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 0) << "channel " << ch;
-    EXPECT_EQ(unit_.line().back().code, 119);
-    EXPECT_EQ(unit_.checks, 2);
+    EXPECT_EQ(unit_->line().back().code, 119);
+    EXPECT_EQ(unit_->checks, 2);
     EXPECT_EQ(c_->job->Status().state, 6);
+    EXPECT_EQ(numbers, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "group 1, points 1 to 10";
+    EXPECT_EQ(done, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << "a point counts once, however many pages";
+    const time_t start = now_ - 168 * 3600;  // the first page starts a log period back
+    struct tm utc {};
+    gmtime_r(&start, &utc);
+    char text[64] = {};
+    EXPECT_EQ(firstPage[1], asctime_r(&utc, text));
 }
 
 TEST_F(Run, AManualCollectionWithAConflictAsksBeforeItGoesOn) {
-    unit_.checksum(101, 77);  // group 1 differs from its stored definition
+    unit_->checksum(101, 77);  // group 1 differs from its stored definition
     UnitCollectRequest unit{};
     ASSERT_TRUE(ReadUnitRequest(kUnit, unit, nullptr));
     for (int answer : {IDNO, IDYES}) {
@@ -333,10 +501,10 @@ TEST_F(Run, AManualCollectionWithAConflictAsksBeforeItGoesOn) {
         c_->job->RunJobOperation(0);
         ASSERT_TRUE(c_->job->RunJobOperation(25));
         SetLogCollectionOn("1");
-        const size_t lines = unit_.line().size();
+        const size_t lines = unit_->line().size();
         ASSERT_TRUE(c_->schedule->QueueManualCollection(unit, kUnit, {{1, 1}, {2, 1}}));
         ASSERT_TRUE(zrtest::PumpUntil(
-            [&] { return unit_.line().size() == lines + 2 && c_->job->CollectionStep() == 0; }, 60000));
+            [&] { return unit_->line().size() == lines + 2 && c_->job->CollectionStep() == 0; }, 60000));
         Pump();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], "Conflict found: Conflict between ZRM and ZR-SM log definition.\n\nDo you still want to "
@@ -422,7 +590,7 @@ TEST_F(Run, TheJobsStartCancelAndProgress) {
     EXPECT_TRUE(job.JobCommand(1, unit));
     EXPECT_EQ(job.JobOperation(), 3);
     Pump();
-    EXPECT_TRUE(unit_.line().empty());
+    EXPECT_TRUE(unit_->line().empty());
     job.SetLogOnHandle(0);
     job.RunJobOperation(0);
 
@@ -433,26 +601,28 @@ TEST_F(Run, TheJobsStartCancelAndProgress) {
     EXPECT_FALSE(job.StopFlag());
     EXPECT_EQ(job.JobOperation(), 0);
     Pump();
-    EXPECT_TRUE(unit_.line().empty());
+    EXPECT_TRUE(unit_->line().empty());
 
     // Progress: done always ends in 6, texts are cut to 39 characters.
     job.RunJobOperation(25);
     job.UpdateJobStatus(12, 3, false, nullptr);
     EXPECT_EQ(job.Status().total, 12);
     job.SetCollectionStep(29);
-    job.UpdateJobStatus(0, 4, false, std::string(45, 'x').c_str());
+    job.UpdateJobStatus(1, 4, false, std::string(45, 'x').c_str());
     EXPECT_EQ(job.Status().state, 3);
     EXPECT_EQ(job.Status().done, 1);
     EXPECT_EQ(std::string(job.Status().text), std::string(39, 'x'));
+    job.UpdateJobStatus(0, 4, false, nullptr);
+    EXPECT_EQ(job.Status().done, 1) << "only a new point counts";
     job.UpdateJobStatus(0, 0, true, nullptr);
     EXPECT_EQ(job.Status().state, 6);
     job.RunJobOperation(16);
 
     // A refused connection of the job's own start ends the unit with the reason.
-    unit_.refuseConnect = true;
+    unit_->refuseConnect = true;
     EXPECT_TRUE(job.JobCommand(1, unit));
     ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(57) > 0; }, 30000));
-    EXPECT_EQ(unit_.line().size(), 1u) << "no disconnect for a line that was never opened";
+    EXPECT_EQ(unit_->line().size(), 1u) << "no disconnect for a line that was never opened";
     EXPECT_EQ(job.Status().statusText.rfind("Can't not connect to ", 0), 0u);
     EXPECT_EQ(job.Status().state, 7);
     EXPECT_EQ(job.JobOperation(), 0);

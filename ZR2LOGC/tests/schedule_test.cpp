@@ -239,7 +239,8 @@ TEST_F(Schedule, ARunThatStopsAnsweringEndsAndTheNextUnitIsCollected) {
     EXPECT_TRUE(sm.schedule->WatchArmed());
     EXPECT_FALSE(sm.schedule->TimerRunning());
 
-    // No answer comes: the watch ends the run.
+    // No answer comes: the watch ends the run by the failure road, which
+    // counts the failure once (the event waits for the fifth).
     const int searches = Receiver().dispatcherSearches;
     sm.schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);
     Pump();
@@ -247,17 +248,15 @@ TEST_F(Schedule, ARunThatStopsAnsweringEndsAndTheNextUnitIsCollected) {
     EXPECT_EQ(runner.calls[1].mode, 2) << "the line is closed";
     EXPECT_EQ(sm.schedule->RunResult(), 0);
     EXPECT_EQ(sm.job->CollectionStep(), 0);
+    EXPECT_FALSE(sm.schedule->WatchArmed());
     EXPECT_TRUE(sm.schedule->TimerRunning());
-    EXPECT_EQ(sm.schedule->TimerPeriod(), 30000u);
+    EXPECT_EQ(sm.schedule->TimerPeriod(), 300000u) << "tried again after TrigDelay";
     EXPECT_GT(Receiver().dispatcherSearches, searches) << "the dispatcher is looked for again";
     auto a = CollectRow(kUnitA);
     EXPECT_EQ(a->lNextTimeToCollect, now + 1200);
     EXPECT_EQ(a->fColRetryCnt, 1);
-    EXPECT_EQ(a->fAlarmReported, 1);
-    ASSERT_EQ(Receiver().events.size(), 1u);
-    EXPECT_STREQ(Receiver().events[0].number, "5");
-    EXPECT_NE(std::string(Receiver().events[0].text).find("01.001.001:0001 Cold room"), std::string::npos)
-        << Receiver().events[0].text;
+    EXPECT_EQ(a->fAlarmReported, 0);
+    EXPECT_TRUE(Receiver().events.empty());
 
     // The next tick collects the other unit.
     runner.lose = false;

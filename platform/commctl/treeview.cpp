@@ -968,13 +968,12 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return it ? get_item(h, t, *it) : FALSE;
         }
         case TVM_SETITEMA: {
-            auto* it = reinterpret_cast<const TVITEMEXA*>(lp);
+            // A TVITEMA: the caller's record may end before the fields of the extended form.
+            auto* it = reinterpret_cast<const TVITEMA*>(lp);
             if (!it) return FALSE;
             Node* n = node(t, it->hItem);
             if (!n) return FALSE;
-            TVITEMA plain{};
-            std::memcpy(&plain, it, sizeof plain);
-            copy_in(t, n, plain, it->iIntegral, false);
+            copy_in(t, n, *it, 0, false);
             invalidate(h, t);
             return TRUE;
         }
