@@ -117,8 +117,11 @@ protected:
         return nullptr;
     }
 
-    // A second-generation request of a client: function 2 (or another) to a unit.
-    GlobalStructHandle Request(uint32_t unit, uint8_t tag, uint8_t function = 2) {
+    // A second-generation request of a client: function 2 (or another) to a
+    // unit, from the test's window or another client's; its data bytes
+    // behind the status are 0xA1 0xA2 0xA3 unless given.
+    GlobalStructHandle Request(uint32_t unit, uint8_t tag, uint8_t function = 2, HWND client = nullptr,
+                               uint8_t mark = 0xA2) {
         std::vector<uint8_t> r(kFieldbusGen2Size);
         r[0] = FB_KIND_TO_UNIT;
         r[1] = 0x20 | 2;  // routed by the line driver's router, priority 2
@@ -132,9 +135,10 @@ protected:
         r[31] = tag;
         r[32] = function;
         r[33] = 9;  // the gateway answers status 0
-        r[34] = 0xA1, r[35] = 0xA2, r[36] = 0xA3;
+        r[34] = 0xA1, r[35] = mark, r[36] = 0xA3;
         GlobalStructHandle h = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));
-        PostMsgLong(zrcd_, WM_SVC_REQUEST2, me(), SvcHalves(h, 2500));
+        const unsigned from = client ? static_cast<unsigned>(reinterpret_cast<UINT_PTR>(client)) : me();
+        PostMsgLong(zrcd_, WM_SVC_REQUEST2, from, SvcHalves(h, 2500));
         return h;
     }
 
@@ -170,6 +174,57 @@ TEST_F(ThroughTheDispatcher, ARequestIsAnsweredThroughTheLineDriverAndTheGateway
     std::string log = GatewayLog();
     EXPECT_EQ(1, Count(log, "fault noack"));
     EXPECT_EQ(1, Count(log, "rx seq="));
+}
+
+// Three clients with four requests of one function class in flight to one
+// unit; the gateway holds the answers back and returns them out of order.
+// Each answer names its request by the tag it echoes, so every client gets
+// the answer to its own request. A fifth request with the tag of one in
+// flight waits for it and gets its own answer as well.
+TEST_F(ThroughTheDispatcher, EveryClientGetsTheAnswerToItsOwnRequestWhenAnswersComeOutOfOrder) {
+    Start({}, "", {"--reorder", "4", "--answer-function", "5=6"});
+    HWND other[2] = {zrtest::MakeHarnessWindow("Ipdrv2Client2", ClientProc),
+                     zrtest::MakeHarnessWindow("Ipdrv2Client3", ClientProc)};
+    ASSERT_TRUE(other[0] && other[1]);
+    Request(300, 80, 1);  // the connect that makes the call
+    struct Sent {
+        HWND client;
+        uint8_t tag, mark;
+        GlobalStructHandle h;
+    } sent[] = {{me_, 0x51, 0x11, 0}, {other[0], 0x52, 0x22, 0}, {other[1], 0x53, 0x33, 0}, {me_, 0x54, 0x44, 0},
+                {other[0], 0x51, 0x55, 0}};
+    for (auto& q : sent) q.h = Request(300, q.tag, 5, q.client, q.mark);
+    auto outcome = [&](const Sent& q) -> const MSG* {
+        for (const auto& m : g_got)
+            if (m.hwnd == q.client && HIWORD(m.lParam) == 2500 && LOWORD(m.lParam) == q.h &&
+                (m.message == WM_SVC_DATA || m.message == WM_SVC_ANSWER))
+                return &m;
+        return nullptr;
+    };
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        for (const auto& q : sent)
+            if (!outcome(q)) return false;
+        return true;
+    }, 30000)) << GatewayLog() << [&] {
+        std::string t;
+        for (const auto& q : sent) t += std::to_string(q.mark) + (outcome(q) ? " answered " : " open ");
+        return t;
+    }();
+    for (const auto& q : sent) {
+        SCOPED_TRACE(q.mark);
+        ASSERT_EQ(outcome(q)->message, static_cast<UINT>(WM_SVC_DATA)) << GatewayLog();
+        std::vector<uint8_t> r(kFieldbusGen2Size);
+        ASSERT_EQ(0, ZRGlobalGetStructC(q.h, r.data(), static_cast<WORD>(r.size())));
+        EXPECT_EQ(r[32], 6);
+        EXPECT_EQ(r[31], q.tag);
+        EXPECT_EQ(r[35], q.mark) << "the answer to this client's own request";
+    }
+    const std::string log = GatewayLog();
+    EXPECT_EQ(1, Count(log, "reordered 4")) << log;
+    EXPECT_EQ(5, Count(log, "rx seq=")) << log;  // each request went out once
+    // the fifth went out only after the answer to the first of its tag
+    EXPECT_LT(log.find("reordered 4"), log.find("tag=81 count", log.find("tag=84"))) << log;
+    for (HWND w : other) DestroyWindow(w);
 }
 
 TEST_F(ThroughTheDispatcher, AGatewayThatNeverAcknowledgesFailsTheRequestForTheClient) {
