@@ -383,6 +383,17 @@ void Router::AnswerAll(int line, uint32_t unitKey, int reason) {
         }
 }
 
+void Router::AnswerLine(int line, int reason) {
+    while (Element h = queues_.Dequeue(line)) {
+        const uint8_t* q = queues_.Data(h);
+        const bool request = q && (q[el::kFlags] & el::kRouteFlag) &&
+                             !(q[el::kFunction] == 2 && (q[el::kStatus] == 254 || q[el::kStatus] == 255));
+        Element a = request ? BuildFailureAnswer(q, reason) : 0;
+        queues_.Free(h);
+        RouteFailureAnswer(a);
+    }
+}
+
 bool Router::MayGo(Element h, bool inCall, const std::string& callNumber, uint32_t now, uint32_t blockSeconds,
                    std::string* number, std::string* initString) {
     uint8_t* e = queues_.Data(h);

@@ -119,6 +119,9 @@ public:
     // Failure answers: one element, or every element of a line with a unit key.
     void AnswerOne(Element e, int line, int reason);
     void AnswerAll(int line, uint32_t unitKey, int reason);
+    // Every request waiting on a line answered (the line cannot make calls):
+    // what has no unit to be answered to is dropped.
+    void AnswerLine(int line, int reason);
     // A status reply for an element that stays queued (a call is being made).
     void StatusReply(Element e, int reason);
 

@@ -84,7 +84,9 @@
 // answered as above. Logged: "unit fn=F answer=G len=N" or "unit fn=F
 // no answer".
 //
-// Every received telegram, acknowledgement and fault is logged as one line;
+// An acknowledgement frame for no frame the connection waits on is logged as
+// "foreign ack seq=S". Every received telegram, acknowledgement and fault is
+// logged as one line;
 // an alarm as "alarm sent no=N tag=T" and "alarm acknowledged no=N tag=T".
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -255,6 +257,7 @@ public:
             uint8_t buf[2048];
             ssize_t n = recv(sock_, buf, sizeof buf, 0);
             if (n <= 0) return false;
+            CheckAcknowledgements(buf, static_cast<size_t>(n));
             link_.Receive(buf, static_cast<size_t>(n));
             if (reset_) return false;
             link_.SenderStep();
@@ -374,6 +377,16 @@ public:
     }
 
 private:
+    // An acknowledgement frame (DLE US 6 seq) for no frame this connection
+    // is waiting on belongs to another connection: logged "foreign ack".
+    void CheckAcknowledgements(const uint8_t* b, size_t n) {
+        for (size_t i = 0; i + 3 < n; ++i) {
+            if (b[i] != kDle || b[i + 1] != kUs || b[i + 2] != kFrameAck) continue;
+            if (link_.senderState() != SenderState::WaitAck || b[i + 3] != link_.ownSequence())
+                Log("foreign ack seq=%u", b[i + 3]);
+        }
+    }
+
     // The held answers to the sender, each pair swapped.
     void ReleaseHeld() {
         for (size_t i = 0; i + 1 < held_.size(); i += 2) std::swap(held_[i], held_[i + 1]);

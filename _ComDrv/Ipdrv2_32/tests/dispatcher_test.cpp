@@ -81,17 +81,18 @@ protected:
 
     // The modem line instead of the TCP line: the modem stand-in dials into
     // a gateway speaking CRC frames.
-    void StartModemLine() {
+    void StartModemLine(const std::vector<std::string>& modemArgs = {}, const std::string& tesk = "",
+                        unsigned connectTimeout = 5) {
         const std::string dir = session().program_dir();
         unsigned port = ipdrv2test::StartGateway(dir, {}, &gateway_, "", {"--serial"});
         if (gateway_) pids_.push_back(gateway_);
         ASSERT_NE(port, 0u);
         pid_t modem = 0;
-        std::string pty = ipdrv2test::StartModem(dir, port, port, {}, &modem);
+        std::string pty = ipdrv2test::StartModem(dir, port, port, modemArgs, &modem);
         if (modem) pids_.push_back(modem);
         ASSERT_FALSE(pty.empty());
-        ipdrv2test::WriteModemConfig(dir, pty, "");
-        Launch("");
+        ipdrv2test::WriteModemConfig(dir, pty, "", "", connectTimeout);
+        Launch(tesk);
     }
 
     void Launch(const std::string& tesk) {
@@ -267,6 +268,28 @@ TEST_F(ThroughTheDispatcher, AModemCallIsDialledAnsweredAndHungUpWhenIdle) {
     ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "hangup dtr") == 1; }, 10000)) << modemLog();
 }
 
+// A call that takes longer to connect than the dispatcher waits for an
+// answer: the dispatcher sends the request again meanwhile, but the copies
+// still waiting on the line are not queued, so the unit gets it once.
+TEST_F(ThroughTheDispatcher, ASlowCallCarriesARequestSentAgainOnlyOnce) {
+    StartModemLine({"--dial-delay", "15000"}, "[Setup]\nTORLINKTimeOut=0\n", 30);
+    const std::string dir = session().program_dir();
+    auto modemLog = [&] { return ipdrv2test::GatewayLog(dir, "-modem"); };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "cmd ATS0=1") >= 1; }, 8000)) << modemLog();
+    Request(300, 83, 1);  // the connect that makes the call
+    GlobalStructHandle h = Request(300, 84);
+    // sent at 0, about 6.7 and 13.3 s; the call is up after 15 s
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "connect 111") == 1; }, 25000)) << modemLog();
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        for (const auto& m : g_got)
+            if (HIWORD(m.lParam) == 2500 && LOWORD(m.lParam) == h) return true;
+        return false;
+    }, 15000)) << GatewayLog();
+    zrtest::PumpUntil([] { return false; }, 2000);
+    EXPECT_EQ(1, Count(GatewayLog(), "tag=84")) << GatewayLog();
+    EXPECT_EQ(1, Count(modemLog(), "dial 111")) << modemLog();
+}
+
 TEST_F(ThroughTheDispatcher, ABusyNumberFailsTheClientsRequestAfterTheSecondCall) {
     StartModemLine();
     const std::string dir = session().program_dir();
@@ -335,6 +358,45 @@ TEST_F(ThroughTheDispatcher, AGatewayThatCallsInWithAnAlarmGetsItsAcknowledgemen
     zrtest::PumpUntil([] { return false; }, 1000);
     ASSERT_EQ(AlarmsReceived().size(), 1u);
     EXPECT_EQ(std::string(AlarmsReceived()[0].text), "Oil  low");
+}
+
+// The driver is connected out to gateway A when gateway B calls in with an
+// alarm: each connection keeps its own link, so B's frames are acknowledged
+// on B's connection and the dispatcher's acknowledgement of the alarm goes
+// to B; A sees nothing of it.
+TEST_F(ThroughTheDispatcher, AGatewayCallingInWhileConnectedOutToAnotherIsAnsweredOnItsOwnConnection) {
+    Start();
+    const std::string dir = session().program_dir();
+    Request(300, 80, 1);  // the call out to A
+    Request(300, 81);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 2500) != nullptr; }, 15000)) << GatewayLog();
+    const pid_t caller = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer",
+                               {"--log", dir + "/gateway-caller.log", "--connect", std::to_string(listenPort_),
+                                "--hello", "--alarm", "7@1000000000:Oil  low", "--alarm-repeat", "2"});
+    auto callerLog = [&] { return ipdrv2test::GatewayLog(dir, "-caller"); };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(callerLog(), "alarm acknowledged no=7") == 1; }, 20000))
+        << callerLog() << GatewayLog();
+    zrtest::PumpUntil([] { return false; }, 1000);
+    const auto alarms = AlarmsReceived();
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(std::string(alarms[0].text), "Oil  low");
+    // A is still connected: a request of its unit goes out on the same call,
+    // before and after B hung up
+    for (uint8_t tag : {82, 83}) {
+        g_got.clear();
+        Request(300, tag);
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 2500) != nullptr; }, 10000)) << GatewayLog();
+        if (tag == 82) kill(caller, SIGKILL);
+        zrtest::PumpUntil([] { return false; }, 1000);
+    }
+    const std::string a = GatewayLog(), b = callerLog();
+    EXPECT_EQ(1, Count(a, "connected")) << a;
+    EXPECT_EQ(0, Count(a, "foreign ack")) << a;
+    EXPECT_EQ(0, Count(a, "acknowledgement of no alarm")) << a;
+    EXPECT_EQ(3, Count(a, "rx seq=")) << a;
+    EXPECT_EQ(0, Count(b, "foreign ack")) << b;
+    EXPECT_EQ(0, Count(b, "dropped answer")) << b;  // its frames were acknowledged
+    EXPECT_EQ(1, Count(b, "alarm acknowledged")) << b;
 }
 
 namespace {
