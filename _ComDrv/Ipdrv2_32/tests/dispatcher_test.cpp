@@ -399,6 +399,28 @@ TEST_F(ThroughTheDispatcher, AGatewayCallingInWhileConnectedOutToAnotherIsAnswer
     EXPECT_EQ(1, Count(b, "alarm acknowledged")) << b;
 }
 
+// The line driver's texts are those of the text table under its task name:
+// a call from a host that may not call in is reported in the installation's
+// own words.
+TEST_F(ThroughTheDispatcher, TheLineDriversSystemEventsTakeTheirTextsFromTheTextTable) {
+    std::ofstream(program_file("CurrentLanguage.dat")) << "English";
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_English VALUES ('IPDRV2',3,104,0,'Anruf abgewiesen von #',22)"));
+    Start();
+    const std::string dir = session().program_dir();
+    Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer",
+          {"--log", dir + "/gateway-stranger.log", "--connect", std::to_string(listenPort_), "--from", "127.0.0.2"});
+    std::string text;
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        for (const auto& m : g_got)
+            if (m.message == WM_SVC_DATA && HIWORD(m.lParam) == SYSEVENT_CODE_RECORD) {
+                SystemEventRecord r{};
+                if (ZRGlobalGetStructC(LOWORD(m.lParam), &r, sizeof r) == 0) text = r.text;
+            }
+        return !text.empty();
+    }, 10000));
+    EXPECT_EQ(text, "Anruf abgewiesen von 127.0.0.2");
+}
+
 namespace {
 
 // A log collector's request to a second-generation unit, laid out as the
