@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CommonHelpers.h"
+#include "zrplatform/tz.h"
 
 namespace {
 
@@ -33,8 +34,12 @@ const char* const kVersionNames[] = {"Comments",        "CompanyName",  "FileDes
 
 }  // namespace
 
-// The local time of the process's own time zone (a zone a program set stays).
-void GetNowText(char* dateTimeText) { GetTimeStamp(dateTimeText); }
+// The time-zone setting is cleared first: the local time is the system zone's.
+void GetNowText(char* dateTimeText) {
+    _putenv("TZ=");
+    _tzset();
+    GetTimeStamp(dateTimeText);
+}
 
 int IsLeapYear(const struct tm* t) {
     const int y = t->tm_year + 1900;

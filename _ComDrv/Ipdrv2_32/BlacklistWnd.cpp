@@ -38,13 +38,13 @@ void BlacklistWindow::Show(HWND owner) {
     wc.lpfnWndProc = WindowProc;
     wc.lpszClassName = "BLST";
     RegisterClass(&wc);
-    window_ = CreateWindowEx(WS_EX_TOPMOST, "BLST", DriverText(10), WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0, 10, 10,
+    window_ = CreateWindowEx(WS_EX_TOPMOST, "BLST", DriverText(10).c_str(), WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0, 10, 10,
                              owner, nullptr, nullptr, this);
     if (!window_) return;
     // The system menu holds the one command that shows the list.
     if (HMENU sys = GetSystemMenu(window_, FALSE)) {
         while (GetMenuItemCount(sys) > 0) DeleteMenu(sys, 0, MF_BYPOSITION);
-        AppendMenu(sys, MF_STRING, kShowBlacklistedCommand, DriverText(12));
+        AppendMenu(sys, MF_STRING, kShowBlacklistedCommand, DriverText(12).c_str());
     }
 }
 
@@ -80,7 +80,7 @@ INT_PTR CALLBACK BlacklistWindow::DialogProc(HWND dialog, UINT msg, WPARAM wPara
     switch (msg) {
         case WM_INITDIALOG: {
             auto* self = reinterpret_cast<BlacklistWindow*>(lParam);
-            const std::string hint = std::string(DriverText(200)) + " " + DriverText(201) + " " + DriverText(202);
+            const std::string hint = DriverText(200) + " " + DriverText(201) + " " + DriverText(202);
             SetDlgItemText(dialog, kBlacklistHint, hint.c_str());
             for (const auto& line : self->list_.Lines())
                 SendDlgItemMessage(dialog, kBlacklistList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));

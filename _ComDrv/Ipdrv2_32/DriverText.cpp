@@ -1,31 +1,39 @@
 #include "DriverText.h"
 
+#include <windows.h>
+
+#include "CommonHelpers.h"
+
 namespace ipdrv2 {
 
-const char* DriverText(int number) {
-    switch (number) {
-        case 2: return "version";
-        case 3: return "IPDRV/2 Communication Driver";
-        case 10: return "Blacklisted";
-        case 12: return "Show Blacklisted";
-        case 100: return "Error opening # ";
-        case 101: return "Address error on # ";
-        case 102: return "SockOption error on # ";
-        case 103: return "Bind error on # ";
-        case 110: return "Not possible to initiate # for incomming calls!";
-        case 111: return "Not possible to initiate # for dialing up!";
-        case 200: return "To reset the blacklisted numbers,";
-        case 201: return "please power off the modem for 15 seconds";
-        case 202: return "and select the 'Reset' button.";
-        case 203: return "Window Not Created MAIN";
-        case 204: return "FATAL ERROR";
-        case 205: return "Window Not Created BRENLOW";
-        case 207: return "Warning";
-        case 208: return "Window Not Created MDM/2";
-        case 209: return "Window Not Created WinSock";
-        case 210: return "Error";
-        default: return "";
-    }
+std::map<UINT, std::string> DriverStrings() {
+    return {{2, "version"},
+            {3, "IPDRV/2 Communication Driver"},
+            {10, "Blacklisted"},
+            {12, "Show Blacklisted"},
+            {100, "Error opening # "},
+            {101, "Address error on # "},
+            {102, "SockOption error on # "},
+            {103, "Bind error on # "},
+            {104, "Call refused from # "},
+            {110, "Not possible to initiate # for incomming calls!"},
+            {111, "Not possible to initiate # for dialing up!"},
+            {200, "To reset the blacklisted numbers,"},
+            {201, "please power off the modem for 15 seconds"},
+            {202, "and select the 'Reset' button."},
+            {203, "Window Not Created MAIN"},
+            {204, "FATAL ERROR"},
+            {205, "Window Not Created BRENLOW"},
+            {207, "Warning"},
+            {208, "Window Not Created MDM/2"},
+            {209, "Window Not Created WinSock"},
+            {210, "Error"}};
+}
+
+std::string DriverText(int number) {
+    char text[256] = {};
+    LoadTextString(nullptr, GetModuleHandle(nullptr), number, text, sizeof text);
+    return text;
 }
 
 }  // namespace ipdrv2

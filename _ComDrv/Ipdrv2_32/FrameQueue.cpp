@@ -118,6 +118,25 @@ Element FrameQueues::Peek(int line) {
     return e;
 }
 
+Element FrameQueues::Search(int line, const std::function<bool(const uint8_t*)>& test, bool take) {
+    if (!ValidLine(line) || !Wait()) return 0;
+    Element found = 0;
+    for (int p = 0; p < kPriorities && !found; ++p) {
+        auto& l = lists_[line][p];
+        for (auto it = l.begin(); it != l.end(); ++it)
+            if (const uint8_t* d = Data(*it); d && test(d)) {
+                found = *it;
+                if (take) {
+                    l.erase(it);
+                    counters_[line][p].fetch_sub(1);
+                }
+                break;
+            }
+    }
+    Release();
+    return found;
+}
+
 Element FrameQueues::RemoveByUnitKey(uint32_t key, int line, int priority) {
     if (!ValidLine(line) || !ValidPriority(priority) || !Wait()) return 0;
     Element found = 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -33,6 +34,7 @@ constexpr size_t kLine = 3;         // origin or target line
 constexpr size_t kSource = 4;       // u16 the PC's SystemAddress
 constexpr size_t kUnitKey = 6;      // u32 the unit's address
 constexpr size_t kTypeSub = 10;     // bits 0-1 telegram type, bits 2-7 sub-code
+constexpr size_t kConnection = 11;  // TCP line: 0 any, 1 the outgoing connection, 2 the incoming one
 constexpr size_t kDestKey = 19;     // u32 destination key of the router
 constexpr size_t kFrame = 23;       // unstuffed frame from its type byte on
 constexpr size_t kFrameType = 23;
@@ -78,6 +80,10 @@ public:
     // Takes the head of the first non-empty list, priority 0 first.
     Element Dequeue(int line);
     Element Peek(int line);
+    // The first element of the line, in the order Dequeue takes them, for
+    // which the test holds: found, or taken off the queue.
+    Element FindIf(int line, const std::function<bool(const uint8_t*)>& test) { return Search(line, test, false); }
+    Element DequeueIf(int line, const std::function<bool(const uint8_t*)>& test) { return Search(line, test, true); }
     // Unlinks the first element of the list whose unit key is key.
     Element RemoveByUnitKey(uint32_t key, int line, int priority);
     bool RemoveElement(Element e, int line, int priority);
@@ -91,6 +97,7 @@ public:
     void Purge(uint32_t nowTicks);
 
 private:
+    Element Search(int line, const std::function<bool(const uint8_t*)>& test, bool take);
     bool Wait() const;
     void Release() const;
 

@@ -10,6 +10,7 @@
 
 #include "Ipdrv2_32.h"
 #include "ServiceMessage.h"
+#include "ZRWindowServices.h"
 #include "ZR32.h"
 #include "CommonHelpers.h"
 #include "ServerModes.h"
@@ -112,6 +113,8 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             UnregisterApplication(kTaskName);
             if (d.tcp) d.tcp->Close();
             for (int l = 0; l < kLines; ++l) d.queues.EmptyLine(l);
+            // the system-manager line's icon, which the core library put on this window
+            if (d.line8Port) ZR32DeleteTrayIcon(hwnd, kSystemManagerIcon);
             SetTimer(hwnd, kTimerShutdown, 1000, nullptr);
             return 0;
         case WM_DESTROY:
@@ -224,7 +227,7 @@ HWND Make(const char* cls, WNDPROC proc, const char* title, HWND owner, int fail
     RegisterClass(&wc);
     HWND w = CreateWindowEx(0, cls, title, WS_OVERLAPPEDWINDOW | WS_MINIMIZE, 0, 0, 10, 10, owner, nullptr, nullptr,
                             nullptr);
-    if (!w) MessageBox(nullptr, DriverText(failureText), DriverText(204), MB_OK | MB_ICONHAND);
+    if (!w) MessageBox(nullptr, DriverText(failureText).c_str(), DriverText(204).c_str(), MB_OK | MB_ICONHAND);
     return w;
 }
 
@@ -247,6 +250,11 @@ bool ReadConfiguration() {
     tc.connectTimeout = IniNumber("Advanced", "wConnectTimeoutLIC4", connect);
     if (!tc.connectTimeout) tc.connectTimeout = 60;
     tc.defaultHost = Ini("WinSock-B", "IPaddr", "");
+    for (std::string a : SplitFields(Ini("WinSock-B", "AllowedCallers", ""), ',')) {
+        a.erase(0, a.find_first_not_of(' '));
+        a.erase(a.find_last_not_of(' ') + 1);
+        if (!a.empty()) tc.allowedCallers.push_back(a);
+    }
     tc.blockSeconds = IniNumber("Advanced", "wBlocateTimeout", 10);
     d.tcp->Configure(tc);
     zrplat::LoadComPortMap(d.mlnk.c_str(), "ComDevices");
@@ -292,7 +300,7 @@ void StartLines() {
         char what[48];
         std::snprintf(what, sizeof what, "ZR2.MDM ch.%d on Com.%d", m->index() + 1, m->config().port);
         text.replace(text.find('#'), 1, what);
-        MessageBox(d.main, text.c_str(), DriverText(207), MB_OK | MB_SYSTEMMODAL | MB_ICONEXCLAMATION);
+        MessageBox(d.main, text.c_str(), DriverText(207).c_str(), MB_OK | MB_SYSTEMMODAL | MB_ICONEXCLAMATION);
     }
     if (d.tcp->configured() && d.tcpWindow) {
         d.tcp->TraceNewChannel();
@@ -317,7 +325,7 @@ int main() {
         ZRServerUnInitC();
         return 0;
     }
-    d.main = Make("Ipdrv2", MainProc, DriverText(3), nullptr, 203);
+    d.main = Make("Ipdrv2", MainProc, DriverText(3).c_str(), nullptr, 203);
     d.brenlow = Make("Brenlow", BrenlowProc, "Brenlow", d.main, 205);
     for (auto& m : d.modems) {
         char cls[16];
@@ -331,7 +339,7 @@ int main() {
         // "<title> version <file version>", commas shown as points
         char version[64] = {};
         GetVersionInfoString("IPDRV2_32.exe", 3, 1, version, sizeof version);
-        std::string title = std::string(DriverText(3)) + " " + DriverText(2) + " " + version;
+        std::string title = DriverText(3) + " " + DriverText(2) + " " + version;
         RegisterApplication(kTaskName, d.main, 1, title.c_str());
     }
     MSG m;

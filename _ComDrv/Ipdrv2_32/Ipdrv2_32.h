@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,6 +40,7 @@ constexpr UINT_PTR kTimerTick = 999;       // main window, 250 ms
 constexpr UINT_PTR kTimerShutdown = 1000;  // main window, 1 s
 constexpr UINT_PTR kTimerIdle = 10;        // line: idle time-out
 constexpr UINT_PTR kTimerAck = 20;         // line: acknowledgement time-out
+constexpr UINT kSystemManagerIcon = 8;     // notification icon of the system-manager line (line 8)
 
 inline constexpr const char* kTaskName = "IPDRV2_32";
 
@@ -49,15 +51,19 @@ struct TcpConfig {
     uint32_t lifetime = 10;
     uint32_t connectTimeout = 60;   // seconds an outgoing connect may take
     std::string defaultHost;        // IPaddr
+    std::vector<std::string> allowedCallers;  // AllowedCallers: hosts that may call in besides the router's
     uint32_t blockSeconds = 10;     // a router entry stays blocked after its calls failed
 };
 
 // The TCP line (line 7): it listens for one incoming connection at a time,
 // taken only from the router's hosts, and connects out to the router entry's
 // host for queued elements. Its connection logic keeps a line state and a
-// phase per direction (0 outgoing, 1 incoming). Threads only connect, accept
-// and read; what they learn goes through the inbox to the window thread,
-// which alone runs the line. Frames carry FF FF in the check's place.
+// phase per direction (0 outgoing, 1 incoming). Each connection has a link
+// of its own (the line's link for the outgoing one), so a gateway that calls
+// in while the line is connected out to another gets its frames acknowledged
+// and answered on its own connection. Threads only connect, accept and read;
+// what they learn goes through the inbox to the window thread, which alone
+// runs the line. Frames carry FF FF in the check's place.
 class TcpLine : public LineBase {
 public:
     TcpLine(FrameQueues& q, Router& r);
@@ -86,8 +92,12 @@ public:
     uint8_t lineState(int direction) const { return state_[direction]; }
 
 protected:
-    bool MaySend() override { return phase_[dir_] == 4 && state_[dir_] == 5; }
-    void ClosingTelegram() override;
+    bool MaySend() override { return OutgoingConnected(); }
+    void ClosingTelegram(uint8_t connection) override;
+    uint8_t LinkConnection() const override { return kOutgoing; }
+    uint8_t CurrentConnection() const override { return dir_ == 0 ? kOutgoing : kIncoming; }
+    bool TakesElement(const uint8_t* element, uint8_t connection) const override;
+    void StepSenders() override;
     void Run(uint16_t event, uint16_t sub, const uint8_t* data = nullptr, size_t count = 0) override;
     void TakeInbox() override;
     uint8_t Phase() const override { return phase_[dir_]; }
@@ -95,6 +105,37 @@ protected:
     void GiveReason(int reason, Element e = 0) override;
 
 private:
+    static constexpr uint8_t kOutgoing = 1, kIncoming = 2;  // el::kConnection
+
+    // The link of the incoming connection: its frames go on the accepted socket.
+    class IncomingLink : public LinkHooks {
+    public:
+        explicit IncomingLink(TcpLine& line) : line_(line), link(*this, true, 19200) {}
+        void WriteFrame(const uint8_t* bytes, size_t count) override;
+        bool Connected() override { return line_.IncomingConnected(); }
+        uintptr_t TakeNext(uint8_t* area) override;
+        bool AfterSend(uintptr_t element) override;
+        void FreeElement(uintptr_t element) override { line_.FreeElement(element); }
+        void DropUnit() override { line_.DropUnitOf(unit_); }
+        void StartAckTimer(uint8_t seconds) override;
+        void CancelAckTimer() override;
+        bool Deliver(const uint8_t* area, size_t count) override {
+            return line_.DeliverFrom(area, count, kIncoming);
+        }
+
+    private:
+        TcpLine& line_;
+        uint32_t unit_ = 0;  // of the element being sent
+
+    public:
+        LinkProtocol link;
+    };
+
+    bool OutgoingConnected() const { return phase_[0] == 4 && state_[0] == 5; }
+    bool IncomingConnected() const { return phase_[1] == 4 && state_[1] == 5; }
+    // The incoming connection ended while the outgoing one goes on: the line
+    // forgets it and listens again.
+    void EndIncoming();
     int OpenMachine();
     int ErrorStep();
     int ConnectMachine();
@@ -106,6 +147,9 @@ private:
     void DisconnectOut();
     void DisconnectIn();
     bool Allowed(const std::string& address) const;
+    // A call from a host that may not call in: a system event names it, once
+    // per address and hour.
+    void Refused(const std::string& address);
     void OutLoop(int sock, unsigned generation, uint32_t timeoutMs);
     void AcceptLoop(int listenSock);
     void ServeIncoming(int sock);
@@ -137,6 +181,8 @@ private:
     std::thread acceptThread_;
     std::mutex inMutex_;  // the accepted socket is closed by its reader, written by the window thread
     std::atomic<int> in_{-1};
+    IncomingLink incoming_{*this};
+    std::map<std::string, DWORD> refusedAt_;  // address -> tick of its last report
 };
 
 struct Driver {

@@ -38,20 +38,24 @@ LineBase::LineBase(FrameQueues& q, Router& r, int line, bool tcp, uint32_t baud)
 
 uintptr_t LineBase::TakeNext(uint8_t* area) {
     if (!MaySend()) return 0;
-    Element e = queues_.Dequeue(line_);
+    return TakeElement(area, LinkConnection(), &currentUnit_);
+}
+
+uintptr_t LineBase::TakeElement(uint8_t* area, uint8_t connection, uint32_t* unit) {
+    Element e = queues_.DequeueIf(line_, [&](const uint8_t* d) { return TakesElement(d, connection); });
     uint8_t* d = queues_.Data(e);
     if (!d) return 0;
-    currentUnit_ = GetU32(d + el::kUnitKey);
+    *unit = GetU32(d + el::kUnitKey);
     std::memcpy(area, d + el::kFrame, kFrameArea);
     return e;
 }
 
-void LineBase::DropUnit() {
+void LineBase::DropUnitOf(uint32_t unit) {
     for (int p = 0; p < kPriorities; ++p)
-        while (Element e = queues_.RemoveByUnitKey(currentUnit_, line_, p)) queues_.Free(e);
+        while (Element e = queues_.RemoveByUnitKey(unit, line_, p)) queues_.Free(e);
 }
 
-bool LineBase::Deliver(const uint8_t* area, size_t count) {
+bool LineBase::DeliverFrom(const uint8_t* area, size_t count, uint8_t connection) {
     if (queues_.Total() >= kQueueLimit) return false;
     Element e = queues_.Allocate();
     uint8_t* d = queues_.Data(e);
@@ -59,6 +63,7 @@ bool LineBase::Deliver(const uint8_t* area, size_t count) {
     std::memcpy(d + el::kFrame, area, count);
     d[el::kFlags] |= el::kRouteFlag;
     d[el::kLine] = static_cast<uint8_t>(line_);
+    d[el::kConnection] = connection;
     PutU16(d + el::kSource, router_.pcAddress());
     const bool closing = d[el::kFunction] == 3;
     uint32_t learned = 0;
@@ -69,8 +74,9 @@ bool LineBase::Deliver(const uint8_t* area, size_t count) {
         queues_.Free(e);
         return false;
     }
-    if (learnt) LearnedUnit(learned);
-    if (closing) ClosingTelegram();
+    // A unit calling in on a second connection names no unit of the current call.
+    if (learnt && connection == CurrentConnection()) LearnedUnit(learned);
+    if (closing) ClosingTelegram(connection);
     return true;
 }
 
@@ -179,10 +185,10 @@ void LineBase::AnswerElement(Element e, int reason) {
 
 void LineBase::ReceiveStep() {
     if (!queues_.Count(line_)) {
-        link_.SenderStep();
+        StepSenders();
         return;
     }
-    if (CallCheck()) link_.SenderStep();
+    if (CallCheck()) StepSenders();
 }
 
 void LineBase::WindowEvent(int event) {
@@ -193,7 +199,7 @@ void LineBase::WindowEvent(int event) {
                 if (CallCheck()) windowState_ = 1;
             } else if (event == 1) {
                 if (CallCheck()) {
-                    link_.SenderStep();
+                    StepSenders();
                     windowState_ = 2;
                 }
             } else if (event == 2) {
@@ -203,7 +209,7 @@ void LineBase::WindowEvent(int event) {
             return;
         case 2:
             if (event == 0) {
-                if (CallCheck()) link_.SenderStep();
+                if (CallCheck()) StepSenders();
             } else if (event == 2) {
                 ReceiveStep();
             } else if (event == 3 && (Phase() == 3 || Phase() == 4)) {
@@ -324,9 +330,9 @@ void LineBase::StopTimer(UINT_PTR id) { D().timers.Cancel(static_cast<uint16_t>(
 
 void LineBase::StopAllTimers() { D().timers.CancelLine(line_); }
 
-void LineBase::ResetLink() {
-    if (uintptr_t cur = link_.currentElement()) queues_.Free(static_cast<Element>(cur));
-    link_.Reset();
+void LineBase::ResetLinkOf(LinkProtocol& link) {
+    if (uintptr_t cur = link.currentElement()) queues_.Free(static_cast<Element>(cur));
+    link.Reset();
 }
 
 void ReportEvent(int text, const std::string& what) {

@@ -51,11 +51,11 @@ public:
     // LinkHooks shared by every line
     uintptr_t TakeNext(uint8_t* area) override;
     void FreeElement(uintptr_t element) override { queues_.Free(static_cast<Element>(element)); }
-    void DropUnit() override;
+    void DropUnit() override { DropUnitOf(currentUnit_); }
     void StartAckTimer(uint8_t seconds) override { StartTimer(20, seconds * 1000u); }
     void CancelAckTimer() override { StopTimer(20); }
     void StartBusyTimer() override { StartTimer(21, 500); }
-    bool Deliver(const uint8_t* area, size_t count) override;
+    bool Deliver(const uint8_t* area, size_t count) override { return DeliverFrom(area, count, LinkConnection()); }
 
     // The communication trace: the line's channel is announced at start,
     // its state (the call's times) whenever the line opens, and its texts.
@@ -90,8 +90,23 @@ protected:
     // Before a call is made: 1 make it, 0 the user refused it, -1 the line
     // moved on meanwhile.
     virtual int AskToDial(Element /*head*/) { return 1; }
-    // A telegram that closes the connection was sent or received.
-    virtual void ClosingTelegram() = 0;
+    // A telegram that closes the connection was received on a connection
+    // (el::kConnection; 0 on lines with one connection).
+    virtual void ClosingTelegram(uint8_t connection) = 0;
+    // The connection that the line's own link serves, and the one of its
+    // current direction: lines with one connection have only 0.
+    virtual uint8_t LinkConnection() const { return 0; }
+    virtual uint8_t CurrentConnection() const { return 0; }
+    // Whether an element queued on the line may go on a connection.
+    virtual bool TakesElement(const uint8_t* /*element*/, uint8_t /*connection*/) const { return true; }
+    // The senders of the line run (lines with two links run both).
+    virtual void StepSenders() { link_.SenderStep(); }
+    // Takes the next element the connection may carry into the frame area;
+    // its unit into *unit.
+    uintptr_t TakeElement(uint8_t* area, uint8_t connection, uint32_t* unit);
+    void DropUnitOf(uint32_t unit);
+    // A good, new data frame received on a connection becomes an element and is routed.
+    bool DeliverFrom(const uint8_t* area, size_t count, uint8_t connection);
     // A received connect telegram named the unit on the line's far side:
     // its router entry gives the call its number and string, so the unit's
     // requests may go on this call.
@@ -128,7 +143,8 @@ protected:
     // Every timer of the line except those whose id has the bit 0x100.
     void StopAllTimers();
     // Frees the element being sent and starts the link again.
-    void ResetLink();
+    void ResetLink() { ResetLinkOf(link_); }
+    void ResetLinkOf(LinkProtocol& link);
 
     FrameQueues& queues_;
     Router& router_;

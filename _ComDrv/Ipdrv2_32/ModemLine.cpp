@@ -162,7 +162,7 @@ bool ModemLine::AfterSend(uintptr_t element) {
     return false;
 }
 
-void ModemLine::ClosingTelegram() {
+void ModemLine::ClosingTelegram(uint8_t) {
     if (phase_ != 1) PostMessage(window_, WM_LINE_EVENT, 4, 0);
 }
 
@@ -333,7 +333,10 @@ int ModemLine::InitMachine() {
 }
 
 void ModemLine::FailureStep() {
-    GiveReason(5);
+    // The modem cannot be used: the requests waiting for the line are
+    // answered now, not sent with some later call.
+    router_.AnswerLine(line_, 5);
+    current_ = 0;
     PostMessage(window_, WM_LINE_EVENT, 12, 0);
     attempts_ = 1;
 }

@@ -87,7 +87,7 @@ public:
 
 protected:
     bool MaySend() override { return phase_ == 4 && lineState_ == 5; }
-    void ClosingTelegram() override;
+    void ClosingTelegram(uint8_t connection) override;
 
 private:
     // Serial port

@@ -35,6 +35,15 @@ constexpr size_t kSize = 573;
 
 }  // namespace
 
+bool SameRequest(const uint8_t* a, const uint8_t* b) {
+    if ((a[el::kFlags] & el::kRouteFlag) != (b[el::kFlags] & el::kRouteFlag) || a[el::kSequence] != b[el::kSequence] ||
+        GetU32(a + el::kUnitKey) != GetU32(b + el::kUnitKey) || a[el::kTypeSub] != b[el::kTypeSub])
+        return false;
+    const size_t n = static_cast<size_t>(a[el::kLength]) << 8 | a[el::kLength + 1];
+    if (std::memcmp(a + el::kLength, b + el::kLength, 2) != 0 || n > kElementSize - el::kTelegram) return false;
+    return std::memcmp(a + el::kTelegram, b + el::kTelegram, n) == 0;
+}
+
 std::string AfterFirstComma(const std::string& s) {
     auto c = s.find(',');
     return c == std::string::npos ? std::string() : s.substr(c + 1);
@@ -139,15 +148,6 @@ uint16_t ParsePcAddress(const std::string& text) {
     return static_cast<uint16_t>(net * 128 + node);
 }
 
-int FunctionClass(uint8_t f) {
-    if (f >= 1 && f <= 3) return 1;
-    if (f == 5 || f == 6) return 2;
-    if (f == 44 || f == 45) return 3;
-    if (f >= 101 && f <= 104) return 4;
-    if (f == 170 || f == 171) return 5;
-    return 0;
-}
-
 uint8_t FailureErrorCode(int reason) {
     switch (reason) {
         case 101: return 22;
@@ -205,13 +205,19 @@ bool Router::Route(Element h, int mode, bool* kept, bool ownAnswer) {
         else
             e[el::kFlags] &= static_cast<uint8_t>(~el::kCopyFlag);
         if (e[el::kLine] < kLines && !ownAnswer) {
-            Slot& s = requests_[e[el::kLine]][FunctionClass(e[el::kFunction])];
+            const int cls = FunctionClass(e[el::kFunction]);
+            Slot& s = requests_[e[el::kLine]][cls];
+            const uint16_t tagKey = static_cast<uint16_t>(cls << 8 | e[el::kTag]);
+            auto& tagged = tagged_[e[el::kLine]];
             if (mode == 1) {
                 s.sequence = e[el::kSequence];
                 s.unitKey = unit;
+                tagged[tagKey] = s;
             }
-            e[el::kSequence] = s.sequence;
-            PutU32(e + el::kUnitKey, s.unitKey);
+            auto it = tagged.find(tagKey);
+            const Slot& from = it != tagged.end() ? it->second : s;
+            e[el::kSequence] = from.sequence;
+            PutU32(e + el::kUnitKey, from.unitKey);
         }
         uint32_t dest = mode == 2 ? pcAddress_ : GetU32(e + el::kUnitKey);
         PutU32(e + el::kDestKey, dest);
@@ -242,6 +248,15 @@ bool Router::Route(Element h, int mode, bool* kept, bool ownAnswer) {
     if (target < 0 || target >= kLines) {
         queues_.Free(h);
         return false;
+    }
+    if (mode == 1 && (e[el::kFlags] & el::kRouteFlag) && queues_.FindIf(target, [e](const uint8_t* q) {
+            return SameRequest(q, e);
+        })) {
+        // The dispatcher sent the request again while its first copy still
+        // waits on the line (a call being dialled takes longer than the
+        // dispatcher waits): the unit gets it once.
+        queues_.Free(h);
+        return true;
     }
     if (!queues_.Enqueue(target, e[el::kFlags] & 3, h)) {
         if (kept) *kept = true;
@@ -278,6 +293,8 @@ RequestOutcome Router::AcceptRequest(uint8_t* r) {
     PutU16(e + el::kSource, pcAddress_);
     std::memcpy(e + el::kUnitKey, r + rec::kUnit, 4);
     e[el::kLine] = lineTag_[r[rec::kTag]];
+    // An answer to a unit's own telegram goes back on the connection the telegram came on.
+    if (!(e[el::kFlags] & el::kRouteFlag)) e[el::kConnection] = tagConnection_[r[rec::kTag]];
     uint16_t n = static_cast<uint16_t>(length + 10);
     e[el::kLength] = static_cast<uint8_t>(n >> 8);
     e[el::kLength + 1] = static_cast<uint8_t>(n & 0xFF);
@@ -299,6 +316,7 @@ bool Router::NextForDispatcher(uint8_t* r) {
     uint8_t* e = queues_.Data(h);
     if (!e) return false;
     lineTag_[e[el::kTag]] = e[el::kLine];
+    tagConnection_[e[el::kTag]] = e[el::kConnection];
     std::memset(r, 0, rec::kSize);
     uint8_t ef = e[el::kFlags];
     r[rec::kKind] = 18;
@@ -363,6 +381,17 @@ void Router::AnswerAll(int line, uint32_t unitKey, int reason) {
             queues_.Free(h);
             RouteFailureAnswer(a);
         }
+}
+
+void Router::AnswerLine(int line, int reason) {
+    while (Element h = queues_.Dequeue(line)) {
+        const uint8_t* q = queues_.Data(h);
+        const bool request = q && (q[el::kFlags] & el::kRouteFlag) &&
+                             !(q[el::kFunction] == 2 && (q[el::kStatus] == 254 || q[el::kStatus] == 255));
+        Element a = request ? BuildFailureAnswer(q, reason) : 0;
+        queues_.Free(h);
+        RouteFailureAnswer(a);
+    }
 }
 
 bool Router::MayGo(Element h, bool inCall, const std::string& callNumber, uint32_t now, uint32_t blockSeconds,

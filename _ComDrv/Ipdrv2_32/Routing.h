@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "FrameQueue.h"
+#include "FunctionClass.h"
 
 namespace ipdrv2 {
 
@@ -60,11 +62,15 @@ void ParseHostText(const std::string& text, uint16_t defaultPort, std::string* a
 // 16-bit value is not 0 and whose 32-bit value at offset 2 is the key.
 bool LearnUnitKey(const uint8_t* element, uint32_t* key);
 
+// Whether two elements from the dispatcher hold the same request: a copy the
+// dispatcher sent again (same sequence, unit, type and telegram).
+bool SameRequest(const uint8_t* a, const uint8_t* b);
+
 // "NNN:NNN" -> network * 128 + node.
 uint16_t ParsePcAddress(const std::string& text);
 
 // Class of a function code for the request table.
-int FunctionClass(uint8_t function);
+using comdrv::FunctionClass;
 
 // Error code of a failure answer for a call failure reason.
 uint8_t FailureErrorCode(int reason);
@@ -113,6 +119,9 @@ public:
     // Failure answers: one element, or every element of a line with a unit key.
     void AnswerOne(Element e, int line, int reason);
     void AnswerAll(int line, uint32_t unitKey, int reason);
+    // Every request waiting on a line answered (the line cannot make calls):
+    // what has no unit to be answered to is dropped.
+    void AnswerLine(int line, int reason);
     // A status reply for an element that stays queued (a call is being made).
     void StatusReply(Element e, int reason);
 
@@ -142,7 +151,14 @@ private:
         uint32_t unitKey = 0;
     };
     Slot requests_[kLines][10];
+    // The last request of each class and tag sent on a line: an answer that
+    // echoes its request's tag finds its request here, whatever was sent in
+    // its class meanwhile; only an answer whose tag names no request takes
+    // the class slot.
+    std::map<uint16_t, Slot> tagged_[kLines];
     uint8_t lineTag_[256] = {};
+    // The connection (el::kConnection) on which the last telegram with a tag arrived.
+    uint8_t tagConnection_[256] = {};
 };
 
 }  // namespace ipdrv2

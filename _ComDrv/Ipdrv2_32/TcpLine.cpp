@@ -27,7 +27,8 @@ constexpr uint16_t kIgnored = 0xFFFD;
 
 // Timer ids of the TCP line (the low byte is the sub-code of its event).
 constexpr UINT_PTR kTConnectFailed = 2, kTUsable = 5, kTDialAgain = 9, kTIdle = 10, kTCloseSockets = 11,
-                   kTCloseWait = 12, kTListenAgain = 26, kTLookAtQueue = 31, kTFirstFrame = 32;
+                   kTCloseWait = 12, kTListenAgain = 26, kTLookAtQueue = 31, kTFirstFrame = 32,
+                   kTIncomingAck = 22;  // acknowledgement time-out of the incoming connection's link
 
 bool In(uint16_t v, uint16_t lo, uint16_t hi) { return v >= lo && v <= hi; }
 
@@ -36,6 +37,20 @@ void CloseSocket(int s) {
     linger l{1, 5};
     setsockopt(s, SOL_SOCKET, SO_LINGER, &l, sizeof l);
     close(s);
+}
+
+// Writes all bytes to a socket; a connection that fails is left to its reader.
+void SendAll(int s, const uint8_t* bytes, size_t count) {
+    while (s >= 0 && count) {
+        ssize_t n = send(s, bytes, count, MSG_NOSIGNAL);
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{s, POLLOUT, 0};
+            if (poll(&p, 1, 500) > 0) continue;
+        }
+        if (n <= 0) return;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
 }
 
 bool EndsFrame(const std::vector<uint8_t>& held) {
@@ -124,6 +139,7 @@ void TcpLine::Close() {
     StopAllTimers();
     RemoveIcon();
     ResetLink();
+    ResetLinkOf(incoming_.link);
     queues_.EmptyLine(kTcpLine);
 }
 
@@ -140,12 +156,27 @@ bool TcpLine::Allowed(const std::string& address) const {
     uint16_t port = 0;
     ParseHostText(config_.defaultHost, 0, &host, &port);
     if (!host.empty() && host == address) return true;
+    for (const auto& a : config_.allowedCallers) {
+        ParseHostText(a, 0, &host, &port);
+        if (host == address) return true;
+    }
     for (const auto& e : router_.Entries()) {
         if (e.line != kTcpLine || e.number.empty()) continue;
         ParseHostText(e.number, 0, &host, &port);
         if (host == address) return true;
     }
     return false;
+}
+
+void TcpLine::Refused(const std::string& address) {
+    Trace("Connection refused from : " + address);
+    constexpr DWORD kReportEvery = 3600u * 1000u;
+    const DWORD now = GetTickCount();
+    auto it = refusedAt_.find(address);
+    if (it != refusedAt_.end() && now - it->second < kReportEvery) return;
+    if (refusedAt_.size() >= 1024) refusedAt_.clear();  // a flood of hosts cannot grow it without end
+    refusedAt_[address] = now;
+    ReportEvent(kTextCallRefused, address);
 }
 
 // ---- the threads ----
@@ -323,6 +354,7 @@ int TcpLine::OpenMachine() {
     }
     phase_[1] = 0;
     ResetLink();
+    ResetLinkOf(incoming_.link);
     if (failedCalls_ == 1) {
         StartTimer(kTDialAgain, 10000);
         phase_[1] = 6;
@@ -342,7 +374,9 @@ int TcpLine::ErrorStep() {
         ++attempts_;
         return 4;
     }
-    GiveReason(5);
+    // The line cannot listen or call: the requests waiting for it are answered.
+    router_.AnswerLine(line_, 5);
+    current_ = 0;
     char what[40];
     std::snprintf(what, sizeof what, "ZR2.WinSock [Err:%5d]", listenError_);
     ReportEvent(listenResult_ == -2 ? 101 : listenResult_ == -3 ? 102 : 100, what);
@@ -498,12 +532,15 @@ void TcpLine::TakeInbox() {
             case kBytes:
                 SwapIcon();
                 if (c.value == 1) {
-                    // a frame's end from the incoming connection
+                    // frames from the incoming connection, for its own link
                     if (state_[1] != 5) break;
                     StopTimer(kTFirstFrame);
-                } else if (state_[dir_] != 5) {
+                    MarkConnect();
+                    if (incoming_.link.Receive(c.bytes.data(), c.bytes.size())) StartTimer(kTIdle, idleTimeout_ * 1000u);
+                    NotifyQueue(LQ_DATA_RECEIVED);
                     break;
                 }
+                if (dir_ != 0 || state_[0] != 5) break;
                 Run(0, 0, c.bytes.data(), c.bytes.size());
                 break;
             case kOutConnected:
@@ -521,7 +558,7 @@ void TcpLine::TakeInbox() {
                 connFlag_ = true;
                 state_[1] = 5;
                 phase_[1] = 4;
-                if (outState_ != 2) ResetLink();
+                ResetLinkOf(incoming_.link);
                 StartTimer(kTFirstFrame, 10000);
                 Trace("Connection from : " + std::string(c.bytes.begin(), c.bytes.end()));
                 break;
@@ -529,30 +566,69 @@ void TcpLine::TakeInbox() {
                 if (c.value) Trace("incoming connection cut off: no frame end within the hold buffer");
                 if (connFlag_) {
                     connFlag_ = false;
-                    Run(4, 0);
+                    if (OutgoingConnected())
+                        EndIncoming();
+                    else
+                        Run(4, 0);
                 }
                 break;
             case kInRefused:
-                Trace("Connection refused from : " + std::string(c.bytes.begin(), c.bytes.end()));
+                Refused(std::string(c.bytes.begin(), c.bytes.end()));
                 break;
         }
     }
 }
 
 void TcpLine::WriteFrame(const uint8_t* bytes, size_t count) {
+    // the line's own link: the outgoing connection
     std::lock_guard<std::mutex> g(inMutex_);
-    int s = dir_ == 0 ? (outState_ == 2 ? out_.load() : -1) : in_.load();
-    if (s < 0) return;
-    while (count) {
-        ssize_t n = send(s, bytes, count, MSG_NOSIGNAL);
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{s, POLLOUT, 0};
-            if (poll(&p, 1, 500) > 0) continue;
-        }
-        if (n <= 0) return;  // the reader sees the connection end
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
+    SendAll(outState_ == 2 ? out_.load() : -1, bytes, count);
+}
+
+void TcpLine::IncomingLink::WriteFrame(const uint8_t* bytes, size_t count) {
+    std::lock_guard<std::mutex> g(line_.inMutex_);
+    SendAll(line_.in_.load(), bytes, count);
+}
+
+uintptr_t TcpLine::IncomingLink::TakeNext(uint8_t* area) {
+    if (!line_.IncomingConnected()) return 0;
+    return line_.TakeElement(area, kIncoming, &unit_);
+}
+
+bool TcpLine::IncomingLink::AfterSend(uintptr_t element) {
+    uint8_t* d = line_.queues_.Data(static_cast<Element>(element));
+    if (!d || d[el::kFunction] != 3) return true;
+    // A telegram that closes the incoming connection.
+    line_.queues_.Free(static_cast<Element>(element));
+    line_.ClosingTelegram(kIncoming);
+    return false;
+}
+
+void TcpLine::IncomingLink::StartAckTimer(uint8_t seconds) { line_.StartTimer(kTIncomingAck, seconds * 1000u); }
+void TcpLine::IncomingLink::CancelAckTimer() { line_.StopTimer(kTIncomingAck); }
+
+bool TcpLine::TakesElement(const uint8_t* d, uint8_t connection) const {
+    const uint8_t mark = d[el::kConnection];
+    if (connection == kIncoming) return mark == kIncoming || (mark == 0 && !OutgoingConnected());
+    return mark != kIncoming;
+}
+
+void TcpLine::StepSenders() {
+    link_.SenderStep();
+    incoming_.link.SenderStep();
+}
+
+void TcpLine::EndIncoming() {
+    state_[1] = 1;
+    phase_[1] = 1;
+    StopTimer(kTFirstFrame);
+    StopTimer(kTIncomingAck);
+    ResetLinkOf(incoming_.link);
+    // What was queued for the gateway that called in cannot reach it any more.
+    while (Element e = queues_.DequeueIf(line_, [](const uint8_t* d) { return d[el::kConnection] == kIncoming; }))
+        queues_.Free(e);
+    if (acceptThread_.joinable()) acceptThread_.join();
+    if (listen_ >= 0 && accepting_) acceptThread_ = std::thread(&TcpLine::AcceptLoop, this, listen_);
 }
 
 bool TcpLine::AfterSend(uintptr_t element) {
@@ -566,9 +642,26 @@ bool TcpLine::AfterSend(uintptr_t element) {
     return true;
 }
 
-void TcpLine::ClosingTelegram() { PostMessage(window_, WM_LINE_EVENT, 4, 0); }
+void TcpLine::ClosingTelegram(uint8_t connection) {
+    if (connection == kIncoming && OutgoingConnected())
+        DisconnectIn();  // its reader ends it
+    else
+        PostMessage(window_, WM_LINE_EVENT, 4, 0);
+}
 
 LRESULT TcpLine::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LINE_TIMER) {
+        const unsigned sub = LOWORD(lParam) & 0xFF;
+        if (sub == kTIncomingAck) {
+            if (IncomingConnected()) incoming_.link.AckTimeout();
+            return 0;
+        }
+        if (sub == kTFirstFrame && OutgoingConnected()) {
+            // a gateway that called in and sends nothing is cut off; the outgoing call goes on
+            DisconnectIn();
+            return 0;
+        }
+    }
     if (HandleLineMessage(msg, wParam, lParam)) return 0;
     return DefWindowProc(window_, msg, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Blacklist.h"
+#include "DriverText.h"
 #include "ModemLine.h"
 #include "zrplatform/resource.h"
 
@@ -13,6 +14,7 @@ using namespace ipdrv2;
 const zrm::ResourceRegistration kResources(nullptr, [] {
     zrm::Resources r;
     r.icons = {105, 106, 109, 110, 111};
+    r.strings = DriverStrings();
     r.version.file = {2, 0, 0, 1};
     r.version.strings = {{"FileVersion", "2, 0, 0, 1"}, {"ProductName", "IPDRV/2 Communication Driver"}};
     r.file_name = "IPDRV2_32.exe";

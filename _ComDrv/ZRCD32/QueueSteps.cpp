@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FunctionClass.h"
 #include "ZRCD32.h"
 
 namespace zrcd {
@@ -49,6 +50,19 @@ bool send_continuation_parts(const QueueEntry& e) {
     return true;
 }
 
+// A second-generation answer names its request by the request's tag (byte
+// 31) and its function class. While one request of a tag and class is in
+// flight, a second one of the same tag and class could take its answer, so
+// it waits until the first is done.
+bool tag_in_flight(const QueueEntry& e) {
+    if (!e.generation) return false;
+    const uint8_t tag = e.Request()[31], cls = static_cast<uint8_t>(comdrv::FunctionClass(e.Request()[32]));
+    return D().queue.Any([&](const QueueEntry& o) {
+        return o.generation && o.state == kSent && o.Sequence() != e.Sequence() && o.Request()[31] == tag &&
+               comdrv::FunctionClass(o.Request()[32]) == cls && o.code != 2501 && o.code != 2511 && o.code != 2521;
+    });
+}
+
 void send(uint16_t key) {
     Dispatcher& d = D();
     QueueEntry e;
@@ -62,7 +76,7 @@ void send(uint16_t key) {
     d.busy.Count(dest, sameUnit, sameNetwork);
     const bool may = (sameUnit < 5 && sameNetwork < 10) || (e.code == 2003 && sameUnit < 5) ||
                      ((e.code == 2071 || e.code == 2073) && sameUnit < 10);
-    if (!may) {
+    if (!may || (e.state != kCancelled && tag_in_flight(e))) {
         d.waitList.Append(e.key);
         return;
     }

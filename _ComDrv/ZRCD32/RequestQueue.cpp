@@ -36,6 +36,12 @@ void RequestQueue::Free() {
     current_ = 0;
 }
 
+bool RequestQueue::Any(const std::function<bool(const QueueEntry&)>& test) const {
+    for (int i = 0; i < count_; ++i)
+        if (test(slots_[order_[0][i]])) return true;
+    return false;
+}
+
 bool RequestQueue::before(int ordering, int a, int b) const {
     const QueueEntry& x = slots_[a];
     const QueueEntry& y = slots_[b];

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "FieldbusRequest.h"
@@ -88,6 +89,8 @@ public:
     int Delete(uint16_t key);
     int Update(const QueueEntry& entry);
     int Count() const { return count_; }
+    // Whether an entry passes the test; the current entry stays as it is.
+    bool Any(const std::function<bool(const QueueEntry&)>& test) const;
 
 private:
     int index_of(int ordering, int slot) const;

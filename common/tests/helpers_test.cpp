@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "CommonHelpers.h"
+#include "zrplatform/tz.h"
 #include "ZR32.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/gdi.h"
@@ -227,6 +228,21 @@ TEST(HelperDates, CalendarRules) {
     if (std::memcmp(now + 11, yesterday + 11, 9) == 0) {  // the same second
         EXPECT_EQ(std::memcmp(&check, yesterday, 11), 0);
     }
+}
+
+// The time of GetNowText is the system zone's, whatever zone the program set.
+TEST(HelperDates, NowClearsTheTimeZoneSetting) {
+    auto upToHour = [](const char* t) { return std::string(t, 14); };
+    char before[20], now[20], after[20];
+    _putenv("TZ=");
+    _tzset();
+    GetTimeStamp(before);
+    _putenv("TZ=AAA-14");  // fourteen hours east of Greenwich
+    _tzset();
+    GetNowText(now);
+    EXPECT_EQ(getenv("TZ"), nullptr);
+    GetTimeStamp(after);
+    EXPECT_TRUE(upToHour(now) == upToHour(before) || upToHour(now) == upToHour(after)) << now + 11;
 }
 
 TEST(HelperVersion, StringsOfTheProgramFile) {

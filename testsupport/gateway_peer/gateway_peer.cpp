@@ -8,6 +8,7 @@
 //                [--unit-file NAME=PATH]... [--unit-flag ID=VALUE]...
 //                [--unit-checksum ID=VALUE]... [--unit-page SAMPLES]
 //                [--unit-component CID=NAME,INTERVAL,CHECKSUM[,LOGTYPE]]...
+//                [--reorder N] [--answer-function F=G]...
 //
 // The port it listens on is written to the port file; --port N listens on
 // that port (so a gateway started again answers where the last one did),
@@ -27,8 +28,9 @@
 //
 // The answer telegram (the choice this gateway and the line driver share):
 // the request telegram with its two 16-bit fields at telegram offsets 1 and 3
-// swapped, the function code (offset 9) kept, the status byte (offset 10) set
-// to 0 and all further bytes kept, with the request's length.
+// swapped, the function code (offset 9) kept (or G for a request of function
+// F given by --answer-function F=G), the status byte (offset 10) set to 0 and
+// all further bytes kept, with the request's length.
 //
 // Fault modes, each for the first N data frames of a connection (N = 1
 // unless given; "silent" for all of them):
@@ -40,6 +42,10 @@
 //   corrupt   the answer frame goes out with a length that disagrees with its
 //             bytes, and is sent again properly when it is not acknowledged
 //   reset     the connection is reset when the frame arrives
+// and, with --reorder N, for every answer: the answers are held back (the
+// frames are acknowledged at once) until N are held or the first has waited
+// two seconds, and then go out with each pair swapped (the second of a pair
+// first: 2 1 4 3 ...), logged as "reordered N".
 // and, for the alarms below, for every acknowledgement of this process:
 //   unacked   the acknowledgement of an alarm arrives (its frame is
 //             acknowledged) but the gateway loses it: the alarm stays raised
@@ -78,7 +84,9 @@
 // answered as above. Logged: "unit fn=F answer=G len=N" or "unit fn=F
 // no answer".
 //
-// Every received telegram, acknowledgement and fault is logged as one line;
+// An acknowledgement frame for no frame the connection waits on is logged as
+// "foreign ack seq=S". Every received telegram, acknowledgement and fault is
+// logged as one line;
 // an alarm as "alarm sent no=N tag=T" and "alarm acknowledged no=N tag=T".
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -129,6 +137,9 @@ struct RaisedAlarm {
 };
 std::vector<RaisedAlarm> g_alarms;
 unsigned g_alarmRepeatMs = 4000;
+std::map<uint8_t, uint8_t> g_answerFunction;  // request function -> answer function
+size_t g_reorder = 0;  // answers held back and sent pairwise swapped
+constexpr uint64_t kHoldMs = 2000;
 
 bool g_unitMode = false;
 zrtest::Zr2UnitContent g_unit;
@@ -246,6 +257,7 @@ public:
             uint8_t buf[2048];
             ssize_t n = recv(sock_, buf, sizeof buf, 0);
             if (n <= 0) return false;
+            CheckAcknowledgements(buf, static_cast<size_t>(n));
             link_.Receive(buf, static_cast<size_t>(n));
             if (reset_) return false;
             link_.SenderStep();
@@ -253,6 +265,10 @@ public:
         if (ackDue_ && NowMs() >= ackDue_) {
             ackDue_ = 0;
             link_.AckTimeout();
+        }
+        if (!held_.empty() && NowMs() >= heldSince_ + kHoldMs) {
+            ReleaseHeld();
+            link_.SenderStep();
         }
         SendAlarms();
         return !reset_;
@@ -349,11 +365,36 @@ public:
             std::swap(at[2], at[4]);
         }
         if (n > 10) at[10] = 0;
+        if (n > 9 && g_answerFunction.count(at[9])) at[9] = g_answerFunction[at[9]];
+        if (g_reorder) {
+            if (held_.empty()) heldSince_ = NowMs();
+            held_.push_back(a);
+            if (held_.size() >= g_reorder) ReleaseHeld();
+            return true;
+        }
         answers_.push_back(a);
         return true;
     }
 
 private:
+    // An acknowledgement frame (DLE US 6 seq) for no frame this connection
+    // is waiting on belongs to another connection: logged "foreign ack".
+    void CheckAcknowledgements(const uint8_t* b, size_t n) {
+        for (size_t i = 0; i + 3 < n; ++i) {
+            if (b[i] != kDle || b[i + 1] != kUs || b[i + 2] != kFrameAck) continue;
+            if (link_.senderState() != SenderState::WaitAck || b[i + 3] != link_.ownSequence())
+                Log("foreign ack seq=%u", b[i + 3]);
+        }
+    }
+
+    // The held answers to the sender, each pair swapped.
+    void ReleaseHeld() {
+        for (size_t i = 0; i + 1 < held_.size(); i += 2) std::swap(held_[i], held_[i + 1]);
+        Log("reordered %zu", held_.size());
+        for (auto& a : held_) answers_.push_back(std::move(a));
+        held_.clear();
+    }
+
     // Raised alarms due on this connection go to the sender.
     void SendAlarms() {
         const uint64_t now = NowMs();
@@ -406,6 +447,8 @@ private:
     int sock_;
     LinkProtocol link_;
     std::deque<std::vector<uint8_t>> answers_;
+    std::vector<std::vector<uint8_t>> held_;
+    uint64_t heldSince_ = 0;
     uint64_t ackDue_ = 0;
     int frames_ = 0;
     int dropAcks_ = 0;
@@ -493,6 +536,10 @@ int main(int argc, char** argv) {
                 g_unit.component(id, c);
             }
         }
+        else if (opt == "--answer-function")
+            g_answerFunction[static_cast<uint8_t>(std::atoi(val.c_str()))] =
+                static_cast<uint8_t>(std::atoi(val.c_str() + std::min(val.size(), val.find('=') + 1)));
+        else if (opt == "--reorder") g_reorder = static_cast<size_t>(std::atoi(val.c_str()));
         else if (opt == "--alarm-repeat") g_alarmRepeatMs = static_cast<unsigned>(std::atoi(val.c_str())) * 1000u;
         else if (opt == "--alarm") {
             // NUMBER[@TIME]:TEXT

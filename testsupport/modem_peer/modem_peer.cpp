@@ -4,6 +4,7 @@
 //   modem_peer --pty-file FILE --status PATH --log FILE
 //              [--dial NUMBER=PORT]... [--busy NUMBER]... [--no-answer NUMBER]...
 //              [--blacklisted NUMBER]... [--no-dialtone] [--incoming PORT]
+//              [--refuse TEXT]... [--dial-delay MS]
 //
 // The slave side of the pseudo-terminal is written to the pty file once the
 // modem is ready. Its modem lines travel on the Unix stream socket PATH (see
@@ -17,6 +18,8 @@
 // ("CONNECT 9600", carrier on) and the modem bridges the line to it until
 // either side ends the call; --busy numbers answer "BUSY", --no-answer ones
 // "NO ANSWER", --blacklisted ones "BLACKLISTED", others "NO CARRIER"; --no-dialtone makes every dial "NO DIAL TONE".
+// A command that holds a --refuse text is answered "ERROR". --dial-delay
+// makes a call to a mapped number take that long before it connects.
 //
 // Signals: SIGUSR1 rings (an incoming call, every 2 s, at most 6 rings; with
 // S0 above 0 the modem answers after S0 rings, and ATA answers): answering
@@ -45,6 +48,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +102,8 @@ public:
     std::set<std::string> busy, noAnswer, blacklisted;
     bool noDialtone = false;
     unsigned incoming = 0;
+    std::vector<std::string> refuse;
+    long dialDelayMs = 0;
 
     void Loop() {
         for (;;) {
@@ -106,6 +112,7 @@ public:
             long now = NowMs();
             long wait = 200;
             if (due_ && due_ - now < wait) wait = due_ - now > 0 ? due_ - now : 0;
+            if (connectDue_ && connectDue_ - now < wait) wait = connectDue_ - now > 0 ? connectDue_ - now : 0;
             if (nextRing_ && nextRing_ - now < wait) wait = nextRing_ - now > 0 ? nextRing_ - now : 0;
             poll(p, 5, static_cast<int>(wait));
             if (p[0].revents & POLLIN) FromDte();
@@ -130,6 +137,16 @@ public:
                 Respond(dueText_);
             }
             if (nextRing_ && now >= nextRing_) Ring();
+            if (connectDue_ && now >= connectDue_) {
+                connectDue_ = 0;
+                int s = ConnectLoopback(connectPort_);
+                if (s < 0) {
+                    Respond("NO CARRIER");
+                } else {
+                    Log("connect %s", connectNumber_.c_str());
+                    Connected(s);
+                }
+            }
         }
     }
 
@@ -168,7 +185,7 @@ private:
         dtr_ = on;
         Log("dtr %d", on ? 1 : 0);
         if (!on) {
-            due_ = 0;
+            due_ = connectDue_ = 0;
             line_.clear();
             if (call >= 0 || online_) LoseCarrier("hangup dtr");
         }
@@ -267,6 +284,12 @@ private:
         if (noAnswer.count(digits)) return Later("NO ANSWER", 500);
         if (blacklisted.count(digits)) return Later("BLACKLISTED", 100);
         auto it = dial.find(digits);
+        if (it != dial.end() && dialDelayMs > 0) {
+            connectDue_ = NowMs() + dialDelayMs;
+            connectPort_ = it->second;
+            connectNumber_ = digits;
+            return;
+        }
         int s = it == dial.end() ? -1 : ConnectLoopback(it->second);
         if (s < 0) return Later("NO CARRIER", 300);
         Log("connect %s", digits.c_str());
@@ -292,6 +315,8 @@ private:
             return;
         std::string s = raw.substr(at + 2);
         Log("cmd AT%s", s.c_str());
+        for (const auto& r : refuse)
+            if (raw.find(r) != std::string::npos) return Respond("ERROR");
         for (size_t i = 0; i < s.size();) {
             char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i++])));
             switch (c) {
@@ -334,7 +359,9 @@ private:
     bool dtr_ = false, echo_ = true, online_ = false, carrier_ = false;
     char pending_ = 0;
     int s0_ = 0, rings_ = 0;
-    long due_ = 0, nextRing_ = 0;
+    long due_ = 0, nextRing_ = 0, connectDue_ = 0;
+    unsigned connectPort_ = 0;
+    std::string connectNumber_;
     std::string dueText_, line_;
 };
 
@@ -357,6 +384,8 @@ int main(int argc, char** argv) {
         else if (opt == "--busy") m.busy.insert(val);
         else if (opt == "--no-answer") m.noAnswer.insert(val);
         else if (opt == "--blacklisted") m.blacklisted.insert(val);
+        else if (opt == "--refuse") m.refuse.push_back(val);
+        else if (opt == "--dial-delay") m.dialDelayMs = std::atol(val.c_str());
         else if (opt == "--incoming") m.incoming = static_cast<unsigned>(std::atoi(val.c_str()));
         else if (opt == "--dial") {
             auto eq = val.find('=');

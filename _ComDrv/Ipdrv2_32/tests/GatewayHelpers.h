@@ -87,15 +87,16 @@ inline std::string StartModem(const std::string& dir, unsigned dialled, unsigned
 
 // MLNK.INI with modem line 50 on COM5 (the modem's pseudo-terminal), units
 // 300 to 303 reached by numbers 111 to 444, unit 400 on the TCP
-// line to tcpHost when one is given, and two idle seconds.
+// line to tcpHost when one is given, two idle seconds and a connect time-out
+// of five seconds unless given.
 inline void WriteModemConfig(const std::string& dir, const std::string& pty, const std::string& tcpHost,
-                             const std::string& advanced = "") {
+                             const std::string& advanced = "", unsigned connectTimeout = 5) {
     std::ofstream(dir + "/MLNK.INI")
         << "[PC]\nPCSysAdr=001:125\nPortArray=1,1,1,0,1,1\n"
         << "[Ipdrv2-MDM]\nPort0=5;9600;2;1;1\n"
         << "[Modem]\nInitiate1=Default,AT&F&C1ATS0=1\nInitiate2=Default,ATE0V1\n"
         << "[CommandStrings]\nCmdStr1=Standard Modem,ATDT\n"
-        << "[Advanced]\nwConnectTimeout=5\nwBlocateTimeout=10\nwConnectTimeoutLIC4=3\n" << advanced
+        << "[Advanced]\nwConnectTimeout=" << connectTimeout << "\nwBlocateTimeout=10\nwConnectTimeoutLIC4=3\n" << advanced
         << "[ComDevices]\nCOM5=" << pty << "," << dir << "/modem.status\n"
         << "[ZR2-Router]\nLineCount=7\nLine0=129;253;0\nLine1=300;300;50;111;2\nLine2=301;301;50;222;2\n"
         << "Line3=302;302;50;333;2\nLine4=303;303;50;444;2\nLine5=400;400;" << (tcpHost.empty() ? "0" : "7") << ";"

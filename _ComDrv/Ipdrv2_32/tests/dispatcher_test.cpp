@@ -81,17 +81,18 @@ protected:
 
     // The modem line instead of the TCP line: the modem stand-in dials into
     // a gateway speaking CRC frames.
-    void StartModemLine() {
+    void StartModemLine(const std::vector<std::string>& modemArgs = {}, const std::string& tesk = "",
+                        unsigned connectTimeout = 5) {
         const std::string dir = session().program_dir();
         unsigned port = ipdrv2test::StartGateway(dir, {}, &gateway_, "", {"--serial"});
         if (gateway_) pids_.push_back(gateway_);
         ASSERT_NE(port, 0u);
         pid_t modem = 0;
-        std::string pty = ipdrv2test::StartModem(dir, port, port, {}, &modem);
+        std::string pty = ipdrv2test::StartModem(dir, port, port, modemArgs, &modem);
         if (modem) pids_.push_back(modem);
         ASSERT_FALSE(pty.empty());
-        ipdrv2test::WriteModemConfig(dir, pty, "");
-        Launch("");
+        ipdrv2test::WriteModemConfig(dir, pty, "", "", connectTimeout);
+        Launch(tesk);
     }
 
     void Launch(const std::string& tesk) {
@@ -117,8 +118,11 @@ protected:
         return nullptr;
     }
 
-    // A second-generation request of a client: function 2 (or another) to a unit.
-    GlobalStructHandle Request(uint32_t unit, uint8_t tag, uint8_t function = 2) {
+    // A second-generation request of a client: function 2 (or another) to a
+    // unit, from the test's window or another client's; its data bytes
+    // behind the status are 0xA1 0xA2 0xA3 unless given.
+    GlobalStructHandle Request(uint32_t unit, uint8_t tag, uint8_t function = 2, HWND client = nullptr,
+                               uint8_t mark = 0xA2) {
         std::vector<uint8_t> r(kFieldbusGen2Size);
         r[0] = FB_KIND_TO_UNIT;
         r[1] = 0x20 | 2;  // routed by the line driver's router, priority 2
@@ -132,9 +136,10 @@ protected:
         r[31] = tag;
         r[32] = function;
         r[33] = 9;  // the gateway answers status 0
-        r[34] = 0xA1, r[35] = 0xA2, r[36] = 0xA3;
+        r[34] = 0xA1, r[35] = mark, r[36] = 0xA3;
         GlobalStructHandle h = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));
-        PostMsgLong(zrcd_, WM_SVC_REQUEST2, me(), SvcHalves(h, 2500));
+        const unsigned from = client ? static_cast<unsigned>(reinterpret_cast<UINT_PTR>(client)) : me();
+        PostMsgLong(zrcd_, WM_SVC_REQUEST2, from, SvcHalves(h, 2500));
         return h;
     }
 
@@ -170,6 +175,57 @@ TEST_F(ThroughTheDispatcher, ARequestIsAnsweredThroughTheLineDriverAndTheGateway
     std::string log = GatewayLog();
     EXPECT_EQ(1, Count(log, "fault noack"));
     EXPECT_EQ(1, Count(log, "rx seq="));
+}
+
+// Three clients with four requests of one function class in flight to one
+// unit; the gateway holds the answers back and returns them out of order.
+// Each answer names its request by the tag it echoes, so every client gets
+// the answer to its own request. A fifth request with the tag of one in
+// flight waits for it and gets its own answer as well.
+TEST_F(ThroughTheDispatcher, EveryClientGetsTheAnswerToItsOwnRequestWhenAnswersComeOutOfOrder) {
+    Start({}, "", {"--reorder", "4", "--answer-function", "5=6"});
+    HWND other[2] = {zrtest::MakeHarnessWindow("Ipdrv2Client2", ClientProc),
+                     zrtest::MakeHarnessWindow("Ipdrv2Client3", ClientProc)};
+    ASSERT_TRUE(other[0] && other[1]);
+    Request(300, 80, 1);  // the connect that makes the call
+    struct Sent {
+        HWND client;
+        uint8_t tag, mark;
+        GlobalStructHandle h;
+    } sent[] = {{me_, 0x51, 0x11, 0}, {other[0], 0x52, 0x22, 0}, {other[1], 0x53, 0x33, 0}, {me_, 0x54, 0x44, 0},
+                {other[0], 0x51, 0x55, 0}};
+    for (auto& q : sent) q.h = Request(300, q.tag, 5, q.client, q.mark);
+    auto outcome = [&](const Sent& q) -> const MSG* {
+        for (const auto& m : g_got)
+            if (m.hwnd == q.client && HIWORD(m.lParam) == 2500 && LOWORD(m.lParam) == q.h &&
+                (m.message == WM_SVC_DATA || m.message == WM_SVC_ANSWER))
+                return &m;
+        return nullptr;
+    };
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        for (const auto& q : sent)
+            if (!outcome(q)) return false;
+        return true;
+    }, 30000)) << GatewayLog() << [&] {
+        std::string t;
+        for (const auto& q : sent) t += std::to_string(q.mark) + (outcome(q) ? " answered " : " open ");
+        return t;
+    }();
+    for (const auto& q : sent) {
+        SCOPED_TRACE(q.mark);
+        ASSERT_EQ(outcome(q)->message, static_cast<UINT>(WM_SVC_DATA)) << GatewayLog();
+        std::vector<uint8_t> r(kFieldbusGen2Size);
+        ASSERT_EQ(0, ZRGlobalGetStructC(q.h, r.data(), static_cast<WORD>(r.size())));
+        EXPECT_EQ(r[32], 6);
+        EXPECT_EQ(r[31], q.tag);
+        EXPECT_EQ(r[35], q.mark) << "the answer to this client's own request";
+    }
+    const std::string log = GatewayLog();
+    EXPECT_EQ(1, Count(log, "reordered 4")) << log;
+    EXPECT_EQ(5, Count(log, "rx seq=")) << log;  // each request went out once
+    // the fifth went out only after the answer to the first of its tag
+    EXPECT_LT(log.find("reordered 4"), log.find("tag=81 count", log.find("tag=84"))) << log;
+    for (HWND w : other) DestroyWindow(w);
 }
 
 TEST_F(ThroughTheDispatcher, AGatewayThatNeverAcknowledgesFailsTheRequestForTheClient) {
@@ -210,6 +266,28 @@ TEST_F(ThroughTheDispatcher, AModemCallIsDialledAnsweredAndHungUpWhenIdle) {
     EXPECT_EQ(1, Count(GatewayLog(), "tag=84"));
     // two idle seconds later the modem line hangs up
     ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "hangup dtr") == 1; }, 10000)) << modemLog();
+}
+
+// A call that takes longer to connect than the dispatcher waits for an
+// answer: the dispatcher sends the request again meanwhile, but the copies
+// still waiting on the line are not queued, so the unit gets it once.
+TEST_F(ThroughTheDispatcher, ASlowCallCarriesARequestSentAgainOnlyOnce) {
+    StartModemLine({"--dial-delay", "15000"}, "[Setup]\nTORLINKTimeOut=0\n", 30);
+    const std::string dir = session().program_dir();
+    auto modemLog = [&] { return ipdrv2test::GatewayLog(dir, "-modem"); };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "cmd ATS0=1") >= 1; }, 8000)) << modemLog();
+    Request(300, 83, 1);  // the connect that makes the call
+    GlobalStructHandle h = Request(300, 84);
+    // sent at 0, about 6.7 and 13.3 s; the call is up after 15 s
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "connect 111") == 1; }, 25000)) << modemLog();
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        for (const auto& m : g_got)
+            if (HIWORD(m.lParam) == 2500 && LOWORD(m.lParam) == h) return true;
+        return false;
+    }, 15000)) << GatewayLog();
+    zrtest::PumpUntil([] { return false; }, 2000);
+    EXPECT_EQ(1, Count(GatewayLog(), "tag=84")) << GatewayLog();
+    EXPECT_EQ(1, Count(modemLog(), "dial 111")) << modemLog();
 }
 
 TEST_F(ThroughTheDispatcher, ABusyNumberFailsTheClientsRequestAfterTheSecondCall) {
@@ -280,6 +358,67 @@ TEST_F(ThroughTheDispatcher, AGatewayThatCallsInWithAnAlarmGetsItsAcknowledgemen
     zrtest::PumpUntil([] { return false; }, 1000);
     ASSERT_EQ(AlarmsReceived().size(), 1u);
     EXPECT_EQ(std::string(AlarmsReceived()[0].text), "Oil  low");
+}
+
+// The driver is connected out to gateway A when gateway B calls in with an
+// alarm: each connection keeps its own link, so B's frames are acknowledged
+// on B's connection and the dispatcher's acknowledgement of the alarm goes
+// to B; A sees nothing of it.
+TEST_F(ThroughTheDispatcher, AGatewayCallingInWhileConnectedOutToAnotherIsAnsweredOnItsOwnConnection) {
+    Start();
+    const std::string dir = session().program_dir();
+    Request(300, 80, 1);  // the call out to A
+    Request(300, 81);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 2500) != nullptr; }, 15000)) << GatewayLog();
+    const pid_t caller = Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer",
+                               {"--log", dir + "/gateway-caller.log", "--connect", std::to_string(listenPort_),
+                                "--hello", "--alarm", "7@1000000000:Oil  low", "--alarm-repeat", "2"});
+    auto callerLog = [&] { return ipdrv2test::GatewayLog(dir, "-caller"); };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(callerLog(), "alarm acknowledged no=7") == 1; }, 20000))
+        << callerLog() << GatewayLog();
+    zrtest::PumpUntil([] { return false; }, 1000);
+    const auto alarms = AlarmsReceived();
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(std::string(alarms[0].text), "Oil  low");
+    // A is still connected: a request of its unit goes out on the same call,
+    // before and after B hung up
+    for (uint8_t tag : {82, 83}) {
+        g_got.clear();
+        Request(300, tag);
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_DATA, 2500) != nullptr; }, 10000)) << GatewayLog();
+        if (tag == 82) kill(caller, SIGKILL);
+        zrtest::PumpUntil([] { return false; }, 1000);
+    }
+    const std::string a = GatewayLog(), b = callerLog();
+    EXPECT_EQ(1, Count(a, "connected")) << a;
+    EXPECT_EQ(0, Count(a, "foreign ack")) << a;
+    EXPECT_EQ(0, Count(a, "acknowledgement of no alarm")) << a;
+    EXPECT_EQ(3, Count(a, "rx seq=")) << a;
+    EXPECT_EQ(0, Count(b, "foreign ack")) << b;
+    EXPECT_EQ(0, Count(b, "dropped answer")) << b;  // its frames were acknowledged
+    EXPECT_EQ(1, Count(b, "alarm acknowledged")) << b;
+}
+
+// The line driver's texts are those of the text table under its task name:
+// a call from a host that may not call in is reported in the installation's
+// own words.
+TEST_F(ThroughTheDispatcher, TheLineDriversSystemEventsTakeTheirTextsFromTheTextTable) {
+    std::ofstream(program_file("CurrentLanguage.dat")) << "English";
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_English VALUES ('IPDRV2',3,104,0,'Anruf abgewiesen von #',22)"));
+    Start();
+    const std::string dir = session().program_dir();
+    Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/gateway_peer",
+          {"--log", dir + "/gateway-stranger.log", "--connect", std::to_string(listenPort_), "--from", "127.0.0.2"});
+    std::string text;
+    ASSERT_TRUE(zrtest::PumpUntil([&] {
+        for (const auto& m : g_got)
+            if (m.message == WM_SVC_DATA && HIWORD(m.lParam) == SYSEVENT_CODE_RECORD) {
+                SystemEventRecord r{};
+                if (ZRGlobalGetStructC(LOWORD(m.lParam), &r, sizeof r) == 0) text = r.text;
+            }
+        return !text.empty();
+    }, 10000));
+    EXPECT_EQ(text, "Anruf abgewiesen von 127.0.0.2");
 }
 
 namespace {

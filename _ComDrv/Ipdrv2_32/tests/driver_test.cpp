@@ -209,6 +209,46 @@ TEST_F(LineDriver, GatewaysCallInOnlyFromTheRoutersHosts) {
     EXPECT_EQ(1, Answers()[0][32]);  // the caller's connect telegram
 }
 
+// A gateway that only calls in, with no router entry, may do so when the
+// set-up names it among the allowed callers; a refused call is reported to
+// the alarm receiver with its address, once per address and hour.
+TEST_F(LineDriver, AllowedCallersAreServedAndARefusedCallIsReportedOnce) {
+    ipdrv2test::g_answerAlarmFind = true;
+    const std::string dir = session().program_dir();
+    unsigned port = ipdrv2test::StartGateway(dir, {}, &gateway_);
+    ASSERT_NE(port, 0u);
+    listenPort_ = ipdrv2test::WriteLineConfig(dir, port, "AllowedCallers=127.0.0.3, 127.000.000.004\n");
+    Launch();
+    const std::string tests = ZRM_TEST_TESTS_DIR;
+    auto reports = [&](const std::string& text) {
+        int n = 0;
+        for (const auto& m : ipdrv2test::g_got)
+            if (m.message == WM_SVC_DATA && HIWORD(m.lParam) == SYSEVENT_CODE_RECORD) {
+                SystemEventRecord r{};
+                n += ZRGlobalGetStructC(LOWORD(m.lParam), &r, sizeof r) == 0 && text == r.text;
+            }
+        return n;
+    };
+    for (int call = 0; call < 2; ++call) {
+        pid_t stranger = Spawn(tests + "/gateway_peer", {"--log", dir + "/gateway-stranger.log", "--connect",
+                                                         std::to_string(listenPort_), "--from", "127.0.0.2", "--hello"});
+        ASSERT_TRUE(PumpUntil([&] { return waitpid(stranger, nullptr, WNOHANG) == stranger; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return reports("Call refused from 127.0.0.2 ") == 1; }, 3000));
+    }
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(1, reports("Call refused from 127.0.0.2 "));  // the second call of the hour is not reported
+    EXPECT_EQ(0u, CountAnswers());
+    for (const char* from : {"127.0.0.3", "127.0.0.4"}) {
+        const size_t before = CountAnswers();
+        pid_t caller = Spawn(tests + "/gateway_peer", {"--log", dir + "/gateway-allowed.log", "--connect",
+                                                       std::to_string(listenPort_), "--from", from, "--hello"});
+        ASSERT_TRUE(PumpUntil([&] { return CountAnswers() > before; }, 8000)) << from;
+        EXPECT_EQ(1, Answers().back()[32]) << from;  // its connect telegram
+        kill(caller, SIGKILL);  // one call in at a time: the line closes and listens again
+        PumpUntil([] { return false; }, 2000);
+    }
+}
+
 TEST_F(LineDriver, IncomingBytesAreHeldUntilAFrameEndsAndNoLonger) {
     Start();
     auto call = [&] {

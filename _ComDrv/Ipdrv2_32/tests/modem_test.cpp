@@ -113,6 +113,33 @@ TEST_F(ModemLines, BusyAndNoAnswerFailTheUnitAfterTheSecondCall) {
     }
 }
 
+// A modem that refuses its initialisation: two more attempts, each after a
+// hang-up; then the request waiting for the line is answered failed (code
+// 28) and the alarm receiver told once, and nothing is dialled.
+TEST_F(ModemLines, AnInitialisationThatFailsAnswersTheWaitingRequestAndIsReportedOnce) {
+    ipdrv2test::g_answerAlarmFind = true;
+    StartModem({"--refuse", "S0=1"});
+    Post(300, 1, 60, 80);  // a connect waiting for the line
+    ASSERT_TRUE(PumpUntil([&] { return Failures(28, 80) == 1; }, 20000)) << ModemLog();
+    auto reports = [&] {
+        int n = 0;
+        for (const auto& m : ipdrv2test::g_got)
+            if (m.message == WM_SVC_DATA && HIWORD(m.lParam) == SYSEVENT_CODE_RECORD) {
+                SystemEventRecord r{};
+                if (ZRGlobalGetStructC(LOWORD(m.lParam), &r, sizeof r) == 0 &&
+                    std::string(r.text) == "Not possible to initiate ZR2.MDM ch.1 for incomming calls!")
+                    ++n;
+            }
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return reports() == 1; }, 5000)) << ModemLog();
+    EXPECT_EQ(3, Count(ModemLog(), "cmd ATS0=1")) << ModemLog();
+    PumpUntil([] { return false; }, 3000);
+    EXPECT_EQ(1, Failures(28, 80));
+    EXPECT_EQ(1, reports());
+    EXPECT_EQ(0, Count(ModemLog(), "dial")) << ModemLog();
+}
+
 TEST_F(ModemLines, ACarrierLossHangsTheLineUp) {
     StartModem();
     Post(300, 1, 64, 84);

@@ -243,31 +243,58 @@ TEST_F(Queues, RequestsRefusedOrReturned) {
     EXPECT_EQ(4, full[2]);
 }
 
-TEST_F(Queues, AnswerTakesTheSequenceOfItsRequestClass) {
+// An answer received on a line takes the sequence and unit of the request
+// whose tag it echoes; an answer whose tag names no request sent on the line
+// takes those of the last request of its function class.
+TEST_F(Queues, AnswerTakesTheSequenceOfTheRequestWhoseTagItEchoes) {
     router.SetEntries(DefaultRouterEntries(253, true, "127.0.0.1"));
-    auto req = Record(300, 2, 77);
-    ASSERT_EQ(RequestOutcome::Accepted, router.AcceptRequest(req.data()));
+    auto first = Record(300, 2, 77), second = Record(301, 2, 78);
+    first[31] = 9, second[31] = 10;
+    ASSERT_EQ(RequestOutcome::Accepted, router.AcceptRequest(first.data()));
+    ASSERT_EQ(RequestOutcome::Accepted, router.AcceptRequest(second.data()));
     q.EmptyLine(7);
-    // an answer of the same class (function 3) received on line 7
-    Element h = Make(0, el::kRouteFlag, 7, 3);
-    uint8_t* a = q.Data(h);
-    a[el::kTag] = 9;
-    PutU16(a + el::kLength, 12);  // as the receiver left it
-    ASSERT_TRUE(router.Route(h, 2));
-    ASSERT_EQ(1u, q.Count(0));
-    std::vector<uint8_t> rec(573, 0xEE);
-    ASSERT_TRUE(router.NextForDispatcher(rec.data()));
-    EXPECT_EQ(18, rec[0]);
-    EXPECT_EQ(77, rec[10]);
-    EXPECT_EQ(300u, GetU32(rec.data() + 19));
-    EXPECT_EQ(12u, GetU32(rec.data() + 11));
-    EXPECT_EQ(0x20, rec[1] & 0x20);
-    EXPECT_EQ(0, rec[2]);
-    EXPECT_EQ(35, rec[8]);
-    EXPECT_EQ(3, rec[32]);
-    EXPECT_EQ(7, router.LineOfTag(9));
+    // answers of the same class (function 3) received on line 7
+    struct {
+        uint8_t tag, sequence;
+        uint32_t unit;
+    } cases[] = {{9, 77, 300}, {10, 78, 301}, {33, 78, 301}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Element h = Make(0, el::kRouteFlag, 7, 3);
+        uint8_t* a = q.Data(h);
+        a[el::kTag] = c.tag;
+        PutU16(a + el::kLength, 12);  // as the receiver left it
+        ASSERT_TRUE(router.Route(h, 2));
+        ASSERT_EQ(1u, q.Count(0));
+        std::vector<uint8_t> rec(573, 0xEE);
+        ASSERT_TRUE(router.NextForDispatcher(rec.data()));
+        EXPECT_EQ(18, rec[0]);
+        EXPECT_EQ(c.sequence, rec[10]);
+        EXPECT_EQ(c.unit, GetU32(rec.data() + 19));
+        EXPECT_EQ(12u, GetU32(rec.data() + 11));
+        EXPECT_EQ(0x20, rec[1] & 0x20);
+        EXPECT_EQ(0, rec[2]);
+        EXPECT_EQ(35, rec[8]);
+        EXPECT_EQ(3, rec[32]);
+        EXPECT_EQ(c.tag, rec[31]);
+        EXPECT_EQ(7, router.LineOfTag(c.tag));
+    }
+    std::vector<uint8_t> rec(573);
     EXPECT_FALSE(router.NextForDispatcher(rec.data()));
     EXPECT_EQ(0u, q.LiveElements());
+}
+
+// A copy of a request that still waits on its line is not queued again.
+TEST_F(Queues, ACopyOfAWaitingRequestIsQueuedOnce) {
+    router.SetEntries(DefaultRouterEntries(253, true, "127.0.0.1"));
+    auto r = Record(300, 5, 40);
+    auto copy = r, other = Record(300, 5, 41);
+    EXPECT_EQ(RequestOutcome::Accepted, router.AcceptRequest(r.data()));
+    EXPECT_EQ(RequestOutcome::Accepted, router.AcceptRequest(copy.data()));
+    EXPECT_EQ(1u, q.Count(7));
+    EXPECT_EQ(RequestOutcome::Accepted, router.AcceptRequest(other.data()));
+    EXPECT_EQ(2u, q.Count(7));
+    EXPECT_EQ(2u, q.LiveElements());
 }
 
 TEST_F(Queues, FailureAnswersReachTheDispatcher) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Blacklist.h"
+#include "DriverText.h"
 #include "ModemLine.h"
 #include "VNETCNF.h"
 #include "ZR32.h"
@@ -24,6 +25,7 @@ namespace drv = zrm::driver;
 const zrm::ResourceRegistration kResources(nullptr, [] {
     zrm::Resources r;
     r.dialogs.push_back(BlacklistDialogTemplate());
+    r.strings = DriverStrings();
     return r;
 }());
 

@@ -1,0 +1,19 @@
+// The classes of second-generation function codes: a request and the answer
+// to it fall in one class (the line driver keeps one request slot per class
+// and line; the dispatcher keeps one request per class and tag in flight).
+#pragma once
+
+#include <cstdint>
+
+namespace comdrv {
+
+inline int FunctionClass(uint8_t f) {
+    if (f >= 1 && f <= 3) return 1;
+    if (f == 5 || f == 6) return 2;
+    if (f == 44 || f == 45) return 3;
+    if (f >= 101 && f <= 104) return 4;
+    if (f == 170 || f == 171) return 5;
+    return 0;
+}
+
+}  // namespace comdrv
