@@ -79,16 +79,26 @@ zrtest::UnitPeer* ZrcbSystemManager::peer_ = nullptr;
 
 TEST_F(ZrcbSystemManager, ValuesAreReadEveryCycleUnderTheMutexAndASetPointIsChangedThere) {
     SmUnit(36);
-    Description(SmRow(1, 41, 1, "Set point"));
+    ZRCDES setPoint = SmRow(1, 41, 1, "Set point");
+    setPoint.fDec = 0;  // a real without decimals of its own: one decimal at a system manager
+    Description(setPoint);
     Description(SmRow(1, 99, 0, "Probe"));  // the unit has no value for it
     User(1, {});
     StartPeer();
-    std::vector<std::string> held, first, changed;
+    std::vector<std::string> held, first, changed, shown;
     HANDLE m = nullptr;
     size_t readsBefore = 0, readsLater = 0;
     int passesBeforeChange = 0;
     zrm::driver::OnDialog change(IDD_SETANALOG, [&](const OpenedDialog& d) {
         EXPECT_FALSE(ValueWorkerRunning());  // nothing is read while the unit is written to
+        auto text = [&](int id) {
+            char b[32] = {};
+            GetDlgItemText(d.dialog, id, b, sizeof b);
+            return std::string(b);
+        };
+        shown = {text(IDC_NEWVALUE), text(IDC_MAXIMUM), text(IDC_MINIMUM)};
+        zrm::driver::scroll(GetDlgItem(d.dialog, IDC_SCROLL), SB_CTL, SB_LINEUP);
+        shown.push_back(text(IDC_NEWVALUE));
         zrm::driver::set_field(d.dialog, IDC_NEWVALUE, "20.5");
         zrm::driver::click(d.dialog, IDOK);
     });
@@ -131,6 +141,8 @@ TEST_F(ZrcbSystemManager, ValuesAreReadEveryCycleUnderTheMutexAndASetPointIsChan
     EXPECT_EQ(first, (std::vector<std::string>{"Set point                       -18.5",
                                                "Probe                           *****"}));
     EXPECT_GE(passesBeforeChange, 3);
+    // One decimal, and the scroll bar steps by a tenth.
+    EXPECT_EQ(shown, (std::vector<std::string>{"-18.5", "50.0", "-50.0", "-18.4"}));
     EXPECT_EQ(changed, (std::vector<std::string>{"Set point                        20.5"}));
     EXPECT_GT(readsLater, readsBefore);
     // The write named the point and carried the account of the unit's row.
