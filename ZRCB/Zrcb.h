@@ -251,6 +251,7 @@ struct GroupViewState {
     HWND groups = nullptr, view = nullptr;
     bool endedByError = false;
     bool zrc47Checked = false;
+    int handedGroup = -1;  // the group the plant overview hands over (start mode 4), -1 none
 };
 extern GroupViewState g_View;
 
