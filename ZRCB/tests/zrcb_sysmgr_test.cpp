@@ -224,4 +224,55 @@ TEST_F(ZrcbSystemManager, AcknowledgeInTheAlarmGroupAcknowledgesTheAlarmAtTheUni
     EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");  // an acknowledgement is no change
 }
 
+// The monitors (group 5) of a system manager of version 9 stand in the order
+// of their byReserved_0; a monitor without a value ("*****") cannot be changed.
+TEST_F(ZrcbSystemManager, MonitorsOfAVersionNineManagerAreOrderedAndOneWithoutValueCannotBeChanged) {
+    SmUnit(37);
+    ASSERT_TRUE(db().exec("UPDATE NETCNF SET byMCBVersNo = 9"));
+    g_Unit.byMCBVersNo = 9;
+    const char* names[] = {"Monitor A", "Monitor B", "Monitor C"};
+    for (int i = 0; i < 3; ++i) {
+        ZRCDES d = SmRow(5, static_cast<int16_t>(i + 1), 1, names[i]);
+        Put(d.szGrpText, "Monitors");
+        d.iUSType = 37;
+        d.byReserved[0] = static_cast<uint8_t>(3 - i);  // the reverse of the key order
+        Description(d);
+    }
+    User(1, {});
+    StartPeer();
+    std::vector<std::string> order;
+    bool withoutValue = true, withValue = false;
+    HANDLE m = CreateMutex(nullptr, FALSE, SC_UNIT_TRAFFIC_MUTEX);
+    ASSERT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // the unit is not read meanwhile
+    zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& d) {
+        HWND settings = GetDlgItem(d.dialog, IDC_LIST2);
+        order = Lines(settings);
+        Deliver(d.dialog, 0, 3, 1, "*****");
+        Deliver(d.dialog, 0, 2, 1, "    5.0");
+        PumpUntil([&] {
+            const auto l = Lines(settings);
+            return l.size() == 3 && l[0].find("*****") != std::string::npos && l[1].find("5.0") != std::string::npos;
+        }, 5000);
+        auto lineWith = [&](const char* text) {
+            const auto l = Lines(settings);
+            for (size_t i = 0; i < l.size(); ++i)
+                if (l[i].find(text) != std::string::npos) return static_cast<int>(i);
+            return -1;
+        };
+        zrm::driver::choose(settings, lineWith("*****"));
+        withoutValue = IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        zrm::driver::choose(settings, lineWith("5.0"));
+        withValue = IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        ReleaseMutex(m);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    OpenGroups({0});
+    CloseHandle(m);
+    EXPECT_EQ(order, (std::vector<std::string>{"Monitor C                  ", "Monitor B                  ",
+                                               "Monitor A                  "}));
+    EXPECT_FALSE(withoutValue);
+    EXPECT_TRUE(withValue);
+    EXPECT_FALSE(ValueWorkerRunning());
+}
+
 }  // namespace
