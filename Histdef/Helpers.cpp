@@ -147,8 +147,9 @@ int CopyFileBlocks(const char* source, const char* target) {
         }
     // What the target held beyond the source's length goes.
     if (rc == 0 && (std::fflush(out) != 0 || ftruncate(fileno(out), std::ftell(out)) != 0)) rc = -1;
+    if (std::ferror(in)) rc = -1;  // a read that failed is no end of the file
     std::fclose(in);
-    std::fclose(out);
+    if (std::fclose(out) != 0) rc = -1;
     return rc;
 }
 

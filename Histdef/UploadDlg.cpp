@@ -2,6 +2,7 @@
 // the set-ups, read from the gateway with up to seven requests at once or,
 // when the gateway's check value is the stored one, from its set-up file,
 // into the scratch table ZRA61LOG.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "GlobalStruct.h"
 #include "Helpers.h"
 #include "LogList.h"
+#include "NETCNF.h"
 #include "ServiceMessage.h"
 #include "StartStopDlg.h"
 #include "Telegrams.h"
@@ -53,6 +55,7 @@ struct Upload {
     bool defined[171] = {};
     bool started[171] = {};
     int lastRequested = 0;
+    char gatewayIdCode[17] = {};  // the gateway's id code, carried by every head read back
 };
 Upload U;
 
@@ -185,7 +188,7 @@ bool StoreSetup(const uint8_t* d, size_t length, bool readBack) {
     std::snprintf(h.u_StmDat.szLogName, sizeof h.u_StmDat.szLogName, "%-16.16s %03u", name.c_str(), n);
     std::memcpy(h.u_StmDat.szZRCId, code, 8);
     std::memcpy(h.u_StmDat.szZRCId + 8, version, 5);
-    std::memcpy(h.u_StmDat.szZRAIdCode, "", 1);
+    std::memcpy(h.u_StmDat.szZRAIdCode, U.gatewayIdCode, sizeof h.u_StmDat.szZRAIdCode);
     h.u_StmDat.iUSType = 32;
     short st = DbInsertC("ZRA61LOG", 0, &h, sizeof h);
     for (int k = 0; st == 0 && k < count && p + 4 <= length + 1; ++k, p += 4) {
@@ -378,6 +381,9 @@ bool Start(HWND dialog, UploadContext* ctx) {
     U.ctx = ctx;
     ctx->editFlag = 1;
     ctx->insertFlag = 1;
+    NETCNF gateway{};
+    if (ReadFieldbusUnit(ctx->address, &gateway) == 0)
+        std::memcpy(U.gatewayIdCode, gateway.szIdCode, std::min(sizeof U.gatewayIdCode - 1, sizeof gateway.szIdCode));
     std::memset(g_LogInconsistency, 0, sizeof g_LogInconsistency);
     ShowWindow(GetDlgItem(dialog, IDC_PG_BARPLACE), SW_HIDE);
     ShowWindow(GetDlgItem(dialog, IDC_PG_BAR), SW_HIDE);

@@ -205,7 +205,7 @@ void InitCommon(HWND dialog, int id) {
 void InitAnalog(HWND dialog) {
     const ZRCDES& row = g_Param.row;
     C = Change{};
-    C.scale = ComputeAnalogScale(row, false);
+    C.scale = ComputeAnalogScale(row, IsSystemManagerUnit());
     DesValue old{};
     std::memcpy(&old, &g_Param.oldValue, 4);
     C.value = DesNumber(old, row.byParType);

@@ -124,8 +124,10 @@ void OpenFunctions(HWND dialog) {
         SetForegroundWindow(dialog);
     }
     ParamEntry* table = g_View.table;
+    const int handedGroup = g_View.handedGroup;
     g_View = GroupViewState{};
     g_View.groups = dialog;
+    g_View.handedGroup = handedGroup;
     SetWindowText(dialog, ZrcbText(IsSystemManagerStart() || DeviceType() == 1 ? 21 : 20).c_str());
     EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_LOGS), CheckFunctionRight(kRightLogs) == 0);
@@ -227,6 +229,14 @@ int FillGroupList(HWND dialog, int listId, bool skipAlarmGroup) {
             st = ReadGroupRow(&row, row.iGrp, false);
         }
     }
+    // The plant overview hands over the group of its row: its line is chosen and OK is ready.
+    if (g_Start.mode == kModePlantLists && listId == IDC_LIST && g_View.handedGroup >= 0)
+        for (int i = 0; i < g_View.lines; ++i)
+            if (g_View.lineGroups[i] == g_View.handedGroup) {
+                SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
+                break;
+            }
     if (sel != LB_ERR) SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(sel), 0);
     SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
     EndRedraw(list, nullptr, TRUE);

@@ -200,12 +200,23 @@ void ChangeLine(HWND dialog) {
     g_Param = CurrentParameter{};
     g_Param.row = row;
     g_Param.write = 0;
+    g_Param.storedOld = true;
     g_Param.owner = dialog;
     uint32_t raw = 0;
     std::memcpy(&raw, row.Data.bytes, 4);
     FormatParamValue(0, g_Param.valueText, row.byParType, row.fDec, raw);
     if (row.byParType == 251) std::snprintf(g_Param.valueText, sizeof g_Param.valueText, "%02d:%02d", row.Data.tVal / 60, row.Data.tVal % 60);
-    if (SelectSetParDialog(dialog, nullptr) != 1) return;
+    // The line's row as the parameter view keeps it offline: the digital value is the stored value's low byte.
+    ParamEntry entry{};
+    entry.blockType = static_cast<uint16_t>(row.iBlockType);
+    entry.blockNo = static_cast<uint16_t>(row.iBlockNo);
+    entry.byParType = row.byParType;
+    entry.parNo = row.iParNo;
+    entry.iGrp = row.iGrp;
+    entry.flags = static_cast<uint8_t>(row.fAtt | (row.fDec << 2));
+    entry.digital = row.Data.bytes[0];
+    entry.line = static_cast<int16_t>(sel);
+    if (SelectSetParDialog(dialog, &entry) != 1) return;
     if (row.byParType == 246 || row.byParType == 247 || row.byParType == 250 || row.byParType == 253)
         std::memcpy(row.Data.bytes, &g_Param.newValue, 4);
     else

@@ -499,6 +499,8 @@ void ServiceDialog(HWND d) {
         const std::vector<ParamEntry> copy(g_Ov.rows.begin(), g_Ov.rows.begin() + kOverviewRows);
         const int count = g_Ov.count;
         g_View = GroupViewState{};
+        // The parameter view of the row's group; the rows shown with every group belong to group 1.
+        g_View.handedGroup = desc.iGrp == 15 ? 1 : desc.iGrp;
         ShowWindow(d, SW_HIDE);
         DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_FUNCTIONS), g_MainWindow, ZRCB001CmdZRCCtrlProc, 0);
         ShowWindow(d, SW_SHOW);

@@ -74,8 +74,12 @@ void AddGroupRows(HWND view, int group) {
     DbExRequest req{};
     req.iSqlMode = 1;
     const std::string desId = zrsql::EscapeText(std::string(g_Unit.szDesId, strnlen(g_Unit.szDesId, 14)));
+    // The monitors of a version-9 system manager stand in the order the unit numbers them.
+    const bool monitors = g_Unit.iUSType == 37 && g_Unit.byMCBVersNo == 9 && group == 5;
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail,
-                  "where szDesId = '%s' AND iGrp =  %d  ORDER BY szDesId ASC, iGrp ASC", desId.c_str(), group);
+                  monitors ? "where szDesId = '%s' and iGrp = %d ORDER BY byReserved_0"
+                           : "where szDesId = '%s' AND iGrp =  %d  ORDER BY szDesId ASC, iGrp ASC",
+                  desId.c_str(), group);
     char key[16] = {};
     std::memcpy(key, g_Unit.szDesId, 14);
     ZRCDES d{};
@@ -116,15 +120,20 @@ ParamEntry* SelectedSetting(HWND view, int* index) {
     return nullptr;
 }
 
+// A monitor of a type-37 unit that the unit has no value for: "*****".
+bool MonitorWithoutValue(const ParamEntry& r) {
+    return g_Unit.iUSType == 37 && g_View.group == 5 &&
+           std::string(r.valueText, strnlen(r.valueText, sizeof r.valueText)).find("*****") != std::string::npos;
+}
+
 // Trend: the last row has a value and a measurement line is selected (none with
 // "*****" for the monitors of a type-37 unit).
 bool TrendAllowed(HWND view) {
     if (!g_lastReceived || SendMessage(Measurements(view), LB_GETSELCOUNT, 0, 0) <= 0) return false;
-    if (!(g_Unit.iUSType == 37 && g_View.group == 5)) return true;
     for (int i = 0; i < g_View.rows; ++i) {
         const ParamEntry& r = g_View.table[i];
-        if ((r.flags & 3) == 0 && r.line != 255 && SendMessage(Measurements(view), LB_GETSEL, static_cast<WPARAM>(r.line), 0) > 0 &&
-            std::string(r.valueText, strnlen(r.valueText, sizeof r.valueText)).find("*****") != std::string::npos)
+        if ((r.flags & 3) == 0 && r.line != 255 && MonitorWithoutValue(r) &&
+            SendMessage(Measurements(view), LB_GETSEL, static_cast<WPARAM>(r.line), 0) > 0)
             return false;
     }
     return true;
@@ -134,7 +143,8 @@ void UpdateViewButtons(HWND view) {
     if (!(g_Trend.connected && !g_Trend.curveplot)) EnableWindow(GetDlgItem(view, IDC_TREND), TrendAllowed(view));
     const ParamEntry* e = SelectedSetting(view, nullptr);
     const bool received = e && (e->digital != 255 || e->valueText[0]);
-    EnableWindow(GetDlgItem(view, IDOK), e && (e->flags & 3) == 1 && received && ChangeAllowed());
+    EnableWindow(GetDlgItem(view, IDOK),
+                 e && (e->flags & 3) == 1 && received && !MonitorWithoutValue(*e) && ChangeAllowed());
 }
 
 void ShowLine(HWND view, int index) {

@@ -30,6 +30,13 @@ namespace {
 
 constexpr float kNoValue = 3.4028235e38f;
 
+// A number as the three digits of a fixed text field, which holds no terminator.
+void PutDigits(char (&field)[3], unsigned number) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03u", number % 1000);
+    std::memcpy(field, digits, sizeof field);
+}
+
 struct Worker {
     std::vector<VuvudPointRecord> points;
     std::vector<VuvudPointRecord*> array;
@@ -125,8 +132,8 @@ void SendValue(HWND overview, const VuvudPointRecord& p, const char* format, boo
     if (row < 0 || row >= g_Ov.count) return;
     const ParamEntry& r = g_Ov.rows[static_cast<size_t>(row)];
     ParameterValueRecord v{};
-    std::snprintf(v.network, sizeof v.network + 1, "%03u", r.network);
-    std::snprintf(v.node, sizeof v.node + 1, "%03u", r.node);
+    PutDigits(v.network, r.network);
+    PutDigits(v.node, r.node);
     v.unitType = r.unitType;
     v.blockType = r.blockType;
     v.blockNo = r.blockNo;

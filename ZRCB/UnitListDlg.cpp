@@ -214,12 +214,14 @@ void UnitListRunAction(int action, HWND dialog, WPARAM) {
         if (g_Start.mode == kModeCopy) {
             EndDialog(dialog, 5);
         } else if (g_Start.mode == kModePrint) {
+            ShowWindow(dialog, SW_HIDE);
             DialogBoxParam(g_Instance, MAKEINTRESOURCE(31), dialog, ZRCB031PrintZRCDocProc, 0);
+            ShowWindow(dialog, SW_SHOW);
         } else if (g_Start.mode == kModeSetupLists && g_FromListSetup) {
-            // A new parameter list of the chosen network.
+            // A new parameter list of the chosen network; then the next network may be picked.
             ShowWindow(dialog, SW_HIDE);
             DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_EDITPARLIST), dialog, ZRCB061EditParLstProc, 0);
-            EndDialog(dialog, 0);
+            ShowWindow(dialog, SW_SHOW);
         } else if (g_Start.mode != kModeSetupLists) {
             EndDialog(dialog, 0);
         }

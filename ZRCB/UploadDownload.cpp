@@ -67,24 +67,26 @@ void DeleteTransferFile() {
     std::remove(NativePath(g_Transfer.path).c_str());
 }
 
-// The type and checksum over the file's start.
-bool FinishFileHeader() {
-    CloseTransferFile();
-    FILE* f = std::fopen(NativePath(g_Transfer.path).c_str(), "r+b");
-    if (!f) return false;
-    uint8_t head[6];
-    const uint16_t type = kZrcFileType;
-    std::memcpy(head, &type, 2);
-    std::memcpy(head + 2, &g_Transfer.checksum, 4);
-    const bool ok = std::fwrite(head, 1, 6, f) == 6;
-    return std::fclose(f) == 0 && ok;
+// A write to the upload file that failed: its message, the file closed and
+// deleted, no further writes or requests.
+void WriteFailed(HWND dialog, int text) {
+    ShowTextMessage(dialog, text, MB_OK | MB_ICONINFORMATION);
+    DeleteTransferFile();
+    g_Transfer.writeStatus = -1;
+    g_Transfer.cancelled = true;
+}
+
+// The rest of the file written out and closed, then the type and checksum over its start.
+int FinishFile() {
+    FILE* f = g_Transfer.file;
+    g_Transfer.file = nullptr;
+    const int closed = ZrcCloseFile(f);
+    return closed ? closed : ZrcWriteTypeAndChecksum(g_Transfer.path, g_Transfer.checksum);
 }
 
 void EndUpload(HWND dialog) {
-    if (g_Transfer.writeStatus > 0 && !g_Transfer.failed && !g_Transfer.cancelled && !FinishFileHeader()) {
-        ShowTextMessage(dialog, 259, MB_OK | MB_ICONINFORMATION);
-        g_Transfer.cancelled = true;
-    }
+    if (g_Transfer.writeStatus > 0 && !g_Transfer.failed && !g_Transfer.cancelled)
+        if (const int failure = FinishFile()) WriteFailed(dialog, failure == 252 ? 259 : failure);
     if (g_Transfer.failed) ShowTextMessage(dialog, 215, MB_OK | MB_ICONERROR);
     if (g_Transfer.failed || g_Transfer.cancelled) DeleteTransferFile();
     CloseTransferFile();
@@ -104,7 +106,14 @@ void StartUpload(HWND dialog) {
     ZrcFileHeader h{};
     h.type = kZrcFileType;
     std::memcpy(h.id, g_Unit.szZRCId, sizeof h.id);
-    g_Transfer.writeStatus = static_cast<int>(std::fwrite(&h, 1, sizeof h, g_Transfer.file));
+    if (const int failure = ZrcWriteNow(g_Transfer.file, &h, sizeof h)) {
+        // Nothing has been asked yet: the upload ends here.
+        WriteFailed(dialog, failure);
+        StopTransferBar(dialog, kBar);
+        EndDialog(dialog, 0);
+        return;
+    }
+    g_Transfer.writeStatus = static_cast<int>(sizeof h);
     g_Transfer.checksum = ZrcChecksum(h.id, nullptr, 0);
     g_Transfer.needed = CountReadRequests();
     StartTransferBar(dialog, kBar, g_Transfer.needed);
@@ -117,7 +126,10 @@ void StartUpload(HWND dialog) {
     BuildParamReadRequests(dialog);
     if (g_Transfer.sent == 0) {
         ShowTextMessage(dialog, 231, MB_OK | MB_ICONERROR);
-        CloseTransferFile();
+        // The file keeps its header.
+        FILE* f = g_Transfer.file;
+        g_Transfer.file = nullptr;
+        if (const int failure = ZrcCloseFile(f)) WriteFailed(dialog, failure);
         StopTransferBar(dialog, kBar);
         EndDialog(dialog, 0);
     }
@@ -133,14 +145,10 @@ void UploadAnswer(HWND dialog, GlobalStructHandle h, bool data) {
         // An answer that is not a record of entries would make the file unreadable.
         if (!read || !ZrcRecordWellFormed(r)) g_Transfer.failed = true;
         if (!g_Transfer.failed && g_Transfer.writeStatus > 0) {
-            const size_t n = std::fwrite(&r, 1, sizeof r, g_Transfer.file);
-            if (n != sizeof r) {
-                ShowTextMessage(dialog, n == 0 ? 257 : 259, MB_OK | MB_ICONINFORMATION);
-                DeleteTransferFile();
-                g_Transfer.writeStatus = -1;
-                g_Transfer.cancelled = true;
+            if (const int failure = ZrcWriteNow(g_Transfer.file, &r, sizeof r)) {
+                WriteFailed(dialog, failure);
             } else {
-                g_Transfer.writeStatus = static_cast<int>(n);
+                g_Transfer.writeStatus = static_cast<int>(sizeof r);
                 if (!g_Transfer.cancelled) BuildParamReadRequests(dialog);
             }
         }

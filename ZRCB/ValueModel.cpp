@@ -59,10 +59,18 @@ int SelectSetParDialog(HWND owner, ParamEntry* row) {
         ShowTextMessage(owner, 435, MB_OK | MB_ICONINFORMATION);
         return 0;
     }
+    // The text shown may be rounded; offline programming edits the value the description holds.
+    auto oldValue = [&](uint8_t type) {
+        if (!g_Param.storedOld) return ReadValueByType(type, g_Param.valueText);
+        uint32_t stored = 0;
+        std::memcpy(&stored, des.Data.bytes, 4);
+        const bool wide = type == 246 || type == 247 || type == 250 || type == 253;
+        return wide ? stored : stored & 0xFFFF;
+    };
     int result = 0;
     switch (des.byParType) {
     case 246: case 247: case 249: case 250: case 252: case 253:
-        g_Param.oldValue = ReadValueByType(des.byParType, g_Param.valueText);
+        g_Param.oldValue = oldValue(des.byParType);
         result = static_cast<int>(DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_SETANALOG), owner,
                                                  ZRCB003ZRCAnaSetParProc, 0));
         break;
@@ -73,7 +81,7 @@ int SelectSetParDialog(HWND owner, ParamEntry* row) {
         if (result && row) row->digital = static_cast<uint8_t>(g_Param.newValue);
         break;
     case 251:
-        g_Param.oldValue = static_cast<uint32_t>(TimeTextMinutes(g_Param.valueText));
+        g_Param.oldValue = g_Param.storedOld ? oldValue(251) : static_cast<uint32_t>(TimeTextMinutes(g_Param.valueText));
         result = static_cast<int>(DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_SETTIME), owner,
                                                  ZRCB003ZRCTimeSetParProc, 0));
         break;

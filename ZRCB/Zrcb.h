@@ -196,6 +196,7 @@ struct CurrentParameter {
     char valueText[15] = "";
     uint32_t oldValue = 0, newValue = 0;
     int write = 1;
+    bool storedOld = false;  // the old value is the description row's own (offline programming), not the text
     HWND owner = nullptr;
     UINT writeStatus = 0;
 };
@@ -250,6 +251,7 @@ struct GroupViewState {
     HWND groups = nullptr, view = nullptr;
     bool endedByError = false;
     bool zrc47Checked = false;
+    int handedGroup = -1;  // the group the plant overview hands over (start mode 4), -1 none
 };
 extern GroupViewState g_View;
 

@@ -3,6 +3,7 @@
 #include "ZrcFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,34 @@ int ReadZrcFile(const std::string& path, ZrcParamFile* out) {
 
 int CheckZrcFile(const std::string& path) { return ReadZrcFile(path, nullptr); }
 
+namespace {
+
+int WriteFailureText() { return errno == ENOSPC || errno == EDQUOT ? 257 : 259; }
+
+}  // namespace
+
+int ZrcWriteNow(FILE* file, const void* data, size_t size) {
+    errno = 0;
+    if (std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0) return 0;
+    return WriteFailureText();
+}
+
+int ZrcCloseFile(FILE* file) {
+    errno = 0;
+    return std::fclose(file) == 0 ? 0 : WriteFailureText();
+}
+
+int ZrcWriteTypeAndChecksum(const std::string& path, uint32_t checksum) {
+    FILE* f = std::fopen(NativeFile(path).c_str(), "r+b");
+    if (!f) return 252;
+    uint8_t head[6];
+    std::memcpy(head, &kZrcFileType, 2);
+    std::memcpy(head + 2, &checksum, 4);
+    const int failure = ZrcWriteNow(f, head, sizeof head);
+    const int closed = ZrcCloseFile(f);
+    return failure ? failure : closed;
+}
+
 int WriteZrcFile(const std::string& path, const char id[14], const std::vector<FieldbusRequest>& records) {
     const std::string native = NativeFile(path);
     FILE* f = std::fopen(native.c_str(), "wb");
@@ -86,19 +115,11 @@ int WriteZrcFile(const std::string& path, const char id[14], const std::vector<F
     ZrcFileHeader h{};
     h.type = kZrcFileType;
     std::memcpy(h.id, id, sizeof h.id);
-    int failure = std::fwrite(&h, 1, sizeof h, f) == sizeof h ? 0 : 259;
-    for (size_t i = 0; !failure && i < records.size(); ++i) {
-        const size_t n = std::fwrite(&records[i], 1, kZrcRecordSize, f);
-        if (n == 0) failure = 257;
-        else if (n != kZrcRecordSize) failure = 259;
-    }
-    if (std::fclose(f) != 0 && !failure) failure = 259;
-    if (!failure) {
-        h.checksum = ZrcChecksum(id, records.data(), records.size());
-        FILE* g = std::fopen(native.c_str(), "r+b");
-        if (!g || std::fwrite(&h, 1, 6, g) != 6) failure = 259;
-        if (g && std::fclose(g) != 0) failure = 259;
-    }
+    int failure = ZrcWriteNow(f, &h, sizeof h);
+    for (size_t i = 0; !failure && i < records.size(); ++i) failure = ZrcWriteNow(f, &records[i], kZrcRecordSize);
+    const int closed = ZrcCloseFile(f);
+    if (!failure) failure = closed;
+    if (!failure) failure = ZrcWriteTypeAndChecksum(path, ZrcChecksum(id, records.data(), records.size()));
     if (failure) std::remove(native.c_str());
     return failure;
 }

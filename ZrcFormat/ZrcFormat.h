@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,16 @@ int CheckZrcFile(const std::string& path);
 // created, 257 when a write wrote nothing, 259 when one failed; on a failed
 // write the file is deleted.
 int WriteZrcFile(const std::string& path, const char id[14], const std::vector<FieldbusRequest>& records);
+// Writes bytes to a parameter file and hands them to the system at once, so
+// that a disk that refuses them is noticed at this write: 0, or 257 when the
+// disk has no room for them, 259 when the write failed otherwise.
+int ZrcWriteNow(FILE* file, const void* data, size_t size);
+// Closes a parameter file: 0, or the text of the failure (257, 259) of what
+// was still to be written.
+int ZrcCloseFile(FILE* file);
+// Writes the file type and the checksum over the start of a file already
+// written: 0, or the text of the failure (252 it cannot be opened, 257, 259).
+int ZrcWriteTypeAndChecksum(const std::string& path, uint32_t checksum);
 
 // The fixed-point kind (253): 1/128 units, ones' complement for negatives.
 uint16_t EncodeFixedPoint(float value);

@@ -1225,6 +1225,14 @@ TEST_F(HistdefDialogs, UploadConsistencyFlagsAndUpdateZrm) {
               "Log 1            001");
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRLOG WHERE wLogNo = 5 AND szZRCSysAdr = '002:018'")[0][0], "0");
     EXPECT_EQ(db().rows("SELECT byLogType FROM ZRLOG WHERE wLogNo = 6 AND byRecType = 0")[0][0], "3");
+    // The heads written from the gateway's definitions carry the gateway's and the controller's id codes.
+    const std::vector<std::vector<std::string>> codes = {
+        {"1", "GATEWAY-2", "COLD-17"}, {"4", "GATEWAY-2", "COLD-17"}, {"6", "GATEWAY-2", "COLD-17"}};
+    EXPECT_EQ(db().rows("SELECT wLogNo, u_LogStmDat_szZRAIdCode, u_LogStmDat_szZRCIdCode FROM ZRLOG "
+                        "WHERE byRecType = 0 AND wLogNo IN (1, 4, 6) ORDER BY wLogNo"),
+              codes);
+    EXPECT_EQ(db().rows("SELECT DISTINCT u_StmDat_szZRAIdCode FROM ZRA61LOG WHERE byRecType = 0"),
+              (std::vector<std::vector<std::string>>{{"GATEWAY-2"}}));
 
     boxes_.clear();
     EXPECT_EQ(upload(&u), IDOK);

@@ -194,4 +194,34 @@ TEST_F(ZrcbDocPrint, TheCompressedReportHoldsThreeSettingsALine) {
     }
 }
 
+// In start mode 2 the unit list stays hidden while the documentation of the
+// units picked is open, and shows again afterwards.
+TEST_F(ZrcbDocPrint, TheUnitListHidesWhileTheDocumentationIsOpen) {
+    Settings("DES-A", 2);
+    g_Start.mode = kModePrint;
+    g_StateTable = 1;
+    g_UnitListRole = 4;
+    int opened = 0;
+    bool hidden = false, shownAgain = false;
+    zrm::driver::OnDialog doc(IDD_DOCPRINT, [&](const OpenedDialog& d) {
+        ++opened;
+        hidden = !IsWindowVisible(zrm::driver::find_dialog(IDD_UNITLIST));
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(GetDlgItem(d.dialog, IDOK)) && g_Dispatcher; }));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog units(IDD_UNITLIST, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, 101);
+        ASSERT_TRUE(PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) > 1; }));
+        zrm::driver::choose(list, 0);
+        zrm::driver::click(d.dialog, IDOK);
+        shownAgain = IsWindowVisible(d.dialog) != FALSE;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_UNITLIST), nullptr, ZRXB001CmdZRLstProc, IDD_UNITLIST);
+    g_Start.mode = 0;
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(shownAgain);
+}
+
 }  // namespace

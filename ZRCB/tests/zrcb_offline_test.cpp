@@ -315,3 +315,84 @@ TEST_F(ZrcbOffline, FromAFileThroughTheDialogsToAChangedAndSavedValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of setting opened from the offline list and confirmed without a
+// change keeps the value the description holds.
+TEST_F(ZrcbOffline, ASettingConfirmedUnchangedKeepsItsStoredValue) {
+    struct Kind {
+        uint8_t type, dec;
+        const char* name;
+        DesValue value, min, max;
+    };
+    auto v = [](auto x) {
+        DesValue d{};
+        if constexpr (std::is_same_v<decltype(x), float>) d.flVal = x;
+        else if constexpr (std::is_same_v<decltype(x), int32_t>) d.lVal = x;
+        else if constexpr (std::is_same_v<decltype(x), uint32_t>) d.dwVal = x;
+        else if constexpr (std::is_same_v<decltype(x), int16_t>) d.iVal = x;
+        else d.wVal = x;
+        return d;
+    };
+    const std::vector<Kind> kinds = {
+        {248, 0, "Switch on", v(uint16_t{1}), v(uint16_t{0}), v(uint16_t{1})},
+        {248, 0, "Switch off", v(uint16_t{0}), v(uint16_t{0}), v(uint16_t{1})},
+        {246, 0, "Signed long", v(int32_t{-123456}), v(int32_t{-200000}), v(int32_t{200000})},
+        {247, 0, "Unsigned long", v(uint32_t{3000000000u}), v(uint32_t{0}), v(uint32_t{4000000000u})},
+        {249, 0, "Mode choice", v(int16_t{-1234}), v(int16_t{-2000}), v(int16_t{2000})},
+        {252, 0, "Step choice", v(uint16_t{54321}), v(uint16_t{0}), v(uint16_t{60000})},
+        {250, 1, "Real one", v(12.5f), v(-50.0f), v(50.0f)},
+        {250, 2, "Real two", v(3.25f), v(-50.0f), v(50.0f)},
+        {250, 0, "Real plain", v(12.345f), v(-50.0f), v(50.0f)},
+        {253, 2, "Second real", v(-7.75f), v(-50.0f), v(50.0f)},
+        {251, 0, "Time of day", v(uint16_t{425}), v(uint16_t{0}), v(uint16_t{1439})},
+    };
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        ZRCDES d = Row(kId, 1, 1, 0, static_cast<int16_t>(i), kinds[i].type, 1, kinds[i].name, "Thermostat");
+        Put(d.szZRCId, kId);
+        d.fDec = kinds[i].dec;
+        d.Data = kinds[i].value;
+        d.Min = kinds[i].min;
+        d.Max = kinds[i].max;
+        Description(d);
+    }
+    std::memcpy(g_Unit.szDesId, kId, 14);
+    std::vector<std::string> opened;
+    auto confirm = [&](const OpenedDialog& d) {
+        char title[64] = {};
+        GetWindowText(d.dialog, title, sizeof title);
+        opened.push_back(title);
+        zrm::driver::click(d.dialog, IDOK);
+    };
+    zrm::driver::OnDialog analog(IDD_SETANALOG, confirm), boolean(IDD_SETBOOL, confirm), time(IDD_SETTIME, confirm);
+    std::vector<std::string> before, after;
+    zrm::driver::OnDialog params(IDD_OFFLINEPARAMS, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST2);
+        before = Lines(list);
+        for (size_t i = 0; i < before.size(); ++i) {
+            zrm::driver::choose(list, static_cast<int>(i));
+            zrm::driver::click(d.dialog, IDOK);
+        }
+        after = Lines(list);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog functions(IDD_OFFLINEFUNCTIONS, [&](const OpenedDialog& d) {
+        zrm::driver::choose(GetDlgItem(d.dialog, IDC_LIST), 0);
+        zrm::driver::click(d.dialog, IDOK);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    DialogBoxParam(g_Instance, MAKEINTRESOURCE(IDD_OFFLINEFUNCTIONS), nullptr, ZRCB051ZRCFctProgProc, 0);
+    ASSERT_EQ(opened.size(), kinds.size()) << testing::PrintToString(boxes_);
+    EXPECT_EQ(after, before);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), kinds.size());
+    for (const ZRCDES& d : rows) {
+        const Kind& k = kinds[static_cast<size_t>(d.iParNo)];
+        const bool wide = k.type == 246 || k.type == 247 || k.type == 250 || k.type == 253;
+        if (wide) EXPECT_EQ(d.Data.dwVal, k.value.dwVal) << k.name;
+        else EXPECT_EQ(d.Data.wVal, k.value.wVal) << k.name;  // two-byte values fill the low half only
+    }
+}
+
+}  // namespace

@@ -47,14 +47,8 @@ protected:
         for (int u = 1; u <= 3; ++u)
             Unit(("012:00" + std::to_string(u)).c_str(), 32, ("Cabinet " + std::to_string(u)).c_str(), "DES-O");
         Unit("013:001", 32, "Cabinet 13", "DES-O");
-        auto typed = [](ZRCDES d) {
-            Put(d.szZRCId, "08412345V1.02");
-            d.Min.flVal = -50;
-            d.Max.flVal = 50;
-            return d;
-        };
-        Description(typed(Row("DES-O", 1, 1, 1, 1, 250, 0, "Air temperature", "Thermostat")));
-        Description(typed(Row("DES-O", 1, 1, 2, 1, 250, 1, "Cut in", "Thermostat")));
+        Description(Typed(Row("DES-O", 1, 1, 1, 1, 250, 0, "Air temperature", "Thermostat")));
+        Description(Typed(Row("DES-O", 1, 1, 2, 1, 250, 1, "Cut in", "Thermostat")));
         User(1, {});
         g_OverviewBarGraph = false;
         ForgetOverviewConnections();
@@ -63,23 +57,38 @@ protected:
         g_OverviewStopMs = 10000;
         ZrcbProgram::TearDown();
     }
-    // A list of the given units, the two parameters of each.
-    static void List(const char* name, std::vector<std::pair<int, int>> units) {
+    // A description row of the controller type of the units, a real from -50 to 50.
+    static ZRCDES Typed(ZRCDES d) {
+        Put(d.szZRCId, "08412345V1.02");
+        d.Min.flVal = -50;
+        d.Max.flVal = 50;
+        return d;
+    }
+    struct Entry {
+        int net, node, blockNo, group;
+    };
+    static void ListOf(const char* name, const std::vector<Entry>& entries) {
         PARLIST r{};
         Put(r.szParListName, name);
         Put(r.szParListTitle, "Store 12");
-        for (auto [net, node] : units)
-            for (int bn = 1; bn <= 2; ++bn) {
-                ParListEntry& e = r.pa[r.byCnt++];
-                Put(e.szIdCode, "08412345V1.02");
-                e.byNet = static_cast<uint8_t>(net);
-                e.byUnit = static_cast<uint8_t>(node);
-                e.byBlockType = 1;
-                e.byBlockNo = static_cast<uint8_t>(bn);
-                e.byParNo = 1;
-                e.byFourth = 1;
-            }
+        for (const Entry& x : entries) {
+            ParListEntry& e = r.pa[r.byCnt++];
+            Put(e.szIdCode, "08412345V1.02");
+            e.byNet = static_cast<uint8_t>(x.net);
+            e.byUnit = static_cast<uint8_t>(x.node);
+            e.byBlockType = 1;
+            e.byBlockNo = static_cast<uint8_t>(x.blockNo);
+            e.byParNo = 1;
+            e.byFourth = static_cast<uint8_t>(x.group);
+        }
         ASSERT_EQ(DbInsertC("PARLIST", 0, &r, sizeof r), 0);
+    }
+    // A list of the given units, the two parameters of each.
+    static void List(const char* name, std::vector<std::pair<int, int>> units) {
+        std::vector<Entry> entries;
+        for (auto [net, node] : units)
+            for (int bn = 1; bn <= 2; ++bn) entries.push_back({net, node, bn, 1});
+        ListOf(name, entries);
     }
     static INT_PTR Open(const char* name) {
         char text[80] = {};
@@ -286,6 +295,54 @@ TEST_F(ZrcbOverview, TrendCurvesOfLinesOfTwoUnitsNameTheirOwnUnits) {
     EXPECT_EQ(g_seen.curves[2].second, 255);
     EXPECT_EQ(g_seen.sources, (std::vector<std::string>{"012:001", "012:002"}));
     EXPECT_FALSE(g_Trend.connected);  // released with the overview
+}
+
+// Service opens the functions of the row's unit with the row's group chosen
+// and OK ready; a row of the group shown with every group chooses group 1.
+TEST_F(ZrcbOverview, ServiceOpensTheFunctionsOnTheGroupOfTheRow) {
+    Description(Typed(Row("DES-O", 2, 1, 3, 1, 250, 1, "Defrost stop", "Defrost")));
+    Description(Typed(Row("DES-O", 15, 1, 4, 1, 250, 0, "Common probe", "Common")));
+    ListOf("Service", {{12, 1, 3, 2}, {12, 1, 4, 15}});
+    ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG_iFktAutTb"));
+    ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG"));
+    User(1, {30});  // the right to open the service dialog
+    StartPeer();
+    g_Dispatcher = peer_;
+    g_Start.mode = kModePlantLists;
+    struct Seen {
+        std::vector<std::string> lines;
+        int selected;
+        bool ok;
+    };
+    std::vector<Seen> seen;
+    zrm::driver::OnDialog functions(IDD_FUNCTIONS, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST);
+        seen.push_back({Lines(list), static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0)),
+                        IsWindowEnabled(GetDlgItem(d.dialog, IDOK)) != FALSE});
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, 101);
+        for (int line : {0, 1}) {
+            if (!PumpUntil([] { return g_Ov.state == 2; })) break;
+            SendMessage(list, LB_SETSEL, FALSE, -1);
+            zrm::driver::choose(list, line);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, 5))) << line << " " << Lines(list)[0];
+            zrm::driver::click(d.dialog, 5);
+            EXPECT_TRUE(PumpUntil([&] { return seen.size() == static_cast<size_t>(line + 1); })) << g_Ov.state;
+        }
+        EXPECT_TRUE(PumpUntil([] { return g_Ov.state == 2; })) << g_Ov.state;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    Open("Service");
+    g_Start.mode = 0;
+    ASSERT_EQ(seen.size(), 2u);
+    const std::vector<std::string> groups = {"Thermostat", "Defrost"};
+    EXPECT_EQ(seen[0].lines, groups);
+    EXPECT_EQ(seen[0].selected, 1);  // the row's own group 2
+    EXPECT_TRUE(seen[0].ok);
+    EXPECT_EQ(seen[1].selected, 0);  // group 15 is shown as group 1
+    EXPECT_TRUE(seen[1].ok);
 }
 
 }  // namespace

@@ -386,4 +386,35 @@ TEST_F(ZrcbParLists, ASystemManagerListKeepsWideNumbersDomainAndSubnet) {
     EXPECT_EQ(One("SELECT COUNT(*) FROM PARLIST"), "0");
 }
 
+// New of the list setup: the network list hides while the new list of the
+// network picked is edited and shows again for the next one.
+TEST_F(ZrcbParLists, NewShowsTheNetworkListAgainAfterTheEditor) {
+    Unit("012:125", 33, "Gateway 12", "");
+    Unit("013:125", 33, "Gateway 13", "");
+    WritePrivateProfileString("Connection", "Network", "012", TeskIniFile());
+    g_StateTable = 1;
+    int editors = 0;
+    bool hidden = false, shownAgain = false;
+    std::vector<std::string> networks;
+    zrm::driver::OnDialog editor(IDD_EDITPARLIST, [&](const OpenedDialog& d) {
+        ++editors;
+        hidden = !IsWindowVisible(zrm::driver::find_dialog(IDD_UNITLIST));
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    zrm::driver::OnDialog units(IDD_UNITLIST, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, 101);
+        PumpUntil([&] { return SendMessage(list, LB_GETCOUNT, 0, 0) > 1; }, 5000);
+        networks = Lines(list);
+        zrm::driver::choose(list, 0);
+        zrm::driver::click(d.dialog, IDOK);
+        shownAgain = IsWindowVisible(d.dialog) != FALSE;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    Lists(kModeSetupLists, [](HWND d) { zrm::driver::click(d, 5); });  // New
+    ASSERT_EQ(networks.size(), 2u) << testing::PrintToString(boxes_);
+    EXPECT_EQ(editors, 1);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(shownAgain);
+}
+
 }  // namespace

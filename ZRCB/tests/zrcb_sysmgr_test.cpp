@@ -79,16 +79,26 @@ zrtest::UnitPeer* ZrcbSystemManager::peer_ = nullptr;
 
 TEST_F(ZrcbSystemManager, ValuesAreReadEveryCycleUnderTheMutexAndASetPointIsChangedThere) {
     SmUnit(36);
-    Description(SmRow(1, 41, 1, "Set point"));
+    ZRCDES setPoint = SmRow(1, 41, 1, "Set point");
+    setPoint.fDec = 0;  // a real without decimals of its own: one decimal at a system manager
+    Description(setPoint);
     Description(SmRow(1, 99, 0, "Probe"));  // the unit has no value for it
     User(1, {});
     StartPeer();
-    std::vector<std::string> held, first, changed;
+    std::vector<std::string> held, first, changed, shown;
     HANDLE m = nullptr;
     size_t readsBefore = 0, readsLater = 0;
     int passesBeforeChange = 0;
     zrm::driver::OnDialog change(IDD_SETANALOG, [&](const OpenedDialog& d) {
         EXPECT_FALSE(ValueWorkerRunning());  // nothing is read while the unit is written to
+        auto text = [&](int id) {
+            char b[32] = {};
+            GetDlgItemText(d.dialog, id, b, sizeof b);
+            return std::string(b);
+        };
+        shown = {text(IDC_NEWVALUE), text(IDC_MAXIMUM), text(IDC_MINIMUM)};
+        zrm::driver::scroll(GetDlgItem(d.dialog, IDC_SCROLL), SB_CTL, SB_LINEUP);
+        shown.push_back(text(IDC_NEWVALUE));
         zrm::driver::set_field(d.dialog, IDC_NEWVALUE, "20.5");
         zrm::driver::click(d.dialog, IDOK);
     });
@@ -131,6 +141,8 @@ TEST_F(ZrcbSystemManager, ValuesAreReadEveryCycleUnderTheMutexAndASetPointIsChan
     EXPECT_EQ(first, (std::vector<std::string>{"Set point                       -18.5",
                                                "Probe                           *****"}));
     EXPECT_GE(passesBeforeChange, 3);
+    // One decimal, and the scroll bar steps by a tenth.
+    EXPECT_EQ(shown, (std::vector<std::string>{"-18.5", "50.0", "-50.0", "-18.4"}));
     EXPECT_EQ(changed, (std::vector<std::string>{"Set point                        20.5"}));
     EXPECT_GT(readsLater, readsBefore);
     // The write named the point and carried the account of the unit's row.
@@ -210,6 +222,57 @@ TEST_F(ZrcbSystemManager, AcknowledgeInTheAlarmGroupAcknowledgesTheAlarmAtTheUni
     EXPECT_EQ(peer_->alarms(), "31=acked\n32=active\n");
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");  // an acknowledgement is no change
+}
+
+// The monitors (group 5) of a system manager of version 9 stand in the order
+// of their byReserved_0; a monitor without a value ("*****") cannot be changed.
+TEST_F(ZrcbSystemManager, MonitorsOfAVersionNineManagerAreOrderedAndOneWithoutValueCannotBeChanged) {
+    SmUnit(37);
+    ASSERT_TRUE(db().exec("UPDATE NETCNF SET byMCBVersNo = 9"));
+    g_Unit.byMCBVersNo = 9;
+    const char* names[] = {"Monitor A", "Monitor B", "Monitor C"};
+    for (int i = 0; i < 3; ++i) {
+        ZRCDES d = SmRow(5, static_cast<int16_t>(i + 1), 1, names[i]);
+        Put(d.szGrpText, "Monitors");
+        d.iUSType = 37;
+        d.byReserved[0] = static_cast<uint8_t>(3 - i);  // the reverse of the key order
+        Description(d);
+    }
+    User(1, {});
+    StartPeer();
+    std::vector<std::string> order;
+    bool withoutValue = true, withValue = false;
+    HANDLE m = CreateMutex(nullptr, FALSE, SC_UNIT_TRAFFIC_MUTEX);
+    ASSERT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // the unit is not read meanwhile
+    zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& d) {
+        HWND settings = GetDlgItem(d.dialog, IDC_LIST2);
+        order = Lines(settings);
+        Deliver(d.dialog, 0, 3, 1, "*****");
+        Deliver(d.dialog, 0, 2, 1, "    5.0");
+        PumpUntil([&] {
+            const auto l = Lines(settings);
+            return l.size() == 3 && l[0].find("*****") != std::string::npos && l[1].find("5.0") != std::string::npos;
+        }, 5000);
+        auto lineWith = [&](const char* text) {
+            const auto l = Lines(settings);
+            for (size_t i = 0; i < l.size(); ++i)
+                if (l[i].find(text) != std::string::npos) return static_cast<int>(i);
+            return -1;
+        };
+        zrm::driver::choose(settings, lineWith("*****"));
+        withoutValue = IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        zrm::driver::choose(settings, lineWith("5.0"));
+        withValue = IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        ReleaseMutex(m);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    OpenGroups({0});
+    CloseHandle(m);
+    EXPECT_EQ(order, (std::vector<std::string>{"Monitor C                  ", "Monitor B                  ",
+                                               "Monitor A                  "}));
+    EXPECT_FALSE(withoutValue);
+    EXPECT_TRUE(withValue);
+    EXPECT_FALSE(ValueWorkerRunning());
 }
 
 }  // namespace

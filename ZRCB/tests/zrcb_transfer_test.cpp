@@ -3,6 +3,9 @@
 // downloaded into a second unit and read back equal; the requests kept in
 // flight; the type check; failed reads and refused writes; empty and
 // malformed files.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 
 #include "ControllersPeer.h"
@@ -186,6 +189,54 @@ TEST_F(ZrcbTransfer, EmptyAndMalformedFilesWriteNothing) {
     boxes_.clear();
     EXPECT_EQ(RunTransfer(true), 0);
     EXPECT_EQ(boxes_, std::vector<std::string>{"No parameters in ZRC"});
+}
+
+// A file system that refuses the upload's writes, at the header, within the
+// records or for want of space: the message of the failed write, no file
+// left behind, and the upload not reported as done.
+TEST_F(ZrcbTransfer, AnUploadWhoseFileCannotBeWrittenEndsWithoutAFile) {
+    Units();
+    Settings("DES-A", 300);  // 24 records, 3236 bytes in all
+    Current("012:002");
+    const std::string temp = dir_ + "/{{TEMP}}.ZRC";
+    struct Case {
+        const char* what;
+        rlim_t limit;  // bytes a file may grow to
+        bool full;     // the file is a device that is always full
+        const char* text;
+        size_t reads;  // read requests sent at most
+    };
+    const Case cases[] = {
+        {"the header cut short", 10, false, "Cannot write to file!", 0},
+        {"the fifth record cut short", 600, false, "Cannot write to file!", 14},
+        {"no space at all", RLIM_INFINITY, true, "Cannot write to file! Out of diskspace", 0},
+    };
+    signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.clear();
+        g_ctl.reads.clear();
+        if (c.full) fs::create_symlink("/dev/full", temp);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit cut = old;
+        cut.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+        const int result = RunTransfer(true);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(boxes_, std::vector<std::string>{c.text});
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+        EXPECT_LE(g_ctl.reads.size(), c.reads);
+        fs::remove(temp);
+    }
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(fs::exists("/dev/full"));
+    // With room again the same upload is complete.
+    boxes_.clear();
+    ASSERT_EQ(RunTransfer(true), 1);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(Values(temp, "DES-A").size(), 300u);
 }
 
 }  // namespace
