@@ -40,7 +40,7 @@ int SundayFirst(int i) { return i >= 0 && i < 7 ? kToSundayFirst[i] : 0; }
 
 std::string WeekdayText(int i) {
     std::string t = Txt(300 + (i >= 0 && i < 7 ? i : 0));
-    if (t.size() > 3) t.resize(3);
+    if (t.size() > 4) t.resize(4);  // at most 4 characters each
     return t;
 }
 

@@ -36,11 +36,11 @@ std::string Padded(std::string s, size_t width, bool cut) {
 }
 
 // A text a unit supplied, as one quoted cell that a spreadsheet takes as
-// text: quotes doubled, and a leading '=', '+', '-' or '@' behind an
-// apostrophe so it never starts a formula.
+// text: quotes doubled, and a leading '=', '+', '-', '@', tab or carriage
+// return behind an apostrophe so it never starts a formula.
 std::string TextCell(const std::string& text) {
     std::string out = "\"";
-    if (!text.empty() && std::strchr("=+-@", text[0])) out += '\'';
+    if (!text.empty() && std::strchr("=+-@\t\r", text[0])) out += '\'';
     for (char c : text) {
         out += c;
         if (c == '"') out += '"';
@@ -98,7 +98,7 @@ std::string AlarmExportLine(const ALARLIST& r, char separator) {
     return " " + Padded(ExportAddressText(r), 16, true) + s + ExportTime(r.dtAOpsTid) + s + " " +
            ExportTime(r.dtAModTid) + s + TextCell(Padded(alarm, 30, false)) + s +
            TextCell(Field(r.szUserTxt, sizeof r.szUserTxt)) + s + TextCell(codes) + s + state + s +
-           std::to_string(r.APrio) + s + FormatAcceptColumn(r) + s + "\n";
+           std::to_string(r.APrio) + s + TextCell(FormatAcceptColumn(r)) + s + "\n";
 }
 
 namespace {
@@ -214,15 +214,18 @@ int RunAlarmExport(HWND owner, const LISTKRIT& krit, const std::string& path) {
                        reinterpret_cast<LPARAM>(&e)));
 }
 
-int StartAlarmExport(HWND owner, const LISTKRIT& collected) {
+bool AlarmExportSeparatorsDiffer(HWND owner) {
     char list = ',', decimal = '.';
     CAlarmExport::ReadSeparators(&list, &decimal);
-    if (list == decimal) {
-        MessageBeep(MB_OK);
-        MessageBox(owner, (AlviewText(155) + " " + AlviewText(156)).c_str(), AlviewText(161).c_str(),
-                   MB_OK | MB_ICONWARNING);
-        return 0;
-    }
+    if (list != decimal) return true;
+    MessageBeep(MB_OK);
+    MessageBox(owner, (AlviewText(155) + " " + AlviewText(156)).c_str(), AlviewText(161).c_str(),
+               MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+int StartAlarmExport(HWND owner, const LISTKRIT& collected) {
+    if (!AlarmExportSeparatorsDiffer(owner)) return 0;
     std::string filter = AlviewText(150) + " (*.csv)|*.csv||";
     for (char& c : filter)
         if (c == '|') c = '\0';

@@ -608,6 +608,9 @@ std::string FormatAcceptColumn(const ALARLIST& row);
 // when the file was written completely, else 0 (and no file is left).
 int RunAlarmExport(HWND owner, const LISTKRIT& krit, const std::string& path);
 // "&Export...": the separators checked, the file asked for, then the export.
+// False (after the message) when the system's list and decimal separators
+// are the same character.
+bool AlarmExportSeparatorsDiffer(HWND owner);
 int StartAlarmExport(HWND owner, const LISTKRIT& collected);
 
 // ---- printout ----

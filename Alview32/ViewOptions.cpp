@@ -642,6 +642,8 @@ void CAlarmViewOptions::OnLists() {
 }
 
 void CAlarmViewOptions::OnExport() {
+    // The separators first, then the settings.
+    if (!AlarmExportSeparatorsDiffer(hwnd)) return;
     LISTKRIT k{};
     if (!CollectCriteria(&k)) return;
     // The period the dialog shows (a user-defined one as chosen).

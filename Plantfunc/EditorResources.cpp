@@ -92,10 +92,13 @@ void AddEditorResources(zrm::Resources& r) {
     Items ds = {
         {3000, "BUTTON", "Auto Settings", BS_GROUPBOX, 0, 4, 4, 300, 30},
         {1129, "EDIT", "", kEdit | ES_NUMBER, 0, 10, 16, 16, 12},
+        {3001, "STATIC", "No of Def.", SS_LEFT, 0, 28, 18, 30, 10},
         {1130, "EDIT", "", kEdit, 0, 60, 16, 16, 12},
         {1131, "EDIT", "", kEdit, 0, 80, 16, 16, 12},
+        {3002, "STATIC", "First Def.", SS_LEFT, 0, 98, 18, 30, 10},
         {1132, "EDIT", "", kEdit, 0, 130, 16, 16, 12},
         {1133, "EDIT", "", kEdit, 0, 150, 16, 16, 12},
+        {3003, "STATIC", "Last Def.", SS_LEFT, 0, 168, 18, 30, 10},
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 80, 250, 55, 14},
         {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 150, 250, 55, 14},
     };

@@ -1,6 +1,8 @@
 // The routing schedule editor: lines typed through the dialogs, the save
 // that replaces the stored rows, and what the alarm receiver makes of them;
 // the text forms of a row (list line, address ranges, old layout).
+#include <fstream>
+
 #include "AlrouteFixture.h"
 #include "zrplatform/print.h"
 
@@ -28,6 +30,40 @@ protected:
                          std::to_string(type) + " ORDER BY towStart_day, szARouteName");
     }
 };
+
+TEST_F(Schedule, WeekdayTextsOfFourCharactersAreShownAndReadBackWhole) {
+    // The installation's language names the weekdays with four characters.
+    ASSERT_TRUE(db().exec("DELETE FROM tesktext_English WHERE szTaskName = 'ALROUTE' AND iIndex BETWEEN 300 AND 306"));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_English (szTaskName, iTextType, iIndex, iSubIndex, szText) VALUES "
+                          "('ALROUTE', 3, 300, 0, 'Mand'), ('ALROUTE', 3, 301, 0, 'Tirs'), ('ALROUTE', 3, 302, 0, 'Onsd'), "
+                          "('ALROUTE', 3, 303, 0, 'Tors'), ('ALROUTE', 3, 304, 0, 'Fred'), ('ALROUTE', 3, 305, 0, 'Lord'), "
+                          "('ALROUTE', 3, 306, 0, 'Sond')"));
+    std::ofstream(program_file("CurrentLanguage.dat")) << "English";
+    SignOnWith(true);
+    LineInput line = kWeekdays;
+    line.startDay = "Tors";
+    line.stopDay = "Fred";
+    std::vector<std::string> lines, days;
+    Edit("3", [&](HWND dlg) {
+        HWND combo = GetDlgItem(dlg, IDC_START_DAY);
+        for (int i = 0; i < 7; ++i) {
+            char t[16] = {};
+            SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(t));
+            days.push_back(t);
+        }
+        AddLine(dlg, line);
+        lines = Lines(GetDlgItem(dlg, IDC_LIST));
+        drv::click(dlg, IDOK);
+    });
+    EXPECT_EQ(days, (std::vector<std::string>{"Mand", "Tirs", "Onsd", "Tors", "Fred", "Lord", "Sond"}));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 33), " Weekdays        \tTors\t00:00\tFred") << lines[0];
+    // Thursday to Friday as the row stores them (Sunday 0).
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0][1], "4");
+    EXPECT_EQ(stored[0][3], "5");
+}
 
 TEST_F(Schedule, ThreeLinesWithTwoDestinationsAreStoredAndTheReceiverRoutesByThem) {
     SignOnWith(true);

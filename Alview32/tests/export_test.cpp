@@ -38,8 +38,8 @@ TEST_F(Export, LinesOfTheFile) {
     const ALARLIST bus = Row(1, 25, "High temperature", "2026 12 01 10 20 30");
     EXPECT_EQ(AlarmExportLine(bus, ','),
               " 00.000.001:_025 ,2026.12.01 10:20:30, 2026.12.01 10:20:30,\"High temperature              \","
-              "\"Cold room 3\",\"Gateway 12       - AK-CC 550        \",ACTIVE           [1],2," +
-                  std::string(80, ' ') + ",\n");
+              "\"Cold room 3\",\"Gateway 12       - AK-CC 550        \",ACTIVE           [1],2,\"" +
+                  std::string(80, ' ') + "\",\n");
 
     ALARLIST sm = bus;
     sm.byDeviceType = '%';
@@ -70,6 +70,20 @@ TEST_F(Export, LinesOfTheFile) {
     EXPECT_NE(line.find(",\"'=HYPERLINK(\"\"x\"\")               \","), std::string::npos) << line;
     EXPECT_NE(line.find(",\"'@SUM(1,2)\","), std::string::npos) << line;
     EXPECT_NE(line.find(",\"'+Gateway "), std::string::npos) << line;
+    // Nor texts that start with a tab or a carriage return, nor the initials
+    // of whoever accepted (a unit's user can send them).
+    for (const char* lead : {"\t", "\r"}) {
+        ALARLIST t = Row(1, 25, "x", "2026 12 01 10 20 30");
+        std::snprintf(t.szUserTxt, sizeof t.szUserTxt, "%s=1+2", lead);
+        EXPECT_NE(AlarmExportLine(t, ',').find(std::string(",\"'") + lead + "=1+2\","), std::string::npos)
+            << AlarmExportLine(t, ',');
+    }
+    ALARLIST who = bus;
+    SetTime(who.dtAKvitTid, "2026 12 01 11 02 03");
+    std::strcpy(who.BrugInit, "=cmd|,");
+    const std::string accepted = AlarmExportLine(who, ',');
+    EXPECT_NE(accepted.find(",\" Accepted" + std::string(14, ' ') + "11:02:03 (=cmd|,)"), std::string::npos) << accepted;
+    EXPECT_EQ(accepted.substr(accepted.size() - 3), "\",\n");
 }
 
 // Through "Export...": the file asked for in the save dialog, written with
@@ -103,8 +117,8 @@ TEST_F(Export, TheFileAsTheSearchDeliversIt) {
         const std::string x = t.substr(0, 4) + "." + t.substr(5, 2) + "." + t.substr(8, 2) + " " + t.substr(11, 8);
         body += " 00.000.012:_034 ," + x + ", 0000.00.00 00:00:00,\"High temperature              \",\"Cold room 3\","
                 "\"Gateway 12       - AK-CC 550        \"," +
-                std::string(i % 2 ? "CANCELLED        [0]" : "ACTIVE           [1]") + ",2," + std::string(80, ' ') +
-                ",\n";
+                std::string(i % 2 ? "CANCELLED        [0]" : "ACTIVE           [1]") + ",2,\"" + std::string(80, ' ') +
+                "\",\n";
     }
     int32_t sum = 0;
     for (unsigned char c : body) sum += c;
@@ -124,6 +138,36 @@ TEST_F(Export, TheFileAsTheSearchDeliversIt) {
     EXPECT_EQ(StartAlarmExport(nullptr, k), 0);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(boxes, std::vector<std::string>{"The list and decimal separators specified by the system are identical. "
+                                              "Replace the list or decimal separator."});
+}
+
+// "Export..." in the view options: the separators are checked before the
+// settings, so equal separators are reported even when the settings would
+// be refused too; no file dialog opens.
+TEST_F(Export, TheSeparatorsAreCheckedBeforeTheSettings) {
+    AddAlarms(1);
+    Start("ALARMLIST");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    WriteProfileString("intl", "sList", ".");
+    int asked = 0;
+    zrm::driver::OnDialog save(zrm::kFileDialogTemplate, [&](const zrm::driver::OpenedDialog& d) {
+        ++asked;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    std::vector<std::string> shown;
+    zrm::driver::OnDialog options(IDD_VIEW_OPTIONS, [&](const zrm::driver::OpenedDialog& d) {
+        zrm::driver::click(d.dialog, 20);  // neither accepted nor unaccepted: settings the check refuses
+        zrm::driver::click(d.dialog, 21);
+        boxes.clear();
+        zrm::driver::click(d.dialog, 13);
+        zrm::driver::pump();
+        shown = boxes;
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    SendMessage(History()->hwnd, WM_COMMAND, IDC_VIEWS, 0);
+    EXPECT_EQ(options.count(), 1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(shown, std::vector<std::string>{"The list and decimal separators specified by the system are identical. "
                                               "Replace the list or decimal separator."});
 }
 

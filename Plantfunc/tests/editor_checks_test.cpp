@@ -166,7 +166,14 @@ TEST_F(PlantfuncEditorChecks, DefrostScheduleAutoSetAndItsChecks) {
     // An hour without its minute is refused in the schedule dialog, the minute focused.
     std::vector<std::string> shown;
     bool minuteFocused = false;
+    std::vector<std::string> labels;
     zrm::driver::OnDialog schedule(IDD_DEFROSTSCHEDULE, [&](const OpenedDialog& s) {
+        // The auto settings' fields carry their labels.
+        for (int id : {3001, 3002, 3003}) {
+            char t[32] = {};
+            GetDlgItemText(s.dialog, id, t, sizeof t);
+            labels.push_back(IsWindowVisible(GetDlgItem(s.dialog, id)) ? t : "(hidden)");
+        }
         zrm::driver::set_field(s.dialog, 1129, "4");
         zrm::driver::set_field(s.dialog, 1130, "06");
         zrm::driver::set_field(s.dialog, 1131, "00");
@@ -195,6 +202,7 @@ TEST_F(PlantfuncEditorChecks, DefrostScheduleAutoSetAndItsChecks) {
         zrm::driver::click(d.dialog, IDCANCEL);  // the question is answered No
     });
     EXPECT_EQ(RunFunctionEditor(nullptr, Context(7, 7)), IDCANCEL);
+    EXPECT_EQ(labels, (std::vector<std::string>{"No of Def.", "First Def.", "Last Def."}));
     EXPECT_EQ(shown, (std::vector<std::string>{"06", "00", "10", "00", "14", "00", "18", "00", "", ""}));
     EXPECT_TRUE(minuteFocused);
     EXPECT_EQ(boxes_, (std::vector<std::string>{"Please fill in a value.", kChanged}));
