@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "zrtest/test_zone.h"
 #include "Curveplot.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
@@ -209,12 +210,11 @@ TEST_F(CurveplotWindow, CurvesAreTakenIntoEightSlotsAndTheStartRecordComesBack) 
 
 TEST(CurveplotLog, TheStartTimeIsTheNextTimeOfDay) {
     setenv("TZ", "UTC", 1);
-    tzset();
+    _tzset();
     const int64_t day = 20000LL * 86400;
     EXPECT_EQ(TrendLogStartTime(day + 8 * 3600 + 15 * 60 + 12, 6, 30), day + 86400 + 6 * 3600 + 30 * 60);
     EXPECT_EQ(TrendLogStartTime(day + 6 * 3600, 6, 30), day + 6 * 3600 + 30 * 60);
-    unsetenv("TZ");
-    tzset();
+    zrtest::UseTestZone();
 }
 
 TEST_F(CurveplotWindow, LogNumbersAreTheFirstFreeOnes) {
