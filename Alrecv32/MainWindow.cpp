@@ -169,7 +169,7 @@ void Handle1397(WPARAM wParam, LPARAM lParam) {
 void Handle1405(LPARAM lParam) {
     auto* copy = reinterpret_cast<alrecv::AlarmCopy*>(lParam);
     if (!copy) return;
-    SmUnitAcknowledge(copy);
+    QueueUnitAcknowledgement(*copy);
     delete copy;
 }
 

@@ -52,6 +52,17 @@ std::string MacTail(const uint8_t* m) {
     return buf;
 }
 
+// What the report being classified leads to, in order, and whether a look-up
+// met a database that cannot be read (the report is then taken again whole).
+std::vector<PendingAlarm>* g_follow = nullptr;
+bool g_outage = false;
+
+bool NotFound(short rc) { return rc == 4 || rc == 9; }
+
+void NoteStatus(short rc) {
+    if (rc != 0 && !NotFound(rc) && IsOutage(rc)) g_outage = true;
+}
+
 // The alarm-list row of this unit alarm in the given state; 0 when found.
 short FindUnitAlarm(const alrecv::AlarmRecord& a, ALARLIST& row, int state) {
     DbExRequest req{};
@@ -64,19 +75,30 @@ short FindUnitAlarm(const alrecv::AlarmRecord& a, ALARLIST& row, int state) {
                   a.uVirAddr, m[0], m[1], m[2], m[3], m[4], m[5]);
     row = ALARLIST{};
     char key[64] = {};
-    return DbGetCEx("ALARLIST", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req);
+    const short rc = DbGetCEx("ALARLIST", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req);
+    NoteStatus(rc);
+    return rc;
 }
 
 void StoreUnitAlarm(const alrecv::AlarmRecord& a) {
-    auto* copy = new alrecv::AlarmRecord(a);
-    if (!PostMessage(Ar().mainWindow, AR_SM_ALARM, 0, reinterpret_cast<LPARAM>(copy))) delete copy;
+    if (Ar().smPath != 1 || a.uVirAddr == 0) return;
+    PendingAlarm p;
+    p.rec = a;
+    g_follow->push_back(std::move(p));
+}
+
+void QueueAck(const AlarmCopy& c) {
+    PendingAlarm p;
+    p.kind = PendingKind::UnitAck;
+    p.ack = c;
+    g_follow->push_back(std::move(p));
 }
 
 void SendUnitAckCopy(const ZRSCAlarmRecord& r, const alrecv::AlarmRecord& a, int state, const char* time = nullptr) {
-    auto* c = new AlarmCopy{};
-    BuildUnitAlarmCopy(*c, r, a, state);
-    if (time) std::memcpy(c->dtAOpsTid, time, 20);
-    if (!PostMessage(Ar().mainWindow, AR_SM_UNIT_ACK, 0, reinterpret_cast<LPARAM>(c))) delete c;
+    AlarmCopy c{};
+    BuildUnitAlarmCopy(c, r, a, state);
+    if (time) std::memcpy(c.dtAOpsTid, time, 20);
+    QueueAck(c);
 }
 
 void HandleUnitReturn(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r, int cls) {
@@ -137,10 +159,10 @@ void ApplyUnitAlarm(int cls, alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r) {
         const short rc = FindUnitAlarm(a, found, a.byAlarmStat);
         if (rc != 0) StoreUnitAlarm(a);
         if (rc != 0 || found.AckState == 0 || (found.AckState == 1 && cls == 3)) {
-            auto* c = new AlarmCopy{};
-            BuildUnitAlarmCopy(*c, r, a, a.byAlarmStat);
-            CopyTimeFields(c->dtAKvitTid, Bytes(r, 324));
-            if (!PostMessage(Ar().mainWindow, AR_SM_UNIT_ACK, 0, reinterpret_cast<LPARAM>(c))) delete c;
+            AlarmCopy c{};
+            BuildUnitAlarmCopy(c, r, a, a.byAlarmStat);
+            CopyTimeFields(c.dtAKvitTid, Bytes(r, 324));
+            QueueAck(c);
         }
         return;
     }
@@ -166,13 +188,16 @@ void PointDescription(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r, bool lis
     else
         std::snprintf(tail, sizeof tail, "where szSysAdr like '%%%d' and ipadress=%s", Byte(r, 89),
                       zrsql::QuoteText(std::string(a.ipAddr, strnlen(a.ipAddr, sizeof a.ipAddr))).c_str());
-    if (DbOpenC("NETCNF", -2) != 0 || DbOpenC("ZRCDES", -2) != 0) return;
+    if (const short rc = DbOpenC("NETCNF", -2); rc != 0) return NoteStatus(rc);
+    if (const short rc = DbOpenC("ZRCDES", -2); rc != 0) return NoteStatus(rc);
     DbExRequest req{};
     req.iSqlMode = 1;
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail);
     NETCNF net{};
     char key[64] = {};
-    if (DbGetCEx("NETCNF", 0, key, sizeof key, &net, sizeof net, DbOpGetGreaterOrEqual, 0, &req) != 0) return;
+    if (const short rc = DbGetCEx("NETCNF", 0, key, sizeof key, &net, sizeof net, DbOpGetGreaterOrEqual, 0, &req);
+        rc != 0)
+        return NoteStatus(rc);
     const int16_t blockType = static_cast<int16_t>(Int(r, 526) + 1);
 #pragma pack(push, 1)
     struct {
@@ -193,6 +218,8 @@ void PointDescription(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r, bool lis
         }
     }
 }
+
+void ClassifyUnitReport(const ZRSCAlarmRecord& r);
 
 }  // namespace
 
@@ -295,7 +322,36 @@ void BuildUnitAlarmCopy(AlarmCopy& c, const ZRSCAlarmRecord& r, const alrecv::Al
 
 void ZRSCAlarmIntake(const void* record) {
     if (!record) return;
-    const auto& r = *static_cast<const ZRSCAlarmRecord*>(record);
+    PendingAlarm p;
+    p.kind = PendingKind::UnitReport;
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    p.report.assign(bytes, bytes + sizeof(ZRSCAlarmRecord));
+    Ar().pending.push_back(std::move(p));
+    AlrecvWorkPending();
+}
+
+IntakeStep TakeUnitReport(const void* record, std::vector<PendingAlarm>& follow) {
+    std::vector<PendingAlarm> found;
+    g_follow = &found;
+    g_outage = false;
+    ClassifyUnitReport(*static_cast<const ZRSCAlarmRecord*>(record));
+    g_follow = nullptr;
+    if (g_outage) return IntakeStep::Later;
+    for (PendingAlarm& p : found) {
+        if (p.kind == PendingKind::Alarm) {
+            PendingAlarm ready;
+            if (!PrepareAlarm(p.rec, 0, Ar().mainWindow, ready)) continue;
+            follow.push_back(std::move(ready));
+        } else {
+            follow.push_back(std::move(p));
+        }
+    }
+    return IntakeStep::Done;
+}
+
+namespace {
+
+void ClassifyUnitReport(const ZRSCAlarmRecord& r) {
     alrecv::AlarmRecord a;
     FillAlarmFromZRSC(a, r);
     // The address names the unit in statements and in the unit table: only a
@@ -306,8 +362,10 @@ void ZRSCAlarmIntake(const void* record) {
     }
     SetCurrentUnitMac(a.byMAC);
     VNETCNF unit{};
-    const bool listed =
-        ReadUnit("where vn_u_Did_u_wDid = 11265 AND " + MacTail(a.byMAC), unit);
+    const short listedStatus = ReadUnitStatus("where vn_u_Did_u_wDid = 11265 AND " + MacTail(a.byMAC), unit);
+    NoteStatus(listedStatus);
+    if (g_outage) return;
+    const bool listed = listedStatus == 0;
     char16_t site[33], device[33];
     WideText(a.szIdCodeZRA, site, 33);
     WideText(a.szIdCodeZRC, device, 33);
@@ -318,10 +376,17 @@ void ZRSCAlarmIntake(const void* record) {
         a.uVirAddr = listed ? unit.vn_u_vna_uVirAddr : FindOrAddUnitAddress(site, device, kManagerWord, a.ipAddr);
     }
     if (!a.uVirAddr) {
+        // A database that went away is waited for; only a unit that cannot be
+        // added for another reason is given up.
+        if (!DatabaseReachable()) {
+            g_outage = true;
+            return;
+        }
         ZRTrace("System-manager alarm %s: no unit-table row for %s\n", a.szFill, a.ipAddr);
         return;
     }
     if (a.byBlockType == 16) PointDescription(a, r, listed, unit.vn_u_vna_uVirAddr);
+    if (g_outage) return;
     if (listed) {
         // The destination name and password of the unit, kept in step in
         // every row of the same MAC.
@@ -347,7 +412,10 @@ void ZRSCAlarmIntake(const void* record) {
     VNETCNF own{};
     char tail[64];
     std::snprintf(tail, sizeof tail, "where vn_u_vna_uVirAddr='%u'", a.uVirAddr);
-    if (ReadUnit(tail, own)) {
+    const short ownStatus = ReadUnitStatus(tail, own);
+    NoteStatus(ownStatus);
+    if (g_outage) return;
+    if (ownStatus == 0) {
         a.tUnique = own.tUnique;
         a.byPathFlag = own.VersionInfo;
     }
@@ -355,3 +423,5 @@ void ZRSCAlarmIntake(const void* record) {
     if (cls == 12) return;
     ApplyUnitAlarm(cls, a, r);
 }
+
+}  // namespace

@@ -14,6 +14,8 @@ struct VNETCNF;
 void WideText(const char* text, char16_t* out, size_t n);
 // The first unit-table row the tail selects.
 bool ReadUnit(const std::string& tail, VNETCNF& row);
+// The same read with the record interface's status (0 found).
+short ReadUnitStatus(const std::string& tail, VNETCNF& row);
 // The MAC of the unit whose report is being taken in.
 void SetCurrentUnitMac(const uint8_t* mac);
 uint32_t FindFreeAddress(uint32_t a, uint16_t w);
