@@ -12,7 +12,9 @@
 #include "Alrecv32.h"
 #include "FieldbusRequest.h"
 #include "GlobalStruct.h"
+#include "Mailcore.h"
 #include "Mailtls.h"
+#include "MailtlsNew.h"
 #include "Routing.h"
 #include "SCAlarms.h"
 #include "ServiceMessage.h"
@@ -274,6 +276,24 @@ void WarnOnce(bool& warned, int text) {
     warned = true;
 }
 
+// A mail that could not go: a failed try of the row whatever started the
+// exchange, so the row cannot be taken again at once by the next alarm.
+void MailFailed(bool& warned, int text) {
+    WarnOnce(warned, text);
+    BookFailedTry(0);
+    SetBusy(false);
+}
+
+// The SMTP sender of the configured mail path; null for an unknown path.
+MailSender SmtpSender(int type) {
+    switch (type) {
+    case 1: return SendSMTPmailNew;
+    case 2: return SendSMTPmail;
+    case 3: return Sendmail;
+    default: return nullptr;
+    }
+}
+
 int SendMail(const ARUTEBUF& row, const ARUTEBUF_ROUTE& e) {
     RouteState& r = Rt();
     MailRequest m;
@@ -281,28 +301,19 @@ int SendMail(const ARUTEBUF& row, const ARUTEBUF_ROUTE& e) {
     const char* ini = TeskIniFile();
     if (GetPrivateProfileInt("SMTP", "COMM", 0, ini) == 1) {
         const int type = static_cast<int>(GetPrivateProfileInt("SMTP", "CONNTYPE", 0, ini));
-        int32_t sent = 0;
-        if (type == 2) {
-            sent = SendSMTPmail(&m);
-        } else if ((type == 1 || type == 3) && !r.otherMailReported) {
-            // Those mail libraries are not part of this installation.
-            StoreReport("12", std::string("Mail library ") + (type == 1 ? "MailtlsNew" : "Mailcore") +
-                                  " is not installed ([SMTP] CONNTYPE=" + std::to_string(type) + ")");
-            r.otherMailReported = true;
-        }
-        if (sent) {
-            MailDelivered(r.smtpWarned);
+        const MailSender send = SmtpSender(type);
+        r.mailExchange = send ? StartMailExchange(m, send) : 0;
+        if (!r.mailExchange) {
+            MailFailed(r.smtpWarned, 722);
             return 1;
         }
-        WarnOnce(r.smtpWarned, 722);
-        SetBusy(false);
-        return 0;
+        ExpectAnswer(AR_MAIL_DONE);
+        return 1;
     }
     if (r.mapiAvailable < 0) r.mapiAvailable = InitialiseMapiComponents();
     if (!r.mapiAvailable) {
-        WarnOnce(r.mapiWarned, 724);
-        SetBusy(false);
-        return 0;
+        MailFailed(r.mapiWarned, 724);
+        return 1;
     }
     MailRequestRecord local{};
     std::memcpy(local.recipient, m.recipient, sizeof local.recipient);
@@ -314,8 +325,9 @@ int SendMail(const ARUTEBUF& row, const ARUTEBUF_ROUTE& e) {
     }
     // A hand-over the local mail interface refused counts as a failed try,
     // so the row cannot hold up the rows behind it.
+    BookFailedTry(0);
     SetBusy(false);
-    return 0;
+    return 1;
 }
 
 }  // namespace
@@ -389,6 +401,20 @@ int ChooseStationFrame(uint16_t handle) {
     }
     if (!result) BookFailedTry(0);
     return result;
+}
+
+void MailExchangeDone(uint16_t number, bool sent) {
+    RouteState& r = Rt();
+    EndMailExchange(number);
+    // The result of an exchange given up after its guard time: booked already.
+    if (number != r.mailExchange) return;
+    r.mailExchange = 0;
+    if (!r.busy || !ExpectingAnswer(AR_MAIL_DONE)) return;
+    ExpectAnswer(0);
+    if (sent) MailDelivered(r.smtpWarned);
+    else MailFailed(r.smtpWarned, 722);
+    UpdateRouteIcon();
+    RefreshRouteList();
 }
 
 int SendTextRoute() {
