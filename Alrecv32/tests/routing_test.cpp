@@ -398,6 +398,32 @@ TEST_F(Routing, ALateTextAnswerIsNotTakenForTheNextRow) {
     EXPECT_EQ(sent, 2) << ::testing::PrintToString(ev);
 }
 
+// A mail server that says nothing: alarms are stored meanwhile, and the try
+// is booked as failed when it ends, also when a new alarm started it.
+TEST_F(Routing, AMailServerThatDoesNotAnswerHoldsUpNoIntakeAndItsTryIsBooked) {
+    zrtest::SmtpPeer peer("silent", "alarms", "Fr0st-Pa55");
+    Mail(peer);
+    Setting("SMTP", "TimeOut", "3");
+    ARUTEDEF s = Schedule();
+    std::strcpy(s.u_sms_zEmailID0, "ops@example.com");
+    AddSchedule(s);
+    Start();
+    Post(Alarm(1, 5, 7, 1, 2, "2026-12-24 10:11:12", "First"));
+    ASSERT_TRUE(WaitRows("ARUTEBUF", 1));
+    AllDue();
+    // A new alarm's arrival starts the exchange.
+    Post(Alarm(1, 6, 7, 1, 2, "2026-12-24 10:11:13", "Second"));
+    ASSERT_TRUE(WaitFor([] { return Rt().busy; }, 5000)) << "the mail exchange under way";
+    Post(Alarm(1, 7, 7, 1, 2, "2026-12-24 10:11:14", "Third"));
+    ASSERT_TRUE(WaitRows("ALARLIST", 3, 2000)) << "alarms stored while the server is silent";
+    EXPECT_TRUE(Rt().busy);
+    ASSERT_TRUE(WaitFor([] { return !Rt().busy; }, 15000)) << "the exchange ending";
+    auto rows = db().rows("SELECT iNoOfEntries, TimeToSend > NOW() FROM ARUTEBUF WHERE szAlarmTxt = 'First'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "1") << "the failed try moves the row to its next time";
+    EXPECT_TRUE(peer.mails().empty());
+}
+
 // Delay list: network 1 delays by 2 minutes.
 TEST_F(Routing, AnAlarmAndItsReturnWithinTheDelaySendNothing) {
     StartWithDelayList();

@@ -497,6 +497,11 @@ void SmtpConnection::Handshake(const Settings& s) {
         handshake = SSL_connect(ssl_);
     }
     if (handshake != 1) {
+        const int why = SSL_get_error(ssl_, handshake), err = errno;
+        // A server that says nothing at all (TLS from the start) did not answer.
+        if (why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ||
+            (why == SSL_ERROR_SYSCALL && (err == EAGAIN || err == EWOULDBLOCK)))
+            Fail(kTimedOut, "The mail server did not answer the TLS handshake");
         long verify = SSL_get_verify_result(ssl_);
         if (s.verifyCertificate && verify != X509_V_OK)
             Fail(kUntrustedCertificate,
