@@ -23,6 +23,7 @@
 namespace {
 
 constexpr const char kModule[] = ".\\alrecv041s";
+constexpr DWORD kSmsLookAgainMs = 60000;
 
 std::string F(const char* t, int offset, int width) { return std::string(t + offset, strnlen(t + offset, width)); }
 
@@ -198,9 +199,28 @@ void AddressParts(uint32_t v, unsigned p[4]) {
     p[3] = v & 0x3FF;
 }
 
+// The GSM driver is looked for again when it has gone or was never found
+// (it may have been started again), at most once a minute. A driver that
+// runs but is not ready yet is left alone: a second hand-shake would start
+// its line again.
+void LookForSmsDriver() {
+    RouteState& r = Rt();
+    if (r.sms && IsWindow(r.sms)) return;
+    const DWORD now = GetTickCount();
+    if (r.smsLookedFor && now - r.smsLookedFor < kSmsLookAgainMs) return;
+    r.smsLookedFor = now ? now : 1;
+    r.sms = nullptr;
+    r.smsReady = false;
+    TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(Ar().routerWindow),
+                     MAKELONG(0, RT_SMS_FIND));
+}
+
 int SendSms(const ARUTEBUF& row, const ARUTEBUF_ROUTE& e) {
     RouteState& r = Rt();
-    if (!r.sms || !r.smsReady || !IsWindow(r.sms)) return 0;
+    if (!r.sms || !r.smsReady || !IsWindow(r.sms)) {
+        LookForSmsDriver();
+        return 0;
+    }
     const char* t = row.TidStemp;
     unsigned a[4];
     AddressParts(row.uVirAddr, a);

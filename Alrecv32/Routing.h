@@ -68,6 +68,7 @@ struct RouteState {
     // belong to them and not to the row under work.
     int lateSmsAnswers = 0;
     uint16_t mailExchange = 0;  // the mail exchange under way; 0 none
+    DWORD smsLookedFor = 0;     // tick count of the last search for the GSM driver; 0 none
     bool smtpWarned = false, mapiWarned = false;
     int mapiAvailable = -1;     // -1 not asked yet
     bool otherMailReported = false;

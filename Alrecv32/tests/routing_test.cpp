@@ -424,6 +424,31 @@ TEST_F(Routing, AMailServerThatDoesNotAnswerHoldsUpNoIntakeAndItsTryIsBooked) {
     EXPECT_TRUE(peer.mails().empty());
 }
 
+// The GSM driver started after the receiver: a due text finds no driver,
+// the router looks for it again and the next try sends.
+TEST_F(Routing, AGsmDriverStartedLaterIsFoundWhenATextIsDue) {
+    Setting("Alarmrouting", "RetryCycle", "0");
+    Setting("Alarmrouting", "MaxRetries", "2");
+    DestroyWindow(TheSms().window);
+    TheSms().window = nullptr;
+    ARUTEDEF s = Schedule();
+    std::strcpy(s.u_sms_zPhoneNo1, "+4512345678");
+    AddSchedule(s);
+    Start();
+    Serve(300);
+    ASSERT_EQ(Rt().sms, nullptr);
+    TheSms().window =
+        CreateWindowEx(0, "SmsStandIn", "Phonelink", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    Post(Alarm(1, 5, 7, 1, 2));
+    ASSERT_TRUE(WaitRows("ARUTEBUF", 1));
+    AllDue();
+    ASSERT_TRUE(Route([&] { return Count("ARUTEBUF") == 0 && !Rt().busy; }, 20000))
+        << Count("ARUTEBUF") << " rows, " << TheSms().got.size() << " messages";
+    EXPECT_EQ(Rt().sms, TheSms().window);
+    ASSERT_EQ(TheSms().got.size(), 1u);
+    EXPECT_EQ(Count("SYSTALAR", "szEventNo = '13'"), 0);
+}
+
 // Delay list: network 1 delays by 2 minutes.
 TEST_F(Routing, AnAlarmAndItsReturnWithinTheDelaySendNothing) {
     StartWithDelayList();
