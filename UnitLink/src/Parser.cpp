@@ -1637,6 +1637,11 @@ bool XmlTransform::ParseMonitorReply(void* response, int32_t type, int32_t kind)
                 default: break;
             }
             r->error_code = h.setMonitorError;
+            // A tolerated error of the first line that no setting carries
+            // (14) is the unit's refusal of the write all the same.
+            if (int32_t first = -1; r->error_code < 0 && !FirstLineOk(PathForKind(kind, false, true), &first) &&
+                                    first > 0)
+                r->error_code = first;
             break;
         }
         default: break;
