@@ -3,6 +3,7 @@
 // and which acknowledgement copies to send against the alarm list.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <strings.h>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "ZRCDES.h"
 #include "Alrecv32.h"
 #include "SmIntake.h"
+#include "SCServiceReads.h"
 #include "SqlText.h"
 #include "Trace.h"
 #include "VNETCNF.h"
@@ -221,6 +223,30 @@ void PointDescription(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r, bool lis
 
 void ClassifyUnitReport(const ZRSCAlarmRecord& r);
 
+// A unit whose version is not known yet is asked for it and its MAC, and
+// every row of its address keeps them. A unit that does not answer is asked
+// again at most every ten minutes.
+void AskUnitVersion(VNETCNF& unit) {
+    static std::map<std::string, DWORD> asked;
+    const std::string host(unit.ro_szNo, strnlen(unit.ro_szNo, sizeof unit.ro_szNo));
+    const DWORD now = GetTickCount();
+    if (auto it = asked.find(host); it != asked.end() && now - it->second < 600000) return;
+    if (!ReadMacAddressForSC(&unit) || unit.VersionInfo == 0) {
+        asked[host] = now;
+        return;
+    }
+    asked.erase(host);
+    const uint8_t* m = unit.byMAC;
+    DbExRequest req{};
+    req.iSqlMode = 2;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail,
+                  " VersionInfo=%d, byMac_0=%d, byMac_1=%d, byMac_2=%d, byMac_3=%d, byMac_4=%d, byMac_5=%d "
+                  "where ro_szNo=%s ",
+                  unit.VersionInfo, m[0], m[1], m[2], m[3], m[4], m[5], zrsql::QuoteText(host).c_str());
+    VNETCNF dummy{};
+    DbUpdateCEx("VNETCNF", 0, &dummy, sizeof dummy, &req);
+}
+
 }  // namespace
 
 bool IsDottedQuad(const char* text) {
@@ -417,6 +443,7 @@ void ClassifyUnitReport(const ZRSCAlarmRecord& r) {
     if (g_outage) return;
     if (ownStatus == 0) {
         a.tUnique = own.tUnique;
+        if (own.VersionInfo == 0) AskUnitVersion(own);
         a.byPathFlag = own.VersionInfo;
     }
     const int cls = ClassifyUnitAlarm(a);

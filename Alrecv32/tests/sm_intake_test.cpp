@@ -12,6 +12,7 @@
 #include "VNETCNF.h"
 #include "ZRCDES.h"
 #include "zrtest/push_client.h"
+#include "zrtest/unit_peer.h"
 
 using namespace artest;
 
@@ -251,6 +252,23 @@ TEST_F(SmIntake, AManagerWithANewMacIsFoundByItsSiteAndGetsTheMac) {
     EXPECT_EQ(Count("ALARLIST", "szFill = '11' AND uVirAddr = " + std::to_string(sm.vn_u_vna_uVirAddr)), 1);
     EXPECT_EQ(Count("VNETCNF"), 1);
     EXPECT_EQ(Count("VNETCNF", "byMAC_3 = 18 AND byMAC_5 = 86"), 1);
+}
+
+// A listed manager whose version is not known yet is asked for it: a
+// version-2 unit's acknowledgement reads "ZR-CS", and the row keeps the
+// version and the MAC the unit gave.
+TEST_F(SmIntake, AManagerOfUnknownVersionIsAskedForItOnce) {
+    zrtest::UnitPeer peer({"127.0.0.2"});
+    peer.set("software=X2.10&mac=00:D0:EA:12:34:56");
+    Start();
+    const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x34, 0x56};
+    VNETCNF sm = Manager(peer.host().c_str(), mac);
+    sm.VersionInfo = 0;
+    sm.tUnique = 7001;
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
+    Take(Report(21, 1, 1, 1, 1, 0, "10.1.2.3"));
+    EXPECT_EQ(Count("VNETCNF", "VersionInfo = 2 AND byMAC_3 = 18"), 1);
+    EXPECT_EQ(Count("ALARLIST", "szFill = '21' AND BrugInit = 'ZR-CS (jb)'"), 1);
 }
 
 }  // namespace
