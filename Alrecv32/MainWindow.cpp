@@ -7,6 +7,7 @@
 #include "PictureLibrary.h"
 #include "SCAlarms.h"
 #include "ServiceMessage.h"
+#include "SmIntake.h"
 #include "ZR32.h"
 
 namespace {
@@ -309,6 +310,7 @@ LRESULT CALLBACK AlrecvMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         ZRSCAlarmIntake(reinterpret_cast<const void*>(lParam));
         FreeZR32Memory(reinterpret_cast<void*>(lParam));
         return 0;
+    case WM_ZRSC_PEER_REFUSED: ReportRefusedPeer(static_cast<uint32_t>(lParam)); return 0;
     case AR_RECOUNT:
         CountUnaccepted();
         RefreshAlarmWindow(1);

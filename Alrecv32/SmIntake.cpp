@@ -1,6 +1,8 @@
 // A pushed alarm of a system manager: the unit's virtual address, the alarm
 // record of kind '%', the unit's state class, and which alarm rows to store
 // and which acknowledgement copies to send against the alarm list.
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -452,3 +454,17 @@ void ClassifyUnitReport(const ZRSCAlarmRecord& r) {
 }
 
 }  // namespace
+
+void ReportRefusedPeer(uint32_t address) {
+    // Once an hour per address: a unit sends again until it gets a receipt.
+    static std::map<uint32_t, DWORD> told;
+    const DWORD now = GetTickCount();
+    if (auto it = told.find(address); it != told.end() && now - it->second < 3600000) return;
+    told[address] = now;
+    in_addr a{};
+    a.s_addr = address;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    StoreReport("12", std::string("Pushed alarms of ") + text +
+                          " refused: no known unit (AlarmAllowedPeers in [UnitLink] of TESK.INI)");
+}

@@ -77,6 +77,8 @@ protected:
 };
 
 TEST_F(SmIntake, APushedAlarmOfAnUnlistedUnitReachesTheAlarmListOnce) {
+    // The units' network is allowed by the set-up.
+    WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(39) + ".0/24").c_str(), TeskIniFile());
     Start();
     const std::string unit = UnitAddress(1);
     const std::string doc = zrtest::AlarmDocument({{"ref", "101"},
@@ -269,6 +271,30 @@ TEST_F(SmIntake, AManagerOfUnknownVersionIsAskedForItOnce) {
     Take(Report(21, 1, 1, 1, 1, 0, "10.1.2.3"));
     EXPECT_EQ(Count("VNETCNF", "VersionInfo = 2 AND byMAC_3 = 18"), 1);
     EXPECT_EQ(Count("ALARLIST", "szFill = '21' AND BrugInit = 'ZR-CS (jb)'"), 1);
+}
+
+// A push from an address that is neither a known unit nor allowed gets no
+// receipt, and one system alarm names the address.
+TEST_F(SmIntake, APushFromAnUnknownAddressIsRefusedWithOneSystemAlarm) {
+    WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", "", TeskIniFile());
+    Start();
+    const std::string stranger = Net(40) + ".77";  // outside the network allowed above
+    for (int i = 0; i < 2; ++i) {
+        zrtest::PushClient c(stranger, ListenAddress(), ZRSC_ALARM_PORT);
+        ASSERT_TRUE(c.connected());
+        ASSERT_TRUE(c.Send(zrtest::UnitAlarm(stranger, 300 + i)));
+        std::string receipt;
+        std::thread t([&] { receipt = c.Receipt(1000); });
+        Serve(1200);
+        t.join();
+        EXPECT_EQ(receipt, "");
+    }
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }, 5000));
+    Serve(300);
+    auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0][0].find(stranger), std::string::npos) << rows[0][0];
+    EXPECT_EQ(Count("ALARLIST"), 0);
 }
 
 }  // namespace
