@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -115,7 +116,8 @@ double Real(const std::string& t) {
     if (*p == '+') ++p;
     double v = 0;
     std::from_chars(p, p + std::strlen(p), v, std::chars_format::general);
-    return v;
+    // "nan", "inf" and "infinity" are no numbers to a unit's reply either.
+    return std::isfinite(v) ? v : 0;
 }
 
 template <size_t N>
