@@ -153,6 +153,12 @@ struct AlrecvState {
     bool printing = false, printStop = false, queueEmpty = false, docStarted = false, printerErrorReported = false;
     int spoolJobs = 0;
     int openPrinter = -1;
+    // The reports in the print queue, counted once and then kept in step
+    // (-1 not yet); reports dropped from a full queue since the last system
+    // alarm about it, and that alarm's day (year * 1000 + day of the year).
+    int printQueued = -1;
+    int printDropped = 0;
+    int printDroppedDay = -1;
 };
 
 AlrecvState& Ar();
