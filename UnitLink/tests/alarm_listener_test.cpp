@@ -478,7 +478,7 @@ TEST_F(AlarmListenerTest, AListenerThatCannotBindEnds) {
     link_.ShutDown();  // before the state callback goes
 }
 
-TEST_F(AlarmListenerTest, WithoutAnAddressSettingTheHostNameDecidesAndAStopEndsTheSearch) {
+TEST_F(AlarmListenerTest, WithoutAnAddressSettingNoLoopbackAddressIsTakenAndAStopEndsTheSearch) {
     WriteIni("");
     link_.alarmAgent.SetTracer(&tracer_);
     link_.StartNewListener(port_);
@@ -487,6 +487,19 @@ TEST_F(AlarmListenerTest, WithoutAnAddressSettingTheHostNameDecidesAndAStopEndsT
     link_.ShutDown();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2500ms);
     EXPECT_TRUE(tracer_.Has("Enter TCPListener::Run()"));
+    // It listens on an address units can reach (the host name may give
+    // 127.0.1.1), and says which; or, on a host without one, it waits.
+    std::lock_guard<std::mutex> g(tracer_.lock);
+    bool told = false;
+    for (const std::string& l : tracer_.lines) {
+        const size_t at = l.find("listening on ");
+        if (at != std::string::npos) {
+            told = true;
+            EXPECT_NE(l.compare(at + 13, 4, "127."), 0) << l;
+        }
+        if (l.find("no address but loopback ones") != std::string::npos) told = true;
+    }
+    EXPECT_TRUE(told);
 }
 
 TEST_F(AlarmListenerTest, DestroyingTheObjectStopsItsListeners) {
