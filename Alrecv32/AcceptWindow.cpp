@@ -70,7 +70,14 @@ void PrintAcceptance(const ALARLIST& row, const AlarmCopy& c) {
     QueueReport(pr);
 }
 
+// A unit's acknowledgement taken from the waiting queue: an outage is no
+// message to the user, the acknowledgement waits and is tried again.
+bool g_queued = false;
+short g_failed = 0;
+
 void DbError(short rc, const char* table) {
+    g_failed = rc;
+    if (g_queued && IsOutage(rc)) return;
     const std::string s = std::to_string(rc);
     ShowPlaceholderMessage(410, 3, s.c_str(), table, "Alrecv005s");
 }
@@ -92,7 +99,10 @@ int UnitAcknowledge(const ALARLIST& row, const AlarmCopy& c) {
     VNETCNF unit{};
     char key[64] = {};
     DbOpenC("VNETCNF", -2);
-    if (DbGetCEx("VNETCNF", 0, key, sizeof key, &unit, sizeof unit, DbOpGetEqual, 0, &req) != 0) return -1;
+    if (const short rc = DbGetCEx("VNETCNF", 0, key, sizeof key, &unit, sizeof unit, DbOpGetEqual, 0, &req); rc != 0) {
+        g_failed = rc;
+        return -1;
+    }
     if (c.unitAcked == 1) return 0;
     const uint8_t kind = reinterpret_cast<const uint8_t*>(&unit)[sizeof unit - 1];
     char dest[67] = {}, rnn[67] = {}, host[42] = {};
@@ -509,12 +519,12 @@ void AcceptRequest(WPARAM sender, uint16_t handle) {
     }
 }
 
-void SmUnitAcknowledge(AlarmCopy* copy) {
+static void SendUnitAckCopies(const AlarmCopy& copy) {
     AlrecvState& a = Ar();
-    AcceptAlarm(*copy, 0);
+    const AlarmCopy* c = &copy;
     AlarmCopy out{};
-    std::memcpy(&out, copy, sizeof out);
-    out.APrio = copy->unitAcked;
+    std::memcpy(&out, c, sizeof out);
+    out.APrio = c->unitAcked;
     COPYDATASTRUCT cd{};
     cd.dwData = 0;
     cd.cbData = sizeof out;
@@ -524,6 +534,23 @@ void SmUnitAcknowledge(AlarmCopy* copy) {
             *w = nullptr;
     }
 }
+
+IntakeStep TakeUnitAcknowledgement(const AlarmCopy& queued) {
+    AlarmCopy copy = queued;
+    g_queued = true;
+    g_failed = 0;
+    const int rc = AcceptAlarm(copy, 0);
+    g_queued = false;
+    if (rc == 0 && g_failed != 0 && IsOutage(g_failed)) return IntakeStep::Later;
+    SendUnitAckCopies(copy);
+    return IntakeStep::Done;
+}
+
+void SmUnitAcknowledge(AlarmCopy* copy) {
+    AcceptAlarm(*copy, 0);
+    SendUnitAckCopies(*copy);
+}
+
 
 INT_PTR CALLBACK AlrecvDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     AlrecvState& a = Ar();

@@ -161,17 +161,29 @@ void AcceptAtArrival(const PendingAlarm& p, ALARLIST& row) {
     row.BrugInit[24] = 0;
 }
 
+// The text as the alarm list stores it: apostrophes become back-quotes.
+std::string StoredText(const char* text, size_t width) {
+    std::string s(text, strnlen(text, width));
+    for (char& c : s)
+        if (c == '\'') c = '`';
+    return s;
+}
+
 // Whether the row of an insert whose connection was lost reached the table.
+// The texts are compared in the form the table keeps them.
 bool AlreadyStored(const ALARLIST& row) {
     DbExRequest req{};
     req.iSqlMode = AlarListExTail;
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail,
                   "where dtAModTid = '%s' and dtAOpsTid = '%s' and saSysAdr_byNetAdr = %u and saSysAdr_byBusAdr = %u "
                   "and byBlockNo = %u and byAlarmNo = %u and byAlarmStat = %u and uVirAddr = %u and szAlarmTxt = %s "
-                  "and szUserTxt = %s",
+                  "and szUserTxt = %s and szIdCodeZRC = %s and szIdCodeZRA = %s",
                   SqlTime(row.dtAModTid).c_str(), SqlTime(row.dtAOpsTid).c_str(), row.saSysAdr_byNetAdr,
                   row.saSysAdr_byBusAdr, row.byBlockNo, row.byAlarmNo, row.byAlarmStat, row.uVirAddr,
-                  zrsql::QuoteText(row.szAlarmTxt).c_str(), zrsql::QuoteText(row.szUserTxt).c_str());
+                  zrsql::QuoteText(StoredText(row.szAlarmTxt, sizeof row.szAlarmTxt)).c_str(),
+                  zrsql::QuoteText(std::string(row.szUserTxt, strnlen(row.szUserTxt, sizeof row.szUserTxt))).c_str(),
+                  zrsql::QuoteText(StoredText(row.szIdCodeZRC, sizeof row.szIdCodeZRC)).c_str(),
+                  zrsql::QuoteText(StoredText(row.szIdCodeZRA, sizeof row.szIdCodeZRA)).c_str());
     ALARLIST found{};
     char key[64] = {};
     return DbGetCEx("ALARLIST", 0, key, sizeof key, &found, sizeof found, DbOpGetEqual, 0, &req) == 0;
@@ -403,7 +415,9 @@ IntakeStep Route(PendingAlarm& p) {
     return IntakeStep::Done;
 }
 
-IntakeStep Take(PendingAlarm& p) {
+IntakeStep Take(PendingAlarm& p, std::vector<PendingAlarm>& follow) {
+    if (p.kind == PendingKind::UnitReport) return TakeUnitReport(p.report.data(), follow);
+    if (p.kind == PendingKind::UnitAck) return TakeUnitAcknowledgement(p.ack);
     if (!p.stored && Store(p) == IntakeStep::Later) return IntakeStep::Later;
     if (!p.stored) return IntakeStep::Done;
     return Route(p);
@@ -460,25 +474,29 @@ void AlrecvWorkPending() {
     g_working = true;
     a.retryAt = 0;
     while (!a.pending.empty()) {
-        if (Take(a.pending.front()) == IntakeStep::Later) {
+        // What a report leads to is taken next, before anything that came after it.
+        std::vector<PendingAlarm> follow;
+        if (Take(a.pending.front(), follow) == IntakeStep::Later) {
             a.retryAt = GetTickCount() + 1000;
             if (a.retryAt == 0) a.retryAt = 1;
             break;
         }
         a.pending.pop_front();
+        a.pending.insert(a.pending.begin(), std::make_move_iterator(follow.begin()),
+                         std::make_move_iterator(follow.end()));
     }
     g_working = false;
 }
 
-int AlarmIntakeRecord(const alrecv::AlarmRecord& in, uint16_t handle, HWND sender) {
-    PendingAlarm p;
+bool PrepareAlarm(const alrecv::AlarmRecord& in, uint16_t handle, HWND sender, PendingAlarm& p) {
+    p = PendingAlarm{};
     p.handle = handle;
     p.sender = sender;
     p.rec = in;
     alrecv::AlarmRecord& r = p.rec;
     if (TeskZRMmMode() != 0 && r.APrio != 0) {
         if (handle) ZRGlobalDeleteStructC(handle);
-        return 1;
+        return false;
     }
     TerminateFields(r.dtAOpsTid);
     r.szIdCodeZRC[16] = r.szIdCodeZRA[16] = r.szAlarmTxt[30] = r.szUserTxt[30] = 0;
@@ -491,9 +509,23 @@ int AlarmIntakeRecord(const alrecv::AlarmRecord& in, uint16_t handle, HWND sende
     CopyAlarmTexts(x.us, r);
     SendToExternalClient(x);
     p.weekDay = AddSecondsText(p.now, 0);
-    Ar().pending.push_back(p);
+    return true;
+}
+
+int AlarmIntakeRecord(const alrecv::AlarmRecord& in, uint16_t handle, HWND sender) {
+    PendingAlarm p;
+    if (!PrepareAlarm(in, handle, sender, p)) return 1;
+    Ar().pending.push_back(std::move(p));
     AlrecvWorkPending();
     return 0;
+}
+
+void QueueUnitAcknowledgement(const alrecv::AlarmCopy& copy) {
+    PendingAlarm p;
+    p.kind = PendingKind::UnitAck;
+    p.ack = copy;
+    Ar().pending.push_back(std::move(p));
+    AlrecvWorkPending();
 }
 
 int AlarmIntake(uint16_t handle, HWND sender) {

@@ -30,6 +30,7 @@
 #define AR_REFRESH_SYSTEM 502
 #define AR_ROUTE 503
 #define AR_PRINT 210
+#define AR_MAIL_DONE 504  // to the router window: a mail exchange ended
 
 // Record kinds of the copies to registered windows.
 #define AR_KIND_ALARM_ROW 62
@@ -61,9 +62,19 @@ constexpr const char kAlrecvRunTask[] = "ALRECV32";
 // Outcome of one attempt to take an alarm in.
 enum class IntakeStep { Done, Later };
 
+// What a waiting entry holds: an alarm to store, a system manager's report
+// still to be classified against the alarm list, or a unit's acknowledgement
+// of a stored alarm. The entries are taken strictly in the order they came,
+// so a report is classified only once every earlier one is in the table, and
+// an acknowledgement finds the row of the alarm queued before it.
+enum class PendingKind : uint8_t { Alarm, UnitReport, UnitAck };
+
 // One alarm or system event waiting to be stored: it keeps its block until
 // the row is stored, and the time it arrived.
 struct PendingAlarm {
+    PendingKind kind = PendingKind::Alarm;
+    std::vector<uint8_t> report;   // UnitReport: the unit's 530-byte record
+    alrecv::AlarmCopy ack{};       // UnitAck: the acknowledgement
     uint16_t handle = 0;           // the block, deleted once the row is stored; 0 none
     HWND sender = nullptr;
     alrecv::AlarmRecord rec{};
@@ -142,6 +153,12 @@ struct AlrecvState {
     bool printing = false, printStop = false, queueEmpty = false, docStarted = false, printerErrorReported = false;
     int spoolJobs = 0;
     int openPrinter = -1;
+    // The reports in the print queue, counted once and then kept in step
+    // (-1 not yet); reports dropped from a full queue since the last system
+    // alarm about it, and that alarm's day (year * 1000 + day of the year).
+    int printQueued = -1;
+    int printDropped = 0;
+    int printDroppedDay = -1;
 };
 
 AlrecvState& Ar();
@@ -179,6 +196,13 @@ void AlrecvSendCopy(HWND& window, const void* data, int length, int kind);
 // ---- intake (AlarmIntake.cpp) ----
 int AlarmIntake(uint16_t handle, HWND sender);
 int AlarmIntakeRecord(const alrecv::AlarmRecord& rec, uint16_t handle, HWND sender);
+// The waiting entry of an alarm (its external copy sent); false when the
+// alarm is not taken in at all.
+bool PrepareAlarm(const alrecv::AlarmRecord& rec, uint16_t handle, HWND sender, PendingAlarm& p);
+// Queues a unit's acknowledgement behind what waits already.
+void QueueUnitAcknowledgement(const alrecv::AlarmCopy& copy);
+// Whether the database server answers at all.
+bool DatabaseReachable();
 // Works the waiting alarms off in order until one has to wait again.
 void AlrecvWorkPending();
 bool IsOutage(int status);
@@ -203,6 +227,8 @@ int AcceptAlarm(alrecv::AlarmCopy& copy, int bringToFront);
 void AcceptRequest(WPARAM sender, uint16_t handle);
 void CountUnaccepted();
 void SmUnitAcknowledge(alrecv::AlarmCopy* copy);
+// A queued acknowledgement of a unit: Later while the database cannot be read.
+IntakeStep TakeUnitAcknowledgement(const alrecv::AlarmCopy& copy);
 // The initials of the signed-on user into a 25-byte field that is empty;
 // false (and the user told) when nobody is signed on or the table fails.
 bool TakeSignedOnUser(char* brugInit);
@@ -264,4 +290,8 @@ bool ConnectExternalClient(HWND sender, LPARAM lParam);
 void CheckExternalAck();
 
 // ---- system-manager alarms (SmIntake.cpp) ----
+// Queues a unit's report (message 1409) behind what waits already.
 void ZRSCAlarmIntake(const void* record);
+// Classifies a queued report: the alarms to store and acknowledgements to
+// apply go to `follow`, in order; Later while the database cannot be read.
+IntakeStep TakeUnitReport(const void* record, std::vector<PendingAlarm>& follow);

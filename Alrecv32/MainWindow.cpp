@@ -7,6 +7,7 @@
 #include "PictureLibrary.h"
 #include "SCAlarms.h"
 #include "ServiceMessage.h"
+#include "SmIntake.h"
 #include "ZR32.h"
 
 namespace {
@@ -169,7 +170,7 @@ void Handle1397(WPARAM wParam, LPARAM lParam) {
 void Handle1405(LPARAM lParam) {
     auto* copy = reinterpret_cast<alrecv::AlarmCopy*>(lParam);
     if (!copy) return;
-    SmUnitAcknowledge(copy);
+    QueueUnitAcknowledgement(*copy);
     delete copy;
 }
 
@@ -309,6 +310,7 @@ LRESULT CALLBACK AlrecvMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         ZRSCAlarmIntake(reinterpret_cast<const void*>(lParam));
         FreeZR32Memory(reinterpret_cast<void*>(lParam));
         return 0;
+    case WM_ZRSC_PEER_REFUSED: ReportRefusedPeer(static_cast<uint32_t>(lParam)); return 0;
     case AR_RECOUNT:
         CountUnaccepted();
         RefreshAlarmWindow(1);

@@ -2,6 +2,7 @@
 // and printed by the hidden print window, one after the other.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "Alrecv32.h"
 #include "BRUGER.h"
@@ -27,9 +28,54 @@ short PeekReport(PRINTQUE& row) {
     return rc;
 }
 
+
 // Removes the report just printed.
 void DropReport() {
     if (short rc = DbDeleteC("PRINTQUE", 0); rc != 0) QueueError(rc, "Alrecv008-2");
+    else if (Ar().printQueued > 0) --Ar().printQueued;
+}
+
+int QueueLimit() {
+    const int n = static_cast<int>(GetPrivateProfileInt("alarm", "PrintQueueLimit", 1000, AlrecvIni().c_str()));
+    return n < 1 ? 1 : n;
+}
+
+// The oldest reports beyond the limit leave the queue; false when none had to.
+bool DropOldest() {
+    AlrecvState& a = Ar();
+    int over = a.printQueued - QueueLimit();
+    if (over <= 0) return false;
+    for (PRINTQUE row{}; over > 0 && DbRelGetC("PRINTQUE", 0, &row, sizeof row, DbOpGetFirst, 0) == 0; --over) {
+        if (DbDeleteC("PRINTQUE", 0) != 0) break;
+        --a.printQueued;
+        ++a.printDropped;
+    }
+    return true;
+}
+
+// Reports are kept while there is no printer, but not without bound: beyond
+// the limit the oldest go, with one system alarm a day saying how many.
+void KeepQueueBounded() {
+    if (Ar().printQueued < 0) {
+        Ar().printQueued = 0;
+        PRINTQUE row{};
+        for (short rc = DbRelGetC("PRINTQUE", 0, &row, sizeof row, DbOpGetFirst, 0); rc == 0;
+             rc = DbRelGetC("PRINTQUE", 0, &row, sizeof row, DbOpGetNext, 0))
+            ++Ar().printQueued;
+    }
+    if (!DropOldest()) return;
+    const time_t now = time(nullptr);
+    struct tm t {};
+    localtime_r(&now, &t);
+    const int day = (t.tm_year + 1900) * 1000 + t.tm_yday;
+    if (day == Ar().printDroppedDay) return;
+    Ar().printDroppedDay = day;
+    char text[133];
+    std::snprintf(text, sizeof text, "Print queue full (%d reports, no printer): %d oldest report(s) dropped",
+                  QueueLimit(), Ar().printDropped);
+    Ar().printDropped = 0;
+    StoreReport("12", text);
+    DropOldest();  // the system alarm's own report went in too
 }
 
 std::string PrinterName(int n) {
@@ -128,6 +174,8 @@ void PrintRun() {
     }
     ClosePrinter();
     a.printing = false;
+    // What was queued meanwhile (the printer's own error report among it).
+    KeepQueueBounded();
     if (!a.queueEmpty && !a.printerErrorReported)
         PostMessage(a.printWindow, AR_INTERNAL, reinterpret_cast<WPARAM>(a.printWindow), MAKELONG(0, AR_PRINT));
 }
@@ -143,6 +191,15 @@ void QueueReport(const PrintRecord& r) {
     std::memcpy(&row.report, &r, sizeof r);
     const short rc = DbInsertC("PRINTQUE", 0, &row, sizeof row);
     if (rc == 0) {
+        if (Ar().printQueued >= 0) ++Ar().printQueued;
+        // Not while a report is being printed: the print run holds the
+        // queue's position. The system alarm of a full queue is queued too.
+        static bool bounding = false;
+        if (!bounding && !a.printing) {
+            bounding = true;
+            KeepQueueBounded();
+            bounding = false;
+        }
         PostMessage(a.printWindow, AR_INTERNAL, reinterpret_cast<WPARAM>(a.printWindow), MAKELONG(0, AR_PRINT));
         return;
     }

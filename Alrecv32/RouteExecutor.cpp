@@ -20,6 +20,7 @@
 namespace {
 
 constexpr const char kModule[] = ".\\alrecv041s";
+constexpr int kDefaultAnswerGuard = 360;  // seconds
 
 // The answer the executor waits for (0 none): stray or late answers of
 // another exchange are not taken for the row under work.
@@ -54,6 +55,7 @@ void GuardExpired() {
     RouteState& r = Rt();
     if (!r.busy) return;
     if (GetTickCount() - r.busySince < static_cast<DWORD>(r.answerGuard) * 1000u) return;
+    if (g_expect == RT_SMS_TEXT) ++r.lateSmsAnswers;
     if (g_expect != RT_RELEASE) {
         BookFailedTry(0);
         if (r.hold && g_expect != RT_HOLD) {
@@ -97,11 +99,17 @@ void Answer(WPARAM wParam, LPARAM lParam) {
     const int code = HIWORD(lParam);
     const bool accepted = LOWORD(lParam) == FB_ACCEPTED;
     if (code == RT_SMS_FIND) {
-        if (IsWindow(reinterpret_cast<HWND>(wParam))) r.sms = reinterpret_cast<HWND>(wParam);
+        if (IsWindow(reinterpret_cast<HWND>(wParam))) SetSmsDriver(reinterpret_cast<HWND>(wParam));
         return;
     }
     if (code == RT_SMS_TEXT) {
-        if (!r.busy || g_expect != RT_SMS_TEXT || reinterpret_cast<HWND>(wParam) != r.sms) return;
+        if (reinterpret_cast<HWND>(wParam) != r.sms) return;
+        // The late answer of a message given up earlier: not this row's.
+        if (r.lateSmsAnswers > 0) {
+            --r.lateSmsAnswers;
+            return;
+        }
+        if (!r.busy || g_expect != RT_SMS_TEXT) return;
         g_expect = 0;
         if (LOWORD(lParam) == 0) BookFailedTry(0);
         else if (accepted) FinishTextRoute();
@@ -168,10 +176,19 @@ RouteState& Rt() {
     return s;
 }
 
+void SetSmsDriver(HWND window) {
+    RouteState& r = Rt();
+    // A driver started again owes nothing of what its predecessor had.
+    if (window != r.sms) r.lateSmsAnswers = 0;
+    r.sms = window;
+}
+
 void ExpectAnswer(int code) {
     g_expect = code;
-    SetBusy(true);  // the guard time counts from each request
+    SetBusy(code != 0);  // the guard time counts from each request
 }
+
+bool ExpectingAnswer(int code) { return g_expect == code; }
 
 void SetBusy(bool busy) {
     RouteState& r = Rt();
@@ -247,7 +264,10 @@ void ReadRetrySettings() {
     }
     const int max = static_cast<int>(GetPrivateProfileInt("Alarmrouting", "MaxRetries", 2, ini));
     r.maxRetries = max < 0 ? 0 : max > 100 ? 100 : max;
-    const int guard = static_cast<int>(GetPrivateProfileInt("Alarmrouting", "AnswerTimeout", 120, ini));
+    // By default longer than the GSM driver's worst case for one message:
+    // three tries of each send step with their prompt and confirmation times,
+    // then the re-initialisation with the PIN stage.
+    const int guard = static_cast<int>(GetPrivateProfileInt("Alarmrouting", "AnswerTimeout", kDefaultAnswerGuard, ini));
     r.answerGuard = guard < 1 ? 1 : guard;
 }
 
@@ -383,13 +403,14 @@ LRESULT CALLBACK AlrecvRouterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_TIMER: Tick(); return 0;
     case AR_INTERNAL:
         if (HIWORD(lParam) == AR_ROUTE) Changed();
+        else if (HIWORD(lParam) == AR_MAIL_DONE) MailExchangeDone(LOWORD(lParam), wParam != 0);
         return 0;
     case WM_SVC_DATA:
         if (HIWORD(lParam) == RT_QUERY) StationData(wParam, lParam);
         return 0;
     case WM_SVC_NOTIFY:
         if (HIWORD(lParam) == RT_SMS_READY && (!Rt().sms || reinterpret_cast<HWND>(wParam) == Rt().sms)) {
-            if (!Rt().sms && IsWindow(reinterpret_cast<HWND>(wParam))) Rt().sms = reinterpret_cast<HWND>(wParam);
+            if (!Rt().sms && IsWindow(reinterpret_cast<HWND>(wParam))) SetSmsDriver(reinterpret_cast<HWND>(wParam));
             Rt().smsReady = true;
         }
         return 0;

@@ -12,7 +12,9 @@
 #include "Alrecv32.h"
 #include "FieldbusRequest.h"
 #include "GlobalStruct.h"
+#include "Mailcore.h"
 #include "Mailtls.h"
+#include "MailtlsNew.h"
 #include "Routing.h"
 #include "SCAlarms.h"
 #include "ServiceMessage.h"
@@ -21,6 +23,7 @@
 namespace {
 
 constexpr const char kModule[] = ".\\alrecv041s";
+constexpr DWORD kSmsLookAgainMs = 60000;
 
 std::string F(const char* t, int offset, int width) { return std::string(t + offset, strnlen(t + offset, width)); }
 
@@ -196,9 +199,28 @@ void AddressParts(uint32_t v, unsigned p[4]) {
     p[3] = v & 0x3FF;
 }
 
+// The GSM driver is looked for again when it has gone or was never found
+// (it may have been started again), at most once a minute. A driver that
+// runs but is not ready yet is left alone: a second hand-shake would start
+// its line again.
+void LookForSmsDriver() {
+    RouteState& r = Rt();
+    if (r.sms && IsWindow(r.sms)) return;
+    const DWORD now = GetTickCount();
+    if (r.smsLookedFor && now - r.smsLookedFor < kSmsLookAgainMs) return;
+    r.smsLookedFor = now ? now : 1;
+    r.sms = nullptr;
+    r.smsReady = false;
+    TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(Ar().routerWindow),
+                     MAKELONG(0, RT_SMS_FIND));
+}
+
 int SendSms(const ARUTEBUF& row, const ARUTEBUF_ROUTE& e) {
     RouteState& r = Rt();
-    if (!r.sms || !r.smsReady || !IsWindow(r.sms)) return 0;
+    if (!r.sms || !r.smsReady || !IsWindow(r.sms)) {
+        LookForSmsDriver();
+        return 0;
+    }
     const char* t = row.TidStemp;
     unsigned a[4];
     AddressParts(row.uVirAddr, a);
@@ -274,6 +296,24 @@ void WarnOnce(bool& warned, int text) {
     warned = true;
 }
 
+// A mail that could not go: a failed try of the row whatever started the
+// exchange, so the row cannot be taken again at once by the next alarm.
+void MailFailed(bool& warned, int text) {
+    WarnOnce(warned, text);
+    BookFailedTry(0);
+    SetBusy(false);
+}
+
+// The SMTP sender of the configured mail path; null for an unknown path.
+MailSender SmtpSender(int type) {
+    switch (type) {
+    case 1: return SendSMTPmailNew;
+    case 2: return SendSMTPmail;
+    case 3: return Sendmail;
+    default: return nullptr;
+    }
+}
+
 int SendMail(const ARUTEBUF& row, const ARUTEBUF_ROUTE& e) {
     RouteState& r = Rt();
     MailRequest m;
@@ -281,28 +321,19 @@ int SendMail(const ARUTEBUF& row, const ARUTEBUF_ROUTE& e) {
     const char* ini = TeskIniFile();
     if (GetPrivateProfileInt("SMTP", "COMM", 0, ini) == 1) {
         const int type = static_cast<int>(GetPrivateProfileInt("SMTP", "CONNTYPE", 0, ini));
-        int32_t sent = 0;
-        if (type == 2) {
-            sent = SendSMTPmail(&m);
-        } else if ((type == 1 || type == 3) && !r.otherMailReported) {
-            // Those mail libraries are not part of this installation.
-            StoreReport("12", std::string("Mail library ") + (type == 1 ? "MailtlsNew" : "Mailcore") +
-                                  " is not installed ([SMTP] CONNTYPE=" + std::to_string(type) + ")");
-            r.otherMailReported = true;
-        }
-        if (sent) {
-            MailDelivered(r.smtpWarned);
+        const MailSender send = SmtpSender(type);
+        r.mailExchange = send ? StartMailExchange(m, send) : 0;
+        if (!r.mailExchange) {
+            MailFailed(r.smtpWarned, 722);
             return 1;
         }
-        WarnOnce(r.smtpWarned, 722);
-        SetBusy(false);
-        return 0;
+        ExpectAnswer(AR_MAIL_DONE);
+        return 1;
     }
     if (r.mapiAvailable < 0) r.mapiAvailable = InitialiseMapiComponents();
     if (!r.mapiAvailable) {
-        WarnOnce(r.mapiWarned, 724);
-        SetBusy(false);
-        return 0;
+        MailFailed(r.mapiWarned, 724);
+        return 1;
     }
     MailRequestRecord local{};
     std::memcpy(local.recipient, m.recipient, sizeof local.recipient);
@@ -314,8 +345,9 @@ int SendMail(const ARUTEBUF& row, const ARUTEBUF_ROUTE& e) {
     }
     // A hand-over the local mail interface refused counts as a failed try,
     // so the row cannot hold up the rows behind it.
+    BookFailedTry(0);
     SetBusy(false);
-    return 0;
+    return 1;
 }
 
 }  // namespace
@@ -389,6 +421,20 @@ int ChooseStationFrame(uint16_t handle) {
     }
     if (!result) BookFailedTry(0);
     return result;
+}
+
+void MailExchangeDone(uint16_t number, bool sent) {
+    RouteState& r = Rt();
+    EndMailExchange(number);
+    // The result of an exchange given up after its guard time: booked already.
+    if (number != r.mailExchange) return;
+    r.mailExchange = 0;
+    if (!r.busy || !ExpectingAnswer(AR_MAIL_DONE)) return;
+    ExpectAnswer(0);
+    if (sent) MailDelivered(r.smtpWarned);
+    else MailFailed(r.smtpWarned, 722);
+    UpdateRouteIcon();
+    RefreshRouteList();
 }
 
 int SendTextRoute() {

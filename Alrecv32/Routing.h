@@ -62,7 +62,13 @@ struct RouteState {
     uint16_t retryCycle[10] = {1, 5};
     int retryLast = 1;
     int maxRetries = 2;
-    int answerGuard = 120;      // seconds an exchange may wait for its answer
+    int answerGuard = 360;      // seconds an exchange may wait for its answer
+    // Text messages the GSM driver still owes an answer for although their
+    // guard time ran out: the driver answers in order, so that many answers
+    // belong to them and not to the row under work.
+    int lateSmsAnswers = 0;
+    uint16_t mailExchange = 0;  // the mail exchange under way; 0 none
+    DWORD smsLookedFor = 0;     // tick count of the last search for the GSM driver; 0 none
     bool smtpWarned = false, mapiWarned = false;
     int mapiAvailable = -1;     // -1 not asked yet
     bool otherMailReported = false;
@@ -77,13 +83,30 @@ void FinishStationRoute();
 void FinishTextRoute();
 void DropStoredRecords();
 void SetBusy(bool busy);
+// The GSM driver's window, found or announced.
+void SetSmsDriver(HWND window);
 // The answer the exchange under way waits for; sets busy.
 void ExpectAnswer(int code);
+bool ExpectingAnswer(int code);
 // The entry of the row that is active, and whether entry i is in use.
 ARUTEBUF_ROUTE& ActiveEntry(ARUTEBUF& row);
 bool EntryInUse(const ARUTEBUF& row, int i);
 // The key-0 condition of a row (TimeToSend, group, network, node) as SQL.
 std::string RouteKeyTail(const ARUTEBUF& row);
+
+// ---- mail worker (MailWorker.cpp) ----
+struct MailRequest;
+using MailSender = int32_t (*)(const MailRequest*);
+// Runs one mail exchange on a worker thread, which posts AR_MAIL_DONE with
+// the exchange's number (low word) and 1 or 0 (wParam) to the router
+// window; the number, 0 when no thread could be started.
+uint16_t StartMailExchange(const MailRequest& request, MailSender send);
+// Joins the worker of an exchange whose result came.
+void EndMailExchange(uint16_t number);
+// Waits for every worker still running (at the end of the program).
+void StopMailExchanges();
+// The result of a mail exchange, posted by its worker.
+void MailExchangeDone(uint16_t number, bool sent);
 
 // ---- senders (RouteSenders.cpp) ----
 int HoldNetwork();

@@ -1,8 +1,11 @@
 // A pushed alarm of a system manager: the unit's virtual address, the alarm
 // record of kind '%', the unit's state class, and which alarm rows to store
 // and which acknowledgement copies to send against the alarm list.
+#include <arpa/inet.h>
+
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <strings.h>
 #include <string>
 
@@ -11,6 +14,7 @@
 #include "ZRCDES.h"
 #include "Alrecv32.h"
 #include "SmIntake.h"
+#include "SCServiceReads.h"
 #include "SqlText.h"
 #include "Trace.h"
 #include "VNETCNF.h"
@@ -52,6 +56,17 @@ std::string MacTail(const uint8_t* m) {
     return buf;
 }
 
+// What the report being classified leads to, in order, and whether a look-up
+// met a database that cannot be read (the report is then taken again whole).
+std::vector<PendingAlarm>* g_follow = nullptr;
+bool g_outage = false;
+
+bool NotFound(short rc) { return rc == 4 || rc == 9; }
+
+void NoteStatus(short rc) {
+    if (rc != 0 && !NotFound(rc) && IsOutage(rc)) g_outage = true;
+}
+
 // The alarm-list row of this unit alarm in the given state; 0 when found.
 short FindUnitAlarm(const alrecv::AlarmRecord& a, ALARLIST& row, int state) {
     DbExRequest req{};
@@ -64,19 +79,30 @@ short FindUnitAlarm(const alrecv::AlarmRecord& a, ALARLIST& row, int state) {
                   a.uVirAddr, m[0], m[1], m[2], m[3], m[4], m[5]);
     row = ALARLIST{};
     char key[64] = {};
-    return DbGetCEx("ALARLIST", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req);
+    const short rc = DbGetCEx("ALARLIST", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req);
+    NoteStatus(rc);
+    return rc;
 }
 
 void StoreUnitAlarm(const alrecv::AlarmRecord& a) {
-    auto* copy = new alrecv::AlarmRecord(a);
-    if (!PostMessage(Ar().mainWindow, AR_SM_ALARM, 0, reinterpret_cast<LPARAM>(copy))) delete copy;
+    if (Ar().smPath != 1 || a.uVirAddr == 0) return;
+    PendingAlarm p;
+    p.rec = a;
+    g_follow->push_back(std::move(p));
+}
+
+void QueueAck(const AlarmCopy& c) {
+    PendingAlarm p;
+    p.kind = PendingKind::UnitAck;
+    p.ack = c;
+    g_follow->push_back(std::move(p));
 }
 
 void SendUnitAckCopy(const ZRSCAlarmRecord& r, const alrecv::AlarmRecord& a, int state, const char* time = nullptr) {
-    auto* c = new AlarmCopy{};
-    BuildUnitAlarmCopy(*c, r, a, state);
-    if (time) std::memcpy(c->dtAOpsTid, time, 20);
-    if (!PostMessage(Ar().mainWindow, AR_SM_UNIT_ACK, 0, reinterpret_cast<LPARAM>(c))) delete c;
+    AlarmCopy c{};
+    BuildUnitAlarmCopy(c, r, a, state);
+    if (time) std::memcpy(c.dtAOpsTid, time, 20);
+    QueueAck(c);
 }
 
 void HandleUnitReturn(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r, int cls) {
@@ -137,10 +163,10 @@ void ApplyUnitAlarm(int cls, alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r) {
         const short rc = FindUnitAlarm(a, found, a.byAlarmStat);
         if (rc != 0) StoreUnitAlarm(a);
         if (rc != 0 || found.AckState == 0 || (found.AckState == 1 && cls == 3)) {
-            auto* c = new AlarmCopy{};
-            BuildUnitAlarmCopy(*c, r, a, a.byAlarmStat);
-            CopyTimeFields(c->dtAKvitTid, Bytes(r, 324));
-            if (!PostMessage(Ar().mainWindow, AR_SM_UNIT_ACK, 0, reinterpret_cast<LPARAM>(c))) delete c;
+            AlarmCopy c{};
+            BuildUnitAlarmCopy(c, r, a, a.byAlarmStat);
+            CopyTimeFields(c.dtAKvitTid, Bytes(r, 324));
+            QueueAck(c);
         }
         return;
     }
@@ -166,13 +192,16 @@ void PointDescription(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r, bool lis
     else
         std::snprintf(tail, sizeof tail, "where szSysAdr like '%%%d' and ipadress=%s", Byte(r, 89),
                       zrsql::QuoteText(std::string(a.ipAddr, strnlen(a.ipAddr, sizeof a.ipAddr))).c_str());
-    if (DbOpenC("NETCNF", -2) != 0 || DbOpenC("ZRCDES", -2) != 0) return;
+    if (const short rc = DbOpenC("NETCNF", -2); rc != 0) return NoteStatus(rc);
+    if (const short rc = DbOpenC("ZRCDES", -2); rc != 0) return NoteStatus(rc);
     DbExRequest req{};
     req.iSqlMode = 1;
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail);
     NETCNF net{};
     char key[64] = {};
-    if (DbGetCEx("NETCNF", 0, key, sizeof key, &net, sizeof net, DbOpGetGreaterOrEqual, 0, &req) != 0) return;
+    if (const short rc = DbGetCEx("NETCNF", 0, key, sizeof key, &net, sizeof net, DbOpGetGreaterOrEqual, 0, &req);
+        rc != 0)
+        return NoteStatus(rc);
     const int16_t blockType = static_cast<int16_t>(Int(r, 526) + 1);
 #pragma pack(push, 1)
     struct {
@@ -192,6 +221,32 @@ void PointDescription(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r, bool lis
             return;
         }
     }
+}
+
+void ClassifyUnitReport(const ZRSCAlarmRecord& r);
+
+// A unit whose version is not known yet is asked for it and its MAC, and
+// every row of its address keeps them. A unit that does not answer is asked
+// again at most every ten minutes.
+void AskUnitVersion(VNETCNF& unit) {
+    static std::map<std::string, DWORD> asked;
+    const std::string host(unit.ro_szNo, strnlen(unit.ro_szNo, sizeof unit.ro_szNo));
+    const DWORD now = GetTickCount();
+    if (auto it = asked.find(host); it != asked.end() && now - it->second < 600000) return;
+    if (!ReadMacAddressForSC(&unit) || unit.VersionInfo == 0) {
+        asked[host] = now;
+        return;
+    }
+    asked.erase(host);
+    const uint8_t* m = unit.byMAC;
+    DbExRequest req{};
+    req.iSqlMode = 2;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail,
+                  " VersionInfo=%d, byMac_0=%d, byMac_1=%d, byMac_2=%d, byMac_3=%d, byMac_4=%d, byMac_5=%d "
+                  "where ro_szNo=%s ",
+                  unit.VersionInfo, m[0], m[1], m[2], m[3], m[4], m[5], zrsql::QuoteText(host).c_str());
+    VNETCNF dummy{};
+    DbUpdateCEx("VNETCNF", 0, &dummy, sizeof dummy, &req);
 }
 
 }  // namespace
@@ -295,7 +350,36 @@ void BuildUnitAlarmCopy(AlarmCopy& c, const ZRSCAlarmRecord& r, const alrecv::Al
 
 void ZRSCAlarmIntake(const void* record) {
     if (!record) return;
-    const auto& r = *static_cast<const ZRSCAlarmRecord*>(record);
+    PendingAlarm p;
+    p.kind = PendingKind::UnitReport;
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    p.report.assign(bytes, bytes + sizeof(ZRSCAlarmRecord));
+    Ar().pending.push_back(std::move(p));
+    AlrecvWorkPending();
+}
+
+IntakeStep TakeUnitReport(const void* record, std::vector<PendingAlarm>& follow) {
+    std::vector<PendingAlarm> found;
+    g_follow = &found;
+    g_outage = false;
+    ClassifyUnitReport(*static_cast<const ZRSCAlarmRecord*>(record));
+    g_follow = nullptr;
+    if (g_outage) return IntakeStep::Later;
+    for (PendingAlarm& p : found) {
+        if (p.kind == PendingKind::Alarm) {
+            PendingAlarm ready;
+            if (!PrepareAlarm(p.rec, 0, Ar().mainWindow, ready)) continue;
+            follow.push_back(std::move(ready));
+        } else {
+            follow.push_back(std::move(p));
+        }
+    }
+    return IntakeStep::Done;
+}
+
+namespace {
+
+void ClassifyUnitReport(const ZRSCAlarmRecord& r) {
     alrecv::AlarmRecord a;
     FillAlarmFromZRSC(a, r);
     // The address names the unit in statements and in the unit table: only a
@@ -306,8 +390,10 @@ void ZRSCAlarmIntake(const void* record) {
     }
     SetCurrentUnitMac(a.byMAC);
     VNETCNF unit{};
-    const bool listed =
-        ReadUnit("where vn_u_Did_u_wDid = 11265 AND " + MacTail(a.byMAC), unit);
+    const short listedStatus = ReadUnitStatus("where vn_u_Did_u_wDid = 11265 AND " + MacTail(a.byMAC), unit);
+    NoteStatus(listedStatus);
+    if (g_outage) return;
+    const bool listed = listedStatus == 0;
     char16_t site[33], device[33];
     WideText(a.szIdCodeZRA, site, 33);
     WideText(a.szIdCodeZRC, device, 33);
@@ -318,10 +404,17 @@ void ZRSCAlarmIntake(const void* record) {
         a.uVirAddr = listed ? unit.vn_u_vna_uVirAddr : FindOrAddUnitAddress(site, device, kManagerWord, a.ipAddr);
     }
     if (!a.uVirAddr) {
+        // A database that went away is waited for; only a unit that cannot be
+        // added for another reason is given up.
+        if (!DatabaseReachable()) {
+            g_outage = true;
+            return;
+        }
         ZRTrace("System-manager alarm %s: no unit-table row for %s\n", a.szFill, a.ipAddr);
         return;
     }
     if (a.byBlockType == 16) PointDescription(a, r, listed, unit.vn_u_vna_uVirAddr);
+    if (g_outage) return;
     if (listed) {
         // The destination name and password of the unit, kept in step in
         // every row of the same MAC.
@@ -347,11 +440,31 @@ void ZRSCAlarmIntake(const void* record) {
     VNETCNF own{};
     char tail[64];
     std::snprintf(tail, sizeof tail, "where vn_u_vna_uVirAddr='%u'", a.uVirAddr);
-    if (ReadUnit(tail, own)) {
+    const short ownStatus = ReadUnitStatus(tail, own);
+    NoteStatus(ownStatus);
+    if (g_outage) return;
+    if (ownStatus == 0) {
         a.tUnique = own.tUnique;
+        if (own.VersionInfo == 0) AskUnitVersion(own);
         a.byPathFlag = own.VersionInfo;
     }
     const int cls = ClassifyUnitAlarm(a);
     if (cls == 12) return;
     ApplyUnitAlarm(cls, a, r);
+}
+
+}  // namespace
+
+void ReportRefusedPeer(uint32_t address) {
+    // Once an hour per address: a unit sends again until it gets a receipt.
+    static std::map<uint32_t, DWORD> told;
+    const DWORD now = GetTickCount();
+    if (auto it = told.find(address); it != told.end() && now - it->second < 3600000) return;
+    told[address] = now;
+    in_addr a{};
+    a.s_addr = address;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    StoreReport("12", std::string("Pushed alarms of ") + text +
+                          " refused: no known unit (AlarmAllowedPeers in [UnitLink] of TESK.INI)");
 }

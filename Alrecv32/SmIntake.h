@@ -14,6 +14,8 @@ struct VNETCNF;
 void WideText(const char* text, char16_t* out, size_t n);
 // The first unit-table row the tail selects.
 bool ReadUnit(const std::string& tail, VNETCNF& row);
+// The same read with the record interface's status (0 found).
+short ReadUnitStatus(const std::string& tail, VNETCNF& row);
 // The MAC of the unit whose report is being taken in.
 void SetCurrentUnitMac(const uint8_t* mac);
 uint32_t FindFreeAddress(uint32_t a, uint16_t w);
@@ -29,3 +31,6 @@ int ClassifyUnitAlarm(const alrecv::AlarmRecord& a);
 void BuildUnitAlarmCopy(alrecv::AlarmCopy& c, const ZRSCAlarmRecord& r, const alrecv::AlarmRecord& a, int state);
 // Whether the text is an IPv4 address in dotted-quad form.
 bool IsDottedQuad(const char* text);
+// A push from an address that is no known unit was refused: a system alarm
+// naming the address, once per address and hour.
+void ReportRefusedPeer(uint32_t address);

@@ -106,14 +106,16 @@ void WideText(const char* text, char16_t* out, size_t n) {
     for (size_t i = 0; i + 1 < n && text[i]; ++i) out[i] = static_cast<unsigned char>(text[i]);
 }
 
-bool ReadUnit(const std::string& tail, VNETCNF& row) {
+short ReadUnitStatus(const std::string& tail, VNETCNF& row) {
     DbExRequest req{};
     req.iSqlMode = 1;
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
     row = VNETCNF{};
     char key[64] = {};
-    return DbGetCEx("VNETCNF", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req) == 0;
+    return DbGetCEx("VNETCNF", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req);
 }
+
+bool ReadUnit(const std::string& tail, VNETCNF& row) { return ReadUnitStatus(tail, row) == 0; }
 
 void SetCurrentUnitMac(const uint8_t* mac) { std::memcpy(Us().mac, mac, 6); }
 

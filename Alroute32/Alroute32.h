@@ -183,9 +183,6 @@ int CheckEmailForm(const char* id);
 
 // ---- mail server (SmtpDlg.cpp) ----
 extern "C" INT_PTR CALLBACK ALROUTE002smtpProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
-// The second mail path's connection test; that library is not part of this
-// installation, so it always answers 0 and leaves the flag alone.
-extern "C" int32_t CheckSMTPConnectionTLS(int32_t* unreachable);
 
 // ---- holiday period (HolidayDlg.cpp) ----
 extern "C" INT_PTR CALLBACK ALROUTE003HolidayPerProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);

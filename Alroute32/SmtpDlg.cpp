@@ -7,6 +7,7 @@
 
 #include "Alroute32.h"
 #include "Mailtls.h"
+#include "MailtlsNew.h"
 #include "Trace.h"
 #include "ZR32.h"
 
@@ -130,11 +131,6 @@ void Ok(HWND dlg) {
 }
 
 }  // namespace
-
-extern "C" int32_t CheckSMTPConnectionTLS(int32_t*) {
-    ZRTrace("\n The second mail library is not available here\n");
-    return 0;
-}
 
 extern "C" INT_PTR CALLBACK ALROUTE002smtpProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {

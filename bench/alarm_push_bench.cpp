@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     std::string dir = mkdtemp(tmpl);
     setenv("ZRM_PROGRAM_DIR", dir.c_str(), 1);
     std::ofstream(dir + "/TESK.INI") << "[Install]\r\nDefaultDir=" << dir << "\r\n[UnitLink]\r\nAlarmListenAddress="
-                                     << kListen << "\r\n";
+                                     << kListen << "\r\nAlarmAllowedPeers=127.0.0.0/8\r\n";
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -56,6 +56,15 @@ put ScreenSave Aktiv LOGOFF
 put ScreenSave NotActiv NONE
 put ScreenSave UsePassword 0
 put ScreenSave Change 1
+# The system managers' alarm pushes: the listener takes the address given
+# here ("*" every address of the host); left empty it listens on the host's
+# first address that is not a loopback address. Pushes are taken from the
+# units of the unit table and from the addresses and networks listed as
+# allowed (for example "192.168.10.0/24, 10.1.2.3": units behind address
+# translation or with a second interface); any other sender gets no receipt
+# and is named in a system alarm.
+put UnitLink AlarmListenAddress ""
+put UnitLink AlarmAllowedPeers ""
 
 # The auto-start lists: the main menu starts these resident programs one
 # after another when it starts, minimised ([load]); nothing is started

@@ -234,4 +234,23 @@ TEST_F(Accept, AReportWithoutAPrinterStaysQueuedAndIsPrintedOnceThereIsOne) {
     EXPECT_TRUE(found);
 }
 
+// Without a printer the queue keeps the newest reports up to its limit; the
+// oldest are dropped with one system alarm saying how many.
+TEST_F(Accept, AQueueWithoutAPrinterIsBoundedAndSaysWhatItDropped) {
+    Setting("alarm", "AlarmPrint", "yes");
+    Setting("alarm", "PrintQueueLimit", "5");
+    std::ofstream(session().root() + "/config/WIN.INI") << "[windows]\r\n";
+    Start();
+    for (int i = 0; i < 9; ++i) Post(Alarm(12, static_cast<uint8_t>(40 + i), 5, 1, 2));
+    ASSERT_TRUE(WaitRows("ALARLIST", 9));
+    artest::Serve(500);
+    EXPECT_EQ(Count("PRINTQUE"), 5);
+    auto drops = db().rows("SELECT szEventTxt FROM SYSTALAR WHERE szEventTxt LIKE 'Print queue full%'");
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_NE(drops[0][0].find("dropped"), std::string::npos) << drops[0][0];
+    // The newest alarm's report is kept, the oldest one dropped.
+    EXPECT_EQ(Count("PRINTQUE", "u_ARappData_iARappType = 203 AND u_ARappData_byData1 = 48"), 1);
+    EXPECT_EQ(Count("PRINTQUE", "u_ARappData_iARappType = 203 AND u_ARappData_byData1 = 40"), 0);
+}
+
 }  // namespace

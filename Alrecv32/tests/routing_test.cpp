@@ -1,6 +1,7 @@
 // The routing executor against stand-ins: the field-bus dispatcher with its
 // stations, the GSM driver's window, and the SMTP server through the mail
 // library; retries, giving up, the delay list.
+#include <deque>
 #include <set>
 
 #include "ALARLIST.h"
@@ -74,6 +75,12 @@ struct Sms {
     HWND window = nullptr;
     std::vector<AlarmTextMessage> got;
     bool fail = false;
+    // The first message is answered this late, with failure when set; like
+    // the driver, later answers wait behind it.
+    int firstDelayMs = 0;
+    bool firstFails = false;
+    std::deque<std::pair<DWORD, LPARAM>> owed;  // due tick count, answer
+    HWND router = nullptr;
 };
 Sms& TheSms() {
     static Sms s;
@@ -89,9 +96,25 @@ LRESULT CALLBACK SmsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_SVC_REQUEST && HIWORD(lParam) == RT_SMS_TEXT) {
         AlarmTextMessage m{};
         ZRGlobalGetStructC(LOWORD(lParam), &m, sizeof m);
-        TheSms().got.push_back(m);
-        PostMessage(sender, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hwnd),
-                    MAKELONG(TheSms().fail ? 0 : FB_ACCEPTED, RT_SMS_TEXT));
+        Sms& sms = TheSms();
+        sms.got.push_back(m);
+        const bool first = sms.got.size() == 1;
+        const LPARAM answer = MAKELONG(sms.fail || (first && sms.firstFails) ? 0 : FB_ACCEPTED, RT_SMS_TEXT);
+        if (!sms.firstDelayMs) {
+            PostMessage(sender, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hwnd), answer);
+            return 0;
+        }
+        sms.router = sender;
+        sms.owed.push_back({GetTickCount() + (first ? sms.firstDelayMs : 0), answer});
+        SetTimer(hwnd, 1, 50, nullptr);
+        return 0;
+    }
+    if (msg == WM_TIMER) {
+        Sms& sms = TheSms();
+        while (!sms.owed.empty() && static_cast<int>(GetTickCount() - sms.owed.front().first) >= 0) {
+            PostMessage(sms.router, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hwnd), sms.owed.front().second);
+            sms.owed.pop_front();
+        }
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -337,6 +360,93 @@ TEST_F(Routing, MissingAnswersRowsWithoutDestinationAndFailedMailAreFailedTries)
     for (const std::string& b : boxes) warnings += b == "SMTP service is not available on your system";
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(Count("SYSTALAR", "szEventNo = '13'"), 3);
+}
+
+// The driver answers the first message only after the guard time, with a
+// failure: that answer is not taken for the next message, which is sent
+// once, and the first alarm is sent again on its own retry.
+TEST_F(Routing, ALateTextAnswerIsNotTakenForTheNextRow) {
+    // The first answer comes a second after the first guard time ran out
+    // and a second before the second one would.
+    Setting("Alarmrouting", "AnswerTimeout", "2");
+    Setting("Alarmrouting", "RetryCycle", "0");
+    Setting("Alarmrouting", "MaxRetries", "1");
+    TheSms().firstDelayMs = 3000;
+    TheSms().firstFails = true;
+    ARUTEDEF s = Schedule();
+    std::strcpy(s.u_sms_zPhoneNo1, "+4512345678");
+    AddSchedule(s);
+    Start();
+    ASSERT_TRUE(WaitFor([] { return Rt().sms == TheSms().window && Rt().smsReady; }));
+    Post(Alarm(1, 5, 7, 1, 2, "2026-12-24 10:11:12", "Alpha"));
+    Post(Alarm(1, 6, 7, 1, 2, "2026-12-24 10:11:12", "Bravo"));
+    ASSERT_TRUE(WaitRows("ARUTEBUF", 2));
+    AllDue();
+    ASSERT_TRUE(Route([&] { return Count("ARUTEBUF") == 0 && !Rt().busy && TheSms().owed.empty(); }, 30000))
+        << Count("ARUTEBUF") << " rows, " << TheSms().got.size() << " messages";
+    int alpha = 0, bravo = 0;
+    for (const AlarmTextMessage& m : TheSms().got) {
+        alpha += std::strstr(m.text, "Alpha") != nullptr;
+        bravo += std::strstr(m.text, "Bravo") != nullptr;
+    }
+    EXPECT_EQ(alpha, 2);  // the failed first try and its retry
+    EXPECT_EQ(bravo, 1);
+    EXPECT_EQ(Count("SYSTALAR", "szEventNo = '13'"), 0);
+    const auto ev = Events();
+    int sent = 0;
+    for (const std::string& e : ev) sent += e.find("Alarm sent to") != std::string::npos;
+    EXPECT_EQ(sent, 2) << ::testing::PrintToString(ev);
+}
+
+// A mail server that says nothing: alarms are stored meanwhile, and the try
+// is booked as failed when it ends, also when a new alarm started it.
+TEST_F(Routing, AMailServerThatDoesNotAnswerHoldsUpNoIntakeAndItsTryIsBooked) {
+    zrtest::SmtpPeer peer("silent", "alarms", "Fr0st-Pa55");
+    Mail(peer);
+    Setting("SMTP", "TimeOut", "3");
+    ARUTEDEF s = Schedule();
+    std::strcpy(s.u_sms_zEmailID0, "ops@example.com");
+    AddSchedule(s);
+    Start();
+    Post(Alarm(1, 5, 7, 1, 2, "2026-12-24 10:11:12", "First"));
+    ASSERT_TRUE(WaitRows("ARUTEBUF", 1));
+    AllDue();
+    // A new alarm's arrival starts the exchange.
+    Post(Alarm(1, 6, 7, 1, 2, "2026-12-24 10:11:13", "Second"));
+    ASSERT_TRUE(WaitFor([] { return Rt().busy; }, 5000)) << "the mail exchange under way";
+    Post(Alarm(1, 7, 7, 1, 2, "2026-12-24 10:11:14", "Third"));
+    ASSERT_TRUE(WaitRows("ALARLIST", 3, 2000)) << "alarms stored while the server is silent";
+    EXPECT_TRUE(Rt().busy);
+    ASSERT_TRUE(WaitFor([] { return !Rt().busy; }, 15000)) << "the exchange ending";
+    auto rows = db().rows("SELECT iNoOfEntries, TimeToSend > NOW() FROM ARUTEBUF WHERE szAlarmTxt = 'First'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], "1") << "the failed try moves the row to its next time";
+    EXPECT_TRUE(peer.mails().empty());
+}
+
+// The GSM driver started after the receiver: a due text finds no driver,
+// the router looks for it again and the next try sends.
+TEST_F(Routing, AGsmDriverStartedLaterIsFoundWhenATextIsDue) {
+    Setting("Alarmrouting", "RetryCycle", "0");
+    Setting("Alarmrouting", "MaxRetries", "2");
+    DestroyWindow(TheSms().window);
+    TheSms().window = nullptr;
+    ARUTEDEF s = Schedule();
+    std::strcpy(s.u_sms_zPhoneNo1, "+4512345678");
+    AddSchedule(s);
+    Start();
+    Serve(300);
+    ASSERT_EQ(Rt().sms, nullptr);
+    TheSms().window =
+        CreateWindowEx(0, "SmsStandIn", "Phonelink", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    Post(Alarm(1, 5, 7, 1, 2));
+    ASSERT_TRUE(WaitRows("ARUTEBUF", 1));
+    AllDue();
+    ASSERT_TRUE(Route([&] { return Count("ARUTEBUF") == 0 && !Rt().busy; }, 20000))
+        << Count("ARUTEBUF") << " rows, " << TheSms().got.size() << " messages";
+    EXPECT_EQ(Rt().sms, TheSms().window);
+    ASSERT_EQ(TheSms().got.size(), 1u);
+    EXPECT_EQ(Count("SYSTALAR", "szEventNo = '13'"), 0);
 }
 
 // Delay list: network 1 delays by 2 minutes.

@@ -12,6 +12,7 @@
 #include "VNETCNF.h"
 #include "ZRCDES.h"
 #include "zrtest/push_client.h"
+#include "zrtest/unit_peer.h"
 
 using namespace artest;
 
@@ -76,6 +77,8 @@ protected:
 };
 
 TEST_F(SmIntake, APushedAlarmOfAnUnlistedUnitReachesTheAlarmListOnce) {
+    // The units' network is allowed by the set-up.
+    WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(39) + ".0/24").c_str(), TeskIniFile());
     Start();
     const std::string unit = UnitAddress(1);
     const std::string doc = zrtest::AlarmDocument({{"ref", "101"},
@@ -251,6 +254,47 @@ TEST_F(SmIntake, AManagerWithANewMacIsFoundByItsSiteAndGetsTheMac) {
     EXPECT_EQ(Count("ALARLIST", "szFill = '11' AND uVirAddr = " + std::to_string(sm.vn_u_vna_uVirAddr)), 1);
     EXPECT_EQ(Count("VNETCNF"), 1);
     EXPECT_EQ(Count("VNETCNF", "byMAC_3 = 18 AND byMAC_5 = 86"), 1);
+}
+
+// A listed manager whose version is not known yet is asked for it: a
+// version-2 unit's acknowledgement reads "ZR-CS", and the row keeps the
+// version and the MAC the unit gave.
+TEST_F(SmIntake, AManagerOfUnknownVersionIsAskedForItOnce) {
+    zrtest::UnitPeer peer({"127.0.0.2"});
+    peer.set("software=X2.10&mac=00:D0:EA:12:34:56");
+    Start();
+    const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x34, 0x56};
+    VNETCNF sm = Manager(peer.host().c_str(), mac);
+    sm.VersionInfo = 0;
+    sm.tUnique = 7001;
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &sm, sizeof sm), 0);
+    Take(Report(21, 1, 1, 1, 1, 0, "10.1.2.3"));
+    EXPECT_EQ(Count("VNETCNF", "VersionInfo = 2 AND byMAC_3 = 18"), 1);
+    EXPECT_EQ(Count("ALARLIST", "szFill = '21' AND BrugInit = 'ZR-CS (jb)'"), 1);
+}
+
+// A push from an address that is neither a known unit nor allowed gets no
+// receipt, and one system alarm names the address.
+TEST_F(SmIntake, APushFromAnUnknownAddressIsRefusedWithOneSystemAlarm) {
+    WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", "", TeskIniFile());
+    Start();
+    const std::string stranger = Net(40) + ".77";  // outside the network allowed above
+    for (int i = 0; i < 2; ++i) {
+        zrtest::PushClient c(stranger, ListenAddress(), ZRSC_ALARM_PORT);
+        ASSERT_TRUE(c.connected());
+        ASSERT_TRUE(c.Send(zrtest::UnitAlarm(stranger, 300 + i)));
+        std::string receipt;
+        std::thread t([&] { receipt = c.Receipt(1000); });
+        Serve(1200);
+        t.join();
+        EXPECT_EQ(receipt, "");
+    }
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }, 5000));
+    Serve(300);
+    auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0][0].find(stranger), std::string::npos) << rows[0][0];
+    EXPECT_EQ(Count("ALARLIST"), 0);
 }
 
 }  // namespace

@@ -357,12 +357,23 @@ void SmtpConnection::Ehlo(std::vector<std::string>& extensions) {
     extensions.assign(r.lines.begin() + 1, r.lines.end());
 }
 
+namespace {
+// Whether EHLO named the extension (alone or with arguments).
+bool Offers(const std::vector<std::string>& extensions, const char* name) {
+    const size_t n = std::strlen(name);
+    for (const std::string& e : extensions)
+        if (strncasecmp(e.c_str(), name, n) == 0 && (e.size() == n || e[n] == ' ')) return true;
+    return false;
+}
+}  // namespace
+
 void SmtpConnection::Connect(const Settings& s) {
     Close();
     last_.clear();
     heloName_ = s.heloName.empty() ? "localhost" : s.heloName;
     if (s.server.empty()) Fail(kBadArgument, "No mail server is configured");
-    if (s.mode != kModeStartTls) Fail(kBadArgument, "Connection mode not supported");
+    if (s.mode != kModeStartTls && s.mode != kModeTls && s.mode != kModePlain)
+        Fail(kBadArgument, "Connection mode not supported");
     if (s.authMethod != kAuthLogin) Fail(kBadArgument, "Authentication method not supported");
 
     addrinfo hints{}, *found = nullptr;
@@ -420,6 +431,7 @@ void SmtpConnection::Connect(const Settings& s) {
     freeaddrinfo(found);
     if (fd_ < 0) Fail(SocketCode(err), std::string("Connecting to the mail server failed: ") + std::strerror(err));
 
+    if (s.mode == kModeTls) Handshake(s);
     Reply greeting = ReadReply();
     if (greeting.code != 220) {
         ready_ = true;  // the server talks: it is owed a QUIT
@@ -428,23 +440,33 @@ void SmtpConnection::Connect(const Settings& s) {
     ready_ = true;
     std::vector<std::string> extensions;
     Ehlo(extensions);
-    StartTls(s, extensions);
-    Ehlo(extensions);
+    if (s.mode == kModeStartTls || (s.mode == kModePlain && Offers(extensions, "STARTTLS"))) {
+        StartTls(s, extensions);
+        Ehlo(extensions);
+    }
+    if (s.mode == kModeStartTls) {
+        LogOn(s, extensions);
+        return;
+    }
+    // The other paths log on when a user is set ("0" is anonymous), and
+    // never outside TLS: a password is not sent in the clear.
+    if (s.user.empty() || s.user == "0") return;
+    if (!tlsUp_) Fail(kLogonRefused, "The server offers no TLS: the log-on is not sent in the clear");
     LogOn(s, extensions);
 }
 
 void SmtpConnection::StartTls(const Settings& s, const std::vector<std::string>& extensions) {
     // Plain TCP up to here; STARTTLS must be offered and taken before anything
     // else is said, the log-on above all.
-    bool offered = false;
-    for (const std::string& e : extensions)
-        if (strncasecmp(e.c_str(), "STARTTLS", 8) == 0 && (e.size() == 8 || e[8] == ' ')) offered = true;
-    if (!offered) Fail(kNoStartTls, "The server does not offer STARTTLS");
+    if (!Offers(extensions, "STARTTLS")) Fail(kNoStartTls, "The server does not offer STARTTLS");
     Reply r = Command("STARTTLS");
     if (r.code != 220) Fail(kStartTlsRefused, "The server refused STARTTLS");
     // Nothing said before the handshake may count as said inside TLS.
     if (!inbuf_.empty()) Fail(kTlsFailed, "The server sent data ahead of the TLS handshake");
+    Handshake(s);
+}
 
+void SmtpConnection::Handshake(const Settings& s) {
     ctx_ = SSL_CTX_new(TLS_client_method());
     if (!ctx_) Fail(kTlsFailed, "TLS could not be set up");
     SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
@@ -475,6 +497,11 @@ void SmtpConnection::StartTls(const Settings& s, const std::vector<std::string>&
         handshake = SSL_connect(ssl_);
     }
     if (handshake != 1) {
+        const int why = SSL_get_error(ssl_, handshake), err = errno;
+        // A server that says nothing at all (TLS from the start) did not answer.
+        if (why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE ||
+            (why == SSL_ERROR_SYSCALL && (err == EAGAIN || err == EWOULDBLOCK)))
+            Fail(kTimedOut, "The mail server did not answer the TLS handshake");
         long verify = SSL_get_verify_result(ssl_);
         if (s.verifyCertificate && verify != X509_V_OK)
             Fail(kUntrustedCertificate,

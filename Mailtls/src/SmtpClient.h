@@ -1,5 +1,5 @@
-// The SMTP client kit of the mail library: one connection with STARTTLS and
-// AUTH LOGIN over OpenSSL, and a plain-text message. Every failure is thrown
+// The SMTP client kit of the mail libraries: one connection (plain, TLS from
+// the start or STARTTLS) and AUTH LOGIN over OpenSSL, and a plain-text message. Every failure is thrown
 // as an SmtpError carrying an HRESULT-shaped code, a description and the
 // server's last reply.
 #pragma once
@@ -37,7 +37,9 @@ enum : uint32_t {
 };
 
 enum AuthMethod { kAuthNone = 0, kAuthCramMd5 = 1, kAuthLogin = 2, kAuthPlain = 3, kAuthNtlm = 4 };
-enum ConnectionMode { kModeStartTls = 2 };
+// Plain SMTP (STARTTLS when offered), TLS from the first byte, or STARTTLS
+// required.
+enum ConnectionMode { kModePlain = 0, kModeTls = 1, kModeStartTls = 2 };
 
 struct SmtpError {
     uint32_t code;
@@ -102,6 +104,7 @@ private:
     Reply Command(const std::string& line);
     void Ehlo(std::vector<std::string>& extensions);
     void StartTls(const Settings& s, const std::vector<std::string>& extensions);
+    void Handshake(const Settings& s);
     void LogOn(const Settings& s, const std::vector<std::string>& extensions);
     void Close();
 

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "Mailcore.h"
 #include "Mailtls.h"
+#include "MailtlsNew.h"
 #include "zrtest/session_fixture.h"
 #include "zrtest/smtp_peer.h"
 
@@ -240,6 +242,47 @@ TEST_F(Mailtls, ThePasswordStaysPrivate) {
     for (const std::string& text : {Log(), debug}) {
         EXPECT_EQ(text.find(kPassword), std::string::npos) << text;
         EXPECT_EQ(text.find(kPasswordB64), std::string::npos) << text;
+    }
+}
+
+// The second path speaks TLS from the first byte, the plain path takes
+// STARTTLS when offered; neither logs on outside TLS.
+TEST_F(Mailtls, TheOtherMailPathsUseTheSameSettingsWithTheirOwnConnection) {
+    {
+        zrtest::SmtpPeer peer("smtps", kUser, kPassword);
+        Trusting(peer, "TimeOut=2\r\n");
+        MailRequest r = Request("first@plant.dk", "Alarm", "over TLS");
+        EXPECT_EQ(SendSMTPmailNew(&r), 1) << Log();
+        int32_t flag = 0;
+        EXPECT_EQ(CheckSMTPConnectionTLS(&flag), 1) << Log();
+        EXPECT_EQ(flag, 0);
+        ASSERT_EQ(peer.mails().size(), 1u);
+        EXPECT_EQ(peer.decode(peer.mails()[0]).body, "over TLS\n");
+        // The STARTTLS path cannot talk to it.
+        EXPECT_EQ(SendSMTPmail(&r), 0);
+    }
+    {
+        zrtest::SmtpPeer peer("ok", kUser, kPassword);
+        Trusting(peer);
+        MailRequest r = Request("first@plant.dk", "Alarm", "plain");
+        EXPECT_EQ(Sendmail(&r), 1) << Log();
+        ASSERT_EQ(peer.mails().size(), 1u);
+    }
+    {
+        // No TLS offered: the log-on is not sent in the clear.
+        zrtest::SmtpPeer peer("nostarttls", kUser, kPassword);
+        Trusting(peer);
+        MailRequest r = Request("first@plant.dk", "Alarm", "plain");
+        EXPECT_EQ(Sendmail(&r), 0);
+        EXPECT_NE(Log().find("SSL: 80040204"), std::string::npos) << Log();
+        EXPECT_TRUE(peer.mails().empty());
+    }
+    {
+        zrtest::SmtpPeer peer("silent", kUser, kPassword);
+        Trusting(peer, "TimeOut=1\r\n");
+        int32_t flag = 0;
+        EXPECT_EQ(CheckSMTPConnectionTLS(&flag), 0);
+        EXPECT_EQ(flag, 1);
     }
 }
 

@@ -2,6 +2,9 @@
 // one pushed document.
 #include "UnitLink/AlarmAgent.h"
 
+#include <arpa/inet.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -41,25 +44,46 @@ struct RejectedDocument : std::runtime_error {
 
 }  // namespace
 
-bool IsRefusedModelMac(const uint8_t mac[6]) {
-    return mac[0] == kUnitMacPrefix[0] && mac[1] == kUnitMacPrefix[1] && mac[2] == kUnitMacPrefix[2] &&
-           (mac[3] == 8 || mac[3] == 9);
-}
+bool IsRefusedModelMac(const uint8_t mac[6]) { return mac[3] == 8 || mac[3] == 9; }
 
 std::string AlarmListenAddress() { return Setting("AlarmListenAddress"); }
 
-std::set<std::string> AlarmTranslatedPeers() {
-    std::set<std::string> out;
-    std::string list = Setting("AlarmTranslatedPeers"), item;
-    for (char c : list + ",") {
-        if (c == ',' || c == ' ' || c == '\t' || c == ';') {
-            if (!item.empty()) out.insert(item);
-            item.clear();
-        } else {
+AddressList::AddressList(const std::string& text) {
+    std::string item;
+    for (char c : text + ",") {
+        if (c != ',' && c != ' ' && c != '\t' && c != ';') {
             item += c;
+            continue;
         }
+        if (item.empty()) continue;
+        int bits = 32;
+        std::string host = item;
+        if (size_t slash = item.find('/'); slash != std::string::npos) {
+            host = item.substr(0, slash);
+            char* end = nullptr;
+            const long b = std::strtol(item.c_str() + slash + 1, &end, 10);
+            bits = (*end || b < 0 || b > 32) ? -1 : static_cast<int>(b);
+        }
+        in_addr a{};
+        if (bits >= 0 && inet_pton(AF_INET, host.c_str(), &a) == 1) {
+            const uint32_t mask = bits == 0 ? 0 : ~0u << (32 - bits);
+            nets_.push_back({ntohl(a.s_addr) & mask, mask});
+        }
+        item.clear();
     }
-    return out;
+}
+
+bool AddressList::Contains(const std::string& address) const {
+    in_addr a{};
+    if (inet_pton(AF_INET, address.c_str(), &a) != 1) return false;
+    const uint32_t v = ntohl(a.s_addr);
+    for (const auto& [net, mask] : nets_)
+        if ((v & mask) == net) return true;
+    return false;
+}
+
+AddressList AlarmAllowedPeers() {
+    return AddressList(Setting("AlarmAllowedPeers") + "," + Setting("AlarmTranslatedPeers"));
 }
 
 AlarmAgent::AlarmAgent() = default;
@@ -132,7 +156,7 @@ void AlarmAgent::StartNewListener(int32_t port) {
     std::string address = AlarmListenAddress();
     {
         std::lock_guard<std::mutex> g(lock_);
-        translatedPeers_ = AlarmTranslatedPeers();
+        allowedPeers_ = AlarmAllowedPeers();
     }
     std::lock_guard<std::mutex> g(registryLock_);
     auto it = listeners_.find(port);
@@ -198,17 +222,15 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
     auto record = std::make_unique<AlarmDetailResponse>();
     if (!Transform::XmlTransform::Instance()->ParsePushedAlarm(document, *record)) throw RejectedDocument();
 
+    const std::string from = remote ? remote : "";
     std::string why;
     if (IsRefusedModelMac(record->macAddr)) why = "unit model not served";
     else if (record->name.empty()) why = "no alarm name";
     else if (record->ipAddr.empty()) why = "no unit address";
-    else if (record->ipAddr != (remote ? remote : "")) {
-        std::lock_guard<std::mutex> g(lock_);
-        if (!translatedPeers_.count(remote ? remote : "")) why = "sent by another address";
-    }
+    else if (!PeerAllowed(port, from)) why = "sent by an address that is no known unit";
     if (!why.empty()) {
-        Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " +
-              (remote ? remote : "") + " on port " + std::to_string(port) + " dropped: " + why);
+        Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
+              " on port " + std::to_string(port) + " dropped: " + why);
         return;
     }
 
@@ -222,6 +244,22 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
     BuildAlarmReceipt(&receipt, reply);
     std::strncpy(peer, record->ipAddr.c_str(), Transport::TCPConversator::kPeerSize - 1);
     peer[Transport::TCPConversator::kPeerSize - 1] = 0;
+}
+
+// The connection's peer, not what the document says of itself, decides:
+// an address of the settings' allowed list, or a unit the client knows.
+bool AlarmAgent::PeerAllowed(int32_t port, const std::string& peer) {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        if (allowedPeers_.Contains(peer)) return true;
+    }
+    // A port without a client stores nothing: its receipts go as before.
+    bool known = true;
+    WithCallback(port, [&](IAlarmCallback* cb) {
+        known = cb->IsKnownPeer(peer.c_str());
+        if (!known) cb->OnRefusedPeer(peer.c_str());
+    });
+    return known;
 }
 
 void AlarmAgent::OnPeerKnown(int32_t port, char* peer) {

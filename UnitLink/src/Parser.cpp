@@ -15,6 +15,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -115,7 +116,8 @@ double Real(const std::string& t) {
     if (*p == '+') ++p;
     double v = 0;
     std::from_chars(p, p + std::strlen(p), v, std::chars_format::general);
-    return v;
+    // "nan", "inf" and "infinity" are no numbers to a unit's reply either.
+    return std::isfinite(v) ? v : 0;
 }
 
 template <size_t N>
@@ -1637,6 +1639,11 @@ bool XmlTransform::ParseMonitorReply(void* response, int32_t type, int32_t kind)
                 default: break;
             }
             r->error_code = h.setMonitorError;
+            // A tolerated error of the first line that no setting carries
+            // (14) is the unit's refusal of the write all the same.
+            if (int32_t first = -1; r->error_code < 0 && !FirstLineOk(PathForKind(kind, false, true), &first) &&
+                                    first > 0)
+                r->error_code = first;
             break;
         }
         default: break;

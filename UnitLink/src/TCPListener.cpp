@@ -2,6 +2,8 @@
 #include "UnitLink/TCPListener.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -197,31 +199,29 @@ bool TCPListener::LocalAddress(uint32_t& address) {
         address = a.s_addr;
         return true;
     }
-    // The first address of the host name, searched again while it is the
-    // loopback address, once a second, until a stop request.
+    // The host's first address that is not a loopback address (the host
+    // name may name 127.0.1.1, which no unit reaches), looked for again once
+    // a second until there is one or a stop request.
     for (bool told = false;; told = true) {
-        char name[256] = {};
-        std::string text;
+        ifaddrs* list = nullptr;
         uint32_t found = 0;
-        if (gethostname(name, sizeof name - 1) == 0) {
-            addrinfo hints{}, *res = nullptr;
-            hints.ai_family = AF_INET;
-            hints.ai_socktype = SOCK_STREAM;
-            if (getaddrinfo(name, nullptr, &hints, &res) == 0 && res) {
-                found = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
-                char buf[INET_ADDRSTRLEN] = {};
-                inet_ntop(AF_INET, &found, buf, sizeof buf);
-                text = buf;
-                freeaddrinfo(res);
+        if (getifaddrs(&list) == 0) {
+            for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
+                if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP) ||
+                    (i->ifa_flags & IFF_LOOPBACK))
+                    continue;
+                const uint32_t a = reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr;
+                if ((ntohl(a) >> 24) != 127) found = a;
             }
+            freeifaddrs(list);
         }
-        if (!text.empty() && text != "127.0.0.1") {
+        if (found) {
             address = found;
             return true;
         }
         if (!told)
-            Trace("TCP Listener : the host name gives no address but 127.0.0.1; waiting (AlarmListenAddress "
-                  "in [UnitLink] of TESK.INI names the address to listen on)");
+            Trace("TCP Listener : the host has no address but loopback ones; waiting (AlarmListenAddress "
+                  "in [UnitLink] of TESK.INI names the address to listen on, \"*\" every address)");
         if (WaitReadable(-1, WakeFd(), 1000) < 0 || StopRequested()) return false;
     }
 }
@@ -240,7 +240,10 @@ void TCPListener::Run() {
             local.sin_port = htons(port_);
             local.sin_addr.s_addr = address;
             if (bind(listenSocket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) Fail();
-            Trace("Socket bound to port " + std::to_string(port_));
+            char shown[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &address, shown, sizeof shown);
+            Trace("Socket bound to port " + std::to_string(port_) + ": listening on " + shown + ":" +
+                  std::to_string(port_));
             if (listen(listenSocket_, SOMAXCONN) != 0) Fail();
             while (!StopRequested()) {
                 if (WaitReadable(listenSocket_, WakeFd(), -1) < 0) break;

@@ -99,6 +99,14 @@ public:
         gone.push_back(t);
         changed.notify_all();
     }
+    bool IsKnownPeer(const char* address) override {
+        std::lock_guard<std::mutex> g(lock);
+        return allKnown || knownPeers.count(address) != 0;
+    }
+    void OnRefusedPeer(const char* address) override {
+        std::lock_guard<std::mutex> g(lock);
+        refused.push_back(address);
+    }
     size_t Count() {
         std::lock_guard<std::mutex> g(lock);
         return alarms.size();
@@ -113,6 +121,10 @@ public:
     std::vector<AlarmDetailResponse> alarms;
     std::vector<int32_t> refs;
     std::vector<std::string> known, gone;
+    // The client's known units: every peer unless allKnown is cleared.
+    bool allKnown = true;
+    std::set<std::string> knownPeers;
+    std::vector<std::string> refused;
 };
 
 class StateRecorder : public IULKStateChangeCallback {
@@ -220,17 +232,22 @@ TEST_F(AlarmListenerTest, PiecesMakeOneDocument) {
 }
 
 TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
-    Settings("AlarmTranslatedPeers=" + Unit(9) + ", 10.9.9.9\r\n");
+    // Unit 9's network is allowed by the settings; units 1 and 3 are known.
+    Settings("AlarmAllowedPeers=10.9.9.9, " + Net(31) + ".8/29\r\n");
+    rec_.allKnown = false;
+    rec_.knownPeers = {Unit(1), Unit(3)};
     Start();
     auto c = Connect(1);
     struct Case { const char* why; std::string doc; bool taken; };
     const Case cases[] = {
         {"refused model", AlarmDocument({{"ref", "1"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:D0:EA:08:00:01"}}), false},
         {"refused model 9", AlarmDocument({{"ref", "2"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:d0:ea:09:00:01"}}), false},
-        {"other maker, fourth byte 8", AlarmDocument({{"ref", "3"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:08:00:01"}}), true},
+        {"other maker, fourth byte 8", AlarmDocument({{"ref", "3"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:08:00:01"}}), false},
+        {"other maker, fourth byte 7", AlarmDocument({{"ref", "8"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:07:00:01"}}), true},
         {"no name", AlarmDocument({{"ref", "4"}, {"ipAddr", Unit(1)}}), false},
         {"no address", AlarmDocument({{"ref", "5"}, {"name", "A"}}), false},
-        {"another unit's address", UnitAlarm(Unit(2), 6), false},
+        // Behind address translation the document names another address.
+        {"another address in the document", UnitAlarm(Unit(2), 6), true},
         {"own address", UnitAlarm(Unit(1), 7), true},
     };
     for (const Case& k : cases) {
@@ -245,14 +262,24 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
             EXPECT_EQ(rec_.Count(), before);
         }
     }
-    EXPECT_TRUE(tracer_.Has("dropped: sent by another address"));
     EXPECT_TRUE(tracer_.Has("dropped: unit model not served"));
-    // The connection stays usable; a peer listed for address translation
-    // may push any unit's alarm.
+    // A peer that is no known unit: no receipt, and the client is told.
+    auto stranger = Connect(2);
+    ASSERT_TRUE(stranger->Send(UnitAlarm(Unit(2), 40)));
+    EXPECT_EQ(stranger->Receipt(300), "");
+    EXPECT_TRUE(tracer_.Has("dropped: sent by an address that is no known unit"));
+    {
+        std::lock_guard<std::mutex> g(rec_.lock);
+        EXPECT_EQ(rec_.refused, (std::vector<std::string>{Unit(2)}));
+    }
+    // A peer of an allowed network may push any unit's alarm.
     auto nat = Connect(9);
     ASSERT_TRUE(nat->Send(UnitAlarm(Unit(40), 50)));
     EXPECT_EQ(nat->Receipt(), ReceiptFor(50));
     EXPECT_EQ(rec_.alarms.back().ipAddr, Unit(40));
+    EXPECT_TRUE(AddressList("10.0.0.0/8").Contains("10.200.1.1"));
+    EXPECT_FALSE(AddressList("10.0.0.0/8, junk, 1.2.3.4/33").Contains("11.0.0.1"));
+    EXPECT_TRUE(AddressList("0.0.0.0/0").Contains("192.0.2.7"));
 }
 
 TEST_F(AlarmListenerTest, DegreeSigns) {
@@ -451,7 +478,7 @@ TEST_F(AlarmListenerTest, AListenerThatCannotBindEnds) {
     link_.ShutDown();  // before the state callback goes
 }
 
-TEST_F(AlarmListenerTest, WithoutAnAddressSettingTheHostNameDecidesAndAStopEndsTheSearch) {
+TEST_F(AlarmListenerTest, WithoutAnAddressSettingNoLoopbackAddressIsTakenAndAStopEndsTheSearch) {
     WriteIni("");
     link_.alarmAgent.SetTracer(&tracer_);
     link_.StartNewListener(port_);
@@ -460,6 +487,19 @@ TEST_F(AlarmListenerTest, WithoutAnAddressSettingTheHostNameDecidesAndAStopEndsT
     link_.ShutDown();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2500ms);
     EXPECT_TRUE(tracer_.Has("Enter TCPListener::Run()"));
+    // It listens on an address units can reach (the host name may give
+    // 127.0.1.1), and says which; or, on a host without one, it waits.
+    std::lock_guard<std::mutex> g(tracer_.lock);
+    bool told = false;
+    for (const std::string& l : tracer_.lines) {
+        const size_t at = l.find("listening on ");
+        if (at != std::string::npos) {
+            told = true;
+            EXPECT_NE(l.compare(at + 13, 4, "127."), 0) << l;
+        }
+        if (l.find("no address but loopback ones") != std::string::npos) told = true;
+    }
+    EXPECT_TRUE(told);
 }
 
 TEST_F(AlarmListenerTest, DestroyingTheObjectStopsItsListeners) {

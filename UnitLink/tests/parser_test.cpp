@@ -141,6 +141,17 @@ TEST_F(ParserTest, ValuesAndValueWrites) {
     ++it;
     EXPECT_FLOAT_EQ(it->value, 7.0f);
 
+    // Texts that are no number read as 0, the words for infinities among
+    // them (a value's "nan" is the unit's mark of no valid value, above).
+    WriteReply("ZRCBResponse.xml",
+               "<resp action=\"read_val\" error=\"0\"><val vid=\"5\">infinity</val><val vid=\"6\">inf</val>"
+               "<val vid=\"7\">-Infinity</val><val vid=\"8\">abc</val><val vid=\"9\">1e999</val>"
+               "<val vid=\"10\">-nan</val></resp>");
+    ReadValResponse odd;
+    xt->ParseReply(&odd, 9, 3);
+    ASSERT_EQ(odd.values.size(), 6u);
+    for (const auto& val : odd.values) EXPECT_EQ(val.value, 0.0f) << val.vid;
+
     struct Case { const char* text; int status; };
     for (const Case& c : {Case{"<resp action=\"write_val\" error=\"0\"></resp>", 0},
                           Case{"<resp action=\"write_val\" error=\"05\"></resp>", 2},

@@ -205,7 +205,7 @@ TEST(PushedAlarm, NothingCarriesOverBetweenDocuments) {
     EXPECT_EQ(b.r.epoch_cleared, 100);  // the first document's status does not reach it
 }
 
-TEST(PushedAlarm, RefusedModelNeedsThePrefix) {
+TEST(PushedAlarm, TheRefusedModelIsTheFourthByte) {
     uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x08, 0, 0};
     EXPECT_TRUE(IsRefusedModelMac(mac));
     mac[3] = 9;
@@ -213,7 +213,7 @@ TEST(PushedAlarm, RefusedModelNeedsThePrefix) {
     mac[3] = 7;
     EXPECT_FALSE(IsRefusedModelMac(mac));
     uint8_t other[6] = {0x00, 0x11, 0x22, 0x08, 0, 0};
-    EXPECT_FALSE(IsRefusedModelMac(other));
+    EXPECT_TRUE(IsRefusedModelMac(other));
 }
 
 }  // namespace

@@ -97,6 +97,9 @@ static_assert(sizeof(MailRequestRecord) == 620 && offsetof(MailRequestRecord, su
 #define ZRSC_ALARM_PORT 3001
 // To the alarm receiver: lParam a new ZRSCAlarmRecord it frees with FreeZR32Memory.
 #define WM_ZRSC_ALARM 1409
+// To the alarm receiver: a push from an address that is no known unit was
+// refused; lParam the IPv4 address (network byte order).
+#define WM_ZRSC_PEER_REFUSED 1406
 // To the uploading window: one row (lParam, the window frees it with
 // FreeZR32Memory), a step or the end text (lParam), the start.
 #define WM_ZRSC_ALARM_ROW 1397

@@ -2,15 +2,21 @@
 // receiver in its own process: a unit link of its own listens on the fixed
 // alarm port and on every port that a unit's row names; each alarm reaches
 // the receiver's window as a record it owns.
+#include <arpa/inet.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "CommTrace.h"
+#include "DbSettings.h"
+#include "SqlClient.h"
 #include "SCAlarmsInternal.h"
 #include "SCLink.h"
 #include "SCLinkState.h"
@@ -106,6 +112,50 @@ public:
     }
     void OnTraceText(char* text) override { TraceUnit(g_connectText, text); }
     void OnTraceText2(char* text) override { TraceUnit(g_disconnectText, text); }
+    // A unit of the unit table at that address (its row names the address,
+    // alone or with a port). While the table cannot be read, the addresses
+    // found before still count.
+    bool IsKnownPeer(const char* address) override {
+        in_addr a{};
+        if (!address || inet_pton(AF_INET, address, &a) != 1) return false;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &a, text, sizeof text);  // a dotted quad only
+        // A connection of its own: the record interface's cursors belong to
+        // the receiver's thread.
+        std::lock_guard<std::mutex> g(knownLock_);
+        if (!sql_) {
+            DbSettings settings;
+            settings.Load();
+            sql_ = std::make_unique<zrsql::Connection>(settings.ConnectParams());
+        }
+        const std::string q = std::string("SELECT COUNT(*) FROM VNETCNF WHERE vn_MsgType = 37 AND (ro_szNo = '") +
+                              text + "' OR ro_szNo LIKE '" + text + ":%')";
+        zrsql::Outcome out = sql_->query(q);
+        if (out.rc == zrsql::kOk && out.result) {
+            zrsql::Row row = out.result->next_row();
+            if (row && row[0] && std::atoi(row[0]) > 0) known_.insert(a.s_addr);
+            else known_.erase(a.s_addr);
+        }
+        return known_.count(a.s_addr) != 0;
+    }
+    // A unit row's address (alone or with a port) counts as known.
+    void Remember(const VNETCNF& row) {
+        const std::string no(row.ro_szNo, strnlen(row.ro_szNo, sizeof row.ro_szNo));
+        in_addr a{};
+        if (row.vn_MsgType != 37 || inet_pton(AF_INET, no.substr(0, no.find(':')).c_str(), &a) != 1) return;
+        std::lock_guard<std::mutex> g(knownLock_);
+        known_.insert(a.s_addr);
+    }
+    void OnRefusedPeer(const char* address) override {
+        in_addr a{};
+        if (address && inet_pton(AF_INET, address, &a) == 1)
+            PostMessage(g_receiver.load(), WM_ZRSC_PEER_REFUSED, 0, static_cast<LPARAM>(a.s_addr));
+    }
+
+private:
+    std::mutex knownLock_;
+    std::set<uint32_t> known_;
+    std::unique_ptr<zrsql::Connection> sql_;
 };
 
 class ULKStatusChangeCallback : public IULKStateChangeCallback {
@@ -196,6 +246,7 @@ extern "C" int16_t ZRSCAlarmUpLoadFromAlrecv(HWND receiver) {
     VNETCNF row{};
     short rc = DbRelGetC("VNETCNF", 0, &row, sizeof row, DbOpGetFirst, 0);
     for (; rc == 0; rc = DbRelGetC("VNETCNF", 0, &row, sizeof row, DbOpGetNext, 0)) {
+        g_alarmCallback.Remember(row);
         const uint16_t port = RowPort(row);
         if (!port || g_handles.count(port) || !link) continue;
         link->StartNewListener(port);

@@ -253,6 +253,8 @@ extern "C" void ZRSCSetMonitorPoint(HWND window, int32_t nodeType, int32_t, int3
     else if (response->error_code == 2) code = kWriteNotPossible;
     else if (response->error_code == 15) code = kWriteAuthorization;
     else if (response->error_code == 63) code = kind <= 11 ? kWriteOffline : kWriteNotPossible;
+    // Any other refusal is a failure too, as for the inhibit.
+    else if (response->error_code > 0) code = kWriteNotPossible;
     Answer(window, code);
 }
 

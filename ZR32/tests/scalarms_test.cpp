@@ -126,6 +126,8 @@ protected:
         ASSERT_EQ(ZRServerInit(), 0);
         WritePrivateProfileString("Install", "DefaultDir", session().program_dir().c_str(), TeskIniFile());
         WritePrivateProfileString("UnitLink", "AlarmListenAddress", ListenAddress().c_str(), TeskIniFile());
+        // The storm's units are no rows of the unit table: their network is allowed.
+        WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(37) + ".96/27").c_str(), TeskIniFile());
         ASSERT_TRUE(db().exec("DELETE FROM ZRTAPPL"));
         ASSERT_TRUE(db().exec("DELETE FROM VNETCNF"));
         zr32::sclink::State() = zr32::sclink::LinkState{};

@@ -152,6 +152,12 @@ TEST_F(UnitWrites, InhibitAndMonitorSettings) {
     reqs = NewRequests(*peer_, 0, mark);
     ASSERT_FALSE(reqs.empty());
     EXPECT_EQ(reqs.back().find("<almhi"), std::string::npos);
+    // Every refusal of the unit is a failure to the caller.
+    for (int error : {1, 10, 12, 14, 59}) {
+        peer_->faults("ok,error:" + std::to_string(error));
+        ZRSCSetMonitorPoint(window_, 2, 0, 0, 0, 0, 0, host_.c_str(), "manager", 4711, &delay, &minusOne, 1, "pw");
+        EXPECT_EQ(Answer(), static_cast<int>(kWriteNotPossible)) << "error " << error;
+    }
     // Without its description row the change is not possible.
     ZRCDES unknown = delay;
     Put(unknown.szDesId, "Other");

@@ -57,16 +57,19 @@ Program& P() {
     return p;
 }
 
+std::string ResourceText(int number);
+
 std::string LanguageText(int number) {
     char buf[256] = {};
     if (ZRGetStringTxtTaskName(kTaskName, number, buf, sizeof buf) == 0 && buf[0]) return buf;
-    switch (number) {
-        case 1: return "version";
-        case 128: return "j5 Communication Driver";
-        case 129: return "Communication port no.# for j5 support could not be opened !";
-        case 130: return "Not possible to initiate j5 modem for incomming calls !";
-    }
-    return "";
+    return ResourceText(number);
+}
+
+// The program's own text of that number (before the text table is reached).
+std::string ResourceText(int number) {
+    char buf[256] = {};
+    LoadString(GetModuleHandle(nullptr), static_cast<UINT>(number), buf, sizeof buf);
+    return buf;
 }
 
 void HandOverGatewayAlarm(const GatewayAlarmBlock& b) {
@@ -213,6 +216,9 @@ int main() {
                                WM_GL_RUNDIALOG,
                                kDialogId,
                                DialogProc,
-                               [] { return P().IniInt("J5", "Port") != 0; }};
+                               [] { return P().IniInt("J5", "Port") != 0; },
+                               // The start fails with a message: 503 when the automation runtime,
+                               // 501 when the structure server could not be reached.
+                               [](int rc) { return rc == 1 ? ResourceText(503) : rc == 2 ? ResourceText(501) : ""; }};
     return comdrv::RunDriverProgram(prog);
 }

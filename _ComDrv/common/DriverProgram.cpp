@@ -44,7 +44,11 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int RunDriverProgram(const DriverProgram& p) {
     g_program = &p;
-    if (ZRServerInitC() != 0) return 0;
+    if (const int rc = ZRServerInitC(); rc != 0) {
+        const std::string text = p.serverFailureText ? p.serverFailureText(rc) : std::string();
+        if (!text.empty()) MessageBox(nullptr, text.c_str(), p.className, MB_OK | MB_ICONERROR);
+        return 0;
+    }
     WNDCLASS wc{};
     wc.style = CS_PARENTDC | CS_NOCLOSE;
     wc.lpfnWndProc = FrameProc;

@@ -169,6 +169,9 @@ protected:
         Setting("Alarmrouting", "RetryCycle", "1,2");
         Setting("Alarmrouting", "MaxRetries", "60");
         Setting("UnitLink", "AlarmListenAddress", ListenAddress());
+        // The units push from their own network, apart from the addresses the
+        // unit table reaches them at: the set-up allows that network.
+        Setting("UnitLink", "AlarmAllowedPeers", PushNet(82) + ".0/24");
         // The auto-start list is the one the script writes.
         int n = 0;
         for (const Program& p : kAutoStarted) {

@@ -48,7 +48,10 @@ protected:
         managers_ = std::make_unique<zrtest::UnitPeer>(std::vector<std::string>{PushNet(83) + ".1", PushNet(83) + ".2"});
         ASSERT_EQ(DbOpenC("VNETCNF", 0), 0);
         for (int unit = 1; unit <= 2; ++unit) {
-            managers_->set("alarms_active=" + std::to_string(unit * 100 + 1) + "," + std::to_string(unit * 100 + 2),
+            // The hardware address and software (version 1) it tells when the
+            // receiver asks for its version.
+            managers_->set("alarms_active=" + std::to_string(unit * 100 + 1) + "," + std::to_string(unit * 100 + 2) +
+                               "&mac=00:D0:EA:12:81:0" + std::to_string(unit) + "&software=E4.02",
                            static_cast<size_t>(unit - 1));
             VNETCNF net{};
             net.vn_u_vna_uVirAddr = (1u << 26) | (2u << 18) | (static_cast<uint32_t>(unit) << 10) | 1u;

@@ -8,6 +8,8 @@ Modes (--mode):
                envelope: "from <addr>", then one "rcpt <addr>" line each)
   nostarttls   as ok, but STARTTLS is never offered (and AUTH is allowed
                without it, so only the missing STARTTLS can fail)
+  smtps        as ok, but in TLS from the first byte (SMTP over TLS), no
+               STARTTLS
   greeting     refuses the greeting: "554 5.3.2 Service not available"
   silent       accepts the connection and never says anything
   drop         greets, then drops the connection after the first command
@@ -121,18 +123,19 @@ async def main():
         decode(a.decode, a.out)
         return
     loop = asyncio.get_running_loop()
-    if a.mode in ("ok", "nostarttls"):
+    if a.mode in ("ok", "nostarttls", "smtps"):
         ctx = None
-        if a.mode == "ok":
+        if a.mode in ("ok", "smtps"):
             ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
             ctx.load_cert_chain(a.cert, a.key)
         handler = Spool(a.spool)
+        starttls = ctx if a.mode == "ok" else None
 
         def factory():
-            return SMTP(handler, hostname="standin", tls_context=ctx, require_starttls=ctx is not None,
-                        auth_required=True, auth_require_tls=ctx is not None,
+            return SMTP(handler, hostname="standin", tls_context=starttls, require_starttls=starttls is not None,
+                        auth_required=True, auth_require_tls=starttls is not None,
                         authenticator=authenticator(a.user, a.password), timeout=30, loop=loop)
-        server = await loop.create_server(factory, a.host, 0)
+        server = await loop.create_server(factory, a.host, 0, ssl=ctx if a.mode == "smtps" else None)
     else:
         ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         ctx.load_cert_chain(a.cert, a.key)

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "UnitLink/Commands.h"
 #include "UnitLink/TCPListener.h"
@@ -32,6 +34,12 @@ public:
     virtual void OnAlarm(AlarmDetailResponse* record) = 0;
     virtual void OnTraceText(char* text) = 0;
     virtual void OnTraceText2(char* text) = 0;
+    // Whether the address of the connection's peer is one of the client's
+    // known units. A push from a peer that is neither known nor allowed by
+    // the settings gets no receipt (the unit sends it again), and the
+    // client is told of it by OnRefusedPeer.
+    virtual bool IsKnownPeer(const char* /*address*/) { return false; }
+    virtual void OnRefusedPeer(const char* /*address*/) {}
     virtual ~IAlarmCallback() = default;
 };
 
@@ -41,9 +49,20 @@ constexpr int kAlarmCallbackSlots = 256;
 
 // The three-byte organisation prefix of the units' hardware addresses.
 constexpr uint8_t kUnitMacPrefix[3] = {0x00, 0xD0, 0xEA};
-// The hardware address of the one unit model the suite does not serve: the
-// units' prefix and 8 or 9 in the fourth byte.
+// The hardware address of the one unit model the suite does not serve: 8 or
+// 9 in the fourth byte.
 bool IsRefusedModelMac(const uint8_t mac[6]);
+
+// IPv4 addresses and networks ("10.1.2.3", "192.168.7.0/24").
+class AddressList {
+public:
+    explicit AddressList(const std::string& text = "");
+    bool Contains(const std::string& address) const;
+    bool empty() const { return nets_.empty(); }
+
+private:
+    std::vector<std::pair<uint32_t, uint32_t>> nets_;  // address, mask (host order)
+};
 
 class AlarmAgent : public Transport::TCPListenerCallback {
 public:
@@ -72,6 +91,7 @@ public:
     void OnListenerEnd() override;
 
 private:
+    bool PeerAllowed(int32_t port, const std::string& peer);
     // The callback that the port map names for port, held against
     // unregistration while in use; null when there is none.
     IAlarmCallback* Acquire(int32_t port, int32_t& slot);
@@ -90,15 +110,16 @@ private:
     std::map<int32_t, Transport::TCPListener*> listeners_;
     std::mutex registryLock_;
     IULKStateChangeCallback* stateCallback_ = nullptr;
-    // Peers that may push alarms of units other than themselves (address
-    // translation), from the settings at the last listener start.
-    std::set<std::string> translatedPeers_;
+    // Peers that may push whether or not they are known units, from the
+    // settings at the last listener start.
+    AddressList allowedPeers_;
 };
 
 // Alarm settings of TESK.INI, section [UnitLink]: AlarmListenAddress (one
-// IPv4 address, "*" for all) and AlarmTranslatedPeers (addresses separated
-// by commas or blanks).
+// IPv4 address, "*" for all; empty: the host's first address that is not a
+// loopback address) and AlarmAllowedPeers (addresses and networks separated
+// by commas or blanks; the older key AlarmTranslatedPeers counts too).
 std::string AlarmListenAddress();
-std::set<std::string> AlarmTranslatedPeers();
+AddressList AlarmAllowedPeers();
 
 }  // namespace ulk

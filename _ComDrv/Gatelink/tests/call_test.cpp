@@ -3,6 +3,8 @@
 // field-bus dispatcher's broadcast.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -191,6 +193,28 @@ TEST_F(GatewayCalls, FourErrorsGiveThreeReinitiationsThenAReport) {
     EXPECT_EQ(std::vector<std::string>{"Not possible to initiate j5 modem for incomming calls !"}, g_events);
     EXPECT_EQ(4, Occurs(Log(), "cmd AT&F\n"));
     EXPECT_EQ(0, Occurs(Log(), "cmd ATE0"));
+}
+
+// Without the structure server the driver cannot start: it says so in its
+// message box (text 501) and ends.
+TEST(GatelinkStart, AStartWithoutTheStructureServerEndsWithItsMessage) {
+    zrtest::ScopedSession session;
+    std::ofstream(session.program_dir() + "/TESK.INI", std::ios::binary) << "[Systeminfo]\r\nZRServerMode=0\r\n";
+    std::ofstream(session.program_dir() + "/MLNK.INI", std::ios::binary) << "[J5]\r\nPort=1\r\n";
+    pid_t pid = zrtest::SpawnProgram(std::string(ZRM_TEST_BIN_DIR) + "/Gatelink", {});
+    ASSERT_NE(pid, 0);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) usleep(10000);
+    }
+    if (!ended) kill(pid, SIGKILL);
+    ASSERT_TRUE(ended) << "the driver ending";
+    std::ifstream log(session.session_dir() + "/messagebox.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("CGatelinkApp::ZRServerInit - Unable to connect"), std::string::npos) << text.str();
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ struct DriverProgram {
     int dialogId;
     DLGPROC dialogProc;
     bool (*portConfigured)();
+    // The message for a failed ZRServerInitC result; empty (or no function):
+    // the program ends without one.
+    std::string (*serverFailureText)(int result) = nullptr;
 };
 
 // MLNK.INI beside the program, with its port map (section ComDevices) loaded.

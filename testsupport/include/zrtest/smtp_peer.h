@@ -12,7 +12,7 @@ namespace zrtest {
 
 class SmtpPeer {
 public:
-    // mode: ok, nostarttls, greeting, silent, drop, droptls. user and password: the
+    // mode: ok, nostarttls, smtps, greeting, silent, drop, droptls. user and password: the
     // one account AUTH accepts. It listens on address; its certificate is
     // issued for 127.0.0.1 and localhost whatever the address.
     explicit SmtpPeer(const std::string& mode = "ok", const std::string& user = "", const std::string& password = "",
