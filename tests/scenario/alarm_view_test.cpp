@@ -297,7 +297,7 @@ TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverSto
     EXPECT_EQ(static_cast<int>(lines.size()), Count("ALARLIST")) << csv;
     size_t byOperator = 0, byUnitUser = 0;
     for (const std::string& l : lines) {
-        EXPECT_NE(l.find(", Accepted "), std::string::npos) << l;
+        EXPECT_NE(l.find(",\" Accepted "), std::string::npos) << l;  // the accept column is one quoted cell
         byOperator += Occurs(l, " (OPR) ");
         byUnitUser += Occurs(l, " (ZR-SC (Tech)) ");
     }
