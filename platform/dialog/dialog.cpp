@@ -484,6 +484,10 @@ LRESULT DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto d = find(h);
     auto proc = d ? reinterpret_cast<DLGPROC>(GetWindowLongPtr(h, DWLP_DLGPROC)) : nullptr;
     if (proc) {
+        // Each message starts with no answer: what an earlier one left in
+        // the message result (a custom draw's stage, a WM_COPYDATA's TRUE)
+        // never answers a message the procedure handles without setting it.
+        SetWindowLongPtr(h, DWLP_MSGRESULT, 0);
         INT_PTR r = proc(h, msg, wp, lp);
         if (!IsWindow(h)) return special_result(msg) ? r : 0;
         if (r) return special_result(msg) ? r : GetWindowLongPtr(h, DWLP_MSGRESULT);

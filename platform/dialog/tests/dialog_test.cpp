@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commctrl.h"
 #include "windows.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/presentation.h"
@@ -143,6 +144,10 @@ zrm::Resources test_resources() {
         {201, "EDIT", "", WS_BORDER | WS_TABSTOP, 0, 10, 10, 100, 14},
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 10, 40, 40, 14},
         {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP, 0, 60, 40, 40, 14},
+    }});
+    r.dialogs.push_back({220, "Custom-drawn list", kDialogStyle, 0, 0, 0, 200, 120, {
+        {221, WC_LISTVIEW, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 0, 7, 7, 186, 80},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 143, 98, 50, 14},
     }});
     r.dialogs.push_back({210, "Broken", kDialogStyle, 0, 0, 0, 50, 50, {{1, "NoSuchControl", "", 0, 0, 0, 0, 1, 1}}});
     r.menus.push_back({300, {{"&File", 0, 0, {{"&Open...", 10}, {"E&xit", 11, MF_GRAYED}}}, {"&Save", 40}}});
@@ -1078,6 +1083,61 @@ TEST_F(Dialogs, MenuItemInfoOfTextBitmapAndOwnerDrawnItems) {
     EXPECT_FALSE(GetMenuItemInfo(nullptr, 31, FALSE, &bad));
     DestroyMenu(m);
     DeleteObject(bmp);
+}
+
+// A dialog procedure as many are written: the custom draw's stages answered
+// through the message result, every other notification answered TRUE
+// ("handled") without setting one.
+INT_PTR CALLBACK custom_draw_dialog(HWND h, UINT msg, WPARAM, LPARAM lp) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COPYDATA) {
+        SetWindowLongPtr(h, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    }
+    if (msg != WM_NOTIFY) return FALSE;
+    auto* hdr = reinterpret_cast<NMHDR*>(lp);
+    if (hdr->code == NM_CUSTOMDRAW) {
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lp);
+        SetWindowLongPtr(h, DWLP_MSGRESULT, cd->nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT);
+        return TRUE;
+    }
+    if (hdr->code == LVN_ITEMCHANGING) g_log.push_back("changing " + std::to_string(reinterpret_cast<NMLISTVIEW*>(lp)->iItem));
+    return TRUE;
+}
+
+// The dialog's message result starts at 0 for each message, so a value left
+// by an earlier message (the custom draw's 32, a WM_COPYDATA's TRUE) never
+// answers a notification the procedure handled without setting one: here the
+// list's LVN_ITEMCHANGING, which a non-zero answer refuses.
+TEST_F(Dialogs, TheMessageResultStartsAtZeroForEachMessage) {
+    HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(220), nullptr, custom_draw_dialog, 0);
+    ASSERT_TRUE(d);
+    made_.push_back(d);
+    HWND lv = GetDlgItem(d, 221);
+    LVCOLUMN c{};
+    c.mask = LVCF_TEXT | LVCF_WIDTH;
+    c.pszText = const_cast<char*>("Name");
+    c.cx = 120;
+    ListView_InsertColumn(lv, 0, &c);
+    drv::paint(lv);  // empty: only the prepaint stage, answered 32
+    for (int i = 0; i < 3; ++i) {
+        std::string t = "row " + std::to_string(i);
+        LVITEM it{};
+        it.mask = LVIF_TEXT;
+        it.iItem = i;
+        it.pszText = t.data();
+        ListView_InsertItem(lv, &it);
+    }
+    g_log.clear();
+    ASSERT_TRUE(drv::click_item(lv, 1));
+    EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), 1) << "the selection was refused";
+    EXPECT_EQ(g_log, (Log{"changing 1"}));
+
+    COPYDATASTRUCT cds{1, 0, nullptr};
+    EXPECT_EQ(SendMessage(d, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), TRUE);
+    ASSERT_TRUE(drv::click_item(lv, 2));
+    EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), 2) << "the selection was refused";
+    EXPECT_EQ(ListView_GetSelectedCount(lv), 1u);
 }
 
 }  // namespace
