@@ -260,16 +260,29 @@ HWND create_dialog(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC
 
     int w = rc.right - rc.left, hgt = rc.bottom - rc.top;
     int x = px(t.x), y = py(t.y);
-    if (style & DS_CENTER) {
-        RECT area{0, 0, 1920, 1080};
-        if (parent && !child) GetWindowRect(parent, &area);
-        x = area.left + ((area.right - area.left) - w) / 2;
-        y = area.top + ((area.bottom - area.top) - hgt) / 2;
+    const RECT work = child ? RECT{} : zrm::screen_area().work;
+    POINT mouse{};
+    if (!child && (style & DS_CENTERMOUSE)) {
+        // Centred on the mouse where the screen tells it, else in the work area.
+        zrm::Presentation* shown = zrm::active_presentation();
+        if (!shown || !shown->cursor_position(&mouse))
+            mouse = POINT{(work.left + work.right) / 2, (work.top + work.bottom) / 2};
+        x = mouse.x - w / 2;
+        y = mouse.y - hgt / 2;
+    } else if (!child && (style & DS_CENTER)) {
+        x = work.left + ((work.right - work.left) - w) / 2;
+        y = work.top + ((work.bottom - work.top) - hgt) / 2;
     } else if (parent && !child && !(style & DS_ABSALIGN)) {
         POINT o{0, 0};
         ClientToScreen(parent, &o);
         x += o.x;
         y += o.y;
+    }
+    // A top-level dialog lies in the work area, as the dialog manager keeps it.
+    if (!child) {
+        const RECT in = zrm::fit_in_work_area(RECT{x, y, x + w, y + hgt});
+        x = in.left;
+        y = in.top;
     }
     const char* cls = t.window_class.empty() ? kDialogClass : t.window_class.c_str();
     // A child dialog's controls take part in its parent dialog's keyboard handling.
