@@ -149,6 +149,10 @@ zrm::Resources test_resources() {
         {221, WC_LISTVIEW, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 0, 7, 7, 186, 80},
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 143, 98, 50, 14},
     }});
+    // A dialog with a caption of its own inside a window, its Close button at the bottom.
+    r.dialogs.push_back({230, "Select Picture", DS_MODALFRAME | WS_CHILD | WS_CAPTION, 0, 0, 0, 120, 80, {
+        {IDCANCEL, "BUTTON", "&Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 60, 60, 56, 14},
+    }});
     r.dialogs.push_back({210, "Broken", kDialogStyle, 0, 0, 0, 50, 50, {{1, "NoSuchControl", "", 0, 0, 0, 0, 1, 1}}});
     r.menus.push_back({300, {{"&File", 0, 0, {{"&Open...", 10}, {"E&xit", 11, MF_GRAYED}}}, {"&Save", 40}}});
     r.accelerators.push_back({130, {{FVIRTKEY | FCONTROL, 'S', 40}}});
@@ -1138,6 +1142,42 @@ TEST_F(Dialogs, TheMessageResultStartsAtZeroForEachMessage) {
     ASSERT_TRUE(drv::click_item(lv, 2));
     EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), 2) << "the selection was refused";
     EXPECT_EQ(ListView_GetSelectedCount(lv), 1u);
+}
+
+// A child dialog with a caption and a frame drawn into its window's picture:
+// its frame and caption bar where the window model puts them, its client
+// area (and so its controls) inside them, where a screen's own controls sit.
+TEST_F(Dialogs, AFramedChildDialogIsPaintedWhereItLies) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "FramedHolder";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClass(&wc);
+    HWND holder = CreateWindowEx(0, "FramedHolder", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    made_.push_back(holder);
+    HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(230), holder, logging_dialog, 0);
+    ASSERT_TRUE(d);
+    SetWindowPos(d, nullptr, 20, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(d, SW_SHOW);
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(zrm::gdi::render_window_pixels(holder, w, h, px));
+    auto at = [&](POINT p) { return px[static_cast<size_t>(p.y) * w + p.x] & 0xFFFFFFu; };
+    auto rgb = [](COLORREF c) { return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); };
+    RECT wr{}, button{};
+    GetWindowRect(d, &wr);
+    GetWindowRect(GetDlgItem(d, IDCANCEL), &button);
+    POINT client{0, 0};
+    ClientToScreen(d, &client);
+    // The caption bar between the frame and the client area.
+    EXPECT_EQ(at(POINT{wr.left + 40, (wr.top + client.y) / 2 + 2}), rgb(GetSysColor(COLOR_ACTIVECAPTION)));
+    // The dialog's face to the bottom of its client area, beside and below its Close button.
+    EXPECT_EQ(at(POINT{client.x + 2, wr.bottom - 5}), rgb(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(at(POINT{(button.left + button.right) / 2, button.bottom + 1}), rgb(GetSysColor(COLOR_BTNFACE)));
+    // The button's own picture at its place: its face inside its edges, not the dialog's caption.
+    EXPECT_NE(at(POINT{button.left + 2, button.top + 2}), rgb(GetSysColor(COLOR_ACTIVECAPTION)));
+    EXPECT_NE(at(POINT{(button.left + button.right) / 2, button.bottom - 1}), rgb(GetSysColor(COLOR_BTNFACE)))
+        << "the button's lower edge is not where the button lies";
 }
 
 }  // namespace
