@@ -1,6 +1,8 @@
 // The hidden frame and the alarm list dialog in this process: start modes,
 // one instance, the requests of the receiver, the running-program rows, the
 // reading with its counter and notes, live copies and their queues.
+#include <signal.h>
+
 #include "AlarmRows.h"
 #include "AlviewFixture.h"
 
@@ -290,6 +292,23 @@ TEST_F(Frame, RowsCanBeChosenAfterACustomDrawnPaintAndACopy) {
     SendMessage(d->hwnd, WM_COPYDATA, reinterpret_cast<WPARAM>(Rx().window), reinterpret_cast<LPARAM>(&cds));
     ASSERT_TRUE(zrm::driver::click_item(list, 1));
     EXPECT_EQ(d->list.Selected(), std::vector<int>{1}) << "the click's selection was refused";
+}
+
+}  // namespace
+
+namespace {
+
+// SIGTERM while the list is still being read: the session's end comes
+// through the loop, the dialogs go and their rows with them.
+TEST_F(Frame, SigtermDuringTheFirstReadingEndsTheLoopAndLeavesNoRow) {
+    AddAlarms(3000, 0);
+    Start("ALARMLIST");
+    ASSERT_TRUE(WaitFor([] { return Av().historyDlg && Av().historyDlg->hwnd; }));
+    ASSERT_EQ(ApplRows(0), 1);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(AlviewRunLoop(), 0);
+    EXPECT_EQ(Av().historyDlg, nullptr);
+    EXPECT_EQ(ApplRows(0), 0);
 }
 
 }  // namespace

@@ -882,7 +882,8 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 q.msg_time = static_cast<LONG>(out->time);
                 return TRUE;
             }
-            if (q.quit && is_sent_range(mn, mx, WM_QUIT)) {
+            // The session's end goes first, before the quit, paints and timers.
+            if (!end_step && q.quit && is_sent_range(mn, mx, WM_QUIT)) {
                 *out = MSG{};
                 out->message = WM_QUIT;
                 out->wParam = static_cast<WPARAM>(q.quit_code);
@@ -891,7 +892,7 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 return TRUE;
             }
             // Windows waiting to be painted come after posted messages, before timers.
-            if (PaintSource paint = g_paint_source.load(); paint && is_sent_range(mn, mx, WM_PAINT)) {
+            if (PaintSource paint = g_paint_source.load(); !end_step && paint && is_sent_range(mn, mx, WM_PAINT)) {
                 if (HWND w = paint(h, remove)) {
                     *out = MSG{};
                     out->hwnd = w;
@@ -906,7 +907,7 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 if (!filter_match(t.hwnd, WM_TIMER, h, mn, mx)) continue;
                 if (!best || t.due < best->due) best = &t;
             }
-            if (best && best->due <= now) {
+            if (!end_step && best && best->due <= now) {
                 *out = MSG{};
                 out->hwnd = best->hwnd;
                 out->message = WM_TIMER;
