@@ -823,6 +823,36 @@ TEST_F(Dialogs, DialogItemsUnitsAndResults) {
     EXPECT_EQ(c.right, 60);
     EXPECT_EQ(c.bottom, 22);
     EXPECT_FALSE(MapDialogRect(GetDlgItem(d, 101), &r));
+    // One conversion: the dialog's font (MS Sans Serif, 8 points) gives the
+    // dialog units of MapDialogRect, of the dialog's own size and of
+    // GetDialogBaseUnits for a dialog of the default font.
+    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
+    RECT whole{0, 0, 300, 240}, client{};
+    MapDialogRect(d, &whole);
+    GetClientRect(d, &client);
+    EXPECT_EQ(client.right, whole.right);
+    EXPECT_EQ(client.bottom, whole.bottom);
+    // A larger font, larger units, measured from it: its average character and height.
+    zrm::DialogTemplate big(1, "Big", DS_SETFONT | WS_POPUP, 0, 0, 0, 100, 40, {});
+    big.point_size = 12;
+    HWND b = CreateDialogIndirectParam(nullptr, &big, nullptr, logging_dialog, 0);
+    ASSERT_TRUE(b);
+    made_.push_back(b);
+    HDC dc = GetDC(nullptr);
+    HFONT f = CreateFont(-MulDiv(12, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(dc, f);
+    SIZE letters{};
+    GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ReleaseDC(nullptr, dc);
+    RECT four{0, 0, 4, 8};
+    MapDialogRect(b, &four);
+    EXPECT_EQ(four.right, (letters.cx / 26 + 1) / 2);
+    EXPECT_EQ(four.bottom, tm.tmHeight);
+    EXPECT_GT(four.right, 6);
     EXPECT_EQ(GetDlgItem(d, 999), nullptr);
     EXPECT_EQ(GetDlgCtrlID(GetDlgItem(d, 130)), 130);
     EXPECT_EQ(zrm::icon_resource_id(reinterpret_cast<HICON>(SendDlgItemMessage(d, 111, STM_GETICON, 0, 0))), 105);
