@@ -174,6 +174,8 @@ bool same_user(int fd) {
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &len) == 0 && cr.uid == getuid();
 }
 
+void watch_end_signals(ThreadQueue& q);
+
 // The calling thread's queue; `listen` also opens its socket for other processes.
 ThreadQueue& my_queue(bool open_socket = false) {
     auto& q = t_holder.q;
@@ -183,8 +185,13 @@ ThreadQueue& my_queue(bool open_socket = false) {
         q->ep = epoll_create1(EPOLL_CLOEXEC);
         q->ev = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         add_fd(*q, q->ev);
-        std::lock_guard<std::mutex> lk(g_qmu);
-        g_queues[q->tid] = q;
+        {
+            std::lock_guard<std::mutex> lk(g_qmu);
+            g_queues[q->tid] = q;
+        }
+        // From the main thread's first window or message on, the session's end
+        // waits in the queue for the loop (none is lost before the loop runs).
+        watch_end_signals(*q);
     }
     std::string s = open_socket || q->lfd >= 0 ? session() : std::string();
     if (q->lfd >= 0 && q->lpath.compare(0, s.size() + 1, s + "/") != 0) {
@@ -329,8 +336,8 @@ void end_signal(int sig) {
     errno = saved;
 }
 
-// Called by the main thread's queue as it first waits: the signals that
-// still have their default action and are not blocked come to the loop.
+// Called as the main thread's queue is made: the signals that still have
+// their default action and are not blocked come to the loop.
 void watch_end_signals(ThreadQueue& q) {
     static bool done = false;
     if (done || static_cast<pid_t>(syscall(SYS_gettid)) != getpid()) return;
@@ -850,7 +857,6 @@ thread_local zrm::QueueWait t_queue_wait = nullptr;
 BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
     ThreadQueue& q = my_queue(true);
     static std::atomic<bool> idle{false};
-    watch_end_signals(q);
     for (;;) {
         pump(q, 0);
         while (serve_one(q)) {
