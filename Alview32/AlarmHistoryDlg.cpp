@@ -480,8 +480,9 @@ INT_PTR CAlarmHistoryDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             } else {
                 lastChanged = -1;
             }
+            return TRUE;
         }
-        return TRUE;
+        return FALSE;  // the dialog's default answer
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -382,14 +382,19 @@ INT_PTR CSystemAlarmDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
         const NMHDR* n = reinterpret_cast<const NMHDR*>(lParam);
         if (n->idFrom != IDC_SYSTEM_LIST) return FALSE;
-        if (n->code == LVN_ITEMCHANGED && !selectionQueued) {
-            selectionQueued = true;
-            PostMessage(hwnd, kMsgCheckSelection, 0, 0);
-        } else if (n->code == LVN_COLUMNCLICK) {
+        if (n->code == LVN_ITEMCHANGED) {
+            if (!selectionQueued) {
+                selectionQueued = true;
+                PostMessage(hwnd, kMsgCheckSelection, 0, 0);
+            }
+            return TRUE;
+        }
+        if (n->code == LVN_COLUMNCLICK) {
             const int c = reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem;
             if (c >= 0 && c < 5) SetSystemAlarmSort(c, c == sortColumn ? !sortDirection : kColumns[c].direction);
+            return TRUE;
         }
-        return TRUE;
+        return FALSE;  // the dialog's default answer
     }
     case AV_SHOW_ARROW:
         ShowHeaderSortArrow(List(), arrows, sortColumn, sortDirection, 5);

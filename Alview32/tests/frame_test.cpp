@@ -1,6 +1,9 @@
 // The hidden frame and the alarm list dialog in this process: start modes,
 // one instance, the requests of the receiver, the running-program rows, the
 // reading with its counter and notes, live copies and their queues.
+#include <signal.h>
+
+#include "AlarmRows.h"
 #include "AlviewFixture.h"
 
 namespace {
@@ -254,6 +257,58 @@ TEST_F(Frame, CancelLookupQuotesTheUnitsText) {
     EXPECT_TRUE(CancelRowStored(a));
     std::strcpy(a.szFill, "other' OR '1'='1");
     EXPECT_FALSE(CancelRowStored(a));
+}
+
+}  // namespace
+
+namespace {
+
+// A row chosen with the mouse stays chosen whatever the dialog answered
+// before: a paint of the empty list (its prepaint stage answered 32) and an
+// acceptance copy by WM_COPYDATA (answered TRUE) left no answer behind for
+// the selection change that follows.
+TEST_F(Frame, RowsCanBeChosenAfterACustomDrawnPaintAndACopy) {
+    Start("ALARMLIST");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    CAlarmHistoryDlg* d = History();
+    ASSERT_EQ(d->list.GetItemCount(), 0);
+    HWND list = GetDlgItem(d->hwnd, IDC_ALARMS);
+    zrm::driver::paint(list);
+    for (int n = 0; n < 2; ++n) {
+        ALARLIST row = avtest::Event(40 + n, 1, "");
+        std::memcpy(row.dtAOpsTid, "2026\0" "12\0" "24\0" "10\0" "00\0" "00", 20);
+        row.dtAOpsTid[18] = static_cast<char>('0' + n);
+        std::memset(row.dtAKvitTid, 0, sizeof row.dtAKvitTid);
+        const GlobalStructHandle h = ZRGlobalAddStructC(&row, sizeof row);
+        SendMessage(d->hwnd, WM_SVC_DATA, reinterpret_cast<WPARAM>(Rx().window), MAKELONG(h, AV_KIND_ROW));
+    }
+    ASSERT_EQ(d->list.GetItemCount(), 2);
+    ASSERT_TRUE(zrm::driver::click_item(list, 0));
+    EXPECT_EQ(d->list.Selected(), std::vector<int>{0}) << "the click's selection was refused";
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(d->hwnd, IDC_ACCEPT)) != FALSE; }));
+
+    alrecv::AlarmCopy c{};
+    COPYDATASTRUCT cds{0, sizeof c, &c};
+    SendMessage(d->hwnd, WM_COPYDATA, reinterpret_cast<WPARAM>(Rx().window), reinterpret_cast<LPARAM>(&cds));
+    ASSERT_TRUE(zrm::driver::click_item(list, 1));
+    EXPECT_EQ(d->list.Selected(), std::vector<int>{1}) << "the click's selection was refused";
+}
+
+}  // namespace
+
+namespace {
+
+// SIGTERM while the list is still being read: the session's end comes
+// through the loop, the dialogs go and their rows with them.
+TEST_F(Frame, SigtermDuringTheFirstReadingEndsTheLoopAndLeavesNoRow) {
+    AddAlarms(3000, 0);
+    Start("ALARMLIST");
+    ASSERT_TRUE(WaitFor([] { return Av().historyDlg && Av().historyDlg->hwnd; }));
+    ASSERT_EQ(ApplRows(0), 1);
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(AlviewRunLoop(), 0);
+    EXPECT_EQ(Av().historyDlg, nullptr);
+    EXPECT_EQ(ApplRows(0), 0);
 }
 
 }  // namespace

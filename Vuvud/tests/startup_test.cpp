@@ -1,5 +1,7 @@
 // The start-up: the mode of the command line, single instance, the
 // registration and the frame's refused system close.
+#include <signal.h>
+
 #include <list>
 
 #include "MainFrm.h"
@@ -102,6 +104,24 @@ TEST_F(StartUp, ModesOutsideOneToFourRegisterNothing) {
         app->m_pMainWnd = nullptr;
         app->ExitInstance();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// SIGTERM ends the viewer as the session's end does: through its message
+// loop, its registration removed on the way out.
+TEST_F(StartUp, TheViewerEndsOnSigtermThroughItsLoop) {
+    CVuvudApp* app = Start(" 2");
+    ASSERT_TRUE(app->InitInstance());
+    zrm::driver::pump();
+    ASSERT_EQ(Registered(), "1");
+    ASSERT_EQ(raise(SIGTERM), 0);
+    const int code = app->Run();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Registered(), "0");
+    EXPECT_EQ(FindWindow("VUVUD", nullptr), nullptr);
 }
 
 }  // namespace

@@ -490,7 +490,7 @@ void CWnd::ScreenToClient(LPRECT rc) const { ::MapWindowPoints(nullptr, m_hWnd, 
 void CWnd::CenterWindow(CWnd* alternate) {
     CRect me;
     GetWindowRect(&me);
-    CRect area(0, 0, 1920, 1080);
+    CRect area(zrm::screen_area().work);
     bool child = (GetStyle() & WS_CHILD) != 0;
     HWND ref = alternate ? alternate->m_hWnd : child ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
     if (!ref && !child && AfxGetMainWnd() && AfxGetMainWnd()->m_hWnd != m_hWnd) ref = AfxGetMainWnd()->m_hWnd;
@@ -501,6 +501,11 @@ void CWnd::CenterWindow(CWnd* alternate) {
         ::GetWindowRect(ref, &area);
     }
     CPoint at(area.left + (area.Width() - me.Width()) / 2, area.top + (area.Height() - me.Height()) / 2);
+    if (!child) {
+        // Over its owner, but inside the work area.
+        const RECT in = zrm::fit_in_work_area(RECT{at.x, at.y, at.x + me.Width(), at.y + me.Height()});
+        at = CPoint(in.left, in.top);
+    }
     if (child) ::ScreenToClient(::GetParent(m_hWnd), &at);
     ::SetWindowPos(m_hWnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -230,12 +230,28 @@ LRESULT default_dialog(HWND h, UINT msg, WPARAM wp, LPARAM lp, const std::shared
     }
 }
 
-// Dialog units of a template's font: the average character is 6x13
-// pixels at 8 points and scales with the point size.
-void base_units(WORD points, int& bx, int& by) {
-    int pt = points ? points : 8;
-    bx = std::max(1, (pt * 6 + 4) / 8);
-    by = std::max(1, (pt * 13 + 4) / 8);
+// The dialog font of a template: its face at its point size (8 when none), 96 dpi.
+HFONT dialog_font(const std::string& face, WORD points) {
+    return CreateFont(-MulDiv(points ? points : 8, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                      face.c_str());
+}
+
+// Dialog units of a font: a horizontal unit is a quarter of its average
+// character width (the width of the 52 letters, rounded as the dialog manager
+// rounds it), a vertical unit an eighth of its character height. Every size
+// of a dialog and its controls, MapDialogRect and GetDialogBaseUnits come
+// from here.
+void base_units(HFONT font, int& bx, int& by) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE s{};
+    TEXTMETRIC tm{};
+    GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &s);
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    bx = std::max<int>(1, (s.cx / 26 + 1) / 2);
+    by = std::max<int>(1, tm.tmHeight);
 }
 
 HWND create_dialog(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param, bool modal,
@@ -245,7 +261,8 @@ HWND create_dialog(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC
     d->modal = modal;
     d->template_id = t.id;
     d->caption = t.caption;
-    base_units(t.point_size, d->base_x, d->base_y);
+    d->font = dialog_font(t.font, t.point_size);
+    base_units(d->font, d->base_x, d->base_y);
     if (owner_disabled) {
         d->owner = owner_disabled;
         d->owner_disabled = true;
@@ -260,16 +277,29 @@ HWND create_dialog(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC
 
     int w = rc.right - rc.left, hgt = rc.bottom - rc.top;
     int x = px(t.x), y = py(t.y);
-    if (style & DS_CENTER) {
-        RECT area{0, 0, 1920, 1080};
-        if (parent && !child) GetWindowRect(parent, &area);
-        x = area.left + ((area.right - area.left) - w) / 2;
-        y = area.top + ((area.bottom - area.top) - hgt) / 2;
+    const RECT work = child ? RECT{} : zrm::screen_area().work;
+    POINT mouse{};
+    if (!child && (style & DS_CENTERMOUSE)) {
+        // Centred on the mouse where the screen tells it, else in the work area.
+        zrm::Presentation* shown = zrm::active_presentation();
+        if (!shown || !shown->cursor_position(&mouse))
+            mouse = POINT{(work.left + work.right) / 2, (work.top + work.bottom) / 2};
+        x = mouse.x - w / 2;
+        y = mouse.y - hgt / 2;
+    } else if (!child && (style & DS_CENTER)) {
+        x = work.left + ((work.right - work.left) - w) / 2;
+        y = work.top + ((work.bottom - work.top) - hgt) / 2;
     } else if (parent && !child && !(style & DS_ABSALIGN)) {
         POINT o{0, 0};
         ClientToScreen(parent, &o);
         x += o.x;
         y += o.y;
+    }
+    // A top-level dialog lies in the work area, as the dialog manager keeps it.
+    if (!child) {
+        const RECT in = zrm::fit_in_work_area(RECT{x, y, x + w, y + hgt});
+        x = in.left;
+        y = in.top;
     }
     const char* cls = t.window_class.empty() ? kDialogClass : t.window_class.c_str();
     // A child dialog's controls take part in its parent dialog's keyboard handling.
@@ -278,6 +308,7 @@ HWND create_dialog(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC
                             x, y, w, hgt, parent, nullptr, inst, nullptr);
     if (!h) {
         if (menu) DestroyMenu(menu);
+        DeleteObject(d->font);
         return nullptr;
     }
     if (menu) SetMenu(h, menu);
@@ -286,8 +317,6 @@ HWND create_dialog(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC
         g_dialogs[h] = d;
     }
     SetWindowLongPtr(h, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
-    d->font = CreateFont(-MulDiv(t.point_size ? t.point_size : 8, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
-                         DEFAULT_CHARSET, 0, 0, 0, 0, t.font.c_str());
     if (style & DS_SETFONT) SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(d->font), FALSE);
     for (auto& it : t.items) {
         DWORD st = it.style | WS_CHILD | (it.hidden ? 0 : WS_VISIBLE);
@@ -484,6 +513,10 @@ LRESULT DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto d = find(h);
     auto proc = d ? reinterpret_cast<DLGPROC>(GetWindowLongPtr(h, DWLP_DLGPROC)) : nullptr;
     if (proc) {
+        // Each message starts with no answer: what an earlier one left in
+        // the message result (a custom draw's stage, a WM_COPYDATA's TRUE)
+        // never answers a message the procedure handles without setting it.
+        SetWindowLongPtr(h, DWLP_MSGRESULT, 0);
         INT_PTR r = proc(h, msg, wp, lp);
         if (!IsWindow(h)) return special_result(msg) ? r : 0;
         if (r) return special_result(msg) ? r : GetWindowLongPtr(h, DWLP_MSGRESULT);
@@ -724,7 +757,18 @@ BOOL MapDialogRect(HWND dlg, LPRECT rect) {
     return TRUE;
 }
 
-LONG GetDialogBaseUnits(void) { return MAKELONG(8, 16); }
+// The units of the dialog font a template without a font of its own gets here.
+LONG GetDialogBaseUnits(void) {
+    static const LONG units = [] {
+        const zrm::DialogTemplate plain;
+        HFONT f = dialog_font(plain.font, plain.point_size);
+        int x = 0, y = 0;
+        base_units(f, x, y);
+        DeleteObject(f);
+        return MAKELONG(x, y);
+    }();
+    return units;
+}
 
 HWND SetFocus(HWND hwnd) {
     if (hwnd && !IsWindow(hwnd)) {

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 
 #include "internal.h"
+#include "zrplatform/paths.h"
 
 namespace zrm::dlg {
 
@@ -196,7 +199,39 @@ using namespace zrm::dlg;
 
 namespace zrm {
 
+namespace {
+
+// A check over every dialog template of a program: with ZRM_DIALOG_TEMPLATES
+// naming a file, each table registered adds its dialog templates to it, and
+// the program ends as soon as its own table (the null module's) is written,
+// before it does anything else. One line a dialog, one a control:
+//   dialog <module> <id> <style> <exstyle> <x> <y> <cx> <cy> <points> <window class or -> |<font>|<caption>
+//   item <id> <class> <style> <exstyle> <x> <y> <cx> <cy> <hidden>
+void write_templates(HINSTANCE inst, const Resources& r) {
+    const char* out = std::getenv("ZRM_DIALOG_TEMPLATES");
+    if (!out || !*out) return;
+    char module[512] = "program";
+    if (inst) GetModuleFileName(inst, module, sizeof module);
+    if (FILE* f = std::fopen(out, "ab")) {
+        for (const DialogTemplate& d : r.dialogs) {
+            std::fprintf(f, "dialog %s %d %lx %lx %d %d %d %d %u %s |%s|%s\n", base_name(module).c_str(), d.id,
+                         static_cast<unsigned long>(d.style), static_cast<unsigned long>(d.exstyle), d.x, d.y, d.cx, d.cy,
+                         static_cast<unsigned>(d.point_size), d.window_class.empty() ? "-" : d.window_class.c_str(),
+                         d.font.c_str(), d.caption.c_str());
+            for (const DialogItemTemplate& i : d.items)
+                std::fprintf(f, "item %d %s %lx %lx %d %d %d %d %d\n", i.id, i.cls.c_str(),
+                             static_cast<unsigned long>(i.style), static_cast<unsigned long>(i.exstyle), i.x, i.y, i.cx,
+                             i.cy, i.hidden ? 1 : 0);
+        }
+        std::fclose(f);
+    }
+    if (!inst) _exit(0);
+}
+
+}  // namespace
+
 void register_resources(HINSTANCE inst, Resources resources) {
+    write_templates(inst, resources);
     auto t = std::make_shared<const Resources>(std::move(resources));
     std::lock_guard<std::mutex> lk(g_mu);
     g_tables[inst] = std::move(t);

@@ -3,25 +3,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include "internal.h"
+#include "zrplatform/window.h"
 
 namespace zrm::gdi {
 
 namespace {
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 1024;
 
-cairo_surface_t* screen_surface() {
-    static cairo_surface_t* s = [] {
-        cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
-        cairo_t* cr = cairo_create(surf);
+// The screen's picture, of the size of the screen the windows are shown on
+// (one for each size it has had: contexts on an earlier one keep theirs).
+cairo_surface_t* screen_surface(int width, int height) {
+    static std::mutex mu;
+    static std::map<std::pair<int, int>, cairo_surface_t*> surfaces;
+    std::lock_guard<std::mutex> lk(mu);
+    cairo_surface_t*& s = surfaces[{width, height}];
+    if (!s) {
+        s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(s);
         cairo_set_source_rgb(cr, 0, 0.5, 0.5);
         cairo_paint(cr);
         cairo_destroy(cr);
-        return surf;
-    }();
+    }
     return s;
 }
 
@@ -476,10 +481,11 @@ HDC GetDC(HWND hwnd) {
         if (!dc) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return dc;
     }
+    const RECT screen = zrm::screen_area().screen;
     Dc* dc = new_dc(DcKind::Screen);
-    dc->width = kScreenWidth;
-    dc->height = kScreenHeight;
-    set_target(dc, screen_surface());
+    dc->width = std::max<LONG>(1, screen.right - screen.left);
+    dc->height = std::max<LONG>(1, screen.bottom - screen.top);
+    set_target(dc, screen_surface(dc->width, dc->height));
     return reinterpret_cast<HDC>(dc);
 }
 

@@ -214,6 +214,42 @@ bool plain_kind(HWND hwnd, PlainControl& kind, PlainControlState& st) {
     return true;
 }
 
+// A child window with a dialog frame, a sizing border or a caption.
+bool framed(HWND hwnd) {
+    const DWORD st = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    const DWORD ex = static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE));
+    return (st & (WS_DLGFRAME | WS_THICKFRAME)) || (ex & WS_EX_DLGMODALFRAME);
+}
+
+// The frame of a child window at (x, y) of `target`, w x h: the face colour
+// with a dark outer line, and the caption bar with the title when it has one.
+void draw_frame(HWND hwnd, HDC target, int x, int y, int w, int h) {
+    HDC dc = create_child_dc(target, x, y, w, h);
+    if (!dc) return;
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(dc, &all, GetSysColorBrush(COLOR_3DDKSHADOW));
+    const DWORD st = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    if ((st & WS_CAPTION) == WS_CAPTION) {
+        POINT c{0, 0};
+        ClientToScreen(hwnd, &c);
+        RECT wr{};
+        GetWindowRect(hwnd, &wr);
+        const int left = c.x - wr.left;  // the frame's width
+        RECT bar{left, left, w - left, c.y - wr.top};
+        if (bar.bottom > bar.top) {
+            FillRect(dc, &bar, GetSysColorBrush(COLOR_ACTIVECAPTION));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+            RECT text = bar;
+            text.left += 4;
+            const std::string title = window_text(hwnd);
+            DrawTextA(dc, title.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+    }
+    DeleteDC(dc);
+}
+
 // Paints a window (and its children) into `target` with its client origin at
 // (x, y), leaving out the children `skip` names (and what lies in them).
 void compose(HWND hwnd, HDC target, int x, int y, int depth, const std::function<bool(HWND)>* skip) {
@@ -262,6 +298,15 @@ void compose(HWND hwnd, HDC target, int x, int y, int depth, const std::function
         if (!GetWindowRect(*it, &r)) continue;
         POINT tl{r.left, r.top};
         MapWindowPoints(nullptr, hwnd, &tl, 1);
+        if (framed(*it)) {
+            // A child with a frame of its own (a dialog in a window): the frame,
+            // then its client area where the window model puts it.
+            draw_frame(*it, target, x + tl.x, y + tl.y, r.right - r.left, r.bottom - r.top);
+            POINT c{0, 0};
+            ClientToScreen(*it, &c);
+            MapWindowPoints(nullptr, hwnd, &c, 1);
+            tl = c;
+        }
         compose(*it, target, x + tl.x, y + tl.y, depth + 1, skip);
     }
 }

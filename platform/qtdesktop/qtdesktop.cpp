@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -79,6 +80,7 @@ public:
         notifier_ = std::make_unique<QSocketNotifier>(zrm::thread_queue_fd(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { queue_readable(); });
         instance_ = this;
+        follow_screen();
         zrm::set_thread_queue_wait(&Desktop::wait_hook);
         zrm::set_message_box_presenter({&Desktop::box_hook, nullptr});
         zrm::set_popup_menu_handler({&Desktop::popup_hook, nullptr});
@@ -125,6 +127,22 @@ public:
     bool tray_icon_on_screen(HWND owner, UINT id, RECT* where) override {
         if (GetCurrentThreadId() == gui_thread_) return tray_.on_screen(owner, id, where);
         return on_gui_thread([this, owner, id, where] { return tray_.on_screen(owner, id, where); });
+    }
+
+    // ---- the screen ----
+    bool screen_geometry(RECT* screen, RECT* work) override {
+        std::lock_guard<std::mutex> lk(screen_mu_);
+        if (!have_screen_) return false;
+        if (screen) *screen = screen_;
+        if (work) *work = work_;
+        return true;
+    }
+
+    bool cursor_position(POINT* at) override {
+        if (GetCurrentThreadId() != gui_thread_ || !at) return false;
+        const QPoint p = QCursor::pos();
+        *at = POINT{p.x(), p.y()};
+        return true;
     }
 
     bool screenshot(HWND window, const std::string& path, bool menu_bar) override {
@@ -250,6 +268,29 @@ public:
     }
 
 private:
+    // The primary screen's geometry and available geometry, kept for the
+    // window model's threads, and kept up to date as the screen changes.
+    void follow_screen() {
+        auto take = [this] {
+            QScreen* s = QGuiApplication::primaryScreen();
+            std::lock_guard<std::mutex> lk(screen_mu_);
+            have_screen_ = s != nullptr;
+            if (!s) return;
+            auto rect = [](const QRect& q) { return RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()}; };
+            screen_ = rect(s->geometry());
+            work_ = rect(s->availableGeometry());
+        };
+        take();
+        auto watch = [this, take](QScreen* s) {
+            if (!s) return;
+            QObject::connect(s, &QScreen::geometryChanged, take);
+            QObject::connect(s, &QScreen::availableGeometryChanged, take);
+        };
+        for (QScreen* s : QGuiApplication::screens()) watch(s);
+        QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, take);
+        QObject::connect(qApp, &QGuiApplication::screenAdded, watch);
+    }
+
     // What a top-level window shows, taken on the thread that owns it.
     struct Scene {
         bool present = false;  // visible
@@ -567,6 +608,9 @@ private:
     std::set<DWORD> watched_;        // threads that hand in their windows (GUI thread only)
     bool serving_ = false;
     bool syncing_ = false;
+    std::mutex screen_mu_;
+    bool have_screen_ = false;
+    RECT screen_{}, work_{};
 };
 
 }  // namespace

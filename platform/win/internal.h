@@ -74,6 +74,8 @@ inline bool is_window_number(HWND h) {
 constexpr UINT kMsgShowWindow = 0x10001;   // wParam: show command
 constexpr UINT kMsgEnableWindow = 0x10002; // wParam: enable
 constexpr UINT kMsgSetWindowPos = 0x10003; // lParam: WINDOWPOS*
+constexpr UINT kMsgGetRect = 0x10004;      // wParam 0: window rectangle, 1: client rectangle; packed
+                                           // as four 16-bit signed values (left, top, right, bottom)
 
 // ---- message queues (queue.cpp) ----
 LRESULT send_internal(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -82,8 +84,9 @@ void attach_thread_queue();
 // Whether the message being served was sent by another process (its pointers mean nothing here).
 bool serving_remote_send();
 
-// The screen the windows live on (maximized windows fill it).
-constexpr LONG kScreenWidth = 1920;
-constexpr LONG kScreenHeight = 1080;
+// ---- the screen (screen.cpp) ----
+// A rectangle moved (not resized) into `work`; one larger than it keeps its
+// left and top edges at the work area's.
+RECT fit_rect(const RECT& r, const RECT& work);
 
 }  // namespace zrm::win

@@ -15,7 +15,19 @@
 // PeekMessage. Writing never blocks the thread for good: while a peer's
 // socket is full, the writer keeps reading its own inbound traffic into
 // memory, so two threads flooding each other both progress.
+//
+// SIGTERM and SIGHUP end the session for the program, as a log-off does on
+// Windows: the signal only writes a byte into a pipe the main thread's queue
+// watches; that thread's message loop then sends WM_QUERYENDSESSION to its
+// top-level windows, lets the messages they posted meanwhile be served, sends
+// WM_ENDSESSION, destroys the windows that are left and posts WM_QUIT, so the
+// program leaves its loop and ends as it normally does (its rows in the
+// running-program table removed, its files closed). A signal cannot be
+// refused: the answers to WM_QUERYENDSESSION are not asked. A second signal
+// while the first is served ends the program at once.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -25,6 +37,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -113,6 +126,8 @@ struct ThreadQueue {
     uint32_t next_seq = 0;
     bool quit = false;
     int quit_code = 0;
+    bool end_asked = false;  // SIGTERM/SIGHUP came (the main thread's queue only)
+    bool ending = false;
     std::vector<Sent*> serving;  // innermost last; nullptr while a posted message is dispatched
     std::shared_ptr<std::string> current_data;
     LONG msg_time = 0;
@@ -159,6 +174,8 @@ bool same_user(int fd) {
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &len) == 0 && cr.uid == getuid();
 }
 
+void watch_end_signals(ThreadQueue& q);
+
 // The calling thread's queue; `listen` also opens its socket for other processes.
 ThreadQueue& my_queue(bool open_socket = false) {
     auto& q = t_holder.q;
@@ -168,8 +185,13 @@ ThreadQueue& my_queue(bool open_socket = false) {
         q->ep = epoll_create1(EPOLL_CLOEXEC);
         q->ev = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         add_fd(*q, q->ev);
-        std::lock_guard<std::mutex> lk(g_qmu);
-        g_queues[q->tid] = q;
+        {
+            std::lock_guard<std::mutex> lk(g_qmu);
+            g_queues[q->tid] = q;
+        }
+        // From the main thread's first window or message on, the session's end
+        // waits in the queue for the loop (none is lost before the loop runs).
+        watch_end_signals(*q);
     }
     std::string s = open_socket || q->lfd >= 0 ? session() : std::string();
     if (q->lfd >= 0 && q->lpath.compare(0, s.size() + 1, s + "/") != 0) {
@@ -295,6 +317,86 @@ void read_conn(ThreadQueue& q, const std::shared_ptr<Conn>& c) {
     if (closed) drop_conn(q, c);
 }
 
+// ---- the end of the session on SIGTERM and SIGHUP ----
+
+int g_end_pipe[2] = {-1, -1};
+std::atomic<bool> g_end_signalled{false};
+
+void end_signal(int sig) {
+    if (g_end_signalled.exchange(true)) {
+        // Asked again while the first is served: the signal's own way, at once.
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    const int saved = errno;
+    const char b = 1;
+    ssize_t k = write(g_end_pipe[1], &b, 1);
+    (void)k;
+    errno = saved;
+}
+
+// Called as the main thread's queue is made: the signals that still have
+// their default action and are not blocked come to the loop.
+void watch_end_signals(ThreadQueue& q) {
+    static bool done = false;
+    if (done || static_cast<pid_t>(syscall(SYS_gettid)) != getpid()) return;
+    done = true;
+    sigset_t blocked;
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    std::vector<int> mine;
+    for (int sig : {SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL ||
+            sigismember(&blocked, sig))
+            continue;  // the program (or whoever started it) decided for it
+        mine.push_back(sig);
+    }
+    if (mine.empty() || pipe2(g_end_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    add_fd(q, g_end_pipe[0]);
+    for (int sig : mine) {
+        struct sigaction sa {};
+        sa.sa_handler = end_signal;
+        sa.sa_flags = SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+UINT end_step_message() {
+    static UINT m = RegisterWindowMessage("ZrmEndSessionStep");
+    return m;
+}
+
+std::vector<HWND> thread_top_windows() {
+    std::vector<HWND> v;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM lp) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&v));
+    return v;
+}
+
+// First step: every window is asked; what they post meanwhile comes before the second.
+void begin_session_end() {
+    for (HWND h : thread_top_windows())
+        if (IsWindow(h)) SendMessage(h, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF));
+    PostThreadMessage(GetCurrentThreadId(), end_step_message(), 0, 0);
+}
+
+// Second step: the session ends; the windows left go, and the loop with them.
+void finish_session_end(ThreadQueue& q) {
+    std::vector<HWND> tops = thread_top_windows();
+    for (HWND h : tops)
+        if (IsWindow(h)) SendMessage(h, WM_ENDSESSION, TRUE, static_cast<LPARAM>(ENDSESSION_LOGOFF));
+    for (HWND h : thread_top_windows())
+        if (IsWindow(h)) DestroyWindow(h);
+    if (!q.quit) PostQuitMessage(0);
+}
+
 // Reads whatever arrived, waiting up to `timeout_ms` (-1: for ever) for
 // something to arrive. Calls no window procedure.
 void pump(ThreadQueue& q, int timeout_ms) {
@@ -306,6 +408,11 @@ void pump(ThreadQueue& q, int timeout_ms) {
             uint64_t v;
             ssize_t k = read(q.ev, &v, sizeof v);
             (void)k;
+        } else if (fd == g_end_pipe[0]) {
+            char b[16];
+            while (read(fd, b, sizeof b) > 0) {
+            }
+            q.end_asked = true;
         } else if (fd == q.lfd) {
             for (;;) {
                 int cfd = accept4(q.lfd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -754,12 +861,25 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
         pump(q, 0);
         while (serve_one(q)) {
         }
+        if (q.end_asked && !q.ending) {
+            q.end_asked = false;
+            q.ending = true;
+            begin_session_end();
+            continue;
+        }
         auto now = Clock::now();
         int timeout = -1;
+        bool end_step = false;
+        const UINT step = q.ending ? end_step_message() : 0;
         {
             std::unique_lock<std::mutex> lk(q.mu);
             for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
                 if (!filter_match(it->m.hwnd, it->m.message, h, mn, mx)) continue;
+                if (step && !it->m.hwnd && it->m.message == step) {
+                    q.posted.erase(it);
+                    end_step = true;
+                    break;
+                }
                 *out = it->m;
                 if (remove) {
                     q.current_data = std::move(it->data);
@@ -768,7 +888,8 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 q.msg_time = static_cast<LONG>(out->time);
                 return TRUE;
             }
-            if (q.quit && is_sent_range(mn, mx, WM_QUIT)) {
+            // The session's end goes first, before the quit, paints and timers.
+            if (!end_step && q.quit && is_sent_range(mn, mx, WM_QUIT)) {
                 *out = MSG{};
                 out->message = WM_QUIT;
                 out->wParam = static_cast<WPARAM>(q.quit_code);
@@ -777,7 +898,7 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 return TRUE;
             }
             // Windows waiting to be painted come after posted messages, before timers.
-            if (PaintSource paint = g_paint_source.load(); paint && is_sent_range(mn, mx, WM_PAINT)) {
+            if (PaintSource paint = g_paint_source.load(); !end_step && paint && is_sent_range(mn, mx, WM_PAINT)) {
                 if (HWND w = paint(h, remove)) {
                     *out = MSG{};
                     out->hwnd = w;
@@ -792,7 +913,7 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 if (!filter_match(t.hwnd, WM_TIMER, h, mn, mx)) continue;
                 if (!best || t.due < best->due) best = &t;
             }
-            if (best && best->due <= now) {
+            if (!end_step && best && best->due <= now) {
                 *out = MSG{};
                 out->hwnd = best->hwnd;
                 out->message = WM_TIMER;
@@ -804,6 +925,10 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 return TRUE;
             }
             if (best) timeout = ms_until(best->due);
+        }
+        if (end_step) {
+            finish_session_end(q);
+            continue;
         }
         if (!wait) return FALSE;
         if (!idle.exchange(true)) zrm::input_idle_reached();

@@ -252,9 +252,23 @@ RECT screen_rect(const Window& w) {
     return r;
 }
 
+// A window of another process: its thread tells its window rectangle (0),
+// client rectangle (1) or client origin (2, in left and top).
+BOOL remote_rect(HWND hwnd, int what, LPRECT rect) {
+    if (!IsWindow(hwnd)) return FALSE;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeout(hwnd, kMsgGetRect, static_cast<WPARAM>(what), 0, SMTO_NORMAL, 5000, &answer)) return FALSE;
+    const auto v = static_cast<uint64_t>(answer);
+    auto part = [v](int at) { return static_cast<LONG>(static_cast<int16_t>(static_cast<uint16_t>(v >> at))); };
+    *rect = RECT{part(0), part(16), part(32), part(48)};
+    return TRUE;
+}
+
+
 POINT client_origin(HWND h) {
     auto w = find(h);
-    if (!w) return POINT{0, 0};
+    RECT o{};
+    if (!w) return h != GetDesktopWindow() && remote_rect(h, 2, &o) ? POINT{o.left, o.top} : POINT{0, 0};
     RECT r = screen_rect(*w);
     RECT in = insets(w->style, w->exstyle, false);
     return POINT{r.left + in.left, r.top + in.top};
@@ -438,8 +452,10 @@ BOOL show_local(const std::shared_ptr<Window>& w, int cmd) {
     bool was = (style & WS_VISIBLE) != 0;
     bool min = (style & WS_MINIMIZE) != 0, max = (style & WS_MAXIMIZE) != 0;
     bool visible = true;
-    bool resized = false;
+    bool resized = false, moved = false;
     HWND h = hwnd_of(w->h);
+    const bool top = !(style & WS_CHILD);
+    const zrm::ScreenArea area = top && cmd != SW_HIDE ? zrm::screen_area() : zrm::ScreenArea{};
     std::unique_lock<std::mutex> lk(g_mu);
     switch (cmd) {
         case SW_HIDE:
@@ -470,7 +486,10 @@ BOOL show_local(const std::shared_ptr<Window>& w, int cmd) {
             if (!max) {
                 if (!min) w->normal = w->rc;
                 style = (style | WS_MAXIMIZE) & ~static_cast<DWORD>(WS_MINIMIZE);
-                w->rc = RECT{0, 0, kScreenWidth, kScreenHeight};
+                // The work area, the sizing border beyond its edges: caption, menu
+                // and client area fill it.
+                const LONG b = insets(style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL), w->exstyle, false).left;
+                w->rc = RECT{area.work.left - b, area.work.top - b, area.work.right + b, area.work.bottom + b};
                 if (w->parent) {
                     auto p = g_wins.find(hnum(w->parent));
                     if (p != g_wins.end()) {
@@ -485,14 +504,20 @@ BOOL show_local(const std::shared_ptr<Window>& w, int cmd) {
         default:
             break;
     }
+    // A top-level window that comes into view lies in the work area.
+    if (visible && !was && top && !(style & (WS_MINIMIZE | WS_MAXIMIZE))) {
+        const RECT in = fit_rect(w->rc, area.work);
+        if (in.left != w->rc.left || in.top != w->rc.top) {
+            w->rc = in;
+            moved = true;
+        }
+    }
     lk.unlock();
     if (visible != was) call(h, WM_SHOWWINDOW, visible ? TRUE : FALSE, 0);
     style = visible ? (style | WS_VISIBLE) : (style & ~static_cast<DWORD>(WS_VISIBLE));
     set_style(*w, style);
-    if (resized) {
-        send_move(*w);
-        send_size(*w);
-    }
+    if (resized || moved) send_move(*w);
+    if (resized) send_size(*w);
     if (visible && !was) tell(*w, &zrm::Presentation::window_shown, true);
     else if (!visible && was) tell(*w, &zrm::Presentation::window_hidden);
     else if (resized) tell(*w, &zrm::Presentation::window_moved);
@@ -561,6 +586,18 @@ bool deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         case kMsgSetWindowPos: {
             auto* p = reinterpret_cast<const WINDOWPOS*>(lp);
             result = p ? set_pos_local(w, p->hwndInsertAfter, p->x, p->y, p->cx, p->cy, p->flags) : FALSE;
+            return true;
+        }
+        case kMsgGetRect: {
+            RECT r{};
+            if (wp == 2) {
+                const POINT o = client_origin(h);
+                r = RECT{o.x, o.y, o.x, o.y};
+            } else if (!(wp ? GetClientRect(h, &r) : GetWindowRect(h, &r))) {
+                return false;
+            }
+            auto part = [](LONG v, int at) { return static_cast<uint64_t>(static_cast<uint16_t>(static_cast<int16_t>(v))) << at; };
+            result = static_cast<LRESULT>(part(r.left, 0) | part(r.top, 16) | part(r.right, 32) | part(r.bottom, 48));
             return true;
         }
         default:
@@ -875,8 +912,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         }
     }
     if (width == CW_USEDEFAULT) {
-        width = child ? 0 : kScreenWidth * 3 / 4;
-        height = child ? 0 : kScreenHeight * 3 / 4;
+        const RECT work = child ? RECT{} : zrm::screen_area().work;
+        width = child ? 0 : (work.right - work.left) * 3 / 4;
+        height = child ? 0 : (work.bottom - work.top) * 3 / 4;
     }
     w->rc = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
     w->normal = w->rc;
@@ -1496,19 +1534,20 @@ namespace {
 std::shared_ptr<Window> geometry_of(HWND hwnd, LPRECT rect, bool& done) {
     done = !rect || hwnd == GetDesktopWindow();
     if (done) {
-        if (rect) *rect = RECT{0, 0, kScreenWidth, kScreenHeight};
+        if (rect) *rect = zrm::screen_area().screen;
         return nullptr;
     }
     auto w = find(hwnd);
-    if (!w) SetLastError(IsWindow(hwnd) ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
+    if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return w;
 }
+
 }  // namespace
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     bool done;
     auto w = geometry_of(hwnd, rect, done);
-    if (!w) return done && rect ? TRUE : FALSE;
+    if (!w) return done && rect ? TRUE : remote_rect(hwnd, 0, rect);
     *rect = screen_rect(*w);
     return TRUE;
 }
@@ -1516,7 +1555,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     bool done;
     auto w = geometry_of(hwnd, rect, done);
-    if (!w) return done && rect ? TRUE : FALSE;
+    if (!w) return done && rect ? TRUE : remote_rect(hwnd, 1, rect);
     std::lock_guard<std::mutex> lk(g_mu);
     RECT in = insets(w->style, w->exstyle, false);
     *rect = RECT{0, 0, std::max<LONG>(0, w->rc.right - w->rc.left - in.left - in.right),

@@ -329,3 +329,41 @@ TEST_F(PlantPicture, TheStartPictureShowsTheControllersLiveValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main menu's command that starts the alarm view.
+constexpr UINT kMenuAlarms = 8;
+
+// The picture viewer and the alarm view end on SIGTERM (as the session's
+// end at a log-off): each leaves the running-program table, and the main
+// menu's Exit then closes the suite at the first try.
+TEST_F(PlantPicture, ProgramsEndedBySignalLeaveNoRowAndTheMenuExitsAtOnce) {
+    AddController();
+    AddPicture();
+    StartPlant();
+    // One after the other: the menu starts neither while the other runs.
+    struct Started {
+        UINT command;
+        const char* windowClass;
+        const char* task;
+        const char* process;
+    };
+    for (const Started& p : {Started{kMenuAlarms, "ALVIEW32", "ALVIEW32", "Alview32"},
+                             Started{kMenuPlantPicture, "VUVUD", "VUVUD", "Vuvud"}}) {
+        PostMessage(menu_, WM_COMMAND, p.command, 0);
+        ASSERT_TRUE(WaitFor([&] { return Window(p.windowClass) != nullptr && Registered(p.task); }, 30000))
+            << p.process << "\n" << Boxes();
+        const std::vector<pid_t> pids = SessionProcesses(p.process);
+        ASSERT_EQ(pids.size(), 1u) << p.process;
+        ASSERT_EQ(kill(pids[0], SIGTERM), 0);
+        EXPECT_TRUE(WaitFor([&] { return !Running(p.process); }, 30000)) << p.process << " still runs\n" << Boxes();
+        EXPECT_FALSE(Registered(p.task)) << p.process << " left its row";
+        EXPECT_EQ(Window(p.windowClass), nullptr) << p.process << " left its window";
+    }
+    const size_t refusals = Occurs(Boxes(), "All active programs must be terminated");
+    ShutDown();
+    EXPECT_EQ(Occurs(Boxes(), "All active programs must be terminated"), refusals) << Boxes();
+}
+
+}  // namespace

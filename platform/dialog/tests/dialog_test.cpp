@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commctrl.h"
 #include "windows.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/presentation.h"
@@ -143,6 +144,14 @@ zrm::Resources test_resources() {
         {201, "EDIT", "", WS_BORDER | WS_TABSTOP, 0, 10, 10, 100, 14},
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 10, 40, 40, 14},
         {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP, 0, 60, 40, 40, 14},
+    }});
+    r.dialogs.push_back({220, "Custom-drawn list", kDialogStyle, 0, 0, 0, 200, 120, {
+        {221, WC_LISTVIEW, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 0, 7, 7, 186, 80},
+        {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 143, 98, 50, 14},
+    }});
+    // A dialog with a caption of its own inside a window, its Close button at the bottom.
+    r.dialogs.push_back({230, "Select Picture", DS_MODALFRAME | WS_CHILD | WS_CAPTION, 0, 0, 0, 120, 80, {
+        {IDCANCEL, "BUTTON", "&Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 60, 60, 56, 14},
     }});
     r.dialogs.push_back({210, "Broken", kDialogStyle, 0, 0, 0, 50, 50, {{1, "NoSuchControl", "", 0, 0, 0, 0, 1, 1}}});
     r.menus.push_back({300, {{"&File", 0, 0, {{"&Open...", 10}, {"E&xit", 11, MF_GRAYED}}}, {"&Save", 40}}});
@@ -814,6 +823,36 @@ TEST_F(Dialogs, DialogItemsUnitsAndResults) {
     EXPECT_EQ(c.right, 60);
     EXPECT_EQ(c.bottom, 22);
     EXPECT_FALSE(MapDialogRect(GetDlgItem(d, 101), &r));
+    // One conversion: the dialog's font (MS Sans Serif, 8 points) gives the
+    // dialog units of MapDialogRect, of the dialog's own size and of
+    // GetDialogBaseUnits for a dialog of the default font.
+    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
+    RECT whole{0, 0, 300, 240}, client{};
+    MapDialogRect(d, &whole);
+    GetClientRect(d, &client);
+    EXPECT_EQ(client.right, whole.right);
+    EXPECT_EQ(client.bottom, whole.bottom);
+    // A larger font, larger units, measured from it: its average character and height.
+    zrm::DialogTemplate big(1, "Big", DS_SETFONT | WS_POPUP, 0, 0, 0, 100, 40, {});
+    big.point_size = 12;
+    HWND b = CreateDialogIndirectParam(nullptr, &big, nullptr, logging_dialog, 0);
+    ASSERT_TRUE(b);
+    made_.push_back(b);
+    HDC dc = GetDC(nullptr);
+    HFONT f = CreateFont(-MulDiv(12, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old = SelectObject(dc, f);
+    SIZE letters{};
+    GetTextExtentPoint32(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    ReleaseDC(nullptr, dc);
+    RECT four{0, 0, 4, 8};
+    MapDialogRect(b, &four);
+    EXPECT_EQ(four.right, (letters.cx / 26 + 1) / 2);
+    EXPECT_EQ(four.bottom, tm.tmHeight);
+    EXPECT_GT(four.right, 6);
     EXPECT_EQ(GetDlgItem(d, 999), nullptr);
     EXPECT_EQ(GetDlgCtrlID(GetDlgItem(d, 130)), 130);
     EXPECT_EQ(zrm::icon_resource_id(reinterpret_cast<HICON>(SendDlgItemMessage(d, 111, STM_GETICON, 0, 0))), 105);
@@ -1078,6 +1117,97 @@ TEST_F(Dialogs, MenuItemInfoOfTextBitmapAndOwnerDrawnItems) {
     EXPECT_FALSE(GetMenuItemInfo(nullptr, 31, FALSE, &bad));
     DestroyMenu(m);
     DeleteObject(bmp);
+}
+
+// A dialog procedure as many are written: the custom draw's stages answered
+// through the message result, every other notification answered TRUE
+// ("handled") without setting one.
+INT_PTR CALLBACK custom_draw_dialog(HWND h, UINT msg, WPARAM, LPARAM lp) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COPYDATA) {
+        SetWindowLongPtr(h, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    }
+    if (msg != WM_NOTIFY) return FALSE;
+    auto* hdr = reinterpret_cast<NMHDR*>(lp);
+    if (hdr->code == NM_CUSTOMDRAW) {
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lp);
+        SetWindowLongPtr(h, DWLP_MSGRESULT, cd->nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT);
+        return TRUE;
+    }
+    if (hdr->code == LVN_ITEMCHANGING) g_log.push_back("changing " + std::to_string(reinterpret_cast<NMLISTVIEW*>(lp)->iItem));
+    return TRUE;
+}
+
+// The dialog's message result starts at 0 for each message, so a value left
+// by an earlier message (the custom draw's 32, a WM_COPYDATA's TRUE) never
+// answers a notification the procedure handled without setting one: here the
+// list's LVN_ITEMCHANGING, which a non-zero answer refuses.
+TEST_F(Dialogs, TheMessageResultStartsAtZeroForEachMessage) {
+    HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(220), nullptr, custom_draw_dialog, 0);
+    ASSERT_TRUE(d);
+    made_.push_back(d);
+    HWND lv = GetDlgItem(d, 221);
+    LVCOLUMN c{};
+    c.mask = LVCF_TEXT | LVCF_WIDTH;
+    c.pszText = const_cast<char*>("Name");
+    c.cx = 120;
+    ListView_InsertColumn(lv, 0, &c);
+    drv::paint(lv);  // empty: only the prepaint stage, answered 32
+    for (int i = 0; i < 3; ++i) {
+        std::string t = "row " + std::to_string(i);
+        LVITEM it{};
+        it.mask = LVIF_TEXT;
+        it.iItem = i;
+        it.pszText = t.data();
+        ListView_InsertItem(lv, &it);
+    }
+    g_log.clear();
+    ASSERT_TRUE(drv::click_item(lv, 1));
+    EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), 1) << "the selection was refused";
+    EXPECT_EQ(g_log, (Log{"changing 1"}));
+
+    COPYDATASTRUCT cds{1, 0, nullptr};
+    EXPECT_EQ(SendMessage(d, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), TRUE);
+    ASSERT_TRUE(drv::click_item(lv, 2));
+    EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), 2) << "the selection was refused";
+    EXPECT_EQ(ListView_GetSelectedCount(lv), 1u);
+}
+
+// A child dialog with a caption and a frame drawn into its window's picture:
+// its frame and caption bar where the window model puts them, its client
+// area (and so its controls) inside them, where a screen's own controls sit.
+TEST_F(Dialogs, AFramedChildDialogIsPaintedWhereItLies) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "FramedHolder";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClass(&wc);
+    HWND holder = CreateWindowEx(0, "FramedHolder", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    made_.push_back(holder);
+    HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(230), holder, logging_dialog, 0);
+    ASSERT_TRUE(d);
+    SetWindowPos(d, nullptr, 20, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(d, SW_SHOW);
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(zrm::gdi::render_window_pixels(holder, w, h, px));
+    auto at = [&](POINT p) { return px[static_cast<size_t>(p.y) * w + p.x] & 0xFFFFFFu; };
+    auto rgb = [](COLORREF c) { return static_cast<uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); };
+    RECT wr{}, button{};
+    GetWindowRect(d, &wr);
+    GetWindowRect(GetDlgItem(d, IDCANCEL), &button);
+    POINT client{0, 0};
+    ClientToScreen(d, &client);
+    // The caption bar between the frame and the client area.
+    EXPECT_EQ(at(POINT{wr.left + 40, (wr.top + client.y) / 2 + 2}), rgb(GetSysColor(COLOR_ACTIVECAPTION)));
+    // The dialog's face to the bottom of its client area, beside and below its Close button.
+    EXPECT_EQ(at(POINT{client.x + 2, wr.bottom - 5}), rgb(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(at(POINT{(button.left + button.right) / 2, button.bottom + 1}), rgb(GetSysColor(COLOR_BTNFACE)));
+    // The button's own picture at its place: its face inside its edges, not the dialog's caption.
+    EXPECT_NE(at(POINT{button.left + 2, button.top + 2}), rgb(GetSysColor(COLOR_ACTIVECAPTION)));
+    EXPECT_NE(at(POINT{(button.left + button.right) / 2, button.bottom - 1}), rgb(GetSysColor(COLOR_BTNFACE)))
+        << "the button's lower edge is not where the button lies";
 }
 
 }  // namespace

@@ -50,6 +50,12 @@ public:
     virtual void tray_icon_removed(HWND /*owner*/, UINT /*id*/) {}
     // Whether the screen shows the icon in its tray, and where (screen pixels).
     virtual bool tray_icon_on_screen(HWND /*owner*/, UINT /*id*/, RECT* /*where*/) { return false; }
+    // The screen the windows are shown on and the part of it that panels
+    // and task bars leave free (screen pixels); false without a screen.
+    // Called from any thread.
+    virtual bool screen_geometry(RECT* /*screen*/, RECT* /*work*/) { return false; }
+    // Where the mouse is on the screen (for DS_CENTERMOUSE); false when unknown.
+    virtual bool cursor_position(POINT* /*at*/) { return false; }
 };
 
 enum class PresentationKind { Headless, Desktop };

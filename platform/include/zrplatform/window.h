@@ -61,6 +61,9 @@ typedef void(CALLBACK* SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define WM_ERASEBKGND 0x0014
 #define WM_SYSCOLORCHANGE 0x0015
 #define WM_ENDSESSION 0x0016
+#define ENDSESSION_CLOSEAPP 0x00000001
+#define ENDSESSION_CRITICAL 0x40000000
+#define ENDSESSION_LOGOFF 0x80000000
 #define WM_SHOWWINDOW 0x0018
 #define WM_WININICHANGE 0x001A
 #define WM_SETTINGCHANGE WM_WININICHANGE
@@ -576,6 +579,68 @@ DWORD GetMessagePos(void);
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
+// ---- the screen ----
+// What the presentation shows (zrm::screen_area below): the screen, its work
+// area (what panels and task bars leave free), the sizes of a maximised
+// window, and the window frame this layer gives windows.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CXFIXEDFRAME SM_CXDLGFRAME
+#define SM_CYFIXEDFRAME SM_CYDLGFRAME
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CYMENU 15
+#define SM_CXFULLSCREEN 16
+#define SM_CYFULLSCREEN 17
+#define SM_CXMIN 28
+#define SM_CYMIN 29
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define SM_CXSIZEFRAME SM_CXFRAME
+#define SM_CYSIZEFRAME SM_CYFRAME
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+#define SM_CXMAXTRACK 59
+#define SM_CYMAXTRACK 60
+#define SM_CXMAXIMIZED 61
+#define SM_CYMAXIMIZED 62
+#define SM_XVIRTUALSCREEN 76
+#define SM_YVIRTUALSCREEN 77
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+#define SM_CMONITORS 80
+int GetSystemMetrics(int index);
+
+#define SPI_GETWORKAREA 0x0030
+// SPI_GETWORKAREA only: the work area into the RECT `pv` points to.
+BOOL SystemParametersInfoA(UINT action, UINT param, PVOID pv, UINT winIni);
+#define SystemParametersInfo SystemParametersInfoA
+
+// One monitor: the screen the presentation shows.
+ZRM_DECLARE_HANDLE(HMONITOR);
+#define MONITOR_DEFAULTTONULL 0x00000000
+#define MONITOR_DEFAULTTOPRIMARY 0x00000001
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+#define MONITORINFOF_PRIMARY 0x00000001
+typedef struct tagMONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
+HMONITOR MonitorFromRect(LPCRECT rect, DWORD flags);
+BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
+#define GetMonitorInfo GetMonitorInfoA
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
@@ -627,5 +692,20 @@ bool names_equal(const char* a, const char* b);
 
 // The desktop server's process id (0 when this process is not connected): for tests.
 unsigned desktop_server_pid();
+
+// The screen the windows are shown on and its work area, in screen pixels:
+// the desktop presentation's screen (its geometry and its available
+// geometry) while one runs, else the headless screen, 1920 x 1080 and all
+// of it work area. Every screen size of this layer comes from here.
+struct ScreenArea {
+    RECT screen;
+    RECT work;
+};
+constexpr LONG kHeadlessScreenWidth = 1920, kHeadlessScreenHeight = 1080;
+ScreenArea screen_area();
+// A window rectangle of a top-level window moved (never resized) so that it
+// lies in the work area; one larger than the work area keeps its left and
+// top edges at the work area's.
+RECT fit_in_work_area(const RECT& r);
 
 }  // namespace zrm

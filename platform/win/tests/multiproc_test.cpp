@@ -353,6 +353,46 @@ TEST_F(MultiProcess, KilledProcessLosesItsWindowsAndItsSendersReturn) {
     EXPECT_FALSE(PostMessage(w1, kCounted, 0, 0));
 }
 
+// SIGTERM and SIGHUP end the session for a program: its windows are asked,
+// what they posted meanwhile is served, they are told the session ends and
+// are destroyed, and the program leaves its message loop and ends normally.
+TEST_F(MultiProcess, TermAndHangUpEndTheSessionThroughTheMessageLoop) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        Helper h("serve", "ending", "2");
+        ASSERT_TRUE(h.ready());
+        const HWND w0 = h.windows()[0], w1 = h.windows()[1];
+        ASSERT_EQ(kill(h.pid(), sig), 0);
+        // The steps in their order, each for both windows (in the windows' order).
+        std::vector<std::string> steps;
+        std::set<std::string> seen;
+        for (std::string l = h.line(); !l.empty(); l = h.line()) {
+            const size_t at = l.find(" ending#");
+            steps.push_back(at == std::string::npos ? l : l.substr(0, at) + l.substr(at + 9));
+            seen.insert(l);
+        }
+        EXPECT_EQ(steps, (std::vector<std::string>{"query 0", "query 0", "posted 0", "posted 0", "end 1", "end 1",
+                                                   "destroyed", "destroyed", "loop ended"}))
+            << "signal " << sig;
+        for (const char* l : {"query ending#0 0", "query ending#1 0", "end ending#0 1", "end ending#1 1",
+                              "destroyed ending#0", "destroyed ending#1"})
+            EXPECT_TRUE(seen.count(l)) << l << ", signal " << sig;
+        const int st = h.wait_exit();
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "signal " << sig << ": status " << st;
+        EXPECT_TRUE(pump_until([&] { return !IsWindow(w0) && !IsWindow(w1); }));
+    }
+    // A second signal while the first is served ends it at once.
+    Helper stuck("serve", "stuck", "1");
+    ASSERT_TRUE(stuck.ready());
+    std::thread hang([w = stuck.windows()[0]] { SendMessage(w, kHang, 0, 0); });
+    Sleep(100);
+    ASSERT_EQ(kill(stuck.pid(), SIGTERM), 0);
+    Sleep(100);
+    ASSERT_EQ(kill(stuck.pid(), SIGTERM), 0);
+    const int st = stuck.wait_exit();
+    hang.join();
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st;
+}
+
 TEST_F(MultiProcess, TwoSessionsNeverSeeEachOther) {
     std::string other = session().root() + "/other-session";
     std::filesystem::create_directory(other);

@@ -24,6 +24,8 @@ constexpr UINT kSlow = WM_USER + 13;
 constexpr UINT kMakeChild = WM_USER + 14;
 // Gives the child window wParam the control id lParam.
 constexpr UINT kSetChildId = WM_USER + 15;
+// Posted by a window to itself when the session's end is asked; prints "posted <title>".
+constexpr UINT kEndNote = WM_USER + 16;
 
 inline uint32_t copydata_digest(const void* data, size_t n, ULONG_PTR tag) {
     uint32_t h = 2166136261u;

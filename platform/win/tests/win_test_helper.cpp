@@ -81,9 +81,25 @@ LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             SetWindowText(h, t.c_str());
             return 0;
         }
-        case WM_DESTROY:
+        case WM_QUERYENDSESSION:
+        case WM_ENDSESSION:
+        case kEndNote: {
+            char title[64] = "";
+            GetWindowText(h, title, sizeof title);
+            const char* what = msg == WM_QUERYENDSESSION ? "query" : msg == WM_ENDSESSION ? "end" : "posted";
+            std::printf("%s %s %d\n", what, title, msg == WM_ENDSESSION ? static_cast<int>(wp) : 0);
+            std::fflush(stdout);
+            if (msg == WM_QUERYENDSESSION) PostMessage(h, kEndNote, 0, 0);
+            return msg == WM_QUERYENDSESSION ? TRUE : 0;
+        }
+        case WM_DESTROY: {
+            char title[64] = "";
+            GetWindowText(h, title, sizeof title);
+            std::printf("destroyed %s\n", title);
+            std::fflush(stdout);
             if (--g_windows == 0) PostQuitMessage(0);
             return 0;
+        }
         default:
             return DefWindowProc(h, msg, wp, lp);
     }
@@ -136,5 +152,7 @@ int main(int argc, char** argv) {
         TranslateMessage(&m);
         DispatchMessage(&m);
     }
+    std::printf("loop ended\n");
+    std::fflush(stdout);
     return 0;
 }

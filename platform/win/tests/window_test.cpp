@@ -623,3 +623,95 @@ TEST_F(Windows, LiveHandlesStayUniqueInTheirLow16Bits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen of 1024 x 768 with a panel along its top 24 pixels.
+struct SmallScreen : zrm::Presentation {
+    bool screen_geometry(RECT* screen, RECT* work) override {
+        *screen = RECT{0, 0, 1024, 768};
+        *work = RECT{0, 24, 1024, 768};
+        return true;
+    }
+};
+
+// The screen's size, work area and monitor follow the presentation (headless:
+// 1920 x 1080, all of it work area); a maximised window fills the work area
+// with its sizing border beyond it; top-level windows and dialogs that would
+// leave the work area come into view inside it.
+TEST_F(Windows, ScreenMetricsFollowThePresentationAndWindowsComeIntoViewInsideTheWorkArea) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.right, zrm::kHeadlessScreenWidth);
+    EXPECT_EQ(work.bottom, zrm::kHeadlessScreenHeight);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
+
+    SmallScreen small;
+    zrm::Presentation* before = zrm::set_presentation(&small);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+    EXPECT_EQ(GetSystemMetrics(SM_CXFULLSCREEN), 1024);
+    EXPECT_EQ(GetSystemMetrics(SM_CYFULLSCREEN), 744 - GetSystemMetrics(SM_CYCAPTION));
+    EXPECT_EQ(GetSystemMetrics(SM_CXMAXIMIZED), 1024 + 2 * GetSystemMetrics(SM_CXFRAME));
+    EXPECT_EQ(GetSystemMetrics(SM_CYMAXIMIZED), 744 + 2 * GetSystemMetrics(SM_CYFRAME));
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work.top, 24);
+    RECT desk{};
+    GetWindowRect(GetDesktopWindow(), &desk);
+    EXPECT_EQ(desk.right, 1024);
+    EXPECT_EQ(desk.bottom, 768);
+
+    HWND top = make("top", WS_OVERLAPPEDWINDOW);
+    HMONITOR m = MonitorFromWindow(top, MONITOR_DEFAULTTONULL);
+    ASSERT_NE(m, nullptr);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    ASSERT_TRUE(GetMonitorInfo(m, &mi));
+    EXPECT_EQ(mi.rcWork.top, 24);
+    EXPECT_EQ(mi.rcMonitor.bottom, 768);
+    EXPECT_EQ(MonitorFromPoint(POINT{5000, 5}, MONITOR_DEFAULTTONULL), nullptr);
+    EXPECT_EQ(MonitorFromPoint(POINT{5000, 5}, MONITOR_DEFAULTTOPRIMARY), m);
+
+    // Maximised: caption, menu and client area fill the work area.
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    RECT r{}, c{};
+    GetWindowRect(top, &r);
+    GetClientRect(top, &c);
+    EXPECT_EQ(r.left, -4);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 1028);
+    EXPECT_EQ(r.bottom, 772);
+    EXPECT_EQ(c.right, 1024);
+    EXPECT_EQ(c.bottom, 744 - GetSystemMetrics(SM_CYCAPTION));
+
+    // Placed off the screen while hidden, shown inside the work area with its size.
+    HWND off = CreateWindowEx(0, "ZrmUnitWindow", "off", WS_OVERLAPPEDWINDOW, 900, 700, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+    made_.push_back(off);
+    ShowWindow(off, SW_SHOW);
+    GetWindowRect(off, &r);
+    EXPECT_EQ(r.left, 1024 - 300);
+    EXPECT_EQ(r.top, 768 - 200);
+    SetWindowPos(off, nullptr, -50, -50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // a visible window is moved as asked
+    GetWindowRect(off, &r);
+    EXPECT_EQ(r.left, -50);
+
+    // Dialogs: centred in the work area, or kept inside it.
+    zrm::DialogTemplate centred(1, "Centred", DS_CENTER | DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 200, 100, {});
+    HWND d = CreateDialogIndirectParam(nullptr, &centred, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_TRUE(d);
+    GetWindowRect(d, &r);
+    EXPECT_NEAR((r.left + r.right) / 2, 512, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, (24 + 768) / 2, 1);
+    DestroyWindow(d);
+    zrm::DialogTemplate far(2, "Far", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 600, 700, 200, 100, {});
+    d = CreateDialogIndirectParam(nullptr, &far, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    ASSERT_TRUE(d);
+    GetWindowRect(d, &r);
+    EXPECT_EQ(r.right, 1024);
+    EXPECT_EQ(r.bottom, 768);
+    DestroyWindow(d);
+    zrm::set_presentation(before);
+}
+
+}  // namespace
