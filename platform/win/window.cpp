@@ -1291,21 +1291,6 @@ BOOL IsWindow(HWND hwnd) {
 
 HWND GetDesktopWindow(void) { return hwnd_of(desk::kDesktopHandle); }
 
-int GetSystemMetrics(int index) {
-    switch (index) {
-    case SM_CXSCREEN: return kScreenWidth;
-    case SM_CYSCREEN: return kScreenHeight;
-    default: return 0;
-    }
-}
-
-BOOL SystemParametersInfo(UINT action, UINT, PVOID pvParam, UINT) {
-    if (action != SPI_GETWORKAREA || !pvParam) return FALSE;
-    // No task bar or panel takes a part of this screen.
-    *static_cast<RECT*>(pvParam) = RECT{0, 0, kScreenWidth, kScreenHeight};
-    return TRUE;
-}
-
 HWND GetParent(HWND hwnd) {
     desk::WindowInfo info;
     if (!info_of(hwnd, info)) {

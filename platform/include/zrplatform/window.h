@@ -511,14 +511,6 @@ HWND GetWindow(HWND hwnd, UINT cmd);
 HWND GetTopWindow(HWND hwnd);
 HWND GetDesktopWindow(void);
 
-// ---- screen metrics: the screen the windows live on, and its work area
-// (the screen less what the desktop keeps for itself) ----
-#define SM_CXSCREEN 0
-#define SM_CYSCREEN 1
-int GetSystemMetrics(int index);
-#define SPI_GETWORKAREA 0x0030
-// SPI_GETWORKAREA fills the RECT at pvParam; other actions answer FALSE.
-BOOL SystemParametersInfo(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
 HWND FindWindow(LPCSTR className, LPCSTR windowName);
 HWND FindWindowEx(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
