@@ -1,5 +1,6 @@
 // The Select Log dialog of one unit through the headless driver, against
 // filled log tables and a stand-in of the log collectors.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -38,7 +39,11 @@ void AddFirstGenLog(const char* owner, uint16_t logNo, uint8_t type, const char*
         std::string text = "Value " + std::to_string(p);
         Put(line.u_ParStmDat.szParText, text.c_str());
         ASSERT_EQ(DbInsertC("ZRLOG", 0, &line, sizeof line), 0);
-        ZRLOG d = Row(owner, logNo, type, 1, static_cast<int16_t>(p), static_cast<int32_t>(time(nullptr)) - 600, ctrl);
+        // Samples of ten minutes ago, but never before today's midnight: the
+        // presented period is today's.
+        const int32_t now = static_cast<int32_t>(time(nullptr));
+        const int32_t start = std::max(now - 600, now - now % 86400);
+        ZRLOG d = Row(owner, logNo, type, 1, static_cast<int16_t>(p), start, ctrl);
         d.u_LogDat.byMaxIdxUsed = 5;
         d.u_LogDat.wLogInterval = 60;
         for (int j = 0; j < 5; ++j) d.u_LogDat.flDataTab[j] = static_cast<float>(p * 10 + j);
