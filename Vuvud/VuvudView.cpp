@@ -29,9 +29,10 @@ void FillGrey(HDC dc, const CRect& r) {
 }
 
 std::string Joined(const char* format, const std::string& a, const std::string& b) {
-    char buf[700];
-    std::snprintf(buf, sizeof buf, format, a.c_str(), b.c_str());
-    return buf;
+    const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str());
+    return text;
 }
 
 int Warning(const std::string& text, int captionId, UINT style = MB_OK | MB_ICONEXCLAMATION) {

@@ -38,6 +38,20 @@ inline bool Reaches(const CRect& b, const RECT& clip) {
 
 std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
 
+// `from` into the caller's `size` bytes; a text that does not fit is cut and ends in "...".
+void CopyCut(const std::string& from, char* to, size_t size) {
+    if (!to || size == 0) return;
+    if (from.size() < size) {
+        std::memcpy(to, from.c_str(), from.size() + 1);
+        return;
+    }
+    const size_t dots = size > 4 ? 3 : 0;
+    const size_t keep = size - 1 - dots;
+    std::memcpy(to, from.data(), keep);
+    std::memcpy(to + keep, "...", dots);
+    to[size - 1] = '\0';
+}
+
 }  // namespace
 
 CString ftoa(double value, int decimals) {
@@ -233,11 +247,11 @@ int CZrcObject::SetVuvudRef(const APPLKEY* key, int pictureId, const char* name)
     return 0;
 }
 
-int CZrcObject::GetVuvudRef(const APPLKEY* key, int* pictureId, char* name) const {
+int CZrcObject::GetVuvudRef(const APPLKEY* key, int* pictureId, char* name, size_t size) const {
     const Object* o = Find(key);
     if (!o) return -1;
     if (pictureId) *pictureId = o->refId;
-    if (name) std::strcpy(name, o->refName.c_str());
+    CopyCut(o->refName, name, size);
     return o->refId;
 }
 
@@ -248,10 +262,10 @@ int CZrcObject::SetParmCoordTitle(const APPLKEY* key, const char* title) {
     return 0;
 }
 
-int CZrcObject::GetParmCoordTitle(const APPLKEY* key, char* title) const {
+int CZrcObject::GetParmCoordTitle(const APPLKEY* key, char* title, size_t size) const {
     const Object* o = Find(key);
     if (!o) return -1;
-    if (title) std::strcpy(title, o->title.c_str());
+    CopyCut(o->title, title, size);
     return 0;
 }
 
@@ -628,9 +642,9 @@ HICON CZrcObject::Symbol(const char* name, int index) {
 
 HICON CZrcObject::GetImage(const char* symbol, int index) { return symbol ? Symbol(symbol, index) : nullptr; }
 
-int CZrcObject::GetLastError(int clear, char* text) {
+int CZrcObject::GetLastError(int clear, char* text, size_t size) {
     const int n = m_failedCount;
-    if (text) std::strcpy(text, m_failedSymbols.c_str());
+    CopyCut(m_failedSymbols, text, size);
     if (clear) {
         m_failedCount = 0;
         m_failedSymbols.clear();

@@ -90,9 +90,18 @@ public:
     int GetParmCoordCount(const char* selector) const;
     int GetSelParmCoordCount(const char* selector) const;
     int SetVuvudRef(const APPLKEY* key, int pictureId, const char* name);
-    int GetVuvudRef(const APPLKEY* key, int* pictureId, char* name) const;
+    // The texts out are cut to the caller's `size` bytes; an array is taken with its size.
+    int GetVuvudRef(const APPLKEY* key, int* pictureId, char* name, size_t size) const;
+    template <size_t N>
+    int GetVuvudRef(const APPLKEY* key, int* pictureId, char (&name)[N]) const {
+        return GetVuvudRef(key, pictureId, name, N);
+    }
     int SetParmCoordTitle(const APPLKEY* key, const char* title);
-    int GetParmCoordTitle(const APPLKEY* key, char* title) const;
+    int GetParmCoordTitle(const APPLKEY* key, char* title, size_t size) const;
+    template <size_t N>
+    int GetParmCoordTitle(const APPLKEY* key, char (&title)[N]) const {
+        return GetParmCoordTitle(key, title, N);
+    }
     int SetParmCoordFlags(const APPLKEY* key, int flags);
 
     void DrawZrc(CDC* dc, const CRect* clip);
@@ -119,8 +128,13 @@ public:
     int GetZRCParamList(CZrcParIdList* list, int flags, const APPLKEY* key);
     // Image `index` of the symbol's .ico file; null when it does not load.
     HICON GetImage(const char* symbol, int index);
-    // > 0: symbols failed to load, named in the text.
-    int GetLastError(int clear, char* text);
+    // > 0: symbols failed to load, named in the text; a list longer than
+    // `size` bytes is cut and ends in "...".
+    int GetLastError(int clear, char* text, size_t size);
+    template <size_t N>
+    int GetLastError(int clear, char (&text)[N]) {
+        return GetLastError(clear, text, N);
+    }
 
     struct View {
         ZRCOBJ row{};

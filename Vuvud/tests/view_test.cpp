@@ -238,6 +238,33 @@ TEST_F(View, BackgroundsThatDoNotLoadAreReportedAndTheDepthIsAsked) {
     EXPECT_EQ(view().m_background.Size(), CSize(400, 300));
 }
 
+TEST_F(View, ManyMissingSymbolsAreNamedInOneShortenedText) {
+    // A type whose views name 160 icons that are not in the symbol folder.
+    for (uint8_t row = 0; row < 20; ++row) {
+        ZRCOBJ v = ValueView("EKC.999", "appl1", static_cast<uint16_t>(20 + row), 0, 0);
+        v.byViewType = 0;
+        std::memset(&v.u, 0, sizeof v.u);
+        for (int i = 0; i < 8; ++i) {
+            char name[10];
+            std::snprintf(name, sizeof name, "NOSYM%03d", row * 8 + i);
+            Put(v.u.aSymbols[i].szName, name);
+        }
+        ASSERT_EQ(DbInsert("ZRCOBJ", 0, &v, sizeof v, 0), 0);
+    }
+    MIMICOBJ placed = Row(6, "001:002", "EKC.999", "appl1", 10, 10);
+    ASSERT_EQ(InsertRow(placed), 0);
+    Show(6);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    const std::string& text = boxes.seen[0];
+    const std::string head = "The following symbols could not be loaded:\n\nNOSYM000, NOSYM001, ";
+    ASSERT_NE(text.find(head), std::string::npos) << text;
+    const std::string list = text.substr(text.find(head) + head.size() - 20);
+    EXPECT_LT(list.size(), 1024u);
+    EXPECT_GT(list.size(), 900u);
+    EXPECT_EQ(list.substr(list.size() - 3), "...") << list;
+    EXPECT_EQ(list.find("NOSYM159"), std::string::npos);
+}
+
 TEST_F(View, GuidesComeFromTheSettingsAndAreDraggedAndSnapped) {
     struct Case {
         const char* grid;

@@ -313,8 +313,17 @@ TEST_F(ObjectLibrary, ParameterListsTitlesLinksAndMissingSymbols) {
     EXPECT_EQ(lib.GetLastError(1, text), 0);
     ZRCOBJ s = SymbolView(9, "NOSUCH", "PUMPOFF");
     ASSERT_GE(lib.AddNewView(&s, &b, 1, 1), 0);
-    EXPECT_EQ(lib.GetLastError(1, text), 1);
+    EXPECT_EQ(lib.GetLastError(0, text), 1);
     EXPECT_STREQ(text, "NOSUCH");
+    // The texts out are cut to the caller's buffer.
+    char cut[6];
+    EXPECT_EQ(lib.GetLastError(1, cut), 1);
+    EXPECT_STREQ(cut, "NO...");
+    ASSERT_EQ(lib.GetParmCoordTitle(&a, cut), 0);
+    EXPECT_STREQ(cut, "Pu...");
+    char two[3];
+    EXPECT_EQ(lib.GetVuvudRef(&a, &id, two), 12);
+    EXPECT_STREQ(two, "Ha");
     ASSERT_NE(lib.GetImage("PUMPON", 0), nullptr);
     ASSERT_NE(zrm::gdi::icon_image(lib.GetImage("PUMPON", 0)), nullptr);
     EXPECT_EQ(zrm::gdi::icon_image(lib.GetImage("PUMPON", 0))->width, 32);
