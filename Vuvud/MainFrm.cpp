@@ -383,7 +383,10 @@ void CMainFrame::OnNormalFit() {
     m_settings.viewMode = m_settings.viewMode == 0 ? 1 : 0;
     WritePrivateProfileString("Vuvud", "ViewMode", m_settings.viewMode ? "1" : "0", TeskIniFile());
     SetBarText(16, m_settings.viewMode == 0 ? 10 : 9);
-    if (m_view.m_hWnd) m_view.Invalidate();
+    if (!m_view.m_hWnd) return;
+    m_view.SetLayout(m_settings.viewMode);
+    m_view.m_nEraseOnce = 1;
+    m_view.Invalidate();
 }
 
 void CMainFrame::OnZoom() {

@@ -159,6 +159,36 @@ TEST_F(View, APictureIsPaintedOneToOneStretchedAndZoomed) {
     EXPECT_EQ(Pixel(245, 100), kBlue);
 }
 
+TEST_F(View, NormalAndFitLayTheViewOutAtOnce) {
+    MIMICOBJ r = Row(5, "001:002", "EKC.202", "appl1", 250, 150);
+    ASSERT_EQ(InsertRow(r), 0);
+    Show(5);
+    frame->SendMessage(WM_COMMAND, 11);  // browse: Normal/Fit is offered
+    ASSERT_EQ(frame->m_nEditState, kEditBrowse);
+    ASSERT_EQ(view().m_ratioX, 1.0f);
+    // Fit: the 400 x 300 picture on the 800 x 600 view.
+    view().m_nEraseOnce = 0;
+    frame->SendMessage(WM_COMMAND, 16);
+    EXPECT_FLOAT_EQ(view().m_ratioX, 0.5f);
+    EXPECT_FLOAT_EQ(view().m_ratioY, 0.5f);
+    EXPECT_EQ(view().m_extent, CRect(0, 0, 800, 600));
+    EXPECT_EQ(view().m_nEraseOnce, 1);
+    EXPECT_EQ(Pixel(790, 590), kBlue);
+    // Normal: back to 1:1.
+    frame->SendMessage(WM_COMMAND, 16);
+    EXPECT_EQ(view().m_ratioX, 1.0f);
+    EXPECT_EQ(view().m_extent, CRect(0, 0, 400, 300));
+    EXPECT_EQ(Pixel(600, 100), kGrey);
+    // Edit from a fitted view edits unscaled.
+    frame->SendMessage(WM_COMMAND, 16);
+    ASSERT_FLOAT_EQ(view().m_ratioX, 0.5f);
+    frame->SendMessage(WM_COMMAND, 11);
+    ASSERT_EQ(frame->m_nEditState, kEditEdit);
+    EXPECT_EQ(frame->m_settings.viewMode, 0);
+    EXPECT_EQ(view().m_ratioX, 1.0f);
+    EXPECT_EQ(view().m_extent, CRect(0, 0, 400, 300));
+}
+
 TEST_F(View, ObjectsArePlacedWithTheirLinksAndApplicationPictures) {
     std::vector<MIMICOBJ> rows = {Row(5, "001:002", "EKC.202", "appl1", 10, 10),
                                   Row(5, "001:003", "EKC.202", "appl1", 400, 10),  // beyond the background
