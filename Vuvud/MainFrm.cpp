@@ -71,6 +71,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_SIZE()
     ON_WM_SYSCOMMAND()
     ON_WM_GETMINMAXINFO()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+    ON_WM_ACTIVATE()
     ON_MESSAGE(WM_VUVUD_BUILD, OnBuild)
     ON_MESSAGE(WM_VUVUD_EXPORT, OnExport)
     ON_MESSAGE(WM_VUVUD_IMPORT, OnImport)
@@ -350,11 +353,15 @@ void CMainFrame::UpdateBar() {
 void CMainFrame::OnEditBrowse() {
     if (m_nEditState == kEditBrowse) {
         m_nEditState = kEditEdit;
+        if (m_pToolbox) m_pToolbox->ShowWindow(SW_SHOWNOACTIVATE);
         SetBarText(11, 3);
         if (m_pPicture) m_pPicture->SetMoveParmView(1);
         if (m_settings.viewMode == 1) OnNormalFit();
+        // An application picture is not edited: back to the picture it was opened from.
+        if (m_nPicture < 0) OnBack();
     } else if (m_nEditState == kEditEdit) {
         m_nEditState = kEditBrowse;
+        if (m_pToolbox) m_pToolbox->ShowWindow(SW_HIDE);
         SetBarText(11, 2);
         if (m_pPicture) m_pPicture->SetMoveParmView(0);
     }
@@ -438,6 +445,31 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
     return CFrameWnd::PreTranslateMessage(msg);
 }
 
+void CMainFrame::OnSetFocus(CWnd* old) {
+    CFrameWnd::OnSetFocus(old);
+    if (!m_view.m_hWnd) return;
+    m_view.m_nEraseOnce = 1;
+    // A background taller or narrower than the screen is shown unscaled.
+    const CSize size = m_view.m_background.Size();
+    if (m_settings.viewMode == 1 && !m_bZoomActive && m_view.m_background.HasBitmap() &&
+        (size.cy > GetSystemMetrics(SM_CYSCREEN) || size.cx < GetSystemMetrics(SM_CXSCREEN))) {
+        m_settings.viewMode = 0;
+        SetBarText(16, 10);
+        m_view.SetLayout(0);
+        m_view.Invalidate();
+    }
+}
+
+void CMainFrame::OnKillFocus(CWnd* next) {
+    CFrameWnd::OnKillFocus(next);
+    if (m_view.m_hWnd) m_view.m_nEraseOnce = 1;
+}
+
+void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+    CFrameWnd::OnActivate(state, other, minimized);
+    if (m_view.m_hWnd) m_view.m_nEraseOnce = 1;
+}
+
 void CMainFrame::OnPrint() {
     if (m_view.m_hWnd) m_view.PrintPicture();
 }
@@ -469,7 +501,9 @@ void CMainFrame::OnLoadPicture() {
         m_pictFileName = name;
         m_bPictureChanged = true;
         SetFrameTitle();
+        if (m_pToolbox) m_pToolbox->SetDlgItemText(60, name.c_str());
         m_view.SetLayout(m_settings.viewMode);
+        WarnIfObjectsExceed(m_view.m_background.Size());
     } else if (!previous.empty()) {
         m_view.LoadBackground(previous.c_str());
         m_pictFileName = previous;

@@ -95,6 +95,8 @@ public:
     // The strings of the current picture from its head.
     void HeadToFields();
     bool LoadPicture(int16_t id);
+    // The size warning when the placed objects reach beyond a drawing area of `size`.
+    void WarnIfObjectsExceed(CSize size);
     LRESULT OnShowPicture(WPARAM, LPARAM);
     LRESULT OnFollowLink(WPARAM, LPARAM);
     LRESULT OnCollectStoppedAction();
@@ -127,6 +129,9 @@ public:
     void OnSize(UINT type, int cx, int cy);
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnSetFocus(CWnd* old);
+    void OnKillFocus(CWnd* next);
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
     LRESULT OnBuild(WPARAM, LPARAM);
     LRESULT OnExport(WPARAM, LPARAM);
     LRESULT OnImport(WPARAM, LPARAM);

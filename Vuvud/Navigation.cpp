@@ -160,16 +160,7 @@ bool CMainFrame::LoadPicture(int16_t id) {
         m_view.EnableWindow(TRUE);
         return done(false);
     }
-    if (m_pPicture) {
-        CRect need;
-        m_pPicture->GetMinVuvudSize(&need);
-        if (size.cx < need.Width() || size.cy < need.Height()) {
-            char text[400];
-            std::snprintf(text, sizeof text, "%s\n\n%s\n\n%s %d:%d.", VuvudText(91).c_str(), m_pictFileName.c_str(),
-                          VuvudText(97).c_str(), static_cast<int>(need.Width()), static_cast<int>(need.Height()));
-            Box(text, 5009, MB_OK | MB_ICONINFORMATION, m_hWnd);
-        }
-    }
+    WarnIfObjectsExceed(size);
     m_view.UpdateView(client, true);
     m_view.SetLayout(m_settings.viewMode);
     if (m_nEditState == kEditEdit) {
@@ -284,6 +275,17 @@ void CMainFrame::OnCloseCommand() {
         SetBarText(11, 3);
     }
     if (m_nMode == 1 && m_pToolbox) m_pToolbox->EnableFamilyButtons(true);
+}
+
+void CMainFrame::WarnIfObjectsExceed(CSize size) {
+    if (!m_pPicture) return;
+    CRect need;
+    m_pPicture->GetMinVuvudSize(&need);
+    if (size.cx >= need.Width() && size.cy >= need.Height()) return;
+    char text[400];
+    std::snprintf(text, sizeof text, "%s\n\n%s\n\n%s %d:%d.", VuvudText(91).c_str(), m_pictFileName.c_str(),
+                  VuvudText(97).c_str(), static_cast<int>(need.Width()), static_cast<int>(need.Height()));
+    Box(text, 5009, MB_OK | MB_ICONINFORMATION, m_hWnd);
 }
 
 void CMainFrame::OnBack() {

@@ -177,7 +177,7 @@ short InsertRow(MIMICOBJ& row) {
 
 uint16_t NewPictureId(const std::vector<uint16_t>& used) {
     std::set<uint16_t> taken(used.begin(), used.end());
-    for (uint16_t id = 1; id < 2000; ++id)
+    for (uint16_t id = 1; id <= kLastPictureId; ++id)
         if (!taken.count(id)) return id;
     return 0;
 }

@@ -35,6 +35,8 @@ short UpdateObjectRow(MIMICOBJ& row);
 short DeleteObjectRow(uint16_t pictureId, const APPLKEY& key);
 short InsertRow(MIMICOBJ& row);
 
+// Stored pictures have the ids 1 to this.
+constexpr uint16_t kLastPictureId = 1999;
 // The smallest id 1..1999 no picture of the list uses; 0 when all are used.
 uint16_t NewPictureId(const std::vector<uint16_t>& used);
 // The forbidden characters of DATABASE.INI [SpecialCharacter] Character.

@@ -286,6 +286,11 @@ bool CSaveVuvudObjectDlg::SavePicture(uint16_t id) {
         ::SetCursor(old);
         return false;
     };
+    // Ids from 0x8000 up name application pictures, which are never stored.
+    if (id < 1 || id > kLastPictureId) {
+        ShowTextMessage(317, MB_OK | MB_ICONWARNING);
+        return fail(0);
+    }
     if (!CheckName(49, 16, h.szVuvudName)) return fail(0);
     if (!CheckName(50, 30, h.szVuvudTitle)) return fail(0);
     SavePlan plan;

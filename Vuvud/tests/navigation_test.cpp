@@ -18,10 +18,12 @@
 #include "PictureRecords.h"
 #include "PictureRows.h"
 #include "SaveDlg.h"
+#include "TestBitmaps.h"
 #include "ServiceMessage.h"
 #include "Toolbox.h"
 #include "VuvudDbTest.h"
 #include "zrtest/program_harness.h"
+#include "zrplatform/commdlg.h"
 #include "zrplatform/dialog_driver.h"
 
 namespace {
@@ -690,6 +692,86 @@ TEST_F(Pictures, LinksBackAndPicturesThatCannotBeShown) {
         ASSERT_TRUE(Until([&] { return frame->m_pictureName == name; })) << frame->m_pictureName;
         frame->PostMessage(WM_COMMAND, 2);
         ASSERT_TRUE(Until([&] { return IsWindowVisible(Overview()) != FALSE; }));
+    }
+}
+
+TEST_F(Pictures, EditLeavesAnApplicationPictureAndMovesTheToolbox) {
+    ZRCOBJ app = ValueView("EKC.202", "app2", 7, 0, 0);
+    ASSERT_EQ(DbInsert("ZRCOBJ", 0, &app, sizeof app, 0), 0);
+    MIMICOBJ linked = Row(20, "001:002", "EKC.202", "appl1", 40, 40);
+    linked.moad.byObjectRefType = 1;
+    Put(linked.moad.u.ZRCId.szZRCId, "EKC.202");
+    Put(linked.moad.u.ZRCId.szZrcAppl, "app2");
+    Store(20, "Hall", "", {linked});
+    Build();
+    frame->PostMessage(WM_VUVUD_SHOW_PICTURE, 20);
+    ASSERT_TRUE(Until([&] { return frame->m_nPicture == 20; }));
+    HWND toolbox = frame->m_pToolbox->m_hWnd;
+    EXPECT_TRUE(IsWindowVisible(toolbox));
+    // Browse hides the toolbox; Edit shows it again without taking the activation.
+    ASSERT_TRUE(Bar(11));
+    EXPECT_EQ(frame->m_nEditState, kEditBrowse);
+    EXPECT_FALSE(IsWindowVisible(toolbox));
+    SetActiveWindow(frame->m_hWnd);
+    ASSERT_TRUE(Bar(11));
+    EXPECT_TRUE(IsWindowVisible(toolbox));
+    EXPECT_NE(GetActiveWindow(), toolbox);
+    // The object's application picture, followed while browsing.
+    ASSERT_TRUE(Bar(11));
+    ASSERT_TRUE(Bar(14));
+    ASSERT_TRUE(Until([&] { return frame->m_bLiveValues; }));
+    const APPLKEY key = KeyAt(40, 40);
+    int ref = 0;
+    char name[20] = {};
+    frame->m_pPicture->GetVuvudRef(&key, &ref, name);
+    ASSERT_GE(ref, 0x8000);
+    ASSERT_TRUE(frame->m_pPicture->GetMouseHit(0, CPoint(41, 41), nullptr));
+    frame->SendMessage(WM_VUVUD_FOLLOW_LINK, static_cast<WPARAM>(ref));
+    ASSERT_TRUE(Until([&] { return frame->m_nPicture < 0 && frame->m_bLiveValues; }));
+    ASSERT_TRUE(Bar(14));
+    ASSERT_TRUE(Until([&] { return !frame->m_bLiveValues && frame->m_nPendingAction == 0; }));
+    // Edit goes back to the stored picture: an application picture is not edited.
+    ASSERT_TRUE(Bar(11));
+    ASSERT_TRUE(Until([&] { return frame->m_nPicture == 20 && frame->m_nPendingAction == 0; }));
+    EXPECT_EQ(frame->m_nEditState, kEditEdit);
+    EXPECT_TRUE(IsWindowVisible(toolbox));
+    EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
+}
+
+TEST_F(Pictures, LoadPicNamesTheFileInTheToolboxAndWarnsOfObjectsBeyondIt) {
+    testbmp::Write(pics + "small.bmp", testbmp::Halves(60, 50));
+    OpenStored();  // objects at 10,20 and 100,120
+    drv::OnDialog files(zrm::kFileDialogTemplate, [&](const drv::OpenedDialog& d) {
+        drv::set_field(d.dialog, zrm::kFileNameEdit, "small.bmp");
+        drv::click(d.dialog, IDOK);
+    });
+    ASSERT_TRUE(Bar(10));
+    drv::pump();
+    ASSERT_EQ(files.count(), 1);
+    EXPECT_EQ(frame->m_pictFileName, "small.bmp");
+    char shown[64] = {};
+    GetDlgItemText(frame->m_pToolbox->m_hWnd, 60, shown, sizeof shown);
+    EXPECT_STREQ(shown, "small.bmp");
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].rfind("WARNING: Warning. Background picture is not large enough to show all Controller objects !"
+                                  "\n\nsmall.bmp\n\nRequired size in pixels :", 0), 0u) << boxes.seen[0];
+}
+
+TEST_F(Pictures, SaveOnlyUnderTheIdsOfStoredPictures) {
+    OpenStored();
+    for (int16_t id : {static_cast<int16_t>(-32768), static_cast<int16_t>(2000), static_cast<int16_t>(0)}) {
+        boxes.seen.clear();
+        frame->m_nPicture = id;
+        EXPECT_EQ(SaveSteps("Elsewhere"), -1) << id;
+        ASSERT_EQ(boxes.seen.size(), 1u) << id;
+        EXPECT_NE(boxes.seen[0].find("1 to 1999"), std::string::npos) << boxes.seen[0];
+    }
+    for (uint16_t id : {static_cast<uint16_t>(0x8000), static_cast<uint16_t>(2000)}) {
+        std::vector<MIMICOBJ> rows;
+        EXPECT_EQ(ReadObjectRows(id, rows), 0);
+        EXPECT_TRUE(rows.empty()) << id;
+        MIMICOBJ head{};
+        EXPECT_NE(ReadHead(id, head), 0) << id;
     }
 }
 

@@ -187,6 +187,18 @@ TEST_F(View, NormalAndFitLayTheViewOutAtOnce) {
     EXPECT_EQ(frame->m_settings.viewMode, 0);
     EXPECT_EQ(view().m_ratioX, 1.0f);
     EXPECT_EQ(view().m_extent, CRect(0, 0, 400, 300));
+    // A background narrower than the screen is shown unscaled when the frame gets the focus.
+    frame->SendMessage(WM_COMMAND, 11);
+    frame->SendMessage(WM_COMMAND, 16);
+    ASSERT_FLOAT_EQ(view().m_ratioX, 0.5f);
+    view().m_nEraseOnce = 0;
+    frame->SendMessage(WM_SETFOCUS);
+    EXPECT_EQ(view().m_ratioX, 1.0f);
+    EXPECT_EQ(frame->m_settings.viewMode, 0);
+    EXPECT_EQ(view().m_nEraseOnce, 1);
+    char text[32] = {};
+    GetDlgItemText(frame->m_bar.m_hWnd, 16, text, sizeof text);
+    EXPECT_STREQ(text, "Fit");
 }
 
 TEST_F(View, ObjectsArePlacedWithTheirLinksAndApplicationPictures) {
