@@ -21,9 +21,12 @@
 namespace {
 
 struct Section {
+    int dialog;
     uint8_t slotType;
     uint8_t slots[4];
-    const char* caption;
+    int control;
+    const char* english;  // the caption without a row of the text table
+    std::string Caption() const { return LoadDialogItemText(dialog, control, english); }
 };
 struct TypeSections {
     int type;
@@ -33,13 +36,17 @@ struct TypeSections {
 // Sections per type, in print order.
 const std::vector<TypeSections>& SectionTable() {
     static const std::vector<TypeSections> kTable = {
-        {0, {{4, {1, 2, 3, 4}, "Yearly Schedule"}}},
-        {1, {{4, {1}, "Manual mode"}, {1, {1, 2}, "Compressor Controller"}, {2, {1, 2}, "Injection Controllers"}}},
-        {2, {{4, {1, 2}, "Manual mode"}, {1, {1}, "Indoor Temp"}, {1, {2}, "Outdoor Temp"}, {2, {1, 2}, "Alarm Limit"}}},
-        {3, {{4, {1}, "Manual mode"}, {3, {1}, "Schedules"}, {1, {1}, "External signal"}, {2, {1, 2}, "Outputs"}}},
-        {7, {{4, {1, 2, 3}, "Manual mode"}, {1, {1}, "Start signal"}, {1, {2}, "Stop signal"}, {2, {1}, "Defrost"},
-             {2, {2}, "Coordinated"}}},
-        {8, {{4, {1}, "Po optimizer setup"}, {1, {1}, "Evaporator Controllers"}, {2, {1}, "Compressor controller"}}},
+        {0, {{30, 4, {1, 2, 3, 4}, 101, "Yearly Schedule"}}},
+        {1, {{14, 4, {1}, 101, "Manual mode"}, {14, 1, {1, 2}, 36, "Compressor Controller"},
+             {14, 2, {1, 2}, 35, "Injection Controllers"}}},
+        {2, {{5, 4, {1, 2}, 101, "Manual mode"}, {5, 1, {1}, 36, "Indoor Temp"}, {5, 1, {2}, 37, "Outdoor Temp"},
+             {5, 2, {1, 2}, 35, "Alarm Limit"}}},
+        {3, {{17, 4, {1}, 101, "Manual mode"}, {17, 3, {1}, 36, "Schedules"}, {17, 1, {1}, 37, "External signal"},
+             {17, 2, {1, 2}, 35, "Outputs"}}},
+        {7, {{30, 4, {1, 2, 3}, 101, "Manual mode"}, {30, 1, {1}, 36, "Start signal"}, {30, 1, {2}, 38, "Stop signal"},
+             {30, 2, {1}, 35, "Defrost"}, {30, 2, {2}, 37, "Coordinated"}}},
+        {8, {{158, 4, {1}, 166, "Po optimizer setup"}, {158, 1, {1}, 1149, "Evaporator Controllers"},
+             {158, 2, {1}, 1150, "Compressor controller"}}},
     };
     return kTable;
 }
@@ -81,24 +88,6 @@ std::string TypeName(int type) {
     return n;
 }
 
-// The caption of a control of one of the program's dialogs, without its
-// accelerator mark and button decorations (">> ", ".."); the fallback when
-// the dialog has no such control.
-std::string DialogItemText(int dialog, int control, const char* fallback) {
-    zrm::DialogTemplate t;
-    if (!zrm::find_dialog_template(nullptr, MAKEINTRESOURCE(dialog), t)) return fallback;
-    for (const zrm::DialogItemTemplate& item : t.items) {
-        if (item.id != control) continue;
-        std::string text;
-        for (char c : item.text)
-            if (c != '&') text += c;
-        const size_t first = text.find_first_not_of("> ");
-        const size_t last = text.find_last_not_of(". ");
-        return first == std::string::npos ? std::string(fallback) : text.substr(first, last - first + 1);
-    }
-    return fallback;
-}
-
 // The degree sign in the report's character set (Windows-1252).
 #define DEGREE_C "\xb0" "C"
 
@@ -109,6 +98,8 @@ int16_t RowI16(const McfRow& r, int offset) {
 }
 
 const char* kDayNames[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+// The name of weekday d (0 Monday) as the dialog's control `first` + d shows it.
+std::string DayName(int dialog, int first, int d) { return LoadDialogItemText(dialog, first + d, kDayNames[d]); }
 
 }  // namespace
 
@@ -116,7 +107,9 @@ void McfReport::Line(const std::string& text, int style) { lines.push_back({text
 
 void McfReport::Overview(const char* gateway, const char* idCode) {
     const int used = (g_Memory.total - g_Memory.free) / 1000, total = g_Memory.total / 1000;
-    Line(Format("%s: %s, %s, %s %dK [%dK]", "Network", gateway, idCode, "Used memory", used, total), kBold);
+    Line(Format("%s: %s, %s, %s %dK [%dK]", LoadDialogItemText(IDD_OVERVIEW, 302, "Network").c_str(), gateway, idCode,
+                LoadDialogItemText(IDD_OVERVIEW, 304, "Used memory").c_str(), used, total),
+         kBold);
     Line("");
     Line(Pad(Format("%-20s %-20s %-10s %-30s", LoadMcfText(300).c_str(), LoadMcfText(301).c_str(),
                     LoadMcfText(305).c_str(), LoadMcfText(2002).c_str())),
@@ -154,15 +147,15 @@ void McfReport::Function(const char* gateway, const McfRow& header) {
         for (const Section& s : t->sections) {
             const std::vector<ReportLine> part =
                 s.slotType == 4 ? OptimiserSettingsReport(header.byMCFNo)
-                                : OptimiserReferenceReport(gateway, header.byMCFNo, s.slotType, s.slots[0], s.caption);
+                                : OptimiserReferenceReport(gateway, header.byMCFNo, s.slotType, s.slots[0], s.Caption().c_str());
             for (const ReportLine& l : part) Line(l.text, l.style);
         }
         return;
     }
     for (const Section& s : t->sections)
-        if (s.slotType == 4) DataSection(header, s.slots, s.caption);
+        if (s.slotType == 4) DataSection(header, s.slots, s.Caption().c_str());
     for (const Section& s : t->sections)
-        if (s.slotType != 4) References(gateway, header.byMCFNo, s.slotType, s.slots, s.caption);
+        if (s.slotType != 4) References(gateway, header.byMCFNo, s.slotType, s.slots, s.Caption().c_str());
 }
 
 void McfReport::DataSection(const McfRow& header, const uint8_t* slots, const char* caption) {
@@ -193,9 +186,9 @@ void McfReport::DataSection(const McfRow& header, const uint8_t* slots, const ch
 }
 
 void McfReport::AlarmSettings(uint8_t type, const McfRow& r) {
-    Line(DialogItemText(IDD_ALARMLIMIT, 107, "Settings"), kBold);
-    const std::string outdoor = DialogItemText(IDD_ALARMLIMIT, 23, "Act. if outdoor Temp >");
-    const std::string range = DialogItemText(IDD_ALARMLIMIT, 111, "Outdoor Temp");
+    Line(LoadDialogItemText(IDD_ALARMLIMIT, 107, "Settings"), kBold);
+    const std::string outdoor = LoadDialogItemText(IDD_ALARMLIMIT, 23, "Act. if outdoor Temp >");
+    const std::string range = LoadDialogItemText(IDD_ALARMLIMIT, 111, "Outdoor Temp");
     std::string line = Format("[%c] %s: %d" DEGREE_C ", %s: %d" DEGREE_C " --> %d" DEGREE_C, r.byContent[0] ? 'X' : ' ',
                               outdoor.c_str(), RowI16(r, 1), range.c_str(), RowI16(r, 3), RowI16(r, 5));
     if (type == 5) line += Format(", %s: %d" DEGREE_C ",", LoadMcfText(244).c_str(), RowI16(r, 7));
@@ -203,9 +196,9 @@ void McfReport::AlarmSettings(uint8_t type, const McfRow& r) {
 }
 
 void McfReport::DefrostSchedules(const McfRow& r) {
-    Line(DialogItemText(IDD_DEFROST, 17, "Defrost Schedules"), kBold);
+    Line(LoadDialogItemText(IDD_DEFROST, 17, "Defrost Schedules"), kBold);
     std::string names[3];
-    for (int c = 0; c < 3; ++c) names[c] = DialogItemText(IDD_DEFROSTSCHEDULE, 2009 + c, "Schedule");
+    for (int c = 0; c < 3; ++c) names[c] = LoadDialogItemText(IDD_DEFROSTSCHEDULE, 2009 + c);
     Line(Format("%-14s %-14s %-14s %-17.17s", names[0].c_str(), names[1].c_str(), names[2].c_str(), " "), kUnderline);
     DefrostSchedule d{};
     std::memcpy(&d, r.byContent, sizeof d);
@@ -217,16 +210,17 @@ void McfReport::DefrostSchedules(const McfRow& r) {
         }
         if (row < 7) {
             const uint8_t used = d.weekdays[row];
-            line += Format("%-5s: %s", kDayNames[row], used < 3 ? names[used].c_str() : "");
+            line += Format("%-5s: %s", DayName(IDD_DEFROSTSCHEDULE, 2101, row).c_str(), used < 3 ? names[used].c_str() : "");
         }
         Line(line);
     }
 }
 
 void McfReport::Weekly(uint8_t number, const McfRow& first) {
-    Line("Basic schedule", kBold);
+    Line(LoadDialogItemText(IDD_YEARLY, 2000, "Basic schedule"), kBold);
+    const std::string on = LoadDialogItemText(IDD_YEARLY, 2009, "On"), off = LoadDialogItemText(IDD_YEARLY, 2010, "Off");
     std::string head = "     ";
-    for (int p = 0; p < 4; ++p) head += Format(" %-5s - %-5s   ", "On", "Off");
+    for (int p = 0; p < 4; ++p) head += Format(" %-5s - %-5s   ", on.c_str(), off.c_str());
     Line(head, kUnderline);
     McfRow more{};
     const bool hasMore = ReadMcfRow(number, 4, 3, 0, more, DbOpGetEqual) == 0;
@@ -234,8 +228,9 @@ void McfReport::Weekly(uint8_t number, const McfRow& first) {
         int16_t on, off;
         std::memcpy(&on, first.byContent + 4 * d, 2);
         std::memcpy(&off, first.byContent + 4 * d + 2, 2);
-        std::string line = off < 1 ? Format("%-5s   :       :  ", kDayNames[d])
-                                   : Format("%-5s %02d:%02d - %02d:%02d", kDayNames[d], on / 60, on % 60, off / 60, off % 60);
+        const std::string day = DayName(IDD_YEARLY, 2001, d);
+        std::string line = off < 1 ? Format("%-5s   :       :  ", day.c_str())
+                                   : Format("%-5s %02d:%02d - %02d:%02d", day.c_str(), on / 60, on % 60, off / 60, off % 60);
         for (int p = 0; p < 3; ++p) {
             on = off = 0;
             if (hasMore) {
@@ -250,7 +245,7 @@ void McfReport::Weekly(uint8_t number, const McfRow& first) {
 
 void McfReport::Exceptions(uint8_t number) {
     Line("");
-    Line("Forced periods", kBold);
+    Line(LoadDialogItemText(IDD_YEARLY, 2017, "Forced periods"), kBold);
     for (uint8_t k = 0; k < 3; ++k) {
         McfRow r{};
         if (ReadMcfRow(number, 4, 4, k, r, DbOpGetEqual) != 0) break;

@@ -7,6 +7,7 @@
 #include "IoList.h"
 #include "MultiParamList.h"
 #include "NETCNF.h"
+#include "Optimiser.h"
 #include "PeakGraph.h"
 #include "ZR32.h"
 
@@ -88,15 +89,22 @@ Lines OptimiserSettingsReport(uint8_t number) {
     auto mark = [](bool on) { return on ? 'X' : ' '; };
     const uint8_t* b = RowBytes(r);
     Lines out;
-    out.push_back({"Suction pressure optimizer", McfReport::kBold});
-    out.push_back({mcfreport::Format("%s: %0.1f, %s: [%c]", "Actual offset", At<float>(r, 19), "Po Offset disable",
-                             mark(b[18] != 0))});
+    auto item = [](int dialog, int control, const char* english) { return LoadDialogItemText(dialog, control, english); };
+    out.push_back({item(IDD_OPTIMISER, 1151, "Suction pressure optimizer"), McfReport::kBold});
+    out.push_back({mcfreport::Format("%s: %0.1f, %s: [%c]", item(IDD_OPTIMISER, 1153, "Actual offset").c_str(),
+                                     At<float>(r, 19), item(IDD_OPTIMISER, 1134, "Po Offset disable").c_str(),
+                                     mark(b[18] != 0))});
     out.push_back({""});
     out.push_back({LoadMcfText(436), McfReport::kBold});
-    out.push_back({mcfreport::Format("%s: [%c],  %s: %d,  %s: %d,  %s: %d,  %s: %0.1f,  %s: %0.1f", "Alarm enable",
-                             mark(b[24] != 0), "Alarm delay", At<uint16_t>(r, 25), "Period", At<uint16_t>(r, 6) / 60,
-                             "Filter", At<uint16_t>(r, 8), "Kp", At<float>(r, 10), "Tn", At<float>(r, 14))});
-    out.push_back({mcfreport::Format("%s %s: [%c]", "Communication option", "Enable", mark(b[27] == 1))});
+    out.push_back({mcfreport::Format("%s: [%c],  %s: %d,  %s: %d,  %s: %d,  %s: %0.1f,  %s: %0.1f",
+                                     item(IDD_OPTIMISER_ADVANCED, 1134, "Alarm enable").c_str(), mark(b[24] != 0),
+                                     item(IDD_OPTIMISER_ADVANCED, 1158, "Alarm delay").c_str(), At<uint16_t>(r, 25),
+                                     item(IDD_OPTIMISER_ADVANCED, 1154, "Period").c_str(), At<uint16_t>(r, 6) / 60,
+                                     item(IDD_OPTIMISER_ADVANCED, 1155, "Filter").c_str(), At<uint16_t>(r, 8),
+                                     item(IDD_OPTIMISER_ADVANCED, 1156, "Kp").c_str(), At<float>(r, 10),
+                                     item(IDD_OPTIMISER_ADVANCED, 1157, "Tn").c_str(), At<float>(r, 14))});
+    out.push_back({mcfreport::Format("%s %s: [%c]", item(IDD_OPTIMISER_ADVANCED, 1170, "Communication option").c_str(),
+                                     item(IDD_OPTIMISER_ADVANCED, 1171, "Enable").c_str(), mark(b[27] == 1))});
     return out;
 }
 

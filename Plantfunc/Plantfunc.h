@@ -90,6 +90,14 @@ int SystemAddressFromText(const char* text);
 
 // ---- texts, messages, rights ----
 std::string LoadMcfText(int id);
+// The caption of a control of one of the program's dialogs in the current
+// language (the text table's dialog texts). Without a row: the control's
+// text in the program's own dialog, else the string resource numbered as
+// the control. The result is the text table's status, as LoadMcfText's.
+short LoadDialogItemText(int dialogId, int controlId, char* buffer, int length);
+// The same as a string; without a row the caller's text (the English caption
+// the program prints) when one is given, else as above.
+std::string LoadDialogItemText(int dialogId, int controlId, const char* fallback = nullptr);
 int McfMessageBox(int id, UINT style);
 void ReportDbError(const char* table, short status);
 // 0 granted, 1 refused, 2 read error, 3 nobody signed on.

@@ -1,5 +1,6 @@
 // The routines every dialog of the master control program shares: texts,
 // message boxes, the user's right, the event log and the MCDEF header row.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,9 +9,11 @@
 #include "NETCNF.h"
 #include "Plantfunc.h"
 #include "SqlText.h"
+#include "TESKTEXT.h"
 #include "ZR32.h"
 #include "ZRTBRUG.h"
 #include "ZRTexts.h"
+#include "zrplatform/resource.h"
 
 int g_Mode = 0;
 GatewayMemory g_Memory;
@@ -30,6 +33,72 @@ std::string LoadMcfText(int id) {
     char text[201] = {};
     ZRGetStringTxtTaskName(kTask, id, text, sizeof text);
     return text;
+}
+
+namespace {
+
+// The row of the text table for one control of a dialog; false without one.
+bool DialogItemRow(int dialogId, int controlId, std::string& text, short& status) {
+    status = DbOpen("TESKTEXT", -2, 0);
+    if (status != 0) return false;
+    TESKTEXT_KEY key{};
+    std::memcpy(key.szTaskName, kTask, std::strlen(kTask));
+    key.iTextType = TeskTextDialog;
+    key.iIndex = static_cast<uint16_t>(dialogId);
+    key.iSubIndex = static_cast<uint16_t>(controlId);
+    TESKTEXT row{};
+    const short rc = DbGet("TESKTEXT", 0, &key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, 0);
+    const short close = DbClose("TESKTEXT", 0);
+    status = rc == 2 ? 2 : close;
+    if (rc != 0) return false;
+    text.assign(row.szText, strnlen(row.szText, sizeof row.szText));
+    return true;
+}
+
+// The control's text in the program's dialog, without its accelerator mark
+// and button decorations (">> ", ".."); false when the dialog has no such control.
+bool TemplateItemText(int dialogId, int controlId, std::string& out) {
+    zrm::DialogTemplate t;
+    if (!zrm::find_dialog_template(nullptr, MAKEINTRESOURCE(dialogId), t)) return false;
+    for (const zrm::DialogItemTemplate& item : t.items) {
+        if (item.id != controlId) continue;
+        std::string text;
+        for (char c : item.text)
+            if (c != '&') text += c;
+        const size_t first = text.find_first_not_of("> ");
+        if (first == std::string::npos) return false;
+        const size_t last = text.find_last_not_of(". ");
+        out = text.substr(first, last - first + 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+short LoadDialogItemText(int dialogId, int controlId, char* buffer, int length) {
+    if (!buffer || length <= 0) return 0;
+    std::string text;
+    short status = 0;
+    if (!DialogItemRow(dialogId, controlId, text, status) && !TemplateItemText(dialogId, controlId, text)) {
+        buffer[0] = 0;
+        LoadString(nullptr, static_cast<UINT>(controlId), buffer, length);
+        return status;
+    }
+    const size_t n = std::min(text.size(), static_cast<size_t>(length - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return status;
+}
+
+std::string LoadDialogItemText(int dialogId, int controlId, const char* fallback) {
+    std::string text;
+    short status = 0;
+    if (DialogItemRow(dialogId, controlId, text, status)) return text;
+    if (fallback) return fallback;
+    char buffer[256] = {};
+    LoadDialogItemText(dialogId, controlId, buffer, sizeof buffer);
+    return buffer;
 }
 
 int McfMessageBox(int id, UINT style) {

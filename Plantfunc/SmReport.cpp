@@ -40,7 +40,8 @@ private:
     void Line(const std::string& text, int style = 0) { report.lines.push_back({text, style}); }
 
     void Overview(const char* address, const char* idCode) {
-        Line(Format("%s: %s, %s ", "Network", address, idCode), McfReport::kBold);
+        Line(Format("%s: %s, %s ", LoadDialogItemText(IDD_OVERVIEW, 302, "Network").c_str(), address, idCode),
+             McfReport::kBold);
         Line("");
         Line(Pad(Format("%-20s %-20s %-10s ", LoadMcfText(300).c_str(), LoadMcfText(301).c_str(), LoadMcfText(305).c_str())),
              McfReport::kBold | McfReport::kUnderline);
@@ -78,7 +79,7 @@ private:
             for (int i = 0; i < r.lSchCount && i < kZrscMaxHolidays; ++i) {
                 Line(Format("%8d   %18s     %2s/%2s      %2s/%2s   %2s:%2s    %2s:%2s", h[i].lId,
                             ZrscField(h[i].szDesc).c_str(), ZrscField(h[i].start.day).c_str(), ZrscField(h[i].start.month).c_str(), ZrscField(h[i].end.day).c_str(),
-                            ZrscField(h[i].end.month).c_str(), ZrscField(h[i].start.hour).c_str(), ZrscField(h[i].start.minute).c_str(), ZrscField(h[i].end.hour).c_str(), h[i].end.minute));
+                            ZrscField(h[i].end.month).c_str(), ZrscField(h[i].start.hour).c_str(), ZrscField(h[i].start.minute).c_str(), ZrscField(h[i].end.hour).c_str(), ZrscField(h[i].end.minute).c_str()));
                 Line("");
             }
             return;

@@ -6,6 +6,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -111,6 +114,25 @@ inline void PickLoops(HWND picker, int listId, int count) {
 // A report's printer choice: the print dialog opens with the flags the
 // reports use, owned by the "Printing MCF blocks" dialog; cancelled, it
 // prints nothing.
+// The text of a printed PDF (through `scratch`), each run of blanks folded to one.
+inline std::string PdfText(const std::string& pdf, const std::string& scratch) {
+    EXPECT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + scratch + "'").c_str()), 0) << pdf;
+    std::ifstream file(scratch);
+    std::string all;
+    for (char ch; file.get(ch);)
+        if (ch != ' ' || all.empty() || all.back() != ' ') all += ch;
+    return all;
+}
+
+// The page count of a printed PDF (through `scratch`).
+inline int PdfPages(const std::string& pdf, const std::string& scratch) {
+    EXPECT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + scratch + "'").c_str()), 0) << pdf;
+    std::ifstream file(scratch);
+    const std::string info((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t pages = info.find("Pages:");
+    return pages == std::string::npos ? -1 : std::atoi(info.c_str() + pages + 6);
+}
+
 inline void ExpectReportPrinterChoice(const std::function<bool()>& print) {
     DWORD flags = 0;
     std::string owner;

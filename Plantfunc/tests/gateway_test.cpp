@@ -21,6 +21,7 @@
 #include "zrplatform/profile.h"
 #include "ServerModes.h"
 #include "ServiceMessage.h"
+#include "TESKTEXT.h"
 #include "ZR32.h"
 #include "ZRTBRUG.h"
 #include "zrplatform/dialog_driver.h"
@@ -773,12 +774,7 @@ TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
     auto jobs = zrm::print::jobs();
     ASSERT_EQ(jobs.size(), before + 1);
     EXPECT_EQ(jobs.back().document, "MCF Print Report");
-    const std::string text = session().program_dir() + "/report.txt";
-    ASSERT_EQ(std::system(("pdftotext -layout '" + jobs.back().pdf + "' '" + text + "'").c_str()), 0);
-    std::ifstream file(text);
-    std::string all;
-    for (char ch; file.get(ch);)
-        if (ch != ' ' || all.empty() || all.back() != ' ') all += ch;
+    const std::string all = PdfText(jobs.back().pdf, session().program_dir() + "/report.txt");
     for (const char* want : {"MCF Report printed by Service [SRV]", "Page 1", "Network: 012:125, Gateway 12, Used memory 32K [64K]",
                              "Type Name No. Status", "Yearly Schedule Holidays 2 On", "Peak Shaving Peak 4 Off",
                              "ZRC On Cabinets on 5 Off Error", "No.: 2 Name: Holidays Type: Yearly Schedule",
@@ -790,4 +786,35 @@ TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
         EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
     // The peak-shaving function ends the report with its header alone.
     EXPECT_EQ(all.find("Manual mode", all.find("No.: 4")), std::string::npos);
+}
+
+// The report in the installation's language: captions of dialog controls
+// and texts from the text table of the current language.
+TEST_F(PlantfuncGateway, FunctionReportInTheInstallationsLanguage) {
+    setenv("ZRM_SPOOL_DIR", (session().program_dir() + "/spool").c_str(), 1);
+    WriteProfileString("Devices", "Report printer", "winspool,LPT1:");
+    WriteProfileString("windows", "device", "Report printer,winspool,LPT1:");
+    Header(5, 1, "Cabinets on", kHeaderManual);
+    Insert(Row(5, kSlotInputs, 1, 1));
+    Insert(Row(5, kSlotSettings, 1, 0));
+    Header(2, 0, "Holidays");
+    McfRow week = RefRow(2, 4, 2, 0);
+    const int16_t monday[2] = {6 * 60, 22 * 60};
+    std::memcpy(week.byContent, monday, 4);
+    Insert(week);
+    ASSERT_TRUE(db().exec("CREATE TABLE IF NOT EXISTS tesktext_Deutsch LIKE tesktext_English"));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_Deutsch VALUES "
+                          "('PLANTFUN',1,3,302,'Netz',4), ('PLANTFUN',1,3,304,'Belegt',6),"
+                          "('PLANTFUN',1,14,101,'Handbetrieb',11), ('PLANTFUN',1,14,36,'Verdichterregler',16),"
+                          "('PLANTFUN',1,15,2000,'Wochenplan',10), ('PLANTFUN',1,15,2001,'Mo',2),"
+                          "('PLANTFUN',3,300,0,'Typ',3), ('PLANTFUN',3,307,0,'Ein',3)"));
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("Deutsch"));
+    ASSERT_TRUE(PrintFunctionReport("012:125", "Gateway 12", {2, 5}));
+    const std::string all = PdfText(zrm::print::jobs().back().pdf, session().program_dir() + "/report_de.txt");
+    ASSERT_TRUE(db().exec("DROP TABLE tesktext_Deutsch"));
+    for (const char* want : {"Netz: 012:125, Gateway 12, Belegt ", "Typ Name No. Status", "Handbetrieb: ",
+                             "Verdichterregler", "Wochenplan", "Mo 06:00 - 22:00"})
+        EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
+    for (const char* english : {"Network", "Manual mode", "Compressor Controller", "Basic schedule", "Mon "})
+        EXPECT_EQ(all.find(english), std::string::npos) << english << "\n" << all;
 }

@@ -17,6 +17,7 @@
 #include "SmLists.h"
 #include "SmSchedule.h"
 #include "VNETCNF.h"
+#include "TESKTEXT.h"
 #include "ZR32.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/msgbox.h"
@@ -267,12 +268,7 @@ TEST_F(PlantfuncSm, SchedulesUploadedChangedAndSentUnderTheUnitsIds) {
     // The report of schedules 1, 2 and 4.
     auto jobs = zrm::print::jobs();
     ASSERT_EQ(jobs.size(), printed + 1);
-    const std::string text = session().program_dir() + "/sm_report.txt";
-    ASSERT_EQ(std::system(("pdftotext -layout '" + jobs.back().pdf + "' '" + text + "'").c_str()), 0);
-    std::ifstream file(text);
-    std::string all;
-    for (char ch; file.get(ch);)
-        if (ch != ' ' || all.empty() || all.back() != ' ') all += ch;
+    const std::string all = plantfunctest::PdfText(jobs.back().pdf, session().program_dir() + "/sm_report.txt");
     for (const char* want :
          {"MCF Report printed by", "Network: 005:000, Store 5", "Type Name No.", "Defrost DefrostA 1",
           "Night SetBack Night 2", "Case Lighting Lights 3", "Holiday Schedule 4",
@@ -288,13 +284,33 @@ TEST_F(PlantfuncSm, SchedulesUploadedChangedAndSentUnderTheUnitsIds) {
     WritePrivateProfileString("PLANTFUNC", "PageBreak", "1", TeskIniFile());
     plantfunctest::ExpectReportPrinterChoice([] { return PrintZrscScheduleReport("005:000", "Store 5", {1, 2, 4}); });
     ASSERT_TRUE(PrintZrscScheduleReport("005:000", "Store 5", {1, 2, 4}));
-    const std::string info = session().program_dir() + "/sm_info.txt";
-    ASSERT_EQ(std::system(("pdfinfo '" + zrm::print::jobs().back().pdf + "' > '" + info + "'").c_str()), 0);
-    std::ifstream infoFile(info);
-    std::string infoText((std::istreambuf_iterator<char>(infoFile)), std::istreambuf_iterator<char>());
-    const size_t pages = infoText.find("Pages:");
-    ASSERT_NE(pages, std::string::npos);
-    EXPECT_EQ(std::atoi(infoText.c_str() + pages + 6), 3) << infoText;
+    EXPECT_EQ(plantfunctest::PdfPages(zrm::print::jobs().back().pdf, session().program_dir() + "/sm_info.txt"), 3);
+
+    // In the installation's language: the overview's caption from the text table.
+    ASSERT_TRUE(db().exec("CREATE TABLE IF NOT EXISTS tesktext_Deutsch LIKE tesktext_English"));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_Deutsch VALUES ('PLANTFUN',1,3,302,'Netz',4)"));
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("Deutsch"));
+    ASSERT_TRUE(PrintZrscScheduleReport("005:000", "Store 5", {1}));
+    const std::string german = plantfunctest::PdfText(zrm::print::jobs().back().pdf, session().program_dir() + "/sm_de.txt");
+    EXPECT_NE(german.find("Netz: 005:000, Store 5"), std::string::npos) << german;
+    ASSERT_TRUE(db().exec("DROP TABLE tesktext_Deutsch"));
+
+    // A holiday whose closing minute fills its field: the line stops at the field's end.
+    ZRSCMCDEF odd{};
+    odd.byMCFType = kZrscHolidays;
+    odd.byMCFNo = 9;
+    odd.lSchCount = 1;
+    ZrscHolidayRow& h = RecordHolidays(odd)[0];
+    h.lId = 31;
+    std::memcpy(h.szDesc, "Odd", 3);
+    std::memcpy(h.end.minute, "305", 3);
+    std::memcpy(h.end.second, "59", 3);
+    ASSERT_EQ(DbInsertC("ZRSCMCDEF", 0, &odd, sizeof odd), 0);
+    ASSERT_TRUE(PrintZrscScheduleReport("005:000", "Store 5", {9}));
+    const std::string oddText = plantfunctest::PdfText(zrm::print::jobs().back().pdf, session().program_dir() + "/sm_odd.txt");
+    EXPECT_NE(oddText.find("31 Odd"), std::string::npos) << oddText;
+    EXPECT_NE(oddText.find(":305"), std::string::npos) << oddText;
+    EXPECT_EQ(oddText.find("30559"), std::string::npos) << oddText;
 }
 
 TEST_F(PlantfuncSm, WithoutANetworkThePickerUploadsTheLastUnitAtOnce) {
