@@ -119,7 +119,8 @@ bool CArchiveImporter::LoadWorkTables(const std::string& archiveName) {
     // Old archives carry the record files instead.
     const std::string datab = m_work.Sub(vuarc::kDatab);
     if (vuarc::ListFiles(datab, "*.dat").empty()) return false;
-    const std::string mic = mysql + "\\" + archiveName + "_MIC.txt", zrc = mysql + "\\" + archiveName + "_ZRC.txt";
+    // The dumps keep a name of their own: the listed file name may hold folder parts.
+    const std::string mic = mysql + "\\VUVUD_MIC.txt", zrc = mysql + "\\VUVUD_ZRC.txt";
     ExportVuvudBtriveDataToMySQL(archiveName.c_str(), (datab + "\\_MICOBJ_.DAT").c_str(),
                                  (datab + "\\_ZRCOBJ_.DAT").c_str(), mic.c_str(), zrc.c_str());
     if (!vuarc::FileExists(mic) && !vuarc::FileExists(zrc)) return false;

@@ -393,6 +393,29 @@ TEST_F(ArchiveTest, ArchivesWithAMemberThatIsNotAPlainFileNameOrWithAScriptAreRe
     }
 }
 
+TEST_F(ArchiveTest, AnOldArchiveListedUnderANameWithParentPartsStaysInTheWorkFolder) {
+    Plant();
+    const std::string good = ExportMain();
+    Members(good);
+    // An archive of the record era: the two record files, no dumps.
+    const std::string path = Folder("exp") + "Old.arq";
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(z);
+    for (const char* name : {"_MICOBJ_.DAT", "_ZRCOBJ_.DAT"}) {
+        const std::string text = Read(Folder("out") + "members/Shop_MIC.txt");
+        char* copy = static_cast<char*>(malloc(text.size() + 1));
+        memcpy(copy, text.data(), text.size());
+        ASSERT_GE(zip_file_add(z, name, zip_source_buffer(z, copy, text.size(), 1), 0), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+    Boxes boxes;
+    CArchiveImporter imp(kImportAlways);
+    imp.Import("..\\..\\..\\Escaped", path);
+    for (const auto& e : fs::recursive_directory_iterator(session().root()))
+        EXPECT_EQ(e.path().filename().string().find("Escaped"), std::string::npos) << e.path();
+}
+
 TEST_F(ArchiveTest, AWholeControllerTypeIsExportedWithEveryApplicationOfItUnderTheExportName) {
     Plant();
     Insert(ValueView("AK.1", "Zeta", 3, 1, 1));
