@@ -229,12 +229,15 @@ std::string HeaderName(const McfRow& row) {
 bool LogMcfLines(const char* gateway, const std::vector<std::string>& lines) {
     if (lines.empty()) return true;
     const std::string header = std::string(gateway) + " " + GatewayName(gateway) + "\n";
+    // Every row repeats the header and the first line (what the lines are about).
+    const std::string& first = lines[0];
+    if (lines.size() == 1) return InsertEvent(header, first);
     std::string body;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        body += (body.empty() ? "" : "\n") + lines[i];
+    for (size_t i = 1; i < lines.size(); ++i) {
+        body += "\n" + lines[i];
         const bool last = i + 1 == lines.size();
-        if (last || header.size() + body.size() + 1 + lines[i + 1].size() > 300) {
-            if (!InsertEvent(header, body)) return false;
+        if (last || header.size() + first.size() + body.size() + 1 + lines[i + 1].size() > 300) {
+            if (!InsertEvent(header, first + body)) return false;
             body.clear();
         }
     }

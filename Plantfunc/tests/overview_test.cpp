@@ -220,6 +220,26 @@ TEST_F(PlantfuncOverview, EventRowsStayWithinTheirText) {
     EXPECT_EQ(listed, 40u);
 }
 
+TEST_F(PlantfuncOverview, EventLinesRowsEachRepeatTheFirstLine) {
+    NETCNF gw{};
+    std::strcpy(gw.szSysAdr, "012:125");
+    std::strcpy(gw.szIdCode, "Gateway 12");
+    gw.iUSType = 33;
+    ASSERT_EQ(DbInsertC("NETCNF", 0, &gw, sizeof gw), 0);
+    std::vector<std::string> lines = {"Function 7 Cabinets on:"};
+    for (int i = 0; i < 30; ++i) lines.push_back("Setting " + std::to_string(100 + i) + " changed");  // 19 characters
+    ASSERT_TRUE(LogMcfLines("012:125", lines));
+    const auto rows = db().rows("SELECT szEventTxt FROM EVENTLOG");
+    ASSERT_GT(rows.size(), 1u);
+    size_t listed = 0;
+    for (const auto& r : rows) {
+        EXPECT_LE(r[0].size(), 300u);
+        EXPECT_EQ(r[0].rfind("012:125 Gateway 12\nFunction 7 Cabinets on:\nSetting ", 0), 0u) << r[0];
+        for (size_t at = 0; (at = r[0].find("Setting ", at)) != std::string::npos; ++at) ++listed;
+    }
+    EXPECT_EQ(listed, 30u);
+}
+
 TEST_F(PlantfuncOverview, HistoryOpensTheSelectedOptimisersHistory) {
     Header(5, 8, "Po", kHeaderStarted);
     for (uint8_t slot : {3, 4}) {
