@@ -129,10 +129,10 @@ void McfReport::Overview(const char* gateway, const char* idCode) {
     Line(Pad(""), kBold | kUnderline);
 }
 
-void McfReport::Function(const char* gateway, const McfRow& header) {
+void McfReport::Function(const char* gateway, const McfRow& header, bool first) {
     const uint8_t type = HeaderType(header), status = HeaderStatus(header);
     const std::string name = HeaderName(header), typeName = TypeName(type);
-    if (!lines.empty()) Line("", kNewFunction);
+    Line("", first ? kNewFunction | kFirstFunction : kNewFunction);
     Line(std::string(60, '*'), kBold);
     const std::string t305 = LoadMcfText(305), t301 = LoadMcfText(301), t300 = LoadMcfText(300), t2002 = LoadMcfText(2002);
     const int n = static_cast<int>(name.size() + t305.size() + t301.size() + t300.size() + typeName.size());
@@ -319,11 +319,12 @@ void McfReport::Build(const char* gateway, const char* idCode, const std::vector
     for (uint8_t n : numbers) {
         McfRow h{};
         if (ReadMcfRow(n, 0, 0, 0, h, DbOpGetEqual) != 0) continue;
-        if (!overviewDone) {
+        const bool first = !overviewDone;
+        if (first) {
             Overview(gateway, idCode);
             overviewDone = true;
         }
-        Function(gateway, h);
+        Function(gateway, h, first);
     }
 }
 
@@ -396,7 +397,7 @@ bool McfReport::Print(HDC dc, bool pageBreak) {
     };
     for (const ReportLine& l : lines) {
         if (l.style & kNewFunction) {
-            if (pageBreak || perPage - counter < 15) endPage();
+            if ((pageBreak && !(l.style & kFirstFunction)) || perPage - counter < 15) endPage();
             else put("", 0, 8);
             continue;
         }

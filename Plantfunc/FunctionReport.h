@@ -16,7 +16,9 @@ std::string Pad(const std::string& s);
 // The report's lines, built from MCDEF and then laid out on pages.
 class McfReport {
 public:
-    enum Style { kBold = 1, kUnderline = 2, kItalic = 4, kNewFunction = 8 };
+    // kNewFunction: a function starts (a page with the page break, or when few
+    // lines are left); with kFirstFunction only when few lines are left.
+    enum Style { kBold = 1, kUnderline = 2, kItalic = 4, kNewFunction = 8, kFirstFunction = 16 };
     struct ReportLine {
         std::string text;
         int style = 0;
@@ -32,7 +34,7 @@ public:
 private:
     void Line(const std::string& text, int style = 0);
     void Overview(const char* gateway, const char* idCode);
-    void Function(const char* gateway, const McfRow& header);
+    void Function(const char* gateway, const McfRow& header, bool first);
     void DataSection(const McfRow& header, const uint8_t* slots, const char* caption);
     void Weekly(uint8_t number, const McfRow& first);
     void AlarmSettings(uint8_t type, const McfRow& settings);

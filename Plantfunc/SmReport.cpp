@@ -56,7 +56,7 @@ private:
 
     void Schedule(const ZRSCMCDEF& r, bool later) {
         // A later schedule starts a page with the page break, or when few lines are left.
-        Line("", later ? McfReport::kNewFunction : 0);
+        Line("", later ? McfReport::kNewFunction : McfReport::kNewFunction | McfReport::kFirstFunction);
         Line(std::string(60, '*'), McfReport::kBold);
         Line("", McfReport::kBold);
         Line(Format("%s: %-3d %s: %s  %s: %s", LoadMcfText(305).c_str(), r.byMCFNo, LoadMcfText(301).c_str(),

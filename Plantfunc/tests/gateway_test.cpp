@@ -786,6 +786,16 @@ TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
         EXPECT_NE(all.find(want), std::string::npos) << want << "\n" << all;
     // The peak-shaving function ends the report with its header alone.
     EXPECT_EQ(all.find("Manual mode", all.find("No.: 4")), std::string::npos);
+
+    // With the page break each function has a page of its own, the first one
+    // sharing the overview's.
+    WritePrivateProfileString("PLANTFUNC", "PageBreak", "1", TeskIniFile());
+    ASSERT_TRUE(PrintFunctionReport("012:125", "Gateway 12", {2, 5, 6, 4}));
+    EXPECT_EQ(PdfPages(zrm::print::jobs().back().pdf, session().program_dir() + "/report_info.txt"), 4);
+    const std::string broken = PdfText(zrm::print::jobs().back().pdf, session().program_dir() + "/report_pages.txt");
+    const size_t overview = broken.find("Type Name No. Status"), first = broken.find("No.: 2 Name: Holidays");
+    ASSERT_NE(first, std::string::npos) << broken;
+    EXPECT_EQ(broken.substr(overview, first - overview).find('\f'), std::string::npos) << broken;
 }
 
 // The report in the installation's language: captions of dialog controls
