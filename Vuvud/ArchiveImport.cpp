@@ -242,10 +242,10 @@ void CArchiveImporter::ImportPictures() {
             char item[64];
             std::snprintf(item, sizeof item, "%s -%d", name.c_str(), r.wVuvudObjectId);
             vuarc::ShowItem(item);
-            // The same picture is the picture of the same name in the same family.
+            // The same picture has the same name, title, version and picture file.
             MIMICOBJ found{};
             Picture p;
-            if (FindPictureByName(name.c_str(), r.byReserved1, found) == 0) {
+            if (FindSamePicture(r, found) == 0) {
                 const int answer = Conflict(loop, kAskPicture, item);
                 if (answer == kAnswerCancel) break;
                 if (answer == kAnswerSkip) {

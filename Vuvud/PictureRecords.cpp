@@ -126,6 +126,19 @@ short FindPictureByName(const char* name, uint8_t family, MIMICOBJ& head) {
     return Checked(kMimic, NotFound(DbGetEx(kMimic, 0, key, sizeof key, &head, sizeof head, DbOpGetEqual, 0, 0, &r)));
 }
 
+short FindSamePicture(const MIMICOBJ& like, MIMICOBJ& head) {
+    auto field = [](const char* text, size_t width) { return SqlName(std::string(text, strnlen(text, width)).c_str()); };
+    const MimicHead& m = like.mobd;
+    const std::string tail = " where byRecType =0 and mobd_szVuvudName='" + field(m.szVuvudName, sizeof m.szVuvudName) +
+                             "' and mobd_szVuvudTitle='" + field(m.szVuvudTitle, sizeof m.szVuvudTitle) +
+                             "' and mobd_wObjVerNo=" + std::to_string(m.wObjVerNo) + " and mobd_szPictFileName ='" +
+                             field(m.szPictFileName, sizeof m.szPictFileName) + "' ";
+    DbExRequest r = Tail(kMimic, tail);
+    unsigned char key[48] = {};
+    head = MIMICOBJ{};
+    return Checked(kMimic, NotFound(DbGetEx(kMimic, 0, key, sizeof key, &head, sizeof head, DbOpGetEqual, 0, 0, &r)));
+}
+
 int PictureFamily(uint16_t pictureId) {
     char tail[64];
     std::snprintf(tail, sizeof tail, " WHERE wVuvudObjectId = %ld", static_cast<long>(pictureId));

@@ -26,6 +26,8 @@ short ListPictures(std::vector<MIMICOBJ>& heads);
 short ReadHead(uint16_t pictureId, MIMICOBJ& head);
 // A picture by name within a family (0 field bus, 37 system manager); 4 when none.
 short FindPictureByName(const char* name, uint8_t family, MIMICOBJ& head);
+// The stored picture whose head has the name, title, version and picture file of `like`.
+short FindSamePicture(const MIMICOBJ& like, MIMICOBJ& head);
 // byReserved1 of the picture's first row; -1 when it has none.
 int PictureFamily(uint16_t pictureId);
 short FirstObjectRow(uint16_t pictureId, MIMICOBJ& row);

@@ -270,9 +270,9 @@ TEST_F(ArchiveTest, AnOlderVersionIsReplacedOnYesAndAlwaysAndKeptOnSkip) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // The older version: another title, a moved object, an object more, another view, old files.
+        // The older version: a moved object, an object more, another view, old files.
         Wipe();
-        Plant("Old title", "ICOold");
+        Plant("Machine room", "ICOold");
         MIMICOBJ moved{};
         ASSERT_EQ(ReadObjectRow(1, Key("001:002", "AK.1", "Tank", 10, 20), moved), 0);
         ASSERT_EQ(DeleteObjectRow(1, moved.moad.apk), 0);
@@ -297,7 +297,7 @@ TEST_F(ArchiveTest, AnOlderVersionIsReplacedOnYesAndAlwaysAndKeptOnSkip) {
             return c.answers[std::min(asked.size(), c.answers.size()) - 1];
         };
         EXPECT_EQ(imp.Import("Shop", archive), kImported);
-        // Pictures are matched by name and keep their ids.
+        // Pictures are matched by name, title, version and picture file and keep their ids.
         EXPECT_EQ(imp.m_pictureIds, (std::map<uint16_t, uint16_t>{{1, 1}, {2, 2}}));
         EXPECT_EQ(Ids(), (std::map<uint16_t, std::string>{{1, "Main"}, {2, "Sub"}, {3, "Other"}}));
         if (c.replaced) {
@@ -316,6 +316,20 @@ TEST_F(ArchiveTest, AnOlderVersionIsReplacedOnYesAndAlwaysAndKeptOnSkip) {
         EXPECT_EQ(Read(Folder("symbols") + "pump.ico"), iconSkipped ? "ICOold" : "ICOpump");
         EXPECT_EQ(asked.size(), c.questions);
     }
+}
+
+TEST_F(ArchiveTest, APictureOfTheSameNameWithAnotherTitleComesInAsANewPicture) {
+    Plant();
+    const std::string archive = ExportMain();
+    Wipe();
+    Plant("Old title");
+    CArchiveImporter imp(kImportAlways);
+    EXPECT_EQ(imp.Import("Shop", archive), kImported);
+    EXPECT_EQ(imp.m_pictureIds, (std::map<uint16_t, uint16_t>{{1, 4}, {2, 2}}));
+    EXPECT_EQ(Ids(), (std::map<uint16_t, std::string>{{1, "Main"}, {2, "Sub"}, {3, "Other"}, {4, "Main"}}));
+    MIMICOBJ kept{};
+    ASSERT_EQ(ReadHead(1, kept), 0);
+    EXPECT_STREQ(kept.mobd.szVuvudTitle, "Old title");
 }
 
 TEST_F(ArchiveTest, NewPictureIdsStayWithinOneTo1999) {
