@@ -1,5 +1,11 @@
 #include "ArchiveImport.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +14,7 @@
 #include <vector>
 
 #include "Crush32.h"
+#include "DbSettings.h"
 #include "Helpers.h"
 #include "ObjectMigration.h"
 #include "PictureRecords.h"
@@ -40,6 +47,58 @@ short LoadDump(const char* table, const std::string& path) {
 }
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// A value of the client's option file, quoted.
+std::string OptionValue(const std::string& v) {
+    std::string out = "\"";
+    for (char c : v) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// An archive's SQL script run by the command-line client against the suite's
+// database under the suite's account: the client is started without a shell,
+// keeps to that database, and reads the account from an option file that only
+// this user can read and that is removed afterwards. 0 when the script ran
+// without an error.
+short RunSqlScript(const std::string& script) {
+    DbSettings settings;
+    settings.Load();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string options = std::string(tmp && *tmp ? tmp : "/tmp") + "/zrm-sql-XXXXXX";
+    const int fd = mkstemp(options.data());
+    if (fd < 0) return 1;
+    fchmod(fd, 0600);
+    const std::string text = "[client]\nuser=" + OptionValue(settings.strUserName) + "\npassword=" +
+                             OptionValue(settings.strPassword) + "\nhost=" + OptionValue(settings.strHost) +
+                             "\nport=" + std::to_string(settings.nPortNo) + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    short result = 1;
+    if (written) {
+        // The database is named as the argument: the one statements are kept to.
+        const std::string defaults = "--defaults-extra-file=" + options, database = settings.strDataBaseName;
+        std::vector<char*> argv = {const_cast<char*>("mysql"), const_cast<char*>(defaults.c_str()),
+                                   const_cast<char*>("--one-database"), const_cast<char*>("--batch"),
+                                   const_cast<char*>(database.c_str()), nullptr};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, zrm::map_path(script).c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "mysql", &files, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) result = 0;
+        }
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ::unlink(options.c_str());
+    return result;
+}
 
 void Refuse(int textId, const std::string& archive) {
     const std::string text = VuvudText(textId) + "\n" + archive;
@@ -80,11 +139,7 @@ ImportResult CArchiveImporter::Import(const std::string& archiveName, const std:
         Refuse(320, path);
     } else if (unpacked != kCrushOk) {
         result = kNotReadable;
-    } else if (!vuarc::ListFiles(m_work.Sub(vuarc::kMysql), "*.sql").empty()) {
-        // Scripts are never run: the suite's own archives carry dumps only.
-        result = kHasScript;
-        Refuse(321, path);
-    } else if (!LoadWorkTables(archiveName)) {
+    } else if (!LoadWorkTables(archiveName, path)) {
         result = kNothingToLoad;
     }
     if (result == kImported) {
@@ -101,18 +156,28 @@ ImportResult CArchiveImporter::Import(const std::string& archiveName, const std:
     return result;
 }
 
-bool CArchiveImporter::LoadWorkTables(const std::string& archiveName) {
+bool CArchiveImporter::LoadWorkTables(const std::string& archiveName, const std::string& archive) {
     vuarc::EmptyWorkTables();
     const std::string mysql = m_work.Sub(vuarc::kMysql);
-    std::vector<std::string> dumps = vuarc::ListFiles(mysql, "*.txt");
+    std::vector<std::string> files = vuarc::ListFiles(mysql, "*.sql");
+    for (const std::string& dump : vuarc::ListFiles(mysql, "*.txt")) files.push_back(dump);
     short last = 1;
-    if (!dumps.empty()) {
+    if (!files.empty()) {
         int i = 0;
-        for (const std::string& name : dumps) {
+        for (const std::string& name : files) {
+            const bool script = !Contains(name, ".txt");
             const char* table = Contains(name, "_ZRC") ? kZrcWork : kMimicWork;
-            const std::string renamed = mysql + "\\VUVUD" + std::to_string(i++) + ".txt";
+            const std::string renamed = mysql + "\\VUVUD" + std::to_string(i++) + (script ? ".sql" : ".txt");
             if (!MoveFile((mysql + "\\" + name).c_str(), renamed.c_str())) continue;
-            last = LoadDump(table, renamed);
+            if (!script) {
+                last = LoadDump(table, renamed);
+                continue;
+            }
+            // The operator sees which script is about to run on the suite's database.
+            const std::string text = VuvudText(321) + "\n\n" + name + "\n" + archive;
+            last = MessageBox(nullptr, text.c_str(), VuvudText(5009).c_str(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK
+                       ? RunSqlScript(renamed)
+                       : 1;
         }
         return last == 0;
     }

@@ -34,7 +34,6 @@ enum ImportResult : int {
     kImported = 0,
     kNothingToLoad = 1,  // no dump and no old record file, or a load failed
     kBadMember = 2,      // a member whose name is not a plain file name
-    kHasScript = 3,      // an SQL script
     kNotReadable = 4,    // the archive cannot be read
 };
 
@@ -61,7 +60,7 @@ private:
     int Conflict(Loop& loop, int kindBit, const std::string& item);
     // A file copied into a folder, asked for when it is there already; false after "Cancel".
     bool CopyIn(Loop& loop, int kindBit, const std::string& from, const std::string& folder, const std::string& name);
-    bool LoadWorkTables(const std::string& archiveName);
+    bool LoadWorkTables(const std::string& archiveName, const std::string& archive);
     void ImportControllers();
     void ImportIcons();
     void ImportPictures();

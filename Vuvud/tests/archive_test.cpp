@@ -357,7 +357,7 @@ TEST_F(ArchiveTest, NewPictureIdsStayWithinOneTo1999) {
     EXPECT_EQ(ids[1500], "Main");
 }
 
-TEST_F(ArchiveTest, ArchivesWithAMemberThatIsNotAPlainFileNameOrWithAScriptAreRefusedWithoutHarm) {
+TEST_F(ArchiveTest, ArchivesWithAMemberThatIsNotAPlainFileNameAreRefusedWithoutHarm) {
     Plant();
     const std::string good = ExportMain();
     // Handmade archives around a real dump.
@@ -387,7 +387,6 @@ TEST_F(ArchiveTest, ArchivesWithAMemberThatIsNotAPlainFileNameOrWithAScriptAreRe
     const Case cases[] = {
         {"parent folder", {{"Shop_MIC.txt", mic}, {"../../escaped.ico", "X"}}, kBadMember, "plain file name"},
         {"sub folder", {{"Shop_MIC.txt", mic}, {"ZRLayout/x.bmp", "X"}}, kBadMember, "plain file name"},
-        {"script", {{"Shop_MIC.txt", mic}, {"evil.sql", "DROP TABLE MIMICOBJ;\n"}}, kHasScript, "SQL script"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,6 +404,59 @@ TEST_F(ArchiveTest, ArchivesWithAMemberThatIsNotAPlainFileNameOrWithAScriptAreRe
         EXPECT_TRUE(Names(Folder("exp") + "__TEMP__/MYSQL").empty());
         EXPECT_EQ(WorkRows(), 0);
     }
+}
+
+// An archive's SQL script fills the work tables: it runs through the client
+// on the suite's database, once the operator has seen its name.
+TEST_F(ArchiveTest, AnArchivesScriptRunsOnTheSuitesDatabaseOnceItsNameIsShown) {
+    Plant();
+    const std::string tmp = Folder("tmp");
+    fs::create_directories(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string fill =
+        "INSERT INTO _MIMICOBJ_ SELECT 'Scripts', m.* FROM MIMICOBJ m WHERE m.wVuvudObjectId = 3;\n"
+        "UPDATE _MIMICOBJ_ SET mobd_szVuvudName = 'Scripted' WHERE byRecType = 0;\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        int answer;
+        ImportResult result;
+        bool added;
+    };
+    const Case cases[] = {
+        {"cancelled", fill, IDCANCEL, kNothingToLoad, false},
+        {"run", fill, IDOK, kImported, true},
+        {"failing", "THIS IS NOT SQL;\n", IDOK, kNothingToLoad, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec("DELETE FROM MIMICOBJ WHERE mobd_szVuvudName = 'Scripted'");
+        const std::string path = Folder("exp") + "Scripts.arq";
+        int error = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_TRUE(z);
+        char* copy = static_cast<char*>(malloc(c.script.size() + 1));
+        memcpy(copy, c.script.data(), c.script.size());
+        ASSERT_GE(zip_file_add(z, "fill.sql", zip_source_buffer(z, copy, c.script.size(), 1), 0), 0);
+        ASSERT_EQ(zip_close(z), 0);
+        std::vector<std::string> shown;
+        zrm::ScopedMessageBoxHandler handler([&](const zrm::MessageBoxRequest& r) {
+            shown.push_back(r.text);
+            return c.answer;
+        });
+        CArchiveImporter imp(kImportAlways);
+        EXPECT_EQ(imp.Import("Scripts", path), c.result);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("SQL script"), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find("fill.sql"), std::string::npos) << shown[0];
+        const auto ids = Ids();
+        const bool added = std::any_of(ids.begin(), ids.end(), [](const auto& p) { return p.second == "Scripted"; });
+        EXPECT_EQ(added, c.added);
+        EXPECT_EQ(ids.at(3), "Other");
+        EXPECT_TRUE(Names(tmp).empty());  // the account's option file is gone
+        EXPECT_EQ(WorkRows(), 0);
+    }
+    unsetenv("TMPDIR");
 }
 
 TEST_F(ArchiveTest, AnOldArchiveListedUnderANameWithParentPartsStaysInTheWorkFolder) {
