@@ -43,6 +43,7 @@ std::map<std::pair<HWND, int>, ScrollState> g_scroll;
 PopupMenuPolicy g_popup;
 
 thread_local HWND t_focus = nullptr;
+std::atomic<UINT> g_double_click_ms{500};
 std::array<std::atomic<uint8_t>, 256> g_keys{};  // bit 0: down, bit 1: toggled, bit 2: pressed since asked
 
 std::shared_ptr<DialogState> find(HWND h) {
@@ -402,6 +403,8 @@ bool is_system_menu(HWND owner, HMENU menu) {
 }
 
 }  // namespace
+
+void font_base_units(HFONT font, int& bx, int& by) { base_units(font, bx, by); }
 
 void ensure_classes() {
     static std::once_flag once;
@@ -799,6 +802,13 @@ HWND GetFocus(void) {
 SHORT GetKeyState(int vk) {
     uint8_t v = g_keys[static_cast<size_t>(vk & 0xFF)].load();
     return static_cast<SHORT>(((v & 1) ? 0x8000 : 0) | ((v & 2) ? 1 : 0));
+}
+
+UINT GetDoubleClickTime(void) { return g_double_click_ms.load(); }
+
+BOOL SetDoubleClickTime(UINT ms) {
+    g_double_click_ms = ms ? ms : 500;
+    return TRUE;
 }
 
 SHORT GetAsyncKeyState(int vk) {

@@ -707,6 +707,8 @@ struct PlainControlState {
     int top = 0;                     // first visible item of a list
     int pos = 0, range = 100;        // progress
     HFONT font = nullptr;            // null: the default GUI font
+    std::vector<int> tabs;           // a list's tab stops in pixels (none: every 8 average characters)
+    UINT align = 0;                  // a static's text: DT_LEFT, DT_CENTER or DT_RIGHT
 };
 void draw_plain_control(HDC hdc, PlainControl kind, const RECT& rect, const PlainControlState& state);
 
