@@ -1143,6 +1143,16 @@ std::vector<int> tab_pixels(HWND h, const List& l) {
     if (font) font_base_units(font, bx, by);
     std::vector<int> px;
     for (int t : l.tabs) px.push_back(MulDiv(t, bx, 4));
+    if (px.empty()) {
+        // None of its own: every 8 average characters of its font.
+        HDC dc = GetDC(h);
+        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        if (old) SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        px.push_back(8 * std::max<int>(1, tm.tmAveCharWidth));
+    }
     return px;
 }
 

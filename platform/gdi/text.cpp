@@ -188,6 +188,25 @@ std::string resolved_family(HDC hdc) {
     return family;
 }
 
+// Tab stops in logical units: none = every 8 average characters, one = that
+// spacing, several = those positions (then the last spacing onwards).
+int next_tab_stop(double pos, int ntabs, const int* tabs, int origin, double avg_logical) {
+    double rel = pos - origin;
+    if (ntabs <= 0 || !tabs) {
+        double step = std::max(1.0, 8 * avg_logical);
+        return origin + static_cast<int>((std::floor(rel / step) + 1) * step);
+    }
+    if (ntabs == 1) {
+        int step = std::max(1, std::abs(tabs[0]));
+        return origin + static_cast<int>((std::floor(rel / step) + 1) * step);
+    }
+    for (int i = 0; i < ntabs; ++i)
+        if (std::abs(tabs[i]) > rel) return origin + std::abs(tabs[i]);
+    int step = std::max(1, std::abs(tabs[ntabs - 1]) - std::abs(tabs[ntabs - 2]));
+    double last = std::abs(tabs[ntabs - 1]);
+    return origin + static_cast<int>(last + (std::floor((rel - last) / step) + 1) * step);
+}
+
 }  // namespace zrm::gdi
 
 using namespace zrm::gdi;
@@ -328,25 +347,6 @@ double average_char_width(const FontInfo& fi, double sx) { return std::max(1.0, 
 // DT_CALCRECT): rounded to the nearest unit.
 LONG logical_extent(double w) { return static_cast<LONG>(std::lround(w)); }
 
-// Tab stops in logical units: none = every 8 average characters, one = that
-// spacing, several = those positions (then the last spacing onwards).
-int next_tab(double pos, int ntabs, const INT* tabs, int origin, double avg_logical) {
-    double rel = pos - origin;
-    if (ntabs <= 0 || !tabs) {
-        double step = std::max(1.0, 8 * avg_logical);
-        return origin + static_cast<int>((std::floor(rel / step) + 1) * step);
-    }
-    if (ntabs == 1) {
-        int step = std::max(1, std::abs(tabs[0]));
-        return origin + static_cast<int>((std::floor(rel / step) + 1) * step);
-    }
-    for (int i = 0; i < ntabs; ++i)
-        if (std::abs(tabs[i]) > rel) return origin + std::abs(tabs[i]);
-    int step = std::max(1, std::abs(tabs[ntabs - 1]) - std::abs(tabs[ntabs - 2]));
-    double last = std::abs(tabs[ntabs - 1]);
-    return origin + static_cast<int>(last + (std::floor((rel - last) / step) + 1) * step);
-}
-
 LONG tabbed(Dc* dc, int x, int y, const char* text, int count, int ntabs, const INT* tabs, int origin, bool draw) {
     if (!text) return 0;
     if (count < 0) count = static_cast<int>(std::strlen(text));
@@ -367,7 +367,7 @@ LONG tabbed(Dc* dc, int x, int y, const char* text, int count, int ntabs, const 
             draw_run(dc, rx, ry, seg, nullptr, nullptr, nullptr, nullptr, 0);
         }
         pos += w;
-        if (i < count) pos = next_tab(pos, ntabs, tabs, origin, avg_l);
+        if (i < count) pos = next_tab_stop(pos, ntabs, tabs, origin, avg_l);
         start = i + 1;
     }
     dc->st.align = saved_align;

@@ -452,8 +452,8 @@ typedef struct tagCOMPAREITEMSTRUCT {
 // The edit part of a simple or drop-down combo box is a child "EDIT" with this id.
 #define ZRM_COMBO_EDIT_ID 1001
 // The tab stops a list box draws its items with, in pixels of its font: lParam an
-// int array of wParam entries. Returns how many stops it has (0: every 8 average
-// characters); -1 for a list box without LBS_USETABSTOPS.
+// int array of wParam entries. Returns how many stops it has (one, every 8 average
+// characters, when it was given none); -1 for a list box without LBS_USETABSTOPS.
 #define ZRM_LB_GETTABSTOPS 0x01BF
 
 // ---- scroll bars ----
