@@ -171,7 +171,7 @@ void attach(HWND h) {
 struct Edit : Control {
     std::string text;
     size_t anchor = 0, caret = 0;
-    size_t limit = 0x7FFE;
+    size_t limit = 0x7FFF;  // 32 767 characters until the program sets a limit
     char password = 0;
     bool modified = false;
     bool can_undo = false;
@@ -1378,6 +1378,12 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (res == CB_ERRSPACE) notify_parent(h, static_cast<WORD>(CBN_ERRSPACE));
         if (msg == CB_DELETESTRING || msg == CB_RESETCONTENT) {
             if (!c->edit) c->field = combo_selected_text(*c);
+        }
+        if (msg == CB_RESETCONTENT && c->edit) {
+            // Emptied: the edit part too, as the program's own change (no CBN_EDITCHANGE).
+            c->showing = true;
+            SendMessage(c->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+            c->showing = false;
         }
         return res;
     }

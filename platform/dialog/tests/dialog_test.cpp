@@ -669,6 +669,50 @@ TEST_F(Dialogs, SortedListsAndCombosUseOneOrder) {
     }
 }
 
+// The default button's border follows the focus to another push button and back
+// to the dialog's default when the focus leaves the buttons; Enter presses the one showing it.
+TEST_F(Dialogs, TheDefaultBorderFollowsTheFocus) {
+    HWND d = open_every_control();
+    HWND ok = GetDlgItem(d, IDOK), cancel = GetDlgItem(d, IDCANCEL);
+    auto shows = [&](HWND b) { return (GetWindowLong(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; };
+    struct Step {
+        int focus;
+        bool ok_shows, cancel_shows;
+    } steps[] = {{IDCANCEL, false, true}, {101, true, false}, {IDCANCEL, false, true}, {IDOK, true, false}, {120, true, false}};
+    for (const Step& st : steps) {
+        drv::focus(GetDlgItem(d, st.focus));
+        EXPECT_EQ(shows(ok), st.ok_shows) << "focus on " << st.focus;
+        EXPECT_EQ(shows(cancel), st.cancel_shows) << "focus on " << st.focus;
+        EXPECT_EQ(SendMessage(d, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID)) << "focus on " << st.focus;
+    }
+    drv::focus(cancel);
+    g_log.clear();
+    drv::key(VK_RETURN);
+    EXPECT_EQ(g_log, (Log{"cmd 2 BN_CLICKED"}));
+}
+
+TEST_F(Dialogs, SmallerRules) {
+    HWND d = open_every_control();
+    // Emptying an editable combo box empties its edit part.
+    HWND drop = GetDlgItem(d, 141);
+    SendMessage(drop, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("R404A"));
+    SendMessage(drop, CB_SETCURSEL, 0, 0);
+    ASSERT_EQ(text(drop), "R404A");
+    g_log.clear();
+    SendMessage(drop, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(text(drop), "");
+    EXPECT_EQ(SendMessage(drop, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_TRUE(g_log.empty());
+    // An edit takes 32 767 characters until told otherwise.
+    EXPECT_EQ(SendDlgItemMessage(d, 101, EM_GETLIMITTEXT, 0, 0), 32767);
+    // A modal dialog with a parent that is no window: 0, not made.
+    HWND gone = CreateWindowEx(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    g_log.clear();
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(200), gone, logging_dialog, 3), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "init 3"), 0);
+}
+
 // A main window whose menu command opens a modal dialog from inside its handler.
 struct ModalRun {
     HWND main = nullptr;
