@@ -732,8 +732,10 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             button_draw(h, *b, ODA_SELECT);
             return 0;
         case BM_SETSTYLE: {
+            // The button's kind changes (push button, default push button); BS_NOTIFY and the rest stay.
             DWORD st = style_of(h);
-            SetWindowLong(h, GWL_STYLE, static_cast<LONG>((st & ~static_cast<DWORD>(0xFFFF)) | (static_cast<DWORD>(wp) & 0xFFFF)));
+            SetWindowLong(h, GWL_STYLE, static_cast<LONG>((st & ~static_cast<DWORD>(BS_TYPEMASK)) |
+                                                          (static_cast<DWORD>(wp) & BS_TYPEMASK)));
             return 0;
         }
         case BM_SETIMAGE: {

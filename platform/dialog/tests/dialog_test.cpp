@@ -675,6 +675,7 @@ TEST_F(Dialogs, TheDefaultBorderFollowsTheFocus) {
     HWND d = open_every_control();
     HWND ok = GetDlgItem(d, IDOK), cancel = GetDlgItem(d, IDCANCEL);
     auto shows = [&](HWND b) { return (GetWindowLong(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; };
+    SetWindowLong(cancel, GWL_STYLE, GetWindowLong(cancel, GWL_STYLE) | BS_NOTIFY);
     struct Step {
         int focus;
         bool ok_shows, cancel_shows;
@@ -685,6 +686,7 @@ TEST_F(Dialogs, TheDefaultBorderFollowsTheFocus) {
         EXPECT_EQ(shows(cancel), st.cancel_shows) << "focus on " << st.focus;
         EXPECT_EQ(SendMessage(d, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID)) << "focus on " << st.focus;
     }
+    EXPECT_TRUE(GetWindowLong(cancel, GWL_STYLE) & BS_NOTIFY);  // only the kind of button changed
     drv::focus(cancel);
     g_log.clear();
     drv::key(VK_RETURN);
