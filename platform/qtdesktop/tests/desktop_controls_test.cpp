@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "qtdesktop.h"
+#include "screen_picture.h"
 #include "windows.h"
 #include "xvfb.h"
 #include "zrplatform/dialog_driver.h"
@@ -188,14 +189,6 @@ TEST_F(Desktop, ColoursAndScrollingStayInStepWithTheModel) {
 
 constexpr int kTyped = 60, kColumns = 61;
 
-// The first column from `x0` on with ink in the middle of a row (a band of the picture).
-int first_ink(const QImage& img, int x0, int x1, int top, int bottom, QColor bg) {
-    for (int x = x0; x < x1; ++x)
-        for (int y = top; y < bottom; ++y)
-            if (img.pixelColor(x, y) != bg) return x;
-    return -1;
-}
-
 TEST_F(Desktop, TypedLettersChooseAListItemAndTabStopsMakeColumns) {
     DLGTEMPLATE t(26, "Typed", WS_POPUP | WS_CAPTION, 0, 100, 100, 220, 130,
                   {{kTyped, "LISTBOX", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP, 0, 6, 6, 100, 50},
@@ -226,20 +219,21 @@ TEST_F(Desktop, TypedLettersChooseAListItemAndTabStopsMakeColumns) {
     MapDialogRect(d, &units);
     std::string shot = zrtest::g_session->root() + "/columns.png";
     ASSERT_TRUE(zrm::screenshot_png(d, shot));
-    QImage img(QString::fromStdString(shot));
+    zrtest::ScreenPicture img(shot);
+    ASSERT_TRUE(img.read);
     auto* w = widget_of<QListWidget>(d, kColumns);
     QPoint origin = w->viewport()->mapTo(w->window(), QPoint(0, 0));
     POINT client{0, 0};
     ClientToScreen(d, &client);
     QPoint window_at = w->window()->mapToGlobal(QPoint(0, 0));
     origin += QPoint(window_at.x() - client.x, window_at.y() - client.y);  // the picture shows the client area
-    QColor bg = img.pixelColor(origin.x() + w->viewport()->width() - 3, origin.y() + 2);
+    uint32_t bg = img.at(origin.x() + w->viewport()->width() - 3, origin.y() + 2);
     std::vector<int> col1, col2;
     for (int row = 0; row < 2; ++row) {
         QRect r = w->visualItemRect(w->item(row)).translated(origin);
         int top = r.top() + r.height() / 5, bottom = r.bottom() - r.height() / 5;
-        col1.push_back(first_ink(img, r.left() + 2 + units.left - 1, r.right(), top, bottom, bg) - r.left());
-        col2.push_back(first_ink(img, r.left() + 2 + units.right - 1, r.right(), top, bottom, bg) - r.left());
+        col1.push_back(img.first_ink(r.left() + 2 + units.left - 1, r.right(), top, bottom, bg) - r.left());
+        col2.push_back(img.first_ink(r.left() + 2 + units.right - 1, r.right(), top, bottom, bg) - r.left());
     }
     EXPECT_EQ(col1[0], col1[1]) << "the first column lines up";
     EXPECT_EQ(col2[0], col2[1]) << "the second column lines up";
