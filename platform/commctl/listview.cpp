@@ -388,6 +388,7 @@ struct ListView : State {
     bool edit_on_release = false;
     HWND edit = nullptr;
     int edit_item = -1;
+    zrm::dlg::TypeAhead typed;
 };
 
 DWORD view_of(HWND h) { return style_of(h) & LVS_TYPEMASK; }
@@ -668,7 +669,7 @@ int hit_test(HWND h, ListView& l, POINT pt, UINT& flags, int* sub) {
     return i;
 }
 
-int compare_text(const std::string& a, const std::string& b) { return zrm::dlg::compare_nocase(a, b); }
+int compare_text(const std::string& a, const std::string& b) { return zrm::collate_nocase(a, b); }
 
 // Where a row goes in a list sorted by its text.
 size_t sorted_place(HWND h, ListView& l, const std::string& text) {
@@ -1217,6 +1218,32 @@ void button_up(HWND h, ListView& l, LPARAM lp) {
     }
 }
 
+// A typed search: LVN_INCREMENTALSEARCH tells the parent, then the row whose
+// label starts with the prefix takes the focus and the selection.
+void typed_char(HWND h, ListView& l, char c) {
+    std::string want;
+    bool after = false;
+    if (l.rows.empty() || !l.typed.feed(c, want, after)) return;
+    int n = static_cast<int>(l.rows.size());
+    int cur = valid(l, l.focus) ? l.focus : 0;
+    int from = (after && valid(l, l.focus) ? cur + 1 : cur) % n;
+    NMLVFINDITEMA fi{};
+    fi.iStart = from;
+    fi.lvfi.flags = LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP;
+    fi.lvfi.psz = want.c_str();
+    notify(h, fi.hdr, LVN_INCREMENTALSEARCHA);
+    if (!alive(&l) || l.rows.empty()) return;
+    n = static_cast<int>(l.rows.size());
+    int to = -1;
+    for (int k = 0; k < n && to < 0; ++k) {
+        int i = (from + k) % n;
+        if (zrm::dlg::starts_with_nocase(cell_text(h, l, i, 0), want)) to = i;
+    }
+    if (to < 0 || !alive(&l)) return;
+    click_select(h, l, to, 0);
+    if (alive(&l)) ensure_visible(h, l, to);
+}
+
 void key_down_msg(HWND h, ListView& l, WPARAM vk) {
     NMLVKEYDOWN kd{};
     kd.wVKey = static_cast<WORD>(vk);
@@ -1402,6 +1429,9 @@ LRESULT CALLBACK list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_KEYDOWN:
             key_down_msg(h, l, wp);
+            return 0;
+        case WM_CHAR:
+            typed_char(h, l, static_cast<char>(wp));
             return 0;
         case WM_VSCROLL: {
             int n = static_cast<int>(l.rows.size()), page = per_page(h, l), old = l.top;

@@ -46,6 +46,7 @@ struct Tree : State {
     COLORREF bk = CLR_NONE, text = CLR_NONE, line = CLR_DEFAULT;
     UINT scroll_time = 0;
     bool has_focus = false;
+    zrm::dlg::TypeAhead typed;
     // mouse
     Node* pressed = nullptr;
     bool right_press = false;
@@ -373,7 +374,7 @@ HTREEITEM insert(HWND h, Tree& t, const TVINSERTSTRUCTA& is) {
     } else if (is.hInsertAfter == TVI_SORT) {
         after = nullptr;
         for (Node* s = parent->first; s; s = s->next) {
-            if (zrm::dlg::compare_nocase(item_text(h, t, s), n->text) > 0) break;
+            if (zrm::collate_nocase(item_text(h, t, s), n->text) > 0) break;
             after = s;
         }
     } else if (is.hInsertAfter != TVI_LAST) {
@@ -407,7 +408,7 @@ void sort_children(HWND h, Tree& t, Node* parent, bool recurse, PFNTVCOMPARE cmp
     } else {
         std::vector<std::pair<std::string, Node*>> keyed;
         for (Node* k : kids) keyed.emplace_back(item_text(h, t, k), k);
-        std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return zrm::dlg::compare_nocase(a.first, b.first) < 0; });
+        std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return zrm::collate_nocase(a.first, b.first) < 0; });
         for (size_t i = 0; i < kids.size(); ++i) kids[i] = keyed[i].second;
     }
     if (!alive(&t)) return;
@@ -747,6 +748,25 @@ void key(HWND h, Tree& t, WPARAM vk) {
     if (to && alive(&t)) select_caret(h, t, to, TVC_BYKEYBOARD);
 }
 
+// A typed search over the items shown, from the caret on (wrapping round):
+// the item found becomes the caret (TVN_SELCHANGING, TVN_SELCHANGED by keyboard).
+void typed_char(HWND h, Tree& t, char c) {
+    std::string want;
+    bool after = false;
+    if (!t.root.first || !t.typed.feed(c, want, after)) return;
+    Node* start = t.caret && visible(t.caret) ? t.caret : t.root.first;
+    if (after && t.caret && visible(t.caret)) start = next_shown(start) ? next_shown(start) : t.root.first;
+    Node* n = start;
+    do {
+        if (zrm::dlg::starts_with_nocase(item_text(h, t, n), want)) {
+            if (alive(&t) && alive(t, handle(n))) select_caret(h, t, n, TVC_BYKEYBOARD);
+            return;
+        }
+        if (!alive(&t)) return;
+        n = next_shown(n) ? next_shown(n) : t.root.first;
+    } while (n != start);
+}
+
 Node* next_item(HWND h, Tree& t, UINT code, Node* n) {
     switch (code) {
         case TVGN_ROOT: return t.root.first;
@@ -850,6 +870,9 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_KEYDOWN:
             key(h, t, wp);
+            return 0;
+        case WM_CHAR:
+            typed_char(h, t, static_cast<char>(wp));
             return 0;
         case WM_VSCROLL: {
             int n = shown_count(t), page = page_rows(h, t), old = t.top;

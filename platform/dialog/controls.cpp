@@ -171,7 +171,7 @@ void attach(HWND h) {
 struct Edit : Control {
     std::string text;
     size_t anchor = 0, caret = 0;
-    size_t limit = 0x7FFE;
+    size_t limit = 0x7FFF;  // 32 767 characters until the program sets a limit
     char password = 0;
     bool modified = false;
     bool can_undo = false;
@@ -732,8 +732,10 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             button_draw(h, *b, ODA_SELECT);
             return 0;
         case BM_SETSTYLE: {
+            // The button's kind changes (push button, default push button); BS_NOTIFY and the rest stay.
             DWORD st = style_of(h);
-            SetWindowLong(h, GWL_STYLE, static_cast<LONG>((st & ~static_cast<DWORD>(0xFFFF)) | (static_cast<DWORD>(wp) & 0xFFFF)));
+            SetWindowLong(h, GWL_STYLE, static_cast<LONG>((st & ~static_cast<DWORD>(BS_TYPEMASK)) |
+                                                          (static_cast<DWORD>(wp) & BS_TYPEMASK)));
             return 0;
         }
         case BM_SETIMAGE: {
@@ -777,6 +779,7 @@ struct List {
 
 struct ListBox : Control {
     List list;
+    TypeAhead typed;
 };
 
 // The list rules a list box and a combo box share; `owner` gets WM_COMPAREITEM and friends.
@@ -787,7 +790,7 @@ struct ListRules {
 };
 
 int list_compare(const ListRules& r, const Item& a, ULONG_PTR data_b, const std::string& text_b) {
-    if (r.strings) return compare_nocase(a.text, text_b);
+    if (r.strings) return collate_nocase(a.text, text_b);
     COMPAREITEMSTRUCT cis{r.ctl_type, static_cast<UINT>(ctl_id(r.h)), r.h, 0, a.data, static_cast<UINT>(-1), data_b, 0};
     HWND parent = GetParent(r.h);
     return parent ? static_cast<int>(SendMessage(parent, WM_COMPAREITEM, static_cast<WPARAM>(ctl_id(r.h)),
@@ -846,6 +849,24 @@ int list_find(const ListRules& r, const List& l, int start, LPARAM lp, bool exac
         if (item_matches(r, l.items[static_cast<size_t>(i)], lp, exact)) return i;
     }
     return LB_ERR;
+}
+
+// The item a typed search lands on: the first from `from` on (wrapping round)
+// whose text starts with `want`; -1 for none.
+int list_prefix(const List& l, int from, const std::string& want) {
+    int n = static_cast<int>(l.items.size());
+    for (int k = 0; k < n; ++k) {
+        int i = ((from % n) + n + k) % n;
+        if (starts_with_nocase(l.items[static_cast<size_t>(i)].text, want)) return i;
+    }
+    return -1;
+}
+
+int list_typed(TypeAhead& ta, const List& l, int current, char c) {
+    std::string want;
+    bool after = false;
+    if (l.items.empty() || !ta.feed(c, want, after)) return -1;
+    return list_prefix(l, std::max(0, after ? current + 1 : current), want);
 }
 
 int visible_items(HWND h, const List& l) {
@@ -1117,6 +1138,26 @@ void listbox_click(HWND h, ListBox& b, int index, WPARAM mods) {
     if (changed && has(h, LBS_NOTIFY)) notify_parent(h, LBN_SELCHANGE);
 }
 
+// The list's tab stops in pixels: dialog template units of its font (a quarter of its average character width).
+std::vector<int> tab_pixels(HWND h, const List& l) {
+    auto font = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0));
+    int bx = LOWORD(GetDialogBaseUnits()), by = 0;
+    if (font) font_base_units(font, bx, by);
+    std::vector<int> px;
+    for (int t : l.tabs) px.push_back(MulDiv(t, bx, 4));
+    if (px.empty()) {
+        // None of its own: every 8 average characters of its font.
+        HDC dc = GetDC(h);
+        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+        TEXTMETRIC tm{};
+        GetTextMetrics(dc, &tm);
+        if (old) SelectObject(dc, old);
+        ReleaseDC(h, dc);
+        px.push_back(8 * std::max<int>(1, tm.tmAveCharWidth));
+    }
+    return px;
+}
+
 LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
         attach<ListBox>(h);
@@ -1140,10 +1181,19 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case LB_SETTABSTOPS: {
+            // In dialog template units: none, every 32 (8 characters); one, every that many; else those.
             if (!has(h, LBS_USETABSTOPS)) return FALSE;
             auto* t = reinterpret_cast<const int*>(lp);
+            if (wp && !t) return FALSE;
             l.tabs.assign(t, t ? t + wp : t);
             return TRUE;
+        }
+        case ZRM_LB_GETTABSTOPS: {
+            if (!has(h, LBS_USETABSTOPS)) return -1;
+            std::vector<int> px = tab_pixels(h, l);
+            auto* out = reinterpret_cast<int*>(lp);
+            for (size_t i = 0; out && i < px.size() && i < wp; ++i) out[i] = px[i];
+            return static_cast<LRESULT>(px.size());
         }
         case WM_LBUTTONDOWN: {
             SetFocus(h);
@@ -1154,8 +1204,42 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONDBLCLK:
             if (has(h, LBS_NOTIFY)) notify_parent(h, LBN_DBLCLK);
             return 0;
+        case WM_CHAR: {
+            int current = (r.multi || r.extended) ? l.caret : l.cur;
+            int to = -1;
+            if (!r.strings) {
+                // Items without texts: the owner says where a key leads.
+                if (!has(h, LBS_WANTKEYBOARDINPUT)) return 0;
+                HWND parent = GetParent(h);
+                if (!parent) return 0;
+                to = static_cast<int>(SendMessage(parent, WM_CHARTOITEM, MAKEWPARAM(static_cast<WORD>(wp), static_cast<WORD>(l.caret)),
+                                                  reinterpret_cast<LPARAM>(h)));
+                if (!IsWindow(h)) return 0;
+            } else {
+                to = list_typed(b->typed, l, current, static_cast<char>(wp));
+            }
+            if (to < 0 || static_cast<size_t>(to) >= l.items.size()) return 0;
+            if (r.multi) {
+                l.caret = to;
+                list_show(h, l, to);
+            } else {
+                listbox_click(h, *b, to, 0);
+            }
+            return 0;
+        }
         case WM_KEYDOWN: {
             int n = static_cast<int>(l.items.size());
+            if (has(h, LBS_WANTKEYBOARDINPUT) && GetParent(h)) {
+                // The owner may act on the key first: -2 it did, -1 the list's own handling, else go to that item.
+                auto answer = static_cast<int>(SendMessage(GetParent(h), WM_VKEYTOITEM,
+                                                           MAKEWPARAM(static_cast<WORD>(wp), static_cast<WORD>(l.caret)),
+                                                           reinterpret_cast<LPARAM>(h)));
+                if (!IsWindow(h) || answer == -2) return 0;
+                if (answer >= 0) {
+                    if (answer < n) listbox_click(h, *b, answer, 0);
+                    return 0;
+                }
+            }
             if (!n) return 0;
             int from = (r.multi || r.extended) ? l.caret : std::max(0, l.cur);
             int to = from;
@@ -1192,10 +1276,11 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             }
             paint(h, WM_CTLCOLORLISTBOX, [&](HDC dc, const RECT&) {
                 int vis = visible_items(h, l);
+                std::vector<int> px = tab_pixels(h, l);
                 for (int k = l.top; k < l.top + vis && static_cast<size_t>(k) < l.items.size(); ++k) {
                     const std::string& t = l.items[static_cast<size_t>(k)].text;
                     TabbedTextOut(dc, 2, (k - l.top) * l.item_height, t.data(), static_cast<int>(t.size()),
-                                  static_cast<int>(l.tabs.size()), l.tabs.empty() ? nullptr : l.tabs.data(), 2);
+                                  static_cast<int>(px.size()), px.empty() ? nullptr : px.data(), 2);
                 }
             });
             return 0;
@@ -1212,6 +1297,7 @@ struct Combo : Control {
     bool dropped = false;
     bool showing = false;  // the edit part is being given the selection's text
     std::string field;     // the selection field of a drop-down list
+    TypeAhead typed;
 };
 
 DWORD combo_type(HWND h) { return style_of(h) & 3; }
@@ -1294,6 +1380,12 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (res == CB_ERRSPACE) notify_parent(h, static_cast<WORD>(CBN_ERRSPACE));
         if (msg == CB_DELETESTRING || msg == CB_RESETCONTENT) {
             if (!c->edit) c->field = combo_selected_text(*c);
+        }
+        if (msg == CB_RESETCONTENT && c->edit) {
+            // Emptied: the edit part too, as the program's own change (no CBN_EDITCHANGE).
+            c->showing = true;
+            SendMessage(c->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+            c->showing = false;
         }
         return res;
     }
@@ -1437,6 +1529,17 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             } else return 0;
             if (to != l.cur) {
+                list_set_cur(r, l, to);
+                combo_show_selection(h, *c);
+                notify_parent(h, CBN_SELCHANGE);
+            }
+            return 0;
+        }
+        case WM_CHAR: {
+            // A drop-down list: a typed search chooses the item (an edit part takes its own keys).
+            if (c->edit || !r.strings) return 0;
+            int to = list_typed(c->typed, l, l.cur, static_cast<char>(wp));
+            if (to >= 0 && to != l.cur) {
                 list_set_cur(r, l, to);
                 combo_show_selection(h, *c);
                 notify_parent(h, CBN_SELCHANGE);

@@ -43,6 +43,7 @@ std::map<std::pair<HWND, int>, ScrollState> g_scroll;
 PopupMenuPolicy g_popup;
 
 thread_local HWND t_focus = nullptr;
+std::atomic<UINT> g_double_click_ms{500};
 std::array<std::atomic<uint8_t>, 256> g_keys{};  // bit 0: down, bit 1: toggled, bit 2: pressed since asked
 
 std::shared_ptr<DialogState> find(HWND h) {
@@ -160,8 +161,8 @@ int default_id(HWND dlg) {
     return HIWORD(r) == DC_HASDEFID ? LOWORD(r) : IDOK;
 }
 
-void set_default(HWND dlg, DialogState& d, int id) {
-    // The buttons show the new default.
+// The push button `id` shows the default border, the others none.
+void show_default(HWND dlg, int id) {
     for (HWND c : children(dlg)) {
         LRESULT code = dlg_code(c, nullptr);
         int cid = GetDlgCtrlID(c);
@@ -169,7 +170,21 @@ void set_default(HWND dlg, DialogState& d, int id) {
         if ((code & DLGC_UNDEFPUSHBUTTON) && cid == id && (style_of(c) & BS_TYPEMASK) == BS_PUSHBUTTON)
             SendMessage(c, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
     }
+}
+
+void set_default(HWND dlg, DialogState& d, int id) {
+    show_default(dlg, id);
     d.defid = id;
+}
+
+// The border follows the focus: a focused push button shows it (Enter presses
+// that one), any other control gives it back to the dialog's default button.
+void default_follows_focus(HWND dlg, const DialogState& d, HWND focus) {
+    HWND ctl = focus;
+    while (ctl && GetParent(ctl) != dlg) ctl = GetParent(ctl);
+    if (!ctl) return;
+    bool button = (dlg_code(ctl, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+    show_default(dlg, button ? GetDlgCtrlID(ctl) : d.defid);
 }
 
 LRESULT default_dialog(HWND h, UINT msg, WPARAM wp, LPARAM lp, const std::shared_ptr<DialogState>& d) {
@@ -346,6 +361,10 @@ const DialogTemplate* lookup(HINSTANCE inst, LPCSTR name, DialogTemplate& storag
 }
 
 INT_PTR run_modal(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param) {
+    if (parent && !IsWindow(parent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;  // a bad parent: 0, as apart from -1 for a dialog that could not be made
+    }
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     if (!owner) owner = parent;
     bool disable = owner && IsWindowEnabled(owner);
@@ -402,6 +421,8 @@ bool is_system_menu(HWND owner, HMENU menu) {
 }
 
 }  // namespace
+
+void font_base_units(HFONT font, int& bx, int& by) { base_units(font, bx, by); }
 
 void ensure_classes() {
     static std::once_flag once;
@@ -787,6 +808,8 @@ HWND SetFocus(HWND hwnd) {
         if (HWND dlg = dialog_of(child_parent(hwnd)))
             if (auto d = find(dlg)) d->last_focus = hwnd;
         SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+        if (HWND dlg = dialog_of(child_parent(hwnd)); dlg && t_focus == hwnd)
+            if (auto d = find(dlg)) default_follows_focus(dlg, *d, hwnd);
     }
     return old;
 }
@@ -799,6 +822,13 @@ HWND GetFocus(void) {
 SHORT GetKeyState(int vk) {
     uint8_t v = g_keys[static_cast<size_t>(vk & 0xFF)].load();
     return static_cast<SHORT>(((v & 1) ? 0x8000 : 0) | ((v & 2) ? 1 : 0));
+}
+
+UINT GetDoubleClickTime(void) { return g_double_click_ms.load(); }
+
+BOOL SetDoubleClickTime(UINT ms) {
+    g_double_click_ms = ms ? ms : 500;
+    return TRUE;
 }
 
 SHORT GetAsyncKeyState(int vk) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "zrplatform/dialog.h"
+#include "zrplatform/collate.h"
 #include "zrplatform/resource.h"
 
 namespace zrm::dlg {
@@ -13,6 +14,20 @@ namespace zrm::dlg {
 // Windows-1252 upper case, and comparison without regard to case.
 std::string upper_1252(std::string s);
 int compare_nocase(const std::string& a, const std::string& b);
+
+// The search a user types into a list: the prefix grows while the keys come
+// within the double-click time; a letter typed again and again steps through
+// the items that start with it.
+struct TypeAhead {
+    std::string typed;
+    DWORD last = 0;
+    // Takes a typed character (false for none that searches). `want` is the
+    // prefix to look for; `after` is true when the search starts past the
+    // current item (a new search or a stepping letter) rather than at it.
+    bool feed(char c, std::string& want, bool& after);
+};
+// Whether a text starts with a prefix, compared without case.
+bool starts_with_nocase(const std::string& text, const std::string& prefix);
 
 // The resource table a module handle answers with (its own, else the program's).
 std::shared_ptr<const Resources> table_of(HINSTANCE inst);
@@ -57,6 +72,8 @@ struct ScrollState {
 inline HWND child_parent(HWND h) { return (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr; }
 
 // ---- dialogs (dialog.cpp) ----
+// The dialog units of a font (the horizontal one is its average character width).
+void font_base_units(HFONT font, int& bx, int& by);
 void ensure_classes();
 // The dialog a window belongs to (itself or its nearest dialog ancestor), or null.
 HWND dialog_of(HWND h);

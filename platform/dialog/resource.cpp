@@ -179,6 +179,26 @@ int compare_nocase(const std::string& a, const std::string& b) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
+bool starts_with_nocase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && upper_1252(text.substr(0, prefix.size())) == upper_1252(prefix);
+}
+
+bool TypeAhead::feed(char c, std::string& want, bool& after) {
+    DWORD now = GetTickCount();
+    if (now - last > GetDoubleClickTime()) typed.clear();
+    if (static_cast<unsigned char>(c) < 0x20 || (c == ' ' && typed.empty())) {
+        typed.clear();
+        return false;
+    }
+    last = now;
+    typed += c;
+    bool same = typed.find_first_not_of(typed[0]) == std::string::npos;
+    // One letter (or the same letter again): the next item with it; more: the first item from here on.
+    after = same;
+    want = same ? typed.substr(0, 1) : typed;
+    return true;
+}
+
 std::shared_ptr<const Resources> table_of(HINSTANCE inst) {
     std::lock_guard<std::mutex> lk(g_mu);
     auto it = g_tables.find(inst);

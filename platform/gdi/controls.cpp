@@ -55,7 +55,7 @@ void draw_plain_control(HDC dc, PlainControl kind, const RECT& r, const PlainCon
     int lh = std::max<LONG>(tm.tmHeight, 1);
     COLORREF fg = GetSysColor(COLOR_WINDOWTEXT);
     switch (kind) {
-        case PlainControl::Static: text(dc, st.text, r, DT_LEFT | DT_WORDBREAK, st.enabled, fg); break;
+        case PlainControl::Static: text(dc, st.text, r, st.align | DT_WORDBREAK, st.enabled, fg); break;
         case PlainControl::Button:
         case PlainControl::DefaultButton: {
             fill(dc, r, COLOR_BTNFACE);
@@ -130,9 +130,11 @@ void draw_plain_control(HDC dc, PlainControl kind, const RECT& r, const PlainCon
                 RECT row{inner.left, y, inner.right, y + lh};
                 bool sel = static_cast<int>(i) == st.selected;
                 if (sel) fill(dc, row, COLOR_HIGHLIGHT);
-                text(dc, st.items[i], RECT{row.left + 2, row.top, row.right, row.bottom},
-                     DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS, st.enabled,
-                     sel ? GetSysColor(COLOR_HIGHLIGHTTEXT) : fg);
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, !st.enabled ? GetSysColor(COLOR_GRAYTEXT) : sel ? GetSysColor(COLOR_HIGHLIGHTTEXT) : fg);
+                const std::string& item = st.items[i];
+                TabbedTextOutA(dc, row.left + 2, row.top, item.c_str(), static_cast<int>(item.size()),
+                               static_cast<int>(st.tabs.size()), st.tabs.empty() ? nullptr : st.tabs.data(), row.left + 2);
             }
             break;
         }

@@ -188,6 +188,25 @@ std::string resolved_family(HDC hdc) {
     return family;
 }
 
+// Tab stops in logical units: none = every 8 average characters, one = that
+// spacing, several = those positions (then the last spacing onwards).
+int next_tab_stop(double pos, int ntabs, const int* tabs, int origin, double avg_logical) {
+    double rel = pos - origin;
+    if (ntabs <= 0 || !tabs) {
+        double step = std::max(1.0, 8 * avg_logical);
+        return origin + static_cast<int>((std::floor(rel / step) + 1) * step);
+    }
+    if (ntabs == 1) {
+        int step = std::max(1, std::abs(tabs[0]));
+        return origin + static_cast<int>((std::floor(rel / step) + 1) * step);
+    }
+    for (int i = 0; i < ntabs; ++i)
+        if (std::abs(tabs[i]) > rel) return origin + std::abs(tabs[i]);
+    int step = std::max(1, std::abs(tabs[ntabs - 1]) - std::abs(tabs[ntabs - 2]));
+    double last = std::abs(tabs[ntabs - 1]);
+    return origin + static_cast<int>(last + (std::floor((rel - last) / step) + 1) * step);
+}
+
 }  // namespace zrm::gdi
 
 using namespace zrm::gdi;
@@ -320,31 +339,20 @@ BOOL text_out(Dc* dc, int x, int y, UINT options, const RECT* rect, const char* 
     return TRUE;
 }
 
-// Tab stops in logical units: none = every 8 average characters, one = that
-// spacing, several = those positions (then the last spacing onwards).
-int next_tab(double pos, int ntabs, const INT* tabs, int origin, double avg_logical) {
-    double rel = pos - origin;
-    if (ntabs <= 0 || !tabs) {
-        double step = std::max(1.0, 8 * avg_logical);
-        return origin + static_cast<int>((std::floor(rel / step) + 1) * step);
-    }
-    if (ntabs == 1) {
-        int step = std::max(1, std::abs(tabs[0]));
-        return origin + static_cast<int>((std::floor(rel / step) + 1) * step);
-    }
-    for (int i = 0; i < ntabs; ++i)
-        if (std::abs(tabs[i]) > rel) return origin + std::abs(tabs[i]);
-    int step = std::max(1, std::abs(tabs[ntabs - 1]) - std::abs(tabs[ntabs - 2]));
-    double last = std::abs(tabs[ntabs - 1]);
-    return origin + static_cast<int>(last + (std::floor((rel - last) / step) + 1) * step);
-}
+// The average character width in logical units, whole as tmAveCharWidth gives it:
+// the unit of default tab stops everywhere.
+double average_char_width(const FontInfo& fi, double sx) { return std::max(1.0, std::round(fi.avg / sx)); }
+
+// A width in logical units as every call reports it (GetTextExtentPoint32,
+// DT_CALCRECT): rounded to the nearest unit.
+LONG logical_extent(double w) { return static_cast<LONG>(std::lround(w)); }
 
 LONG tabbed(Dc* dc, int x, int y, const char* text, int count, int ntabs, const INT* tabs, int origin, bool draw) {
     if (!text) return 0;
     if (count < 0) count = static_cast<int>(std::strlen(text));
     const FontInfo& fi = font_info(dc);
     double sx = std::fabs(scale_x(dc)), sy = std::fabs(scale_y(dc));
-    double avg_l = fi.avg / sx;
+    double avg_l = average_char_width(fi, sx);
     double pos = x;
     int start = 0;
     UINT saved_align = dc->st.align;
@@ -359,7 +367,7 @@ LONG tabbed(Dc* dc, int x, int y, const char* text, int count, int ntabs, const 
             draw_run(dc, rx, ry, seg, nullptr, nullptr, nullptr, nullptr, 0);
         }
         pos += w;
-        if (i < count) pos = next_tab(pos, ntabs, tabs, origin, avg_l);
+        if (i < count) pos = next_tab_stop(pos, ntabs, tabs, origin, avg_l);
         start = i + 1;
     }
     dc->st.align = saved_align;
@@ -402,7 +410,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, LPSIZE size) {
     if (!dc || !size || count < 0 || (!text && count > 0)) return FALSE;
     const FontInfo& fi = font_info(dc);
     double w = text_width(dc, fi, to_utf8(text ? text : "", count));
-    size->cx = static_cast<LONG>(std::lround(w / std::fabs(scale_x(dc))));
+    size->cx = logical_extent(w / std::fabs(scale_x(dc)));
     size->cy = static_cast<LONG>(std::lround((fi.ascent + fi.descent) / std::fabs(scale_y(dc))));
     return TRUE;
 }
@@ -471,6 +479,13 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     Dc* dc = dc_of(hdc);
     if (!dc || !rect || !text) return 0;
     if (count < 0) count = static_cast<int>(std::strlen(text));
+    // DT_TABSTOP: the high byte is the characters per tab, no longer flags.
+    int tab_chars = 8;
+    if (format & DT_TABSTOP) {
+        tab_chars = static_cast<int>((format >> 8) & 0xFF);
+        if (!tab_chars) tab_chars = 8;
+        format &= ~static_cast<UINT>(0xFF00);
+    }
     // Prefix characters: "&x" underlines x, "&&" is one "&".
     std::string utf8;
     PangoAttrList* attrs = pango_attr_list_new();
@@ -499,8 +514,12 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     if (lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     double sx = std::fabs(scale_x(dc)), sy = std::fabs(scale_y(dc));
+    if (dc->st.char_extra)  // as GetTextExtentPoint32 measures it
+        pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(
+                                          static_cast<int>(dc->st.char_extra * sx * PANGO_SCALE / fi.sx)));
     RECT d = lp_to_dp_rect(dc, *rect);
-    double rw = (d.right - d.left) / fi.sx;
+    // A line fits when its width, rounded as GetTextExtentPoint32 rounds it, does.
+    double rw = ((d.right - d.left) + 0.49 * sx) / fi.sx;
 
     PangoLayout* l = pango_layout_new(pango_context());
     pango_layout_set_font_description(l, fi.desc);
@@ -508,7 +527,8 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
     pango_attr_list_unref(attrs);
     pango_layout_set_text(l, utf8.data(), static_cast<int>(utf8.size()));
     PangoTabArray* tabs = pango_tab_array_new(1, FALSE);
-    pango_tab_array_set_tab(tabs, 0, PANGO_TAB_LEFT, static_cast<int>(8 * fi.avg / fi.sx * PANGO_SCALE));
+    pango_tab_array_set_tab(tabs, 0, PANGO_TAB_LEFT,
+                            static_cast<int>(tab_chars * average_char_width(fi, sx) * sx / fi.sx * PANGO_SCALE));
     pango_layout_set_tabs(l, tabs);
     pango_tab_array_free(tabs);
     bool ellipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
@@ -550,7 +570,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format) {
         result = static_cast<int>(std::lround((top - d.top + total_h) / sy));
 
     if (format & DT_CALCRECT) {
-        LONG w = static_cast<LONG>(std::ceil(widest / sx - 0.01));
+        LONG w = logical_extent(widest / sx);
         rect->right = rect->left + w;
         rect->bottom = rect->top + (scale_y(dc) < 0 ? -1 : 1) * static_cast<LONG>(std::lround(total_h / sy));
         g_object_unref(l);

@@ -130,7 +130,7 @@ BOOL invalidate(HWND hwnd, const cairo_region_t* part, BOOL erase) {
 
 constexpr UINT kBmGetCheck = 0x00F0;
 constexpr UINT kLbGetCount = 0x018B, kLbGetText = 0x0189, kLbGetTextLen = 0x018A, kLbGetCurSel = 0x0188,
-               kLbGetTopIndex = 0x018E;
+               kLbGetTopIndex = 0x018E, kLbGetTabStopsPx = 0x01BF /* ZRM_LB_GETTABSTOPS */;
 constexpr UINT kCbGetCount = 0x0146, kCbGetLbText = 0x0148, kCbGetLbTextLen = 0x0149, kCbGetCurSel = 0x0147;
 constexpr UINT kPbmGetRange = WM_USER + 7, kPbmGetPos = WM_USER + 8;
 
@@ -189,6 +189,7 @@ bool plain_kind(HWND hwnd, PlainControl& kind, PlainControlState& st) {
         LONG type = style & 0x1F;
         if (!(type <= 0x02 || type == 0x0B || type == 0x0C)) return false;  // SS_LEFT..SS_RIGHT, SS_SIMPLE, SS_LEFTNOWORDWRAP
         kind = PlainControl::Static;
+        st.align = type == 0x01 ? DT_CENTER : type == 0x02 ? DT_RIGHT : DT_LEFT;  // SS_CENTER, SS_RIGHT
     } else if (strcasecmp(cls, "EDIT") == 0) {
         kind = PlainControl::Edit;
         // A password field shows its password character, never the password.
@@ -199,6 +200,9 @@ bool plain_kind(HWND hwnd, PlainControl& kind, PlainControlState& st) {
         st.items = items(hwnd, kLbGetCount, kLbGetTextLen, kLbGetText);
         st.selected = static_cast<int>(SendMessage(hwnd, kLbGetCurSel, 0, 0));
         st.top = static_cast<int>(SendMessage(hwnd, kLbGetTopIndex, 0, 0));
+        int stops[64];
+        auto n = static_cast<int>(SendMessage(hwnd, kLbGetTabStopsPx, 64, reinterpret_cast<LPARAM>(stops)));
+        st.tabs.assign(stops, stops + std::clamp(n, 0, 64));
     } else if (strcasecmp(cls, "COMBOBOX") == 0) {
         kind = PlainControl::ComboBox;
         st.items = items(hwnd, kCbGetCount, kCbGetLbTextLen, kCbGetLbText);

@@ -49,3 +49,4 @@
 #if __has_include("zrplatform/commdlg.h")
 #include "zrplatform/commdlg.h"
 #endif
+#include "zrplatform/collate.h"

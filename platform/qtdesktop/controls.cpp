@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -17,12 +18,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTimer>
@@ -287,6 +290,9 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
             s.caret_item = static_cast<int>(SendMessage(h, LB_GETCARETINDEX, 0, 0));
             s.top = static_cast<int>(SendMessage(h, LB_GETTOPINDEX, 0, 0));
             s.item_height = static_cast<int>(SendMessage(h, LB_GETITEMHEIGHT, 0, 0));
+            int stops[64];
+            int n_stops = static_cast<int>(SendMessage(h, ZRM_LB_GETTABSTOPS, 64, reinterpret_cast<LPARAM>(stops)));
+            s.tabs.assign(stops, stops + std::clamp(n_stops, 0, 64));
             break;
         }
         case NativeKind::Combo: {
@@ -532,15 +538,45 @@ public:
     bool popup_open() const { return view() && view()->isVisible(); }
 };
 
-// List items as high as the model has them.
+// List items as high as the model has them, their tabs at the model's stops.
 class ItemHeight : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     int height = 0;
+    std::vector<int> tabs;  // pixels from the text's start; none: tabs are not expanded
     QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
         QSize s = QStyledItemDelegate::sizeHint(o, i);
         if (height > 0) s.setHeight(height);
         return s;
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        QString text = i.data(Qt::DisplayRole).toString();
+        if (tabs.empty() || !text.contains('\t')) {
+            QStyledItemDelegate::paint(p, o, i);
+            return;
+        }
+        // The item without its text, then each tab-separated part at its stop, as the model draws it.
+        QStyleOptionViewItem opt(o);
+        initStyleOption(&opt, i);
+        opt.text.clear();
+        const QWidget* w = opt.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+        p->save();
+        p->setFont(opt.font);
+        QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        p->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        QFontMetricsF fm(opt.font);
+        const int origin = opt.rect.left() + 2;
+        const double baseline = opt.rect.top() + (opt.rect.height() - fm.height()) / 2 + fm.ascent();
+        double x = origin;
+        const QStringList parts = text.split('\t');
+        for (qsizetype k = 0; k < parts.size(); ++k) {
+            if (k) x = zrm::gdi::next_tab_stop(x, static_cast<int>(tabs.size()), tabs.data(), origin, 1);
+            p->drawText(QPointF(x, baseline), parts[k]);
+            x += fm.horizontalAdvance(parts[k]);
+        }
+        p->restore();
     }
 };
 
@@ -1037,6 +1073,10 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
                 n.delegate->height = s.item_height;
                 l->doItemsLayout();
             }
+            if (differs(&ControlState::tabs) && n.delegate) {
+                n.delegate->tabs = s.tabs;
+                l->viewport()->update();
+            }
             bool items = differs(&ControlState::items);
             if (items) {
                 l->clear();
@@ -1308,6 +1348,13 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
         UINT vk = k == Qt::Key_Up ? VK_UP : k == Qt::Key_Down ? VK_DOWN : k == Qt::Key_Home ? VK_HOME : k == Qt::Key_End ? VK_END : 0;
         if (vk) {
             run_on_owner(h, [h, vk] { SendMessage(h, WM_KEYDOWN, vk, 1); });
+            changed();
+        }
+        // A typed letter searches the model's list as it searches the open one.
+        std::string chars = to_model(static_cast<QKeyEvent*>(event)->text());
+        if (!vk && chars.size() == 1 && static_cast<unsigned char>(chars[0]) >= 0x20) {
+            WPARAM ch = static_cast<unsigned char>(chars[0]);
+            run_on_owner(h, [h, ch] { SendMessage(h, WM_CHAR, ch, 1); });
             changed();
         }
         return false;

@@ -37,7 +37,7 @@ std::string code_name(UINT code) {
         {TVN_ITEMEXPANDEDA, "TVN_ITEMEXPANDED"}, {TVN_DELETEITEMA, "TVN_DELETEITEM"}, {TVN_BEGINDRAGA, "TVN_BEGINDRAG"},
         {TVN_BEGINLABELEDITA, "TVN_BEGINLABELEDIT"}, {TVN_ENDLABELEDITA, "TVN_ENDLABELEDIT"}, {TVN_KEYDOWN, "TVN_KEYDOWN"},
         {TVN_GETDISPINFOA, "TVN_GETDISPINFO"}, {DTN_DATETIMECHANGE, "DTN_DATETIMECHANGE"}, {DTN_DROPDOWN, "DTN_DROPDOWN"},
-        {DTN_CLOSEUP, "DTN_CLOSEUP"}};
+        {DTN_CLOSEUP, "DTN_CLOSEUP"}, {LVN_INCREMENTALSEARCHA, "LVN_INCREMENTALSEARCH"}};
     auto it = names.find(code);
     return it == names.end() ? std::to_string(static_cast<int>(code)) : it->second;
 }
@@ -53,6 +53,10 @@ std::string describe(NMHDR* h) {
         }
         case LVN_COLUMNCLICK:
             return s + " " + std::to_string(reinterpret_cast<NMLISTVIEW*>(h)->iSubItem);
+        case LVN_INCREMENTALSEARCHA: {
+            auto* fi = reinterpret_cast<NMLVFINDITEMA*>(h);
+            return s + " " + (fi->lvfi.psz ? fi->lvfi.psz : "") + " from " + std::to_string(fi->iStart);
+        }
         case LVN_DELETEITEM:
         case LVN_INSERTITEM:
         case LVN_BEGINDRAG:
@@ -559,6 +563,56 @@ TEST_F(CommonControls, CheckBoxesDragAndRightClicks) {
 
 // ======================= tree view =======================
 
+// Typing into a list view or a tree: the first row or shown item that starts with
+// the typed prefix (growing while the keys come quickly; a letter again steps on).
+struct TypedStep {
+    bool pause;
+    const char* keys;
+    int chosen;  // row, or the tree item's data
+};
+
+void type_step(HWND control, const TypedStep& st) {
+    std::string keys = st.keys;
+    if (st.pause) {
+        SetDoubleClickTime(1);
+        Sleep(5);
+        drv::type(control, keys.substr(0, 1));
+        keys.erase(0, 1);
+    }
+    SetDoubleClickTime(5000);
+    drv::type(control, keys);
+}
+
+TEST_F(CommonControls, TypingIntoAListViewChoosesTheRowItStartsWith) {
+    HWND lv = make(WC_LISTVIEW, LVS_REPORT | LVS_SINGLESEL, 305);
+    columns(lv, {{"Name", 100}});
+    for (const char* t : {"Apple", "apricot", "Banana", "blueberry", "Cherry"}) row(lv, t, 0);
+    const TypedStep steps[] = {
+        {true, "b", 2}, {false, "b", 3}, {false, "b", 2}, {true, "ap", 0}, {false, "r", 1}, {true, "x", 1}, {true, "C", 4},
+    };
+    for (const TypedStep& st : steps) {
+        taken();
+        type_step(lv, st);
+        EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_SELECTED), st.chosen) << st.keys;
+        EXPECT_EQ(ListView_GetNextItem(lv, -1, LVNI_FOCUSED), st.chosen) << st.keys;
+    }
+    SetDoubleClickTime(0);
+    taken();
+    type_step(lv, {true, "ba", 2});
+    auto log = taken();
+    EXPECT_NE(std::find(log.begin(), log.end(), "LVN_INCREMENTALSEARCH b from 0"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "LVN_INCREMENTALSEARCH ba from 2"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "LVN_ITEMCHANGED 2 0>3"), log.end());
+
+    // A sorted list orders its rows as lstrcmpi does.
+    HWND sorted = make(WC_LISTVIEW, LVS_REPORT | LVS_SORTASCENDING, 306);
+    columns(sorted, {{"Name", 100}});
+    for (const char* t : {"Zone", "\xC9vian", "_spare", "estate", "2 bar"}) row(sorted, t, 0);
+    std::vector<std::string> order;
+    for (int i = 0; i < 5; ++i) order.push_back(text_of(sorted, i));
+    EXPECT_EQ(order, (std::vector<std::string>{"_spare", "2 bar", "estate", "\xC9vian", "Zone"}));
+}
+
 class Trees : public CommonControls {
 protected:
     void SetUp() override {
@@ -583,6 +637,38 @@ protected:
     HWND tv = nullptr;
     HTREEITEM plants, north, south, unit, spare;
 };
+
+TEST_F(Trees, TypingChoosesTheShownItemItStartsWith) {
+    TreeView_Expand(tv, plants, TVE_EXPAND);  // shown: Plants, North, South, Spare (Unit 7 lies collapsed)
+    const TypedStep steps[] = {
+        {true, "s", 12}, {false, "s", 2}, {false, "s", 12}, {true, "sp", 2}, {true, "u", 2}, {true, "N", 11}, {true, "p", 1},
+    };
+    for (const TypedStep& st : steps) {
+        taken();
+        type_step(tv, st);
+        HTREEITEM sel = TreeView_GetSelection(tv);
+        TVITEM it{};
+        it.mask = TVIF_PARAM;
+        it.hItem = sel;
+        ASSERT_TRUE(sel && TreeView_GetItem(tv, &it)) << st.keys;
+        EXPECT_EQ(it.lParam, st.chosen) << st.keys;
+    }
+    SetDoubleClickTime(0);
+    taken();
+    type_step(tv, {true, "s", 12});
+    auto log = taken();
+    EXPECT_NE(std::find(log.begin(), log.end(), "TVN_SELCHANGING a" + std::to_string(TVC_BYKEYBOARD) + " old=1 new=12"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "TVN_SELCHANGED a" + std::to_string(TVC_BYKEYBOARD) + " old=1 new=12"), log.end());
+
+    // Sorting children orders them as lstrcmpi does.
+    HTREEITEM a = tree_add(tv, spare, "Zone", 21), b = tree_add(tv, spare, "\xC9vian", 22), c = tree_add(tv, spare, "_x", 23);
+    HTREEITEM d = tree_add(tv, spare, "estate", 24);
+    ASSERT_TRUE(TreeView_SortChildren(tv, spare, FALSE));
+    EXPECT_EQ(TreeView_GetChild(tv, spare), c);
+    EXPECT_EQ(TreeView_GetNextSibling(tv, c), d);
+    EXPECT_EQ(TreeView_GetNextSibling(tv, d), b);
+    EXPECT_EQ(TreeView_GetNextSibling(tv, b), a);
+}
 
 TEST_F(Trees, WalksOverChildrenSiblingsAndVisibleItems) {
     EXPECT_EQ(TreeView_GetCount(tv), 5u);

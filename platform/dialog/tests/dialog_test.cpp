@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "commctrl.h"
@@ -551,6 +552,167 @@ TEST_F(Dialogs, ComboBoxes) {
     drv::choose(simple, 0);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "cmd 142 CBN_DROPDOWN"), 0);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "cmd 142 CBN_SELCHANGE"), 1);
+}
+
+// Typing into a list chooses the first item starting with what was typed: the
+// prefix grows while the keys come quickly, a letter typed again steps on.
+TEST_F(Dialogs, TypingIntoAListChoosesTheItemItStartsWith) {
+    HWND d = open_every_control();
+    struct Step {
+        bool pause;  // a pause longer than the double-click time first: a new search
+        const char* keys;
+        int chosen;
+    } steps[] = {
+        {true, "b", 2},  {false, "b", 3}, {false, "b", 2},    // a letter again steps through its items, round
+        {true, "ap", 0}, {false, "r", 1},                     // the prefix grows
+        {true, "c", 4},  {true, "x", 4},                      // nothing starts with x: the choice stays
+        {true, "BL", 3}, {true, "a", 0},
+    };
+    for (int id : {130, 140}) {
+        HWND l = GetDlgItem(d, id);
+        bool combo = id == 140;
+        for (const char* s : {"Apple", "apricot", "Banana", "blueberry", "Cherry"})
+            SendMessage(l, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        drv::focus(l);
+        int before = -1;
+        for (const Step& st : steps) {
+            g_log.clear();
+            std::string keys = st.keys;
+            if (st.pause) {
+                SetDoubleClickTime(1);
+                Sleep(5);
+                drv::type(l, keys.substr(0, 1));
+                keys.erase(0, 1);
+            }
+            SetDoubleClickTime(5000);
+            drv::type(l, keys);
+            EXPECT_EQ(SendMessage(l, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0), st.chosen) << id << " " << st.keys;
+            std::string change = "cmd " + std::to_string(id) + (combo ? " CBN_SELCHANGE" : " LBN_SELCHANGE");
+            if (st.chosen == before) EXPECT_EQ(std::count(g_log.begin(), g_log.end(), change), 0) << id << " " << st.keys;
+            else EXPECT_GE(std::count(g_log.begin(), g_log.end(), change), 1) << id << " " << st.keys;
+            before = st.chosen;
+        }
+        EXPECT_EQ(text(l), combo ? "Apple" : "");
+    }
+    SetDoubleClickTime(0);
+    EXPECT_EQ(GetDoubleClickTime(), 500u);
+}
+
+// An owner-drawn list without texts asks its owner where a typed key leads
+// (LBS_WANTKEYBOARDINPUT); -2 means the owner acted.
+INT_PTR CALLBACK key_to_item_dialog(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CHARTOITEM || msg == WM_VKEYTOITEM) {
+        g_log.push_back(std::string(msg == WM_CHARTOITEM ? "char " : "vkey ") + std::to_string(LOWORD(wp)) + " at " +
+                        std::to_string(static_cast<short>(HIWORD(wp))));
+        if (msg == WM_VKEYTOITEM) return -1;
+        return LOWORD(wp) == 'x' ? 2 : -2;
+    }
+    return logging_dialog(h, msg, wp, lp);
+}
+
+TEST_F(Dialogs, OwnerDrawnListsAskTheirOwnerWhereAKeyLeads) {
+    DLGTEMPLATE t(5, "Keys", WS_POPUP, 0, 0, 0, 80, 60,
+                  {{10, "LISTBOX", "", LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT, 0, 0, 0, 80, 60}});
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, key_to_item_dialog, 0);
+    ASSERT_NE(d, nullptr);
+    made_.push_back(d);
+    HWND l = GetDlgItem(d, 10);
+    for (LPARAM v : {30, 10, 20}) SendMessage(l, LB_ADDSTRING, 0, v);
+    g_log.clear();
+    drv::type(l, "x");
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2);
+    drv::type(l, "q");
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2);
+    drv::key(VK_HOME);  // the owner leaves the arrow keys to the list
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 0);
+    Log asked;
+    for (auto& e : g_log)
+        if (e.rfind("draw", 0) != 0) asked.push_back(e);
+    EXPECT_EQ(asked, (Log{"vkey 88 at 0", "char 120 at 0", "vkey 81 at 2", "char 113 at 2", "vkey 36 at 2"}));
+}
+
+// Sorted lists order as lstrcmpi does: case ignored, symbols before digits
+// before letters, accented letters beside their base letters, hyphens last.
+TEST(Collation, ListsSortAsLstrcmpi) {
+    struct Pair {
+        const char* a;
+        const char* b;
+    } before[] = {
+        {"_Temp", "Alpha"},     {"_Temp", "1Temp"},     {"1Temp", "ATemp"},     {"apple", "Banana"},
+        {"Ecole", "\xC9" "cole2"}, {"\xE9" "cole", "Ecoles"}, {"\xE9t\xE9", "ete2"}, {"\xD6ko", "Zone"},
+        {"coop", "co-op"},      {"co-op", "coops"},     {"Stra\xDF" "e", "Strasses"}, {"A1", "a2"},
+    };
+    for (const Pair& p : before) {
+        EXPECT_LT(lstrcmpi(p.a, p.b), 0) << p.a << " < " << p.b;
+        EXPECT_GT(lstrcmpi(p.b, p.a), 0) << p.b << " > " << p.a;
+    }
+    EXPECT_EQ(lstrcmpi("Cabinet", "CABINET"), 0);
+    EXPECT_EQ(lstrcmpi("\xE9t\xE9", "\xC9T\xC9"), 0);
+}
+
+TEST_F(Dialogs, SortedListsAndCombosUseOneOrder) {
+    HWND d = open_every_control();
+    const std::vector<std::string> in = {"Zone 2", "_reserve", "\xC9" "vaporateur", "evap 1", "10 bar", "Alarm", "co-op", "coop"};
+    std::vector<std::string> want = in;
+    std::sort(want.begin(), want.end(), [](auto& a, auto& b) { return lstrcmpi(a.c_str(), b.c_str()) < 0; });
+    EXPECT_EQ(want, (std::vector<std::string>{"_reserve", "10 bar", "Alarm", "coop", "co-op", "evap 1", "\xC9" "vaporateur", "Zone 2"}));
+    for (auto [id, add, get] : {std::tuple<int, UINT, UINT>{130, LB_ADDSTRING, LB_GETTEXT}, {141, CB_ADDSTRING, CB_GETLBTEXT}}) {
+        HWND l = GetDlgItem(d, id);
+        for (auto& s : in) SendMessage(l, add, 0, reinterpret_cast<LPARAM>(s.c_str()));
+        std::vector<std::string> got;
+        char buf[64];
+        for (size_t i = 0; i < in.size(); ++i) {
+            SendMessage(l, get, i, reinterpret_cast<LPARAM>(buf));
+            got.push_back(buf);
+        }
+        EXPECT_EQ(got, want) << id;
+    }
+}
+
+// The default button's border follows the focus to another push button and back
+// to the dialog's default when the focus leaves the buttons; Enter presses the one showing it.
+TEST_F(Dialogs, TheDefaultBorderFollowsTheFocus) {
+    HWND d = open_every_control();
+    HWND ok = GetDlgItem(d, IDOK), cancel = GetDlgItem(d, IDCANCEL);
+    auto shows = [&](HWND b) { return (GetWindowLong(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; };
+    SetWindowLong(cancel, GWL_STYLE, GetWindowLong(cancel, GWL_STYLE) | BS_NOTIFY);
+    struct Step {
+        int focus;
+        bool ok_shows, cancel_shows;
+    } steps[] = {{IDCANCEL, false, true}, {101, true, false}, {IDCANCEL, false, true}, {IDOK, true, false}, {120, true, false}};
+    for (const Step& st : steps) {
+        drv::focus(GetDlgItem(d, st.focus));
+        EXPECT_EQ(shows(ok), st.ok_shows) << "focus on " << st.focus;
+        EXPECT_EQ(shows(cancel), st.cancel_shows) << "focus on " << st.focus;
+        EXPECT_EQ(SendMessage(d, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID)) << "focus on " << st.focus;
+    }
+    EXPECT_TRUE(GetWindowLong(cancel, GWL_STYLE) & BS_NOTIFY);  // only the kind of button changed
+    drv::focus(cancel);
+    g_log.clear();
+    drv::key(VK_RETURN);
+    EXPECT_EQ(g_log, (Log{"cmd 2 BN_CLICKED"}));
+}
+
+TEST_F(Dialogs, SmallerRules) {
+    HWND d = open_every_control();
+    // Emptying an editable combo box empties its edit part.
+    HWND drop = GetDlgItem(d, 141);
+    SendMessage(drop, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("R404A"));
+    SendMessage(drop, CB_SETCURSEL, 0, 0);
+    ASSERT_EQ(text(drop), "R404A");
+    g_log.clear();
+    SendMessage(drop, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(text(drop), "");
+    EXPECT_EQ(SendMessage(drop, CB_GETCURSEL, 0, 0), CB_ERR);
+    EXPECT_TRUE(g_log.empty());
+    // An edit takes 32 767 characters until told otherwise.
+    EXPECT_EQ(SendDlgItemMessage(d, 101, EM_GETLIMITTEXT, 0, 0), 32767);
+    // A modal dialog with a parent that is no window: 0, not made.
+    HWND gone = CreateWindowEx(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    g_log.clear();
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(200), gone, logging_dialog, 3), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "init 3"), 0);
 }
 
 // A main window whose menu command opens a modal dialog from inside its handler.

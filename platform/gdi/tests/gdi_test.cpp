@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -517,6 +518,79 @@ TEST(GdiText, DrawTextLayout) {
     EXPECT_GT(a.right, b.right);
     SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
+}
+
+// A text measured with GetTextExtentPoint32 fits a box of that width in DrawText:
+// one line when wrapping, the same width from DT_CALCRECT, every word drawn.
+TEST(GdiText, DrawTextFillsTheWidthTheTextMeasures) {
+    struct Case {
+        const char* text;
+        int height;
+        const char* face;
+    } cases[] = {
+        {"Hello World", -12, "Arial"},     {"Hello World", -13, "Arial"},    {"Hello World", -16, "Times New Roman"},
+        {"Compressor 1 on", -11, "Arial"}, {"Suction pressure", -15, "MS Sans Serif"},
+        {"Alarm acknowledged", -13, "Courier New"}, {"Evaporator fan", -17, "Tahoma"},
+    };
+    for (const Case& k : cases) {
+        Canvas c(300, 80);
+        HFONT f = CreateFont(k.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, k.face);
+        HGDIOBJ old = SelectObject(c.dc, f);
+        SetBkMode(c.dc, TRANSPARENT);
+        TEXTMETRIC tm;
+        GetTextMetrics(c.dc, &tm);
+        SIZE ext;
+        GetTextExtentPoint32(c.dc, k.text, static_cast<int>(std::strlen(k.text)), &ext);
+        RECT calc{0, 0, 0, 0};
+        DrawText(c.dc, k.text, -1, &calc, DT_SINGLELINE | DT_CALCRECT);
+        EXPECT_EQ(calc.right, ext.cx) << k.text << " " << k.height << " " << k.face;
+        RECT wrap{0, 0, ext.cx, 0};
+        EXPECT_EQ(DrawText(c.dc, k.text, -1, &wrap, DT_WORDBREAK | DT_CALCRECT), tm.tmHeight) << k.text << " " << k.height;
+        EXPECT_EQ(wrap.right, ext.cx) << k.text << " " << k.height << " " << k.face;
+        // Drawn in the rectangle DT_CALCRECT gave: one line, ink up to its last word.
+        DrawText(c.dc, k.text, -1, &wrap, DT_WORDBREAK);
+        EXPECT_EQ(c.inked(0, tm.tmHeight, 300, 80), 0) << k.text << " " << k.height << " " << k.face;
+        EXPECT_GT(c.inked(ext.cx * 3 / 4, 0, ext.cx, tm.tmHeight), 0) << k.text << " " << k.height << " " << k.face;
+        SelectObject(c.dc, old);
+        DeleteObject(f);
+    }
+}
+
+// Tabs without stops of their own: every 8 average characters (tmAveCharWidth) in
+// TabbedTextOut and DrawText alike; DT_TABSTOP sets another count.
+TEST(GdiText, DefaultTabStopsAgreeBetweenTabbedTextOutAndDrawText) {
+    for (int height : {-11, -13, -16}) {
+        HFONT f = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+        auto first_ink = [&](const std::function<void(HDC)>& draw) {
+            Canvas c(400, 30);
+            SelectObject(c.dc, f);
+            SetBkMode(c.dc, TRANSPARENT);
+            draw(c.dc);
+            SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+            for (int x = 0; x < 400; ++x)
+                if (c.inked(x, 0, x + 1, 30)) return x;
+            return -1;
+        };
+        Canvas m(10, 10);
+        SelectObject(m.dc, f);
+        TEXTMETRIC tm;
+        GetTextMetrics(m.dc, &tm);
+        SelectObject(m.dc, GetStockObject(SYSTEM_FONT));
+        int plain = first_ink([](HDC dc) { TextOut(dc, 0, 0, "H", 1); });
+        int tabbed = first_ink([](HDC dc) { TabbedTextOut(dc, 0, 0, "\tH", 2, 0, nullptr, 0); });
+        int drawn = first_ink([](HDC dc) {
+            RECT r{0, 0, 400, 30};
+            DrawText(dc, "\tH", -1, &r, DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX);
+        });
+        int four = first_ink([](HDC dc) {
+            RECT r{0, 0, 400, 30};
+            DrawText(dc, "\tH", -1, &r, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
+        });
+        EXPECT_EQ(tabbed - plain, 8 * tm.tmAveCharWidth) << height;
+        EXPECT_EQ(drawn, tabbed) << height;
+        EXPECT_EQ(four - plain, 4 * tm.tmAveCharWidth) << height;
+        DeleteObject(f);
+    }
 }
 
 TEST(GdiText, TabbedTextOutUsesTabStops) {

@@ -5,7 +5,9 @@
 #include <cairo.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -253,4 +255,69 @@ TEST_F(Painting, PictureOfADialogFromItsTemplate) {
     std::string out(buf, fread(buf, 1, sizeof buf - 1, p));
     pclose(p);
     EXPECT_EQ(out.rfind("PNG image data", 0), 0u) << out;
+}
+
+// The picture of a list with tab stops (dialog units of its font) shows its
+// columns where the stops are, the same in every row; statics keep their alignment.
+TEST_F(Painting, PicturesShowTabStopsAndStaticAlignment) {
+    zrm::DialogTemplate t(100, "Receiver", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 220, 110,
+                          {{101, "LISTBOX", "", WS_VISIBLE | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 0, 8, 8, 200, 40},
+                           {102, "STATIC", "Right", WS_VISIBLE | SS_RIGHT, 0, 8, 60, 200, 10},
+                           {103, "STATIC", "Centre", WS_VISIBLE | SS_CENTER, 0, 8, 80, 200, 10}});
+    HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, plain_dialog, 0);
+    ASSERT_NE(dlg, nullptr);
+    windows_.push_back(dlg);
+    HWND list = GetDlgItem(dlg, 101);
+    int stops[] = {60, 100};
+    ASSERT_TRUE(SendMessage(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops)));
+    for (const char* s : {"A\tK\tK", "Cold room\tK\tK"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    RECT units{60, 0, 100, 0};
+    MapDialogRect(dlg, &units);
+    int px[2];
+    ASSERT_EQ(SendMessage(list, ZRM_LB_GETTABSTOPS, 2, reinterpret_cast<LPARAM>(px)), 2);
+    EXPECT_EQ(px[0], units.left);
+    EXPECT_EQ(px[1], units.right);
+
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(zrm::gdi::render_window_pixels(list, w, h, pixels));
+    int row_h = static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0));
+    auto inked = [&](int x, int row) {
+        for (int y = 2 + row * row_h; y < 2 + (row + 1) * row_h && y < h; ++y)
+            if ((pixels[static_cast<size_t>(y * w + x)] & 0xFFFFFF) != (GetSysColor(COLOR_WINDOW) & 0xFFFFFF)) return true;
+        return false;
+    };
+    auto first_ink_from = [&](int x0, int row) {
+        for (int x = x0; x < w; ++x)
+            if (inked(x, row)) return x;
+        return -1;
+    };
+    for (int stop : {units.left, units.right}) {
+        int origin = 4;  // the list's frame and margin
+        int a = first_ink_from(origin + stop - 1, 0), b = first_ink_from(origin + stop - 1, 1);
+        EXPECT_EQ(a, b) << "column at " << stop;
+        EXPECT_GE(a, origin + stop) << "column at " << stop;
+        EXPECT_LE(a, origin + stop + 2) << "column at " << stop;
+        EXPECT_FALSE(inked(origin + stop - 3, 0)) << "column at " << stop;
+    }
+
+    // The statics' texts: right-aligned ink in the right part only, centred in the middle.
+    auto static_ink = [&](int id) {
+        int sw = 0, sh = 0;
+        std::vector<uint32_t> sp;
+        EXPECT_TRUE(zrm::gdi::render_window_pixels(GetDlgItem(dlg, id), sw, sh, sp));
+        int lo = sw, hi = -1;
+        uint32_t bg = sp.empty() ? 0 : sp[0] & 0xFFFFFF;
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x)
+                if ((sp[static_cast<size_t>(y * sw + x)] & 0xFFFFFF) != bg) lo = std::min(lo, x), hi = std::max(hi, x);
+        return std::tuple<int, int, int>{lo, hi, sw};
+    };
+    auto [rl, rh, rw] = static_ink(102);
+    EXPECT_GT(rl, rw / 2);
+    EXPECT_GE(rh, rw - 3);
+    auto [cl, ch, cw] = static_ink(103);
+    EXPECT_GT(cl, cw / 4);
+    EXPECT_LT(ch, cw * 3 / 4);
+    EXPECT_NEAR((cl + ch) / 2, cw / 2, 3);
 }

@@ -451,6 +451,10 @@ typedef struct tagCOMPAREITEMSTRUCT {
 
 // The edit part of a simple or drop-down combo box is a child "EDIT" with this id.
 #define ZRM_COMBO_EDIT_ID 1001
+// The tab stops a list box draws its items with, in pixels of its font: lParam an
+// int array of wParam entries. Returns how many stops it has (one, every 8 average
+// characters, when it was given none); -1 for a list box without LBS_USETABSTOPS.
+#define ZRM_LB_GETTABSTOPS 0x01BF
 
 // ---- scroll bars ----
 #define SBS_HORZ 0x0000L
@@ -579,6 +583,10 @@ HWND GetFocus(void);
 // Key state as the test driver (or a presentation) sets it.
 SHORT GetKeyState(int vk);
 SHORT GetAsyncKeyState(int vk);
+// The longest pause between two clicks of a double click (milliseconds, 500 unless set);
+// lists also end a typed search after it.
+UINT GetDoubleClickTime(void);
+BOOL SetDoubleClickTime(UINT ms);
 
 int TranslateAcceleratorA(HWND hwnd, HACCEL accel, LPMSG msg);
 #define TranslateAccelerator TranslateAcceleratorA

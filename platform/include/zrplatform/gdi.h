@@ -695,6 +695,11 @@ bool render_window_pixels(HWND hwnd, int& width, int& height, std::vector<uint32
 // The installed font family the GDI draws a logical font with.
 std::string font_family(const LOGFONTA& lf);
 
+// Where text after a tab goes (TabbedTextOut's rule, logical units): no stops,
+// every 8 average characters; one, every that many; several, those positions
+// from `origin`, then on in the last spacing.
+int next_tab_stop(double pos, int ntabs, const int* tabs, int origin, double avg_char_width);
+
 // Standard controls drawn plainly, for pictures of windows and dialogs:
 // frame, text, check state, list contents, in the classic colours.
 enum class PlainControl { Static, Button, DefaultButton, CheckBox, RadioButton, GroupBox, Edit, ListBox, ComboBox, Progress };
@@ -707,6 +712,8 @@ struct PlainControlState {
     int top = 0;                     // first visible item of a list
     int pos = 0, range = 100;        // progress
     HFONT font = nullptr;            // null: the default GUI font
+    std::vector<int> tabs;           // a list's tab stops in pixels
+    UINT align = 0;                  // a static's text: DT_LEFT, DT_CENTER or DT_RIGHT
 };
 void draw_plain_control(HDC hdc, PlainControl kind, const RECT& rect, const PlainControlState& state);
 

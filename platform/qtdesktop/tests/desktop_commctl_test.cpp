@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,6 +231,40 @@ TEST_F(Desktop, AUsersClicksOnListTreeAndHeaderGiveTheModelsNotifications) {
     std::vector<std::string> want{"30 NM_KILLFOCUS",      "31 NM_SETFOCUS",    "31 TVN_ITEMEXPANDING", "31 TVN_ITEMEXPANDED",
                                   "31 NM_CLICK",          "31 NM_CLICK",       "31 TVN_SELCHANGING",   "31 TVN_SELCHANGED"};
     EXPECT_EQ(g_log, want);
+    DestroyWindow(w.top);
+}
+
+TEST_F(Desktop, LettersTypedOnTheScreenChooseRowsAndTreeItems) {
+    Window w = make_window();
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [&] { return native<QTreeWidget>(w.list) && native<QTreeWidget>(w.tree); }));
+    ASSERT_TRUE(on_screen("^Common controls on screen$", "windowfocus --sync"));
+    // A letter typed again steps to the next row that starts with it.
+    SetFocus(w.list);
+    std::thread rows([&] { xdo("type --delay 40 cc"); });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return ListView_GetNextItem(w.list, -1, LVNI_SELECTED) == 1; }))
+        << "the list chose " << ListView_GetNextItem(w.list, -1, LVNI_SELECTED);
+    rows.join();
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] {
+        auto* l = native<QTreeWidget>(w.list);
+        return l && l->selectedItems().size() == 1 && l->indexOfTopLevelItem(l->selectedItems().front()) == 1;
+    }));
+    // In the tree only the items shown count (the collapsed unit is passed over).
+    SetFocus(w.tree);
+    g_log.clear();
+    std::thread items([&] { xdo("type --delay 40 nn"); });
+    auto selected = [&] {
+        TVITEM it{};
+        it.mask = TVIF_PARAM;
+        it.hItem = TreeView_GetSelection(w.tree);
+        return it.hItem && TreeView_GetItem(w.tree, &it) ? it.lParam : 0;
+    };
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return selected() == 3; })) << "the tree chose " << selected();
+    items.join();
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] {
+        auto* t = native<QTreeWidget>(w.tree);
+        return t && t->selectedItems().size() == 1 && t->indexOfTopLevelItem(t->selectedItems().front()) == 1;
+    }));
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "31 TVN_SELCHANGED"), 2);
     DestroyWindow(w.top);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "qtdesktop.h"
+#include "screen_picture.h"
 #include "windows.h"
 #include "xvfb.h"
 #include "zrplatform/dialog_driver.h"
@@ -182,6 +183,63 @@ TEST_F(Desktop, ColoursAndScrollingStayInStepWithTheModel) {
     EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), l->verticalScrollBar()->value());
     DestroyWindow(d);
     DeleteObject(g_yellow);
+}
+
+// ---- lists: typed letters choose, tab stops make columns ----
+
+constexpr int kTyped = 60, kColumns = 61;
+
+TEST_F(Desktop, TypedLettersChooseAListItemAndTabStopsMakeColumns) {
+    DLGTEMPLATE t(26, "Typed", WS_POPUP | WS_CAPTION, 0, 100, 100, 220, 130,
+                  {{kTyped, "LISTBOX", "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP, 0, 6, 6, 100, 50},
+                   {kColumns, "LISTBOX", "", WS_BORDER | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 0, 6, 60, 200, 60}});
+    HWND d = open_dialog(t, recording);
+    HWND typed = GetDlgItem(d, kTyped), cols = GetDlgItem(d, kColumns);
+    for (const char* s : {"Condenser", "Display case", "Dry cooler", "Evaporator"})
+        SendMessage(typed, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    int stops[] = {60, 100};
+    SendMessage(cols, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+    for (const char* s : {"A\tK\tK", "Cold room\tK\tK"}) SendMessage(cols, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    ASSERT_TRUE(zrtest::loop_until(d, [&] {
+        auto* a = widget_of<QListWidget>(d, kTyped);
+        auto* b = widget_of<QListWidget>(d, kColumns);
+        return a && a->count() == 4 && b && b->count() == 2;
+    }));
+    SetFocus(typed);
+    ASSERT_TRUE(on_screen("^Typed$", "windowfocus --sync"));
+    std::thread keys([&] { xdo("type --delay 40 dr"); });
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return SendMessage(typed, LB_GETCURSEL, 0, 0) == 2; }))
+        << "the list chose " << SendMessage(typed, LB_GETCURSEL, 0, 0);
+    keys.join();
+    auto* shown = widget_of<QListWidget>(d, kTyped);
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return shown->selectedItems().size() == 1 && shown->row(shown->selectedItems().front()) == 2; }));
+
+    // The columns on the screen: where the stops (dialog units of the list's font) are, in every row.
+    RECT units{60, 0, 100, 0};
+    MapDialogRect(d, &units);
+    std::string shot = zrtest::g_session->root() + "/columns.png";
+    ASSERT_TRUE(zrm::screenshot_png(d, shot));
+    zrtest::ScreenPicture img(shot);
+    ASSERT_TRUE(img.read);
+    auto* w = widget_of<QListWidget>(d, kColumns);
+    QPoint origin = w->viewport()->mapTo(w->window(), QPoint(0, 0));
+    POINT client{0, 0};
+    ClientToScreen(d, &client);
+    QPoint window_at = w->window()->mapToGlobal(QPoint(0, 0));
+    origin += QPoint(window_at.x() - client.x, window_at.y() - client.y);  // the picture shows the client area
+    uint32_t bg = img.at(origin.x() + w->viewport()->width() - 3, origin.y() + 2);
+    std::vector<int> col1, col2;
+    for (int row = 0; row < 2; ++row) {
+        QRect r = w->visualItemRect(w->item(row)).translated(origin);
+        int top = r.top() + r.height() / 5, bottom = r.bottom() - r.height() / 5;
+        col1.push_back(img.first_ink(r.left() + 2 + units.left - 1, r.right(), top, bottom, bg) - r.left());
+        col2.push_back(img.first_ink(r.left() + 2 + units.right - 1, r.right(), top, bottom, bg) - r.left());
+    }
+    EXPECT_EQ(col1[0], col1[1]) << "the first column lines up";
+    EXPECT_EQ(col2[0], col2[1]) << "the second column lines up";
+    EXPECT_NEAR(col1[0], 2 + units.left, 2);
+    EXPECT_NEAR(col2[0] - col1[0], units.right - units.left, 1);
+    DestroyWindow(d);
 }
 
 // ---- a combo box chosen with real clicks ----

@@ -46,6 +46,14 @@ struct ScreenPicture {
         }
         return seen.size();
     }
+    // The first column from x0 (before x1) with a pixel other than `background`
+    // between rows `top` and `bottom`; -1 for none.
+    int first_ink(int x0, int x1, int top, int bottom, uint32_t background) const {
+        for (int x = x0; x < x1 && x < width; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (at(x, y) != background) return x;
+        return -1;
+    }
     // How many pixels have this colour.
     size_t count(uint32_t colour) const {
         size_t n = 0;
