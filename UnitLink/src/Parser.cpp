@@ -94,14 +94,30 @@ std::string Utf8ToAnsi(const std::string& text) {
 
 namespace {
 
-std::string TextOf(const XMLCh* x, size_t len = std::string::npos) {
-    std::string bytes;
-    bytes.reserve(len == std::string::npos ? 16 : len);
+// The text of a library string into `out` (its storage kept): the words
+// that stand for reserved characters replaced, UTF-8 read as ANSI.
+void TextInto(std::string& out, const XMLCh* x, size_t len = std::string::npos) {
+    out.clear();
+    bool ascii = true;
     for (size_t i = 0; x && i < len && x[i]; ++i) {
         char16_t c = x[i];
-        bytes += c < 256 ? static_cast<char>(c) : AnsiOf(c);
+        const char b = c < 256 ? static_cast<char>(c) : AnsiOf(c);
+        ascii = ascii && static_cast<unsigned char>(b) < 0x80;
+        out += b;
     }
-    return Utf8ToAnsi(UnescapeWords(bytes));
+    // Most texts hold none of the words ("lthn " and "gthn " both end so).
+    if (out.find("aprsd") != std::string::npos || out.find("thn ") != std::string::npos ||
+        out.find("agrv") != std::string::npos) {
+        out = UnescapeWords(out);
+        ascii = false;  // the words may bring characters above 0x7F
+    }
+    if (!ascii) out = Utf8ToAnsi(out);
+}
+
+std::string TextOf(const XMLCh* x, size_t len = std::string::npos) {
+    std::string text;
+    TextInto(text, x, len);
+    return text;
 }
 
 int32_t Int(const std::string& t) {
@@ -381,13 +397,17 @@ public:
     void startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const,
                       const Attributes& attrs) override {
         Flush();
-        current = TextOf(localname);
+        TextInto(current, localname);
         inside = true;
         const std::string& e = current;
-        // Names and values converted once per element.
-        attr_.clear();
-        for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
-            attr_.emplace_back(TextOf(attrs.getQName(i)), TextOf(attrs.getValue(i)));
+        // Names and values converted once per element, into the storage of
+        // the element before.
+        const XMLSize_t count = attrs.getLength();
+        attr_.resize(count);
+        for (XMLSize_t i = 0; i < count; ++i) {
+            TextInto(attr_[i].first, attrs.getQName(i));
+            TextInto(attr_[i].second, attrs.getValue(i));
+        }
 
         if (kindText == "ReadHistory") {
             // The sample rates, on whatever element they stand.
@@ -501,7 +521,7 @@ public:
 
     void endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) override {
         Flush();
-        current = TextOf(localname);
+        TextInto(current, localname);
         inside = false;
         const std::string& e = current;
         bool notSchedule = !mode[M_HOLIDAYS] && !mode[M_SCHEDULE_DETAIL];
