@@ -97,13 +97,16 @@ namespace {
 // The text of a library string into `out` (its storage kept): the words
 // that stand for reserved characters replaced, UTF-8 read as ANSI.
 void TextInto(std::string& out, const XMLCh* x, size_t len = std::string::npos) {
-    out.clear();
+    size_t n = 0;
+    while (x && n < len && x[n]) ++n;
+    out.resize(n);
+    char* to = out.data();
     bool ascii = true;
-    for (size_t i = 0; x && i < len && x[i]; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         char16_t c = x[i];
         const char b = c < 256 ? static_cast<char>(c) : AnsiOf(c);
         ascii = ascii && static_cast<unsigned char>(b) < 0x80;
-        out += b;
+        to[i] = b;
     }
     // Most texts hold none of the words ("lthn " and "gthn " both end so).
     if (out.find("aprsd") != std::string::npos || out.find("thn ") != std::string::npos ||
@@ -1330,10 +1333,16 @@ bool StripNamePrefix(std::string& text, const std::string& reference) {
 
 bool FirstLineOk(const std::string& path, int32_t* code) {
     if (code) *code = -1;
-    std::ifstream f(path, std::ios::binary);
+    FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
+    // The bytes up to the first line end.
     std::string line;
-    std::getline(f, line);
+    char* read = nullptr;
+    size_t size = 0;
+    const ssize_t n = ::getline(&read, &size, f);
+    if (n > 0) line.assign(read, static_cast<size_t>(read[n - 1] == '\n' ? n - 1 : n));
+    std::free(read);
+    std::fclose(f);
     size_t at = line.find("error=");
     if (at == std::string::npos || at + 7 >= line.size()) return false;
     if (code) {
