@@ -28,7 +28,19 @@ std::string Document(const std::string& unit, int ref) { return scenario::Manage
 
 struct Stages {
     double receipts = 0, rows = 0, mails = 0;
+    double firstMail = 0;  // the first mail accepted
+    size_t firstMails = 0;  // the mails accepted by then
 };
+
+// Waits for the start of the next second of the wall clock: the alarms of
+// a storm then arrive in one second, so their mail rows fall due together.
+void StartOfSecond() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long wait = 1000000000L - now.tv_nsec + 20000000L;
+    timespec d{wait / 1000000000L, wait % 1000000000L};
+    nanosleep(&d, nullptr);
+}
 
 class SuiteRun : public scenario::Suite {
 public:
@@ -44,6 +56,7 @@ public:
     // One storm of pushes through the suite; the seconds of each stage.
     Stages Run(std::string* error) {
         Stages s;
+        StartOfSecond();
         const DWORD start = GetTickCount();
         const auto storm = zrtest::PushStorm(zrtest::UnitAddresses(scenario::PushNet(82) + ".1", kUnits),
                                              scenario::ListenAddress(), {ZRSC_ALARM_PORT}, kAlarmsPerUnit, Document);
@@ -55,6 +68,11 @@ public:
             return s;
         }
         s.rows = (GetTickCount() - start) / 1000.0;
+        if (!WaitFor([&] { return (s.firstMails = Mails()) > 0; }, 300000)) {
+            *error = "no mail came";
+            return s;
+        }
+        s.firstMail = (GetTickCount() - start) / 1000.0;
         if (!WaitFor([&] { return Mails() >= static_cast<size_t>(kAlarms); }, 300000))
             *error = "mails missing: " + std::to_string(Mails());
         s.mails = (GetTickCount() - start) / 1000.0;
@@ -153,6 +171,11 @@ bool PlainMail(const zrtest::SmtpPeer& peer, int i) {
     return ok;
 }
 
+// The figures of the mail stage, printed after the run.
+struct {
+    double plain = 0, routed = 0, due = 0, wait = 0;
+} g_report;
+
 void BM_SystemManagerPushToMail(benchmark::State& state) {
     SuiteRun run;
     run.Up();
@@ -194,6 +217,12 @@ void BM_SystemManagerPushToMail(benchmark::State& state) {
     state.counters["receipts/s"] = kAlarms / suite.receipts;
     state.counters["rows/s"] = rowStage > 0 ? kAlarms / rowStage : 0;
     state.counters["mails/s"] = mailStage > 0 ? kAlarms / mailStage : 0;
+    // Once the rows are due: from the first mail to the last.
+    const double drain = suite.mails - suite.firstMail;
+    state.counters["due mails/s"] = drain > 0 ? (kAlarms - suite.firstMails) / drain : 0;
+    state.counters["first mail s"] = suite.firstMail;
+    g_report = {kAlarms / plain.mails, mailStage > 0 ? kAlarms / mailStage : 0,
+                drain > 0 ? (kAlarms - suite.firstMails) / drain : 0, suite.firstMail - suite.rows};
     state.counters["plain receipts/s"] = kAlarms / plain.receipts;
     state.counters["plain rows/s"] = kAlarms / plain.rows;
     state.counters["plain mails/s"] = kAlarms / plain.mails;
@@ -209,6 +238,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_report.plain > 0 && g_report.routed > 0 && g_report.due > 0)
+        std::printf("routed mails  %.2f /s from the last row stored (the first mail %.1f s after it), %.1f /s once due; "
+                    "plain libcurl %.1f /s; ratio %.1f, once due %.2f\n",
+                    g_report.routed, g_report.wait, g_report.due, g_report.plain, g_report.plain / g_report.routed,
+                    g_report.plain / g_report.due);
     scenario::Suite::TearDownTestSuite();
     curl_global_cleanup();
     return 0;

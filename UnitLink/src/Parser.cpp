@@ -94,14 +94,33 @@ std::string Utf8ToAnsi(const std::string& text) {
 
 namespace {
 
-std::string TextOf(const XMLCh* x, size_t len = std::string::npos) {
-    std::string bytes;
-    bytes.reserve(len == std::string::npos ? 16 : len);
-    for (size_t i = 0; x && i < len && x[i]; ++i) {
+// The text of a library string into `out` (its storage kept): the words
+// that stand for reserved characters replaced, UTF-8 read as ANSI.
+void TextInto(std::string& out, const XMLCh* x, size_t len = std::string::npos) {
+    size_t n = 0;
+    while (x && n < len && x[n]) ++n;
+    out.resize(n);
+    char* to = out.data();
+    bool ascii = true;
+    for (size_t i = 0; i < n; ++i) {
         char16_t c = x[i];
-        bytes += c < 256 ? static_cast<char>(c) : AnsiOf(c);
+        const char b = c < 256 ? static_cast<char>(c) : AnsiOf(c);
+        ascii = ascii && static_cast<unsigned char>(b) < 0x80;
+        to[i] = b;
     }
-    return Utf8ToAnsi(UnescapeWords(bytes));
+    // Most texts hold none of the words ("lthn " and "gthn " both end so).
+    if (out.find("aprsd") != std::string::npos || out.find("thn ") != std::string::npos ||
+        out.find("agrv") != std::string::npos) {
+        out = UnescapeWords(out);
+        ascii = false;  // the words may bring characters above 0x7F
+    }
+    if (!ascii) out = Utf8ToAnsi(out);
+}
+
+std::string TextOf(const XMLCh* x, size_t len = std::string::npos) {
+    std::string text;
+    TextInto(text, x, len);
+    return text;
 }
 
 int32_t Int(const std::string& t) {
@@ -381,13 +400,17 @@ public:
     void startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const,
                       const Attributes& attrs) override {
         Flush();
-        current = TextOf(localname);
+        TextInto(current, localname);
         inside = true;
         const std::string& e = current;
-        // Names and values converted once per element.
-        attr_.clear();
-        for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
-            attr_.emplace_back(TextOf(attrs.getQName(i)), TextOf(attrs.getValue(i)));
+        // Names and values converted once per element, into the storage of
+        // the element before.
+        const XMLSize_t count = attrs.getLength();
+        attr_.resize(count);
+        for (XMLSize_t i = 0; i < count; ++i) {
+            TextInto(attr_[i].first, attrs.getQName(i));
+            TextInto(attr_[i].second, attrs.getValue(i));
+        }
 
         if (kindText == "ReadHistory") {
             // The sample rates, on whatever element they stand.
@@ -501,7 +524,7 @@ public:
 
     void endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) override {
         Flush();
-        current = TextOf(localname);
+        TextInto(current, localname);
         inside = false;
         const std::string& e = current;
         bool notSchedule = !mode[M_HOLIDAYS] && !mode[M_SCHEDULE_DETAIL];
@@ -1310,10 +1333,16 @@ bool StripNamePrefix(std::string& text, const std::string& reference) {
 
 bool FirstLineOk(const std::string& path, int32_t* code) {
     if (code) *code = -1;
-    std::ifstream f(path, std::ios::binary);
+    FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
+    // The bytes up to the first line end.
     std::string line;
-    std::getline(f, line);
+    char* read = nullptr;
+    size_t size = 0;
+    const ssize_t n = ::getline(&read, &size, f);
+    if (n > 0) line.assign(read, static_cast<size_t>(read[n - 1] == '\n' ? n - 1 : n));
+    std::free(read);
+    std::fclose(f);
     size_t at = line.find("error=");
     if (at == std::string::npos || at + 7 >= line.size()) return false;
     if (code) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -56,11 +57,20 @@ std::string CMySQLTESKTEXT::LanguageFilePath() {
 }
 
 std::string CMySQLTESKTEXT::ReadLanguageFile() {
-    std::ifstream in(LanguageFilePath(), std::ios::binary);
-    if (!in) return std::string();
+    // Read on every opening of the table (another program may switch the
+    // language), so with plain reads rather than a stream.
+    const int fd = ::open(LanguageFilePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
     char buf[kLanguageMax + 1] = {};
-    in.read(buf, kLanguageMax);
-    return std::string(buf, strnlen(buf, static_cast<size_t>(in.gcount())));
+    size_t got = 0;
+    while (got < kLanguageMax) {
+        const ssize_t n = ::read(fd, buf + got, kLanguageMax - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return std::string(buf, strnlen(buf, got));
 }
 
 bool CMySQLTESKTEXT::IsLanguageName(std::string_view language) {

@@ -126,7 +126,8 @@ size_t row_of(const Dib& d, int y) {
     return static_cast<size_t>(d.info.biHeight > 0 ? h - 1 - y : y);
 }
 
-void decode(const Dib& d, const unsigned char* bits, uint32_t* out, int out_stride_px, int y0 = 0, int y1 = -1) {
+void decode(const Dib& d, const unsigned char* bits, uint32_t* out, int out_stride_px, int y0 = 0, int y1 = -1,
+            int x0 = 0, int x1 = -1) {
     int w = d.info.biWidth, h = std::abs(d.info.biHeight);
     size_t stride = dib_stride(d.info);
     WORD bc = d.info.biBitCount;
@@ -138,10 +139,11 @@ void decode(const Dib& d, const unsigned char* bits, uint32_t* out, int out_stri
         return 0xFF000000u | (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
     };
     if (y1 < 0) y1 = h;
+    if (x1 < 0 || x1 > w) x1 = w;
     for (int y = y0; y < y1; ++y) {
         const unsigned char* row = bits + row_of(d, y) * stride;
         uint32_t* o = out + static_cast<size_t>(y) * out_stride_px;
-        for (int x = 0; x < w; ++x) {
+        for (int x = x0; x < x1; ++x) {
             switch (bc) {
                 case 1: o[x] = pal((row[x >> 3] >> (7 - (x & 7))) & 1); break;
                 case 4: o[x] = pal((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF); break;
@@ -181,7 +183,7 @@ unsigned nearest_index(const Dib& d, uint32_t px, std::unordered_map<uint32_t, u
 
 using NearestCache = std::unordered_map<uint32_t, unsigned>;
 void encode(const Dib& d, unsigned char* bits, const uint32_t* in, int in_stride_px, int y0 = 0, int y1 = -1,
-            NearestCache* kept = nullptr) {
+            NearestCache* kept = nullptr, int x0 = 0, int x1 = -1) {
     int w = d.info.biWidth, h = std::abs(d.info.biHeight);
     size_t stride = dib_stride(d.info);
     WORD bc = d.info.biBitCount;
@@ -190,26 +192,39 @@ void encode(const Dib& d, unsigned char* bits, const uint32_t* in, int in_stride
     NearestCache local;
     NearestCache& cache = kept ? *kept : local;
     if (y1 < 0) y1 = h;
+    if (x1 < 0 || x1 > w) x1 = w;
+    // Runs of one colour are common: the last colour's index is kept.
+    uint32_t last_px = 0;
+    unsigned last_index = 0;
+    bool have_last = false;
+    auto index_of = [&](uint32_t px) {
+        if (!have_last || (px & 0xFFFFFF) != last_px) {
+            last_px = px & 0xFFFFFF;
+            last_index = nearest_index(d, px, cache);
+            have_last = true;
+        }
+        return last_index;
+    };
     for (int y = y0; y < y1; ++y) {
         unsigned char* row = bits + row_of(d, y) * stride;
         const uint32_t* s = in + static_cast<size_t>(y) * in_stride_px;
-        for (int x = 0; x < w; ++x) {
+        for (int x = x0; x < x1; ++x) {
             uint32_t px = s[x];
             unsigned r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
             switch (bc) {
                 case 1: {
-                    unsigned i = nearest_index(d, px, cache) & 1;
+                    unsigned i = index_of(px) & 1;
                     unsigned char m = static_cast<unsigned char>(0x80 >> (x & 7));
                     row[x >> 3] = static_cast<unsigned char>(i ? (row[x >> 3] | m) : (row[x >> 3] & ~m));
                     break;
                 }
                 case 4: {
-                    unsigned i = nearest_index(d, px, cache) & 0xF;
+                    unsigned i = index_of(px) & 0xF;
                     unsigned char& c = row[x >> 1];
                     c = static_cast<unsigned char>((x & 1) ? ((c & 0xF0) | i) : ((c & 0x0F) | (i << 4)));
                     break;
                 }
-                case 8: row[x] = static_cast<unsigned char>(nearest_index(d, px, cache)); break;
+                case 8: row[x] = static_cast<unsigned char>(index_of(px)); break;
                 case 16: {
                     WORD v = static_cast<WORD>(insert(r, rm) | insert(g, gm) | insert(b, bm));
                     std::memcpy(row + 2 * x, &v, 2);
@@ -303,30 +318,69 @@ Bitmap* new_bitmap(int w, int h, bool mono) {
 
 // The caller's bits and the surface are compared row by row with what the
 // last exchange left, so only changed rows are converted.
-void dib_pull(Bitmap* b) {
-    if (!b->bits) return;
+namespace {
+// The bytes of a row that hold pixels x0 up to x1; pixels sharing a byte
+// are taken whole.
+void byte_span(const Bitmap* b, int& x0, int& x1, size_t& from, size_t& to) {
+    const int bc = b->dibinfo.info.biBitCount;
+    if (bc < 8) {
+        const int per = 8 / bc;
+        x0 = x0 / per * per;
+        x1 = std::min(b->width, (x1 + per - 1) / per * per);
+    }
+    from = static_cast<size_t>(x0) * bc / 8;
+    to = (static_cast<size_t>(x1) * bc + 7) / 8;
+}
+
+void pull_rect(Bitmap* b, int y0, int y1, int x0, int x1, bool first) {
     size_t stride = dib_stride(b->dibinfo.info);
-    bool first = b->synced_bits.size() != b->bits_size;
-    if (!first && std::memcmp(b->synced_bits.data(), b->bits, b->bits_size) == 0) return;
     b->synced_bits.resize(b->bits_size);
     b->shown.resize(static_cast<size_t>(b->width) * b->height);
+    size_t from = 0, to = 0;
+    byte_span(b, x0, x1, from, to);
+    if (x0 >= x1 || y0 >= y1) return;
     cairo_surface_flush(b->surface);
     auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b->surface));
     int ds = cairo_image_surface_get_stride(b->surface) / 4;
-    for (int y = 0; y < b->height; ++y) {
+    for (int y = y0; y < y1; ++y) {
         size_t at = row_of(b->dibinfo, y) * stride;
-        if (!first && std::memcmp(b->synced_bits.data() + at, b->bits + at, stride) == 0) continue;
-        decode(b->dibinfo, b->bits, data, ds, y, y + 1);
-        std::memcpy(b->synced_bits.data() + at, b->bits + at, stride);
-        std::memcpy(&b->shown[static_cast<size_t>(y) * b->width], data + y * ds, static_cast<size_t>(b->width) * 4);
+        if (!first && std::memcmp(b->synced_bits.data() + at + from, b->bits + at + from, to - from) == 0) continue;
+        decode(b->dibinfo, b->bits, data, ds, y, y + 1, x0, x1);
+        std::memcpy(b->synced_bits.data() + at + from, b->bits + at + from, to - from);
+        std::memcpy(&b->shown[static_cast<size_t>(y) * b->width + x0], data + y * ds + x0,
+                    static_cast<size_t>(x1 - x0) * 4);
     }
     cairo_surface_mark_dirty(b->surface);
 }
+}  // namespace
 
-void dib_push(Bitmap* b, int y0, int y1) {
+void dib_pull(Bitmap* b) {
+    if (!b->bits) return;
+    bool first = b->synced_bits.size() != b->bits_size;
+    if (!first && std::memcmp(b->synced_bits.data(), b->bits, b->bits_size) == 0) return;
+    pull_rect(b, 0, b->height, 0, b->width, first);
+}
+
+void dib_pull_rect(Bitmap* b, int y0, int y1, int x0, int x1) {
+    if (!b || !b->bits) return;
+    if (b->synced_bits.size() != b->bits_size) {
+        pull_rect(b, 0, b->height, 0, b->width, true);
+        return;
+    }
+    y0 = std::clamp(y0, 0, b->height);
+    y1 = std::clamp(y1, 0, b->height);
+    x0 = std::clamp(x0, 0, b->width);
+    x1 = std::clamp(x1, 0, b->width);
+    pull_rect(b, y0, y1, x0, x1, false);
+}
+
+void dib_push(Bitmap* b, int y0, int y1, int x0, int x1) {
     if (!b->bits) return;
     if (y1 < 0 || y1 > b->height) y1 = b->height;
     y0 = std::clamp(y0, 0, b->height);
+    if (x1 < 0 || x1 > b->width) x1 = b->width;
+    x0 = std::clamp(x0, 0, x1);
+    if (x0 >= x1) return;
     size_t stride = dib_stride(b->dibinfo.info);
     cairo_surface_flush(b->surface);
     const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b->surface));
@@ -335,11 +389,19 @@ void dib_push(Bitmap* b, int y0, int y1) {
     b->synced_bits.resize(b->bits_size);
     for (int y = y0; y < y1; ++y) {
         uint32_t* shown = &b->shown[static_cast<size_t>(y) * b->width];
-        if (std::memcmp(shown, data + y * ds, static_cast<size_t>(b->width) * 4) == 0) continue;
-        encode(b->dibinfo, b->bits, data, ds, y, y + 1, &b->nearest);
-        std::memcpy(shown, data + y * ds, static_cast<size_t>(b->width) * 4);
-        size_t at = row_of(b->dibinfo, y) * stride;
-        std::memcpy(b->synced_bits.data() + at, b->bits + at, stride);
+        const uint32_t* now = data + y * ds;
+        if (std::memcmp(shown + x0, now + x0, static_cast<size_t>(x1 - x0) * 4) == 0) continue;
+        // Only the pixels between the first and the last changed one.
+        int c0 = x0, c1 = x1;
+        while (shown[c0] == now[c0]) ++c0;
+        while (shown[c1 - 1] == now[c1 - 1]) --c1;
+        encode(b->dibinfo, b->bits, data, ds, y, y + 1, &b->nearest, c0, c1);
+        std::memcpy(shown + c0, now + c0, static_cast<size_t>(c1 - c0) * 4);
+        // Only the bytes written: the caller's changes elsewhere in the row
+        // are still to be copied in.
+        size_t at = row_of(b->dibinfo, y) * stride, from = 0, to = 0;
+        byte_span(b, c0, c1, from, to);
+        std::memcpy(b->synced_bits.data() + at + from, b->bits + at + from, to - from);
     }
 }
 

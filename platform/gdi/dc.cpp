@@ -142,8 +142,8 @@ void apply_clip(const Dc* dc, cairo_t* cr) {
     cairo_clip(cr);
 }
 
-void begin(Dc* dc) {
-    if (dc->st.bitmap && dc->st.bitmap->bits) dib_pull(dc->st.bitmap);
+namespace {
+void begin_state(Dc* dc) {
     cairo_t* cr = dc->cr;
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -156,6 +156,24 @@ void begin(Dc* dc) {
     }
     cairo_set_antialias(cr, dc->vector ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+}
+}  // namespace
+
+void begin(Dc* dc) {
+    if (dc->st.bitmap && dc->st.bitmap->bits) dib_pull(dc->st.bitmap);
+    begin_state(dc);
+}
+
+void begin_shape(Dc* dc) {
+    Bitmap* b = dc->st.bitmap;
+    // The first exchange with the caller's bits converts them all.
+    if (b && b->bits && b->synced_bits.size() == b->bits_size) {
+        dc->pull_by_rows = true;
+        dc->pulled.clear();
+    } else if (b && b->bits) {
+        dib_pull(b);
+    }
+    begin_state(dc);
 }
 
 // A monochrome bitmap holds black and white only: what was drawn in
@@ -177,6 +195,39 @@ void keep_mono(Dc* dc) {
     cairo_surface_mark_dirty(s);
 }
 
+namespace {
+// Copies in the caller's pixels of rows a..b within the columns the
+// drawing reaches, except the parts copied in before by this drawing
+// (they may be drawn on already). Pixels that share a byte go whole rows.
+void pull_reached(Dc* dc, int a, int b, int l, int r) {
+    Bitmap* bm = dc->st.bitmap;
+    if (bm->dibinfo.info.biBitCount < 8) l = 0, r = bm->width;
+    a = std::max(a, 0);
+    b = std::min(b, bm->height);
+    l = std::max(l, 0);
+    r = std::min(r, bm->width);
+    if (a >= b || l >= r) return;
+    if (dc->pulled.empty()) {
+        dib_pull_rect(bm, a, b, l, r);
+    } else {
+        for (int y = a; y < b; ++y) {
+            std::vector<std::pair<int, int>> done;
+            for (const RECT& p : dc->pulled)
+                if (y >= p.top && y < p.bottom) done.emplace_back(p.left, p.right);
+            std::sort(done.begin(), done.end());
+            int x = l;
+            for (const auto& [from, to] : done) {
+                if (from > x) dib_pull_rect(bm, y, y + 1, x, std::min(from, r));
+                x = std::max(x, to);
+                if (x >= r) break;
+            }
+            if (x < r) dib_pull_rect(bm, y, y + 1, x, r);
+        }
+    }
+    dc->pulled.push_back(RECT{l, a, r, b});
+}
+}  // namespace
+
 void touch(Dc* dc, cairo_t* cr, bool stroke) {
     if (cr != dc->cr) return;  // a mask of a mix mode: the pixel path compares every row
     double x0, y0, x1, y1;
@@ -185,12 +236,18 @@ void touch(Dc* dc, cairo_t* cr, bool stroke) {
     cairo_user_to_device(cr, &x0, &y0);
     cairo_user_to_device(cr, &x1, &y1);
     int a = static_cast<int>(std::floor(std::min(y0, y1))) - 1, b = static_cast<int>(std::ceil(std::max(y0, y1))) + 1;
+    const int l = static_cast<int>(std::floor(std::min(x0, x1))) - 1, r = static_cast<int>(std::ceil(std::max(x0, x1))) + 1;
+    if (dc->pull_by_rows) pull_reached(dc, a, b, l, r);
     if (dc->touched_y1 < 0) {
         dc->touched_y0 = a;
         dc->touched_y1 = b;
+        dc->touched_x0 = l;
+        dc->touched_x1 = r;
     } else {
         dc->touched_y0 = std::min(dc->touched_y0, a);
         dc->touched_y1 = std::max(dc->touched_y1, b);
+        dc->touched_x0 = std::min(dc->touched_x0, l);
+        dc->touched_x1 = std::max(dc->touched_x1, r);
     }
 }
 
@@ -199,10 +256,14 @@ void end(Dc* dc) {
     keep_mono(dc);
     if (dc->st.bitmap && dc->st.bitmap->bits) {
         cairo_surface_flush(dc->surface);
-        if (dc->touched_y1 >= 0) dib_push(dc->st.bitmap, dc->touched_y0, dc->touched_y1);
+        if (dc->touched_y1 >= 0)
+            dib_push(dc->st.bitmap, dc->touched_y0, dc->touched_y1, std::max(dc->touched_x0, 0),
+                     std::max(dc->touched_x1, 1));
         else dib_push(dc->st.bitmap);
     }
     dc->touched_y1 = -1;
+    dc->pull_by_rows = false;
+    dc->pulled.clear();
 }
 
 bool visible(const Dc* dc, int x, int y) {

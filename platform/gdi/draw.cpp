@@ -19,7 +19,7 @@ void paint(Dc* dc, COLORREF colour, Brush* brush, const Shape& shape) {
     int stride = 0;
     unsigned char* px = (rop2 != R2_COPYPEN) ? pixels(dc, stride) : nullptr;
     if (!px) {
-        begin(dc);
+        begin_shape(dc);
         if (rop2 == R2_BLACK) set_source(dc->cr, RGB(0, 0, 0));
         else if (rop2 == R2_WHITE) set_source(dc->cr, RGB(255, 255, 255));
         else if (brush) brush_source(dc, brush);

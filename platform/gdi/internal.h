@@ -131,6 +131,11 @@ struct Dc : Object {
     bool vector = false;      // no pixel access (PDF)
     bool bounded = false;     // a child context: drawing stays in width x height
     int touched_y0 = 0, touched_y1 = -1;  // rows the current drawing reaches (-1: unknown)
+    int touched_x0 = 0, touched_x1 = 0;   // and the columns
+    // A shape on a DIB section: the caller's rows are copied in as the
+    // drawing reaches them (touch), not all of them before it.
+    bool pull_by_rows = false;
+    std::vector<RECT> pulled;  // the parts copied in so far
     DcListener* listener = nullptr;
     cairo_surface_t* own_surface = nullptr;  // Screen and Surface contexts
     ~Dc() override;
@@ -187,6 +192,8 @@ RECT lp_to_dp_rect(const Dc* dc, const RECT& r);  // normalised
 
 // Drawing brackets: save the cairo state, set device space and clip.
 void begin(Dc* dc);
+// The same for a shape that notes its rows (touch) before it draws them.
+void begin_shape(Dc* dc);
 void apply_clip(const Dc* dc, cairo_t* cr);  // device space
 inline uint32_t rop2_apply(int rop2, uint32_t p, uint32_t d) {
     unsigned t = static_cast<unsigned>(rop2 - 1);
@@ -217,8 +224,11 @@ unsigned char* pixels(Dc* dc, int& stride);
 void pixels_done(Dc* dc);
 // DIB sections: copy the caller's bits into the surface / the surface into the bits.
 void dib_pull(Bitmap* b);
-// Rows y0..y1 (device) may have changed; without a range every row is compared.
-void dib_push(Bitmap* b, int y0 = 0, int y1 = -1);
+// Only rows y0 up to y1 and columns x0 up to x1 (exclusive) of the surface.
+void dib_pull_rect(Bitmap* b, int y0, int y1, int x0, int x1);
+// Rows y0..y1 (device) may have changed, in columns x0..x1 where x1 is
+// above 0; without a range every row is compared.
+void dib_push(Bitmap* b, int y0 = 0, int y1 = -1, int x0 = 0, int x1 = -1);
 
 // Brush as a cairo source (device space, brush origin applied); false for a null brush.
 bool brush_source(Dc* dc, Brush* b);

@@ -202,9 +202,22 @@ std::map<std::string, uint16_t> g_atoms;
 // The session follows the environment (tests give each test a folder of its
 // own): when it changes, the process leaves the old server and takes its
 // windows to the new one.
+// Counts the changes of the session folder.
+std::atomic<uint64_t> g_session_number{0};
+// The variables' strings the number was last taken for.
+std::atomic<const char*> g_number_env[2];
+std::atomic<bool> g_number_taken{false};
+
+// The variables' strings as last seen: setenv gives a changed variable a
+// new string, so the same strings are the same environment.
+const char* g_env_seen[2] = {nullptr, nullptr};
+
 void follow_session_locked() {
     const char* e = std::getenv("ZRM_SESSION_DIR");
     const char* x = std::getenv("XDG_RUNTIME_DIR");
+    if (e == g_env_seen[0] && x == g_env_seen[1] && !g_session.empty()) return;
+    g_env_seen[0] = e;
+    g_env_seen[1] = x;
     std::string key = std::string(e ? e : "") + '\n' + (x ? x : "");
     if (key == g_env_key && !g_session.empty()) return;
     g_env_key = key;
@@ -212,6 +225,7 @@ void follow_session_locked() {
     if (s == g_session) return;
     drop_locked();
     g_session = s;
+    g_session_number.fetch_add(1);
     g_slots = nullptr;
     g_fast_slots = nullptr;
     g_atoms.clear();
@@ -323,6 +337,19 @@ uint64_t owner_of(uint16_t h) {
         g_fast_slots.store(slots, std::memory_order_release);
     }
     return slots ? __atomic_load_n(&slots[h], __ATOMIC_ACQUIRE) : 0;
+}
+
+uint64_t session_number() {
+    const char* e = std::getenv("ZRM_SESSION_DIR");
+    const char* x = std::getenv("XDG_RUNTIME_DIR");
+    if (g_number_taken.load(std::memory_order_acquire) && e == g_number_env[0].load() && x == g_number_env[1].load())
+        return g_session_number.load();
+    std::lock_guard<std::mutex> lk(g_mu);
+    follow_session_locked();
+    g_number_env[0] = e;
+    g_number_env[1] = x;
+    g_number_taken.store(true, std::memory_order_release);
+    return g_session_number.load();
 }
 
 std::string session() {

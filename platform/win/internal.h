@@ -28,6 +28,8 @@ bool desk_send(const desk::Writer& req, bool connect = true);
 // The owner (pid << 32 | tid) of a live window of the session, 0 for none.
 uint64_t owner_of(uint16_t h);
 std::string session();
+// A number that changes whenever the session folder does.
+uint64_t session_number();
 unsigned server_pid();
 bool desk_list(std::vector<desk::WindowInfo>& out);
 bool desk_info(uint16_t h, desk::WindowInfo& out);

@@ -55,6 +55,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr uint32_t kMaxPayload = 64u << 20;
 
+// This process's id, asked of the system once and again after a fork.
+std::atomic<uint32_t> g_self_pid{0};
+uint32_t self_pid() {
+    uint32_t p = g_self_pid.load(std::memory_order_relaxed);
+    if (!p) {
+        static const int registered = pthread_atfork(nullptr, nullptr, [] { g_self_pid.store(0); });
+        (void)registered;
+        p = static_cast<uint32_t>(getpid());
+        g_self_pid.store(p, std::memory_order_relaxed);
+    }
+    return p;
+}
+
 struct Conn {
     int fd = -1;
     uint64_t peer = 0;  // for outbound connections: pid << 32 | tid of the target thread
@@ -111,6 +124,7 @@ struct ThreadQueue {
     int ev = -1;
     int lfd = -1;
     std::string lpath;
+    uint64_t lsession = 0;  // the session number lpath was made in
 
     std::mutex mu;  // guards posted, sent, timers and dead
     std::deque<Posted> posted;
@@ -193,7 +207,11 @@ ThreadQueue& my_queue(bool open_socket = false) {
         // waits in the queue for the loop (none is lost before the loop runs).
         watch_end_signals(*q);
     }
+    // The socket of a session that has not changed since it was made.
+    const uint64_t number = open_socket || q->lfd >= 0 ? session_number() : 0;
+    if (q->lfd >= 0 && number == q->lsession) return *q;
     std::string s = open_socket || q->lfd >= 0 ? session() : std::string();
+    if (q->lfd >= 0) q->lsession = number;
     if (q->lfd >= 0 && q->lpath.compare(0, s.size() + 1, s + "/") != 0) {
         // The session changed: listen in the new one.
         epoll_ctl(q->ep, EPOLL_CTL_DEL, q->lfd, nullptr);
@@ -212,6 +230,7 @@ ThreadQueue& my_queue(bool open_socket = false) {
                 chmod(path.c_str(), 0600);
                 q->lfd = fd;
                 q->lpath = path;
+                q->lsession = number;
                 add_fd(*q, fd);
             } else {
                 close(fd);
@@ -701,7 +720,7 @@ bool send_to(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT flags, Clock::time_poi
     }
     uint64_t own = owner_of(hnum(h));
     uint32_t pid = static_cast<uint32_t>(own >> 32);
-    if (!own || pid == static_cast<uint32_t>(getpid())) {
+    if (!own || pid == self_pid()) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
@@ -822,7 +841,7 @@ bool post_to(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     uint64_t own = owner_of(hnum(h));
     uint32_t pid = static_cast<uint32_t>(own >> 32);
-    if (!own || pid == static_cast<uint32_t>(getpid()) || !post_frame(pid, static_cast<uint32_t>(own), h, msg, wp, lp)) {
+    if (!own || pid == self_pid() || !post_frame(pid, static_cast<uint32_t>(own), h, msg, wp, lp)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
@@ -1104,7 +1123,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
     std::string line;
     while (std::getline(st, line))
         if (line.rfind("Tgid:", 0) == 0) pid = static_cast<uint32_t>(std::strtoul(line.c_str() + 5, nullptr, 10));
-    if (!pid || pid == static_cast<uint32_t>(getpid()) || !post_frame(pid, threadId, nullptr, msg, wParam, lParam)) {
+    if (!pid || pid == self_pid() || !post_frame(pid, threadId, nullptr, msg, wParam, lParam)) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }

@@ -409,6 +409,61 @@ TEST(Dib, LinesAndFillsReachTheSectionBits) {
     DeleteDC(mem);
 }
 
+// The caller's own writes between drawings, beside the drawn pixels and in
+// their rows, are kept in the bits and shown, at every depth with a palette.
+TEST(Dib, CallerWritesBesideLinesStayInStep) {
+    for (int depth : {1, 4, 8}) {
+        SCOPED_TRACE(depth);
+        HDC mem = CreateCompatibleDC(nullptr);
+        void* pv = nullptr;
+        HBITMAP bm = section(mem, 64, -8, depth, {RGBQUAD{255, 255, 255, 0}, RGBQUAD{0, 0, 255, 0}}, &pv);  // top-down
+        auto* bits = static_cast<unsigned char*>(pv);
+        const size_t stride = ((64 * static_cast<size_t>(depth) + 31) / 32) * 4;
+        // Pixel x of row y as index 0 or 1.
+        auto index = [&](int x, int y) {
+            const unsigned char* row = bits + y * stride;
+            if (depth == 8) return static_cast<int>(row[x]);
+            if (depth == 4) return (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF;
+            return (row[x / 8] >> (7 - (x & 7))) & 1;
+        };
+        auto set = [&](int x, int y) {
+            unsigned char* row = bits + y * stride;
+            if (depth == 8) row[x] = 1;
+            else if (depth == 4) row[x / 2] = static_cast<unsigned char>(row[x / 2] | ((x & 1) ? 0x01 : 0x10));
+            else row[x / 8] = static_cast<unsigned char>(row[x / 8] | (0x80 >> (x & 7)));
+        };
+        HGDIOBJ old = SelectObject(mem, bm);
+        HPEN red = CreatePen(PS_SOLID, 1, kRed);
+        HGDIOBJ op = SelectObject(mem, red);
+        EXPECT_EQ(GetPixel(mem, 50, 4), kWhite);
+        MoveToEx(mem, 0, 4, nullptr);
+        LineTo(mem, 10, 4);
+        set(50, 4);  // in the line's row, far from it
+        set(22, 6);  // below the next line's columns
+        set(40, 4);  // in the row of both lines, between them
+        MoveToEx(mem, 20, 4, nullptr);
+        LineTo(mem, 30, 4);
+        for (int x : {0, 9, 20, 29, 40, 50}) EXPECT_EQ(index(x, 4), 1) << x;
+        for (int x : {10, 15, 19, 30, 39, 41, 49, 51}) EXPECT_EQ(index(x, 4), 0) << x;
+        EXPECT_EQ(index(22, 6), 1);
+        EXPECT_EQ(GetPixel(mem, 50, 4), kRed);
+        EXPECT_EQ(GetPixel(mem, 40, 4), kRed);
+        EXPECT_EQ(GetPixel(mem, 22, 6), kRed);
+        EXPECT_EQ(GetPixel(mem, 45, 4), kWhite);
+        // A line over pixels the caller wrote just before draws over them.
+        set(60, 2);
+        MoveToEx(mem, 55, 2, nullptr);
+        LineTo(mem, 64, 2);
+        for (int x = 55; x < 64; ++x) EXPECT_EQ(index(x, 2), 1) << x;
+        EXPECT_EQ(index(54, 2), 0);
+        SelectObject(mem, op);
+        SelectObject(mem, old);
+        DeleteObject(red);
+        DeleteObject(bm);
+        DeleteDC(mem);
+    }
+}
+
 TEST(Dib, SetDIBitsWritesBottomUpRows) {
     Mem m(2, 2);
     BITMAPINFO info = rgb24_info(2, 2);
