@@ -594,6 +594,38 @@ TEST_F(Dialogs, AClosedComboBoxIsItsFieldAndKeepsItsHeightForTheList) {
     EXPECT_EQ(height(simple), height(simpleAsked));
 }
 
+INT_PTR CALLBACK closing_dialog(HWND h, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND) {
+        EndDialog(h, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A modal dialog that closes gives the activation back to its owner and the
+// focus to the control that had it before, as a user coming back expects.
+TEST_F(Dialogs, AClosedModalDialogGivesTheFocusBackToWhereItWas) {
+    HWND owner = open_every_control();
+    ASSERT_NE(owner, nullptr);
+    ShowWindow(owner, SW_SHOW);
+    SetActiveWindow(owner);
+    HWND edit = GetDlgItem(owner, 103);
+    drv::focus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    DLGTEMPLATE t(7, "Question", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 80, 40,
+                  {{1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 10, 10, 40, 14}});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, round == 0 ? owner : edit, closing_dialog, 0), IDCANCEL);
+        EXPECT_EQ(GetActiveWindow(), owner);
+        EXPECT_EQ(GetFocus(), edit);
+    }
+}
+
 // A main window whose menu command opens a modal dialog from inside its handler.
 struct ModalRun {
     HWND main = nullptr;
