@@ -1276,7 +1276,7 @@ void combo_show_selection(HWND h, Combo& c) {
 // A drop-down combo box's window is its selection field; the height it was
 // made or moved with is kept for the list that drops down.
 bool combo_has_field(HWND h) { return combo_type(h) != CBS_SIMPLE; }
-int combo_field_height(const Combo& c) { return c.list.item_height + 8; }
+int combo_field_height(const Combo& c) { return c.list.item_height + 6; }
 
 void combo_drop(HWND h, Combo& c, bool down) {
     if (combo_type(h) == CBS_SIMPLE || c.dropped == down) return;
@@ -1403,6 +1403,7 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             l.item_height = LOWORD(lp);
             return 0;
         case CB_GETITEMHEIGHT:
+            if (static_cast<int>(wp) == -1 && c->field_height) return c->field_height - 6;
             return l.item_height;
         case CB_SETEXTENDEDUI:
         case CB_GETEXTENDEDUI:
