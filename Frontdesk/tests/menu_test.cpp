@@ -317,6 +317,28 @@ TEST_F(MainMenu, FindRequestsAndTheEndEchoAreAnswered) {
     DestroyWindow(sender);
 }
 
+// A fresh installation has no information lines yet: the about box names
+// the menu with its version all the same.
+TEST_F(MainMenu, TheAboutBoxOfAFreshInstallationNamesTheMenu) {
+    Open(0, true);
+    ASSERT_TRUE(WaitFor([&] {
+        char title[80] = {};
+        GetWindowText(main_, title, sizeof title);
+        return std::string(title).rfind("ZRM Menu", 0) == 0;
+    }));
+    SignedOnWithAll();
+    std::string first;
+    zrm::driver::OnDialog about(IDD_ABOUT, [&](const zrm::driver::OpenedDialog& d) {
+        char text[80] = {};
+        GetDlgItemText(d.dialog, 51, text, sizeof text);
+        first = text;
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    ASSERT_TRUE(zrm::driver::menu_command(main_, IDM_ABOUT));
+    ASSERT_TRUE(WaitFor([&] { return about.count() == 1; }));
+    EXPECT_EQ(first.rfind("ZRM Menu version ", 0), 0u) << first;
+}
+
 TEST_F(MainMenu, ButtonsFollowTheLowerRightCorner) {
     Open(0);
     auto place = [&](HWND b) {
