@@ -26,7 +26,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {13, "STATIC", "Waiting", SS_LEFT, 0, 6, 108, 40, 10},
         {15, "STATIC", "", SS_LEFT, 0, 50, 108, 30, 10},
         {200, "BUTTON", "", BS_OWNERDRAW, 0, 200, 6, 48, 48},
-        {201, "BUTTON", "", BS_OWNERDRAW, 0, 200, 6, 48, 48},
+        {201, "BUTTON", "", BS_OWNERDRAW, 0, 200, 6, 48, 48, true},  // shown instead of 200
         {2, "BUTTON", "&Accept", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 200, 104, 50, 16},
     }});
     r.dialogs.push_back({IDD_SYSTEM_ALARM, "System alarm", popup, WS_EX_TOPMOST, 0, 0, 260, 110, {

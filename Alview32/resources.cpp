@@ -74,7 +74,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDC_EXPORT_CALCULATING, "STATIC", "Calculating...", SS_LEFT, 0, 8, 34, 60, 10},
         {IDC_EXPORT_SIZE, "STATIC", "", SS_RIGHT, 0, 70, 34, 40, 10},
         {IDC_EXPORT_KBYTES, "STATIC", "KBytes", SS_LEFT, 0, 114, 34, 40, 10},
-        {IDC_ACCEPT_PROGRESS, "msctls_progress32", "", 0, 0, 8, 34, 204, 12},
+        {IDC_ACCEPT_PROGRESS, "msctls_progress32", "", 0, 0, 8, 34, 204, 12, true},  // once counted
         {IDCANCEL, "BUTTON", "Cancel", push, 0, 88, 58, 44, 14},
     }});
     r.dialogs.push_back({IDD_VIEW_LISTS, "Report Views list", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 260, 140, {

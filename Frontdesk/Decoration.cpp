@@ -32,9 +32,19 @@ std::string Info(const char* key, int chars) {
 INT_PTR CALLBACK AboutProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
     if (msg == WM_INITDIALOG) {
         InitDialogWindow(Fd().instance, dlg, IDD_ABOUT, 1);
+        bool any = false;
         for (int i = 0; i < 7; ++i) {
             const std::string key = "line" + std::to_string(i + 1);
-            SetDlgItemText(dlg, 51 + i, Info(key.c_str(), 40).c_str());
+            const std::string line = Info(key.c_str(), 40);
+            SetDlgItemText(dlg, 51 + i, line.c_str());
+            any = any || !line.empty();
+        }
+        // No information lines yet (a fresh installation): the menu's own name
+        // and version, so that the box is not empty.
+        if (!any && Fd().mainWindow) {
+            char title[80] = {};
+            GetWindowText(Fd().mainWindow, title, sizeof title);
+            SetDlgItemText(dlg, 51, title);
         }
         return TRUE;
     }

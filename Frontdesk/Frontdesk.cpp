@@ -165,7 +165,17 @@ bool FrontdeskPrepareEnvironment() {
     char language[30] = {};
     GetPrivateProfileString("language", "CurrentLanguage", "English", language, sizeof language, Fd().iniPath.c_str());
     CMySQLTESKTEXT::WriteLanguageFile(language);
-    if (!ZREnAllocZRMEnv(Fd().iniPath.c_str())) return false;
+    if (!ZREnAllocZRMEnv(Fd().iniPath.c_str())) {
+        // Either the data folder is not set or the language names no entry
+        // of the installed list.
+        char data[2] = {};
+        GetPrivateProfileString("Install", "DATADir", "", data, sizeof data, Fd().iniPath.c_str());
+        if (data[0])
+            ReportMissingSetting("Frontdesk", "Language", "CurrentLanguage", Fd().iniPath.c_str());
+        else
+            ReportMissingSetting("Frontdesk", "Install", "DATADir", Fd().iniPath.c_str());
+        return false;
+    }
 
     const char* data = ZREnGetZRMEnv("DATAB");
     const std::string dir = data ? data : "";
@@ -303,7 +313,12 @@ int FrontdeskWinMain(HINSTANCE instance, HINSTANCE previous, const char* command
 
     const int change = ReadInt("systeminfo", "Change", 32001, TeskIniFile());
     fd.mode = static_cast<int16_t>(FrontdeskChooseMode(commandLine, change));
-    if (fd.mode < 0) return 0;
+    if (fd.mode < 0) {
+        if (GetPrivateProfileInt("systeminfo", "Change", -1, TeskIniFile()) == static_cast<UINT>(-1) &&
+            GetPrivateProfileInt("systeminfo", "Change", 0, TeskIniFile()) == 0)
+            ReportMissingSetting("Frontdesk", "Systeminfo", "Change", TeskIniFile());
+        return 0;
+    }
     fd.modeWord = fd.mode == 0 ? " ZRM" : " ZRMM";
     TeskInitZRMmMode(fd.mode);
     fd.iniPath = TeskIniFile();

@@ -2,6 +2,8 @@
 // the main window and registers the menu in the running-program table;
 // every tick runs the screen saver, which darkens the screen after the
 // idle time, moves the product pictures about and blinks the alarm symbol.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -402,6 +404,18 @@ INT_PTR CALLBACK PasswordProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     }
 }
 
+// A modal dialog of another program in front (its owner disabled): its user
+// is at work there, though this process sees none of the keys.
+bool ModalDialogInFront() {
+    HWND front = GetForegroundWindow();
+    DWORD pid = 0;
+    if (!front || !IsWindowVisible(front) || !GetWindowThreadProcessId(front, &pid) ||
+        pid == static_cast<DWORD>(getpid()))
+        return false;
+    HWND owner = GetWindow(front, GW_OWNER);
+    return owner && !IsWindowEnabled(owner);
+}
+
 // ---- the saver step ----
 void SaverStep() {
     Saver& s = g_saver;
@@ -459,7 +473,8 @@ void SaverStep() {
         }
         if (now2 - s.lastActivity > s.settings.time) {
             ReadSettings();
-            const bool vetoed = s.settings.notActiv == "VUVUD" && PlantPictureRuns();
+            const bool vetoed = (s.settings.notActiv == "VUVUD" && PlantPictureRuns()) ||
+                                (s.hidden && SignedOn() && ModalDialogInFront());
             const bool allowed = s.settings.aktiv == "ALL" || (s.settings.aktiv == "LOGOFF" && !SignedOn());
             if (!vetoed && allowed) {
                 if (s.hidden) {

@@ -106,12 +106,13 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
                                            WS_TABSTOP, 0, 6, 6, 200, 230},
         {1020, "BUTTON", "Deselect all", BS_PUSHBUTTON | WS_TABSTOP, 0, 6, 240, 60, 14},
         {101, "LISTBOX", "", LBS_NOTIFY | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 212, 6, 200, 90},
-        {102, "LISTBOX", "", LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 212, 6, 200, 90},
-        {103, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 212, 6, 200, 90},
+        // One of the three lists is shown, by the selection's mode; "Path" in place of "Title" for an import.
+        {102, "LISTBOX", "", LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 212, 6, 200, 90, true},
+        {103, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 212, 6, 200, 90, true},
         {501, "STATIC", "Name", SS_LEFT, 0, 212, 100, 40, 10},
         {201, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 256, 98, 100, 12},
         {502, "STATIC", "Title", SS_LEFT, 0, 212, 114, 40, 10},
-        {504, "STATIC", "Path", SS_LEFT, 0, 212, 114, 40, 10},
+        {504, "STATIC", "Path", SS_LEFT, 0, 212, 114, 40, 10, true},
         {202, "EDIT", "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 256, 112, 150, 12},
         {301, "BUTTON", "Use", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 212, 128, 40, 10},
         {0, "STATIC", "Database", SS_LEFT, 0, 212, 146, 40, 10},
@@ -132,8 +133,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {501, "STATIC", "&Files in", SS_LEFT, 0, 6, 34, 40, 10},
         {202, "STATIC", "", SS_LEFT, 0, 48, 34, 146, 10},
         {200, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 6, 46, 120, 78},
-        {IDOK, "BUTTON", "Export", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 18, 50, 14},
-        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 36, 50, 14},
+        {IDOK, "BUTTON", "Export", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 48, 50, 14},
+        {IDCANCEL, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, 0, 140, 66, 50, 14},
     }});
     r.dialogs.push_back({IDD_EXPORTPROGRESS, "Export logs", DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 200, 80, {
         {501, "STATIC", "Exporting logs to", SS_LEFT, 0, 6, 6, 100, 10},
@@ -158,7 +159,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {1010, "STATIC", "To:", SS_LEFT, 0, 230, 60, 30, 10},
         {101, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL |
                              WS_TABSTOP, 0, 6, 80, 300, 130},
-        {104, "LISTBOX", "", LBS_SORT | WS_BORDER | WS_DISABLED, 0, 6, 80, 300, 130},
+        {104, "LISTBOX", "", LBS_SORT | WS_BORDER | WS_DISABLED, 0, 6, 80, 300, 130, true},  // a work list, never shown
         {302, "BUTTON", "Print", BS_GROUPBOX, 0, 312, 80, 102, 40},
         {301, "BUTTON", "&Info", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 318, 92, 40, 10},
         {304, "BUTTON", "&Curves", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 318, 104, 40, 10},

@@ -53,7 +53,7 @@ void AddEditorResources(zrm::Resources& r) {
         {26, "EDIT", "", kEdit, 0, 126, 132, 26, 12},
         {27, "EDIT", "", kEdit, 0, 160, 132, 26, 12},
         {25, "EDIT", "", kEdit, 0, 194, 132, 26, 12},
-        {58, "STATIC", "0", SS_LEFT, 0, 194, 134, 26, 10},
+        {58, "STATIC", "0", SS_LEFT, 0, 194, 134, 26, 10, true},  // in place of 25 when not direct
         {51, "STATIC", "", SS_LEFT, 0, 126, 150, 40, 10},
         {55, "STATIC", "", SS_LEFT, 0, 170, 150, 26, 10},
         {109, "STATIC", "", SS_LEFT, 0, 200, 150, 16, 10},
@@ -72,7 +72,7 @@ void AddEditorResources(zrm::Resources& r) {
         {1134, "BUTTON", "Use Ext.signal", kCheck, 0, 126, 116, 90, 10},
         {1001, "STATIC", "Note: Day time starts when the schedule goes On", SS_LEFT, 0, 4, 206, 240, 10},
         {1002, "STATIC", "Note: Day time starts when the schedule goes On or when Ext.Day signal goes On", SS_LEFT, 0,
-         4, 206, 240, 10},
+         4, 206, 240, 10, true},  // in place of 1001 with the external day signal
     });
     r.dialogs.push_back(Editor(IDD_DAYNIGHT, "Day/Night", dn));
 

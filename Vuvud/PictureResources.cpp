@@ -15,7 +15,7 @@ void AddPictureResources(zrm::Resources& r) {
                               7, 7, 220, 160},
                              {89, WC_TREEVIEW, "",
                               TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 0,
-                              7, 7, 220, 160},
+                              7, 7, 220, 160, true},  // the list or the tree is shown
                              {24, "BUTTON", "&New", kButton, 0, 236, 7, 56, 14},
                              {1, "BUTTON", "&Edit", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 236, 25, 56, 14},
                              {13, "BUTTON", "&Delete", kButton, 0, 236, 43, 56, 14},

@@ -21,8 +21,9 @@ struct Cell {
 // Every cell that does not keep the state with action 0.
 constexpr Cell kCells[] = {
     // Table 0: the unit list with the dispatcher.
-    {0, 0, 0, 1, 1}, {0, 0, 5, 2, 21}, {0, 0, 6, 0, 12},
-    {0, 1, 0, 1, 2}, {0, 1, 5, 1, 2},
+    // Close while the dispatcher has not answered (none may run) ends the list.
+    {0, 0, 0, 1, 1}, {0, 0, 5, 2, 21}, {0, 0, 6, 0, 12}, {0, 0, 2, 0, 2},
+    {0, 1, 0, 1, 2}, {0, 1, 5, 1, 2}, {0, 1, 2, 1, 2},
     {0, 2, 1, 2, 5}, {0, 2, 4, 2, 5}, {0, 2, 2, 2, 6}, {0, 2, 3, 2, 7}, {0, 2, 7, 2, 22}, {0, 2, 9, 0, 9},
     {0, 2, 11, 3, 13}, {0, 2, 12, 4, 14},
     {0, 3, 5, 3, 8}, {0, 3, 6, 2, 11}, {0, 3, 9, 2, 7},

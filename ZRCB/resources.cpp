@@ -128,7 +128,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {IDC_LIST, "LISTBOX", "", LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_EXTENDEDSEL | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 0, 6, 34, 408, 90},
         {501, "STATIC", "System address", SS_LEFT, 0, 6, 128, 100, 10},
         {IDC_LIST2, "LISTBOX", "", kList, 0, 6, 138, 150, 90},
-        {103, "LISTBOX", "", kList, 0, 162, 138, 252, 90},
+        {103, "LISTBOX", "", kList, 0, 162, 138, 198, 90},
         {713, "BUTTON", "Parameters used in all func.", BS_AUTO3STATE | WS_TABSTOP, 0, 162, 230, 130, 12},
         {515, "BUTTON", "ZRC text", BS_GROUPBOX, 0, 300, 226, 60, 28},
         {IDC_DEFAULT_TEXTS, "BUTTON", "Default", kButton, 0, 306, 236, 48, 12, true},

@@ -1,6 +1,8 @@
 // The settings dialog: the one window of a setup run. It reads the
 // configuration, shows the general settings, opens the sub-dialogs and keeps
 // the edited values in the working record at OK.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,11 +35,20 @@ void FillLanguages(HWND dialog, SetupConfig& w) {
     const bool opened = DbOpenC("TESKTEXT_LANGVERSION", 0) == 0;
     for (LanguageEntry& e : w.Languages) {
         if (!e.Name[0]) break;
-        if (!opened) continue;
+        if (!opened) {
+            if (strcasecmp(e.Name, w.CurrentLanguage) == 0) Add(list, e.Name);
+            continue;
+        }
         char key[30] = {};
         std::snprintf(key, sizeof key, "%s", e.Name);
         TESKTEXT_LANGVERSION row{};
-        if (DbGetC("TESKTEXT_LANGVERSION", 0, key, 30, &row, sizeof row, DbOpGetEqual, 0) != 0) continue;
+        if (DbGetC("TESKTEXT_LANGVERSION", 0, key, 30, &row, sizeof row, DbOpGetEqual, 0) != 0) {
+            // The installed language in use is offered by its name while no
+            // texts of it are loaded (a fresh installation), so that OK never
+            // takes it away.
+            if (strcasecmp(e.Name, w.CurrentLanguage) == 0) Add(list, e.Name);
+            continue;
+        }
         std::snprintf(e.Name, sizeof e.Name, "%.*s", static_cast<int>(sizeof row.szLangName), row.szLangName);
         std::snprintf(e.Version, sizeof e.Version, "%.*s", static_cast<int>(sizeof row.szLangVersion), row.szLangVersion);
         Add(list, std::string(e.Name) + ", " + e.Version);
@@ -154,17 +165,19 @@ bool Save(HWND dialog) {
     w.PrintLogonLogoff = Checked(dialog, 325);
     w.UseCallback = Checked(dialog, 327);
     w.bStartWithNewPage = Checked(dialog, 328);
-    GetDlgItemText(dialog, 323, w.CurrentLanguage, 25);
-    ZRTrace("%s", w.CurrentLanguage);
-    w.AutoStart = Checked(dialog, 411);
+    // A list that shows no line leaves its setting as it was read: what the
+    // dialog could not show is not written away.
     auto selected = [&](int id) {
         const LRESULT i = SendMessage(GetDlgItem(dialog, id), CB_GETCURSEL, 0, 0);
-        return i < 0 ? 0 : static_cast<int>(i);
+        return i < 0 ? -1 : static_cast<int>(i);
     };
-    w.AutoStartDelay = static_cast<uint8_t>(selected(412) * 10);
-    w.CyclicDelay = static_cast<uint8_t>(selected(5028) * 10);
+    if (selected(323) >= 0) GetDlgItemText(dialog, 323, w.CurrentLanguage, 25);
+    ZRTrace("%s", w.CurrentLanguage);
+    w.AutoStart = Checked(dialog, 411);
+    if (selected(412) >= 0) w.AutoStartDelay = static_cast<uint8_t>(selected(412) * 10);
+    if (selected(5028) >= 0) w.CyclicDelay = static_cast<uint8_t>(selected(5028) * 10);
     w.DisplayComWindow = Checked(dialog, 221);
-    w.FontStyle = static_cast<uint8_t>(selected(313));
+    if (selected(313) >= 0) w.FontStyle = static_cast<uint8_t>(selected(313));
     char sep[4] = {};
     GetDlgItemText(dialog, 334, sep, sizeof sep);
     if (sep[0]) w.FieldSeparator = sep[0];

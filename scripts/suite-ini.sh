@@ -40,8 +40,17 @@ put Install DATADir "$data/"
 # The gateways' files (password, log set-up and master control backups) go
 # to the data folder.
 put Install ZRADir "$data/"
-# The alarm view is installed under its 32-bit name.
+# The folders of exports and picture archives, the plant pictures' bitmaps,
+# their symbols and the application pictures.
+for d in export pictures symbols applpic; do mkdir -p "$data/$d"; done
+put Install EXPDir "$data/export/"
+put Install ZRPictureDir "$data/pictures/"
+put Install ZRSymbolDir "$data/symbols/"
+put Install ZRApplPicDir "$data/applpic/"
+# The alarm view and the alarm routing schedule are installed under their
+# 32-bit names.
 put TaskList ALVIEW ALVIEW32.EXE
+put TaskList ALROUTE ALROUTE32.EXE
 put Language Lan00 "English,English"
 put Language CurrentLanguage English
 put Systeminfo ZRServerMode 0

@@ -4,6 +4,7 @@
 // the running-program check, menu texts from the text table, and the run
 // request of another window of the session.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -316,6 +317,28 @@ TEST_F(MainMenu, FindRequestsAndTheEndEchoAreAnswered) {
     DestroyWindow(sender);
 }
 
+// A fresh installation has no information lines yet: the about box names
+// the menu with its version all the same.
+TEST_F(MainMenu, TheAboutBoxOfAFreshInstallationNamesTheMenu) {
+    Open(0, true);
+    ASSERT_TRUE(WaitFor([&] {
+        char title[80] = {};
+        GetWindowText(main_, title, sizeof title);
+        return std::string(title).rfind("ZRM Menu", 0) == 0;
+    }));
+    SignedOnWithAll();
+    std::string first;
+    zrm::driver::OnDialog about(IDD_ABOUT, [&](const zrm::driver::OpenedDialog& d) {
+        char text[80] = {};
+        GetDlgItemText(d.dialog, 51, text, sizeof text);
+        first = text;
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    ASSERT_TRUE(zrm::driver::menu_command(main_, IDM_ABOUT));
+    ASSERT_TRUE(WaitFor([&] { return about.count() == 1; }));
+    EXPECT_EQ(first.rfind("ZRM Menu version ", 0), 0u) << first;
+}
+
 TEST_F(MainMenu, ButtonsFollowTheLowerRightCorner) {
     Open(0);
     auto place = [&](HWND b) {
@@ -333,6 +356,62 @@ TEST_F(MainMenu, ButtonsFollowTheLowerRightCorner) {
     MoveWindow(main_, 0, 0, 500, 400, TRUE);
     EXPECT_EQ(place(Fd().buttons[0]), before);
     EXPECT_EQ(place(Fd().buttons[1]), place(Fd().buttons[2]));
+}
+
+// The installation as the suite script makes it: every built program in the
+// program folder and TESK.INI as the script writes it. Each menu command of
+// both modes reaches its program; a program that is not part of the suite is
+// named in the README's list of what the system does not do.
+class InstalledPrograms : public zrtest::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        for (const auto& e : std::filesystem::directory_iterator(ZRM_TEST_BIN_DIR)) {
+            if (!e.is_regular_file() && !e.is_symlink()) continue;
+            if (access(e.path().c_str(), X_OK) != 0 || e.path().extension() == ".so") continue;
+            std::filesystem::create_symlink(e.path(), session().program_dir() + "/" + e.path().filename().string());
+        }
+        ASSERT_EQ(fdtest::WriteSuiteIni(session().program_dir(), session().root() + "/data"), 0);
+    }
+    void TearDown() override {
+        Fd() = FrontdeskState{};
+        SessionTest::TearDown();
+    }
+    static std::string NotDone() {
+        const std::string readme = fdtest::ReadFile(std::string(ZRM_TEST_SOURCE_DIR) + "/../../README.md");
+        const size_t from = readme.find("## What it doesn't do");
+        if (from == std::string::npos) return {};
+        return readme.substr(from, readme.find("\n## ", from + 1) - from);
+    }
+};
+
+TEST_F(InstalledPrograms, EveryMenuCommandStartsAnInstalledProgramOrIsNamedAsNotDone) {
+    const std::string notDone = NotDone();
+    ASSERT_FALSE(notDone.empty()) << "README has no list of what the system does not do";
+    std::set<std::string> found, missing;
+    for (int mode : {0, 1}) {
+        Fd() = FrontdeskState{};
+        Fd().mode = static_cast<int16_t>(mode);
+        Fd().iniPath = TeskIniFile();
+        for (const FrontdeskCommandRow& row : FrontdeskCommandTable(mode)) {
+            if (row.command == -1) break;
+            if (!FrontdeskFindLaunchRow(row.command)) continue;  // exit and scan start no program
+            ASSERT_EQ(FrontdeskCommandEvent(row.command), 14) << row.command;
+            const std::string program = Fd().launchProgram;
+            if (!zrm::find_program(program).empty()) {
+                found.insert(program);
+                continue;
+            }
+            missing.insert(program);
+            const std::string base = program.substr(0, program.find('.'));
+            EXPECT_NE(notDone.find("`" + base + "`"), std::string::npos)
+                << "command " << row.command << ": " << program << " is not installed";
+        }
+    }
+    // The programs of the suite the menu starts.
+    for (const char* p : {"ALROUTE32.EXE", "ALVIEW32.EXE", "HISTVIEW.EXE", "ZRCB.EXE", "VUVUD.EXE", "CFGLOAD.EXE",
+                          "SERVICEKIT.EXE", "ZRMSETUP.EXE", "HISTDEF.EXE", "PLANTFUNC.EXE", "Bellboard.exe"})
+        EXPECT_EQ(found.count(p), 1u) << p;
 }
 
 }  // namespace

@@ -93,15 +93,39 @@ TEST_F(MenuProcess, StartsEmptiesStaleRowsRegistersItselfAndRefusesASecondInstan
     EXPECT_EQ(End(menu, 20000), 0);
 }
 
-TEST_F(MenuProcess, AWrongCommandLineOrAMissingChangeStopsSilently) {
+TEST_F(MenuProcess, AWrongCommandLineStopsSilently) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"ZRM "}, {"ZRM", "ZRMM"}, {}, {"SETUP"}}) {
         EXPECT_EQ(End(StartMenu(args), 20000), 0);
     }
-    WritePrivateProfileString("Systeminfo", "Change", nullptr, (session().program_dir() + "/TESK.INI").c_str());
-    EXPECT_EQ(End(StartMenu({"ZRM"}), 20000), 0);
     EXPECT_FALSE(MenuRegistered());
     EXPECT_EQ(BoxLog(), "");
+}
+
+// A setting the start needs and the file lacks is named, with its file.
+TEST_F(MenuProcess, AMissingSettingIsNamedWithItsFile) {
+    const std::string ini = session().program_dir() + "/TESK.INI";
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;  // null: removed
+    } cases[] = {
+        {"Systeminfo", "Change", nullptr},
+        {"Language", "CurrentLanguage", nullptr},
+        {"Language", "CurrentLanguage", "Klingon"},
+        {"Install", "DATADir", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_EQ(fdtest::WriteSuiteIni(session().program_dir(), session().root() + "/data"), 0);
+        WritePrivateProfileString(c.section, c.key, c.value, ini.c_str());
+        std::filesystem::remove(session().session_dir() + "/messagebox.log");
+        EXPECT_EQ(End(StartMenu({"ZRM"}), 20000), 0);
+        EXPECT_FALSE(MenuRegistered());
+        const std::string log = BoxLog();
+        EXPECT_NE(log.find("[" + std::string(c.section) + "] " + c.key), std::string::npos) << log;
+        EXPECT_NE(log.find(ini), std::string::npos) << log;
+    }
 }
 
 TEST_F(MenuProcess, ShutDownReleasesTheReceiverClosesRegisteredWindowsAndEndsResidents) {

@@ -59,6 +59,7 @@ TEST_F(Saver, StartsByIdleTimeOnlyWhereItsSettingsAllowIt) {
     struct Case {
         const char *aktiv, *notActiv;
         bool signedOn, plantPictureRuns, starts;
+        bool modal = false;  // a modal dialog over the main window is in front
     } const cases[] = {
         {"ALL", "NONE", true, false, true},
         {"LOGOFF", "NONE", true, false, false},
@@ -66,16 +67,30 @@ TEST_F(Saver, StartsByIdleTimeOnlyWhereItsSettingsAllowIt) {
         {"ALL", "VUVUD", false, true, false},
         {"ALL", "VUVUD", false, false, true},
         {"ALL", "NONE", false, true, true},
+        // The signed-on user works in a modal dialog of another program, whose
+        // keys this process never sees: no saver over it.
+        {"ALL", "NONE", true, false, false, true},
+        {"ALL", "NONE", false, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.aktiv) + " " + c.notActiv + (c.signedOn ? " signed on" : "") +
-                     (c.plantPictureRuns ? " plant picture" : ""));
+                     (c.plantPictureRuns ? " plant picture" : "") + (c.modal ? " modal dialog" : ""));
         Settings(c.aktiv, c.notActiv, "0");
         FrontdeskResetSaver();
         ASSERT_NO_FATAL_FAILURE(Open(0, true));
         if (c.signedOn) SignedOn({0});
         if (c.plantPictureRuns) {
             ASSERT_EQ(RegisterApplication("VUVUD", main_, 0, "Plant overview"), 0);
+        }
+        pid_t modal = 0;
+        if (c.modal) {
+            modal = fdtest::Spawn(session().program_dir() + "/ZRCB", {}, {{"FD_STANDIN_MODAL", "1"}});
+            ASSERT_TRUE(WaitFor([] {
+                HWND front = GetForegroundWindow();
+                DWORD pid = 0;
+                return front && GetWindowThreadProcessId(front, &pid) && pid != static_cast<DWORD>(getpid()) &&
+                       GetWindow(front, GW_OWNER) != nullptr;
+            })) << "the stand-in's dialog in front";
         }
         // Mouse moves are no activity: the idle time runs on.
         g_now += 300;
@@ -93,6 +108,10 @@ TEST_F(Saver, StartsByIdleTimeOnlyWhereItsSettingsAllowIt) {
             g_now += 300;
             Ticks(200);
             EXPECT_FALSE(Shown());
+        }
+        if (modal) {
+            kill(modal, SIGKILL);
+            waitpid(modal, nullptr, 0);
         }
         UnregisterApplication("VUVUD");
         fdtest::SignOff();

@@ -2,7 +2,8 @@
 // the session's standin.log, registers its window in the running-program
 // table under its own file name (or FD_STANDIN_TASK), and notes the
 // messages 1398 and WM_CLOSE it gets. With FD_STANDIN_RESIDENT=1 it stays
-// after WM_CLOSE, as a resident program that is ended by name.
+// after WM_CLOSE, as a resident program that is ended by name. With
+// FD_STANDIN_MODAL=1 it shows a modal dialog over its window, in front.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -47,6 +48,19 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+INT_PTR CALLBACK ModalProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        SetForegroundWindow(dialog);
+        Note("modal");
+        return TRUE;
+    }
+    if (msg == WM_COMMAND) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,6 +97,12 @@ int main(int argc, char** argv) {
     const char* type = std::getenv("FD_STANDIN_TYPE");
     RegisterApplication(g_task.c_str(), w, type ? std::atoi(type) : 0, title.c_str());
     Note(line);
+    if (const char* modal = std::getenv("FD_STANDIN_MODAL"); modal && std::string(modal) == "1") {
+        ShowWindow(w, SW_SHOW);
+        DLGTEMPLATE t(1, "Stand-in dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 80, 40,
+                      {{IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 40, 14}});
+        DialogBoxIndirectParam(nullptr, &t, w, ModalProc, 0);
+    }
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
     Note("ended");

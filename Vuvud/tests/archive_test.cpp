@@ -18,6 +18,7 @@
 #include "PictureRecords.h"
 #include "PictureRows.h"
 #include "zrplatform/dialog_driver.h"
+#include "zrplatform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -602,6 +603,45 @@ TEST_F(ArchiveTest, TheDialogsExportTheChosenPictureAndImportTheChosenArchive) {
     EXPECT_EQ(Ids(), (std::map<uint16_t, std::string>{{1, "Other"}, {2, "Main"}, {3, "Sub"}}));
     EXPECT_EQ(Read(Folder("symbols") + "pump.ico"), "ICOpump");
     EXPECT_EQ(GetPrivateProfileInt("Vuvud", "ImportOption", 0, TeskIniFile()), kImportAskOnly | kAskSymbol);
+}
+
+// A fresh installation, set up by the suite script: the archive dialogs start
+// in a real folder, and the pictures, symbols and application pictures have
+// folders of their own.
+TEST_F(ArchiveTest, AFreshInstallationGivesTheArchiveDialogsRealFolders) {
+    std::ofstream(program_file("TESK.INI"), std::ios::trunc) << "[Systeminfo]\r\nZRServerMode=0\r\n";
+    const std::string script = std::string(ZRM_TEST_SOURCE_DIR) + "/../scripts/suite-ini.sh";
+    ASSERT_EQ(std::system(("bash '" + script + "' '" + session().program_dir() + "' '" + Folder("fresh") +
+                           "' >/dev/null").c_str()),
+              0);
+    auto shown = [](HWND dialog) {
+        char text[512] = {};
+        GetDlgItemText(dialog, 67, text, sizeof text);
+        return std::string(text);
+    };
+    std::string exportFolder, importFolder;
+    zrm::driver::OnDialog exportAct(200, [&](const zrm::driver::OpenedDialog& d) {
+        exportFolder = shown(d.dialog);
+        zrm::driver::click(d.dialog, 2);
+    });
+    zrm::driver::OnDialog importAct(201, [&](const zrm::driver::OpenedDialog& d) {
+        importFolder = shown(d.dialog);
+        zrm::driver::click(d.dialog, 2);
+    });
+    CExportObjectsDlg exportDlg;
+    EXPECT_EQ(exportDlg.DoModal(), IDCANCEL);
+    CImportObjectsDlg importDlg;
+    EXPECT_EQ(importDlg.DoModal(), IDCANCEL);
+    for (const std::string& f : {exportFolder, importFolder}) {
+        EXPECT_NE(f, "NULL");
+        EXPECT_TRUE(fs::is_directory(zrm::map_path(f))) << f;
+    }
+    for (const char* key : {"EXPDir", "ZRPICTUREDir", "ZRSYMBOLDIR", "ZRApplPicDir"}) {
+        char dir[512] = {};
+        GetPrivateProfileString("Install", key, "NULL", dir, sizeof dir, TeskIniFile());
+        EXPECT_TRUE(fs::is_directory(zrm::map_path(dir))) << key << "=" << dir;
+        EXPECT_EQ(std::string(dir).back(), '/') << key;
+    }
 }
 
 TEST_F(ArchiveTest, OldPictureRowsAreConvertedAndTheDataFilesSwapped) {

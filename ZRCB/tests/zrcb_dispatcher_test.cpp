@@ -321,6 +321,50 @@ TEST_F(ZrcbProgram, ADirectUnitStartOpensTheGroupsAtOnceAndEndsThroughTheDispatc
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZRTAPPL"), "0");
 }
 
+// No dispatcher answers (no line set up): the unit list still closes by its
+// Close button, by Escape and by the system menu's Close (Alt+F4).
+HWND g_stuckList = nullptr;
+bool g_forced = false;
+void CALLBACK ForceEnd(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (g_stuckList && IsWindow(g_stuckList)) {
+        g_forced = true;
+        EndDialog(g_stuckList, 0);
+    }
+}
+
+TEST_F(ZrcbProgram, TheUnitListClosesWhileNoDispatcherAnswers) {
+    Unit("012:001", 32, "Cabinet 1", "DES-A");
+    Unit("012:002", 32, "Cabinet 2", "DES-A");
+    Tesk("[Connection]\r\nNetwork=012\r\n");
+    StartPeer();
+    g_peer.fieldbus = false;
+    const std::pair<const char*, std::function<void(HWND)>> ways[] = {
+        {"Close", [](HWND d) { zrm::driver::click(d, IDCANCEL); }},
+        {"Escape", [](HWND d) {
+             zrm::driver::focus(GetDlgItem(d, IDC_LIST));
+             zrm::driver::key(VK_ESCAPE);
+         }},
+        {"Alt+F4", [](HWND d) { zrm::driver::system_command(d, SC_CLOSE); }},
+    };
+    for (const auto& [what, close] : ways) {
+        SCOPED_TRACE(what);
+        g_forced = false;
+        bool opened = false;
+        zrm::driver::OnDialog list(IDD_UNITLIST, [&](const OpenedDialog& d) {
+            opened = true;
+            g_stuckList = d.dialog;
+            close(d.dialog);
+            // Should the list stay open, the test ends it after a while.
+            SetTimer(nullptr, 0, 3000, ForceEnd);
+        });
+        RunZrcb(nullptr, "0");
+        EXPECT_TRUE(opened);
+        EXPECT_FALSE(g_forced) << "the list stayed open";
+        g_stuckList = nullptr;
+    }
+}
+
 TEST_F(ZrcbProgram, TheNetworkChoiceFillsTheListWithTheChosenNetwork) {
     Unit("012:001", 32, "Cabinet 1", "DES-A");
     Unit("012:125", 33, "Gateway 12", "");

@@ -77,6 +77,34 @@ TEST_F(SettingsDialog, ShowsTheFilesAndTheLanguageTableAndOkWritesWhatWasChosen)
     EXPECT_EQ(db().rows("SELECT szEventTxt FROM EVENTLOG").size(), 1u) << "the address change";
 }
 
+// A fresh installation: the language list of TESK.INI and no text versions
+// loaded yet. The installed language is offered by its name, and OK with
+// nothing changed writes back what the files held.
+TEST_F(SettingsDialog, AFreshInstallationOffersItsLanguageAndOkKeepsTheSettings) {
+    struct Case {
+        const char* current;
+        std::vector<std::string> lines;
+        const char* shown;
+    } cases[] = {
+        {"English", {"English"}, "English"},
+        {"english", {"English"}, "English"},
+        {"Klingon", {}, ""},  // names no installed language: shown as nothing, kept as it stands
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        WritePrivateProfileString("Language", "Lan00", "English,English", TeskIniFile());
+        WritePrivateProfileString("Language", "CurrentLanguage", c.current, TeskIniFile());
+        WritePrivateProfileString("Fonts", "FontStyle", "7", TeskIniFile());  // no line of the list
+        Run("ZRM", [&](HWND d) {
+            EXPECT_EQ(Lines(d, 323), c.lines);
+            EXPECT_EQ(Text(d, 323), c.shown);
+            drv::click(d, IDOK);
+        });
+        EXPECT_EQ(Tesk("Language", "CurrentLanguage"), c.current[0] == 'K' ? "Klingon" : "English");
+        EXPECT_EQ(Tesk("Fonts", "FontStyle"), "7");
+    }
+}
+
 TEST_F(SettingsDialog, ZrmmModeHasNoPrintAdvancedOrRouterButtons) {
     Run("ZRMM", [&](HWND d) {
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 3)));

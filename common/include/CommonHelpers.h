@@ -129,3 +129,9 @@ void GetYesterdayText(char* dateTimeText);
 // The day before the given date text, as GetYesterdayText steps it.
 void StepDayBack(char* dateTimeText);
 int GetVersionInfoString(const char* file, int index, int commaFlag, char* buffer, int size);
+
+// ---- start-up ----
+
+// A program that cannot start for a setting its file lacks says which one and
+// where: a message box on a screen; headless the box is logged.
+void ReportMissingSetting(const char* program, const char* section, const char* key, const char* file);

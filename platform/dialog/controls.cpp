@@ -1298,6 +1298,8 @@ struct Combo : Control {
     bool showing = false;  // the edit part is being given the selection's text
     std::string field;     // the selection field of a drop-down list
     TypeAhead typed;
+    int field_height = 0;  // 0 until made; a closed drop-down box is this high
+    int drop_height = 0;   // the height asked for: the field with its dropped list
 };
 
 DWORD combo_type(HWND h) { return style_of(h) & 3; }
@@ -1357,6 +1359,11 @@ void combo_show_selection(HWND h, Combo& c) {
     }
 }
 
+// A drop-down combo box's window is its selection field; the height it was
+// made or moved with is kept for the list that drops down.
+bool combo_has_field(HWND h) { return combo_type(h) != CBS_SIMPLE; }
+int combo_field_height(const Combo& c) { return c.list.item_height + 6; }
+
 void combo_drop(HWND h, Combo& c, bool down) {
     if (combo_type(h) == CBS_SIMPLE || c.dropped == down) return;
     if (down) notify_parent(h, CBN_DROPDOWN);
@@ -1404,7 +1411,23 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 if (!c->edit) return -1;
             }
             if (r.owner_drawn) measure_items(h, ODT_COMBOBOX, l, true);
+            if (combo_has_field(h)) {
+                RECT wr{};
+                GetWindowRect(h, &wr);
+                c->field_height = combo_field_height(*c);
+                SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                if (c->edit) MoveWindow(c->edit, 0, 0, wr.right - wr.left, c->field_height, FALSE);
+            }
             return 0;
+        }
+        case WM_WINDOWPOSCHANGING: {
+            auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+            if (pos && c->field_height && !(pos->flags & SWP_NOSIZE)) {
+                if (pos->cy != c->field_height) c->drop_height = std::max(pos->cy, c->field_height);
+                pos->cy = c->field_height;
+            }
+            return common(h, msg, wp, lp);
         }
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -1458,11 +1481,21 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (!c->edit) return CB_ERR;
             return SendMessage(c->edit, EM_GETSEL, wp, lp);
         case CB_SETITEMHEIGHT:
-            if (static_cast<int>(wp) == -1) return 0;
             if (LOWORD(lp) == 0) return CB_ERR;
+            if (static_cast<int>(wp) == -1) {  // the selection field
+                if (c->field_height) {
+                    RECT wr{};
+                    GetWindowRect(h, &wr);
+                    c->field_height = LOWORD(lp) + 6;
+                    SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, c->field_height,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                }
+                return 0;
+            }
             l.item_height = LOWORD(lp);
             return 0;
         case CB_GETITEMHEIGHT:
+            if (static_cast<int>(wp) == -1 && c->field_height) return c->field_height - 6;
             return l.item_height;
         case CB_SETEXTENDEDUI:
         case CB_GETEXTENDEDUI:
@@ -1470,7 +1503,11 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case CB_GETDROPPEDWIDTH:
             return 0;
         case CB_GETDROPPEDCONTROLRECT:
-            if (lp) GetWindowRect(h, reinterpret_cast<RECT*>(lp));
+            if (lp) {
+                auto* rc = reinterpret_cast<RECT*>(lp);
+                GetWindowRect(h, rc);
+                if (c->drop_height) rc->bottom = rc->top + c->drop_height;
+            }
             return TRUE;
         case WM_COMMAND:
             // Notifications of the edit part become the combo box's own.

@@ -368,6 +368,8 @@ INT_PTR run_modal(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC 
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     if (!owner) owner = parent;
     bool disable = owner && IsWindowEnabled(owner);
+    // Where the keys went before: they go there again when the dialog is gone.
+    HWND had_focus = GetFocus();
     if (disable) EnableWindow(owner, FALSE);
     HWND h = create_dialog(inst, t, parent, proc, param, true, disable ? owner : nullptr);
     auto d = h ? find(h) : nullptr;
@@ -398,6 +400,16 @@ INT_PTR run_modal(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC 
     if (disable && IsWindow(owner) && !IsWindowEnabled(owner)) EnableWindow(owner, TRUE);
     d->owner_disabled = false;
     if (IsWindow(h)) DestroyWindow(h);
+    // The owner is active again and its control that had the focus has it
+    // back, unless the dialog's end put the focus somewhere on purpose.
+    if (owner && IsWindow(owner) && IsWindowVisible(owner)) {
+        HWND active = GetActiveWindow();
+        if (!active || active == h || !IsWindowVisible(active)) SetActiveWindow(owner);
+        HWND now = GetFocus();
+        if ((!now || !IsWindow(now) || !IsWindowVisible(now)) && had_focus && IsWindow(had_focus) &&
+            (had_focus == owner || IsChild(owner, had_focus)))
+            SetFocus(had_focus);
+    }
     if (quit) PostQuitMessage(static_cast<int>(quit_code));
     return result;
 }

@@ -986,6 +986,11 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             p.setColor(field ? QPalette::Base : QPalette::Window, colour(s.back_colour));
             p.setColor(QPalette::Button, colour(s.back_colour));
         }
+        // A disabled text in the system's grey text colour, as the model draws
+        // it: the style's own light grey vanishes on the programs' grey dialogs.
+        const QColor grey = colour(GetSysColor(COLOR_GRAYTEXT));
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            p.setColor(QPalette::Disabled, role, grey);
         w->setPalette(p);
         w->setAutoFillBackground(s.has_back_colour && !field);
     }

@@ -326,7 +326,9 @@ private:
             sc.title = window_text(h);
             GetClientRect(h, &sc.client);
             ClientToScreen(h, &sc.origin);
-            sc.topmost = (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+            // A window owned by a topmost one stays above it, so it is topmost too.
+            for (HWND o = h; o && !sc.topmost; o = GetWindow(o, GW_OWNER))
+                sc.topmost = (GetWindowLong(o, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
             sc.enabled = IsWindowEnabled(h);
             sc.menu = GetMenu(h);
             HWND f = GetFocus();

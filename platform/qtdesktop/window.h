@@ -7,10 +7,12 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWidget>
@@ -77,11 +79,25 @@ public:
             if (GetWindowLong(hwnd_, GWL_STYLE) & WS_SYSMENU) system_menu()->popup(mapToGlobal(QPoint(0, 0)));
             return;
         }
-        int pos = bar_ ? mnemonic_position(shown_items_, ch) : -1;
+        // 0 (F10, Alt alone): the bar's first item.
+        int pos = !bar_ ? -1 : ch ? mnemonic_position(shown_items_, ch) : 0;
         QAction* a = pos >= 0 && pos < static_cast<int>(bar_actions_.size()) ? bar_actions_[pos] : nullptr;
         if (!a || !a->isEnabled()) return;
-        if (a->menu()) bar_->setActiveAction(a);
-        else a->trigger();
+        if (!a->menu()) {
+            a->trigger();
+            return;
+        }
+        bar_->setActiveAction(a);
+        // Opened by the keyboard, the menu shows its first item highlighted.
+        QPointer<QMenu> menu = a->menu();
+        QTimer::singleShot(0, menu, [menu] {
+            if (!menu) return;
+            for (QAction* item : menu->actions())
+                if (!item->isSeparator() && item->isEnabled() && item->isVisible()) {
+                    menu->setActiveAction(item);
+                    break;
+                }
+        });
     }
 
 protected:
@@ -239,7 +255,12 @@ private:
         if (vk) {
             LPARAM lp = down ? (e->isAutoRepeat() ? 0x40000001 : 1) : static_cast<LPARAM>(0xC0000001u);
             if (!chars.empty() || ctrl) lp |= ZRM_KEY_TRANSLATED;
-            UINT m = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+            // F10 is a system key; so is Alt let go without another key between.
+        const bool alone = vk == VK_MENU && !down && alt_alone_;
+        if (vk == VK_MENU) alt_alone_ = down;
+        else if (down) alt_alone_ = false;
+        UINT m = alt || vk == VK_F10 ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+        if (vk == VK_MENU && !down) m = alone ? WM_SYSKEYUP : WM_KEYUP;
             if (vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU) zrm::driver::hold_key(static_cast<int>(vk), down);
             post_input(target, m, vk, lp);
         }
@@ -293,6 +314,7 @@ private:
 
     HWND hwnd_;
     HWND pressed_ = nullptr;
+    bool alt_alone_ = false;  // Alt is down and no other key came since
     HWND focus_ = nullptr;
     bool resizable_ = false;
     QImage picture_;

@@ -1052,6 +1052,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SYSKEYDOWN:
             if (wParam == 0x73 /* VK_F4 */) PostMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+            // F10 enters the menu bar.
+            if (wParam == 0x79 /* VK_F10 */) SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+            return 0;
+        case WM_SYSKEYUP:
+            // Alt pressed and let go alone enters the menu bar.
+            if (wParam == 0x12 /* VK_MENU */) SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
             return 0;
         case WM_SYSCHAR:
             // Alt with a key nobody took: the top-level window's menu it names (Alt+Tab and

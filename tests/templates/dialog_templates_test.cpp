@@ -1,7 +1,8 @@
 // Every dialog template of every program of the suite (and of the libraries
 // they load), as each program registers them: each dialog is made from its
 // template headless, with the conversion of dialog units every dialog gets,
-// and no control of it lies outside the dialog's client area.
+// no control of it lies outside the dialog's client area, and no two
+// visible controls lie on each other.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,37 @@ TEST_F(DialogTemplates, NoControlOfAnyProgramLiesOutsideItsDialog) {
             GetClientRect(d, &client);
             POINT origin{0, 0};
             ClientToScreen(d, &origin);
+            // Two visible controls of one dialog do not lie on each other (a
+            // group box or a frame holds others, an empty static holds the
+            // place of what it wholly holds).
+            std::vector<std::pair<HWND, RECT>> placed;
+            for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE)) continue;
+                char cls[64] = {};
+                GetClassName(c, cls, sizeof cls);
+                const DWORD st = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE));
+                if (strcasecmp(cls, "BUTTON") == 0 && (st & 0xF) == BS_GROUPBOX) continue;
+                if (strcasecmp(cls, "STATIC") == 0 && ((st & 0x1F) >= SS_BLACKRECT && (st & 0x1F) <= SS_WHITEFRAME)) continue;
+                if (strcasecmp(cls, "STATIC") == 0 && ((st & 0x1F) >= SS_ETCHEDHORZ && (st & 0x1F) <= SS_ETCHEDFRAME)) continue;
+                RECT r{};
+                GetWindowRect(c, &r);
+                if (r.right <= r.left || r.bottom <= r.top) continue;
+                auto place = [](HWND s, const RECT& outer, const RECT& inner) {
+                    char k[16] = {};
+                    GetClassName(s, k, sizeof k);
+                    return strcasecmp(k, "STATIC") == 0 && GetWindowTextLength(s) == 0 && inner.left >= outer.left &&
+                           inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+                };
+                for (const auto& [other, o] : placed) {
+                    if (place(other, o, r) || place(c, r, o)) continue;
+                    const RECT both{std::max(r.left, o.left), std::max(r.top, o.top), std::min(r.right, o.right),
+                                    std::min(r.bottom, o.bottom)};
+                    if (both.left < both.right && both.top < both.bottom)
+                        ADD_FAILURE() << what << ": controls " << GetDlgCtrlID(other) << " and " << GetDlgCtrlID(c)
+                                      << " lie on each other at " << Show(both);
+                }
+                placed.emplace_back(c, r);
+            }
             size_t k = 0;
             for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT), ++k) {
                 RECT r{};

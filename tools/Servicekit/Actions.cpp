@@ -195,6 +195,7 @@ bool KitAction(int action) {
             PostQuitMessage(0);
             return true;
         case 3: {
+            EnableWindow(k.main, FALSE);
             k.dialog = OpenUnitDialog(k.main);
             Enable(IDOK, false);
             char network[8] = {};

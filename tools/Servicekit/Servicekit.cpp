@@ -131,7 +131,8 @@ bool KitStart(HINSTANCE instance, const char* commandLine) {
     }
     DbOpenC("ZRCDES", -2);
     DbOpenC("NETCNF", -2);
-    EnableWindow(k.main, FALSE);
+    // The window stays enabled while the dispatcher is looked for, so that it
+    // can be closed meanwhile; the unit dialog disables it when it opens.
     PostMessage(k.main, kKitEvent, kKitStart, 0);
     return true;
 }

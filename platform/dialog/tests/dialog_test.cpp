@@ -715,6 +715,79 @@ TEST_F(Dialogs, SmallerRules) {
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "init 3"), 0);
 }
 
+// A closed drop-down combo box is as high as its field: the controls that
+// its dropped list would cover stay free, whatever height it was given.
+TEST_F(Dialogs, AClosedComboBoxIsItsFieldAndKeepsItsHeightForTheList) {
+    DLGTEMPLATE t(6, "Combos", WS_POPUP, 0, 0, 0, 200, 120,
+                  {{10, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, 0, 10, 10, 50, 80},
+                   {11, "COMBOBOX", "", CBS_DROPDOWN | WS_TABSTOP, 0, 70, 10, 50, 80},
+                   {12, "COMBOBOX", "", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 0, 130, 10, 50, 80},
+                   {13, "COMBOBOX", "", CBS_SIMPLE, 0, 10, 60, 50, 50},
+                   {20, "BUTTON", "Under", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 10, 30, 60, 10}});
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, logging_dialog, 0);
+    ASSERT_NE(d, nullptr);
+    made_.push_back(d);
+    auto height = [](const RECT& r) { return r.bottom - r.top; };
+    RECT asked{0, 0, 50, 80};
+    MapDialogRect(d, &asked);
+    RECT check{};
+    GetWindowRect(GetDlgItem(d, 20), &check);
+    for (int id : {10, 11, 12}) {
+        SCOPED_TRACE(id);
+        HWND combo = GetDlgItem(d, id);
+        RECT r{}, dropped{};
+        GetWindowRect(combo, &r);
+        EXPECT_LE(height(r), 30);
+        EXPECT_LT(r.bottom, check.top) << "the field lies above the check box";
+        SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        EXPECT_EQ(height(dropped), height(asked));
+        // Moved with a new height: the field keeps its own, the list takes the new one.
+        SetWindowPos(combo, nullptr, 0, 0, r.right - r.left, 200, SWP_NOMOVE | SWP_NOZORDER);
+        RECT after{};
+        GetWindowRect(combo, &after);
+        EXPECT_EQ(height(after), height(r));
+        SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        EXPECT_EQ(height(dropped), 200);
+    }
+    // A simple combo box shows its list always: it keeps the whole height.
+    RECT simple{}, simpleAsked{0, 0, 50, 50};
+    GetWindowRect(GetDlgItem(d, 13), &simple);
+    MapDialogRect(d, &simpleAsked);
+    EXPECT_EQ(height(simple), height(simpleAsked));
+}
+
+INT_PTR CALLBACK closing_dialog(HWND h, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) {
+        PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND) {
+        EndDialog(h, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A modal dialog that closes gives the activation back to its owner and the
+// focus to the control that had it before, as a user coming back expects.
+TEST_F(Dialogs, AClosedModalDialogGivesTheFocusBackToWhereItWas) {
+    HWND owner = open_every_control();
+    ASSERT_NE(owner, nullptr);
+    ShowWindow(owner, SW_SHOW);
+    SetActiveWindow(owner);
+    HWND edit = GetDlgItem(owner, 103);
+    drv::focus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    DLGTEMPLATE t(7, "Question", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 80, 40,
+                  {{1, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 10, 10, 40, 14}});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(DialogBoxIndirectParam(nullptr, &t, round == 0 ? owner : edit, closing_dialog, 0), IDCANCEL);
+        EXPECT_EQ(GetActiveWindow(), owner);
+        EXPECT_EQ(GetFocus(), edit);
+    }
+}
+
 // A main window whose menu command opens a modal dialog from inside its handler.
 struct ModalRun {
     HWND main = nullptr;

@@ -242,6 +242,33 @@ TEST_F(Desktop, TypedLettersChooseAListItemAndTabStopsMakeColumns) {
     DestroyWindow(d);
 }
 
+// A disabled check box on the light grey background the programs give their
+// dialogs: its label stays readable.
+INT_PTR CALLBACK light_grey(HWND, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN || msg == WM_CTLCOLORDLG) {
+        SetBkColor(reinterpret_cast<HDC>(wp), RGB(192, 192, 192));
+        return reinterpret_cast<INT_PTR>(GetStockObject(LTGRAY_BRUSH));
+    }
+    return FALSE;
+}
+
+TEST_F(Desktop, TheLabelOfADisabledCheckBoxIsReadableOnALightGreyDialog) {
+    constexpr int kOff = 60;
+    DLGTEMPLATE t(26, "Grey", WS_POPUP | WS_CAPTION, 0, 140, 140, 160, 60,
+                  {{kOff, "BUTTON", "Use callback", BS_AUTOCHECKBOX | WS_DISABLED, 0, 6, 6, 100, 10}});
+    HWND d = open_dialog(t, light_grey);
+    QWidget* box = nullptr;
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return (box = widget_of<QCheckBox>(d, kOff)) != nullptr; }));
+    EXPECT_FALSE(box->isEnabled());
+    const QColor back(192, 192, 192);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
+        const QColor text = box->palette().color(QPalette::Disabled, role);
+        EXPECT_GE(std::abs(back.lightness() - text.lightness()), 60) << text.name().toStdString();
+    }
+    DestroyWindow(d);
+}
+
 // ---- a combo box chosen with real clicks ----
 
 constexpr int kCombo = 30;

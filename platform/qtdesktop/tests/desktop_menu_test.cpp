@@ -100,6 +100,58 @@ TEST_F(Desktop, AltKeysGoToTheDialogsControlsBeforeTheMenuBar) {
                                                "command 402"}));
 }
 
+// ---- the menu bar by the keyboard: F10, Alt alone, Alt+letter ----
+
+constexpr UINT kOpen = 501, kClose = 502, kReload = 503;
+
+LRESULT CALLBACK keys_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (log_menu_message(msg, wp, lp)) return 0;
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+std::vector<std::string> commands() {
+    std::vector<std::string> out;
+    for (auto& e : g_log)
+        if (e.rfind("command ", 0) == 0) out.push_back(e);
+    return out;
+}
+
+TEST_F(Desktop, F10AndAltAloneEnterTheMenuBarAndAKeyboardMenuShowsItsFirstItem) {
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kOpen, "&Open"}, {kClose, "&Close"}})), "&File");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kReload, "&Reload"}})), "&View");
+    HWND w = zrtest::test_window("DesktopKeysTest", keys_proc, "Keys", RECT{260, 240, 540, 420}, bar);
+    ShowWindow(w, SW_SHOW);
+    g_log.clear();
+    g_popups = 0;
+    std::thread user([] {
+        if (!on_screen("^Keys$", "windowfocus --sync")) return;
+        xdo("key F10");
+        wait_for_popups(1);
+        xdo("key Return");  // the first item is the highlighted one
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xdo("key alt+v");
+        wait_for_popups(2);
+        xdo("key Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xdo("key alt");
+        wait_for_popups(3);
+        xdo("key Return");
+    });
+    MSG m;
+    UINT_PTR beat = SetTimer(nullptr, 0, 25, nullptr);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (commands().size() < 3 && std::chrono::steady_clock::now() < until && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == beat) continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    KillTimer(nullptr, beat);
+    user.join();
+    EXPECT_EQ(commands(), (std::vector<std::string>{"command 501", "command 503", "command 501"}));
+    DestroyWindow(w);
+}
+
 // ---- the system menu: Alt+Space and the button at the bar's corner ----
 
 constexpr UINT kAbout = 64, kLocked = 65, kAccel = 66;
@@ -245,7 +297,8 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
         if (c.isNull()) return {};
         return QGuiApplication::primaryScreen()->grabWindow(0, c.x(), c.y(), 1, 1).toImage().pixelColor(0, 0);
     };
-    // The user opens the pop-up twice: chooses the owner-drawn item by the keyboard, then the bitmap by the mouse.
+    // The user opens the pop-up twice: chooses the owner-drawn item by the keyboard (opened by the
+    // keyboard, its first item is highlighted), then the bitmap by the mouse.
     std::atomic<int> stage{0};
     std::atomic<int> at_x{0}, at_y{0};
     auto wait_stage = [&](int n) {
@@ -254,8 +307,6 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
     std::thread user([&] {
         if (!on_screen("^Pictures$", "windowfocus --sync")) return;
         xdo("key alt+c");
-        wait_stage(1);
-        xdo("key Down");
         wait_stage(2);
         xdo("key Return");
         wait_stage(3);
@@ -265,17 +316,14 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
         wait_stage(5);
         xdo("click 1");
     });
-    QColor green, picture, grayed, highlighted, inverted;
+    QColor picture, grayed, highlighted, inverted;
     int seen = 0;
     zrtest::loop_until(nullptr, [] { return logged("command 302"); }, 10000,
                [&] {
-                   if (stage == 0 && shown(kGreen) == QColor(0, 160, 0) && ++seen > 2) {
-                       green = shown(kGreen);
+                   if (stage == 0 && shown(kGreen) == QColor(0, 0, 200) && ++seen > 2) {
+                       highlighted = shown(kGreen);
                        picture = shown(kPicture);
                        grayed = shown(kGrayed);
-                       stage = 1;
-                   } else if (stage == 1 && shown(kGreen) == QColor(0, 0, 200)) {
-                       highlighted = shown(kGreen);
                        stage = 2;
                    } else if (stage == 2 && logged("command 301")) {
                        stage = 3;
@@ -290,7 +338,6 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
                    }
                });
     user.join();
-    EXPECT_EQ(green, QColor(0, 160, 0));
     EXPECT_EQ(picture, QColor(220, 0, 0));
     EXPECT_EQ(grayed, QColor(0, 160, 0));
     EXPECT_EQ(highlighted, QColor(0, 0, 200));

@@ -177,6 +177,26 @@ TEST_F(Desktop, OwnedWindowStaysAboveItsOwnerAndASizingBorderTakesTheUsersSize) 
     DestroyWindow(frame);
 }
 
+// A window owned by a topmost window is above it as well: topmost too.
+TEST_F(Desktop, WindowOwnedByATopmostWindowIsTopmostToo) {
+    ASSERT_TRUE(register_class("DesktopTopmost", frame_proc));
+    HWND frame = CreateWindowEx(WS_EX_TOPMOST, "DesktopTopmost", "Selection", WS_POPUP | WS_CAPTION, 100, 120, 300, 200,
+                                nullptr, nullptr, nullptr, nullptr);
+    HWND owned = CreateWindowEx(0, "DesktopTopmost", "Export", WS_POPUP | WS_CAPTION, 150, 150, 120, 80, frame, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(frame && owned);
+    ShowWindow(frame, SW_SHOW);
+    ShowWindow(owned, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(owned, g_session->root() + "/export.png"));
+    QWindow *a = shown_as("Selection"), *b = shown_as("Export");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(b->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(b->transientParent(), a);
+    DestroyWindow(owned);
+    DestroyWindow(frame);
+}
+
 // ---- activation both ways ----
 
 std::vector<std::pair<HWND, WPARAM>> g_activations;

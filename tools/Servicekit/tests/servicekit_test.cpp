@@ -14,6 +14,22 @@ namespace drv = zrm::driver;
 
 class Servicekit : public KitTest {};
 
+// No dispatcher answers (no line set up): while the program waits for one,
+// its window closes as any other does.
+TEST_F(Servicekit, ItsWindowClosesWhileNoDispatcherHasAnswered) {
+    handler_ = std::make_unique<zrm::ScopedMessageBoxHandler>([this](const zrm::MessageBoxRequest& r) {
+        boxes_.push_back(r.text);
+        return IDOK;
+    });
+    ASSERT_TRUE(KitStart(nullptr, "2"));
+    HWND main = TheKit().main;
+    ASSERT_TRUE(FieldbusPeerTest::wait_until([] { return TheKit().state == 1; }));
+    EXPECT_TRUE(IsWindowEnabled(main));
+    drv::system_command(main, SC_CLOSE);
+    EXPECT_TRUE(FieldbusPeerTest::wait_until([&] { return !IsWindow(main); })) << "still waiting";
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(Servicekit, ChecksThreeUnitsOnTwoNetworks) {
     Tesk("???");
     StartPeer({"units=129,130"});
