@@ -410,9 +410,7 @@ public:
         if (e == "starttime") timeSection = T_START;
         else if (e == "stoptime") timeSection = T_STOP;
         if (kindText == "ReadHistory" && e == "y") sample = kNoValue;
-        if (kindText == "ReadHistoryCfg" && e == "history_cfg") historyRecord = HistoryCfgRecord{};
         if (kindText == "ReadParmInfo") ParmStart(e);
-        if (mode[M_MENU_GROUPS] && e == "group") group = ulk::ReadMenuGroups_Data{};
         if (mode[M_MONITOR_SUMMARY] && e == "input") monInput = ulk::ReadMonitorSummary_Data{};
         if (e == "monitor" && mode[M_MONITOR_DETAIL]) {
             monitorErrorCode = 0;
@@ -469,7 +467,7 @@ public:
         }
         if (mode[M_SINGLE_IO] && (e == "relay" || e == "sensor" || e == "input" || e == "output")) IOPointStart();
         if (kindText == "ReadDevices" && e == "device") {
-            device = ulk::ReadDevices_Data{};
+            // Attributes a device leaves out keep the device before's values.
             std::string v;
             if (Attr("host", v)) device.host = Int(v);
             if (Attr("filext", v)) device.filext = Int(v);
@@ -516,7 +514,10 @@ public:
         if (notSchedule) {
             if (e == "history_cfg" && kindText == "ReadHistoryCfg") {
                 historyCfg.records.push_back(historyRecord);
-                historyRecord = HistoryCfgRecord{};
+                // The names are each entry's own; numbers it leaves out are
+                // those of the entry before.
+                historyRecord.devicename.clear();
+                historyRecord.name.clear();
             } else if (e == "y" && kindText == "ReadHistory") {
                 history.values.push_back(sample);
                 sample = kNoValue;
@@ -846,7 +847,8 @@ private:
         else if (e == "total_number") h.total_number = Int(t);
     }
 
-    // A parameter element: a fresh record, filled from its attributes.
+    // A parameter element: its attributes go into the working record, which
+    // keeps what the parameter before set where this one leaves it out.
     void ParmStart(const std::string& e) {
         std::string v;
         if (e == "parms") {
@@ -854,7 +856,6 @@ private:
             return;
         }
         if (e != "parm") return;
-        parm = ulk::ReadParamInfo_Data{};
         ulk::ReadParamInfo_Data& p = parm;
         struct TextRow { const char* name; std::string ulk::ReadParamInfo_Data::*field; };
         static const TextRow texts[] = {
@@ -877,9 +878,9 @@ private:
         if (e == "count") groups.count = Int(t);
         else if (e == "number") group.number = Int(t);
         else if (e == "text") {
+            // A group without a number repeats the number before.
             group.text = t;
             groups.groups.push_back(group);
-            group = ulk::ReadMenuGroups_Data{};
         }
     }
 
