@@ -40,6 +40,7 @@
 #include "ServerModes.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
+#include "zrtest/child.h"
 #include "zrtest/db_fixture.h"
 #include "zrtest/program_harness.h"
 #include "zrtest/push_client.h"
@@ -158,8 +159,7 @@ protected:
         // The structure server registers itself in the session, as the suite script runs it first.
         const pid_t serv = zrtest::SpawnProgram(prog_ + "/ZRServ32", {});
         ASSERT_GT(serv, 0);
-        int st = 0;
-        waitpid(serv, &st, 0);
+        ASSERT_NE(zrtest::WaitChild(serv, "the structure server's registration"), -1);
         ASSERT_EQ(ZRServerInitC(), 0);
         const std::string script = std::string(ZRM_TEST_SOURCE_DIR) + "/../../scripts/suite-ini.sh";
         ASSERT_EQ(std::system(("bash '" + script + "' '" + prog_ + "' '" + data_ + "' >/dev/null").c_str()), 0);
