@@ -411,7 +411,6 @@ public:
         else if (e == "stoptime") timeSection = T_STOP;
         if (kindText == "ReadHistory" && e == "y") sample = kNoValue;
         if (kindText == "ReadParmInfo") ParmStart(e);
-        if (mode[M_MONITOR_SUMMARY] && e == "input") monInput = ulk::ReadMonitorSummary_Data{};
         if (e == "monitor" && mode[M_MONITOR_DETAIL]) {
             monitorErrorCode = 0;
             for (size_t i = attr_.size(); i-- > 0;)
@@ -529,18 +528,15 @@ public:
             if (e == "input") {
                 monInputs.push_back(monInput);
                 ++monInputCount;
-                monInput = ulk::ReadMonitorSummary_Data{};
             } else if (e == "monitor") {
                 ++monMonitorCount;
             }
         }
         if (mode[M_SCHEDULE_DETAIL] && e == "holidays") {
             schDetail.entries.push_back(schEntry);
-            schEntry = ulk::ReadSch_Data{};
         }
         if (mode[M_HOLIDAYS] && e == "close") {
             holidays.push_back(holiday);
-            holiday = ulk::ReadHolidays_Data{};
         }
 
         if (e == "device" && notSchedule && kindText == "ReadDevices") {
@@ -893,7 +889,6 @@ private:
         else if (e == "status") {
             schedule.status = t;
             schedules.push_back(schedule);
-            schedule = ulk::ReadSchedule_Data{};
         }
     }
 
@@ -943,8 +938,11 @@ private:
         ulk::ReadMonitorSummary_Data& r = monInput;
         if (e == "unit_name") monUnitName = t;
         else if (e == "software") monSoftware = t;
-        else if (e == "name") r.name = t;
-        else if (e == "type") r.type = t;
+        else if (e == "name") {
+            // A name starts the next input.
+            r = ulk::ReadMonitorSummary_Data{};
+            r.name = t;
+        } else if (e == "type") r.type = t;
         else if (e == "nodetype") r.nodetype = Int(t);
         else if (e == "node") r.node = Int(t);
         else if (e == "mod") r.mod = Int(t);

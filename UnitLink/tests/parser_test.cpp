@@ -469,6 +469,50 @@ TEST_F(ParserTest, ScheduleTimesAndDates) {
     EXPECT_TRUE(sum.schedules.empty());
 }
 
+TEST_F(ParserTest, ARecordWithoutItsFirstElementContinuesTheOneBefore) {
+    // A new schedule starts at its id, a holiday at its id, a schedule entry
+    // at its type and a monitored input at its name; a record that leaves
+    // that element out goes on with the record before.
+    WriteReply("ScheduleResponse.xml", "<resp action=\"schedule_summary\" error=\"0\"><sch_count>2</sch_count><id>4</id>"
+                                      "<desc>A</desc><status>ON</status><desc>B</desc><status>OFF</status></resp>");
+    ReadScheduleSummaryResponse sum;
+    ASSERT_TRUE(xt->ParseScheduleReply(&sum, 1));
+    ASSERT_EQ(sum.schedules.size(), 2u);
+    EXPECT_EQ(sum.schedules.back()->id, 4);
+    EXPECT_EQ(sum.schedules.back()->desc, "B");
+    for (ReadSchedule_Data* d : sum.schedules) delete d;
+
+    WriteReply("ScheduleResponse.xml", "<resp action=\"read_holidays\" error=\"0\"><holiday_count>2</holiday_count><id>1</id>"
+                                      "<desc>Xmas</desc><start>25/12</start><close>10:00</close><close>11:00</close></resp>");
+    ReadHolidaysResponse hol;
+    ASSERT_TRUE(xt->ParseScheduleReply(&hol, 3));
+    ASSERT_EQ(hol.holidays.size(), 2u);
+    EXPECT_EQ(hol.holidays.back().id, 1);
+    EXPECT_EQ(hol.holidays.back().desc, "Xmas");
+    EXPECT_STREQ(hol.holidays.back().start.day, "25");
+    EXPECT_STREQ(hol.holidays.back().end.hour, "11");
+
+    WriteReply("ScheduleResponse.xml", "<resp action=\"schedule_detail\" error=\"0\"><sch_number>2</sch_number><type>a</type>"
+                                      "<weekdays>MT</weekdays><holidays>1</holidays><holidays>0</holidays></resp>");
+    ReadScheduleDetailResponse det;
+    ASSERT_TRUE(xt->ParseScheduleReply(&det, 2));
+    ASSERT_EQ(det.entries.size(), 2u);
+    EXPECT_EQ(det.entries.back().type, "a");
+    EXPECT_EQ(det.entries.back().weekdays, "MT");
+    EXPECT_EQ(det.entries.back().holidays, "0");
+
+    WriteReply("VUVUDResponse.xml", "<resp action=\"read_monitor_summary\" error=\"0\"><monitor><input><name>A</name>"
+                                    "<type>T</type><node>3</node><point>1</point></input><input><point>2</point></input>"
+                                    "</monitor></resp>");
+    ReadMonitorSummaryResponse mon;
+    xt->ParseMonitorReply(&mon, 27, 4);
+    ASSERT_EQ(mon.inputs.size(), 2u);
+    EXPECT_EQ(mon.inputs.back().name, "A");
+    EXPECT_EQ(mon.inputs.back().type, "T");
+    EXPECT_EQ(mon.inputs.back().node, 3);
+    EXPECT_EQ(mon.inputs.back().point, 2);
+}
+
 TEST_F(ParserTest, MonitorDetailValues) {
     struct Case { const char* text; int inhibit; };
     const Case cases[] = {{"N/A", 0}, {"Pre-Alarm", 1}, {"Wait", 2}, {"Active", 3}, {"Alarm", 4}, {"Unknown", 0}};
