@@ -43,6 +43,7 @@
 #include "zrtest/child.h"
 #include "zrtest/db_fixture.h"
 #include "zrtest/program_harness.h"
+#include "zrtest/run_net.h"
 #include "zrtest/push_client.h"
 #include "zrtest/smtp_peer.h"
 #include "zrtest/spawn.h"
@@ -113,7 +114,7 @@ constexpr Program kAutoStarted[] = {{"ZRCD32", "ZRCD"},         {"Ipdrv2_32", "B
 // The system managers' units push from loopback addresses of their own to a
 // listener address of this test's own (the port is the fixed one).
 inline std::string PushNet(int second) {
-    return "127." + std::to_string(second) + "." + std::to_string(getpid() % 250 + 1);
+    return zrtest::RunNet(second);
 }
 inline std::string ListenAddress() { return PushNet(81) + ".1"; }
 inline std::string UnitAddress(int i) { return PushNet(82) + "." + std::to_string(i); }
