@@ -14,39 +14,8 @@ namespace alrecv {
 
 #pragma pack(push, 1)
 
-// One alarm (325 bytes).
-struct AlarmRecord {
-    uint8_t byNetAdr;        // 0 saSysAdr
-    uint8_t byBusAdr;        // 1
-    uint32_t uVirAddr;       // 2
-    uint8_t byBlockType;     // 6
-    uint8_t byBlockNo;       // 7
-    uint8_t byAlarmNo;       // 8
-    uint8_t byAlarmStat;     // 9
-    char dtAOpsTid[20];      // 10
-    char szIdCodeZRC[17];    // 30
-    char szIdCodeZRA[17];    // 47
-    char szAlarmTxt[31];     // 64
-    char szUserTxt[31];      // 95
-    int16_t APrio;           // 126
-    uint8_t byDeviceType;    // 128
-    char szFill[20];         // 129
-    char ipAddr[41];         // 149
-    int64_t tUnique;         // 190
-    uint8_t byMAC[6];        // 198
-    uint8_t ActiveState;     // 204
-    uint8_t AckState;        // 205
-    uint8_t ClearState;      // 206
-    uint8_t ActionCode;      // 207
-    uint8_t byExtraState;    // 208
-    uint8_t byExtraKind;     // 209
-    char szExtraText[20];    // 210
-    char CancelledBy[20];    // 230
-    char Setting[50];        // 250
-    char Value[20];          // 300
-    uint8_t byPathFlag;      // 320
-    uint32_t AlarmId;        // 321
-};
+// One alarm (325 bytes): the record of the field-bus library (FieldbusRequest.h).
+using AlarmRecord = ::AlarmRecord;
 
 // The identity of one alarm-list row (84 bytes).
 struct AlarmCopy {

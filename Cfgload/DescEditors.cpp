@@ -64,26 +64,7 @@ std::string QuotedId(const char* id) { return zrsql::QuoteText(Trimmed(id, 13));
 
 // The rows of `table` under `id` that a query tail selects, in its order.
 std::vector<ZRCDES> SelectRows(const char* table, const char* id, const std::string& tail) {
-    std::vector<ZRCDES> rows;
-    DbExRequest q{};
-    q.iSqlMode = 1;
-    std::snprintf(q.szSqlTail, sizeof q.szSqlTail, "%s", tail.c_str());
-#pragma pack(push, 1)
-    struct {
-        char desId[14];
-        int16_t group;
-    } key{};
-#pragma pack(pop)
-    const std::string wanted = Trimmed(id, 13);
-    std::memcpy(key.desId, wanted.data(), wanted.size());
-    ZRCDES r{};
-    for (short st = DbGetCEx(table, 0, &key, sizeof key, &r, sizeof r, DbOpGetFirst, 0, &q); st == 0;
-         st = DbGetC(table, 0, &key, sizeof key, &r, sizeof r, DbOpGetNext, 0)) {
-        if (Trimmed(r.szDesId, sizeof r.szDesId) != wanted) break;
-        rows.push_back(r);
-        r = ZRCDES{};
-    }
-    return rows;
+    return SelectDescriptionRows(table, id, tail, true, false);
 }
 
 // The copy's rows of one group, in parameter order.

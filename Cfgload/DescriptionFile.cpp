@@ -50,14 +50,16 @@ int32_t DesFileChecksum(const char desId[14], const ZRCDES* rows, size_t count) 
     return sum;
 }
 
-std::vector<ZRCDES> ReadDescriptionRows(const char* desId, const char* table) {
+std::vector<ZRCDES> SelectDescriptionRows(const char* table, const char* desId, const std::string& tail,
+                                          bool trimBlanks, bool serveMessages) {
     std::vector<ZRCDES> rows;
-    const std::string id = IdText(desId);
+    auto idOf = [trimBlanks](const char* text, size_t width) {
+        return trimBlanks ? Trimmed(text, width) : IdText(text);
+    };
+    const std::string id = idOf(desId, 13);
     DbExRequest q{};
     q.iSqlMode = 1;
-    std::snprintf(q.szSqlTail, sizeof q.szSqlTail,
-                  "where szDesId = %s AND iGrp >= 0 ORDER BY iGrp ASC, iBlockType ASC, iBlockNo ASC, iParNo ASC ",
-                  zrsql::QuoteText(id).c_str());
+    std::snprintf(q.szSqlTail, sizeof q.szSqlTail, "%s", tail.c_str());
 #pragma pack(push, 1)
     struct {
         char desId[14];
@@ -69,12 +71,20 @@ std::vector<ZRCDES> ReadDescriptionRows(const char* desId, const char* table) {
     const short first = DbGetCEx(table, 0, &key, sizeof key, &r, sizeof r, DbOpGetFirst, 0, &q);
     for (short st = first; st == 0;
          st = DbGetC(table, 0, &key, sizeof key, &r, sizeof r, DbOpGetNext, 0)) {
-        if (IdText(r.szDesId) != id) break;
-        PumpWaitingMessages();
+        if (idOf(r.szDesId, sizeof r.szDesId) != id) break;
+        if (serveMessages) PumpWaitingMessages();
         rows.push_back(r);
         r = ZRCDES{};
     }
     return rows;
+}
+
+std::vector<ZRCDES> ReadDescriptionRows(const char* desId, const char* table) {
+    return SelectDescriptionRows(
+        table, desId,
+        "where szDesId = " + zrsql::QuoteText(IdText(desId)) +
+            " AND iGrp >= 0 ORDER BY iGrp ASC, iBlockType ASC, iBlockNo ASC, iParNo ASC ",
+        false, true);
 }
 
 int WriteDescriptionFile(HWND window, const char* desId) {

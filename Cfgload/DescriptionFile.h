@@ -37,6 +37,11 @@ enum : int { IDD_EXPORTDES = 30, IDD_IMPORTDES = 31 };
 enum : int { IDC_FILETYPES = 102, IDC_DRIVES = 103, IDC_FOLDER = 202, IDC_FILEINFO = 204 };
 
 int32_t DesFileChecksum(const char desId[14], const ZRCDES* rows, size_t count);
+// The rows of `table` under a description id that a query tail selects, in
+// its order. trimBlanks: the ids compare without their trailing blanks
+// (else whole); serveMessages: waiting messages are served between rows.
+std::vector<ZRCDES> SelectDescriptionRows(const char* table, const char* desId, const std::string& tail,
+                                          bool trimBlanks, bool serveMessages);
 // The rows of a description in the order a file holds them.
 std::vector<ZRCDES> ReadDescriptionRows(const char* desId, const char* table = "ZRCDES");
 // Writes the description to g_DesFile.path: 1, or 0 (texts 257/267 on a failed write).

@@ -359,16 +359,10 @@ void StopTrendLog() {
 }
 
 bool DeleteTrendLog(uint16_t number, const char* gateway) {
-    const std::string where = "where szZRASysAdr = " + zrsql::QuoteField(gateway, 8) +
-                              " AND wLogNo = " + std::to_string(number) + " AND byLogType = 1";
+    const std::string where = CMySQLZRLOG::LogRowsWhere(gateway, number, 1);
     bool ok = true;
-    for (const std::string& table : {CMySQLZRLOG::SplitTableOf(gateway), std::string("ZRLOG")}) {
-        DbExRequest req{};
-        req.iSqlMode = 1;
-        std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", where.c_str());
-        const short st = DbDeleteCEx(table.c_str(), 0, &req);
-        if (st != 0 && st != 4 && st != 9) ok = false;
-    }
+    for (const std::string& table : {CMySQLZRLOG::SplitTableOf(gateway), std::string("ZRLOG")})
+        if (CMySQLZRLOG::DeleteRowsWhere(table.c_str(), where) != 0) ok = false;
     return ok;
 }
 

@@ -73,11 +73,6 @@ void ProgressCancel(HWND dialog) {
     (void)dialog;
 }
 
-std::string LogWhere(const char* gateway, uint16_t logNo, int logType) {
-    return "where szZRASysAdr = " + zrsql::QuoteField(gateway, 8) + " AND wLogNo = " + std::to_string(logNo) +
-           " AND byLogType = " + std::to_string(logType);
-}
-
 // Removes one log's rows: its samples, its definition rows and its ZRLOG
 // rows, each with one statement per table. False on a database error or a cancel.
 bool DeleteLogRows(uint16_t logNo, uint8_t kind, const char* address, int32_t* memory) {
@@ -107,25 +102,25 @@ bool DeleteLogRows(uint16_t logNo, uint8_t kind, const char* address, int32_t* m
                                        food);
     }
     const std::string split = CMySQLZRLOG::SplitTableOf(gateway);
-    const std::string where = LogWhere(gateway, logNo, logType);
+    const std::string where = CMySQLZRLOG::LogRowsWhere(gateway, logNo, logType);
     // The bar counts the log's ZRLOG rows and, for a gateway, its telegram.
     const int rows = CountZrlogRows(where, D.cancelled);
     if (rows < 0) return false;
     Pgrs000SetPos(0);
     Pgrs000SetRange(static_cast<int16_t>(rows + (kind == kKindZra61 ? 1 : 0)));
-    if (!split.empty() && (st = DeleteRowsWhere(split.c_str(), where + " AND lStartTime > 0 AND byRecType != 0")) != 0) {
+    if (!split.empty() && (st = CMySQLZRLOG::DeleteRowsWhere(split.c_str(), where + " AND lStartTime > 0 AND byRecType != 0")) != 0) {
         ReportDatabaseError(split.c_str(), st, MODULE, __LINE__);
         return false;
     }
     PumpMessages();
     if (D.cancelled) return false;  // the log stays, without its samples
-    if ((st = DeleteRowsWhere(table, LogWhere(gateway, logNo, kind))) != 0) {
+    if ((st = CMySQLZRLOG::DeleteRowsWhere(table, CMySQLZRLOG::LogRowsWhere(gateway, logNo, kind))) != 0) {
         ReportDatabaseError(table, st, MODULE, __LINE__);
         return false;
     }
     for (const std::string& t : {std::string("ZRLOG"), split}) {
         if (t.empty()) continue;
-        if ((st = DeleteRowsWhere(t.c_str(), where)) != 0) {
+        if ((st = CMySQLZRLOG::DeleteRowsWhere(t.c_str(), where)) != 0) {
             ReportDatabaseError(t.c_str(), st, MODULE, __LINE__);
             return false;
         }
@@ -188,22 +183,13 @@ void DeleteTelegram() {
 
 bool DeleteLogSamplesAndRows(const char* gateway, uint16_t logNo, uint8_t logType) {
     const std::string split = CMySQLZRLOG::SplitTableOf(gateway);
-    const std::string where = LogWhere(gateway, logNo, logType);
+    const std::string where = CMySQLZRLOG::LogRowsWhere(gateway, logNo, logType);
     short st = 0;
-    if (!split.empty()) st = DeleteRowsWhere(split.c_str(), where + " AND lStartTime > 0 AND byRecType != 0");
+    if (!split.empty()) st = CMySQLZRLOG::DeleteRowsWhere(split.c_str(), where + " AND lStartTime > 0 AND byRecType != 0");
     for (const std::string& t : {std::string("ZRLOG"), split})
-        if (st == 0 && !t.empty()) st = DeleteRowsWhere(t.c_str(), where);
+        if (st == 0 && !t.empty()) st = CMySQLZRLOG::DeleteRowsWhere(t.c_str(), where);
     if (st != 0) ReportDatabaseError("ZRLOG", st, MODULE, __LINE__);
     return st == 0;
-}
-
-short DeleteRowsWhere(const char* table, const std::string& tail) {
-    DbExRequest req{};
-    req.iSqlMode = 1;
-    if (tail.size() >= sizeof req.szSqlTail) return 1;
-    std::memcpy(req.szSqlTail, tail.data(), tail.size());
-    const short st = DbDeleteCEx(table, 0, &req);
-    return st == 4 || st == 9 ? 0 : st;
 }
 
 INT_PTR CALLBACK HISTDEF006CmdDeleteLogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -297,10 +283,10 @@ INT_PTR CALLBACK HISTDEF015DelAllLogsToNetProc(HWND dialog, UINT msg, WPARAM wPa
                 Pgrs000SetPos(0);
                 Pgrs000SetRangeLong(rows);
                 if (!split.empty())
-                    st = DeleteRowsWhere(split.c_str(), where + " AND lStartTime > 0 AND byRecType != 0");
+                    st = CMySQLZRLOG::DeleteRowsWhere(split.c_str(), where + " AND lStartTime > 0 AND byRecType != 0");
                 PumpMessages();
                 for (const std::string& t : {std::string("ZRLOG"), split})
-                    if (st == 0 && !cancelled && !t.empty()) st = DeleteRowsWhere(t.c_str(), where);
+                    if (st == 0 && !cancelled && !t.empty()) st = CMySQLZRLOG::DeleteRowsWhere(t.c_str(), where);
                 if (st == 0 && !cancelled) Pgrs000StepPos(static_cast<int16_t>(rows));
             }
             if (st != 0) ReportDatabaseError("ZRLOG", st, MODULE_ALL, __LINE__);

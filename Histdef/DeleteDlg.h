@@ -17,6 +17,3 @@ INT_PTR CALLBACK HISTDEF015DelAllLogsToNetProc(HWND dialog, UINT msg, WPARAM wPa
 // Deletes the samples and the ZRLOG rows of one log of a gateway (key address
 // of the log tables), leaving its definition; false on a database error.
 bool DeleteLogSamplesAndRows(const char* gateway, uint16_t logNo, uint8_t logType);
-
-// Deletes every row a where-tail selects from a table with one statement; the DbStatus (0 also when none).
-short DeleteRowsWhere(const char* table, const std::string& tail);

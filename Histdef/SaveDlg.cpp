@@ -216,7 +216,7 @@ bool WriteParameters(char* gateway, uint8_t logType) {
         char numbers[160];
         std::snprintf(numbers, sizeof numbers, " AND byRecType = 1 AND iBlockType = %d AND iBlockNo = %d AND iParNo = %d",
                       p[0], p[1], p[2]);
-        st = DeleteRowsWhere(Table(), Where(gateway, c.kind, numbers));
+        st = CMySQLZRLOG::DeleteRowsWhere(Table(), Where(gateway, c.kind, numbers));
         if (st != 0) {
             ReportDatabaseError(Table(), st, MODULE_DB, __LINE__);
             return false;
@@ -246,8 +246,8 @@ bool WriteParameters(char* gateway, uint8_t logType) {
             std::snprintf(tail, sizeof tail,
                           " AND byRecType = 1 AND iParNo = %d AND szZRCSysAdr = %s AND iBlockNo = %d AND iBlockType = %d",
                           p[2], zrsql::QuoteField(c.controller, 8).c_str(), p[1], p[0]);
-            st = DeleteRowsWhere("ZRLOG", Where(gateway, logType, tail));
-            if (st == 0 && !split.empty()) st = DeleteRowsWhere(split.c_str(), Where(gateway, logType, tail));
+            st = CMySQLZRLOG::DeleteRowsWhere("ZRLOG", Where(gateway, logType, tail));
+            if (st == 0 && !split.empty()) st = CMySQLZRLOG::DeleteRowsWhere(split.c_str(), Where(gateway, logType, tail));
         }
         if (st != 0) {
             ReportDatabaseError("ZRLOG", st, MODULE_DB, __LINE__);

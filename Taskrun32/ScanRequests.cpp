@@ -111,19 +111,19 @@ void SendScanAlarm(const ScanUnit& u, bool raised, int failText) {
     if (s.alarmType == 1) {
         AlarmRecord a{};
         if (u.kind == kKindGateway) {
-            a.network = static_cast<uint8_t>(u.Network());
-            a.address = static_cast<uint8_t>(u.Node());
+            a.byNetAdr = static_cast<uint8_t>(u.Network());
+            a.byBusAdr = static_cast<uint8_t>(u.Node());
         } else {
-            a.network = static_cast<uint8_t>((u.address >> 10) & 0xFF);
+            a.byNetAdr = static_cast<uint8_t>((u.address >> 10) & 0xFF);
         }
-        a.virtualAddress = u.VirtualAddress();
-        a.state = raised ? 1 : 0;
-        TimeText(TrNow(), reinterpret_cast<char*>(&a.time));
-        std::snprintf(a.siteName, sizeof a.siteName, "%s", name.c_str());
-        std::snprintf(a.text, sizeof a.text, "%s", TrText(raised ? 425 : 426, 31).c_str());
-        std::snprintf(a.secondText, sizeof a.secondText, "%s", TrText(424, 31).c_str());
-        a.priority = 1;
-        a.kind = u.kind == kKindGateway ? 33 : static_cast<uint8_t>(u.msgType);
+        a.uVirAddr = u.VirtualAddress();
+        a.byAlarmStat = raised ? 1 : 0;
+        TimeText(TrNow(), a.dtAOpsTid);
+        std::snprintf(a.szIdCodeZRA, sizeof a.szIdCodeZRA, "%s", name.c_str());
+        std::snprintf(a.szAlarmTxt, sizeof a.szAlarmTxt, "%s", TrText(raised ? 425 : 426, 31).c_str());
+        std::snprintf(a.szUserTxt, sizeof a.szUserTxt, "%s", TrText(424, 31).c_str());
+        a.APrio = 1;
+        a.byDeviceType = u.kind == kKindGateway ? 33 : static_cast<uint8_t>(u.msgType);
         h = ZRGlobalAddStructC(&a, sizeof a);
         kind = ALARM_CODE_RECORD;
     } else {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "IniFields.h"
 #include "Setup.h"
 #include "Trace.h"
 #include "ZR32.h"
@@ -38,27 +39,12 @@ void Put(char* to, size_t size, const std::string& from) {
 #define PUT(field, text) Put(field, sizeof field, text)
 
 // The separator of a multi-value text: the first character after its digits.
-char SeparatorOf(const std::string& value) {
-    size_t i = 0;
-    while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
-    return i < value.size() ? value[i] : '\0';
-}
+char SeparatorOf(const std::string& value) { return zrm::SeparatorAfterDigits(value); }
 
 std::vector<std::string> Fields(const std::string& value) {
-    std::vector<std::string> out;
     const char sep = SeparatorOf(value);
-    if (!sep) {
-        if (!value.empty()) out.push_back(value);
-        return out;
-    }
-    size_t start = 0;
-    for (;;) {
-        size_t at = value.find(sep, start);
-        out.push_back(value.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return out;
+    if (!sep) return value.empty() ? std::vector<std::string>{} : std::vector<std::string>{value};
+    return zrm::SplitFields(value, sep);
 }
 
 int Number(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }

@@ -1,4 +1,4 @@
-# zrm_add_test(<name> LABEL <unit|db|multiproc|peer> SOURCES <files...> [LIBS <libs...>] [ZONES])
+# zrm_add_test(<name> LABEL <unit|db|multiproc|peer|scenario> SOURCES <files...> [LIBS <libs...>] [ZONES] [TIMEOUT <s>])
 # One executable per test file group; CTest runs it as one test carrying the label.
 # ZONES: a test that computes local times runs again under the zones of
 # ZRM_TEST_ZONES (east and west of UTC), as <name>_in_<zone>, with TZ and
@@ -11,7 +11,9 @@ function(zrm_add_test name)
   if(NOT T_LABEL)
     message(FATAL_ERROR "zrm_add_test(${name}): LABEL is required")
   endif()
-  add_executable(${name} ${T_SOURCES})
+  # Each run of a test program has a session folder of its own (unless its
+  # caller names one): testsupport/run/run_session.cpp.
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/testsupport/run/run_session.cpp)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
@@ -20,8 +22,16 @@ function(zrm_add_test name)
     ZRM_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     ZRM_TEST_DEFAULT_DB_INI="${CMAKE_BINARY_DIR}/testdb/DATABASE.INI")
   add_test(NAME ${name} COMMAND ${name})
+  # TIMEOUT: seconds CTest gives the test (with its zone runs) before it ends
+  # it. A test whose full run under a parallel ctest takes more than 40 s sets
+  # about three times that; the default leaves room for the tests' own waits
+  # (they run out first and say what they waited for).
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 600)
+    if(T_LABEL STREQUAL "scenario")
+      set(T_TIMEOUT 300)
+    else()
+      set(T_TIMEOUT 120)
+    endif()
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
   # Under a sanitizer (ZRM_SANITIZE, top CMakeLists.txt): the leak checker

@@ -13,6 +13,7 @@
 #include "VNETCNF.h"
 #include "SmIntake.h"
 #include "zrtest/push_client.h"
+#include "zrtest/run_net.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ unsigned ServerPort() {
     return zrtest::read_database_ini(zrtest::test_database_ini(ZRM_TEST_DEFAULT_DB_INI)).port;
 }
 
-std::string Net(int second) { return "127." + std::to_string(second) + "." + std::to_string(getpid() % 250 + 1); }
+std::string Net(int second) { return zrtest::RunNet(second); }
 std::string ListenAddress() { return Net(36) + ".1"; }
 std::string UnitAddress(int i) { return Net(37) + "." + std::to_string(i); }
 

@@ -13,12 +13,13 @@
 #include "ZRCDES.h"
 #include "zrtest/push_client.h"
 #include "zrtest/unit_peer.h"
+#include "zrtest/run_net.h"
 
 using namespace artest;
 
 namespace {
 
-std::string Net(int second) { return "127." + std::to_string(second) + "." + std::to_string(getpid() % 250 + 1); }
+std::string Net(int second) { return zrtest::RunNet(second); }
 std::string ListenAddress() { return Net(38) + ".1"; }
 std::string UnitAddress(int i) { return Net(39) + "." + std::to_string(i); }
 

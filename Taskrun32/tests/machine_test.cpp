@@ -168,15 +168,15 @@ TEST_F(Machine, EveryKindOfFailureCountsAndRaisesTheAlarmOnceAfterTheSetTries) {
         EXPECT_EQ(Num("001:125", "lTimeToScan"), g_now - g_now % 60 + 120 * 60);
         ASSERT_EQ(Recv().alarms.size(), 1u);
         const AlarmRecord& a = Recv().alarms[0];
-        EXPECT_EQ(a.state, 1);
-        EXPECT_EQ(a.network, 1);
-        EXPECT_EQ(a.address, 125);
-        EXPECT_EQ(a.virtualAddress, (1u << 10) | 125u);
-        EXPECT_EQ(a.kind, 33);
-        EXPECT_EQ(a.priority, 1);
-        EXPECT_EQ(Text(a.siteName, 17), "North");
-        EXPECT_EQ(Text(a.text, 31), "Communication Error (Site)");
-        EXPECT_EQ(Text(a.secondText, 31), "Network Scan Alarm");
+        EXPECT_EQ(a.byAlarmStat, 1);
+        EXPECT_EQ(a.byNetAdr, 1);
+        EXPECT_EQ(a.byBusAdr, 125);
+        EXPECT_EQ(a.uVirAddr, (1u << 10) | 125u);
+        EXPECT_EQ(a.byDeviceType, 33);
+        EXPECT_EQ(a.APrio, 1);
+        EXPECT_EQ(Text(a.szIdCodeZRA, 17), "North");
+        EXPECT_EQ(Text(a.szAlarmTxt, 31), "Communication Error (Site)");
+        EXPECT_EQ(Text(a.szUserTxt, 31), "Network Scan Alarm");
 
         // Two more failures: counted again, no second alarm.
         for (int i = 0; i < 2; ++i) {
@@ -192,8 +192,8 @@ TEST_F(Machine, EveryKindOfFailureCountsAndRaisesTheAlarmOnceAfterTheSetTries) {
         Tick();
         EXPECT_EQ(Num("001:125", "fAlarmTrn"), 0);
         ASSERT_EQ(Recv().alarms.size(), 2u);
-        EXPECT_EQ(Recv().alarms[1].state, 0);
-        EXPECT_EQ(Text(Recv().alarms[1].text, 31), "Communication Ok (Site)");
+        EXPECT_EQ(Recv().alarms[1].byAlarmStat, 0);
+        EXPECT_EQ(Text(Recv().alarms[1].szAlarmTxt, 31), "Communication Ok (Site)");
     }
 }
 

@@ -152,8 +152,8 @@ TEST_F(Plant, ASilentAndARefusingUnitRaiseTheirAlarmsWhileTheOthersAreScannedOnT
     Pass();
     EXPECT_EQ(Num("013:125", "fAlarmTrn"), 1);
     ASSERT_TRUE(WaitFor([&] { return ReceiverAlarms().size() == 1; }, 5000));
-    EXPECT_EQ(ReceiverAlarms()[0].network, 13);
-    EXPECT_EQ(ReceiverAlarms()[0].state, 1);
+    EXPECT_EQ(ReceiverAlarms()[0].byNetAdr, 13);
+    EXPECT_EQ(ReceiverAlarms()[0].byAlarmStat, 1);
 
     // At the next regular time the answering units are scanned on time; the
     // silent one fails once, and again at its retry: its alarm follows.
@@ -167,11 +167,11 @@ TEST_F(Plant, ASilentAndARefusingUnitRaiseTheirAlarmsWhileTheOthersAreScannedOnT
     EXPECT_EQ(Num("012:125", "fAlarmTrn"), 1);
     ASSERT_TRUE(WaitFor([&] { return ReceiverAlarms().size() == 2; }, 5000));
     const AlarmRecord b = ReceiverAlarms()[1];
-    EXPECT_EQ(b.network, 12);
-    EXPECT_EQ(b.address, 125);
-    EXPECT_EQ(b.state, 1);
-    EXPECT_EQ(b.kind, 33);
-    EXPECT_EQ(std::string(b.siteName), "Cold room");
+    EXPECT_EQ(b.byNetAdr, 12);
+    EXPECT_EQ(b.byBusAdr, 125);
+    EXPECT_EQ(b.byAlarmStat, 1);
+    EXPECT_EQ(b.byDeviceType, 33);
+    EXPECT_EQ(std::string(b.szIdCodeZRA), "Cold room");
     // The refusing gateway's alarm stays raised and is not sent again.
     EXPECT_EQ(Num("013:125", "fAlarmTrn"), 1);
     EXPECT_EQ(ReceiverAlarms().size(), 2u);

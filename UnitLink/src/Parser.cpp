@@ -433,10 +433,7 @@ public:
         if (e == "starttime") timeSection = T_START;
         else if (e == "stoptime") timeSection = T_STOP;
         if (kindText == "ReadHistory" && e == "y") sample = kNoValue;
-        if (kindText == "ReadHistoryCfg" && e == "history_cfg") historyRecord = HistoryCfgRecord{};
         if (kindText == "ReadParmInfo") ParmStart(e);
-        if (mode[M_MENU_GROUPS] && e == "group") group = ulk::ReadMenuGroups_Data{};
-        if (mode[M_MONITOR_SUMMARY] && e == "input") monInput = ulk::ReadMonitorSummary_Data{};
         if (e == "monitor" && mode[M_MONITOR_DETAIL]) {
             monitorErrorCode = 0;
             for (size_t i = attr_.size(); i-- > 0;)
@@ -492,7 +489,7 @@ public:
         }
         if (mode[M_SINGLE_IO] && (e == "relay" || e == "sensor" || e == "input" || e == "output")) IOPointStart();
         if (kindText == "ReadDevices" && e == "device") {
-            device = ulk::ReadDevices_Data{};
+            // Attributes a device leaves out keep the device before's values.
             std::string v;
             if (Attr("host", v)) device.host = Int(v);
             if (Attr("filext", v)) device.filext = Int(v);
@@ -539,7 +536,10 @@ public:
         if (notSchedule) {
             if (e == "history_cfg" && kindText == "ReadHistoryCfg") {
                 historyCfg.records.push_back(historyRecord);
-                historyRecord = HistoryCfgRecord{};
+                // The names are each entry's own; numbers it leaves out are
+                // those of the entry before.
+                historyRecord.devicename.clear();
+                historyRecord.name.clear();
             } else if (e == "y" && kindText == "ReadHistory") {
                 history.values.push_back(sample);
                 sample = kNoValue;
@@ -551,18 +551,15 @@ public:
             if (e == "input") {
                 monInputs.push_back(monInput);
                 ++monInputCount;
-                monInput = ulk::ReadMonitorSummary_Data{};
             } else if (e == "monitor") {
                 ++monMonitorCount;
             }
         }
         if (mode[M_SCHEDULE_DETAIL] && e == "holidays") {
             schDetail.entries.push_back(schEntry);
-            schEntry = ulk::ReadSch_Data{};
         }
         if (mode[M_HOLIDAYS] && e == "close") {
             holidays.push_back(holiday);
-            holiday = ulk::ReadHolidays_Data{};
         }
 
         if (e == "device" && notSchedule && kindText == "ReadDevices") {
@@ -869,7 +866,8 @@ private:
         else if (e == "total_number") h.total_number = Int(t);
     }
 
-    // A parameter element: a fresh record, filled from its attributes.
+    // A parameter element: its attributes go into the working record, which
+    // keeps what the parameter before set where this one leaves it out.
     void ParmStart(const std::string& e) {
         std::string v;
         if (e == "parms") {
@@ -877,7 +875,6 @@ private:
             return;
         }
         if (e != "parm") return;
-        parm = ulk::ReadParamInfo_Data{};
         ulk::ReadParamInfo_Data& p = parm;
         struct TextRow { const char* name; std::string ulk::ReadParamInfo_Data::*field; };
         static const TextRow texts[] = {
@@ -900,9 +897,9 @@ private:
         if (e == "count") groups.count = Int(t);
         else if (e == "number") group.number = Int(t);
         else if (e == "text") {
+            // A group without a number repeats the number before.
             group.text = t;
             groups.groups.push_back(group);
-            group = ulk::ReadMenuGroups_Data{};
         }
     }
 
@@ -915,7 +912,6 @@ private:
         else if (e == "status") {
             schedule.status = t;
             schedules.push_back(schedule);
-            schedule = ulk::ReadSchedule_Data{};
         }
     }
 
@@ -965,8 +961,11 @@ private:
         ulk::ReadMonitorSummary_Data& r = monInput;
         if (e == "unit_name") monUnitName = t;
         else if (e == "software") monSoftware = t;
-        else if (e == "name") r.name = t;
-        else if (e == "type") r.type = t;
+        else if (e == "name") {
+            // A name starts the next input.
+            r = ulk::ReadMonitorSummary_Data{};
+            r.name = t;
+        } else if (e == "type") r.type = t;
         else if (e == "nodetype") r.nodetype = Int(t);
         else if (e == "node") r.node = Int(t);
         else if (e == "mod") r.mod = Int(t);

@@ -19,6 +19,7 @@
 #include "UnitLink/UnitLink.h"
 #include "common.h"
 #include "zrtest/push_client.h"
+#include "zrtest/run_net.h"
 
 using namespace ulk;
 using zrtest::AlarmDocument;
@@ -30,7 +31,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Loopback addresses of this test process, apart from other processes'.
-std::string Net(int second) { return "127." + std::to_string(second) + "." + std::to_string(getpid() % 250 + 1); }
+std::string Net(int second) { return zrtest::RunNet(second); }
 std::string ListenAddress() { return Net(30) + ".1"; }
 std::string Unit(int i) { return Net(31) + "." + std::to_string(i); }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "UnitLink/HistoryPaging.h"
 #include "UnitLink/UnitLink.h"
@@ -99,8 +100,8 @@ const Row kRows[] = {
          const HistoryCfgRecord& b = r.records.back();
          EXPECT_EQ(b.name, "Suction");
          EXPECT_EQ(b.node, 2);
-         EXPECT_EQ(b.mod, 0);  // not in the reply: not the record's before
-         EXPECT_EQ(b.point, 0);
+         EXPECT_EQ(b.mod, 1);  // not in the reply: the entry's before
+         EXPECT_EQ(b.point, 2);
          EXPECT_EQ(b.vid, 3);
      },
      [](void* p) { auto& r = As<ReadHistoryConfigResponse>(p); return r.records.empty() && r.total_points == 0 && r.unit_name.empty(); },
@@ -137,7 +138,7 @@ const Row kRows[] = {
          ASSERT_EQ(r.devices.size(), 2u);
          EXPECT_EQ(r.devices.front().name, "Fish & Chips");
          EXPECT_EQ(r.devices.front().type, "CC200");
-         EXPECT_EQ(r.devices.back().type, "");  // the second device names none
+         EXPECT_EQ(r.devices.back().type, "CC200");  // the second device names none: the first's
          EXPECT_EQ(r.devices.back().multi, 1);
      },
      [](void* p) { auto& r = As<ReadDevicesResponse>(p); return r.devices.empty() && r.total == 0 && r.unit_name.empty(); },
@@ -166,8 +167,8 @@ const Row kRows[] = {
          EXPECT_EQ(b.group, 2);
          EXPECT_EQ(b.rw, "R");
          EXPECT_EQ(b.type, "I");
-         EXPECT_EQ(b.meas, "");  // the first parameter's is not carried over
-         EXPECT_EQ(b.setting, "");
+         EXPECT_EQ(b.meas, "temp");  // left out: the first parameter's
+         EXPECT_EQ(b.setting, "1");
      },
      [](void* p) { auto& r = As<ReadParamInfoResponse>(p); return r.parms.empty() && r.count == 0; }, Broken::Defaults},
     {"read_val", ReadVal,
@@ -723,7 +724,9 @@ TEST_F(FamilyCommandsTest, SinglePointValuesFollowThePointsTheyName) {
     EXPECT_EQ(Requests(), before);
 }
 
-TEST_F(FamilyCommandsTest, AFieldThePreviousRecordHadIsNotCarriedOver) {
+TEST_F(FamilyCommandsTest, ALaterRecordKeepsWhatTheUnitLeavesOutButNotAReading) {
+    // A unit leaves out what repeats: a device without an attribute or child
+    // element has the one before it; only its device_id is its own.
     auto dev = Make<ReadDevicesCommand>(ReadDevices);
     Set(dev->action, "read_devices");
     peer_->reply(R"(<resp action="read_devices" error="0"><total>2</total>)"
@@ -735,23 +738,48 @@ TEST_F(FamilyCommandsTest, AFieldThePreviousRecordHadIsNotCarriedOver) {
     const ReadDevices_Data& b = d->devices.back();
     EXPECT_EQ(b.name, "B");
     EXPECT_EQ(b.node, 4);
-    EXPECT_EQ(b.type, "");
-    EXPECT_EQ(b.nodetype, 0);
-    EXPECT_EQ(b.multi, 0);
-    EXPECT_EQ(b.addr, "");
+    EXPECT_EQ(b.type, "CC200");
+    EXPECT_EQ(b.device_id, "");
+    EXPECT_EQ(b.host, 1);
+    EXPECT_EQ(b.nodetype, 16);
+    EXPECT_EQ(b.multi, 1);
+    EXPECT_EQ(b.sect, 2);
+    EXPECT_EQ(b.addr, "12");
 
+    // A first parameter without a type is real-valued; a later one keeps the
+    // type and the other attributes of the one before it.
     auto parm = Make<ReadParamInfoCommand>(ReadParamInfo);
     Set(parm->action, "read_parm_info");
-    peer_->reply(R"(<resp action="read_parm_info" error="0"><parms count="2"><parm vid="1" min="-5" max="5" )"
-                 R"(type="I" rw="R" unit="F"/><parm vid="2"/></parms></resp>)");
+    peer_->reply(R"(<resp action="read_parm_info" error="0"><parms count="3"><parm vid="1" min="-5" max="5"/>)"
+                 R"(<parm vid="2" type="I" rw="R" unit="K"/><parm vid="3" min="1"/></parms></resp>)");
     auto p = Run<ReadParamInfoResponse>(*parm);
     ASSERT_TRUE(p);
-    ASSERT_EQ(p->parms.size(), 2u);
-    EXPECT_EQ(p->parms.back().type, "F");  // the preset again, not the first one's
-    EXPECT_EQ(p->parms.back().min, 0.0f);
-    EXPECT_EQ(p->parms.back().rw, "");
-    EXPECT_EQ(p->parms.back().unit, "");
+    ASSERT_EQ(p->parms.size(), 3u);
+    EXPECT_EQ(p->parms.front().type, "F");
+    const ReadParamInfo_Data& third = p->parms.back();
+    EXPECT_EQ(third.vid, 3);
+    EXPECT_EQ(third.type, "I");
+    EXPECT_EQ(third.rw, "R");
+    EXPECT_EQ(third.unit, "K");
+    EXPECT_EQ(third.min, 1.0f);
+    EXPECT_EQ(third.max, 5.0f);
 
+    // A group without a number repeats the number before it, also when its
+    // text comes before its number.
+    auto grp = Make<ReadMenuGroupsCommand>(ReadMenuGroups);
+    Set(grp->action, "read_menu_groups");
+    peer_->reply(R"(<resp action="read_menu_groups" error="0"><count>3</count><group><number>4</number>)"
+                 R"(<text>A</text></group><group><text>B</text></group><group><text>C</text><number>7</number>)"
+                 R"(</group></resp>)");
+    auto g = Run<ReadMenuGroupsResponse>(*grp);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->groups.size(), 3u);
+    std::vector<std::pair<int32_t, std::string>> groups;
+    for (const ReadMenuGroups_Data& x : g->groups) groups.emplace_back(x.number, x.text);
+    EXPECT_EQ(groups, (std::vector<std::pair<int32_t, std::string>>{{4, "A"}, {4, "B"}, {4, "C"}}));
+
+    // A value is the reading of its own point: a val without text or
+    // attributes takes nothing from the point before it.
     auto val = Make<ReadValCommand>(ReadVal);
     Set(val->action, "read_val");
     peer_->reply(R"(<resp action="read_val" error="0"><val nodetype="16" vid="1" statcode="1" name="A">3</val>)"
@@ -763,15 +791,6 @@ TEST_F(FamilyCommandsTest, AFieldThePreviousRecordHadIsNotCarriedOver) {
     EXPECT_EQ(v->values.back().nodetype, 0);
     EXPECT_EQ(v->values.back().name, "");
     EXPECT_EQ(v->values.back().value, 0.0f);
-
-    auto grp = Make<ReadMenuGroupsCommand>(ReadMenuGroups);
-    Set(grp->action, "read_menu_groups");
-    peer_->reply(R"(<resp action="read_menu_groups" error="0"><count>2</count><group><number>4</number>)"
-                 R"(<text>A</text></group><group><text>B</text></group></resp>)");
-    auto g = Run<ReadMenuGroupsResponse>(*grp);
-    ASSERT_TRUE(g);
-    ASSERT_EQ(g->groups.size(), 2u);
-    EXPECT_EQ(g->groups.back().number, 0);
 }
 
 TEST_F(FamilyCommandsTest, MonitorWritesAnswerWhatTheUnitSaid) {

@@ -89,8 +89,8 @@ TEST_F(ParserTest, ReplyModesFromTheRespElement) {
 
 TEST_F(ParserTest, EscapeWordsAndDeviceRecords) {
     // Texts come back with their characters; a device without a type or an
-    // attribute has none (nothing carries over from the device before); total
-    // caps the list and is cut to what arrived.
+    // attribute has the one before it, its device_id only its own; total caps
+    // the list and is cut to what arrived.
     WriteReply("VUVUDResponse.xml",
           "<resp action=\"read_devices\" error=\"0\"><unit_name>Fish aprsd Chips</unit_name><software>E2</software>"
           "<total>3</total><device host=\"1\" nodetype=\"16\" addr=\"12\" node=\"3\"><name>a lthn b</name>"
@@ -107,11 +107,11 @@ TEST_F(ParserTest, EscapeWordsAndDeviceRecords) {
     EXPECT_EQ(it->type, "CC200");
     ++it;
     EXPECT_EQ(it->name, "x >y");
-    EXPECT_EQ(it->type, "");
+    EXPECT_EQ(it->type, "CC200");
     EXPECT_EQ(it->device_id, "");
-    EXPECT_EQ(it->nodetype, 0);
-    EXPECT_EQ(it->host, 0);
-    EXPECT_EQ(it->addr, "");
+    EXPECT_EQ(it->nodetype, 16);
+    EXPECT_EQ(it->host, 1);
+    EXPECT_EQ(it->addr, "12");
     EXPECT_EQ(it->node, 4);
     ++it;
     EXPECT_EQ(it->name, "caf\xE9 \xE0");
@@ -396,7 +396,10 @@ TEST_F(ParserTest, HistoryConfigurationAndSamples) {
     EXPECT_EQ(cfg.records.front().name, "Suction");
     EXPECT_EQ(cfg.records.back().name, "ABCx:Suction");
     EXPECT_EQ(cfg.records.back().devicename, "ABCD-1");
-    EXPECT_EQ(cfg.records.back().mod, 0);
+    // Numbers the second entry leaves out are those of the first.
+    EXPECT_EQ(cfg.records.back().node, 4);
+    EXPECT_EQ(cfg.records.back().mod, 2);
+    EXPECT_EQ(cfg.records.back().hist_index, 6);
 
     // Pretty-printed: the line breaks are no samples. The stop time's date
     // counts only before its epoch.
@@ -464,6 +467,50 @@ TEST_F(ParserTest, ScheduleTimesAndDates) {
     ASSERT_TRUE(xt->ParseScheduleReply(&sum, 1));
     EXPECT_EQ(sum.sch_count, 0);
     EXPECT_TRUE(sum.schedules.empty());
+}
+
+TEST_F(ParserTest, ARecordWithoutItsFirstElementContinuesTheOneBefore) {
+    // A new schedule starts at its id, a holiday at its id, a schedule entry
+    // at its type and a monitored input at its name; a record that leaves
+    // that element out goes on with the record before.
+    WriteReply("ScheduleResponse.xml", "<resp action=\"schedule_summary\" error=\"0\"><sch_count>2</sch_count><id>4</id>"
+                                      "<desc>A</desc><status>ON</status><desc>B</desc><status>OFF</status></resp>");
+    ReadScheduleSummaryResponse sum;
+    ASSERT_TRUE(xt->ParseScheduleReply(&sum, 1));
+    ASSERT_EQ(sum.schedules.size(), 2u);
+    EXPECT_EQ(sum.schedules.back()->id, 4);
+    EXPECT_EQ(sum.schedules.back()->desc, "B");
+    for (ReadSchedule_Data* d : sum.schedules) delete d;
+
+    WriteReply("ScheduleResponse.xml", "<resp action=\"read_holidays\" error=\"0\"><holiday_count>2</holiday_count><id>1</id>"
+                                      "<desc>Xmas</desc><start>25/12</start><close>10:00</close><close>11:00</close></resp>");
+    ReadHolidaysResponse hol;
+    ASSERT_TRUE(xt->ParseScheduleReply(&hol, 3));
+    ASSERT_EQ(hol.holidays.size(), 2u);
+    EXPECT_EQ(hol.holidays.back().id, 1);
+    EXPECT_EQ(hol.holidays.back().desc, "Xmas");
+    EXPECT_STREQ(hol.holidays.back().start.day, "25");
+    EXPECT_STREQ(hol.holidays.back().end.hour, "11");
+
+    WriteReply("ScheduleResponse.xml", "<resp action=\"schedule_detail\" error=\"0\"><sch_number>2</sch_number><type>a</type>"
+                                      "<weekdays>MT</weekdays><holidays>1</holidays><holidays>0</holidays></resp>");
+    ReadScheduleDetailResponse det;
+    ASSERT_TRUE(xt->ParseScheduleReply(&det, 2));
+    ASSERT_EQ(det.entries.size(), 2u);
+    EXPECT_EQ(det.entries.back().type, "a");
+    EXPECT_EQ(det.entries.back().weekdays, "MT");
+    EXPECT_EQ(det.entries.back().holidays, "0");
+
+    WriteReply("VUVUDResponse.xml", "<resp action=\"read_monitor_summary\" error=\"0\"><monitor><input><name>A</name>"
+                                    "<type>T</type><node>3</node><point>1</point></input><input><point>2</point></input>"
+                                    "</monitor></resp>");
+    ReadMonitorSummaryResponse mon;
+    xt->ParseMonitorReply(&mon, 27, 4);
+    ASSERT_EQ(mon.inputs.size(), 2u);
+    EXPECT_EQ(mon.inputs.back().name, "A");
+    EXPECT_EQ(mon.inputs.back().type, "T");
+    EXPECT_EQ(mon.inputs.back().node, 3);
+    EXPECT_EQ(mon.inputs.back().point, 2);
 }
 
 TEST_F(ParserTest, MonitorDetailValues) {
@@ -540,7 +587,8 @@ TEST_F(ParserTest, ParametersMenuGroupsAndSettings) {
     EXPECT_FLOAT_EQ(p.parms.front().min, 12.5f);
     EXPECT_FLOAT_EQ(p.parms.front().max, 100.0f);
     EXPECT_EQ(p.parms.front().type, "F");
-    EXPECT_EQ(p.parms.back().group, 0);
+    EXPECT_EQ(p.parms.back().group, 3);  // kept from the parameter before
+    EXPECT_EQ(p.parms.back().type, "I");
 
     WriteReply("VUVUDResponse.xml", "<resp action=\"read_menu_groups\" error=\"0\"><count>3</count><number>1</number>"
                                "<text>First</text><text>Second</text><number>3</number></resp>");
@@ -548,7 +596,7 @@ TEST_F(ParserTest, ParametersMenuGroupsAndSettings) {
     ASSERT_TRUE(xt->ParseReply(&g, 25, 4));
     ASSERT_EQ(g.count, 2);  // a number without a text appends nothing
     EXPECT_EQ(g.groups.front().number, 1);
-    EXPECT_EQ(g.groups.back().number, 0);
+    EXPECT_EQ(g.groups.back().number, 1);  // repeats the number before
     EXPECT_EQ(g.groups.back().text, "Second");
     WriteReply("VUVUDResponse.xml", "<resp action=\"read_menu_groups\">\n<count>1</count><text>A</text></resp>");
     ReadMenuGroupsResponse none;

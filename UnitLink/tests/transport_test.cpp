@@ -2,6 +2,7 @@
 // escape words, encodings and the facade's probe and connection cache.
 #include <curl/curl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "UnitLink/Transform.h"
 #include "UnitLink/UnitLink.h"
 #include "common.h"
+#include "zrtest/child.h"
 #include "zrtest/unit_peer.h"
 
 using namespace ulk;
@@ -348,10 +350,11 @@ TEST_F(TransportTest, ReplyFilesBelongToOneProcessAndThread) {
     }
     close(fds[1]);
     char buf[1024];
+    pollfd pf{fds[0], POLLIN, 0};
+    ASSERT_EQ(poll(&pf, 1, 10000), 1) << "the child's reply file name within 10 s";
     ssize_t n = read(fds[0], buf, sizeof buf);
     close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    ASSERT_NE(zrtest::WaitChild(child, "the child naming its reply file"), -1);
     ASSERT_GT(n, 0);
     EXPECT_NE(std::string(buf, n), mine);
 

@@ -100,13 +100,15 @@ uint16_t Get16(const uint8_t* r, size_t at) { return static_cast<uint16_t>(r[at]
 uint32_t Get32(const uint8_t* r, size_t at) { return Get16(r, at) | (static_cast<uint32_t>(Get16(r, at + 2)) << 16); }
 
 Gen1Record Gen1(uint16_t dest, uint8_t command, uint8_t subCode, uint32_t length, uint8_t flags) {
-    Gen1Record r{};
-    r[kFlags] = flags;
-    r[kMarker] = 255;
-    Put16(r.data(), kDest, dest);
-    r[kCommand] = command;
-    r[kSubCode] = subCode;
-    Put32(r.data(), kLength, length);
+    FieldbusRequest q{};
+    q.h.flags = flags;
+    q.h.marker = 255;
+    q.h.dest = dest;
+    q.h.command = command;
+    q.h.typeSub = subCode;
+    q.h.length = length;
+    Gen1Record r;
+    std::memcpy(r.data(), &q, sizeof q);
     return r;
 }
 

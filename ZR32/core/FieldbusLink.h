@@ -9,20 +9,25 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FieldbusRequest.h"
 #include "GlobalStruct.h"
 
 namespace zr32::fb {
 
-constexpr size_t kGen1Size = 134;  // first-generation record
-constexpr size_t kGen2Size = 573;  // second-generation record
+// The records as bytes, laid out as the dispatcher's records (FieldbusRequest.h).
+constexpr size_t kGen1Size = kFieldbusGen1Size;  // first-generation record
+constexpr size_t kGen2Size = kFieldbusGen2Size;  // second-generation record
 constexpr size_t kCancelSize = 13;
 using Gen1Record = std::array<uint8_t, kGen1Size>;
 using Gen2Record = std::array<uint8_t, kGen2Size>;
 using CancelRecord = std::array<uint8_t, kCancelSize>;
 
 // Offsets in the records.
-constexpr size_t kKind = 0, kFlags = 1, kMarker = 2, kDest = 5, kCommand = 8, kSubCode = 9, kLength = 11,
-                 kData = 19, kReplyText = 51;
+constexpr size_t kKind = offsetof(FieldbusHeader, kind), kFlags = offsetof(FieldbusHeader, flags),
+                 kMarker = offsetof(FieldbusHeader, marker), kDest = offsetof(FieldbusHeader, dest),
+                 kCommand = offsetof(FieldbusHeader, command), kSubCode = offsetof(FieldbusHeader, typeSub),
+                 kLength = offsetof(FieldbusHeader, length), kData = offsetof(FieldbusRequest, data),
+                 kReplyText = 51;
 constexpr uint8_t kFlagsReply = 0x21, kFlagsCallBack = 0x22;
 
 // The dispatcher window while it exists (null before it answered a find, or

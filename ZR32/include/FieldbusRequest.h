@@ -187,32 +187,49 @@ struct SystemEventRecord {
     char text[133];         // 23
 };
 
-// A unit's alarm as the dispatcher hands it to the alarm receiver (2051).
+// A unit's alarm as the drivers hand it to the alarm receiver (2051), in the
+// receiver's layout. The dispatcher writes bytes 0 to 128 and, for kind '%',
+// 149 (empty), 190 (the unit's VNETCNF tUnique and the four bytes after it),
+// 204 (1 when the state is 1) and 207 (a byte of the telegram); 198 is a
+// second-generation unit's MAC address.
 struct AlarmRecord {
-    uint8_t network;
-    uint8_t address;        // 1
-    uint32_t virtualAddress;  // 2
-    uint8_t blockType;      // 6
-    uint8_t blockNumber;    // 7
-    uint8_t alarmNumber;    // 8
-    uint8_t state;          // 9 0 ok, 1 active, 2, 3
-    DateTimeText time;      // 10
-    char unitName[17];      // 30
-    char siteName[17];      // 47 network or site name
-    char text[31];          // 64
-    char secondText[31];    // 95
-    int16_t priority;       // 126
-    uint8_t kind;           // 128
-    uint8_t reserved1[20];
-    char text149[41];       // 149 kind '%'
-    uint32_t unique;        // 190 kind '%': VNETCNF tUnique
-    uint32_t uniqueHigh;    // 194 kind '%': the 4 bytes after it
-    uint8_t mac[6];         // 198 second generation
-    uint8_t active;         // 204 kind '%'
-    uint8_t reserved2[2];
-    uint8_t telegramByte;   // 207 kind '%'
-    uint8_t reserved3[117];
+    uint8_t byNetAdr;        // 0 saSysAdr
+    uint8_t byBusAdr;        // 1
+    uint32_t uVirAddr;       // 2
+    uint8_t byBlockType;     // 6
+    uint8_t byBlockNo;       // 7
+    uint8_t byAlarmNo;       // 8
+    uint8_t byAlarmStat;     // 9
+    char dtAOpsTid[20];      // 10
+    char szIdCodeZRC[17];    // 30
+    char szIdCodeZRA[17];    // 47
+    char szAlarmTxt[31];     // 64
+    char szUserTxt[31];      // 95
+    int16_t APrio;           // 126
+    uint8_t byDeviceType;    // 128
+    char szFill[20];         // 129
+    char ipAddr[41];         // 149
+    int64_t tUnique;         // 190
+    uint8_t byMAC[6];        // 198
+    uint8_t ActiveState;     // 204
+    uint8_t AckState;        // 205
+    uint8_t ClearState;      // 206
+    uint8_t ActionCode;      // 207
+    uint8_t byExtraState;    // 208
+    uint8_t byExtraKind;     // 209
+    char szExtraText[20];    // 210
+    char CancelledBy[20];    // 230
+    char Setting[50];        // 250
+    char Value[20];          // 300
+    uint8_t byPathFlag;      // 320
+    uint32_t AlarmId;        // 321
 };
+
+// The alarm time as its parts.
+inline DateTimeText& AlarmTime(AlarmRecord& r) { return *reinterpret_cast<DateTimeText*>(r.dtAOpsTid); }
+inline const DateTimeText& AlarmTime(const AlarmRecord& r) {
+    return *reinterpret_cast<const DateTimeText*>(r.dtAOpsTid);
+}
 
 // The window a unit's connect telegram names (second generation, 2066).
 struct ConnectNotice {
@@ -254,13 +271,13 @@ static_assert(offsetof(ValueRecord, point) == 4 && offsetof(ValueRecord, form) =
               offsetof(ValueRecord, value) == 30);
 static_assert(sizeof(ReadingEndRecord) == 25 && offsetof(ReadingEndRecord, code) == 23);
 static_assert(sizeof(SystemEventRecord) == 156 && offsetof(SystemEventRecord, text) == 23);
-static_assert(sizeof(AlarmRecord) == 325 && offsetof(AlarmRecord, time) == 10 && offsetof(AlarmRecord, unitName) == 30 &&
-              offsetof(AlarmRecord, siteName) == 47 && offsetof(AlarmRecord, text) == 64 &&
-              offsetof(AlarmRecord, secondText) == 95 && offsetof(AlarmRecord, priority) == 126 &&
-              offsetof(AlarmRecord, kind) == 128 && offsetof(AlarmRecord, text149) == 149 &&
-              offsetof(AlarmRecord, unique) == 190 && offsetof(AlarmRecord, uniqueHigh) == 194 &&
-              offsetof(AlarmRecord, mac) == 198 && offsetof(AlarmRecord, active) == 204 &&
-              offsetof(AlarmRecord, telegramByte) == 207);
+static_assert(sizeof(AlarmRecord) == 325 && sizeof(DateTimeText) == 20 && offsetof(AlarmRecord, dtAOpsTid) == 10 &&
+              offsetof(AlarmRecord, szIdCodeZRC) == 30 && offsetof(AlarmRecord, szIdCodeZRA) == 47 &&
+              offsetof(AlarmRecord, szAlarmTxt) == 64 && offsetof(AlarmRecord, szUserTxt) == 95 &&
+              offsetof(AlarmRecord, APrio) == 126 && offsetof(AlarmRecord, byDeviceType) == 128 &&
+              offsetof(AlarmRecord, ipAddr) == 149 && offsetof(AlarmRecord, tUnique) == 190 &&
+              offsetof(AlarmRecord, byMAC) == 198 && offsetof(AlarmRecord, ActiveState) == 204 &&
+              offsetof(AlarmRecord, ActionCode) == 207);
 static_assert(sizeof(ConnectNotice) == 8 && offsetof(ConnectNotice, window) == 6);
 
 // The RequestKey of a record: the telegram type above the sequence number.

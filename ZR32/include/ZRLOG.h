@@ -114,6 +114,11 @@ public:
     // The split table of a gateway address ("ZRLOG_" and its first three
     // characters); empty when those are not letters, digits or '_'.
     static std::string SplitTableOf(const char* address);
+    // The where text of one log's rows: gateway address, log number and log type.
+    static std::string LogRowsWhere(const char* gateway, uint16_t logNo, int logType);
+    // Deletes the rows of a where text from a table through the record
+    // interface; no rows to delete is no error. The status otherwise.
+    static short DeleteRowsWhere(const char* table, const std::string& tail);
 
 private:
     short GetFrom(const char* table, short keyNo, void* key, void* record, short recordLen, const std::string& sql);

@@ -7,6 +7,7 @@
 
 #include "DBMySQL.h"
 #include "RowTable.h"
+#include "SqlText.h"
 #include "TableList.h"
 #include "TableSteps.h"
 #include "ZR32.h"
@@ -109,6 +110,20 @@ std::string CMySQLZRLOG::SplitTableOf(const char* address) {
     const std::string network(address ? address : "", address ? strnlen(address, 3) : 0);
     if (network.size() != 3 || !IsPlainTableName(network)) return std::string();
     return "ZRLOG_" + network;
+}
+
+std::string CMySQLZRLOG::LogRowsWhere(const char* gateway, uint16_t logNo, int logType) {
+    return "where szZRASysAdr = " + zrsql::QuoteField(gateway, 8) + " AND wLogNo = " + std::to_string(logNo) +
+           " AND byLogType = " + std::to_string(logType);
+}
+
+short CMySQLZRLOG::DeleteRowsWhere(const char* table, const std::string& tail) {
+    DbExRequest req{};
+    req.iSqlMode = 1;
+    if (tail.size() >= sizeof req.szSqlTail) return 1;
+    std::memcpy(req.szSqlTail, tail.data(), tail.size());
+    const short st = DbDeleteCEx(table, 0, &req);
+    return st == 4 || st == 9 ? 0 : st;
 }
 
 short CMySQLZRLOG::CreateSplitTable(const char* table, const std::string& split) {

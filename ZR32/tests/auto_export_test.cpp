@@ -25,6 +25,7 @@
 #include "LogExporter.h"
 #include "zrplatform/presentation.h"
 #include "zrplatform/resource.h"
+#include "zrtest/child.h"
 #include "zrtest/db_fixture.h"
 
 namespace {
@@ -635,8 +636,8 @@ TEST_F(AutoExportTest, AWorkerThatCannotStartAnswersFailureAndTheCallerGoesOn) {
         ZRMExportAutoLOG(&request, nullptr, kTaskrun, nullptr, kTaskrun, nullptr);
         _exit(request.result == 0 ? 0 : 102);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = zrtest::WaitChild(pid, "the exporting process", 60000);
+    ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

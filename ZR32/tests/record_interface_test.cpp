@@ -12,6 +12,7 @@
 #include "ServerModes.h"
 #include "zrplatform/automation.h"
 #include "zrplatform/msgbox.h"
+#include "zrtest/child.h"
 #include "zrtest/db_fixture.h"
 
 namespace {
@@ -22,9 +23,8 @@ template <class Body>
 int InChild(Body body) {
     pid_t p = fork();
     if (p == 0) _exit(body());
-    int status = 0;
-    waitpid(p, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = zrtest::WaitChild(p, "the child process");
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(RecordInterface, BeforeStartEveryCallAnswers41WithOneMessage) {

@@ -31,6 +31,7 @@
 #include "zrtest/db_fixture.h"
 #include "zrtest/push_client.h"
 #include "zrtest/unit_peer.h"
+#include "zrtest/run_net.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ bool PumpUntil(F what) {
 }
 
 // Loopback addresses of this test process, apart from other processes'.
-std::string Net(int second) { return "127." + std::to_string(second) + "." + std::to_string(getpid() % 250 + 1); }
+std::string Net(int second) { return zrtest::RunNet(second); }
 std::string ListenAddress() { return Net(36) + ".1"; }
 std::string Unit(int i) { return Net(37) + "." + std::to_string(i); }
 

@@ -22,6 +22,7 @@
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/shell.h"
 #include "zrtest/db_fixture.h"
+#include "zrtest/child.h"
 #include "zrtest/unit_peer.h"
 
 extern char** environ;
@@ -474,8 +475,8 @@ TEST_F(ScLine, WindowsByTaskNameAndInTheSharedMapping) {
     const char* argv[] = {exe.c_str(), "taskbar", out.c_str(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    int st = 0;
-    waitpid(pid, &st, 0);
+    const int st = zrtest::WaitChild(pid, "the second program reading the mapping");
+    ASSERT_NE(st, -1);
     ASSERT_EQ(WEXITSTATUS(st), 0);
     unsigned value = 0;
     std::ifstream(out) >> value;
@@ -494,9 +495,8 @@ TEST_F(ScLine, TwoProgramsCountingUsersAtOnceLoseNoCount) {
     for (pid_t& p : pids) ASSERT_EQ(posix_spawn(&p, exe.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     for (int i = 0; i < 50; ++i) IncrementConnected();
     for (pid_t p : pids) {
-        int st = 0;
-        waitpid(p, &st, 0);
-        EXPECT_EQ(WEXITSTATUS(st), 0);
+        const int st = zrtest::WaitChild(p, "a program counting users");
+        EXPECT_TRUE(st != -1 && WEXITSTATUS(st) == 0) << st;
     }
     EXPECT_EQ(Ini("ZRSC_WINSOCK", "CONNECTED"), "350");
 }

@@ -16,6 +16,7 @@
 #include "ServerModes.h"
 #include "zrplatform/automation.h"
 #include "zrplatform/msgbox.h"
+#include "zrtest/child.h"
 #include "zrtest/session_fixture.h"
 
 namespace {
@@ -26,9 +27,8 @@ int in_child(const std::function<int()>& body) {
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) _exit(body());
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : 200;
+    const int st = zrtest::WaitChild(pid, "the child process");
+    return st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : 200;
 }
 
 class ServerModes : public zrtest::SessionTest {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Trace.h"
+#include "zrtest/child.h"
 #include "zrtest/session_fixture.h"
 
 namespace {
@@ -33,8 +34,8 @@ TEST(StatusWindow, AClassThatCannotBeRegisteredAnswersZeroWithoutABox) {
         int rc = InitZR32First(nullptr);
         _exit(rc == 0 && boxes == 0 && zr32::StatusWindow() == nullptr ? 0 : 10 + rc);
     }
-    int st = 0;
-    waitpid(pid, &st, 0);
+    const int st = zrtest::WaitChild(pid, "the start-up without a session");
+    ASSERT_NE(st, -1);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 0);
 }

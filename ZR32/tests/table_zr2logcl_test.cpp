@@ -13,6 +13,7 @@
 
 #include "ZR2LOGCL.h"
 #include "Zr2LogTest.h"
+#include "zrtest/child.h"
 
 extern char** environ;
 
@@ -258,8 +259,8 @@ TEST_F(Zr2LogClTable, TwoProgramsUpdateTheirUnitsAtOnce) {
     }
     std::ofstream(session().session_dir() + "/zr2logcl.go") << "go\n";
     for (pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const int status = zrtest::WaitChild(pid, "a collecting process", 120000);
+        ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }

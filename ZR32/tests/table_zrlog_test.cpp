@@ -16,6 +16,7 @@
 #include "TableList.h"
 #include "ZRLOG.h"
 #include "zrplatform/profile.h"
+#include "zrtest/child.h"
 
 namespace {
 
@@ -334,8 +335,8 @@ TEST_F(LogSamples, TwoProcessesMakeSplitTablesAtOnceAndLoseNoName) {
         }
     }
     for (pid_t k : kids) {
-        int st = 0;
-        ASSERT_EQ(waitpid(k, &st, 0), k);
+        const int st = zrtest::WaitChild(k, "a process storing samples", 120000);
+        ASSERT_NE(st, -1);
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
     }
     std::vector<std::string> names = zrtab::TableList(CMySQLZRLOG::kTableListKey).Names();

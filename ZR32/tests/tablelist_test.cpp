@@ -11,6 +11,7 @@
 
 #include "TableList.h"
 #include "zrplatform/profile.h"
+#include "zrtest/child.h"
 #include "zrtest/session_fixture.h"
 
 namespace {
@@ -100,8 +101,8 @@ TEST_F(TableLists, WritersInSeveralProcessesLoseNoName) {
         }
     }
     for (pid_t p : kids) {
-        int st = 0;
-        ASSERT_EQ(waitpid(p, &st, 0), p);
+        const int st = zrtest::WaitChild(p, "a process adding tables", 120000);
+        ASSERT_NE(st, -1);
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     }
     std::vector<std::string> names = TableList("ZrlogTableExist").Names();

@@ -20,6 +20,7 @@
 #include "ZRTBRUG.h"
 #include "ZRTexts.h"
 #include "zrplatform/automation.h"
+#include "zrtest/child.h"
 #include "zrtest/db_fixture.h"
 
 extern char** environ;
@@ -65,8 +66,7 @@ protected:
         return nullptr;
     }
     int Wait(pid_t pid) {
-        int st = 0;
-        waitpid(pid, &st, 0);
+        const int st = zrtest::WaitChild(pid, "the program's end");
         pids_.erase(std::remove(pids_.begin(), pids_.end(), pid), pids_.end());
         return st;
     }

@@ -1,6 +1,7 @@
 // The debug trace between real processes: the shared options, the record
 // that reaches the viewer's window, the viewer started on demand; and the
 // program starter it uses.
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 
 #include "Trace.h"
 #include "ZR32.h"
+#include "zrtest/child.h"
 #include "zrtest/session_fixture.h"
 
 extern char** environ;
@@ -46,6 +48,8 @@ public:
         close(out[1]);
         in_ = in[1];
         out_ = fdopen(out[0], "r");
+        // Unbuffered: a line not yet read stays in the pipe, where poll sees it.
+        setvbuf(out_, nullptr, _IONBF, 0);
     }
     ~Child() {
         if (in_ >= 0) close(in_);
@@ -55,8 +59,14 @@ public:
         }
         if (out_) fclose(out_);
     }
+    // The next line the program writes; "<eof>" when none comes within 10 s.
     std::string line() {
         char buf[256];
+        pollfd pf{fileno(out_), POLLIN, 0};
+        if (poll(&pf, 1, 10000) != 1) {
+            ADD_FAILURE() << "no line from " << pid_ << " within 10 s";
+            return "<eof>";
+        }
         if (!fgets(buf, sizeof buf, out_)) return "<eof>";
         std::string s(buf);
         if (!s.empty() && s.back() == '\n') s.pop_back();
@@ -66,10 +76,9 @@ public:
     int wait() {
         close(in_);
         in_ = -1;
-        int st = 0;
-        waitpid(pid_, &st, 0);
+        const int st = zrtest::WaitChild(pid_, "the program's end");
         pid_ = -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : 200;
+        return st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : 200;
     }
 
 private:
@@ -113,9 +122,8 @@ protected:
         pid_t pid = -1;
         EXPECT_EQ(posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ), 0);
         posix_spawn_file_actions_destroy(&fa);
-        int st = 0;
-        waitpid(pid, &st, 0);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << argv[0] << " " << argv[1];
+        const int st = zrtest::WaitChild(pid, argv[0] + " " + argv[1]);
+        EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0) << argv[0] << " " << argv[1];
         std::ifstream f(out);
         std::vector<std::string> lines;
         for (std::string l; std::getline(f, l);) lines.push_back(l);

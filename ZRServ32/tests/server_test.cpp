@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "zrplatform/automation.h"
+#include "zrtest/child.h"
 #include <windows.h>
 
 constexpr WPARAM ID_ANALYZE_ALLOCATED_CMD = 32771;
@@ -60,8 +61,8 @@ TEST_F(ZRServ32Server, StartedByTheFirstClientAndSharedByTheOthers) {
         if (b.Invoke(4, del, &r) != S_OK || r.i != 0) _exit(13);
         _exit(0);
     }
-    int st = 0;
-    waitpid(pid, &st, 0);
+    const int st = zrtest::WaitChild(pid, "the second client");
+    ASSERT_NE(st, -1);
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 0);
 
@@ -146,7 +147,6 @@ TEST_F(ZRServ32Server, DebugModeShowsItsWindowAndCountsTheHandles) {
     Client again;
     EXPECT_EQ(again.Create("ZRServ32.Document", 0), S_OK);
     PostMessage(frame, WM_CLOSE, 0, 0);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    const int st = zrtest::WaitChild(pid, "the server's end after its window closed");
+    EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0);
 }

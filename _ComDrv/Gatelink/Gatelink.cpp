@@ -34,13 +34,9 @@ struct Program : GatewayHost {
     bool tray = false;
 
     std::string Ini(const char* section, const char* key, const char* def, size_t max) {
-        char buf[256] = {};
-        GetPrivateProfileString(section, key, def, buf, sizeof buf, mlnk.c_str());
-        std::string s = buf;
-        if (s.size() > max) s.resize(max);
-        return s;
+        return comdrv::LineSettingText(mlnk, section, key, def, max);
     }
-    int IniInt(const char* section, const char* key) { return GetPrivateProfileInt(section, key, 0, mlnk.c_str()); }
+    int IniInt(const char* section, const char* key) { return comdrv::LineSettingNumber(mlnk, section, key); }
 
     void HandOver(const GatewayAlarmBlock& b) override {
         auto* copy = new GatewayAlarmBlock(b);
@@ -129,52 +125,36 @@ void StartDriver() {
         EndDialog(p.dialog, 0);
         return;
     }
-    auto line = std::make_unique<comdrv::SerialLine>(comdrv::Flavour::Gatelink);
-    line->SetTraceWindow(p.dialog, p.trace);
-    line->TraceRecord(CD_COMMSPY_STATE);
-    line->phase = 0;
+    auto line = comdrv::NewDriverLine(comdrv::Flavour::Gatelink, p.dialog, p.trace);
     const std::string speed = p.Ini("J5", "Speed", "9600", 99);
     auto gateway = std::make_unique<GatewayDialogue>(*line, p);
     GatewayDialogue* g = gateway.get();
     line->SetHandlers([g](const std::string& text, int index) { g->Event(index, text); },
                       [g](std::string& held) { return g->Received(held); }, [g](bool on) { g->Carrier(on); });
-    if (!line->Open(port, static_cast<uint32_t>(std::strtoul(speed.c_str(), nullptr, 10)))) {
-        std::string what = std::to_string(port);
-        comdrv::SendSystemEvent(p.receiver, p.dialog, LanguageText(129), &what);
-        EndDialog(p.dialog, 1);
-        return;
-    }
+    if (!line->Open(port, static_cast<uint32_t>(std::strtoul(speed.c_str(), nullptr, 10))))
+        return comdrv::LineNotOpened(p.receiver, p.dialog, LanguageText(129), port);
     p.line = std::move(line);
     p.gateway = std::move(gateway);
-    SetTimer(p.dialog, comdrv::kTickTimerId, 1000, nullptr);
-    p.line->StartTimer(kTmStart, 1, 0);
-    p.line->TraceRecord(CD_COMMSPY_NEWCHANNEL);
+    comdrv::StartDriverLine(*p.line, p.dialog, kTmStart, 1);
     char tip[128];
     std::snprintf(tip, sizeof tip, "%s\n%s %d,%s", "j5 channel", "Com", port, p.Ini("J5", "Speed", "9600", 8).c_str());
     p.tray = comdrv::AddTrayIcon(p.dialog, kIconId, WM_GL_TRAY, tip);
 }
 
-const comdrv::DialogCommon kCommon{&P().dialog, WM_GL_HIDE, WM_GL_TIMER, kIconId,
-                                   [] { return P().line.get(); }, ReleaseLine};
+const comdrv::DialogCommon kCommon{&P().dialog,   WM_GL_HIDE,   WM_GL_TIMER,
+                                   kIconId,        [] { return P().line.get(); },
+                                   ReleaseLine,    &P().receiver,
+                                   &P().trace,     WM_GL_START};
 
 INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Program& p = P();
     INT_PTR result = FALSE;
-    if (comdrv::HandleDialogCommon(kCommon, hwnd, msg, wParam, &result)) return result;
+    if (comdrv::HandleDialogCommon(kCommon, hwnd, msg, wParam, lParam, &result)) return result;
     switch (msg) {
         case WM_SVC_FIND:
             if (HIWORD(lParam) == SVC_LINEDRIVER && LOWORD(lParam) == 0) {
                 PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, Word(hwnd), SvcHalves(0, SVC_COMMTRACE));
                 PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, Word(hwnd), SvcHalves(0, SVC_ALARMRECV));
-            }
-            return TRUE;
-        case WM_SVC_ANSWER:
-            if (HIWORD(lParam) == SVC_ALARMRECV) {
-                p.receiver = reinterpret_cast<HWND>(wParam);
-                PostMessage(hwnd, WM_GL_START, 0, 0);
-            } else if (HIWORD(lParam) == SVC_COMMTRACE) {
-                p.trace = reinterpret_cast<HWND>(wParam);
-                if (p.line) p.line->SetTraceWindow(hwnd, p.trace);
             }
             return TRUE;
         case WM_GL_ALARM: {

@@ -49,24 +49,9 @@ std::string AfterFirstComma(const std::string& s) {
     return c == std::string::npos ? std::string() : s.substr(c + 1);
 }
 
-std::vector<std::string> SplitFields(const std::string& s, char delim) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t at = s.find(delim, start);
-        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return out;
-}
-
-
 char RouterDelimiter(const std::string& line0, bool present) {
     if (!present) return static_cast<char>(0xA6);
-    for (char c : line0)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return c;
-    return 0;
+    return zrm::SeparatorAfterDigits(line0);
 }
 
 bool ReadRouterEntries(const IniReader& ini, std::vector<RouterEntry>& out) {

@@ -13,6 +13,7 @@
 
 #include "FrameQueue.h"
 #include "FunctionClass.h"
+#include "IniFields.h"
 
 namespace ipdrv2 {
 
@@ -38,7 +39,7 @@ using IniReader = std::function<std::string(const char*, const char*, const char
 // The text after the first comma of a value ("" without one).
 std::string AfterFirstComma(const std::string& s);
 // The fields of a value between its delimiters.
-std::vector<std::string> SplitFields(const std::string& s, char delim);
+using zrm::SplitFields;
 
 // The first character of a value that is not a digit; 0xA6 for an absent value,
 // 0 when the value holds only digits.

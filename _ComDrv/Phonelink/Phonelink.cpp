@@ -32,13 +32,9 @@ struct Program : GsmHost {
     bool tray = false;
 
     std::string Ini(const char* key, const char* def, size_t max) {
-        char buf[256] = {};
-        GetPrivateProfileString("GSMsms", key, def, buf, sizeof buf, mlnk.c_str());
-        std::string s = buf;
-        if (s.size() > max) s.resize(max);
-        return s;
+        return comdrv::LineSettingText(mlnk, "GSMsms", key, def, max);
     }
-    int IniInt(const char* key) { return GetPrivateProfileInt("GSMsms", key, 0, mlnk.c_str()); }
+    int IniInt(const char* key) { return comdrv::LineSettingNumber(mlnk, "GSMsms", key); }
 
     void PostEvent(int event, int arg) override {
         PostMessage(dialog, WM_PL_EVENT, static_cast<WPARAM>(arg), static_cast<LPARAM>(event));
@@ -121,10 +117,7 @@ void StartDriver() {
         EndDialog(p.dialog, 0);
         return;
     }
-    auto line = std::make_unique<comdrv::SerialLine>(comdrv::Flavour::Phonelink);
-    line->SetTraceWindow(p.dialog, p.trace);
-    line->TraceRecord(CD_COMMSPY_STATE);
-    line->phase = 0;
+    auto line = comdrv::NewDriverLine(comdrv::Flavour::Phonelink, p.dialog, p.trace);
     uint32_t baud = static_cast<uint32_t>(std::strtoul(p.Ini("Speed", "9600", 99).c_str(), nullptr, 10));
     std::string init[5], send[5];
     for (int i = 0; i < 5; ++i) {
@@ -138,18 +131,11 @@ void StartDriver() {
     auto gsm = std::make_unique<GsmDialogue>(*line, p);
     GsmDialogue* g = gsm.get();
     line->SetHandlers([g](const std::string& text, int index) { g->Event(index, 0, text); });
-    if (!line->Open(port, baud)) {
-        std::string what = std::to_string(port);
-        PostSystemEvent(129, &what);
-        EndDialog(p.dialog, 1);
-        return;
-    }
+    if (!line->Open(port, baud)) return comdrv::LineNotOpened(p.receiver, p.dialog, LanguageText(129), port);
     gsm->Configure(init, send, p.IniInt("StartUpAlarm") != 0, p.Ini("ConvSrc", "", 254), p.Ini("ConvDst", "", 254));
     p.line = std::move(line);
     p.gsm = std::move(gsm);
-    SetTimer(p.dialog, comdrv::kTickTimerId, 1000, nullptr);
-    p.line->StartTimer(2, 2, 0);
-    p.line->TraceRecord(CD_COMMSPY_NEWCHANNEL);
+    comdrv::StartDriverLine(*p.line, p.dialog, 2, 2);
     TrayIcon(true);
 }
 
@@ -176,13 +162,15 @@ void TakeRequest(HWND from, LPARAM lParam) {
     }
 }
 
-const comdrv::DialogCommon kCommon{&P().dialog, WM_PL_HIDE, WM_PL_TIMER, kIconId,
-                                   [] { return P().line.get(); }, ReleaseLine};
+const comdrv::DialogCommon kCommon{&P().dialog,   WM_PL_HIDE,   WM_PL_TIMER,
+                                   kIconId,        [] { return P().line.get(); },
+                                   ReleaseLine,    &P().receiver,
+                                   &P().trace,     WM_PL_START};
 
 INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Program& p = P();
     INT_PTR result = FALSE;
-    if (comdrv::HandleDialogCommon(kCommon, hwnd, msg, wParam, &result)) return result;
+    if (comdrv::HandleDialogCommon(kCommon, hwnd, msg, wParam, lParam, &result)) return result;
     switch (msg) {
         case WM_SVC_FIND:
             if (HIWORD(lParam) == SVC_SMSDRIVER) {
@@ -190,15 +178,6 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 PostMsgLong(p.router, WM_SVC_ANSWER, Word(hwnd), SvcHalves(0, SVC_SMSDRIVER));
                 PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, Word(hwnd), SvcHalves(0, SVC_COMMTRACE));
                 PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, Word(hwnd), SvcHalves(0, SVC_ALARMRECV));
-            }
-            return TRUE;
-        case WM_SVC_ANSWER:
-            if (HIWORD(lParam) == SVC_ALARMRECV) {
-                p.receiver = reinterpret_cast<HWND>(wParam);
-                PostMessage(hwnd, WM_PL_START, 0, 0);
-            } else if (HIWORD(lParam) == SVC_COMMTRACE) {
-                p.trace = reinterpret_cast<HWND>(wParam);
-                if (p.line) p.line->SetTraceWindow(hwnd, p.trace);
             }
             return TRUE;
         case WM_SVC_REQUEST:

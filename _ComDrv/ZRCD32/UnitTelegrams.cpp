@@ -134,7 +134,7 @@ bool post_alarm(const AlarmRecord& a) {
     if (!to || !PostMsgLong(to, WM_SVC_DATA, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(D().window)),
                             SvcHalves(h, ALARM_CODE_RECORD))) {
         ZRGlobalDeleteStructC(h);
-        DispatcherTrace("ZRCD32: no alarm receiver for the alarm of unit %u\n", a.virtualAddress);
+        DispatcherTrace("ZRCD32: no alarm receiver for the alarm of unit %u\n", a.uVirAddr);
         return false;
     }
     return true;
@@ -188,9 +188,9 @@ void acknowledge_gen2(const uint8_t* t, HWND from) {
 // The second text and priority of a first-generation alarm from the unit type's description.
 void describe(AlarmRecord& a, const char* unitType) {
     ZRCDES d;
-    if (unitType[0] && description_row(unitType, a.blockType, a.blockNumber, a.alarmNumber, d)) {
-        put_text(a.secondText, sizeof a.secondText, std::string(d.szParText, strnlen(d.szParText, sizeof d.szParText)), 31);
-        a.priority = static_cast<int16_t>((d.fAPrio & 3) + 1);
+    if (unitType[0] && description_row(unitType, a.byBlockType, a.byBlockNo, a.byAlarmNo, d)) {
+        put_text(a.szUserTxt, sizeof a.szUserTxt, std::string(d.szParText, strnlen(d.szParText, sizeof d.szParText)), 31);
+        a.APrio = static_cast<int16_t>((d.fAPrio & 3) + 1);
     }
 }
 
@@ -201,66 +201,66 @@ void trace_mac(const char* who, const uint8_t* mac) {
 void gen1_extended(uint8_t* t, HWND from) {
     const uint8_t* data = t + kFieldbusHeaderSize;
     AlarmRecord a{};
-    GetNowText(reinterpret_cast<char*>(&a.time));
-    a.kind = t[8];
+    GetNowText(a.dtAOpsTid);
+    a.byDeviceType = t[8];
     const uint8_t override = data[7];
     if (override == '#' || override == 34 || override == ' ' || override == '!' || override == '$' || override == '%' ||
         override == 254)
-        a.kind = override;
+        a.byDeviceType = override;
     uint16_t word = static_cast<uint16_t>(data[5] | data[6] << 8);
-    if (a.kind == '#' || a.kind == '%' || a.kind == 34) {
-        a.network = data[5];
-        a.address = data[6];
+    if (a.byDeviceType == '#' || a.byDeviceType == '%' || a.byDeviceType == 34) {
+        a.byNetAdr = data[5];
+        a.byBusAdr = data[6];
     } else {
-        a.network = static_cast<uint8_t>(word >> 7);
-        a.address = word & 0x7F;
+        a.byNetAdr = static_cast<uint8_t>(word >> 7);
+        a.byBusAdr = word & 0x7F;
     }
-    if (a.kind == '%') std::swap(a.network, a.address);
-    a.virtualAddress = static_cast<uint32_t>(a.network) << 10 | a.address;
-    a.blockType = data[8];
-    a.blockNumber = data[9];
-    a.alarmNumber = data[10];
-    a.state = data[11];
+    if (a.byDeviceType == '%') std::swap(a.byNetAdr, a.byBusAdr);
+    a.uVirAddr = static_cast<uint32_t>(a.byNetAdr) << 10 | a.byBusAdr;
+    a.byBlockType = data[8];
+    a.byBlockNo = data[9];
+    a.byAlarmNo = data[10];
+    a.byAlarmStat = data[11];
     Cursor c{data + 12, data + kFieldbusGen1Data};
     const std::string text = c.text();
-    if (a.kind == ' ' || a.kind == '!')
-        CopyUnitText(a.text, text.c_str(), false, true);
+    if (a.byDeviceType == ' ' || a.byDeviceType == '!')
+        CopyUnitText(a.szAlarmTxt, text.c_str(), false, true);
     else
-        put_text(a.text, sizeof a.text, text, 30);
-    put_text(a.siteName, sizeof a.siteName, c.text(), 16);
-    put_text(a.unitName, sizeof a.unitName, c.text(), 16);
+        put_text(a.szAlarmTxt, sizeof a.szAlarmTxt, text, 30);
+    put_text(a.szIdCodeZRA, sizeof a.szIdCodeZRA, c.text(), 16);
+    put_text(a.szIdCodeZRC, sizeof a.szIdCodeZRC, c.text(), 16);
     uint32_t seconds = 0;
     if (c.has(4)) std::memcpy(&seconds, c.p, 4);
     c.skip(4);
-    FormatUnitTime(static_cast<int32_t>(seconds), a.time);
-    std::memset(a.secondText, 0, sizeof a.secondText);
-    if (a.kind == ' ' || a.kind == '!') a.priority = 1;
+    FormatUnitTime(static_cast<int32_t>(seconds), AlarmTime(a));
+    std::memset(a.szUserTxt, 0, sizeof a.szUserTxt);
+    if (a.byDeviceType == ' ' || a.byDeviceType == '!') a.APrio = 1;
 
-    if (a.kind == '#' || a.kind == 34 || a.kind == '%') {
-        const char* who = a.kind == '%' ? "(DevType 25)" : "(DevType 23 or 22)";
-        put_text(a.secondText, sizeof a.secondText, c.text(), 30);
+    if (a.byDeviceType == '#' || a.byDeviceType == 34 || a.byDeviceType == '%') {
+        const char* who = a.byDeviceType == '%' ? "(DevType 25)" : "(DevType 23 or 22)";
+        put_text(a.szUserTxt, sizeof a.szUserTxt, c.text(), 30);
         c.skip(1);
         LidRecord lid{};
         for (int i = 0; i < 6; ++i) lid.byMAC[i] = c.byte();
         trace_mac("ZRCD020ZR1AlarmHandler", lid.byMAC);
-        a.priority = 1;
-        DispatcherTrace("Inside :- ZRCD020ZR1AlarmHandler%s Assign destName %s\n", who, a.unitName);
-        DispatcherTrace("Inside :- ZRCD020ZR1AlarmHandler%s Assign Sitename %s\n", who, a.siteName);
+        a.APrio = 1;
+        DispatcherTrace("Inside :- ZRCD020ZR1AlarmHandler%s Assign destName %s\n", who, a.szIdCodeZRC);
+        DispatcherTrace("Inside :- ZRCD020ZR1AlarmHandler%s Assign Sitename %s\n", who, a.szIdCodeZRA);
         std::memcpy(lid.szUnitName, g_lastConnect.szUnitName, sizeof lid.szUnitName);
         char16_t site[33], unit[33];
-        wide_of(a.siteName, sizeof a.siteName, site);
-        wide_of(a.unitName, sizeof a.unitName, unit);
-        if (a.kind != '%') {
-            a.virtualAddress = FindOrCreateUnitAddress(site, unit, word, lid, false);
+        wide_of(a.szIdCodeZRA, sizeof a.szIdCodeZRA, site);
+        wide_of(a.szIdCodeZRC, sizeof a.szIdCodeZRC, unit);
+        if (a.byDeviceType != '%') {
+            a.uVirAddr = FindOrCreateUnitAddress(site, unit, word, lid, false);
         } else {
-            a.telegramByte = c.byte();
-            a.active = a.state == 1 ? 1 : 0;
-            if (a.blockType == 16) {
-                a.virtualAddress = FindOrCreateUnitAddress(site, unit, word, lid, true);
+            a.ActionCode = c.byte();
+            a.ActiveState = a.byAlarmStat == 1 ? 1 : 0;
+            if (a.byBlockType == 16) {
+                a.uVirAddr = FindOrCreateUnitAddress(site, unit, word, lid, true);
             } else {
                 word = 0x2C01;
-                a.network = 44;
-                a.address = 1;
+                a.byNetAdr = 44;
+                a.byBusAdr = 1;
                 DbExRequest q{};
                 q.iSqlMode = 1;
                 std::snprintf(q.szSqlTail, sizeof q.szSqlTail,
@@ -269,25 +269,24 @@ void gen1_extended(uint8_t* t, HWND from) {
                               11265, lid.byMAC[0], lid.byMAC[1], lid.byMAC[2], lid.byMAC[3], lid.byMAC[4], lid.byMAC[5]);
                 VNETCNF row{};
                 if (DbGetCEx("VNETCNF", 0, nullptr, 0, &row, sizeof row, DbOpGetEqual, 0, &q) == DbStatusOk)
-                    a.virtualAddress = row.vn_u_vna_uVirAddr;
+                    a.uVirAddr = row.vn_u_vna_uVirAddr;
                 else
-                    a.virtualAddress = FindOrCreateUnitAddress(site, unit, word, lid, true);
+                    a.uVirAddr = FindOrCreateUnitAddress(site, unit, word, lid, true);
             }
             DbExRequest q{};
             q.iSqlMode = 1;
-            std::snprintf(q.szSqlTail, sizeof q.szSqlTail, "where vn_u_vna_uVirAddr='%u'", a.virtualAddress);
+            std::snprintf(q.szSqlTail, sizeof q.szSqlTail, "where vn_u_vna_uVirAddr='%u'", a.uVirAddr);
             VNETCNF row{};
             if (DbGetCEx("VNETCNF", 0, nullptr, 0, &row, sizeof row, DbOpGetEqual, 0, &q) == DbStatusOk) {
                 const uint64_t created = static_cast<uint64_t>(row.tUnique);
-                a.unique = static_cast<uint32_t>(created & 0xFFFFFFFFu);
-                a.uniqueHigh = static_cast<uint32_t>(created >> 32);
+                a.tUnique = static_cast<int64_t>(created);
             }
-            a.text149[0] = 0;
+            a.ipAddr[0] = 0;
         }
     } else {
-        a.priority = 1;
+        a.APrio = 1;
         NETCNF unit;
-        if (netcnf_row(a.network, a.address, unit)) {
+        if (netcnf_row(a.byNetAdr, a.byBusAdr, unit)) {
             char type[15] = {};
             std::memcpy(type, unit.szDesId, sizeof unit.szDesId);
             describe(a, type);
@@ -301,37 +300,37 @@ void gen1_list(uint8_t* t, HWND from) {
     uint16_t dest;
     std::memcpy(&dest, t + 5, 2);
     AlarmRecord a{};
-    a.network = static_cast<uint8_t>(dest >> 7);
-    a.address = dest & 0x7F;
-    a.virtualAddress = static_cast<uint32_t>(a.network) << 10 | a.address;
-    a.kind = t[8];
+    a.byNetAdr = static_cast<uint8_t>(dest >> 7);
+    a.byBusAdr = dest & 0x7F;
+    a.uVirAddr = static_cast<uint32_t>(a.byNetAdr) << 10 | a.byBusAdr;
+    a.byDeviceType = t[8];
     NETCNF unit, master;
-    const bool haveUnit = netcnf_by_address(a.network, a.address, unit);
-    const bool haveMaster = netcnf_by_address(a.network, 125, master);
+    const bool haveUnit = netcnf_by_address(a.byNetAdr, a.byBusAdr, unit);
+    const bool haveMaster = netcnf_by_address(a.byNetAdr, 125, master);
     char type[15] = {};
     if (haveUnit) std::memcpy(type, unit.szDesId, sizeof unit.szDesId);
     Cursor c{data + 2, data + kFieldbusGen1Data};
     for (int i = 0; i < data[1] && c.has(4); ++i) {
-        a.blockType = c.byte();
-        a.blockNumber = c.byte();
-        a.alarmNumber = c.byte();
-        a.state = c.byte();
-        GetNowText(reinterpret_cast<char*>(&a.time));
+        a.byBlockType = c.byte();
+        a.byBlockNo = c.byte();
+        a.byAlarmNo = c.byte();
+        a.byAlarmStat = c.byte();
+        GetNowText(a.dtAOpsTid);
         const std::string text = c.text();
-        if (a.kind == ' ')
-            CopyUnitText(a.text, text.c_str(), false, true);
+        if (a.byDeviceType == ' ')
+            CopyUnitText(a.szAlarmTxt, text.c_str(), false, true);
         else
-            put_text(a.text, sizeof a.text, text, 30);
-        std::memset(a.unitName, 0, sizeof a.unitName);
-        std::memset(a.siteName, 0, sizeof a.siteName);
-        std::memset(a.secondText, 0, sizeof a.secondText);
-        if (haveUnit) put_text(a.unitName, sizeof a.unitName, std::string(unit.szIdCode, strnlen(unit.szIdCode, 17)), 16);
+            put_text(a.szAlarmTxt, sizeof a.szAlarmTxt, text, 30);
+        std::memset(a.szIdCodeZRC, 0, sizeof a.szIdCodeZRC);
+        std::memset(a.szIdCodeZRA, 0, sizeof a.szIdCodeZRA);
+        std::memset(a.szUserTxt, 0, sizeof a.szUserTxt);
+        if (haveUnit) put_text(a.szIdCodeZRC, sizeof a.szIdCodeZRC, std::string(unit.szIdCode, strnlen(unit.szIdCode, 17)), 16);
         if (haveMaster)
-            put_text(a.siteName, sizeof a.siteName, std::string(master.szIdCode, strnlen(master.szIdCode, 17)), 16);
-        a.priority = 0;
+            put_text(a.szIdCodeZRA, sizeof a.szIdCodeZRA, std::string(master.szIdCode, strnlen(master.szIdCode, 17)), 16);
+        a.APrio = 0;
         ZRCDES d;
-        if (type[0] && description_row(type, a.blockType, a.blockNumber, a.alarmNumber, d))
-            put_text(a.secondText, sizeof a.secondText, std::string(d.szParText, strnlen(d.szParText, 32)), 30);
+        if (type[0] && description_row(type, a.byBlockType, a.byBlockNo, a.byAlarmNo, d))
+            put_text(a.szUserTxt, sizeof a.szUserTxt, std::string(d.szParText, strnlen(d.szParText, 32)), 30);
         if (post_alarm(a)) acknowledge_gen1(t, from);
     }
 }
@@ -349,20 +348,20 @@ void gen2_alarm(const uint8_t* t, HWND from) {
         return;
     }
     AlarmRecord a{};
-    a.network = t[56];
-    a.address = t[57];
+    a.byNetAdr = t[56];
+    a.byBusAdr = t[57];
     const uint16_t word = be16(t + 56);
     uint32_t seconds = be32(t + 46);
     if (t[51] == 1) seconds += 3600;
-    FormatUnitTime(static_cast<int32_t>(seconds), a.time);
-    a.blockType = 0;
-    a.blockNumber = t[37];
-    a.alarmNumber = t[38];
+    FormatUnitTime(static_cast<int32_t>(seconds), AlarmTime(a));
+    a.byBlockType = 0;
+    a.byBlockNo = t[37];
+    a.byAlarmNo = t[38];
     const uint8_t state = t[45];
-    a.kind = '#';
+    a.byDeviceType = '#';
     Cursor c{t + 66, t + kFieldbusGen2Size};
     const std::u16string text = c.wide();
-    put_text(a.text, sizeof a.text, ansi(text.substr(0, 30), 30), 30);
+    put_text(a.szAlarmTxt, sizeof a.szAlarmTxt, ansi(text.substr(0, 30), 30), 30);
     c.skip(1);
     const uint16_t severity = c.has(2) ? be16(c.p) : 0;
     c.skip(2);
@@ -375,33 +374,33 @@ void gen2_alarm(const uint8_t* t, HWND from) {
     c.skip(4);
     c.wide();
     const std::string unitName = ansi(c.wide(), 16), siteName = ansi(c.wide(), 16);
-    put_text(a.unitName, sizeof a.unitName, unitName, 16);
-    put_text(a.siteName, sizeof a.siteName, siteName, 16);
+    put_text(a.szIdCodeZRC, sizeof a.szIdCodeZRC, unitName, 16);
+    put_text(a.szIdCodeZRA, sizeof a.szIdCodeZRA, siteName, 16);
 
     const float x = xyz[0], y = xyz[1], z = xyz[2];
     const char r1 = y < x ? '<' : y > x ? '>' : '=';
     const char r2 = z < x ? '>' : z > x ? '<' : '=';
     if (y == 0 && z > 62.999f && z < 63 && state == 2)
-        std::snprintf(a.secondText, sizeof a.secondText, "%.1f%c {%.3f} %c%.3f", y, r1, x, r2, z);
+        std::snprintf(a.szUserTxt, sizeof a.szUserTxt, "%.1f%c {%.3f} %c%.3f", y, r1, x, r2, z);
     else if (x != 0 || y != 0 || z != 0)
-        std::snprintf(a.secondText, sizeof a.secondText, "%.1f%c {%.1f} %c%.1f", y, r1, x, r2, z);
+        std::snprintf(a.szUserTxt, sizeof a.szUserTxt, "%.1f%c {%.1f} %c%.1f", y, r1, x, r2, z);
 
-    a.state = state;
-    a.priority = static_cast<int16_t>(severity);
+    a.byAlarmStat = state;
+    a.APrio = static_cast<int16_t>(severity);
     if (state == 2 && severity <= 64) {
-        a.state = 1, a.priority = 2;
+        a.byAlarmStat = 1, a.APrio = 2;
     } else if (state == 2 && severity <= 128) {
-        a.state = 2, a.priority = 3;
+        a.byAlarmStat = 2, a.APrio = 3;
     } else if (state == 2 && severity <= 255) {
-        a.state = 3, a.priority = 4;
+        a.byAlarmStat = 3, a.APrio = 4;
     } else if (state == 3) {
-        a.state = 0;
-        put_text(a.secondText, sizeof a.secondText, "***  Suppressed  ***", 30);
+        a.byAlarmStat = 0;
+        put_text(a.szUserTxt, sizeof a.szUserTxt, "***  Suppressed  ***", 30);
     } else if (state == 4) {
-        a.state = 0;
-        put_text(a.secondText, sizeof a.secondText, "*** UnSuppressed ***", 30);
+        a.byAlarmStat = 0;
+        put_text(a.szUserTxt, sizeof a.szUserTxt, "*** UnSuppressed ***", 30);
     }
-    if (a.state == 0) a.priority = 1;
+    if (a.byAlarmStat == 0) a.APrio = 1;
 
     LidRecord lid{};
     std::memcpy(lid.szUnitName, unitName.data(), std::min(unitName.size(), sizeof lid.szUnitName - 1));
@@ -411,12 +410,12 @@ void gen2_alarm(const uint8_t* t, HWND from) {
     CheckAndAddLIDRecords(lid, &known, 1);
     DispatcherTrace("Inside :- ZRCD020ZR2AlarmHandler Assign By Mac\n");
     trace_mac("ZRCD020ZR2AlarmHandler", known.byMAC);
-    std::memcpy(a.mac, known.byMAC, 6);
+    std::memcpy(a.byMAC, known.byMAC, 6);
     char16_t site[33], unit[33];
     AnsiToWide(siteName.c_str(), site, 33);
     AnsiToWide(unitName.c_str(), unit, 33);
-    a.virtualAddress = FindOrCreateUnitAddress(site, unit, word, known, false);
-    if (!a.virtualAddress) {
+    a.uVirAddr = FindOrCreateUnitAddress(site, unit, word, known, false);
+    if (!a.uVirAddr) {
         DispatcherTrace("ZRCD32: alarm of unit word %04x without an address, not handed on\n", word);
         return;
     }

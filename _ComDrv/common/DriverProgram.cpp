@@ -90,9 +90,30 @@ std::string LoadLineSettings() {
     return mlnk;
 }
 
-bool HandleDialogCommon(const DialogCommon& c, HWND hwnd, UINT msg, WPARAM wParam, INT_PTR* result) {
+std::string LineSettingText(const std::string& mlnk, const char* section, const char* key, const char* def,
+                            size_t max) {
+    char buf[256] = {};
+    GetPrivateProfileString(section, key, def, buf, sizeof buf, mlnk.c_str());
+    std::string s = buf;
+    if (s.size() > max) s.resize(max);
+    return s;
+}
+
+int LineSettingNumber(const std::string& mlnk, const char* section, const char* key) {
+    return GetPrivateProfileInt(section, key, 0, mlnk.c_str());
+}
+
+bool HandleDialogCommon(const DialogCommon& c, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
     *result = TRUE;
-    if (msg == WM_INITDIALOG) {
+    if (msg == WM_SVC_ANSWER) {
+        if (HIWORD(lParam) == SVC_ALARMRECV) {
+            *c.receiver = reinterpret_cast<HWND>(wParam);
+            PostMessage(hwnd, c.startMessage, 0, 0);
+        } else if (HIWORD(lParam) == SVC_COMMTRACE) {
+            *c.trace = reinterpret_cast<HWND>(wParam);
+            if (c.line()) c.line()->SetTraceWindow(hwnd, *c.trace);
+        }
+    } else if (msg == WM_INITDIALOG) {
         *c.dialog = hwnd;
         ShowWindow(hwnd, SW_MINIMIZE);
         PostMessage(hwnd, c.hideMessage, 0, 0);
@@ -117,6 +138,26 @@ bool HandleDialogCommon(const DialogCommon& c, HWND hwnd, UINT msg, WPARAM wPara
         return false;
     }
     return true;
+}
+
+std::unique_ptr<SerialLine> NewDriverLine(Flavour flavour, HWND dialog, HWND trace) {
+    auto line = std::make_unique<SerialLine>(flavour);
+    line->SetTraceWindow(dialog, trace);
+    line->TraceRecord(CD_COMMSPY_STATE);
+    line->phase = 0;
+    return line;
+}
+
+void LineNotOpened(HWND receiver, HWND dialog, const std::string& text, int port) {
+    const std::string what = std::to_string(port);
+    SendSystemEvent(receiver, dialog, text, &what);
+    EndDialog(dialog, 1);
+}
+
+void StartDriverLine(SerialLine& line, HWND dialog, int timerId, int seconds) {
+    SetTimer(dialog, kTickTimerId, 1000, nullptr);
+    line.StartTimer(timerId, seconds, 0);
+    line.TraceRecord(CD_COMMSPY_NEWCHANNEL);
 }
 
 void SendSystemEvent(HWND receiver, HWND from, std::string text, const std::string* argument) {

@@ -40,8 +40,10 @@
 #include "ServerModes.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
+#include "zrtest/child.h"
 #include "zrtest/db_fixture.h"
 #include "zrtest/program_harness.h"
+#include "zrtest/run_net.h"
 #include "zrtest/push_client.h"
 #include "zrtest/smtp_peer.h"
 #include "zrtest/spawn.h"
@@ -112,7 +114,7 @@ constexpr Program kAutoStarted[] = {{"ZRCD32", "ZRCD"},         {"Ipdrv2_32", "B
 // The system managers' units push from loopback addresses of their own to a
 // listener address of this test's own (the port is the fixed one).
 inline std::string PushNet(int second) {
-    return "127." + std::to_string(second) + "." + std::to_string(getpid() % 250 + 1);
+    return zrtest::RunNet(second);
 }
 inline std::string ListenAddress() { return PushNet(81) + ".1"; }
 inline std::string UnitAddress(int i) { return PushNet(82) + "." + std::to_string(i); }
@@ -158,8 +160,7 @@ protected:
         // The structure server registers itself in the session, as the suite script runs it first.
         const pid_t serv = zrtest::SpawnProgram(prog_ + "/ZRServ32", {});
         ASSERT_GT(serv, 0);
-        int st = 0;
-        waitpid(serv, &st, 0);
+        ASSERT_NE(zrtest::WaitChild(serv, "the structure server's registration"), -1);
         ASSERT_EQ(ZRServerInitC(), 0);
         const std::string script = std::string(ZRM_TEST_SOURCE_DIR) + "/../../scripts/suite-ini.sh";
         ASSERT_EQ(std::system(("bash '" + script + "' '" + prog_ + "' '" + data_ + "' >/dev/null").c_str()), 0);

@@ -21,6 +21,7 @@
 #include "ServerModes.h"
 #include "ServiceMessage.h"
 #include "zrtest/peer_log.h"
+#include "zrtest/stand_in.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 int main(int argc, char** argv) {
+    zrtest::EndWithParent();
     for (int i = 1; i + 1 < argc; i += 2)
         if (std::strcmp(argv[i], "--log") == 0) g_log.Open(argv[i + 1]);
     if (ZRServerInit() != 0) return 3;

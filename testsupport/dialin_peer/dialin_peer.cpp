@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "zrtest/pty_peer.h"
+#include "zrtest/stand_in.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ struct Peer {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zrtest::EndWithParent();
     std::string ptyFile, logFile, statusPath;
     Peer p;
     for (int i = 1; i < argc; ++i) {

@@ -48,6 +48,7 @@
 #include "ServiceMessage.h"
 #include "zrtest/gateway_logs.h"
 #include "zrtest/gateway_reply.h"
+#include "zrtest/stand_in.h"
 
 namespace {
 
@@ -316,6 +317,7 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zrtest::EndWithParent();
     if (argc < 2) return 2;
     g_log = std::fopen(argv[1], "a");
     if (!g_log) return 2;

@@ -110,6 +110,7 @@
 
 #include "LinkFrame.h"
 #include "zrtest/zr2_answers.h"
+#include "zrtest/stand_in.h"
 
 using namespace ipdrv2;
 
@@ -475,6 +476,7 @@ void Serve(int s, bool serial, bool hello) {
 }
 
 int main(int argc, char** argv) {
+    zrtest::EndWithParent();
     std::string portFile, from;
     bool serial = false, hello = false;
     unsigned connectPort = 0, listenPort = 0;

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "zrtest/pty_peer.h"
+#include "zrtest/stand_in.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ struct Modem {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zrtest::EndWithParent();
     std::string ptyFile, logFile;
     Modem m;
     for (int i = 1; i < argc; ++i) {

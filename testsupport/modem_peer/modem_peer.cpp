@@ -50,6 +50,8 @@
 #include <string>
 #include <vector>
 
+#include "zrtest/stand_in.h"
+
 namespace {
 
 FILE* g_log = nullptr;
@@ -368,6 +370,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    zrtest::EndWithParent();
     Modem m;
     std::string ptyFile, statusPath;
     for (int i = 1; i < argc; ++i) {

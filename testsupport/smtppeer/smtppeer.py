@@ -144,8 +144,11 @@ async def main():
     with open(a.ready_file + ".part", "w") as f:
         f.write("%d\n" % port)
     os.rename(a.ready_file + ".part", a.ready_file)
+    # Serves until the test that started it is gone.
+    parent = os.getppid()
     async with server:
-        await server.serve_forever()
+        while os.getppid() == parent:
+            await asyncio.sleep(0.5)
 
 
 asyncio.run(main())

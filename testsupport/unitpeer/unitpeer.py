@@ -641,9 +641,11 @@ def main():
     with open(tmp, "w") as f:
         f.write(str(port))
     os.rename(tmp, args.ready_file)
+    # Serves until the test that started it is gone.
+    parent = os.getppid()
     try:
-        while True:
-            time.sleep(3600)
+        while os.getppid() == parent:
+            time.sleep(0.5)
     except KeyboardInterrupt:
         pass
 

@@ -332,18 +332,18 @@ TEST_F(ThroughTheDispatcher, AGatewaysAlarmReachesTheReceiverAndIsAcknowledgedOn
     auto alarms = AlarmsReceived();
     ASSERT_EQ(alarms.size(), 1u);
     const AlarmRecord& a = alarms[0];
-    EXPECT_EQ(a.network, 0x2C);
-    EXPECT_EQ(a.address, 0x05);
-    EXPECT_NE(a.virtualAddress, 0u);
-    EXPECT_EQ(a.blockNumber, 1);
-    EXPECT_EQ(a.alarmNumber, 5);
-    EXPECT_EQ(a.state, 2);     // severity 100
-    EXPECT_EQ(a.priority, 3);
-    EXPECT_EQ(a.kind, '#');
-    EXPECT_EQ(std::string(a.text), "Suction  high");
-    EXPECT_EQ(std::string(a.unitName), "Rack 81");
-    EXPECT_EQ(std::string(a.siteName), "Store 81");
-    EXPECT_EQ(std::string(a.secondText), "5.0< {9.5} >0.0");
+    EXPECT_EQ(a.byNetAdr, 0x2C);
+    EXPECT_EQ(a.byBusAdr, 0x05);
+    EXPECT_NE(a.uVirAddr, 0u);
+    EXPECT_EQ(a.byBlockNo, 1);
+    EXPECT_EQ(a.byAlarmNo, 5);
+    EXPECT_EQ(a.byAlarmStat, 2);     // severity 100
+    EXPECT_EQ(a.APrio, 3);
+    EXPECT_EQ(a.byDeviceType, '#');
+    EXPECT_EQ(std::string(a.szAlarmTxt), "Suction  high");
+    EXPECT_EQ(std::string(a.szIdCodeZRC), "Rack 81");
+    EXPECT_EQ(std::string(a.szIdCodeZRA), "Store 81");
+    EXPECT_EQ(std::string(a.szUserTxt), "5.0< {9.5} >0.0");
 }
 
 TEST_F(ThroughTheDispatcher, AGatewayThatCallsInWithAnAlarmGetsItsAcknowledgementOnItsCall) {
@@ -357,7 +357,7 @@ TEST_F(ThroughTheDispatcher, AGatewayThatCallsInWithAnAlarmGetsItsAcknowledgemen
         << callerLog();
     zrtest::PumpUntil([] { return false; }, 1000);
     ASSERT_EQ(AlarmsReceived().size(), 1u);
-    EXPECT_EQ(std::string(AlarmsReceived()[0].text), "Oil  low");
+    EXPECT_EQ(std::string(AlarmsReceived()[0].szAlarmTxt), "Oil  low");
 }
 
 // The driver is connected out to gateway A when gateway B calls in with an
@@ -379,7 +379,7 @@ TEST_F(ThroughTheDispatcher, AGatewayCallingInWhileConnectedOutToAnotherIsAnswer
     zrtest::PumpUntil([] { return false; }, 1000);
     const auto alarms = AlarmsReceived();
     ASSERT_EQ(alarms.size(), 1u);
-    EXPECT_EQ(std::string(alarms[0].text), "Oil  low");
+    EXPECT_EQ(std::string(alarms[0].szAlarmTxt), "Oil  low");
     // A is still connected: a request of its unit goes out on the same call,
     // before and after B hung up
     for (uint8_t tag : {82, 83}) {

@@ -224,7 +224,12 @@ protected:
         for (pid_t p : pids) {
             int st = 0;
             // Keep serving our window (the dispatcher's broadcasts reach it too).
-            PumpUntil([&] { return waitpid(p, &st, WNOHANG) == p; }, 300000);
+            if (!PumpUntil([&] { return waitpid(p, &st, WNOHANG) == p; }, 120000)) {
+                ADD_FAILURE() << "fieldbus client " << p << " did not end within 120 s";
+                kill(p, SIGKILL);
+                waitpid(p, &st, 0);
+                continue;
+            }
             EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "client exit " << st;
         }
         std::vector<std::string> lines;

@@ -340,30 +340,30 @@ TEST_F(UnitsTest, FirstGenerationAlarmsReachTheReceiverAndAreAcknowledged) {
     auto alarms = ReceiverRecords("alarm");
     ASSERT_EQ(alarms.size(), 4u);
     AlarmRecord a = AsAlarm(alarms[0]);
-    EXPECT_EQ(a.network, 3);
-    EXPECT_EQ(a.address, 9);
-    EXPECT_EQ(a.virtualAddress, 3u << 10 | 9);
-    EXPECT_EQ(a.blockType, 2);
-    EXPECT_EQ(a.blockNumber, 1);
-    EXPECT_EQ(a.alarmNumber, 7);
-    EXPECT_EQ(a.state, 1);
-    EXPECT_EQ(TimeText(a.time), "20010909014640");
-    EXPECT_EQ(Text(a.text, 31), "Temp high");
-    EXPECT_EQ(Text(a.siteName, 17), "Site A");
-    EXPECT_EQ(Text(a.unitName, 17), "Cab 9");
-    EXPECT_EQ(Text(a.secondText, 31), "Evaporator");
-    EXPECT_EQ(a.priority, 3);
-    EXPECT_EQ(a.kind, '!');
+    EXPECT_EQ(a.byNetAdr, 3);
+    EXPECT_EQ(a.byBusAdr, 9);
+    EXPECT_EQ(a.uVirAddr, 3u << 10 | 9);
+    EXPECT_EQ(a.byBlockType, 2);
+    EXPECT_EQ(a.byBlockNo, 1);
+    EXPECT_EQ(a.byAlarmNo, 7);
+    EXPECT_EQ(a.byAlarmStat, 1);
+    EXPECT_EQ(TimeText(AlarmTime(a)), "20010909014640");
+    EXPECT_EQ(Text(a.szAlarmTxt, 31), "Temp high");
+    EXPECT_EQ(Text(a.szIdCodeZRA, 17), "Site A");
+    EXPECT_EQ(Text(a.szIdCodeZRC, 17), "Cab 9");
+    EXPECT_EQ(Text(a.szUserTxt, 31), "Evaporator");
+    EXPECT_EQ(a.APrio, 3);
+    EXPECT_EQ(a.byDeviceType, '!');
     for (int i = 0; i < 3; ++i) {
         AlarmRecord e = AsAlarm(alarms[static_cast<size_t>(1 + i)]);
-        EXPECT_EQ(e.alarmNumber, 3 + i);
-        EXPECT_EQ(Text(e.text, 31), "List " + std::to_string(3 + i));
-        EXPECT_EQ(Text(e.unitName, 17), "Cabinet 9");
-        EXPECT_EQ(Text(e.siteName, 17), "Shop North");
-        EXPECT_EQ(Text(e.secondText, 31), i == 0 ? "Door" : "");
-        EXPECT_EQ(e.priority, 0);
-        EXPECT_EQ(e.kind, 32);
-        EXPECT_EQ(TimeText(e.time).size(), 14u);
+        EXPECT_EQ(e.byAlarmNo, 3 + i);
+        EXPECT_EQ(Text(e.szAlarmTxt, 31), "List " + std::to_string(3 + i));
+        EXPECT_EQ(Text(e.szIdCodeZRC, 17), "Cabinet 9");
+        EXPECT_EQ(Text(e.szIdCodeZRA, 17), "Shop North");
+        EXPECT_EQ(Text(e.szUserTxt, 31), i == 0 ? "Door" : "");
+        EXPECT_EQ(e.APrio, 0);
+        EXPECT_EQ(e.byDeviceType, 32);
+        EXPECT_EQ(TimeText(AlarmTime(e)).size(), 14u);
     }
     // One acknowledgement per alarm record: kind 16, origin 1, type 3, data[5] 0.
     ASSERT_TRUE(PumpUntil([&] { return Log("rx").size() >= 4; }, 5000));
@@ -408,13 +408,13 @@ TEST_F(UnitsTest, UnitsOfDeviceGroup11GetAnAddressOfTheirOwnAndAreFoundAgainByTh
     const uint32_t groupRow = 0x3FFFC00 | 1004;  // 0.255.255.1004
     const uint32_t unit5 = (groupRow & ~0x3FFu) | 5;
     const uint32_t named = (0x3FFFC00u | 1005) - 1024 - 4 + 5;
-    EXPECT_EQ(AsAlarm(alarms[0]).virtualAddress, unit5);
-    EXPECT_EQ(AsAlarm(alarms[1]).virtualAddress, named);
-    EXPECT_EQ(AsAlarm(alarms[2]).virtualAddress, named);  // found again by its MAC
-    EXPECT_EQ(Text(AsAlarm(alarms[1]).secondText, 31), "second");
-    EXPECT_EQ(AsAlarm(alarms[1]).priority, 1);
-    EXPECT_EQ(AsAlarm(alarms[1]).network, 5);  // the word's bytes as they stand
-    EXPECT_EQ(AsAlarm(alarms[1]).address, 44);
+    EXPECT_EQ(AsAlarm(alarms[0]).uVirAddr, unit5);
+    EXPECT_EQ(AsAlarm(alarms[1]).uVirAddr, named);
+    EXPECT_EQ(AsAlarm(alarms[2]).uVirAddr, named);  // found again by its MAC
+    EXPECT_EQ(Text(AsAlarm(alarms[1]).szUserTxt, 31), "second");
+    EXPECT_EQ(AsAlarm(alarms[1]).APrio, 1);
+    EXPECT_EQ(AsAlarm(alarms[1]).byNetAdr, 5);  // the word's bytes as they stand
+    EXPECT_EQ(AsAlarm(alarms[1]).byBusAdr, 44);
     auto rows = db().rows("SELECT vn_u_vna_uVirAddr, vn_u_Did_u_wDid, vn_MsgType, szGrp1, szGrp2, szGrp3, byMAC_5 "
                           "FROM VNETCNF ORDER BY vn_u_vna_uVirAddr");
     using Row = std::vector<std::string>;
@@ -471,28 +471,28 @@ TEST_F(UnitsTest, SecondGenerationAlarmsReachTheReceiverWithStateAndPriorityFrom
     ASSERT_TRUE(PumpUntil([&] { return ReceiverRecords("alarm").size() == 3; }, 10000));
     auto alarms = ReceiverRecords("alarm");
     AlarmRecord a = AsAlarm(alarms[0]);
-    EXPECT_EQ(a.network, word >> 8);
-    EXPECT_EQ(a.address, word & 0xFF);
-    EXPECT_EQ(a.virtualAddress, 0x3FFFC00u | 1005);
-    EXPECT_EQ(a.blockType, 0);
-    EXPECT_EQ(a.blockNumber, 4);
-    EXPECT_EQ(a.alarmNumber, 12);
-    EXPECT_EQ(a.state, 2);
-    EXPECT_EQ(a.priority, 3);
-    EXPECT_EQ(a.kind, '#');
-    EXPECT_EQ(TimeText(a.time), "20010909024640");  // one hour on
-    EXPECT_EQ(Text(a.text, 31), "Pressure  low");
-    EXPECT_EQ(Text(a.secondText, 31), "7.5> {5.0} >3.0");
-    EXPECT_EQ(Text(a.unitName, 17), "Rack  1");
-    EXPECT_EQ(Text(a.siteName, 17), "Store 7");
+    EXPECT_EQ(a.byNetAdr, word >> 8);
+    EXPECT_EQ(a.byBusAdr, word & 0xFF);
+    EXPECT_EQ(a.uVirAddr, 0x3FFFC00u | 1005);
+    EXPECT_EQ(a.byBlockType, 0);
+    EXPECT_EQ(a.byBlockNo, 4);
+    EXPECT_EQ(a.byAlarmNo, 12);
+    EXPECT_EQ(a.byAlarmStat, 2);
+    EXPECT_EQ(a.APrio, 3);
+    EXPECT_EQ(a.byDeviceType, '#');
+    EXPECT_EQ(TimeText(AlarmTime(a)), "20010909024640");  // one hour on
+    EXPECT_EQ(Text(a.szAlarmTxt, 31), "Pressure  low");
+    EXPECT_EQ(Text(a.szUserTxt, 31), "7.5> {5.0} >3.0");
+    EXPECT_EQ(Text(a.szIdCodeZRC, 17), "Rack  1");
+    EXPECT_EQ(Text(a.szIdCodeZRA, 17), "Store 7");
     AlarmRecord suppressed = AsAlarm(alarms[1]);
-    EXPECT_EQ(suppressed.state, 0);
-    EXPECT_EQ(suppressed.priority, 1);
-    EXPECT_EQ(Text(suppressed.secondText, 31), "***  Suppressed  ***");
+    EXPECT_EQ(suppressed.byAlarmStat, 0);
+    EXPECT_EQ(suppressed.APrio, 1);
+    EXPECT_EQ(Text(suppressed.szUserTxt, 31), "***  Suppressed  ***");
     AlarmRecord fine = AsAlarm(alarms[2]);
-    EXPECT_EQ(fine.state, 1);
-    EXPECT_EQ(fine.priority, 2);
-    EXPECT_EQ(Text(fine.secondText, 31), "0.0< {5.000} <63.000");
+    EXPECT_EQ(fine.byAlarmStat, 1);
+    EXPECT_EQ(fine.APrio, 2);
+    EXPECT_EQ(Text(fine.szUserTxt, 31), "0.0< {5.000} <63.000");
     // Each acknowledged to the delivering line driver.
     ASSERT_TRUE(PumpUntil([&] { return ToLineDriver2().size() == 3; }, 5000));
     const auto ack = ToLineDriver2()[0];
@@ -531,8 +531,8 @@ TEST_F(UnitsTest, ASecondGenerationAlarmSentAgainIsAcknowledgedAgainButHandedOnO
     PumpUntil([] { return false; }, 1000);
     auto alarms = ReceiverRecords("alarm");
     ASSERT_EQ(alarms.size(), 2u);
-    EXPECT_EQ(AsAlarm(alarms[0]).state, 2);
-    EXPECT_EQ(AsAlarm(alarms[1]).state, 0);
+    EXPECT_EQ(AsAlarm(alarms[0]).byAlarmStat, 2);
+    EXPECT_EQ(AsAlarm(alarms[1]).byAlarmStat, 0);
 }
 
 TEST_F(UnitsTest, RemoteConnectionsAreCountedPerClientAndTheUnitIsToldOnceAtEachEnd) {
@@ -694,7 +694,7 @@ TEST_F(UnitsTest, ASecondGenerationConnectNamesItsUnitAndOpensAConnectionUntilTh
     // An alarm of that site takes the MAC the connect brought.
     DeliverGen2(Gen2Alarm(11 << 10 | 5, 9, 1, 0, 0, 0, 0, u"Rack  1", u"Store 7"));
     ASSERT_TRUE(PumpUntil([&] { return ReceiverRecords("alarm").size() == 1; }, 10000));
-    EXPECT_EQ(Hex(AsAlarm(ReceiverRecords("alarm")[0]).mac, 6), "aabbccddeeff");
+    EXPECT_EQ(Hex(AsAlarm(ReceiverRecords("alarm")[0]).byMAC, 6), "aabbccddeeff");
     EXPECT_EQ(db().rows("SELECT byMAC_0, byMAC_5 FROM VNETCNF")[0], (std::vector<std::string>{"170", "255"}));
 
     // The unit ends the connection (reply status 1): it is told once, and the window goes.
@@ -733,13 +733,13 @@ TEST_F(UnitsTest, SystemManagerAlarmsGetAUnitRowAndFindItAgainByMac) {
     ASSERT_TRUE(PumpUntil([&] { return ReceiverRecords("alarm").size() == 1; }, 10000));
     const uint32_t address = 0x3FBFC00u | 1001;  // 0.254.255.1001
     AlarmRecord made = AsAlarm(ReceiverRecords("alarm")[0]);
-    EXPECT_EQ(made.kind, '%');
-    EXPECT_EQ(made.virtualAddress, address);
-    EXPECT_EQ(made.active, 0);
-    EXPECT_NE(made.unique, 0u);
-    EXPECT_EQ(made.telegramByte, 0x5A);
-    EXPECT_EQ(made.network, 44);  // the word's two bytes swapped
-    EXPECT_EQ(made.address, 1);
+    EXPECT_EQ(made.byDeviceType, '%');
+    EXPECT_EQ(made.uVirAddr, address);
+    EXPECT_EQ(made.ActiveState, 0);
+    EXPECT_NE(static_cast<uint32_t>(made.tUnique), 0u);
+    EXPECT_EQ(made.ActionCode, 0x5A);
+    EXPECT_EQ(made.byNetAdr, 44);  // the word's two bytes swapped
+    EXPECT_EQ(made.byBusAdr, 1);
     auto rows = db().rows("SELECT vn_u_vna_uVirAddr, vn_u_Did_u_wDid, vn_MsgType, szGrp2, szGrp3 FROM VNETCNF");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{std::to_string(address), "11265", "37", "ZRSC Unknown", "Known"}));
@@ -750,14 +750,14 @@ TEST_F(UnitsTest, SystemManagerAlarmsGetAUnitRowAndFindItAgainByMac) {
     alarm(1, 1, 0x0102);
     ASSERT_TRUE(PumpUntil([&] { return ReceiverRecords("alarm").size() == 2; }, 10000));
     AlarmRecord known = AsAlarm(ReceiverRecords("alarm")[1]);
-    EXPECT_EQ(known.network, 44);
-    EXPECT_EQ(known.address, 1);
-    EXPECT_EQ(known.virtualAddress, address);
-    EXPECT_EQ(known.unique, static_cast<uint32_t>(-7));
-    EXPECT_EQ(known.uniqueHigh, 0xFFFFFFFFu);
-    EXPECT_EQ(known.active, 1);
-    EXPECT_EQ(known.priority, 1);
-    EXPECT_EQ(Text(known.secondText, 31), "value");
+    EXPECT_EQ(known.byNetAdr, 44);
+    EXPECT_EQ(known.byBusAdr, 1);
+    EXPECT_EQ(known.uVirAddr, address);
+    EXPECT_EQ(static_cast<uint32_t>(known.tUnique), static_cast<uint32_t>(-7));
+    EXPECT_EQ(static_cast<uint32_t>(static_cast<uint64_t>(known.tUnique) >> 32), 0xFFFFFFFFu);
+    EXPECT_EQ(known.ActiveState, 1);
+    EXPECT_EQ(known.APrio, 1);
+    EXPECT_EQ(Text(known.szUserTxt, 31), "value");
     EXPECT_EQ(db().rows("SELECT COUNT(*) FROM VNETCNF")[0][0], "1");
 }
 

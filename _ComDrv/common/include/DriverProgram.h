@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+
+#include "SerialLine.h"
 
 namespace comdrv {
 
@@ -27,8 +30,10 @@ struct DriverProgram {
 
 // MLNK.INI beside the program, with its port map (section ComDevices) loaded.
 std::string LoadLineSettings();
-
-class SerialLine;
+// A text of the line settings file, cut to max characters, and a number.
+std::string LineSettingText(const std::string& mlnk, const char* section, const char* key, const char* def,
+                            size_t max);
+int LineSettingNumber(const std::string& mlnk, const char* section, const char* key);
 
 // The messages both drivers' dialogs handle alike. Returns true when msg was
 // one of them, with the dialog procedure's result in *result.
@@ -39,8 +44,20 @@ struct DialogCommon {
     int iconId;
     SerialLine* (*line)();
     void (*release)();     // releases the line
+    HWND* receiver;        // the alarm receiver's window, from its answer
+    HWND* trace;           // the communication trace's window, from its answer
+    UINT startMessage;     // posted when the alarm receiver answered: starts the line
 };
-bool HandleDialogCommon(const DialogCommon& c, HWND hwnd, UINT msg, WPARAM wParam, INT_PTR* result);
+bool HandleDialogCommon(const DialogCommon& c, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR* result);
+
+// A new line of the program's flavour, traced to the trace window, in its first phase.
+std::unique_ptr<SerialLine> NewDriverLine(Flavour flavour, HWND dialog, HWND trace);
+// The line could not be opened: the system event (its text names the port)
+// and the dialog ends with 1.
+void LineNotOpened(HWND receiver, HWND dialog, const std::string& text, int port);
+// The opened line runs: the one-second tick, its first dialogue timer and
+// the trace's new-channel record.
+void StartDriverLine(SerialLine& line, HWND dialog, int timerId, int seconds);
 
 // Registers, creates the hidden frame, runs its dialog and the message loop.
 // Returns the program's exit code.

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "zrtest/child.h"
 #include "zrtest/session_fixture.h"
 
 namespace fs = std::filesystem;
@@ -372,9 +373,8 @@ TEST_F(Sync, MappingLeftByAnEndedProcessStartsZeroed) {
         if (v) std::strcpy(v, "stale");
         _exit(v ? 0 : 1);
     }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    const int st = zrtest::WaitChild(pid, "the process leaving its mapping");
+    ASSERT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0);
     HANDLE m = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64, "Left");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));

@@ -19,6 +19,7 @@
 
 #include "test_msgs.h"
 #include "zrplatform/session.h"
+#include "zrtest/child.h"
 #include "zrtest/session_fixture.h"
 
 namespace {
@@ -84,8 +85,7 @@ public:
         out_ = -1;
     }
     int wait_exit() {
-        int st = 0;
-        waitpid(pid_, &st, 0);
+        const int st = zrtest::WaitChild(pid_, "the helper's end");
         pid_ = -1;
         return st;
     }

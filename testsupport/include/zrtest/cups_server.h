@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "zrtest/peer_process.h"
+
 namespace zrtest {
 
 class CupsServer {
@@ -67,8 +69,7 @@ public:
 
     void stop() {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            StopChild(pid_);
             pid_ = -1;
             unsetenv("CUPS_SERVER");
         }

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <errno.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -31,13 +32,25 @@ inline int WaitForReadyPort(pid_t& pid, const std::string& readyFile) {
     return 0;
 }
 
+// Asks the child to end (SIGTERM) and kills it when it has not ended after ms.
+inline void StopChild(pid_t pid, int ms = 10000) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int st = 0;
+    for (;;) {
+        const pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) return;
+        if (std::chrono::steady_clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+}
+
 // Ends the stand-in (when it runs) and removes its folder.
 inline void StopPeer(pid_t pid, const std::string& dir) {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        int st;
-        waitpid(pid, &st, 0);
-    }
+    StopChild(pid);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }
