@@ -12,6 +12,7 @@
 
 #include "FieldbusRequest.h"
 #include "NETCNF.h"
+#include "Optimiser.h"
 #include "Plantfunc.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
@@ -173,7 +174,8 @@ void NextFunction(Upload& u, bool restart) {
             continue;
         u.records.push_back(std::move(r));
     }
-    for (uint8_t slot : reread) SettingsRequests(u, n, e.type, slot, 20);
+    // The live evaporator slots of an optimiser are read whole: three parts of twenty.
+    for (uint8_t slot : reread) SettingsRequests(u, n, e.type, slot, kMaxEvaporators);
     if (u.requests.empty())
         PostMessage(u.dialog, WM_MCF_STORE_RECORDS, 0, 0);
     else
