@@ -227,12 +227,18 @@ void OnFunctionConfig(Upload& u, const uint8_t* r) {
     SendRequests(u);
 }
 
+// Dispatches the messages waiting (the Cancel button among them); false
+// once Cancel was pressed.
+bool PumpUntilCancelled(Upload& u) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        if (!IsDialogMessage(u.dialog, &m)) DispatchMessage(&m);
+    return !u.cancel;
+}
+
 void StoreRecords(Upload& u) {
     for (const auto& r : u.records) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-            if (!IsDialogMessage(u.dialog, &m)) DispatchMessage(&m);
-        if (u.cancel) {
+        if (!PumpUntilCancelled(u)) {
             End(u, 2);
             return;
         }
@@ -398,7 +404,10 @@ INT_PTR CALLBACK UploadProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MCF_CHECK_CONSISTENCY:
         Range(*u, u->functionCount);
         Label(*u, LoadMcfText(276));
-        EndDialog(dialog, CheckConsistency(u->gateway, u->entries));
+        EndDialog(dialog, CheckConsistency(u->gateway, u->entries, [u](bool advance) {
+                      if (advance) Step(*u);
+                      return PumpUntilCancelled(*u);
+                  }));
         return TRUE;
     case WM_DESTROY:
         if (u && u->handle) ZRGlobalDeleteStructC(u->handle);

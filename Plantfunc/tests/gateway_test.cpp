@@ -34,6 +34,8 @@ using zrm::driver::OpenedDialog;
 using namespace plantfunctest;
 constexpr uint16_t kGatewayUnit = 12 * 128 + 125;
 
+void SeedFunction(uint8_t number, uint8_t type);
+
 class PlantfuncGateway : public zrcdtest::DispatcherTest {
 protected:
     void SetUp() override {
@@ -137,6 +139,29 @@ protected:
         in.number = number;
         GetMcfTypeCommandSet(type, in.slots);
         return in;
+    }
+
+    // Functions of the types given (number = type + 1) put into the gateway
+    // and gone from MCDEF, the dispatcher connected.
+    void IntoGateway(std::initializer_list<uint8_t> types, std::vector<BackupFunction>& listed) {
+        for (uint8_t type : types) {
+            const uint8_t number = static_cast<uint8_t>(type + 1);
+            ASSERT_NO_FATAL_FAILURE(SeedFunction(number, type));
+            ASSERT_NO_FATAL_FAILURE(PutIntoGateway(standin_, "012:125", number, type));
+            listed.push_back({number, false});
+        }
+        ASSERT_TRUE(db().exec("DELETE FROM MCDEF"));
+        g_Dispatcher = dispatcher_;
+    }
+    std::vector<std::vector<std::string>> AllRows() {
+        return db().rows("SELECT byMCFNo, bySlotType, bySlotNo, byIORef, wValue, HEX(byContent) FROM MCDEF "
+                         "ORDER BY byMCFNo, bySlotType, bySlotNo, byIORef");
+    }
+    // The requests for the configuration of function n (command 10).
+    int ConfigurationReads(int n) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "608010ff00%02x", n);
+        return Requests(hex);
     }
 
     std::vector<std::string> boxes_;
@@ -427,33 +452,7 @@ void SeedFunction(uint8_t number, uint8_t type) {
     }
 }
 
-// Functions of the types given (number = type + 1) put into the gateway
-// and gone from MCDEF, the dispatcher connected.
-class PlantfuncBackup : public PlantfuncGateway {
-protected:
-    void IntoGateway(std::initializer_list<uint8_t> types, std::vector<BackupFunction>& listed) {
-        for (uint8_t type : types) {
-            const uint8_t number = static_cast<uint8_t>(type + 1);
-            ASSERT_NO_FATAL_FAILURE(SeedFunction(number, type));
-            ASSERT_NO_FATAL_FAILURE(PutIntoGateway(standin_, "012:125", number, type));
-            listed.push_back({number, false});
-        }
-        ASSERT_TRUE(db().exec("DELETE FROM MCDEF"));
-        g_Dispatcher = dispatcher_;
-    }
-    std::vector<std::vector<std::string>> AllRows() {
-        return db().rows("SELECT byMCFNo, bySlotType, bySlotNo, byIORef, wValue, HEX(byContent) FROM MCDEF "
-                         "ORDER BY byMCFNo, bySlotType, bySlotNo, byIORef");
-    }
-    // The requests for the configuration of function n (command 10).
-    int ConfigurationReads(int n) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "608010ff00%02x", n);
-        return Requests(hex);
-    }
-};
-
-TEST_F(PlantfuncBackup, AFunctionOfEveryTypeIsRestoredFromTheBackupAsTheGatewayHoldsIt) {
+TEST_F(PlantfuncGateway, AFunctionOfEveryTypeIsRestoredFromTheBackupAsTheGatewayHoldsIt) {
     std::vector<BackupFunction> listed;
     ASSERT_NO_FATAL_FAILURE(IntoGateway({0, 1, 2, 3, 4, 5, 6, 7, 8}, listed));
     auto rows = [this] { return AllRows(); };
@@ -472,7 +471,7 @@ TEST_F(PlantfuncBackup, AFunctionOfEveryTypeIsRestoredFromTheBackupAsTheGatewayH
     EXPECT_EQ(boxes_, std::vector<std::string>{});
 }
 
-TEST_F(PlantfuncBackup, ABackupWhoseWritingFailedIsRefusedAndEveryFunctionReadAgain) {
+TEST_F(PlantfuncGateway, ABackupWhoseWritingFailedIsRefusedAndEveryFunctionReadAgain) {
     std::vector<BackupFunction> listed;
     ASSERT_NO_FATAL_FAILURE(IntoGateway({1, 2, 3}, listed));
     auto rows = [this] { return AllRows(); };
@@ -517,6 +516,51 @@ TEST_F(PlantfuncBackup, ABackupWhoseWritingFailedIsRefusedAndEveryFunctionReadAg
     EXPECT_EQ(boxes_, std::vector<std::string>{LoadMcfText(207) + "\n" + LoadMcfText(268)});
     EXPECT_EQ(rows(), read);
     for (int n = 2; n <= 4; ++n) EXPECT_EQ(ConfigurationReads(n), 2) << "function " << n;
+}
+
+// Watches the upload dialog's label and progress bar: the steps of the bar
+// once the consistency check began, and a Cancel pressed at its start.
+struct CheckWatch {
+    static CheckWatch* current;
+    WNDPROC label = nullptr, bar = nullptr;
+    HWND dialog = nullptr;
+    bool checking = false, cancel = false;
+    int steps = 0;
+    static LRESULT CALLBACK Label(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_SETTEXT && lParam && LoadMcfText(276) == reinterpret_cast<const char*>(lParam)) {
+            current->checking = true;
+            if (current->cancel) PostMessage(current->dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+        return CallWindowProc(current->label, w, msg, wParam, lParam);
+    }
+    static LRESULT CALLBACK Bar(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == PBM_STEPIT && current->checking) ++current->steps;
+        return CallWindowProc(current->bar, w, msg, wParam, lParam);
+    }
+    void Attach(HWND d) {
+        current = this;
+        dialog = d;
+        label = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(GetDlgItem(d, IDC_LABEL), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Label)));
+        bar = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(GetDlgItem(d, IDC_PROGRESS), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Bar)));
+    }
+};
+CheckWatch* CheckWatch::current = nullptr;
+
+TEST_F(PlantfuncGateway, TheConsistencyCheckShowsItsProgressAndStopsAtCancel) {
+    std::vector<BackupFunction> listed;
+    ASSERT_NO_FATAL_FAILURE(IntoGateway({1, 2, 3}, listed));
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "to its end");
+        CheckWatch watch;
+        watch.cancel = cancel;
+        zrm::driver::OnDialog upload(IDD_TRANSFER, [&](const OpenedDialog& d) { watch.Attach(d.dialog); });
+        EXPECT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), cancel ? IDCANCEL : 0);
+        EXPECT_TRUE(watch.checking);
+        // One step a function.
+        if (!cancel) EXPECT_EQ(watch.steps, 3);
+    }
 }
 
 TEST_F(PlantfuncGateway, OutOfStepNetworkAndTheReset) {
