@@ -752,11 +752,21 @@ void RunAction(HWND d, int action, WPARAM, LPARAM lParam) {
         PostJob(d);
         break;
     case 13: ListStored(d); break;
-    case 14: BuildDescriptionWorklist(d, false, g_state.network, 0); break;
+    case 14:
+        ListStored(d);
+        BuildDescriptionWorklist(d, false, g_state.network, 0);
+        Enable(d, {IDOK}, false);
+        break;
     case 15: {
         const NETCNF& unit = g_state.selected;
-        if (ReadSelectedUnit()) BuildDescriptionWorklist(d, true, g_state.network, NodeOf(unit));
-        else Post(d, 12);
+        if (ReadSelectedUnit()) {
+            BuildDescriptionWorklist(d, true, g_state.network, NodeOf(unit));
+            Enable(d, {IDCANCEL}, true);
+        } else {
+            // The unit's row is gone: nothing to fetch.
+            Enable(d, {IDOK, IDCANCEL}, true);
+        }
+        Enable(d, {IDC_PRINT}, true);
         break;
     }
     case 16: StartNetworkUpload(d); break;
