@@ -192,6 +192,29 @@ TEST_F(CfgloadUpload, TwentyUnitsAreUploadedEvaluatedAndSaved) {
     EXPECT_EQ(Switches(), "de");
 }
 
+// The scan leaves the units' types open: a new unit whose type text names a
+// ZRC47 description is saved as type 31 and never asked its version; the
+// others are controllers, the gateway node 125.
+TEST_F(CfgloadUpload, ANewUnitWithAZrc47TypeIsSavedAsSuchAndNotAskedItsVersion) {
+    ASSERT_TRUE(db().exec("DELETE FROM ZRC47DES"));
+    ASSERT_TRUE(db().exec("INSERT INTO ZRC47DES (szDesId, iBlockType, iBlockNo, iParNo, iGrp) "
+                          "VALUES ('0840000201.00', 1, 1, 1, 0)"))
+        << db().error();
+    Start({"--unit", std::to_string(kGateway) + "=" + kNetwork});
+    RunUpload();
+    ASSERT_TRUE(db().exec("DELETE FROM ZRC47DES"));
+    EXPECT_EQ(One("SELECT iUSType FROM NETCNF WHERE szSysAdr = '012:002'"), "31");
+    EXPECT_EQ(One("SELECT iUSType FROM NETCNF WHERE szSysAdr = '012:001'"), "32");
+    EXPECT_EQ(One("SELECT iUSType FROM NETCNF WHERE szSysAdr = '012:125'"), "33");
+    int reads = 0;
+    for (const auto& l : Log("rx"))
+        if (l.get("data").rfind("7801f0", 0) == 0) {
+            ++reads;
+            EXPECT_NE(l.num("unit"), 12 * 128 + 2);
+        }
+    EXPECT_EQ(reads, 19);  // the twenty units but the ZRC47
+}
+
 TEST_F(CfgloadUpload, FailedScanLeavesTheOldRowsAndThePasswordOn) {
     Unit("012:003", 32, "Old name", "0840000301.00", 13, 4660);
     Unit("012:125", 33, "Gateway", "084123455.02", 6, 4660);
