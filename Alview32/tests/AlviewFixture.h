@@ -105,8 +105,8 @@ inline std::string At(int n) {
     tm.tm_mon = 11;
     tm.tm_mday = 1;
     tm.tm_isdst = -1;
-    time_t t = mktime(&tm) + n;
-    localtime_r(&t, &tm);
+    time_t t = zrm_mktime(&tm) + n;
+    zrm_localtime(&t, &tm);
     char out[24];
     strftime(out, sizeof out, "%Y-%m-%d %H:%M:%S", &tm);
     return out;
