@@ -800,14 +800,43 @@ bool CAlarmHistoryList::RemoveCancelledActive(const ALARLIST& cancel) {
     return removed;
 }
 
+namespace {
+
+struct SortContext {
+    const std::vector<AlarmListItem>* items;
+    int row, direction;
+};
+
+// The order of two rows tagged with their item numbers; equal rows keep
+// their order.
+int CALLBACK CompareTaggedRows(LPARAM a, LPARAM b, LPARAM context) {
+    const SortContext& s = *reinterpret_cast<const SortContext*>(context);
+    const int c = CompareBy(s.row, (*s.items)[static_cast<size_t>(a)], (*s.items)[static_cast<size_t>(b)]);
+    if (c != 0) return s.direction == 1 ? c : -c;
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+}  // namespace
+
+// While the rows stand for the items the rows are sorted in place, so that
+// the selection and the focus move with their alarms; after a reading the
+// rows are made anew from the sorted items.
 void CAlarmHistoryList::Sort() {
     const int row = RowAtPosition(sortColumn);
-    if (row >= 0)
-        std::stable_sort(items.begin(), items.end(), [this, row](const AlarmListItem& a, const AlarmListItem& b) {
-            const int c = CompareBy(row, a, b);
-            return sortDirection == 1 ? c < 0 : c > 0;
-        });
-    Refill();
+    const int n = GetItemCount();
+    if (!window || bulk || static_cast<int>(SendMessage(window, LVM_GETITEMCOUNT, 0, 0)) != n) {
+        if (row >= 0)
+            std::stable_sort(items.begin(), items.end(), [row, this](const AlarmListItem& a, const AlarmListItem& b) {
+                const int c = CompareBy(row, a, b);
+                return sortDirection == 1 ? c < 0 : c > 0;
+            });
+        Refill();
+        return;
+    }
+    if (row < 0) return;
+    SortContext context{&items, row, sortDirection};
+    items = SortRowsInPlace(window, items, CompareTaggedRows, reinterpret_cast<LPARAM>(&context));
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 std::vector<int> CAlarmHistoryList::Selected() const {

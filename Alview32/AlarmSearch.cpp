@@ -4,6 +4,7 @@
 // the same result, and cancel rows that found no active row are remembered
 // by key and read back one by one at the end.
 #include <cstdio>
+#include <zrplatform/tz.h>
 #include <cstring>
 #include <climits>
 #include <ctime>
@@ -141,7 +142,7 @@ bool CalendarTime(const char* t, int64_t* out) {
     tm.tm_min = std::atoi(t + 14);
     tm.tm_sec = std::atoi(t + 17);
     tm.tm_isdst = -1;
-    const std::time_t v = std::mktime(&tm);
+    const std::time_t v = zrm_mktime(&tm);
     if (v == static_cast<std::time_t>(-1)) return false;
     *out = static_cast<int64_t>(v);
     std::memcpy(lastText, t, sizeof lastText);
@@ -152,7 +153,7 @@ bool CalendarTime(const char* t, int64_t* out) {
 bool TimeText(int64_t v, char* out) {
     const std::time_t t = static_cast<std::time_t>(v);
     std::tm tm{};
-    if (!localtime_r(&t, &tm)) return false;
+    if (!zrm_localtime(&t, &tm)) return false;
     const int year = tm.tm_year + 1900;
     if (year < 0 || year > 9999) return false;
     char text[40];

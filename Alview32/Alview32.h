@@ -162,6 +162,32 @@ int32_t DurationMinutes(const char* activeTime, const char* cancelTime);
 // text leaves 40 pixels of the column free; every other of the first
 // `columns` items gets the plain text format.
 void ShowHeaderSortArrow(HWND list, HIMAGELIST arrows, int column, int direction, int columns);
+// Sorts the rows of a list view in place, so that selection and focus move
+// with their rows: the view's rows stand for `rows` (row i shows rows[i]);
+// `compare` gets the numbers of two rows in `rows` and `context`. Answers
+// `rows` in the new order.
+template <typename Row>
+std::vector<Row> SortRowsInPlace(HWND list, const std::vector<Row>& rows, PFNLVCOMPARE compare, LPARAM context) {
+    const int n = static_cast<int>(rows.size());
+    for (int i = 0; i < n; ++i) {
+        LVITEM lv{};
+        lv.mask = LVIF_PARAM;
+        lv.iItem = i;
+        lv.lParam = i;
+        SendMessage(list, LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&lv));
+    }
+    SendMessage(list, LVM_SORTITEMS, static_cast<WPARAM>(context), reinterpret_cast<LPARAM>(compare));
+    std::vector<Row> sorted;
+    sorted.reserve(rows.size());
+    for (int i = 0; i < n; ++i) {
+        LVITEM lv{};
+        lv.mask = LVIF_PARAM;
+        lv.iItem = i;
+        SendMessage(list, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&lv));
+        sorted.push_back(rows[static_cast<size_t>(lv.lParam)]);
+    }
+    return sorted;
+}
 // The 16 x 16 masked up and down arrows (icons 140 and 139).
 HIMAGELIST CreateSortArrows();
 #define AV_SHOW_ARROW 0x8005
@@ -648,6 +674,7 @@ public:
     int AddSystemAlarmRow(const SYSTALAR& record, bool sort);
     void Sort();
     void Refill();
+    void InsertViewRow(size_t i);
     void RemoveRow(int i);
     // The first row whose rebuilt time equals the DateTimeText; -1 for none.
     int FindSystemAlarmRow(const char* dateTimeText) const;

@@ -187,24 +187,26 @@ std::vector<int> CSystemAlarmDlg::Selected() const {
     return out;
 }
 
-void CSystemAlarmDlg::Refill() {
+void CSystemAlarmDlg::InsertViewRow(size_t i) {
     HWND list = List();
-    SendMessage(list, LVM_DELETEALLITEMS, 0, 0);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        LVITEM lv{};
-        lv.mask = LVIF_TEXT;
-        lv.iItem = static_cast<int>(i);
-        std::string c0 = Cell(rows[i], 0);
-        lv.pszText = c0.data();
-        SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&lv));
-        for (int c = 1; c < 5; ++c) {
-            std::string text = Cell(rows[i], c);
-            LVITEM sub{};
-            sub.iSubItem = c;
-            sub.pszText = text.data();
-            SendMessage(list, LVM_SETITEMTEXT, i, reinterpret_cast<LPARAM>(&sub));
-        }
+    LVITEM lv{};
+    lv.mask = LVIF_TEXT;
+    lv.iItem = static_cast<int>(i);
+    std::string c0 = Cell(rows[i], 0);
+    lv.pszText = c0.data();
+    SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&lv));
+    for (int c = 1; c < 5; ++c) {
+        std::string text = Cell(rows[i], c);
+        LVITEM sub{};
+        sub.iSubItem = c;
+        sub.pszText = text.data();
+        SendMessage(list, LVM_SETITEMTEXT, i, reinterpret_cast<LPARAM>(&sub));
     }
+}
+
+void CSystemAlarmDlg::Refill() {
+    SendMessage(List(), LVM_DELETEALLITEMS, 0, 0);
+    for (size_t i = 0; i < rows.size(); ++i) InsertViewRow(i);
 }
 
 void CSystemAlarmDlg::SetSystemAlarmSort(int column, int direction) {
@@ -214,12 +216,32 @@ void CSystemAlarmDlg::SetSystemAlarmSort(int column, int direction) {
     ShowHeaderSortArrow(List(), arrows, sortColumn, sortDirection, 5);
 }
 
+namespace {
+
+int CALLBACK CompareSystemRows(LPARAM a, LPARAM b, LPARAM context) {
+    const CSystemAlarmDlg& d = *reinterpret_cast<const CSystemAlarmDlg*>(context);
+    const int c = strcasecmp(Cell(d.rows[static_cast<size_t>(a)], d.sortColumn).c_str(),
+                             Cell(d.rows[static_cast<size_t>(b)], d.sortColumn).c_str());
+    if (c != 0) return d.sortDirection ? c : -c;
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+}  // namespace
+
+// Rows shown are sorted in place, so that the selection and the focus stay
+// with their alarms; a list made anew is filled from the sorted rows.
 void CSystemAlarmDlg::Sort() {
-    std::stable_sort(rows.begin(), rows.end(), [this](const SystemAlarmRow& a, const SystemAlarmRow& b) {
-        const int c = strcasecmp(Cell(a, sortColumn).c_str(), Cell(b, sortColumn).c_str());
-        return sortDirection ? c < 0 : c > 0;
-    });
-    Refill();
+    HWND list = List();
+    const int n = static_cast<int>(rows.size());
+    if (!list || static_cast<int>(SendMessage(list, LVM_GETITEMCOUNT, 0, 0)) != n) {
+        std::stable_sort(rows.begin(), rows.end(), [this](const SystemAlarmRow& a, const SystemAlarmRow& b) {
+            const int c = strcasecmp(Cell(a, sortColumn).c_str(), Cell(b, sortColumn).c_str());
+            return sortDirection ? c < 0 : c > 0;
+        });
+        Refill();
+        return;
+    }
+    rows = SortRowsInPlace(list, rows, CompareSystemRows, reinterpret_cast<LPARAM>(this));
 }
 
 int CSystemAlarmDlg::AddSystemAlarmRow(const SYSTALAR& r, bool sort) {
@@ -232,7 +254,12 @@ int CSystemAlarmDlg::AddSystemAlarmRow(const SYSTALAR& r, bool sort) {
     row.typeText = Field(r.szEventTypeTxt, sizeof r.szEventTypeTxt);
     row.alarmText = Field(r.szEventTxt, sizeof r.szEventTxt);
     rows.push_back(std::move(row));
-    if (sort) Sort();
+    if (sort) {
+        // A new row joins the rows shown and is sorted in among them.
+        if (static_cast<size_t>(SendMessage(List(), LVM_GETITEMCOUNT, 0, 0)) + 1 == rows.size())
+            InsertViewRow(rows.size() - 1);
+        Sort();
+    }
     return static_cast<int>(rows.size()) - 1;
 }
 

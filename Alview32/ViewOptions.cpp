@@ -2,6 +2,7 @@
 // ALVIEW.INI, the periods and their steps, and the "Report Views" dialog in
 // which the user sets them.
 #include <algorithm>
+#include <zrplatform/tz.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,7 @@ enum : int {
 std::tm Local(int64_t t) {
     std::tm tm{};
     const time_t tt = static_cast<time_t>(t);
-    localtime_r(&tt, &tm);
+    zrm_localtime(&tt, &tm);
     return tm;
 }
 
@@ -44,7 +45,7 @@ int64_t MakeLocal(int year, int month, int day, int hour = 0, int minute = 0, in
     tm.tm_year = year - 1900, tm.tm_mon = month - 1, tm.tm_mday = day;
     tm.tm_hour = hour, tm.tm_min = minute, tm.tm_sec = second;
     tm.tm_isdst = -1;
-    return static_cast<int64_t>(mktime(&tm));
+    return static_cast<int64_t>(zrm_mktime(&tm));
 }
 
 // A DateTimeText: "yyyy", "mm", "dd", "hh", "mm", "ss", each field NUL-ended.
@@ -245,7 +246,7 @@ AlarmPeriod StepPeriod(int type, AlarmPeriod p, int direction) {
         const int64_t from = p.from + direction * span, to = p.to + direction * span;
         std::tm a{}, b{};
         const time_t fa = static_cast<time_t>(from), tb = static_cast<time_t>(to);
-        if (localtime_r(&fa, &a) && localtime_r(&tb, &b)) p = {from, to};
+        if (zrm_localtime(&fa, &a) && zrm_localtime(&tb, &b)) p = {from, to};
         return p;
     }
     default: return p;

@@ -253,15 +253,28 @@ void MarkUnitsForVersionRead() {
     }
 }
 
+// True when the installation holds a ZRC47 controller description for the
+// type text: the unit is of type 31.
+bool IsZrc47Type(const char* typeText, size_t size) {
+    const std::string text = Trimmed(typeText, size);
+    if (text.empty()) return false;
+    const std::string sql = "SELECT COUNT(*) FROM ZRC47DES WHERE szDesId = " + zrsql::QuoteText(text);
+    const std::vector<std::string> n = FirstColumn(sql.c_str());
+    return !n.empty() && std::atol(n[0].c_str()) > 0;
+}
+
 // The dispatcher fills the ids and names of the nodes it finds but leaves
-// their types as they were set: a node with an id takes the type of its
+// their types as they were set: a node whose type text names a ZRC47
+// description is of type 31; another node with an id takes the type of its
 // stored row, else the gateway's (node 125) or a controller's.
 void CompleteNodeTypes() {
     for (int i = 0; i < kNodes; ++i) {
         NetworkNode& n = g_state.config.nodes[i];
         if (!n.szZRCId[0] || n.iUSType != 255) continue;
         NETCNF row{};
-        if (netcnf::Row(StoredUnitCondition(Address(g_state.network, i + 1)), row) && row.iUSType != 255)
+        if (i + 1 != 125 && IsZrc47Type(n.szZRCId, sizeof n.szZRCId))
+            n.iUSType = 31;
+        else if (netcnf::Row(StoredUnitCondition(Address(g_state.network, i + 1)), row) && row.iUSType != 255)
             n.iUSType = row.iUSType;
         else
             n.iUSType = i + 1 == 125 ? 33 : 32;
@@ -752,11 +765,21 @@ void RunAction(HWND d, int action, WPARAM, LPARAM lParam) {
         PostJob(d);
         break;
     case 13: ListStored(d); break;
-    case 14: BuildDescriptionWorklist(d, false, g_state.network, 0); break;
+    case 14:
+        ListStored(d);
+        BuildDescriptionWorklist(d, false, g_state.network, 0);
+        Enable(d, {IDOK}, false);
+        break;
     case 15: {
         const NETCNF& unit = g_state.selected;
-        if (ReadSelectedUnit()) BuildDescriptionWorklist(d, true, g_state.network, NodeOf(unit));
-        else Post(d, 12);
+        if (ReadSelectedUnit()) {
+            BuildDescriptionWorklist(d, true, g_state.network, NodeOf(unit));
+            Enable(d, {IDCANCEL}, true);
+        } else {
+            // The unit's row is gone: nothing to fetch.
+            Enable(d, {IDOK, IDCANCEL}, true);
+        }
+        Enable(d, {IDC_PRINT}, true);
         break;
     }
     case 16: StartNetworkUpload(d); break;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CommonHelpers.h"
 #include "Curveplot.h"
@@ -368,6 +369,105 @@ bool DeleteTrendLog(uint16_t number, const char* gateway) {
 
 namespace {
 
+// Set by the progress dialog's Cancel while logs are deleted.
+bool g_deleteCancelled = false;
+
+void PumpWaiting() {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+}
+
+// A row of a log deleted by all its key fields from one table.
+void DeleteLogRow(const std::string& table, const ZRLOG& r) {
+    char where[400];
+    std::snprintf(where, sizeof where,
+                  "where szZRASysAdr = %s AND wLogNo = %u AND byRecType = %u AND lStartTime = %d AND byLogType = %u "
+                  "AND iParNo = %d AND szZRCSysAdr = %s AND iBlockType = %d AND iBlockNo = %d",
+                  zrsql::QuoteField(r.szZRASysAdr, 8).c_str(), r.wLogNo, r.byRecType, r.lStartTime, r.byLogType,
+                  r.iParNo, zrsql::QuoteField(r.szZRCSysAdr, 8).c_str(), r.iBlockType, r.iBlockNo);
+    DbExRequest req{};
+    req.iSqlMode = 1;
+    std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", where);
+    DbDeleteCEx(table.c_str(), 0, &req);
+}
+
+// Deletes one log row by row with the bar: its data rows from the split
+// table, then, unless Cancel came, its head and parameter rows from the
+// split table and ZRLOG.
+void DeleteLogWithProgress(uint16_t number, uint8_t type, const char* gateway, const std::string& line) {
+    std::vector<ZRLOG> data, heads;
+    ZRLOG_KEY0 key{};
+    Put(key.szZRASysAdr, gateway);
+    key.byLogType = type;
+    key.wLogNo = number;
+    ZRLOG row{};
+    auto same = [&](const ZRLOG& r) {
+        return std::strncmp(r.szZRASysAdr, gateway, 7) == 0 && r.byLogType == type && r.wLogNo == number;
+    };
+    // Heads and parameter rows from ZRLOG; a key with a start time reads the
+    // data rows from the log's split table.
+    for (int32_t start : {0, 1}) {
+        key.lStartTime = start;
+        for (short st = DbGetC("ZRLOG", 0, &key, sizeof key, &row, sizeof row, DbOpGetGreaterOrEqual, 0);
+             st == 0 && same(row); st = DbRelGetC("ZRLOG", 0, &row, sizeof row, DbOpGetNext, 0)) {
+            if (start == 0 && row.lStartTime == 0) heads.push_back(row);
+            if (start == 1 && row.lStartTime > 0 && row.byRecType == 1) data.push_back(row);
+        }
+    }
+    Pgrs000SetRangeLong(static_cast<int32_t>(data.size() + heads.size()));
+    Pgrs000SetPosLong(0);
+    Pgrs000SetText(101, line.substr(0, 20).c_str());
+    const std::string split = CMySQLZRLOG::SplitTableOf(gateway);
+    for (const ZRLOG& r : data) {
+        if (g_deleteCancelled) return;
+        DeleteLogRow(split, r);
+        Pgrs000StepPos(1);
+        PumpWaiting();
+    }
+    if (g_deleteCancelled) return;
+    for (const ZRLOG& r : heads) {
+        DeleteLogRow(split, r);
+        DeleteLogRow("ZRLOG", r);
+        Pgrs000StepPos(1);
+        PumpWaiting();
+    }
+}
+
+// Delete: the selected logs (at most 99) one after the other in the
+// progress dialog, whose Cancel stops before the next row or log.
+void DeleteSelectedLogs(HWND dialog) {
+    HWND list = GetDlgItem(dialog, 101);
+    for (int id : {3, 4, static_cast<int>(IDCANCEL), 101}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+    Pgrs000Open(dialog, Cp().instance);
+    Pgrs000SetText(2, Text(201).c_str());
+    g_deleteCancelled = false;
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    std::vector<std::string> lines;
+    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n && lines.size() < 99; ++i) {
+        if (SendMessage(list, LB_GETSEL, i, 0) <= 0) continue;
+        char line[96] = {};
+        SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+        lines.push_back(line);
+    }
+    for (size_t k = 0; k < lines.size() && !g_deleteCancelled; ++k) {
+        char caption[64];
+        std::snprintf(caption, sizeof caption, "%s %i", Text(200).c_str(), static_cast<int>(lines.size() - k));
+        Pgrs000SetText(102, caption);
+        unsigned number = 0, type = 0;
+        char gateway[8] = {};
+        if (lines[k].size() > 27 && std::sscanf(lines[k].c_str() + 27, "%3u%3u%7s", &number, &type, gateway) == 3)
+            DeleteLogWithProgress(static_cast<uint16_t>(number), static_cast<uint8_t>(type), gateway, lines[k]);
+    }
+    SetCursor(old ? old : LoadCursor(nullptr, IDC_ARROW));
+    TakeFreeNumber();
+    Pgrs000Close();
+    for (int id : {101, 4, static_cast<int>(IDCANCEL)}) EnableWindow(GetDlgItem(dialog, id), TRUE);
+}
+
 // The log of the first selected line: its name in 202 and its disk period
 // (from its first parameter row) in 203; without a selection the defaults.
 void ShowSelectedLog(HWND dialog) {
@@ -484,19 +584,9 @@ INT_PTR CALLBACK Curveplot011DefineLogProc(HWND dialog, UINT msg, WPARAM wParam,
                     StopTrendLog();
                 }
             } else if (id == 3) {
-                HWND list = GetDlgItem(dialog, 101);
-                const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
-                for (int i = 0; i < n; ++i) {
-                    if (SendMessage(list, LB_GETSEL, i, 0) <= 0) continue;
-                    char line[96] = {};
-                    SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
-                    unsigned number = 0, type = 0;
-                    char gateway[8] = {};
-                    if (std::strlen(line) > 27 && std::sscanf(line + 27, "%3u%3u%7s", &number, &type, gateway) == 3)
-                        DeleteTrendLog(static_cast<uint16_t>(number), gateway);
-                }
-                TakeFreeNumber();
-                EnableWindow(GetDlgItem(dialog, 3), FALSE);
+                DeleteSelectedLogs(dialog);
+            } else if (id == static_cast<int>(kProgressCancelCommand)) {
+                g_deleteCancelled = true;
             } else if (id == IDCANCEL) {
                 if (cp.trend) {
                     EnableWindow(GetDlgItem(cp.trend, IDC_LOGS), TRUE);

@@ -1,4 +1,5 @@
 #include "Frame.h"
+#include <zrplatform/tz.h>
 
 #include <cstring>
 #include <ctime>
@@ -59,7 +60,7 @@ FILE* OpenTestFile() {
     std::fseek(f, 0, SEEK_END);
     const time_t now = time(nullptr);
     struct tm t {};
-    localtime_r(&now, &t);
+    zrm_localtime(&now, &t);
     char date[16], clock[16];
     std::strftime(date, sizeof date, "%m/%d/%y", &t);
     std::strftime(clock, sizeof clock, "%H:%M:%S", &t);

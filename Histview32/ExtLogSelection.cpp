@@ -1,4 +1,5 @@
 #include "ExtLogSelection.h"
+#include <zrplatform/tz.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,7 @@ int Kind() { return GetTableKind(g_DbSelect); }
 int64_t Now() {
     time_t now = time(nullptr);
     struct tm t {};
-    localtime_r(&now, &t);
+    zrm_localtime(&now, &t);
     t.tm_sec = 0;
     return SecondsSince1970(&t);
 }
@@ -190,7 +191,7 @@ uint16_t GetSelectionSource() { return g_state.source; }
 void ReadPeriodTimes(int64_t* from, int64_t* to) {
     time_t now = time(nullptr);
     struct tm local {};
-    localtime_r(&now, &local);
+    zrm_localtime(&now, &local);
     char def[24];
     std::snprintf(def, sizeof def, "%i-12-31 23:59", local.tm_year + 1900);
     auto parse = [](const std::string& text) {

@@ -1,4 +1,5 @@
 #include "Period.h"
+#include <zrplatform/tz.h>
 
 #include <cstdio>
 #include <cstring>
@@ -148,7 +149,7 @@ void ComputePeriodWindow(uint16_t code, uint16_t flags, int64_t* start, int64_t*
 void PeriodWindowNow(uint16_t code, uint16_t flags, int64_t* start, int64_t* end) {
     time_t now = time(nullptr);
     struct tm t {};
-    localtime_r(&now, &t);
+    zrm_localtime(&now, &t);
     ComputePeriodWindow(code, flags, start, end, &t);
 }
 

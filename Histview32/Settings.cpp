@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include <zrplatform/tz.h>
 
 #include <windows.h>
 
@@ -116,7 +117,7 @@ void ReadPeriodSettings(int64_t* start, int64_t* end) {
     std::string from = HistviewText("FromTime", "1992-01-01 00:00", 16);
     time_t now = time(nullptr);
     struct tm local {};
-    localtime_r(&now, &local);
+    zrm_localtime(&now, &local);
     char def[24];
     std::snprintf(def, sizeof def, "%i-12-31 23:59", local.tm_year + 1900);
     std::string to = HistviewText("ToTime", def, 16);

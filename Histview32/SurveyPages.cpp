@@ -1,6 +1,7 @@
 // Page services of the printed pages: margins, the line cursor, the page
 // header, the column heads of curve information and two dialog helpers.
 #include <cstdio>
+#include <zrplatform/tz.h>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -83,7 +84,7 @@ int PrintPageHeader(HDC dc, int x, int y, int rightEdge, int* pageNo) {
     }
     time_t t = time(nullptr);
     struct tm n {};
-    localtime_r(&t, &n);
+    zrm_localtime(&t, &n);
     char y4[16], mo[16], d[16], h[16], mi[16];
     std::snprintf(y4, sizeof y4, "%04d", n.tm_year + 1900);
     std::snprintf(mo, sizeof mo, "%02d", n.tm_mon + 1);

@@ -1,6 +1,7 @@
 // The samples of the open graph printed as a table on the curve printer:
 // one line per sample time, one column per curve, in column groups.
 #include <cmath>
+#include <zrplatform/tz.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -113,7 +114,7 @@ void HeaderBlock(TableOut& out, const Legend& legend, int first, int last, int64
     DbGetC("ZRTBRUG", 0, key, sizeof key, &user, sizeof user, DbOpGetFirst, 0);
     time_t now = time(nullptr);
     struct tm n {};
-    localtime_r(&now, &n);
+    zrm_localtime(&now, &n);
     char y[16], mo[16], d[16], h[16], mi[16];
     std::snprintf(y, sizeof y, "%04d", n.tm_year + 1900);
     std::snprintf(mo, sizeof mo, "%02d", n.tm_mon + 1);

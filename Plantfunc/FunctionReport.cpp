@@ -1,6 +1,7 @@
 // The printed report of a gateway's control functions: the list of all
 // functions, then each chosen function with its settings and references.
 #include <algorithm>
+#include <zrplatform/tz.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -345,7 +346,7 @@ std::string PageHeader(int page) {
     char stamp[32];
     const time_t now = time(nullptr);
     struct tm tm{};
-    localtime_r(&now, &tm);
+    zrm_localtime(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M", &tm);
     return LoadMcfText(2000) + user + std::string(29, ' ') + stamp + "   " + LoadMcfText(2001) + "   " +
            std::to_string(page);

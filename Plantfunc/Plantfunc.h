@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,7 +179,10 @@ struct GatewayFunctionEntry {
 };
 int StoreUploadedRecord(const uint8_t* record, const GatewayFunctionEntry* entries);
 // The consistency check over MCDEF: 0, or 3 after a database failure.
-int CheckConsistency(const char* gateway, GatewayFunctionEntry* entries);
+// `progress` runs before every row (advance: a new function begins) and once
+// at the end (advance); false stops the check, which then answers 2.
+int CheckConsistency(const char* gateway, GatewayFunctionEntry* entries,
+                     const std::function<bool(bool advance)>& progress = nullptr);
 
 // ---- overview ----
 enum McfListStateBits : uint16_t { kListStarted = 1, kListError = 2, kListManual = 4, kListUnknown = 8 };

@@ -12,6 +12,7 @@
 
 #include "FieldbusRequest.h"
 #include "NETCNF.h"
+#include "Optimiser.h"
 #include "Plantfunc.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
@@ -173,7 +174,8 @@ void NextFunction(Upload& u, bool restart) {
             continue;
         u.records.push_back(std::move(r));
     }
-    for (uint8_t slot : reread) SettingsRequests(u, n, e.type, slot, 20);
+    // The live evaporator slots of an optimiser are read whole: three parts of twenty.
+    for (uint8_t slot : reread) SettingsRequests(u, n, e.type, slot, kMaxEvaporators);
     if (u.requests.empty())
         PostMessage(u.dialog, WM_MCF_STORE_RECORDS, 0, 0);
     else
@@ -225,12 +227,18 @@ void OnFunctionConfig(Upload& u, const uint8_t* r) {
     SendRequests(u);
 }
 
+// Dispatches the messages waiting (the Cancel button among them); false
+// once Cancel was pressed.
+bool PumpUntilCancelled(Upload& u) {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        if (!IsDialogMessage(u.dialog, &m)) DispatchMessage(&m);
+    return !u.cancel;
+}
+
 void StoreRecords(Upload& u) {
     for (const auto& r : u.records) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-            if (!IsDialogMessage(u.dialog, &m)) DispatchMessage(&m);
-        if (u.cancel) {
+        if (!PumpUntilCancelled(u)) {
             End(u, 2);
             return;
         }
@@ -396,7 +404,10 @@ INT_PTR CALLBACK UploadProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MCF_CHECK_CONSISTENCY:
         Range(*u, u->functionCount);
         Label(*u, LoadMcfText(276));
-        EndDialog(dialog, CheckConsistency(u->gateway, u->entries));
+        EndDialog(dialog, CheckConsistency(u->gateway, u->entries, [u](bool advance) {
+                      if (advance) Step(*u);
+                      return PumpUntilCancelled(*u);
+                  }));
         return TRUE;
     case WM_DESTROY:
         if (u && u->handle) ZRGlobalDeleteStructC(u->handle);

@@ -2,6 +2,7 @@
 // from the write telegrams of the backup file, and the consistency check of
 // the stored references against the network and the descriptions.
 #include <cstring>
+#include <functional>
 
 #include "FieldbusRequest.h"
 #include "MCPARDEF.h"
@@ -258,12 +259,17 @@ bool CheckIoReference(const char* gateway, McfRow& row, uint8_t type) {
 
 }  // namespace
 
-int CheckConsistency(const char* gateway, GatewayFunctionEntry* entries) {
+int CheckConsistency(const char* gateway, GatewayFunctionEntry* entries,
+                     const std::function<bool(bool advance)>& progress) {
     McfRow row{};
     uint8_t key[4] = {};
     short st = DbGetC("MCDEF", 0, key, sizeof key, &row, sizeof row, DbOpGetGreaterOrEqual, 0);
     std::vector<McfRow> changed;
+    int function = -1;
     for (; st == 0; st = DbRelGetC("MCDEF", 0, &row, sizeof row, DbOpGetNext, 0)) {
+        const bool next = function >= 0 && row.byMCFNo != function;
+        function = row.byMCFNo;
+        if (progress && !progress(next)) return 2;
         if (row.byMCFNo < 1 || row.byMCFNo > kMaxFunctions) continue;
         GatewayFunctionEntry& e = entries[row.byMCFNo];
         const uint16_t before = row.wValue;
@@ -282,6 +288,7 @@ int CheckConsistency(const char* gateway, GatewayFunctionEntry* entries) {
         ReportDbError("MCDEF", st);
         return 3;
     }
+    if (progress && function >= 0 && !progress(true)) return 2;
     // Written after the scan, so that the scan's cursor is not disturbed.
     for (McfRow& c : changed)
         if (!PutRow(c)) return 3;

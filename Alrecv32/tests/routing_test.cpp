@@ -153,11 +153,17 @@ protected:
         WritePrivateProfileString("SMTP", "password", "Fr0st-Pa55", ini);
         WritePrivateProfileString("SMTP", "CAFile", peer.certificate().c_str(), ini);
     }
+    // The receiver's wall clock now (plus seconds) as an SQL literal: its
+    // times are those of the installation's zone, which need not be the
+    // database server's (NOW() there).
+    static std::string WallNow(int seconds = 0) {
+        char now[20];
+        AddSecondsText(now, seconds);
+        return "'" + SqlTime(now) + "'";
+    }
     // Every waiting row due now (as if their time had come).
     void AllDue(const std::string& where = "") {
-        char now[20];
-        AddSecondsText(now, -1);
-        const std::string t = "'" + SqlTime(now) + "'";
+        const std::string t = WallNow(-1);
         ASSERT_TRUE(db().exec("UPDATE ARUTEBUF SET TimeToSend = " + t + ", struct_RouteTab0_dtTimeToSend = " + t +
                               (where.empty() ? "" : " WHERE " + where)))
             << db().error();
@@ -291,8 +297,8 @@ TEST_F(Routing, AFailingStationIsRetriedThenGivenUpWhileLaterAlarmsGoOutOnTime) 
     // First try refused: next pass in 1 minute.
     ASSERT_TRUE(Route([] { return !Rt().busy && !Telegrams(RT_ALARM).empty(); }))
         << "busy " << Rt().busy << " empty " << Rt().bufferEmpty << " requests " << St().got.size() << " rows "
-        << Count("ARUTEBUF", "TimeToSend <= NOW()");
-    auto rows = db().rows("SELECT iNoOfEntries, iRetryTabIdx, TIMESTAMPDIFF(SECOND, NOW(), TimeToSend) FROM ARUTEBUF "
+        << Count("ARUTEBUF", "TimeToSend <= " + WallNow());
+    auto rows = db().rows("SELECT iNoOfEntries, iRetryTabIdx, TIMESTAMPDIFF(SECOND, " + WallNow() + ", TimeToSend) FROM ARUTEBUF "
                           "WHERE iARouteGroup = 2");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "1");
@@ -310,7 +316,7 @@ TEST_F(Routing, AFailingStationIsRetriedThenGivenUpWhileLaterAlarmsGoOutOnTime) 
     const size_t before = St().got.size();
     AllDue("iARouteGroup = 2 AND szAlarmTxt = 'First alarm'");
     ASSERT_TRUE(Route([&] { return St().got.size() > before && !Rt().busy; }));
-    rows = db().rows("SELECT iNoOfEntries, TIMESTAMPDIFF(SECOND, NOW(), TimeToSend) FROM ARUTEBUF "
+    rows = db().rows("SELECT iNoOfEntries, TIMESTAMPDIFF(SECOND, " + WallNow() + ", TimeToSend) FROM ARUTEBUF "
                      "WHERE szAlarmTxt = 'First alarm'");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "2");
@@ -418,7 +424,7 @@ TEST_F(Routing, AMailServerThatDoesNotAnswerHoldsUpNoIntakeAndItsTryIsBooked) {
     ASSERT_TRUE(WaitRows("ALARLIST", 3, 2000)) << "alarms stored while the server is silent";
     EXPECT_TRUE(Rt().busy);
     ASSERT_TRUE(WaitFor([] { return !Rt().busy; }, 15000)) << "the exchange ending";
-    auto rows = db().rows("SELECT iNoOfEntries, TimeToSend > NOW() FROM ARUTEBUF WHERE szAlarmTxt = 'First'");
+    auto rows = db().rows("SELECT iNoOfEntries, TimeToSend > " + WallNow() + " FROM ARUTEBUF WHERE szAlarmTxt = 'First'");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1], "1") << "the failed try moves the row to its next time";
     EXPECT_TRUE(peer.mails().empty());
@@ -458,7 +464,7 @@ TEST_F(Routing, AnAlarmAndItsReturnWithinTheDelaySendNothing) {
     Post(on);
     ASSERT_TRUE(WaitRows("ARUTEBUF", 2));
     // Delayed by 2 minutes.
-    auto rows = db().rows("SELECT TIMESTAMPDIFF(SECOND, NOW(), TimeToSend) FROM ARUTEBUF");
+    auto rows = db().rows("SELECT TIMESTAMPDIFF(SECOND, " + WallNow() + ", TimeToSend) FROM ARUTEBUF");
     for (auto& r : rows) EXPECT_NEAR(std::stoi(r[0]), 135, 5);
     alrecv::AlarmRecord off = on;
     off.byAlarmStat = 0;
@@ -688,7 +694,7 @@ TEST_F(Routing, AFailedPrimaryGoesToTheAlternativeAndOneStationTakesTwoRowsOnOne
     EXPECT_EQ(rows[0][0], "1");
     EXPECT_EQ(rows[0][1], "0");
     EXPECT_EQ(rows[0][2], "1");
-    ASSERT_TRUE(db().exec("UPDATE ARUTEBUF SET TimeToSend = NOW() - INTERVAL 1 DAY"));
+    ASSERT_TRUE(db().exec("UPDATE ARUTEBUF SET TimeToSend = " + WallNow(-86400)));
     ASSERT_TRUE(Route([&] { return Count("ARUTEBUF") == 0 && !Rt().busy; }));
     EXPECT_TRUE(Contains(Events(), "Alarm sent to 002:005 (Alternative)"));
 

@@ -105,8 +105,8 @@ inline std::string At(int n) {
     tm.tm_mon = 11;
     tm.tm_mday = 1;
     tm.tm_isdst = -1;
-    time_t t = mktime(&tm) + n;
-    localtime_r(&t, &tm);
+    time_t t = zrm_mktime(&tm) + n;
+    zrm_localtime(&t, &tm);
     char out[24];
     strftime(out, sizeof out, "%Y-%m-%d %H:%M:%S", &tm);
     return out;
@@ -183,9 +183,10 @@ protected:
         GetTimeStamp(u.dtLogon);
         ASSERT_EQ(DbInsertC("ZRTBRUG", 0, &u, sizeof u), 0);
     }
-    // Alarm rows of unit 12:34: n occurrences, active at second 2i, the
-    // cancel at 2i+1 for every `cancelEvery`-th.
-    void AddAlarms(int n, int cancelEvery = 0, const char* accepted = "0000-00-00 00:00:00") {
+    // Alarm rows of unit 12:34 (of a kind of unit, 37 for a system manager):
+    // n occurrences, active at second 2i, the cancel at 2i+1 for every
+    // `cancelEvery`-th.
+    void AddAlarms(int n, int cancelEvery = 0, const char* accepted = "0000-00-00 00:00:00", int deviceType = 32) {
         std::string sql;
         int inBatch = 0;
         auto flush = [&] {
@@ -202,8 +203,9 @@ protected:
                                : ",";
             char v[400];
             std::snprintf(v, sizeof v, "(12,34,1,2,%d,%d,'%s','%s','AK-CC 550','Gateway 12','High temperature',"
-                          "'Cold room 3','%s',2,32)",
-                          alarmNo, stat, t.c_str(), accepted, std::strcmp(accepted, "0000-00-00 00:00:00") ? "OPR" : "");
+                          "'Cold room 3','%s',2,%d)",
+                          alarmNo, stat, t.c_str(), accepted, std::strcmp(accepted, "0000-00-00 00:00:00") ? "OPR" : "",
+                          deviceType);
             sql += v;
             if (++inBatch == 1000) flush();
         };

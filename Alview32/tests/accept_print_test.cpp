@@ -72,6 +72,21 @@ TEST_F(Accepting, EventsGoOneByOneActiveFirstAndBothListsFollow) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A system manager's alarm whose active event is accepted stays as its
+// cancel alone and moves in the list; the walk goes on over every selected row.
+TEST_F(Accepting, TheWalkOverSystemManagerAlarmsSkipsNoSelectedEvent) {
+    AddAlarms(3, 1, "0000-00-00 00:00:00", '%');
+    OpenBoth();
+    SignOn("OPR");
+    CAlarmHistoryDlg* u = Unaccepted();
+    ASSERT_EQ(u->list.GetItemCount(), 3);
+    for (int k = 0; k < 3; ++k) u->list.Select(k, true);
+    Accept(u);
+    EXPECT_EQ(Rx().accepted.size(), 6u);  // the active and the cancel event of each
+    EXPECT_EQ(u->list.GetItemCount(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(Accepting, RefusalsAndMissingPeersStopIt) {
     AddAlarms(2, 0);
     Start("ALARMLIST");

@@ -268,6 +268,51 @@ TEST_F(AlarmList, HeaderClicksSortAndTheArrowFollowsTheWidth) {
     EXPECT_EQ(list->sortDirection, 0);
 }
 
+// Sorting moves the rows with their selection and focus: the same alarms
+// stay selected whether a header click or a new row sorts the list.
+TEST_F(AlarmList, SortingKeepsTheSelectedAlarmsAndTheFocus) {
+    Open(false);
+    const char* sites[] = {"delta", "Alpha", "gamma", "beta"};
+    for (int i = 0; i < 4; ++i) {
+        char at[20];
+        std::snprintf(at, sizeof at, "2026-12-27 0%d:00:00", i + 1);
+        ALARLIST a = Row(i, 1, at, sites[i]);
+        list->AddAlarm(&a, nullptr, 1);
+    }
+    list->Sort();
+    auto site = [&](int i) { return Cell(i, 1); };
+    auto selectedSites = [&] {
+        std::string out;
+        for (int i : list->Selected()) out += site(i) + " ";
+        return out;
+    };
+    auto focused = [&] {
+        const int i = static_cast<int>(SendMessage(list->window, LVM_GETNEXTITEM, -1, LVNI_FOCUSED));
+        return i < 0 ? std::string("<none>") : site(i);
+    };
+    // Newest first: beta gamma Alpha delta. Select gamma and delta, focus on delta.
+    ASSERT_EQ(site(0) + site(1) + site(2) + site(3), "betagammaAlphadelta");
+    list->Select(1, true);
+    LVITEM lv{};
+    lv.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    lv.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(list->window, LVM_SETITEMSTATE, 3, reinterpret_cast<LPARAM>(&lv));
+    ASSERT_EQ(selectedSites(), "gamma delta ");
+    ClickHeading(1);
+    EXPECT_EQ(site(0) + site(1) + site(2) + site(3), "Alphabetadeltagamma");
+    EXPECT_EQ(selectedSites(), "delta gamma ");
+    EXPECT_EQ(focused(), "delta");
+    // The cells and the items agree after the move.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(site(i), std::string(list->items[i].active.szIdCodeZRA));
+    // A new alarm and the list sorted again: the selection stays with its alarms.
+    ALARLIST e = Row(9, 1, "2026-12-27 09:00:00", "Beech");
+    list->AddAlarm(&e, nullptr, 1);
+    list->Sort();
+    EXPECT_EQ(site(0) + site(1) + site(2) + site(3) + site(4), "AlphaBeechbetadeltagamma");
+    EXPECT_EQ(selectedSites(), "delta gamma ");
+    EXPECT_EQ(focused(), "delta");
+}
+
 TEST(DisplayTimes, BothWays) {
     EXPECT_EQ(DisplayTime("2026-12-27 09:58:30"), "2026.12.27 09:58:30");
     EXPECT_EQ(DisplayTime(""), "");

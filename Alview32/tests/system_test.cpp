@@ -71,10 +71,18 @@ TEST_F(SystemAlarms, NewestRowsWithinTheLimitAndLiveCopies) {
     ASSERT_FALSE(Rx().registrations.empty());
     EXPECT_EQ(Rx().registrations.back().second, 64);
 
+    // The selection and the focus stay with their alarm when a new row is sorted in.
+    LVITEM lv{};
+    lv.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    lv.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(d->List(), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&lv));
     const SYSTALAR fresh = Row(30, "Printer offline");
     Send(d, &fresh, sizeof fresh, 65);
     ASSERT_EQ(d->rows.size(), 4u);
     EXPECT_EQ(Cell(d, 0, 4), "Printer offline");  // sorted in, newest first
+    EXPECT_EQ(d->Selected(), std::vector<int>{1});
+    EXPECT_EQ(Cell(d, 1, 4), "Line 9 lost");
+    EXPECT_EQ(SendMessage(d->List(), LVM_GETNEXTITEM, -1, LVNI_FOCUSED), 1);
     alrecv::SystemAlarmCopy elsewhere{};
     std::memcpy(elsewhere.dtAOpsTid, Row(8, "").dtAOpsTid, 20);
     Send(d, &elsewhere, sizeof elsewhere, 68);

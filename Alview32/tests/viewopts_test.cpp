@@ -17,7 +17,7 @@ int64_t LocalTime(int y, int mo, int d, int h = 0, int mi = 0) {
     std::tm tm{};
     tm.tm_year = y - 1900, tm.tm_mon = mo - 1, tm.tm_mday = d, tm.tm_hour = h, tm.tm_min = mi;
     tm.tm_isdst = -1;
-    return static_cast<int64_t>(mktime(&tm));
+    return static_cast<int64_t>(zrm_mktime(&tm));
 }
 
 TEST(Periods, ComputedAndStepped) {
@@ -153,7 +153,7 @@ TEST_F(ViewOptions, TheDialogChecksKeepsRecentTextsAndSetsTheCriteria) {
     const int64_t yesterday = ComputePeriod(1, time(nullptr)).from - 86400;
     std::tm tm{};
     const time_t y = static_cast<time_t>(yesterday);
-    localtime_r(&y, &tm);
+    zrm_localtime(&y, &tm);
     char want[48];
     std::snprintf(want, sizeof want, "%04d.%02d.%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     EXPECT_EQ(shownFrom, want);

@@ -192,6 +192,29 @@ TEST_F(CfgloadUpload, TwentyUnitsAreUploadedEvaluatedAndSaved) {
     EXPECT_EQ(Switches(), "de");
 }
 
+// The scan leaves the units' types open: a new unit whose type text names a
+// ZRC47 description is saved as type 31 and never asked its version; the
+// others are controllers, the gateway node 125.
+TEST_F(CfgloadUpload, ANewUnitWithAZrc47TypeIsSavedAsSuchAndNotAskedItsVersion) {
+    ASSERT_TRUE(db().exec("DELETE FROM ZRC47DES"));
+    ASSERT_TRUE(db().exec("INSERT INTO ZRC47DES (szDesId, iBlockType, iBlockNo, iParNo, iGrp) "
+                          "VALUES ('0840000201.00', 1, 1, 1, 0)"))
+        << db().error();
+    Start({"--unit", std::to_string(kGateway) + "=" + kNetwork});
+    RunUpload();
+    ASSERT_TRUE(db().exec("DELETE FROM ZRC47DES"));
+    EXPECT_EQ(One("SELECT iUSType FROM NETCNF WHERE szSysAdr = '012:002'"), "31");
+    EXPECT_EQ(One("SELECT iUSType FROM NETCNF WHERE szSysAdr = '012:001'"), "32");
+    EXPECT_EQ(One("SELECT iUSType FROM NETCNF WHERE szSysAdr = '012:125'"), "33");
+    int reads = 0;
+    for (const auto& l : Log("rx"))
+        if (l.get("data").rfind("7801f0", 0) == 0) {
+            ++reads;
+            EXPECT_NE(l.num("unit"), 12 * 128 + 2);
+        }
+    EXPECT_EQ(reads, 19);  // the twenty units but the ZRC47
+}
+
 TEST_F(CfgloadUpload, FailedScanLeavesTheOldRowsAndThePasswordOn) {
     Unit("012:003", 32, "Old name", "0840000301.00", 13, 4660);
     Unit("012:125", 33, "Gateway", "084123455.02", 6, 4660);
@@ -372,4 +395,54 @@ TEST_F(CfgloadUpload, MissingDescriptionsAreFetchedOncePerIdAndFailuresReported)
     EXPECT_EQ(printed[2], "System address ID-code Code No. Custom file MCB");
     EXPECT_EQ(printed[4], zrcbtest::Collapse(finalLines_[0]));
     EXPECT_EQ(printed[10], zrcbtest::Collapse(finalLines_[6]));
+}
+
+// "ZRC description" alone: the stored units are listed while their
+// descriptions are fetched; a selected unit that is gone by the time OK is
+// pressed starts no fetch and leaves OK and Close enabled.
+TEST_F(CfgloadUpload, ADescriptionJobListsTheUnitsAndASelectedUnitGoneStartsNothing) {
+    WriteIni("TESK.INI", "[Systeminfo]\r\nZRServerMode=0\r\n[Upload]\r\nDeviceType=0\r\n[ZRCDrv]\r\nMLNKInterface=1\r\n");
+    Unit("012:001", 32, "A", "AK-CC550V1.20", 1, 1);
+    Unit("012:002", 32, "B", "AK-CC550V1.20", 1, 1);
+    Start({"--unit", std::to_string(12 * 128 + 1) + "=describe:AK-CC550V1.20"});
+    auto asked = [this] {
+        int n = 0;
+        for (const auto& l : Log("rx")) n += l.get("data") == "7effffffff";
+        return n;
+    };
+    std::vector<std::string> whileFetching;
+    bool okWhileFetching = true, okAfter = false, closeAfter = false;
+    int stateAfter = -1, askedFirst = -1;
+    bool closed = false;
+    zrm::driver::OnDialog upload(IDD_UPLOAD, [&](const OpenedDialog& d) {
+        SetWindowText(GetDlgItem(d.dialog, IDC_NETWORK), "12");
+        zrm::driver::click(d.dialog, IDC_DESCRIPTIONS);
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDOK));
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return Upload().state == 8; }, 20000)) << "state " << Upload().state;
+        whileFetching = Lines(GetDlgItem(d.dialog, IDC_UNITS));
+        okWhileFetching = IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return Upload().state == 1; }, 30000)) << "state " << Upload().state;
+        askedFirst = asked();
+        // One unit selected, then its row goes before OK.
+        ASSERT_TRUE(zrm::driver::choose(GetDlgItem(d.dialog, IDC_UNITS), 0));
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return Upload().state == 6; }, 5000)) << "state " << Upload().state;
+        ASSERT_TRUE(db().exec("DELETE FROM NETCNF WHERE szSysAdr = '012:001'"));
+        ASSERT_TRUE(zrm::driver::click(d.dialog, IDOK));
+        zrtest::PumpUntil([&] { return Upload().state == 8; }, 2000);
+        stateAfter = Upload().state;
+        okAfter = IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
+        closeAfter = IsWindowEnabled(GetDlgItem(d.dialog, IDCANCEL));
+        closed = true;
+        EXPECT_TRUE(zrm::driver::click(d.dialog, IDCANCEL));
+    });
+    ASSERT_NE(CreateMainWindow(nullptr, 1), nullptr);
+    PostMessage(g_MainWindow, WM_COMMAND, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return closed && !zrm::driver::find_dialog(IDD_UPLOAD); }, 60000));
+    EXPECT_EQ(whileFetching.size(), 2u);
+    EXPECT_FALSE(okWhileFetching);
+    EXPECT_EQ(askedFirst, 1);
+    EXPECT_EQ(stateAfter, 1);
+    EXPECT_TRUE(okAfter);
+    EXPECT_TRUE(closeAfter);
+    EXPECT_EQ(asked(), 1);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "zrtest/test_zone.h"
+#include "CommonHelpers.h"
 #include "Curveplot.h"
 #include "ServiceMessage.h"
 #include "ZR32.h"
@@ -129,6 +130,18 @@ protected:
         const GlobalStructHandle h = data ? ZRGlobalAddStructC(data, size) : 0;
         PostMessage(Cp().main, WM_SVC_NOTIFY, reinterpret_cast<WPARAM>(client_), MAKELONG(h, code));
         return h;
+    }
+    // A trend window that opens its log dialog and closes again; the log
+    // dialog's own OnDialog acts on it.
+    void OpenTheLogDialog() {
+        bool closed = false;
+        drv::OnDialog on(IDD_TREND, [&](const drv::OpenedDialog& d) {
+            drv::click(d.dialog, IDC_LOGS);
+            drv::click(d.dialog, IDCANCEL);
+            closed = true;
+        });
+        Curve("Room", "4.5", 0);
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return closed && !IsWindow(Cp().main); }, 5000));
     }
     GlobalStructHandle Curve(const char* name, const char* text, int16_t index) {
         const TrendCurveRecord r = Record(name, text, 0, index);
@@ -293,25 +306,35 @@ TEST_F(CurveplotWindow, ATrendLogIsRecordedAndEndsAtItsStopTime) {
     EXPECT_EQ(data[0][1], "2");
 }
 
-TEST_F(CurveplotWindow, TheLogDialogChecksItsInputsAndShowsTheSelectedLog) {
-    // An earlier trend log: its head and one parameter row of 48 hours.
+// An earlier trend log of the PC: its head, one parameter row of 48 hours
+// and `samples` data rows.
+void StoreTrendLog(uint16_t number, int samples) {
     ZRLOG head{};
     std::snprintf(head.szZRASysAdr, sizeof head.szZRASysAdr, "%s", "255:255");
-    head.wLogNo = 7;
+    head.wLogNo = number;
     head.byLogType = 1;
-    std::snprintf(head.u_LogStmDat.szLogName, sizeof head.u_LogStmDat.szLogName, "%s", "Freezer          007");
+    std::snprintf(head.u_LogStmDat.szLogName, sizeof head.u_LogStmDat.szLogName, "Freezer          %03u", number % 1000u);
     ASSERT_EQ(DbInsertC("ZRLOG", 0, &head, sizeof head), 0);
     ZRLOG par = head;
     par.byRecType = 1;
     std::snprintf(par.szZRCSysAdr, sizeof par.szZRCSysAdr, "%s", "001:005");
     par.lDelTime = 48 * 3600;
     ASSERT_EQ(DbInsertC("ZRLOG", 0, &par, sizeof par), 0);
+    for (int k = 1; k <= samples; ++k) {
+        ZRLOG d = par;
+        d.lStartTime = 1000 * k;
+        d.u_LogDat.byMaxIdxUsed = 1;
+        ASSERT_EQ(DbInsertC("ZRLOG", 0, &d, sizeof d), 0);
+    }
+}
+
+TEST_F(CurveplotWindow, TheLogDialogChecksItsInputsAndShowsTheSelectedLog) {
+    ASSERT_NO_FATAL_FAILURE(StoreTrendLog(7, 0));
     std::vector<std::string> boxes;
     zrm::ScopedMessageBoxHandler answer([&](const zrm::MessageBoxRequest& r) {
         boxes.push_back(r.text);
         return IDOK;
     });
-    bool closed = false;
     drv::OnDialog logs(IDD_TREND_LOG, [&](const drv::OpenedDialog& d) {
         EXPECT_TRUE(boxes.empty());
         // Out of range and not digits: refused with a box, the text cut.
@@ -342,14 +365,49 @@ TEST_F(CurveplotWindow, TheLogDialogChecksItsInputsAndShowsTheSelectedLog) {
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.dialog, 3)));
         drv::click(d.dialog, IDCANCEL);
     });
-    drv::OnDialog on(IDD_TREND, [&](const drv::OpenedDialog& d) {
-        drv::click(d.dialog, IDC_LOGS);
-        drv::click(d.dialog, IDCANCEL);
-        closed = true;
-    });
-    Curve("Room", "4.5", 0);
-    ASSERT_TRUE(zrtest::PumpUntil([&] { return closed && !IsWindow(Cp().main); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(OpenTheLogDialog());
     EXPECT_EQ(logs.count(), 1);
+}
+
+// Delete removes the selected logs row by row in the progress dialog; its
+// Cancel stops before the next row, and what is deleted stays deleted.
+TEST_F(CurveplotWindow, DeleteRemovesTheSelectedLogsAndItsCancelStopsBeforeTheNextRow) {
+    for (uint16_t number : {7, 8}) ASSERT_NO_FATAL_FAILURE(StoreTrendLog(number, 3));
+    const std::string split = CMySQLZRLOG::SplitTableOf("255:255");
+    auto rows = [&](int number) {
+        const std::string w = " WHERE szZRASysAdr = '255:255' AND wLogNo = " + std::to_string(number);
+        return db().rows("SELECT COUNT(*) FROM " + split + w + " AND lStartTime > 0")[0][0] + "/" +
+               db().rows("SELECT COUNT(*) FROM ZRLOG" + w)[0][0];
+    };
+    ASSERT_EQ(rows(7), "3/2");
+    std::string afterCancel, afterDelete;
+    int linesAfterCancel = -1, linesAfterDelete = -1;
+    bool progressGone = false;
+    drv::OnDialog logs(IDD_TREND_LOG, [&](const drv::OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, 101);
+        auto selectAll = [&] {
+            SendMessage(list, LB_SETSEL, TRUE, -1);
+            SendMessage(d.dialog, WM_COMMAND, MAKEWPARAM(101, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        };
+        selectAll();
+        // Cancel waiting as Delete begins: the first data row goes, nothing more.
+        PostMessage(d.dialog, WM_COMMAND, kProgressCancelCommand, 0);
+        drv::click(d.dialog, 3);
+        afterCancel = rows(7) + " " + rows(8);
+        linesAfterCancel = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+        selectAll();
+        drv::click(d.dialog, 3);
+        afterDelete = rows(7) + " " + rows(8);
+        linesAfterDelete = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+        progressGone = Pgrs000Window() == nullptr;
+        drv::click(d.dialog, IDCANCEL);
+    });
+    ASSERT_NO_FATAL_FAILURE(OpenTheLogDialog());
+    EXPECT_EQ(afterCancel, "2/2 3/2");
+    EXPECT_EQ(linesAfterCancel, 2);
+    EXPECT_EQ(afterDelete, "0/0 0/0");
+    EXPECT_EQ(linesAfterDelete, 0);
+    EXPECT_TRUE(progressGone);
 }
 
 TEST_F(CurveplotWindow, ThePictureShowsTheCurvesInTheirColoursOnBlackAfterScrolling) {

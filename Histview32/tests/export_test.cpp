@@ -574,7 +574,7 @@ TEST_F(ExportFileTest, TheLogViewerShowsTheGraphOfAnImportedLog) {
     // Ten samples every ten minutes from 2014-02-10 00:00 and ten of yesterday noon on.
     time_t now = time(nullptr);
     struct tm local {};
-    localtime_r(&now, &local);
+    zrm_localtime(&now, &local);
     local.tm_hour = local.tm_min = local.tm_sec = 0;
     const int64_t yesterdayNoon = SecondsSince1970(&local) - 12 * 3600;
     std::vector<std::string> early, recent;

@@ -1,5 +1,6 @@
 // The Select Log dialog of one unit through the headless driver, against
 // filled log tables and a stand-in of the log collectors.
+#include <zrplatform/tz.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -40,8 +41,12 @@ void AddFirstGenLog(const char* owner, uint16_t logNo, uint8_t type, const char*
         Put(line.u_ParStmDat.szParText, text.c_str());
         ASSERT_EQ(DbInsertC("ZRLOG", 0, &line, sizeof line), 0);
         // Samples of ten minutes ago, but never before today's midnight: the
-        // presented period is today's.
-        const int32_t now = static_cast<int32_t>(time(nullptr));
+        // presented period is today's. The log tables count the wall clock's
+        // fields as if they were UTC.
+        const time_t clock = time(nullptr);
+        struct tm wall {};
+        zrm_localtime(&clock, &wall);
+        const int32_t now = static_cast<int32_t>(_mkgmtime(&wall));
         const int32_t start = std::max(now - 600, now - now % 86400);
         ZRLOG d = Row(owner, logNo, type, 1, static_cast<int16_t>(p), start, ctrl);
         d.u_LogDat.byMaxIdxUsed = 5;

@@ -1,6 +1,7 @@
 // The mail session shared by the mail libraries: settings, log and the
 // exchange with the server over the SMTP kit.
 #include "MailSession.h"
+#include <zrplatform/tz.h>
 
 #include <openssl/ssl.h>
 #include <sys/stat.h>
@@ -47,7 +48,7 @@ void AppendLog(const std::string& logPath, const std::string& text) {
     if (!f) return;
     time_t now = std::time(nullptr);
     struct tm t;
-    localtime_r(&now, &t);
+    zrm_localtime(&now, &t);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%m/%d/%y\t%H:%M:%S", &t);
     std::fprintf(f, "\r\n%s\t%s\r\n", stamp, text.c_str());

@@ -1,4 +1,5 @@
 #include "SmtpClient.h"
+#include <zrplatform/tz.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -193,7 +194,7 @@ std::string SmtpMessage::Format(time_t now) const {
     for (unsigned char c : subject_ + body_)
         if (c >= 0x80 && c <= 0x9F) charset = "windows-1252";
     struct tm t;
-    localtime_r(&now, &t);
+    zrm_localtime(&now, &t);
     static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -32,6 +34,8 @@ namespace {
 using zrm::driver::OpenedDialog;
 using namespace plantfunctest;
 constexpr uint16_t kGatewayUnit = 12 * 128 + 125;
+
+void SeedFunction(uint8_t number, uint8_t type);
 
 class PlantfuncGateway : public zrcdtest::DispatcherTest {
 protected:
@@ -136,6 +140,29 @@ protected:
         in.number = number;
         GetMcfTypeCommandSet(type, in.slots);
         return in;
+    }
+
+    // Functions of the types given (number = type + 1) put into the gateway
+    // and gone from MCDEF, the dispatcher connected.
+    void IntoGateway(std::initializer_list<uint8_t> types, std::vector<BackupFunction>& listed) {
+        for (uint8_t type : types) {
+            const uint8_t number = static_cast<uint8_t>(type + 1);
+            ASSERT_NO_FATAL_FAILURE(SeedFunction(number, type));
+            ASSERT_NO_FATAL_FAILURE(PutIntoGateway(standin_, "012:125", number, type));
+            listed.push_back({number, false});
+        }
+        ASSERT_TRUE(db().exec("DELETE FROM MCDEF"));
+        g_Dispatcher = dispatcher_;
+    }
+    std::vector<std::vector<std::string>> AllRows() {
+        return db().rows("SELECT byMCFNo, bySlotType, bySlotNo, byIORef, wValue, HEX(byContent) FROM MCDEF "
+                         "ORDER BY byMCFNo, bySlotType, bySlotNo, byIORef");
+    }
+    // The requests for the configuration of function n (command 10).
+    int ConfigurationReads(int n) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "608010ff00%02x", n);
+        return Requests(hex);
     }
 
     std::vector<std::string> boxes_;
@@ -365,6 +392,176 @@ TEST_F(PlantfuncGateway, BackupImagesAreCheckedBeforeUse) {
     // No function of known type: the file goes.
     ASSERT_TRUE(WriteBackupFile("012:125", {}));
     EXPECT_FALSE(std::ifstream(session().program_dir() + "/012_125.MC").good());
+}
+
+// A function of `type` as the editors leave it: a reference on every input
+// and output of the type (sixty evaporators on an optimiser's first input),
+// a reference on every schedule slot and rows on every settings slot it
+// sends (three rows where a slot is read in parts).
+void SeedFunction(uint8_t number, uint8_t type) {
+    const McfTypeRecord* t = FindMcfTypeRecord(type);
+    ASSERT_NE(t, nullptr);
+    char name[16];
+    std::snprintf(name, sizeof name, "Function %d", type);
+    Header(number, type, name);
+    auto put = [](McfRow r) { ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0); };
+    for (bool input : {true, false}) {
+        const uint8_t mask = input ? t->byInputMask : t->byOutputMask;
+        for (int i = 1; i <= 8; ++i) {
+            if (!(mask >> (i - 1) & 1)) continue;
+            const uint8_t kind = (input ? t->inputs : t->outputs)[i - 1].byKind;
+            const int refs = type == 8 && input && i == 1 ? 60 : 2;
+            for (int k = 1; k <= refs; ++k) {
+                McfRow r = RefRow(number, input ? kSlotInputs : kSlotOutputs, static_cast<uint8_t>(i),
+                                  static_cast<uint8_t>(k));
+                if (kind != 0) {
+                    const uint8_t data[6] = {3, static_cast<uint8_t>(k), 1, 2, 0x34, 0x12};
+                    std::memcpy(r.byContent, data, sizeof data);
+                    if (kind == 2) r.byContent[32] = 7;
+                }
+                put(r);
+            }
+        }
+    }
+    for (int s = 1; s <= 4; ++s)
+        if (t->byScheduleMask >> (s - 1) & 1) put(RefRow(number, kSlotSchedules, static_cast<uint8_t>(s), 1));
+    uint8_t sent[4];
+    GetMcfTypeCommandSet(type, sent);
+    for (int s = 1; s <= 4; ++s) {
+        if (sent[s - 1] == 0) continue;
+        const bool parts = (type == 8 && s >= 2) || (type == 0 && s == 4);
+        for (int row = 0; row < (parts ? 3 : 1); ++row) {
+            McfRow r = RefRow(number, kSlotSettings, static_cast<uint8_t>(s), static_cast<uint8_t>(row));
+            if (type == 8 && s >= 2) {
+                // Twenty evaporators: position, node, section, value.
+                r.byContent[0] = 20;
+                for (int e = 0; e < 20; ++e) {
+                    uint8_t* en = r.byContent + 1 + 5 * e;
+                    en[0] = static_cast<uint8_t>(20 * row + e);
+                    en[1] = static_cast<uint8_t>(20 * row + e + 1);
+                    en[2] = static_cast<uint8_t>(s);
+                    en[3] = static_cast<uint8_t>(row + 1);
+                }
+            } else if (type == 0 && s == 4) {
+                r.byContent[0] = 10;
+                for (int e = 0; e < 10; ++e) r.byContent[1 + 10 * e] = static_cast<uint8_t>(10 * row + e + 1);
+            } else {
+                for (int b = 0; b < 20; ++b) r.byContent[b] = static_cast<uint8_t>(number * 16 + s + b);
+            }
+            put(r);
+        }
+    }
+}
+
+TEST_F(PlantfuncGateway, AFunctionOfEveryTypeIsRestoredFromTheBackupAsTheGatewayHoldsIt) {
+    std::vector<BackupFunction> listed;
+    ASSERT_NO_FATAL_FAILURE(IntoGateway({0, 1, 2, 3, 4, 5, 6, 7, 8}, listed));
+    auto rows = [this] { return AllRows(); };
+    // Read from the gateway telegram by telegram.
+    ASSERT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), 0);
+    const auto read = rows();
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 9 AND bySlotType = 4 AND bySlotNo >= 2"), "9");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF WHERE byMCFNo = 9 AND bySlotType = 1 AND bySlotNo = 1"), "60");
+    ASSERT_TRUE(WriteBackupFile("012:125", listed));
+    // In step with the gateway: restored from the backup, the live settings read again.
+    ASSERT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), 0);
+    const auto restored = rows();
+    ASSERT_EQ(restored.size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(restored[i], read[i]) << "row " << i;
+    for (int n = 1; n <= 9; ++n) EXPECT_EQ(ConfigurationReads(n), 1) << "function " << n;
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
+}
+
+TEST_F(PlantfuncGateway, ABackupWhoseWritingFailedIsRefusedAndEveryFunctionReadAgain) {
+    std::vector<BackupFunction> listed;
+    ASSERT_NO_FATAL_FAILURE(IntoGateway({1, 2, 3}, listed));
+    auto rows = [this] { return AllRows(); };
+    ASSERT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), 0);
+    const auto read = rows();
+    // The header rows read well, but the program's connection is lost while
+    // the output rows of function 2 are read for its telegrams.
+    ASSERT_TRUE(db().exec("RENAME TABLE MCDEF TO MCDEF_rows")) << db().error();
+    ASSERT_TRUE(db().exec("CREATE VIEW MCDEF AS SELECT byMCFNo, bySlotType, bySlotNo, byIORef, "
+                          "IF(byMCFNo = 2 AND bySlotType = 2, wValue + SLEEP(30), wValue) AS wValue, "
+                          "byContent FROM MCDEF_rows"))
+        << db().error();
+    std::string killed;
+    std::thread killer([&] {
+        zrtest::DbClient c;
+        if (!c.connect(server())) {
+            killed = "no connection: " + c.error();
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            const auto r = c.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE STATE = 'User sleep' "
+                                  "AND INFO LIKE '%MCDEF%'");
+            if (!r.empty() && !r[0].empty()) {
+                killed = c.exec("KILL CONNECTION " + r[0][0]) ? "killed" : c.error();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        killed = "no read of the output rows within 20 s";
+    });
+    const bool written = WriteBackupFile("012:125", listed);
+    killer.join();
+    EXPECT_EQ(killed, "killed");
+    ASSERT_TRUE(db().exec("DROP VIEW MCDEF")) << db().error();
+    ASSERT_TRUE(db().exec("RENAME TABLE MCDEF_rows TO MCDEF")) << db().error();
+    EXPECT_FALSE(written);
+    ASSERT_EQ(boxes_.size(), 1u);  // the database error
+    boxes_.clear();
+    // The next upload refuses the file and reads every function from the gateway.
+    ASSERT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), 0);
+    EXPECT_EQ(boxes_, std::vector<std::string>{LoadMcfText(207) + "\n" + LoadMcfText(268)});
+    EXPECT_EQ(rows(), read);
+    for (int n = 2; n <= 4; ++n) EXPECT_EQ(ConfigurationReads(n), 2) << "function " << n;
+}
+
+// Watches the upload dialog's label and progress bar: the steps of the bar
+// once the consistency check began, and a Cancel pressed at its start.
+struct CheckWatch {
+    static CheckWatch* current;
+    WNDPROC label = nullptr, bar = nullptr;
+    HWND dialog = nullptr;
+    bool checking = false, cancel = false;
+    int steps = 0;
+    static LRESULT CALLBACK Label(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_SETTEXT && lParam && LoadMcfText(276) == reinterpret_cast<const char*>(lParam)) {
+            current->checking = true;
+            if (current->cancel) PostMessage(current->dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+        return CallWindowProc(current->label, w, msg, wParam, lParam);
+    }
+    static LRESULT CALLBACK Bar(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == PBM_STEPIT && current->checking) ++current->steps;
+        return CallWindowProc(current->bar, w, msg, wParam, lParam);
+    }
+    void Attach(HWND d) {
+        current = this;
+        dialog = d;
+        label = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(GetDlgItem(d, IDC_LABEL), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Label)));
+        bar = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(GetDlgItem(d, IDC_PROGRESS), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Bar)));
+    }
+};
+CheckWatch* CheckWatch::current = nullptr;
+
+TEST_F(PlantfuncGateway, TheConsistencyCheckShowsItsProgressAndStopsAtCancel) {
+    std::vector<BackupFunction> listed;
+    ASSERT_NO_FATAL_FAILURE(IntoGateway({1, 2, 3}, listed));
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "to its end");
+        CheckWatch watch;
+        watch.cancel = cancel;
+        zrm::driver::OnDialog upload(IDD_TRANSFER, [&](const OpenedDialog& d) { watch.Attach(d.dialog); });
+        EXPECT_EQ(RunUpload(nullptr, "012:125", "Gateway 12"), cancel ? IDCANCEL : 0);
+        EXPECT_TRUE(watch.checking);
+        // One step a function.
+        if (!cancel) EXPECT_EQ(watch.steps, 3);
+    }
 }
 
 TEST_F(PlantfuncGateway, OutOfStepNetworkAndTheReset) {

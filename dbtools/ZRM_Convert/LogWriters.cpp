@@ -83,6 +83,7 @@ public:
         // The old record type is the entry in capitals.
         std::string type = m_entry.substr(0, 8);
         for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (m_gen == 1) return RunByNetwork(type);
         if (!m_run.recordServerReady() || zr32::RegOpen(type.c_str(), -2, 0, kLegacyMode) != 0) {
             zr32::RegClose(type.c_str(), 0, kLegacyMode);
             return kNotOpened;
@@ -97,16 +98,11 @@ public:
             return kEmpty;
         }
         bool cancelled = false;
-        while (st == 0 && m_run.recordServerReady()) {
-            Take(rec);
-            std::memset(rec, 0, sizeof rec);
-            st = zr32::RegRelGet(type.c_str(), 0, rec, kRecord, 6, 0, 0, kLegacyMode);
-            if (!m_run.WaitWhilePaused()) {
+        while (st == 0 && m_run.recordServerReady())
+            if (!TakeThenNext(type, rec, st)) {
                 cancelled = true;
                 break;
             }
-            m_run.Step();
-        }
         if (!cancelled) Flush();
         if (st != 0 && st != 9 && !cancelled) {
             // The old file could not be read to its end.
@@ -119,6 +115,95 @@ public:
     }
 
 private:
+    // The network of a first-generation record: the number before the ':'
+    // of its unit address.
+    static int NetworkOf(const uint8_t* r) {
+        const char* a = reinterpret_cast<const char*>(r + 1);
+        int net = -1, node = -1;
+        return std::sscanf(std::string(a, strnlen(a, 8)).c_str(), "%d:%d", &net, &node) >= 1 ? net : -1;
+    }
+
+    // The first-generation files are read network by network from the key
+    // of each network's gateway, so that a damaged area costs only the
+    // network it lies in.
+    int RunByNetwork(const std::string& type) {
+        int status = kCopied;
+        bool emptied = false, yielded = false, cancelled = false;
+        for (unsigned n = 0; n <= 255 && !cancelled; ++n) {
+            if (!m_run.recordServerReady()) break;
+            if (zr32::RegOpen(type.c_str(), -2, 0, kLegacyMode) != 0) {
+                zr32::RegClose(type.c_str(), 0, kLegacyMode);
+                return emptied ? kQueryFailed : kNotOpened;
+            }
+            uint8_t key[32] = {};
+            std::snprintf(reinterpret_cast<char*>(key), sizeof key, "%03u:125", n);
+            uint8_t rec[kRecord] = {};
+            short st = zr32::RegGet(type.c_str(), 0, key, sizeof key, rec, kRecord, 9, 0, 0, kLegacyMode);
+            // Emptied only once the old file is there and can be read.
+            if (!emptied) {
+                m_run.DeleteTableRows(m_entry);
+                emptied = true;
+            }
+            if (st == 2) {
+                ReadFailed(type, n, status);
+                continue;
+            }
+            if (st != 0 || NetworkOf(rec) != static_cast<int>(n)) {
+                zr32::RegClose(type.c_str(), 0, kLegacyMode);
+                if (st != 0 && !yielded && status == kCopied) status = kEmpty;
+                continue;
+            }
+            m_failed = false;
+            while (st == 0 && m_run.recordServerReady() && NetworkOf(rec) == static_cast<int>(n)) {
+                yielded = true;
+                if (status == kEmpty) status = kCopied;
+                if (!TakeThenNext(type, rec, st)) {
+                    cancelled = true;
+                    break;
+                }
+            }
+            // A split table holds one network; a companion table takes the
+            // rows of every network and counts them at the end.
+            if (!cancelled) {
+                if (m_split) Flush();
+                else Send();
+            }
+            if (m_split) m_batch.table.clear();
+            if (m_failed) {
+                zr32::RegClose(type.c_str(), 0, kLegacyMode);
+                m_run.LogErrorLine("Copying network " + std::to_string(n) + " of " + m_entry + " failed");
+                if (status != kOldReadFailed) status = kQueryFailed;
+                continue;
+            }
+            if (st != 0 && st != 9 && !cancelled) {
+                ReadFailed(type, n, status);
+                continue;
+            }
+            zr32::RegClose(type.c_str(), 0, kLegacyMode);
+        }
+        if (cancelled) return kQueryFailed;
+        if (!m_split) Flush();
+        return status;
+    }
+
+    // Takes the record and reads the next one into it; false when the user
+    // stopped the run at the pause.
+    bool TakeThenNext(const std::string& type, uint8_t* rec, short& st) {
+        Take(rec);
+        std::memset(rec, 0, kRecord);
+        st = zr32::RegRelGet(type.c_str(), 0, rec, kRecord, 6, 0, 0, kLegacyMode);
+        if (!m_run.WaitWhilePaused()) return false;
+        m_run.Step();
+        return true;
+    }
+
+    void ReadFailed(const std::string& type, unsigned n, int& status) {
+        zr32::RegClose(type.c_str(), 0, kLegacyMode);
+        m_run.LogErrorLine("Reading network " + std::to_string(n) + " of " + m_entry + " failed");
+        m_run.AddFailedZrlogTable(n);
+        status = kOldReadFailed;
+    }
+
     std::string TargetOf(const uint8_t* r) {
         if (!m_split) return m_entry;
         if (m_gen == 2) return m_entry + "_" + std::to_string(U32At(r + 1));

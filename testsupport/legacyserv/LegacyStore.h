@@ -4,7 +4,13 @@
 //
 // Tables are named by the path given at open. Key number k of a record is
 // the 20 bytes at offset 20*k (shorter records are padded with NUL); keys
-// compare as bytes. Key 0 is unique.
+// compare as bytes. Key 0 is unique. The first-generation log files
+// (ZRLOG, ZRZRALOG, ZRBUFLOG, ZRTMPLOG) keep their own key 0: the unit
+// address, log type, log number, controller address, block, parameter,
+// start time and record type.
+//
+// A damaged area for tests: a read that would deliver a record whose key 0
+// holds the text "DAMAGED" answers 2 (the server's read error) instead.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +22,8 @@ class LegacyStore {
 public:
     static constexpr size_t kKeyLen = 20;
     static constexpr size_t kPosLen = 128;
+    static constexpr size_t kLogKeyLen = 30;  // key 0 of the log files
+    static constexpr const char* kDamaged = "DAMAGED";
 
     // One call. `data`/`key` are the caller's buffers with their lengths; the
     // data length word is updated for reads. Returns the status.
@@ -31,6 +39,7 @@ private:
     };
     struct Table {
         std::vector<Record> rows;
+        bool logLayout = false;
     };
     struct Position {
         uint32_t table = 0;
@@ -38,7 +47,7 @@ private:
         int16_t key_no = 0;
     };
 
-    static std::string key_of(const std::vector<uint8_t>& rec, int16_t key_no);
+    static std::string key_of(const Table& t, const std::vector<uint8_t>& rec, int16_t key_no);
     std::vector<size_t> order(const Table& t, int16_t key_no) const;
 
     std::map<std::string, uint32_t> by_path_;

@@ -2,6 +2,7 @@
 // text window and writes them to the log file; its menus switch the output,
 // the prefixes and the suite-wide trace options.
 #include <fcntl.h>
+#include <zrplatform/tz.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -220,7 +221,7 @@ BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* cds) {
     if (m_showTime) {
         std::time_t t = std::time(nullptr);
         struct tm local{};
-        localtime_r(&t, &local);
+        zrm_localtime(&t, &local);
         std::strftime(now, sizeof now, "%H:%M:%S", &local);
     }
     if (!BuildTraceLine(*cds, m_showTime, m_showApplFileName, now, m_line)) return FALSE;

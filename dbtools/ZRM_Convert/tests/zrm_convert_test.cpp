@@ -229,6 +229,31 @@ std::vector<Rec> ReadAll(const char* table, short keyNo, short keyLen, const std
 
 }  // namespace
 
+// A damaged area of the old log file (the stand-in's record marked
+// "DAMAGED" answers a read error) costs only the network it lies in:
+// the networks before and after it are copied, the damaged one is named.
+TEST_F(Convert, AReadErrorInAnOldLogFileCostsOnlyItsNetwork) {
+    for (const char* t : {"zrlog_013", "zrlog_015", "zrlog_017"})
+        ASSERT_TRUE(db().exec(std::string("DROP TABLE IF EXISTS ") + t));
+    OldFile("ZRLOG", {Gen1("013:125", 1, 0), Gen1("013:125", 1, 2, 500), Gen1("015:125", 1, 0),
+                      Gen1("015:125", 1, 2, 1000, "001:003"), Gen1("015:125", 1, 2, 2000, "DAMAGED"),
+                      Gen1("015:125", 1, 2, 3000, "E01:005"), Gen1("017:125", 2, 0), Gen1("017:125", 2, 2, 3000)});
+    List("zrlog");
+    zrmconvert::ServerModeHold hold;
+    std::vector<std::string> lines;
+    zrmconvert::ConvertRun run(Collect(lines));
+    run.Run();
+    hold.Restore();
+    ASSERT_EQ(lines.size(), 1u) << Slurp(work + "/DB_Migration_Log.txt");
+    EXPECT_NE(lines[0].find("Error in migrating 015:125"), std::string::npos) << lines[0];
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_013")[0][0], "2");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_015")[0][0], "2");  // the rows before the damage
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_017")[0][0], "2");
+    EXPECT_EQ(Rows("SELECT GROUP_CONCAT(szZRASysAdr ORDER BY szZRASysAdr) FROM ZRLOG")[0][0], "013:125,015:125,017:125");
+    for (const char* t : {"zrlog_013", "zrlog_015", "zrlog_017"})
+        ASSERT_TRUE(db().exec(std::string("DROP TABLE IF EXISTS ") + t));
+}
+
 TEST_F(Convert, OldFilesOfEveryKindArriveAndReadBackEqual) {
     OldFile("EVENTLOG", {Event("2007", "It's a \\ test"), Event("2008", "second")});
     OldFile("DELAYLST", {Delay("001", 5), Delay("002", 0)});
@@ -658,7 +683,7 @@ TEST_F(Convert, LogTablesInBatchesWithRowCountsAndFailedNetworks) {
         gen1.push_back(Gen1("005:125", 1, 2, 1000 + i, zrc));
     }
     // A gateway address that names no table: its network is reported as failed.
-    gen1.push_back(Gen1("0;1:125", 1, 2, 5));
+    gen1.push_back(Gen1("9;1:125", 1, 2, 5));
     for (int i = 0; i < 2002; ++i) gen2.push_back(Gen2(4321, 1, 2, 100 + i * 7));
     OldFile("ZRLOG", gen1);
     OldFile("ZR2LOG", gen2);
@@ -676,7 +701,7 @@ TEST_F(Convert, LogTablesInBatchesWithRowCountsAndFailedNetworks) {
         zrmconvert::ConvertRun run(Collect(lines));
         EXPECT_EQ(run.Run(), 0);
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0].substr(25, 29), "\t\t Error in migrating 000:125") << lines[0];
+        EXPECT_EQ(lines[0].substr(25, 29), "\t\t Error in migrating 009:125") << lines[0];
         EXPECT_EQ(lines[1].substr(25, 11), "\t Success  ");
         // A second run adds nothing twice.
         EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_005")[0][0], "2501");
@@ -690,7 +715,7 @@ TEST_F(Convert, LogTablesInBatchesWithRowCountsAndFailedNetworks) {
     // The list starts with the "0" of a missing key and names each table once.
     EXPECT_EQ(zrtab::TableList("ZrlogTableExist").Text(), "0zrlog_005,");
     EXPECT_EQ(zrtab::TableList("Zr2logTableExist").Text(), "0zr2log_4321,");
-    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("No log table can be named zrlog_0;1"), std::string::npos);
+    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("No log table can be named zrlog_9;1"), std::string::npos);
 }
 
 TEST_F(Convert, TheUnattendedProgramRunsTheListAndEnds) {

@@ -203,6 +203,9 @@ private:
             // their positions: the row holding them, nothing past the last.
             size_t row = 0;
             if (f.type == 0 && (index & 0x1F) == 4 && q[6] > 0) row = q[7] / 10u;
+            // An optimiser's evaporator slots are read twenty entries at a
+            // time from the start position: one row per twenty.
+            if (f.type == 8 && (index & 0x1F) >= 2 && q[6] > 0) row = q[7] / 20u;
             if (it != f.settings.end() && row < it->second.size()) std::memcpy(d + 11, it->second[row].data(), 104);
         }
     }
