@@ -114,7 +114,10 @@ int Execute(int action, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (action) {
     case 0: return 0;
     case 2:
-        SendMessage(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(a.mainWindow), MAKELONG(0, SVC_FIELDBUS));
+        // The registration code in the low word tells the dispatcher that
+        // this finder is its alarm receiver.
+        SendMessage(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(a.mainWindow),
+                    MAKELONG(AR_REG_DISPATCHER, SVC_FIELDBUS));
         if (a.smPath) ZRSCAlarmUpLoadFromAlrecv(a.mainWindow);
         return 0;
     case 3:
