@@ -304,7 +304,7 @@ void FillAlarmFromZRSC(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r) {
     Text(setting, Bytes(r, 163), 49);
     Text(unit, Bytes(r, 506), 19);
     if (a.byBlockType == 16) Text(a.Setting, setting, 49);
-    else std::snprintf(a.Setting, sizeof a.Setting, "%.20s (%.20s)", setting, unit);
+    else std::snprintf(a.Setting, sizeof a.Setting, "%s (%s)", setting, unit);
     Text(a.Value, Bytes(r, 143), 19);
     a.AlarmId = static_cast<uint32_t>(Int(r, 526));
 }
