@@ -310,7 +310,7 @@ LRESULT CALLBACK AlrecvMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case AR_SM_UNIT_ACK: Handle1405(lParam); return 0;
     case AR_SM_ZRSC_ALARM:
         a.zrscWindow = hwnd;
-        ZRSCAlarmIntake(reinterpret_cast<const void*>(lParam));
+        ZRSCAlarmIntake(reinterpret_cast<const void*>(lParam), static_cast<uint64_t>(wParam));
         FreeZR32Memory(reinterpret_cast<void*>(lParam));
         return 0;
     case WM_ZRSC_PEER_REFUSED: ReportRefusedPeer(static_cast<uint32_t>(lParam)); return 0;

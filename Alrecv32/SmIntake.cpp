@@ -348,10 +348,11 @@ void BuildUnitAlarmCopy(AlarmCopy& c, const ZRSCAlarmRecord& r, const alrecv::Al
     c.unitAcked = 1;
 }
 
-void ZRSCAlarmIntake(const void* record) {
+void ZRSCAlarmIntake(const void* record, uint64_t spoolId) {
     if (!record) return;
     PendingAlarm p;
     p.kind = PendingKind::UnitReport;
+    p.spoolId = spoolId;
     const auto* bytes = static_cast<const uint8_t*>(record);
     p.report.assign(bytes, bytes + sizeof(ZRSCAlarmRecord));
     Ar().pending.push_back(std::move(p));
@@ -406,11 +407,13 @@ void ClassifyUnitReport(const ZRSCAlarmRecord& r) {
     if (!a.uVirAddr) {
         // A database that went away is waited for; only a unit that cannot be
         // added for another reason is given up.
-        if (!DatabaseReachable()) {
+        if (UnitLookupMetDatabaseError() || !DatabaseReachable()) {
             g_outage = true;
             return;
         }
         ZRTrace("System-manager alarm %s: no unit-table row for %s\n", a.szFill, a.ipAddr);
+        StoreReport("12", std::string("Alarm ") + a.szFill + " of " + a.ipAddr +
+                              " dropped: the unit cannot be added to the unit table");
         return;
     }
     if (a.byBlockType == 16) PointDescription(a, r, listed, unit.vn_u_vna_uVirAddr);
