@@ -481,7 +481,13 @@ void AlrecvWorkPending() {
             if (a.retryAt == 0) a.retryAt = 1;
             break;
         }
+        // A report's spool entry is done with the last entry it led to.
+        const uint64_t spooled = a.pending.front().spoolId;
         a.pending.pop_front();
+        if (spooled && !follow.empty() && !follow.back().spoolId)
+            follow.back().spoolId = spooled;
+        else if (spooled)
+            ZRSCSpoolDone(spooled);
         a.pending.insert(a.pending.begin(), std::make_move_iterator(follow.begin()),
                          std::make_move_iterator(follow.end()));
     }

@@ -89,6 +89,7 @@ struct PendingAlarm {
     int routedRows = 0;            // ARUTEBUF rows written for it
     int failures = 0;              // failed attempts that were not an outage
     bool reported = false;
+    uint64_t spoolId = 0;          // the intake spool's entry, done once this entry is taken
 };
 
 // A mapped message that came before the receiver was registered.
@@ -291,7 +292,8 @@ void CheckExternalAck();
 
 // ---- system-manager alarms (SmIntake.cpp) ----
 // Queues a unit's report (message 1409) behind what waits already.
-void ZRSCAlarmIntake(const void* record);
+// spoolId: the report's entry of the intake spool (0 none), done once stored.
+void ZRSCAlarmIntake(const void* record, uint64_t spoolId = 0);
 // Classifies a queued report: the alarms to store and acknowledgements to
 // apply go to `follow`, in order; Later while the database cannot be read.
 IntakeStep TakeUnitReport(const void* record, std::vector<PendingAlarm>& follow);

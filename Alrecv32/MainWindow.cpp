@@ -114,7 +114,10 @@ int Execute(int action, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (action) {
     case 0: return 0;
     case 2:
-        SendMessage(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(a.mainWindow), MAKELONG(0, SVC_FIELDBUS));
+        // The registration code in the low word tells the dispatcher that
+        // this finder is its alarm receiver.
+        SendMessage(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(a.mainWindow),
+                    MAKELONG(AR_REG_DISPATCHER, SVC_FIELDBUS));
         if (a.smPath) ZRSCAlarmUpLoadFromAlrecv(a.mainWindow);
         return 0;
     case 3:
@@ -307,7 +310,7 @@ LRESULT CALLBACK AlrecvMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case AR_SM_UNIT_ACK: Handle1405(lParam); return 0;
     case AR_SM_ZRSC_ALARM:
         a.zrscWindow = hwnd;
-        ZRSCAlarmIntake(reinterpret_cast<const void*>(lParam));
+        ZRSCAlarmIntake(reinterpret_cast<const void*>(lParam), static_cast<uint64_t>(wParam));
         FreeZR32Memory(reinterpret_cast<void*>(lParam));
         return 0;
     case WM_ZRSC_PEER_REFUSED: ReportRefusedPeer(static_cast<uint32_t>(lParam)); return 0;

@@ -304,7 +304,7 @@ void FillAlarmFromZRSC(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r) {
     Text(setting, Bytes(r, 163), 49);
     Text(unit, Bytes(r, 506), 19);
     if (a.byBlockType == 16) Text(a.Setting, setting, 49);
-    else std::snprintf(a.Setting, sizeof a.Setting, "%.20s (%.20s)", setting, unit);
+    else std::snprintf(a.Setting, sizeof a.Setting, "%s (%s)", setting, unit);
     Text(a.Value, Bytes(r, 143), 19);
     a.AlarmId = static_cast<uint32_t>(Int(r, 526));
 }
@@ -348,10 +348,11 @@ void BuildUnitAlarmCopy(AlarmCopy& c, const ZRSCAlarmRecord& r, const alrecv::Al
     c.unitAcked = 1;
 }
 
-void ZRSCAlarmIntake(const void* record) {
+void ZRSCAlarmIntake(const void* record, uint64_t spoolId) {
     if (!record) return;
     PendingAlarm p;
     p.kind = PendingKind::UnitReport;
+    p.spoolId = spoolId;
     const auto* bytes = static_cast<const uint8_t*>(record);
     p.report.assign(bytes, bytes + sizeof(ZRSCAlarmRecord));
     Ar().pending.push_back(std::move(p));
@@ -406,11 +407,13 @@ void ClassifyUnitReport(const ZRSCAlarmRecord& r) {
     if (!a.uVirAddr) {
         // A database that went away is waited for; only a unit that cannot be
         // added for another reason is given up.
-        if (!DatabaseReachable()) {
+        if (UnitLookupMetDatabaseError() || !DatabaseReachable()) {
             g_outage = true;
             return;
         }
         ZRTrace("System-manager alarm %s: no unit-table row for %s\n", a.szFill, a.ipAddr);
+        StoreReport("12", std::string("Alarm ") + a.szFill + " of " + a.ipAddr +
+                              " dropped: the unit cannot be added to the unit table");
         return;
     }
     if (a.byBlockType == 16) PointDescription(a, r, listed, unit.vn_u_vna_uVirAddr);

@@ -25,6 +25,9 @@ uint32_t InsertUnitRow(const char16_t* name1, const char16_t* name2, const char1
 uint32_t AddUnlistedUnit(const char16_t* name3, uint16_t w, const char* text);
 // The virtual address of the unit the current MAC and its IP address name; 0 none.
 uint32_t FindOrAddUnitAddress(const char16_t* site, const char16_t* device, uint16_t w, const char* ip);
+// Whether the last FindOrAddUnitAddress met a failing database (its 0 then
+// means "not known yet", not "cannot be added").
+bool UnitLookupMetDatabaseError();
 
 void FillAlarmFromZRSC(alrecv::AlarmRecord& a, const ZRSCAlarmRecord& r);
 int ClassifyUnitAlarm(const alrecv::AlarmRecord& a);

@@ -19,10 +19,17 @@ constexpr int kMaxPasses = 16;  // address passes and insert attempts before giv
 struct UnitState {
     uint8_t mac[6] = {};
     int64_t lastUnique = 0;
+    bool databaseError = false;  // a look-up or insert met a database that failed
 };
 UnitState& Us() {
     static UnitState s;
     return s;
+}
+
+// The status of a read or insert; a failure of the database itself is noted.
+short Noted(short rc) {
+    if (rc != 0 && rc != 4 && rc != 9 && IsOutage(rc)) Us().databaseError = true;
+    return rc;
 }
 
 int Class(uint16_t w) { return w >> 10; }
@@ -63,12 +70,12 @@ bool ReadByMacKey(const uint8_t* mac, uint16_t w, VNETCNF& row) {
     std::memcpy(k.byMAC, mac, 6);
     k.wDid = w;
     row = VNETCNF{};
-    return DbGetC("VNETCNF", 1, &k, sizeof k, &row, sizeof row, DbOpGetEqual, 0) == 0;
+    return Noted(DbGetC("VNETCNF", 1, &k, sizeof k, &row, sizeof row, DbOpGetEqual, 0)) == 0;
 }
 
 bool AddressUsed(uint32_t a) {
     VNETCNF row{};
-    return DbGetC("VNETCNF", 0, &a, sizeof a, &row, sizeof row, DbOpGetEqual, 0) == 0;
+    return Noted(DbGetC("VNETCNF", 0, &a, sizeof a, &row, sizeof row, DbOpGetEqual, 0)) == 0;
 }
 
 std::string MacText(const uint8_t* m) {
@@ -83,8 +90,8 @@ bool FindBySite(const char16_t* site, uint16_t w, VNETCNF& row) {
     char16_t key[33] = {};
     std::memcpy(key, site, sizeof key);
     key[32] = 0;
-    for (short rc = DbGetC("VNETCNF", 3, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0); rc == 0;
-         rc = DbGetC("VNETCNF", 3, key, sizeof key, &row, sizeof row, DbOpGetNext, 0)) {
+    for (short rc = Noted(DbGetC("VNETCNF", 3, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0)); rc == 0;
+         rc = Noted(DbGetC("VNETCNF", 3, key, sizeof key, &row, sizeof row, DbOpGetNext, 0))) {
         const uint16_t rw = row.vn_u_Did_u_wDid;
         if (!WideEqual(row.szGrp3, site, 33) || Class(rw) != 11) return false;
         const std::string g1 = Narrow(row.szGrp1, 33), g2 = Narrow(row.szGrp2, 33), g3 = Narrow(row.szGrp3, 33);
@@ -112,7 +119,7 @@ short ReadUnitStatus(const std::string& tail, VNETCNF& row) {
     std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", tail.c_str());
     row = VNETCNF{};
     char key[64] = {};
-    return DbGetCEx("VNETCNF", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req);
+    return Noted(DbGetCEx("VNETCNF", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req));
 }
 
 bool ReadUnit(const std::string& tail, VNETCNF& row) { return ReadUnitStatus(tail, row) == 0; }
@@ -153,8 +160,9 @@ uint32_t InsertUnitRow(const char16_t* name1, const char16_t* name2, const char1
     std::snprintf(row.ro_szNo, sizeof row.ro_szNo, "%s", text);
     for (int attempt = 0; attempt < kMaxPasses; ++attempt) {
         row.vn_u_vna_uVirAddr = a;
-        const short rc = DbInsertC("VNETCNF", 0, &row, sizeof row);
+        const short rc = Noted(DbInsertC("VNETCNF", 0, &row, sizeof row));
         if (rc == 0) return a;
+        if (s.databaseError) return 0;
         ZRTrace("Insert %d.%d.%d.%d %d\n", a >> 26, (a >> 18) & 0xFF, (a >> 10) & 0xFF, a & 0x3FF, rc);
         // Only an address already in use is worth another try lower down.
         if (!AddressUsed(a)) return 0;
@@ -170,8 +178,11 @@ uint32_t AddUnlistedUnit(const char16_t* name3, uint16_t w, const char* text) {
     return InsertUnitRow(n1, n2, name3, 0, w, text);
 }
 
+bool UnitLookupMetDatabaseError() { return Us().databaseError; }
+
 uint32_t FindOrAddUnitAddress(const char16_t* site, const char16_t* device, uint16_t w, const char* ip) {
     UnitState& s = Us();
+    s.databaseError = false;
     const bool manager = Class(w) == 11;
     const std::string ipq = zrsql::QuoteText(ip);
     const std::string own = "where ro_szNo=" + ipq + " and vn_u_Did_u_wDid = 11265 and vn_MsgType = 37";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ARUTEDEF.h"
+#include "AlrecvBench.h"
 #include "Alrecv32.h"
 #include "GlobalStruct.h"
 #include "TableBench.h"
@@ -53,11 +54,7 @@ void Empty() {
 bool Started() {
     static bool started = [] {
         Db();
-        const std::string ini = TeskIniFile();
-        WritePrivateProfileString("alarm", "AlarmPrint", "no", ini.c_str());
-        WritePrivateProfileString("alarm", "LastOptmzTime", std::to_string(time(nullptr)).c_str(), ini.c_str());
-        WritePrivateProfileString("alarm", "AlarmSound", "0", ini.c_str());
-        if (AlrecvStart(nullptr) != 0) return false;
+        if (!zrbench::StartReceiver()) return false;
         ARUTEDEF s{};
         s.towStop_day = 6;
         s.towStop_hrs = 23;

@@ -89,7 +89,8 @@ TEST_F(SmIntake, APushedAlarmOfAnUnlistedUnitReachesTheAlarmListOnce) {
                                                    {"nodetype", "1"},
                                                    {"name", "High Temp"},
                                                    {"value", "12.5"},
-                                                   {"setting", "10.0"},
+                                                   {"setting", "Cut-out 10.0 degrees, 2 K hysteresis"},
+                                                   {"addr", "3-12"},
                                                    {"epoch", "1262304000"},
                                                    {"macAddr", "00:D0:EA:12:34:56"},
                                                    {"ipAddr", unit},
@@ -123,6 +124,8 @@ TEST_F(SmIntake, APushedAlarmOfAnUnlistedUnitReachesTheAlarmListOnce) {
     EXPECT_EQ(rows[0][4], "Case 1");
     EXPECT_EQ(rows[0][5], unit);
     EXPECT_EQ(rows[0][6], "18");
+    // The setting and the point's address whole, as far as the column holds.
+    EXPECT_EQ(db().rows("SELECT Setting FROM ALARLIST").at(0).at(0), "Cut-out 10.0 degrees, 2 K hysteresis (3-12)");
     // The unlisted unit got a row of its own, without any password.
     auto units = db().rows("SELECT vn_u_vna_uVirAddr, szGrp1, szGrp2, szGrp3, ro_szNo, ro_sid_u_uPW, "
                            "ro_sid_szDestName, vn_u_Did_u_wDid FROM VNETCNF");

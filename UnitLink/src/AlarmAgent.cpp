@@ -231,7 +231,8 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
     if (!why.empty()) {
         Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
               " on port " + std::to_string(port) + " dropped: " + why);
-        return;
+        // Refused as a malformed document is: no receipt, the connection closed.
+        throw RejectedDocument();
     }
 
     // The agent's lock is not held here: a slow callback delays only its

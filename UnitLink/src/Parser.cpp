@@ -2,6 +2,8 @@
 // names its operation in the action attribute of its top-level resp element,
 // which switches the handler into a reply mode; the parse routine then copies
 // what the handler collected into the caller's response.
+#include <cerrno>
+#include <cstdint>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/sax2/Attributes.hpp>
@@ -127,6 +129,15 @@ int32_t Int(const std::string& t) {
     const char* p = t.c_str();
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
     return static_cast<int32_t>(std::strtoll(p, nullptr, 10));
+}
+
+// Whether the decimal number Int reads from the text fits its 32 bits.
+bool FitsInt32(const std::string& t) {
+    const char* p = t.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    errno = 0;
+    const long long v = std::strtoll(p, nullptr, 10);
+    return errno != ERANGE && v >= INT32_MIN && v <= INT32_MAX;
 }
 
 double Real(const std::string& t) {
@@ -319,6 +330,7 @@ public:
     int32_t summaryRef = 0;
     ulk::AlarmDetailResponse detail;
     ulk::AlarmDetailResponse pushed;
+    bool pushedRefTooLarge = false;  // a reference number no 32-bit field holds
     bool pushActive = false;
     ulk::AcknowledgeAlarmsResponse ack;
     ulk::ReadGenericAlarmsResponse generic;
@@ -726,6 +738,7 @@ private:
             }
         for (const PushedIntRow& row : kPushedInts)
             if (e == row.element) {
+                if (row.field == &ulk::AlarmDetailResponse::ref && !FitsInt32(t)) pushedRefTooLarge = true;
                 r.*row.field = Int(t);
                 return;
             }
@@ -1389,7 +1402,8 @@ std::string XmlTransform::ModesOf(const std::string& path) {
 bool XmlTransform::ParsePushedAlarm(const char* document, ulk::AlarmDetailResponse& record) {
     xmlParserDeviceFile h;
     std::string text = Transport::EscapeReply(document ? document : "");
-    if (!ParseWith(h, nullptr, &text)) return false;
+    // A unit's reference number is kept whole or the document is refused.
+    if (!ParseWith(h, nullptr, &text) || h.pushedRefTooLarge) return false;
     record = h.pushed;
     record.standing = h.pushed.active_state == 1 ? 1 : 0;
     if (record.standing) std::memset(&record.epoch_text2, 0, sizeof record.epoch_text2);

@@ -349,6 +349,16 @@ bool TCPConversator::Pass(std::string& document, char* peer, bool& first) {
         if (n > 0) {
             // The piece is read as text: it ends at its first zero byte.
             std::string piece(buf, strnlen(buf, static_cast<size_t>(n)));
+            // A zero byte inside an alarm document (before its end) makes it
+            // malformed: refused, the connection closed. A terminator after
+            // the document is no fault.
+            if (piece.size() < static_cast<size_t>(n)) {
+                const std::string text = (piece.find("<alarm>") != std::string::npos ? "" : document) + piece;
+                if (text.find("<alarm>") != std::string::npos && text.find("</alarm>") == std::string::npos) {
+                    listener_->Trace("Document with a zero byte from " + remote_ + " refused");
+                    return false;
+                }
+            }
             if (piece.find("<alarm>") != std::string::npos) {
                 document = piece;
             } else if (document.find("<alarm>") != std::string::npos) {

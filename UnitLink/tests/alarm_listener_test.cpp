@@ -238,7 +238,8 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
     rec_.allKnown = false;
     rec_.knownPeers = {Unit(1), Unit(3)};
     Start();
-    auto c = Connect(1);
+    std::string withZero = UnitAlarm(Unit(1), 9);
+    withZero.insert(withZero.find("<name>"), 1, '\0');
     struct Case { const char* why; std::string doc; bool taken; };
     const Case cases[] = {
         {"refused model", AlarmDocument({{"ref", "1"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:D0:EA:08:00:01"}}), false},
@@ -250,16 +251,24 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
         // Behind address translation the document names another address.
         {"another address in the document", UnitAlarm(Unit(2), 6), true},
         {"own address", UnitAlarm(Unit(1), 7), true},
+        // A reference number is kept whole or refused.
+        {"reference beyond 32 bits", AlarmDocument({{"ref", "99999999999"}, {"name", "A"}, {"ipAddr", Unit(1)}}), false},
+        {"zero byte inside", withZero, false},
+        {"terminator after the document", UnitAlarm(Unit(1), 10) + std::string(1, '\0'), true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.why);
+        // A refused document is closed as a malformed one: the unit does not
+        // wait for a receipt that never comes.
+        auto c = Connect(1);
         size_t before = rec_.Count();
         ASSERT_TRUE(c->Send(k.doc));
         if (k.taken) {
             EXPECT_NE(c->Receipt(), "");
             EXPECT_EQ(rec_.Count(), before + 1);
         } else {
-            EXPECT_EQ(c->Receipt(300), "");
+            EXPECT_TRUE(c->ClosedByPeer(2000));
+            EXPECT_EQ(c->Receipt(0), "");
             EXPECT_EQ(rec_.Count(), before);
         }
     }
@@ -267,7 +276,8 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
     // A peer that is no known unit: no receipt, and the client is told.
     auto stranger = Connect(2);
     ASSERT_TRUE(stranger->Send(UnitAlarm(Unit(2), 40)));
-    EXPECT_EQ(stranger->Receipt(300), "");
+    EXPECT_TRUE(stranger->ClosedByPeer(2000));
+    EXPECT_EQ(stranger->Receipt(0), "");
     EXPECT_TRUE(tracer_.Has("dropped: sent by an address that is no known unit"));
     {
         std::lock_guard<std::mutex> g(rec_.lock);

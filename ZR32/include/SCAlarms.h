@@ -120,6 +120,13 @@ int16_t ZRSCAlarmUpLoadFromAlrecv(HWND receiver);
 void DeleteOldPorts(int port);
 void FreeUnitLink(void);
 void FreeZR32Memory(void* block);
+// The intake spool: a pushed alarm kept on the disk before its receipt (its
+// id, 0 when it could not be kept; the receiver gets it as wParam of
+// WM_ZRSC_ALARM), marked done once its rows are stored, and the open
+// entries posted to the receiver again as at their arrival (their number).
+uint64_t ZRSCSpoolAlarm(const ZRSCAlarmRecord* record);
+void ZRSCSpoolDone(uint64_t id);
+int ZRSCSpoolTakeAgain(HWND receiver);
 
 // ---- a unit's alarms ----
 void UploadDeviceAlarmsFromZRSC(HWND window, const char* host);

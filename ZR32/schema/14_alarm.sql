@@ -42,7 +42,8 @@ CREATE TABLE IF NOT EXISTS ALARLIST (
   KEY alarlist_index0 (dtAKvitTid, APrio, dtAOpsTid, saSysAdr_byNetAdr, saSysAdr_byBusAdr, byBlockNo, byAlarmNo, byAlarmStat),
   KEY alarlist_index1 (APrio, dtAOpsTid, saSysAdr_byNetAdr, saSysAdr_byBusAdr, byBlockNo, byAlarmNo, byAlarmStat),
   KEY alarlist_index2 (dtAOpsTid, dtAKvitTid),
-  KEY alarlist_index3 (saSysAdr_byNetAdr, saSysAdr_byBusAdr, byBlockNo, byAlarmNo, byAlarmStat, dtAOpsTid)
+  KEY alarlist_index3 (saSysAdr_byNetAdr, saSysAdr_byBusAdr, byBlockNo, byAlarmNo, byAlarmStat, dtAOpsTid),
+  KEY alarlist_unit_alarm (szFill, byAlarmStat, uVirAddr)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin1;
 
 CREATE TABLE IF NOT EXISTS ARUTEBUF (

@@ -108,7 +108,11 @@ public:
         auto* rec = static_cast<ZRSCAlarmRecord*>(std::calloc(1, sizeof(ZRSCAlarmRecord)));
         if (!rec) return;
         FillAlarmRecord(*a, *rec);
-        if (!PostMessage(g_receiver.load(), WM_ZRSC_ALARM, 0, reinterpret_cast<LPARAM>(rec))) std::free(rec);
+        // On the disk before the unit gets its receipt: a receiver that ends
+        // before it stored the alarm takes it again when it starts.
+        const uint64_t spooled = ZRSCSpoolAlarm(rec);
+        if (!PostMessage(g_receiver.load(), WM_ZRSC_ALARM, static_cast<WPARAM>(spooled), reinterpret_cast<LPARAM>(rec)))
+            std::free(rec);
     }
     void OnTraceText(char* text) override { TraceUnit(g_connectText, text); }
     void OnTraceText2(char* text) override { TraceUnit(g_disconnectText, text); }
@@ -231,6 +235,8 @@ extern "C" int16_t ZRSCAlarmUpLoadFromAlrecv(HWND receiver) {
         g_connectText = LibraryText(2514);
         g_disconnectText = LibraryText(2515);
         g_receiver = receiver;
+        // What earlier runs received and did not store comes first.
+        ZRSCSpoolTakeAgain(receiver);
         auto* link = new (std::nothrow) ulk::UnitLink;
         if (!link) return -1;
         link->setULKStateChangeCallback(&g_stateCallback);

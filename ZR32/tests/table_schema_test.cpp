@@ -121,8 +121,8 @@ TEST_F(FreshDatabase, HoldsEveryTableOfTheSchema) {
 }
 
 // A database the script made before the upgrade steps (NETCNF keyed by the
-// address alone, no step recorded) gets each step at its next start, once,
-// with its rows.
+// address alone, ALARLIST without the key of the units' reports, no step
+// recorded) gets each step at its next start, once, with its rows.
 TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
     const int port = FreePort();
     ASSERT_NE(port, 0);
@@ -132,6 +132,8 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
         ASSERT_TRUE(c.connect(zrtest::read_database_ini(dir_ + "/DATABASE.INI"))) << c.error();
         ASSERT_TRUE(c.exec("DROP TABLE SCHEMA_UPGRADE")) << c.error();
         ASSERT_TRUE(c.exec("ALTER TABLE NETCNF DROP PRIMARY KEY, ADD PRIMARY KEY (szSysAdr)")) << c.error();
+        ASSERT_TRUE(c.exec("ALTER TABLE ALARLIST DROP KEY alarlist_unit_alarm")) << c.error();
+        ASSERT_TRUE(c.exec("INSERT INTO ALARLIST (szFill, byAlarmStat, uVirAddr) VALUES ('17', 1, 5)")) << c.error();
         ASSERT_TRUE(c.exec("INSERT INTO NETCNF VALUES ('003:001', 'Field bus', 'AK', 'AK', 32, 1, 0, 0, '00', '000', "
                            "' '), ('003:000', 'Store 12', 'SC', 'SC', 37, 1, 0, 7, '01', '002', '10.0.0.1')"))
             << c.error();
@@ -141,7 +143,12 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
     zrtest::DbClient c;
     ASSERT_TRUE(c.connect(zrtest::read_database_ini(dir_ + "/DATABASE.INI"))) << c.error();
     EXPECT_EQ(c.rows("SELECT iStep, szName FROM SCHEMA_UPGRADE"),
-              (std::vector<std::vector<std::string>>{{"1", "01_netcnf_unit_key.sql"}}));
+              (std::vector<std::vector<std::string>>{{"1", "01_netcnf_unit_key.sql"},
+                                                     {"2", "02_alarlist_unit_alarm_key.sql"}}));
+    EXPECT_EQ(c.rows("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = 'zrm_migration' AND "
+                     "LOWER(TABLE_NAME) = 'alarlist' AND INDEX_NAME = 'alarlist_unit_alarm' ORDER BY SEQ_IN_INDEX"),
+              (std::vector<std::vector<std::string>>{{"szFill"}, {"byAlarmStat"}, {"uVirAddr"}}));
+    EXPECT_EQ(c.rows("SELECT szFill FROM ALARLIST"), (std::vector<std::vector<std::string>>{{"17"}}));
     EXPECT_EQ(c.rows("SELECT szIdCode FROM NETCNF ORDER BY szIdCode"),
               (std::vector<std::vector<std::string>>{{"Field bus"}, {"Store 12"}}));
     EXPECT_TRUE(c.exec("INSERT INTO NETCNF VALUES ('003:000', 'Store 14', 'SC', 'SC', 37, 1, 0, 8, '01', '005', "

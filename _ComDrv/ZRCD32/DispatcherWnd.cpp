@@ -1,5 +1,6 @@
 // The hidden window of the dispatcher: messages become events, and a fixed
 // state table turns each event into an action.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -78,9 +79,45 @@ bool LookForLineDrivers(HWND hwnd, WPARAM, LPARAM) {
     return false;
 }
 
+// A finder before the dispatcher runs. The receiver's own find (marked by
+// its registration code) makes it the alarm receiver; a plain finder does so
+// only while no marked receiver is known. Every other finder waits for its
+// answer until the dispatcher runs.
+void TakeFinder(WPARAM wParam, LPARAM lParam) {
+    Dispatcher& d = D();
+    const HWND finder = reinterpret_cast<HWND>(wParam);
+    const bool marked = LOWORD(lParam) == kCodeAlarmReceiverReady;
+    auto wait = [&](HWND w) {
+        if (w && std::find(d.waitingFinders.begin(), d.waitingFinders.end(), w) == d.waitingFinders.end())
+            d.waitingFinders.push_back(w);
+    };
+    if (d.receiverMarked && !marked) {
+        if (finder != d.alarmReceiver) wait(finder);
+        return;
+    }
+    if (d.alarmReceiver && d.alarmReceiver != finder) wait(d.alarmReceiver);
+    d.waitingFinders.erase(std::remove(d.waitingFinders.begin(), d.waitingFinders.end(), finder), d.waitingFinders.end());
+    d.alarmReceiver = finder;
+    d.receiverMarked = marked;
+}
+
+// The finders that waited get their answer once the dispatcher runs.
+void AnswerWaitingFinders() {
+    std::vector<HWND> waiting;
+    waiting.swap(D().waitingFinders);
+    for (HWND w : waiting)
+        if (w != D().alarmReceiver) AnswerClient(reinterpret_cast<WPARAM>(w), FB_ACCEPTED, SVC_FIELDBUS);
+}
+
 bool RememberAlarmReceiver(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    D().alarmReceiver = reinterpret_cast<HWND>(wParam);
+    TakeFinder(wParam, lParam);
     return LookForLineDrivers(hwnd, wParam, lParam);
+}
+
+// A finder while the line drivers are set up: no new search.
+bool RememberFinder(HWND, WPARAM wParam, LPARAM lParam) {
+    TakeFinder(wParam, lParam);
+    return false;
 }
 
 bool StoreLineDriver(HWND, WPARAM wParam, LPARAM lParam) {
@@ -106,8 +143,10 @@ bool EndHandshake(HWND hwnd, WPARAM, LPARAM lParam) {
     if (GetPrivateProfileInt("ZRCDrv", "MLNKInterface", 0, TeskIniFile()) != 0) {
         ReadMlnkAddress();
         if (d.alarmReceiver) AnswerClient(reinterpret_cast<WPARAM>(d.alarmReceiver), FB_ACCEPTED, SVC_FIELDBUS);
-    } else {
-        SetupPcPort(true);
+    } else if (!SetupPcPort(true) && d.alarmReceiver) {
+        // No line driver takes the set-up records (an installation without a
+        // field-bus line): the dispatcher is ready for the receiver at once.
+        AnswerClient(reinterpret_cast<WPARAM>(d.alarmReceiver), FB_ACCEPTED, SVC_FIELDBUS);
     }
     return false;
 }
@@ -118,7 +157,13 @@ bool PortSetupAnswer(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 }
 
 bool AlarmReceiverReady(HWND hwnd, WPARAM wParam, LPARAM lParam) {
-    if (HIWORD(lParam) != kCodeAlarmReceiverReady) return false;
+    if (HIWORD(lParam) != kCodeAlarmReceiverReady) {
+        AnswerWaitingFinders();
+        return false;
+    }
+    // Whoever registers as the receiver gets the alarms and system events.
+    D().alarmReceiver = reinterpret_cast<HWND>(wParam);
+    AnswerWaitingFinders();
     SetTimer(hwnd, kTimerScan, 1000, nullptr);
     AnswerClient(wParam, FB_ACCEPTED, kCodeAlarmReceiverReady);
     PostMessage(hwnd, WM_ZRCD_LAUNCH_LOG1, reinterpret_cast<WPARAM>(hwnd), 0);
@@ -198,7 +243,7 @@ bool EchoEnd(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     return false;
 }
 
-const Action kActions[18] = {
+const Action kActions[19] = {
     nullptr,              // 0 none
     RememberAlarmReceiver,  // 1
     LookForLineDrivers,   // 2
@@ -217,6 +262,7 @@ const Action kActions[18] = {
     LineDriverAnswer,     // 15
     AnswerFind,           // 16
     EchoEnd,              // 17
+    RememberFinder,       // 18
 };
 
 struct Cell {
@@ -229,7 +275,7 @@ const Cell kStateTable[3][12] = {
     // Starting
     {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 4}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
     // PortSetup
-    {{1, 0}, {1, 0}, {1, 0}, {1, 5}, {2, 6}, {1, 0}, {1, 13}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}},
+    {{1, 0}, {1, 18}, {1, 0}, {1, 5}, {2, 6}, {1, 0}, {1, 13}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}},
     // Running
     {{2, 0}, {2, 16}, {2, 0}, {2, 15}, {2, 8}, {2, 9}, {2, 7}, {2, 10}, {2, 11}, {2, 12}, {2, 14}, {2, 17}},
 };

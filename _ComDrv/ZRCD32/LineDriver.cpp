@@ -229,7 +229,7 @@ void HandleLineDriverAnswer(HWND, WPARAM wParam, LPARAM lParam) {
 
 // ---- the start-up records for the first-generation line driver ----
 
-void SetupPcPort(bool force) {
+bool SetupPcPort(bool force) {
     const char* tesk = TeskIniFile();
     char text[8] = {};
     GetPrivateProfileString("SetUp", "PCSysAdr", "001:125", text, sizeof text, tesk);
@@ -249,6 +249,7 @@ void SetupPcPort(bool force) {
     const uint8_t data[13] = {10, 0, 22, 0, '-', 0, 'B', 12, 3, index, static_cast<uint8_t>(key[3] - '0'), 1, 0};
     std::memcpy(r + kFieldbusHeaderSize, data, sizeof data);
     if (!PostToLineDriver(0, r)) FatalBox(IDS_MEMORY_ACCESS, MB_OK | MB_ICONWARNING);
+    return D().lineDrivers[0] && IsWindow(D().lineDrivers[0]);
 }
 
 void SendLineStart() {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "FieldbusRequest.h"
 #include "GlobalStruct.h"
@@ -87,6 +88,12 @@ struct Dispatcher {
     int16_t state = kStarting;
     int16_t lastEvent = 0;
     HWND alarmReceiver = nullptr;
+    // The alarm receiver's own find carries its registration code in the low
+    // word: such a finder is the receiver, and a plain finder (the program
+    // server, the log collectors) never takes its place.
+    bool receiverMarked = false;
+    // Finders other than the receiver, answered once the dispatcher runs.
+    std::vector<HWND> waitingFinders;
     HWND lineDrivers[2] = {nullptr, nullptr};
     uint8_t pendingAnswers = 0;
     uint8_t setupAnswers = 0;
@@ -138,7 +145,8 @@ void HandleLineDriverRecord(HWND hwnd, WPARAM wParam, LPARAM lParam);       // a
 void AcknowledgeDuringPortSetup(HWND hwnd, WPARAM wParam, LPARAM lParam);   // action 13
 void HandleLineDriverAnswer(HWND hwnd, WPARAM wParam, LPARAM lParam);       // action 15
 void HandlePortSetupAnswer(HWND hwnd, WPARAM wParam, LPARAM lParam);        // action 5
-void SetupPcPort(bool force);
+// False when no line driver takes the set-up records.
+bool SetupPcPort(bool force);
 void SendLineStart();
 void SendLineStatusQuery();
 // Deletes a global structure the dispatcher must free (message box 405 when it cannot).

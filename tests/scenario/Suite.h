@@ -142,6 +142,19 @@ inline std::string ManagerAlarmFrom(const std::string& address, int ref, const c
 }
 // The same for unit i of the test's push network.
 inline std::string ManagerAlarm(int unit, int ref, const char* name) { return ManagerAlarmFrom(UnitAddress(unit), ref, name); }
+// A system manager's alarm document as its unit pushes it once the alarm
+// was acknowledged on the unit by a user of its own (the alarm's own
+// document, or a new one of the unit, ref and name).
+inline std::string AckedOnTheUnit(std::string doc, const char* user) {
+    const std::string unacked = "<acked_state>0</acked_state>";
+    doc.replace(doc.find(unacked), unacked.size(),
+                "<acked_state>1</acked_state><epoch_acked>" + std::to_string(std::time(nullptr)) +
+                    "</epoch_acked><ackUserAcct>" + user + "</ackUserAcct>");
+    return doc;
+}
+inline std::string AckedOnTheUnit(int unit, int ref, const char* name, const char* user) {
+    return AckedOnTheUnit(ManagerAlarm(unit, ref, name), user);
+}
 
 class Suite : public zrtest::SchemaTest {
 protected:
@@ -221,20 +234,26 @@ protected:
     // A schedule for the whole week, every priority and state, every unit,
     // to a mail address and (with sms) a phone number.
     void AddMailAndSmsSchedule(bool sms = true) {
+        AddSchedule("Week", "1111111111", sms ? "4512345678" : "", "ops@example.com");
+    }
+    // The same for the system managers' alarms whose routing action is
+    // marked in actions ('1' at the action's place), to a phone number and a
+    // mail address (either may be empty).
+    void AddSchedule(const char* name, const char* actions, const char* phone, const char* mail) {
         ARUTEDEF s{};
         s.towStop_day = 6;
         s.towStop_hrs = 23;
         s.towStop_min = 59;
-        std::strcpy(s.szARouteName, "Week");
+        std::snprintf(s.szARouteName, sizeof s.szARouteName, "%s", name);
         s.fAPrio1 = s.fAPrio2 = s.fAPrio3 = s.fAPrio4 = 1;
         s.fStatus0 = s.fStatus1 = s.fStatus2 = s.fStatus3 = 1;
         s.sa[0].uLo = 0;
         s.sa[0].uHi = 0xFFFFFFFFu;
         s.fLayoutMark = 1;
         // System managers' alarms of every routing action.
-        std::strcpy(s.szRoutingActionSC, "1111111111");
-        if (sms) std::strcpy(s.u_sms_zPhoneNo1, "4512345678");
-        std::strcpy(s.u_sms_zEmailID0, "ops@example.com");
+        std::snprintf(s.szRoutingActionSC, sizeof s.szRoutingActionSC, "%s", actions);
+        std::snprintf(s.u_sms_zPhoneNo1, sizeof s.u_sms_zPhoneNo1, "%s", phone);
+        std::snprintf(s.u_sms_zEmailID0, sizeof s.u_sms_zEmailID0, "%s", mail);
         const short opened = DbOpenC("ARUTEDEF", 0);
         ASSERT_TRUE(opened == 0 || opened == -1) << opened;
         ASSERT_EQ(DbInsertC("ARUTEDEF", 0, &s, sizeof s), 0);

@@ -148,16 +148,6 @@ protected:
         HWND popup = ReceiverPopup();
         return popup ? std::atoi(Text(popup, kPopupCount).c_str()) : -1;
     }
-    // A system manager's alarm document as its unit pushes it once the alarm
-    // was acknowledged on the unit by a user of its own.
-    static std::string AckedOnTheUnit(int unit, int ref, const char* name, const char* user) {
-        std::string doc = ManagerAlarm(unit, ref, name);
-        const std::string unacked = "<acked_state>0</acked_state>";
-        doc.replace(doc.find(unacked), unacked.size(),
-                    "<acked_state>1</acked_state><epoch_acked>" + std::to_string(std::time(nullptr)) +
-                        "</epoch_acked><ackUserAcct>" + user + "</ackUserAcct>");
-        return doc;
-    }
     // Exports the view's alarms through its view options' Export button into
     // a file of the test's own; the file's text.
     std::string ExportFromView(HWND view) {

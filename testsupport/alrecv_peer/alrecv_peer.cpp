@@ -72,7 +72,7 @@ LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_TIMER:
         // The dispatcher answers once it is ready; until then it is asked again.
-        if (!g_dispatcher) TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, me(), MAKELONG(0, SVC_FIELDBUS));
+        if (!g_dispatcher) TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, me(), MAKELONG(108, SVC_FIELDBUS));
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     g_me = CreateWindowEx(0, "Alrecv32", "Alrecv32", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     if (!g_me) return 4;
     g_log.Line("ready %u", me());
-    TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, me(), MAKELONG(0, SVC_FIELDBUS));
+    TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, me(), MAKELONG(108, SVC_FIELDBUS));
     SetTimer(g_me, kFindTimer, 1000, nullptr);
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);

@@ -51,6 +51,48 @@ TEST_F(DispatcherTest, StartsThroughThePortSetUpRegistersAndAnswersFinds) {
     EXPECT_FALSE(IsWindowVisible(dispatcher_));
 }
 
+// Other programs look for the dispatcher while it starts (the automatic
+// program server, the log collectors): the alarm receiver, which says so in
+// its find, stays the receiver, and with no line driver at all the
+// dispatcher still ends its hand-shake with it.
+LRESULT CALLBACK QuietFinder(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg >= WM_SVC_REQUEST && msg <= WM_SVC_FIND2 && msg != WM_SVC_FIND) {
+        Received().push_back(MSG{hwnd, msg, wParam, lParam, GetTickCount(), {}});
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(DispatcherTest, WithoutALineTheReceiverIsAnsweredAndOtherFindersDoNotTakeItsPlace) {
+    // No line driver answers the dispatcher's search.
+    DestroyWindow(me_);
+    me_ = nullptr;
+    HWND receiver = zrtest::MakeHarnessWindow("ZrcdReceiver", QuietFinder);
+    HWND other = zrtest::MakeHarnessWindow("ZrcdOtherFinder", QuietFinder);
+    Spawn(std::string(ZRM_TEST_BIN_DIR) + "/ZRCD32", {});
+    dispatcher_ = WaitWindow("ZRCD");
+    ASSERT_NE(dispatcher_, nullptr);
+    auto answers = [&](HWND w, WORD code) {
+        int n = 0;
+        for (const MSG& m : Received())
+            if (m.hwnd == w && m.message == WM_SVC_ANSWER && HIWORD(m.lParam) == code && LOWORD(m.lParam) == FB_ACCEPTED) ++n;
+        return n;
+    };
+    PostMsgLong(dispatcher_, WM_SVC_FIND, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(receiver)), SvcHalves(108, SVC_FIELDBUS));
+    Pump(300);
+    PostMsgLong(dispatcher_, WM_SVC_FIND, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(other)), SvcHalves(0, SVC_FIELDBUS));
+    ASSERT_TRUE(PumpUntil([&] { return answers(receiver, SVC_FIELDBUS) == 1; }, 20000)) << "the receiver's answer";
+    EXPECT_EQ(answers(other, SVC_FIELDBUS), 0) << "answered before the dispatcher runs";
+    PostMsgLong(dispatcher_, WM_SVC_REQUEST3, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(receiver)), SvcHalves(0, 108));
+    ASSERT_TRUE(PumpUntil([&] { return answers(receiver, 108) == 1 && answers(other, SVC_FIELDBUS) == 1; }, 5000));
+    // A finder that comes once it runs is answered at once.
+    PostMsgLong(dispatcher_, WM_SVC_FIND, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(other)), SvcHalves(0, SVC_FIELDBUS));
+    EXPECT_TRUE(PumpUntil([&] { return answers(other, SVC_FIELDBUS) == 2; }, 5000));
+    EXPECT_EQ(answers(receiver, SVC_FIELDBUS), 1);
+    DestroyWindow(receiver);
+    DestroyWindow(other);
+}
+
 TEST_F(DispatcherTest, AnswersReachTheirOwnClients) {
     WriteIni("TESK.INI", "[ZRCDrv]\nMLNKInterface=1\n");
     const uint16_t returned = Unit(3, 9), broken = Unit(3, 10);

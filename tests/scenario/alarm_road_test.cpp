@@ -1,0 +1,226 @@
+// The alarm road of a plant of system managers only, as a new installation
+// runs it: the suite started with the auto-start list the set-up script
+// writes and no field-bus line at all. Every alarm a unit pushes and is told
+// is received is stored once, mailed once and texted once, whatever fails
+// meanwhile: the database server, the alarm receiver, the mail server.
+#include <set>
+
+#include "Suite.h"
+
+namespace {
+
+using namespace scenario;
+
+int Db(const char* what) { return zrtest::test_server_command(what, ZRM_TEST_DEFAULT_DB_INI); }
+
+class AlarmRoad : public Suite {
+protected:
+    void TearDown() override {
+        // Whatever happened, the server runs again for the suites after this one.
+        Db("start");
+        db().connect(server());
+        Suite::TearDown();
+    }
+    // The plant without a line: no gateway, no first-generation units, the
+    // dispatcher's settings as the set-up script leaves them.
+    void StartPlantWithoutLine() {
+        StartMailServer();
+        StartSuite();
+        SignOn("OPR", "cold42");
+        ASSERT_TRUE(WaitFor([&] { return Registered("ALRECV32"); }, 30000)) << Boxes();
+    }
+    // The subjects and bodies of every mail server's mails so far, each
+    // mail decoded once.
+    const std::vector<std::string>& MailTexts() {
+        if (smtp_) {
+            const auto mails = smtp_->mails();
+            for (size_t i = seen_; i < mails.size(); ++i) {
+                const auto d = smtp_->decode(mails[i]);
+                texts_.push_back(d.subject + "\n" + d.body);
+                // The soak's alarm names the mail holds, each once.
+                std::set<std::string> in;
+                const std::string& t = texts_.back();
+                for (size_t p = t.find("Soak u"); p != std::string::npos; p = t.find("Soak u", p + 1))
+                    in.insert(t.substr(p, 13));
+                soakNames_.insert(in.begin(), in.end());
+            }
+            seen_ = mails.size();
+        }
+        return texts_;
+    }
+    // The mail server stops; what it received is kept for the counts.
+    void MailServerDown() {
+        MailTexts();
+        smtp_.reset();
+        seen_ = 0;
+    }
+    // The mails of every mail server of the test that hold the text.
+    size_t AllMails(const std::string& part) {
+        size_t n = 0;
+        for (const std::string& m : MailTexts()) n += m.find(part) != std::string::npos;
+        return n;
+    }
+    // The mails that name a soak alarm (its name is 13 characters long).
+    size_t MailsNaming(const std::string& name) {
+        MailTexts();
+        return soakNames_.count(name);
+    }
+    size_t SoakAlarmsMailed() {
+        MailTexts();
+        return std::set<std::string>(soakNames_.begin(), soakNames_.end()).size();
+    }
+    std::vector<std::string> texts_;
+    std::multiset<std::string> soakNames_;
+    size_t seen_ = 0;
+};
+
+TEST_F(AlarmRoad, WithoutAnyLineAPushedAlarmIsStoredAndMailedOnce) {
+    AddMailAndSmsSchedule(false);
+    StartPlantWithoutLine();
+    ASSERT_EQ(Push(5, 7101, "No line alarm"), 7101);
+    ASSERT_TRUE(WaitFor([&] { return Mails("No line alarm") >= 1; }, 60000))
+        << "waited for the mail of the pushed alarm; " << Count("ALARLIST") << " alarms stored, "
+        << Count("ARUTEBUF") << " routing rows due\n" << Boxes();
+    // The unit sends the same report again (its receipt was lost): nothing new.
+    ASSERT_EQ(Push(5, 7101, "No line alarm"), 7101);
+    ASSERT_EQ(Push(5, 7102, "Second alarm"), 7102);
+    ASSERT_TRUE(WaitFor([&] { return Mails("Second alarm") >= 1; }, 60000)) << Boxes();
+    WaitFor([] { return false; }, 2000);
+    EXPECT_EQ(Count("ALARLIST", "szAlarmTxt = 'No line alarm'"), 1);
+    EXPECT_EQ(Mails("No line alarm"), 1u);
+    EXPECT_EQ(Mails(), 2u);
+    ShutDown();
+}
+
+// 10 units push 100 alarms each, again until each gets its receipt, and
+// acknowledge every tenth on the unit; meanwhile the database server stops
+// for 30 s, the receiver is killed during the outage and started again, the
+// mail server is away for 30 s.
+TEST_F(AlarmRoad, ABurstThroughFaultsIsStoredMailedAndTextedOnce) {
+    constexpr int kUnits = 10, kEach = 100;
+    // Every alarm mailed; those of routing action 2 (every tenth) texted too.
+    AddSchedule("Mail", "1111111111", "", "ops@example.com");
+    AddSchedule("Texts", "0010000000", "4512345678", "");
+    StartGsmModem();
+    StartPlantWithoutLine();
+    Setting("Alarmrouting", "RetryCycle", "0");
+    Setting("Alarmrouting", "MaxRetries", "1000");
+    auto name = [](int u, int i) {
+        char t[32];
+        std::snprintf(t, sizeof t, "Soak u%02d a%03d", u, i);
+        return std::string(t);
+    };
+    auto ref = [](int u, int i) { return u * 1000 + i; };
+
+    std::atomic<int> receipted{0}, acked{0}, givenUp{0};
+    std::atomic<bool> stop{false};
+    // One unit: each alarm pushed again until its receipt comes (a unit
+    // re-sends what was not receipted), one alarm every 0.6 s.
+    auto push = [&](int u, int r, const std::string& doc) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        while (!stop && std::chrono::steady_clock::now() < end) {
+            zrtest::PushClient c(UnitAddress(u), ListenAddress(), ZRSC_ALARM_PORT);
+            if (c.connected() && c.Send(doc) && c.Receipt() == zrtest::ReceiptFor(r)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    };
+    std::vector<std::thread> units;
+    for (int u = 1; u <= kUnits; ++u)
+        units.emplace_back([&, u] {
+            for (int i = 0; i < kEach && !stop; ++i) {
+                std::string doc = ManagerAlarm(u, ref(u, i), name(u, i).c_str());
+                if (i % 10 == 5) {
+                    const std::string one = "<routingAction>1</routingAction>";
+                    doc.replace(doc.find(one), one.size(), "<routingAction>2</routingAction>");
+                }
+                if (push(u, ref(u, i), doc)) ++receipted;
+                else ++givenUp;
+                if (i % 10 == 0) {
+                    // The acknowledgement names the alarm's own time, as a unit's does.
+                    if (push(u, ref(u, i), AckedOnTheUnit(doc, "Tech"))) ++acked;
+                    else ++givenUp;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            }
+        });
+    // The units stop and are waited for however the test ends.
+    struct Units {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& threads;
+        ~Units() {
+            stop = true;
+            for (std::thread& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joinUnits{stop, units};
+    auto pause = [&](int s) { WaitFor([] { return false; }, s * 1000); };
+
+    // The database server away for 30 s; in the middle of it the receiver
+    // is killed with what it took in meanwhile, and started again as the
+    // auto-start list starts it once the server is back.
+    pause(5);
+    ASSERT_EQ(Db("stop"), 0);
+    pause(15);
+    for (pid_t p : SessionProcesses("Alrecv32")) kill(p, SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return !Running("Alrecv32"); }, 10000));
+    pause(15);
+    ASSERT_EQ(Db("start"), 0);
+    ASSERT_TRUE(db().connect(server())) << db().error();
+    pause(2);
+    ASSERT_GT(zrtest::SpawnProgram(prog_ + "/Alrecv32", {}), 0);
+    // The mail server away for 30 s.
+    pause(5);
+    MailServerDown();
+    pause(30);
+    StartMailServer();
+
+    WaitFor([&] { return receipted + givenUp == kUnits * kEach; }, 150000);
+    stop = true;
+    for (std::thread& t : units) t.join();
+    ASSERT_EQ(givenUp.load(), 0) << "alarms without a receipt";
+    ASSERT_EQ(receipted.load(), kUnits * kEach);
+    ASSERT_EQ(acked.load(), kUnits * kEach / 10);
+
+    const int texts = kUnits * kEach / 10;
+    const DWORD routing = GetTickCount();
+    const bool all = WaitFor(
+        [&] { return SoakAlarmsMailed() >= kUnits * kEach && Occurs(GsmLog(), "sms ") >= static_cast<size_t>(texts); }, 600000);
+    const double waited = (GetTickCount() - routing) / 1000.0;
+    WaitFor([] { return false; }, 3000);
+    int stored = 0, doubled = 0, lost = 0, mailedTwice = 0, unmailed = 0, textedTwice = 0, untexted = 0;
+    const std::string gsm = GsmLog();
+    for (int u = 1; u <= kUnits; ++u)
+        for (int i = 0; i < kEach; ++i) {
+            const int n = Count("ALARLIST", "szAlarmTxt = '" + name(u, i) + "'");
+            stored += n;
+            lost += n == 0;
+            doubled += n > 1;
+            const size_t m = MailsNaming(name(u, i));
+            unmailed += m == 0;
+            mailedTwice += m > 1;
+            if (i % 10 == 5) {
+                const size_t t = Occurs(gsm, name(u, i));
+                untexted += t == 0;
+                textedTwice += t > 1;
+            }
+        }
+    const int ackedRows = Count("ALARLIST", "szAlarmTxt LIKE 'Soak %' AND AckState = 1 AND BrugInit = 'ZR-SC (Tech)'");
+    std::printf("record: receipted %d, stored %d, lost %d, doubled %d, mails %zu (unmailed %d, twice %d), "
+                "texts %zu (untexted %d, twice %d), acknowledgements applied %d of %d, routing done %.0f s "
+                "after the burst\n",
+                receipted.load(), stored, lost, doubled, AllMails("Soak "), unmailed, mailedTwice,
+                Occurs(gsm, "sms "), untexted, textedTwice, ackedRows, acked.load(), waited);
+    EXPECT_TRUE(all) << "waited for " << kUnits * kEach << " mails and " << texts << " texts\n" << Boxes();
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(doubled, 0);
+    EXPECT_EQ(stored, kUnits * kEach);
+    EXPECT_EQ(unmailed, 0);
+    EXPECT_EQ(mailedTwice, 0);
+    EXPECT_EQ(untexted, 0);
+    EXPECT_EQ(textedTwice, 0);
+    EXPECT_EQ(ackedRows, kUnits * kEach / 10);
+    ShutDown();
+}
+
+}  // namespace
