@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <zrplatform/tz.h>
 
 #include "Alrecv32.h"
 #include "BRUGER.h"
@@ -66,7 +67,7 @@ void KeepQueueBounded() {
     if (!DropOldest()) return;
     const time_t now = time(nullptr);
     struct tm t {};
-    localtime_r(&now, &t);
+    zrm_localtime(&now, &t);
     const int day = (t.tm_year + 1900) * 1000 + t.tm_yday;
     if (day == Ar().printDroppedDay) return;
     Ar().printDroppedDay = day;
