@@ -451,11 +451,13 @@ void ReadNewestTogether(std::vector<std::unique_ptr<Reader>>& readers, int64_t p
 
 // ---- first generation ----
 
+// The curve's conditions as one row comparison: short, so that the newest
+// rows of all curves fit one read.
 std::string FirstGenSlotConditions(const CurveSelection& s) {
     char buf[512];
     std::snprintf(buf, sizeof buf,
-                  "where szZRASysAdr = %s AND wLogNo = %u AND byRecType = 1 AND byLogType = %u AND iParNo = %d "
-                  "AND szZRCSysAdr = %s AND iBlockType = %d AND iBlockNo = %d",
+                  "where (szZRASysAdr,wLogNo,byRecType,byLogType,iParNo,szZRCSysAdr,iBlockType,iBlockNo) = "
+                  "(%s,%u,1,%u,%d,%s,%d,%d)",
                   QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.byLogType, s.iParNo,
                   QuoteField(s.szZRCSysAdr, 8).c_str(), s.iBlockType, s.iBlockNo);
     return buf;
@@ -515,10 +517,14 @@ struct SecondGenReader : ReaderBase<ZR2LOG_KEY0, ZR2LOG> {
         physical = strcasestr(t, "_XXX") ? CMySQLZR2LOG::UnitTable(s.v2.uVirAddr) : std::string(t);
         key.uVirAddr = s.v2.uVirAddr;
         key.lStartTime = static_cast<int32_t>(start);
+        // The curve's conditions as one row comparison, as in the first generation.
         char buf[256];
-        int n = std::snprintf(buf, sizeof buf, "where uVirAddr = %u AND wLogGrp = %u AND byRecType = 1 AND wLogProbe = %d",
-                              s.v2.uVirAddr, s.wLogNo, s.iParNo);
-        if (!zrsc) std::snprintf(buf + n, sizeof buf - n, " AND byLogType = %u", s.byLogType);
+        if (zrsc)
+            std::snprintf(buf, sizeof buf, "where (uVirAddr,wLogGrp,byRecType,wLogProbe) = (%u,%u,1,%d)",
+                          s.v2.uVirAddr, s.wLogNo, s.iParNo);
+        else
+            std::snprintf(buf, sizeof buf, "where (uVirAddr,wLogGrp,byRecType,wLogProbe,byLogType) = (%u,%u,1,%d,%u)",
+                          s.v2.uVirAddr, s.wLogNo, s.iParNo, s.byLogType);
         base = buf;
         // Rows of one start time differ in these.
         tieOrder = {"byLogType", "wLogDid"};
@@ -559,29 +565,47 @@ struct SecondGenReader : ReaderBase<ZR2LOG_KEY0, ZR2LOG> {
     }
 };
 
-// The parameter lines of the logs of a load, read once per log.
-struct ParameterLines {
-    std::map<std::string, std::vector<ZRLOG>> logs;
-    bool Find(const char* table, const CurveSelection& s, ZRLOG* line) {
-        char tail[256];
+// The head and the parameter lines of the logs of a load, read together
+// once per log, in key order.
+struct LogLines {
+    struct Log {
+        bool headFound = false;
+        ZRLOG head{};
+        std::vector<ZRLOG> lines;
+    };
+    std::map<std::string, Log> logs;
+    const Log& Of(const char* table, const CurveSelection& s) {
+        char tail[384];
         std::snprintf(tail, sizeof tail,
-                      "where szZRASysAdr = %s AND wLogNo = %u AND lStartTime = 0 AND byRecType = 1 AND byLogType = %u",
+                      "where szZRASysAdr = %s AND wLogNo = %u AND lStartTime = 0 AND byRecType IN (0, 1) AND "
+                      "byLogType = %u ORDER BY szZRCSysAdr, iBlockType, iBlockNo, iParNo, byRecType",
                       QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.byLogType);
         auto it = logs.find(tail);
-        if (it == logs.end()) {
-            std::vector<ZRLOG> all;
-            ZRLOG_KEY0 key{};
-            std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
-            ZRLOG r{};
-            bool ok = ReadWhere(table, &key, sizeof key, &r, sizeof r, DbOpGetEqual, tail) == 0;
-            while (ok) {
-                all.push_back(r);
-                ok = DbGetC(table, 0, &key, sizeof key, &r, sizeof r, DbOpGetNext, 0) == 0;
+        if (it != logs.end()) return it->second;
+        Log log;
+        ZRLOG_KEY0 key{};
+        std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
+        ZRLOG r{};
+        bool ok = ReadWhere(table, &key, sizeof key, &r, sizeof r, DbOpGetEqual, tail) == 0;
+        while (ok) {
+            if (r.byRecType == 1) {
+                log.lines.push_back(r);
+            } else if (!log.headFound) {
+                log.head = r;
+                log.headFound = true;
             }
-            it = logs.emplace(tail, std::move(all)).first;
+            ok = DbGetC(table, 0, &key, sizeof key, &r, sizeof r, DbOpGetNext, 0) == 0;
         }
-        // The first in key order, as a read of the one line gives it.
-        for (const ZRLOG& r : it->second)
+        return logs.emplace(tail, std::move(log)).first->second;
+    }
+    // The log's head; an empty one when it cannot be read.
+    ZRLOG Head(const char* table, const CurveSelection& s) {
+        const Log& log = Of(table, s);
+        return log.headFound ? log.head : ZRLOG{};
+    }
+    // The curve's parameter line, the first in key order.
+    bool Find(const char* table, const CurveSelection& s, ZRLOG* line) {
+        for (const ZRLOG& r : Of(table, s).lines)
             if (r.iParNo == s.iParNo && r.iBlockNo == s.iBlockNo && r.iBlockType == s.iBlockType) {
                 *line = r;
                 return true;
@@ -622,27 +646,14 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
     char pcAddress[16] = {};
     GetPrivateProfileString("PC", "PCSysAdr", "255:124", pcAddress, sizeof pcAddress, GetINIFullPath("MLNK.INI"));
 
-    std::map<std::string, ZRLOG> heads;
+    LogLines lines;
     for (int v = 0; v < MAX_CURVES; ++v) {
         CurveSelection& s = g_CurveSelection[v];
         if (!s.szZRASysAdr[0]) continue;
         BeforeSlot();
         CurveInfo& c = graph->Curve[v];
-        ZRLOG head{};
-        ZRLOG_KEY0 key{};
-        std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
-        char tail[256];
-        std::snprintf(tail, sizeof tail,
-                      "where szZRASysAdr = %s AND wLogNo = %u AND lStartTime = 0 AND byRecType = 0 AND byLogType = %u",
-                      QuoteField(s.szZRASysAdr, 8).c_str(), s.wLogNo, s.byLogType);
-        // A head that cannot be read leaves the curve without its texts. The
-        // curves of one log share its head: it is read once per load.
-        if (heads.count(tail)) {
-            head = heads[tail];
-        } else {
-            if (ReadWhere(logTable, &key, sizeof key, &head, sizeof head, DbOpGetEqual, tail) != 0) head = ZRLOG{};
-            heads[tail] = head;
-        }
+        // A head that cannot be read leaves the curve without its texts.
+        const ZRLOG head = lines.Head(logTable, s);
         CopyText(s.szSiteName, head.u_LogStmDat.szZRAIdCode, 16);
         if (titleEmpty) {
             const char* text = std::strstr(s.szZRASysAdr, "255:255") ? pcAddress
@@ -656,7 +667,6 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         CopyText(c.szAddress, head.szZRCSysAdr, 7);
     }
     std::map<std::string, std::pair<bool, NETCNF>> units;
-    ParameterLines lines;
     for (int v = 0; v < MAX_CURVES; ++v) {
         CurveSelection& s = g_CurveSelection[v];
         if (!s.szZRASysAdr[0]) continue;
