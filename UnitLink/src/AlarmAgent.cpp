@@ -172,6 +172,7 @@ void AlarmAgent::StartNewListener(int32_t port) {
         listeners_.erase(it);
     }
     auto* listener = new Transport::TCPListener(this, tracer_, static_cast<uint16_t>(port), address);
+    listener->SetLimits(limits_);
     listeners_[port] = listener;
     listener->Start();
 }

@@ -80,6 +80,8 @@ public:
     void ShutDown();
     void setULKStateChangeCallback(IULKStateChangeCallback* callback);
     void SetTracer(ITracer* tracer) { tracer_ = tracer; }
+    // For the listeners started after the call.
+    void SetConversationLimits(const Transport::ConversationLimits& limits) { limits_ = limits; }
     ITracer* Tracer() const { return tracer_; }
     // Ports of the listener registry.
     std::set<int32_t> ListenerPorts();
@@ -113,6 +115,7 @@ private:
     // Peers that may push whether or not they are known units, from the
     // settings at the last listener start.
     AddressList allowedPeers_;
+    Transport::ConversationLimits limits_;
 };
 
 // Alarm settings of TESK.INI, section [UnitLink]: AlarmListenAddress (one
