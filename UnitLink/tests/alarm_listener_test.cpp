@@ -106,7 +106,7 @@ public:
         std::lock_guard<std::mutex> g(lock);
         return allKnown || knownPeers.count(address) != 0;
     }
-    void OnRefusedPeer(const char* address) override {
+    void OnRefusedPeer(const char* address, int /*why*/) override {
         std::lock_guard<std::mutex> g(lock);
         refused.push_back(address);
     }

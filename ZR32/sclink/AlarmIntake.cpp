@@ -146,10 +146,39 @@ public:
         std::lock_guard<std::mutex> g(knownLock_);
         known_.insert(a.s_addr);
     }
-    void OnRefusedPeer(const char* address) override {
+    // A unit's own row (a manager's, found by its MAC as the receiver finds
+    // it) names the one address its documents come from.
+    bool IsPeerOfUnit(const uint8_t* mac, const char* address) override {
+        in_addr a{};
+        if (!mac || !address || inet_pton(AF_INET, address, &a) != 1) return false;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &a, text, sizeof text);
+        char q[320];
+        std::snprintf(q, sizeof q,
+                      "SELECT ro_szNo FROM VNETCNF WHERE vn_u_Did_u_wDid = 11265 AND byMAC_0 = %d AND byMAC_1 = %d "
+                      "AND byMAC_2 = %d AND byMAC_3 = %d AND byMAC_4 = %d AND byMAC_5 = %d",
+                      mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+        std::lock_guard<std::mutex> g(knownLock_);
+        if (!sql_) {
+            DbSettings settings;
+            settings.Load();
+            sql_ = std::make_unique<zrsql::Connection>(settings.ConnectParams());
+        }
+        zrsql::Outcome out = sql_->query(q);
+        // Without the table nothing is known of the unit: the push is sent again later.
+        if (out.rc != zrsql::kOk || !out.result) return false;
+        bool listed = false;
+        while (zrsql::Row row = out.result->next_row()) {
+            listed = true;
+            const std::string no = row[0] ? row[0] : "";
+            if (no.substr(0, no.find(':')) == text) return true;
+        }
+        return !listed;
+    }
+    void OnRefusedPeer(const char* address, int why) override {
         in_addr a{};
         if (address && inet_pton(AF_INET, address, &a) == 1)
-            PostMessage(g_receiver.load(), WM_ZRSC_PEER_REFUSED, 0, static_cast<LPARAM>(a.s_addr));
+            PostMessage(g_receiver.load(), WM_ZRSC_PEER_REFUSED, static_cast<WPARAM>(why), static_cast<LPARAM>(a.s_addr));
     }
 
 private:
