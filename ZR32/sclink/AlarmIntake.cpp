@@ -147,7 +147,9 @@ public:
         known_.insert(a.s_addr);
     }
     // A unit's own row (a manager's, found by its MAC as the receiver finds
-    // it) names the one address its documents come from.
+    // it) names the one address its documents come from. While the table
+    // cannot be read, the addresses found before still count, and a MAC not
+    // seen before is taken as unlisted (its peer is a known unit already).
     bool IsPeerOfUnit(const uint8_t* mac, const char* address) override {
         in_addr a{};
         if (!mac || !address || inet_pton(AF_INET, address, &a) != 1) return false;
@@ -164,16 +166,19 @@ public:
             settings.Load();
             sql_ = std::make_unique<zrsql::Connection>(settings.ConnectParams());
         }
+        const std::string key(reinterpret_cast<const char*>(mac), 6);
         zrsql::Outcome out = sql_->query(q);
-        // Without the table nothing is known of the unit: the push is sent again later.
-        if (out.rc != zrsql::kOk || !out.result) return false;
-        bool listed = false;
-        while (zrsql::Row row = out.result->next_row()) {
-            listed = true;
-            const std::string no = row[0] ? row[0] : "";
-            if (no.substr(0, no.find(':')) == text) return true;
+        if (out.rc == zrsql::kOk && out.result) {
+            std::set<std::string> addresses;
+            while (zrsql::Row row = out.result->next_row()) {
+                const std::string no = row[0] ? row[0] : "";
+                addresses.insert(no.substr(0, no.find(':')));
+            }
+            if (addresses.empty()) unitAddresses_.erase(key);
+            else unitAddresses_[key] = std::move(addresses);
         }
-        return !listed;
+        auto it = unitAddresses_.find(key);
+        return it == unitAddresses_.end() || it->second.count(text) != 0;
     }
     void OnRefusedPeer(const char* address, int why) override {
         in_addr a{};
@@ -184,6 +189,7 @@ public:
 private:
     std::mutex knownLock_;
     std::set<uint32_t> known_;
+    std::map<std::string, std::set<std::string>> unitAddresses_;  // a listed unit's MAC -> its addresses
     std::unique_ptr<zrsql::Connection> sql_;
 };
 
