@@ -51,6 +51,25 @@ ZRSCAlarmRecord Report(int ref, int kind, uint8_t standing, uint8_t active, uint
     return r;
 }
 
+// A unit's active alarm (MAC 00:D0:EA:12:34:56) as it pushes it.
+std::string ActiveAlarm(int ref, const std::string& unit) {
+    return zrtest::AlarmDocument({{"ref", std::to_string(ref)},
+                                  {"storeName", "Store 12"},
+                                  {"unitName", "Unit A"},
+                                  {"deviceName", "Case 1"},
+                                  {"nodetype", "1"},
+                                  {"name", "High Temp"},
+                                  {"value", "12.5"},
+                                  {"setting", "10.0"},
+                                  {"epoch", "1262304000"},
+                                  {"macAddr", "00:D0:EA:12:34:56"},
+                                  {"ipAddr", unit},
+                                  {"routingAction", "1"},
+                                  {"active_state", "1"},
+                                  {"acked_state", "0"},
+                                  {"cleared_state", "0"}});
+}
+
 class SmIntake : public Receiver {
 protected:
     void SetUp() override {
@@ -81,21 +100,7 @@ TEST_F(SmIntake, APushedAlarmOfAnUnlistedUnitReachesTheAlarmListOnce) {
     WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(39) + ".0/24").c_str(), TeskIniFile());
     Start();
     const std::string unit = UnitAddress(1);
-    const std::string doc = zrtest::AlarmDocument({{"ref", "101"},
-                                                   {"storeName", "Store 12"},
-                                                   {"unitName", "Unit A"},
-                                                   {"deviceName", "Case 1"},
-                                                   {"nodetype", "1"},
-                                                   {"name", "High Temp"},
-                                                   {"value", "12.5"},
-                                                   {"setting", "10.0"},
-                                                   {"epoch", "1262304000"},
-                                                   {"macAddr", "00:D0:EA:12:34:56"},
-                                                   {"ipAddr", unit},
-                                                   {"routingAction", "1"},
-                                                   {"active_state", "1"},
-                                                   {"acked_state", "0"},
-                                                   {"cleared_state", "0"}});
+    const std::string doc = ActiveAlarm(101, unit);
     for (int i = 0; i < 2; ++i) {
         std::string receipt;
         std::atomic<bool> done{false};
@@ -319,18 +324,7 @@ TEST_F(SmIntake, APushNamingAnotherListedUnitIsRefused) {
     auto push = [&](const std::string& from, int ref) {
         zrtest::PushClient c(from, ListenAddress(), ZRSC_ALARM_PORT);
         EXPECT_TRUE(c.connected());
-        EXPECT_TRUE(c.Send(zrtest::AlarmDocument({{"ref", std::to_string(ref)},
-                                                  {"unitName", "Unit A"},
-                                                  {"deviceName", "Case 1"},
-                                                  {"nodetype", "1"},
-                                                  {"name", "High Temp"},
-                                                  {"epoch", "1262304000"},
-                                                  {"macAddr", "00:D0:EA:12:34:56"},
-                                                  {"ipAddr", unit},
-                                                  {"routingAction", "1"},
-                                                  {"active_state", "1"},
-                                                  {"acked_state", "0"},
-                                                  {"cleared_state", "0"}})));
+        EXPECT_TRUE(c.Send(ActiveAlarm(ref, unit)));
         std::string receipt;
         std::thread t([&] { receipt = c.Receipt(1500); });
         Serve(1700);
