@@ -14,6 +14,7 @@
 #include "GlobalStruct.h"
 #include "PlaceholderMessages.h"
 #include "ServerModes.h"
+#include "SqlText.h"
 #include "ZR32.h"
 #include "ZRTexts.h"
 
@@ -155,11 +156,7 @@ struct tm TimeFields(const char* t) {
     return tm;
 }
 
-std::string SqlTime(const char* t) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.4s-%.2s-%.2s %.2s:%.2s:%.2s", t, t + 5, t + 8, t + 11, t + 14, t + 17);
-    return buf;
-}
+std::string SqlTime(const char* t) { return zrsql::DateTimeFromFields(t); }
 
 int LocalTimeText(time_t t, char* text) {
     struct tm tm {};

@@ -21,11 +21,7 @@ namespace {
 constexpr const char kOrder[] =
     " ORDER BY APrio ASC, saSysAdr_byNetAdr ASC, saSysAdr_byBusAdr ASC, byBlockNo ASC, byAlarmNo ASC, dtAOpsTid ASC";
 
-std::string SqlT(const char* t) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "'%.4s-%.2s-%.2s %.2s-%.2s-%.2s'", t, t + 5, t + 8, t + 11, t + 14, t + 17);
-    return buf;
-}
+std::string SqlT(const char* t) { return "'" + zrsql::DateTimeFromFields(t, '-') + "'"; }
 
 template <size_t N>
 std::string Quoted(const char (&field)[N]) {

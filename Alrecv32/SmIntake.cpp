@@ -458,7 +458,7 @@ void ClassifyUnitReport(const ZRSCAlarmRecord& r) {
 
 }  // namespace
 
-void ReportRefusedPeer(uint32_t address) {
+void ReportRefusedPeer(uint32_t address, bool notTheNamedUnit) {
     // Once an hour per address: a unit sends again until it gets a receipt.
     static std::map<uint32_t, DWORD> told;
     const DWORD now = GetTickCount();
@@ -469,5 +469,7 @@ void ReportRefusedPeer(uint32_t address) {
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &a, text, sizeof text);
     StoreReport("12", std::string("Pushed alarms of ") + text +
-                          " refused: no known unit (AlarmAllowedPeers in [UnitLink] of TESK.INI)");
+                          (notTheNamedUnit ? " refused: not the address of the unit they name"
+                                           : " refused: no known unit") +
+                          " (AlarmAllowedPeers in [UnitLink] of TESK.INI)");
 }

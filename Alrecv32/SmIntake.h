@@ -34,6 +34,7 @@ int ClassifyUnitAlarm(const alrecv::AlarmRecord& a);
 void BuildUnitAlarmCopy(alrecv::AlarmCopy& c, const ZRSCAlarmRecord& r, const alrecv::AlarmRecord& a, int state);
 // Whether the text is an IPv4 address in dotted-quad form.
 bool IsDottedQuad(const char* text);
-// A push from an address that is no known unit was refused: a system alarm
+// A push from an address that is no known unit, or not the address of the
+// unit the document names, was refused: a system alarm
 // naming the address, once per address and hour.
-void ReportRefusedPeer(uint32_t address);
+void ReportRefusedPeer(uint32_t address, bool notTheNamedUnit = false);

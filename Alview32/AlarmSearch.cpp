@@ -179,12 +179,7 @@ bool KeyOf(const ALARLIST& r, CancelKey* k) {
 
 // A period limit of the view as the query writes it: the numbers of the
 // fields, so that nothing but digits reaches the statement.
-std::string Stamp(const char* t) {
-    char out[32];
-    std::snprintf(out, sizeof out, "%04d-%02d-%02d %02d-%02d-%02d", std::atoi(t) % 10000, std::atoi(t + 5) % 100,
-                  std::atoi(t + 8) % 100, std::atoi(t + 11) % 100, std::atoi(t + 14) % 100, std::atoi(t + 17) % 100);
-    return out;
-}
+std::string Stamp(const char* t) { return zrsql::DateTimeFromFields(t, '-'); }
 
 }  // namespace
 

@@ -13,11 +13,9 @@ std::string CancelLookupClause(const ALARLIST& a) {
     char head[512];
     std::snprintf(head, sizeof head,
                   "WHERE saSysAdr_byNetAdr = %d  and  saSysAdr_byBusAdr = %d and  byBlockType = %d and %s"
-                  "byBlockNo = %d and  byAlarmNo = %d and  byAlarmStat = 0 and  dtAOpsTid >= '%.4s-%.2s-%.2s "
-                  "%.2s:%.2s:%.2s' %s",
+                  "byBlockNo = %d and  byAlarmNo = %d and  byAlarmStat = 0 and  dtAOpsTid >= '%s' %s",
                   a.saSysAdr_byNetAdr, a.saSysAdr_byBusAdr, a.byBlockType, tabs.c_str(), a.byBlockNo, a.byAlarmNo,
-                  a.dtAOpsTid, a.dtAOpsTid + 5, a.dtAOpsTid + 8, a.dtAOpsTid + 11, a.dtAOpsTid + 14, a.dtAOpsTid + 17,
-                  tabs.c_str());
+                  zrsql::DateTimeFromFields(a.dtAOpsTid).c_str(), tabs.c_str());
     std::string clause = head;
     if (a.byDeviceType == 36 || a.byDeviceType == 37) {
         // The unit's own text goes into the condition quoted.

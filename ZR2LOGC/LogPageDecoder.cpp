@@ -110,7 +110,8 @@ Token DecodeSample(Cursor& c, LogPageInfo& page) {
 }  // namespace
 
 PageOutcome DecodeLogPageAnswer(const uint8_t* answer, size_t length, int family, bool hasPoint, int32_t pageStart,
-                                LogPageInfo& page, const std::function<void(const LogPageInfo&, int)>& handOver) {
+                                LogPageInfo& page, const std::function<void(const LogPageInfo&, int)>& handOver,
+                                int32_t periodEnd) {
     if (family == kFamilySM && !hasPoint) return PageOutcome::NoPoint;
     if (!answer || length < kPayload) return PageOutcome::PointFinished;
     const size_t size = length < kAnswerSize ? length : kAnswerSize;
@@ -159,9 +160,17 @@ PageOutcome DecodeLogPageAnswer(const uint8_t* answer, size_t length, int family
         page.Add(value);
         if (page.Count() == 1) page.firstTime = page.lastTime;
     };
+    // Repeat counts let a few hundred bytes state millions of samples: no
+    // page holds more than kMaxAnswerSamples, and none lies past the period.
+    int32_t decoded = 0;
     for (;;) {
+        const int32_t before = page.lastTime;
         const Token t = DecodeSample(c, page);
         if (t == Token::End) break;
+        if (t == Token::Sample && (++decoded > kMaxAnswerSamples || page.lastTime > periodEnd)) {
+            page.lastTime = before;
+            break;
+        }
         if (t == Token::Marker && page.interval >= 1 && page.interval <= 3600) {
             for (int32_t round = 0; round < 3600 / page.interval; ++round) {
                 if (page.dstMarker == 0) {

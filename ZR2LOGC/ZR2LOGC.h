@@ -7,6 +7,7 @@
 #include <afxwin.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -188,8 +189,12 @@ enum class PageOutcome {
 };
 // Decodes a 573-byte log page answer into pages of samples not earlier than
 // `pageStart`; `handOver(page, code)` receives each page (code 39 full, 38 last).
+// The stream ends after kMaxAnswerSamples samples, and before a sample later
+// than `periodEnd` (the collection's start: the unit's log holds nothing newer).
+inline constexpr int32_t kMaxAnswerSamples = 65535;
 PageOutcome DecodeLogPageAnswer(const uint8_t* answer, size_t length, int family, bool hasPoint, int32_t pageStart,
-                                LogPageInfo& page, const std::function<void(const LogPageInfo&, int)>& handOver);
+                                LogPageInfo& page, const std::function<void(const LogPageInfo&, int)>& handOver,
+                                int32_t periodEnd = INT32_MAX);
 
 // ============================================================ description model and check lists
 struct DeviceComponent {

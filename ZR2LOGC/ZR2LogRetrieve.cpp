@@ -119,7 +119,7 @@ LRESULT ZR2LogRetrieve::OnServiceData(WPARAM, LPARAM lParam) {
     const bool hasPoint = m_job->CurrentGroup().GetCurrentPoint(point);
     const PageOutcome outcome =
         DecodeLogPageAnswer(answer, got > 0 ? static_cast<size_t>(got) : 0, m_job->UnitKind(), hasPoint, m_pageStart,
-                            m_page, [this](const LogPageInfo& page, int c) { HandOver(page, c); });
+                            m_page, [this](const LogPageInfo& page, int c) { HandOver(page, c); }, m_collectionStart);
     // An answer without samples, with an error or a bad interval ends the point.
     if (outcome == PageOutcome::PointFinished || outcome == PageOutcome::NoSamples ||
         outcome == PageOutcome::BadInterval)

@@ -39,9 +39,17 @@ mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 cnf=$dir/my.cnf
 sock=$dir/mysqld.sock
-# A Unix socket path must stay short; a deep folder gets its socket in /tmp.
+# A Unix socket path must stay short; a deep folder gets its socket in a
+# private folder of its own in /tmp (nobody else can put a socket or a link
+# in its place), named in socket-dir for the later calls.
 if [ ${#sock} -gt 100 ]; then
-  sock=/tmp/zrmdb-$(printf '%s' "$dir" | md5sum | cut -c1-12).sock
+  sockdir=$(cat "$dir/socket-dir" 2>/dev/null || true)
+  if [ "$cmd" = start ] && { [ -z "$sockdir" ] || [ -L "$sockdir" ] || [ ! -d "$sockdir" ] || [ ! -O "$sockdir" ] ||
+     [ "$(stat -c %a "$sockdir")" != 700 ]; }; then
+    sockdir=$(mktemp -d /tmp/zrmdb-XXXXXXXX)
+    printf '%s\n' "$sockdir" >"$dir/socket-dir"
+  fi
+  if [ -n "$sockdir" ]; then sock=$sockdir/mysqld.sock; fi
 fi
 pidf=$dir/mysqld.pid
 me=$(id -un)

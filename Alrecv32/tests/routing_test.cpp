@@ -478,6 +478,21 @@ TEST_F(Routing, AnAlarmAndItsReturnWithinTheDelaySendNothing) {
     EXPECT_TRUE(TheSms().got.empty());
 }
 
+// A driver's alarm with quote and comment characters in its time fields pairs
+// with nothing: its time is taken by its numbers, and the other points' waiting
+// notifications stay.
+TEST_F(Routing, AnAlarmTimeOfOtherCharactersChangesNoDelayListCondition) {
+    StartWithDelayList();
+    alrecv::AlarmRecord on = Alarm(1, 5, 7, 1, 1, "2026-12-24 10:00:00");
+    Post(on);
+    ASSERT_TRUE(WaitRows("ARUTEBUF", 2));
+    alrecv::AlarmRecord forged = Alarm(1, 6, 9, 1, 1, "2026-12-24 10:'#:00");
+    Post(forged);
+    Serve(1500);
+    EXPECT_EQ(Count("ARUTEBUF", "saSysAdr_byBusAdr = 5 AND byAlarmNo = 7"), 2)
+            << "the waiting notifications of the other point were deleted";
+}
+
 TEST_F(Routing, AReturnAfterTheDelaySendsBothAndAPairFoundWhenDueIsDroppedAndLogged) {
     StartWithDelayList();
     alrecv::AlarmRecord on = Alarm(1, 5, 7, 1, 1, "2026-12-24 10:00:00");

@@ -52,6 +52,25 @@ ZRSCAlarmRecord Report(int ref, int kind, uint8_t standing, uint8_t active, uint
     return r;
 }
 
+// A unit's active alarm (MAC 00:D0:EA:12:34:56) as it pushes it.
+std::string ActiveAlarm(int ref, const std::string& unit) {
+    return zrtest::AlarmDocument({{"ref", std::to_string(ref)},
+                                  {"storeName", "Store 12"},
+                                  {"unitName", "Unit A"},
+                                  {"deviceName", "Case 1"},
+                                  {"nodetype", "1"},
+                                  {"name", "High Temp"},
+                                  {"value", "12.5"},
+                                  {"setting", "10.0"},
+                                  {"epoch", "1262304000"},
+                                  {"macAddr", "00:D0:EA:12:34:56"},
+                                  {"ipAddr", unit},
+                                  {"routingAction", "1"},
+                                  {"active_state", "1"},
+                                  {"acked_state", "0"},
+                                  {"cleared_state", "0"}});
+}
+
 class SmIntake : public Receiver {
 protected:
     void SetUp() override {
@@ -299,6 +318,48 @@ TEST_F(SmIntake, APushFromAnUnknownAddressIsRefusedWithOneSystemAlarm) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rows[0][0].find(stranger), std::string::npos) << rows[0][0];
     EXPECT_EQ(Count("ALARLIST"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A known unit that sends a document naming another listed unit (by its
+// MAC) is refused like a stranger; the named unit itself is served.
+TEST_F(SmIntake, APushNamingAnotherListedUnitIsRefused) {
+    WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", "", TeskIniFile());
+    const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x34, 0x56};  // the MAC of the pushed documents
+    const uint8_t otherMac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x00, 0x01};
+    // Outside the network an earlier test's listener allows.
+    const std::string unit = Net(41) + ".5", other = Net(41) + ".6";
+    VNETCNF named = Manager(unit.c_str(), mac);
+    named.VersionInfo = 2;
+    VNETCNF impostor = Manager((other + ":4000").c_str(), otherMac);
+    impostor.vn_u_vna_uVirAddr += 1;
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &named, sizeof named), 0);
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &impostor, sizeof impostor), 0);
+    Start();
+    auto push = [&](const std::string& from, int ref) {
+        zrtest::PushClient c(from, ListenAddress(), ZRSC_ALARM_PORT);
+        EXPECT_TRUE(c.connected());
+        EXPECT_TRUE(c.Send(ActiveAlarm(ref, unit)));
+        std::string receipt;
+        std::thread t([&] { receipt = c.Receipt(1500); });
+        Serve(1700);
+        t.join();
+        return receipt;
+    };
+    EXPECT_EQ(push(other, 401), "");
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }, 5000));
+    auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0][0].find(other + " refused: not the address of the unit they name"), std::string::npos)
+            << rows[0][0];
+    EXPECT_EQ(Count("ALARLIST"), 0);
+
+    EXPECT_EQ(push(unit, 402), zrtest::ReceiptFor(402));
+    ASSERT_TRUE(WaitRows("ALARLIST", 1));
+    EXPECT_EQ(Count("ALARLIST", "szFill = '402'"), 1);
 }
 
 }  // namespace

@@ -257,6 +257,12 @@ TEST_F(Frame, CancelLookupQuotesTheUnitsText) {
     EXPECT_TRUE(CancelRowStored(a));
     std::strcpy(a.szFill, "other' OR '1'='1");
     EXPECT_FALSE(CancelRowStored(a));
+    // Nor does a quote and a comment sign in a time field: the time goes by its numbers.
+    std::strcpy(a.szFill, "other");
+    std::memcpy(a.dtAOpsTid + 14, "'#", 2);
+    EXPECT_NE(CancelLookupClause(a).find("dtAOpsTid >= '2026-12-24 10:00:00'"), std::string::npos)
+            << CancelLookupClause(a);
+    EXPECT_FALSE(CancelRowStored(a));
 }
 
 }  // namespace

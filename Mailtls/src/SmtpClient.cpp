@@ -334,6 +334,8 @@ SmtpConnection::Reply SmtpConnection::ReadReply() {
     std::string all;
     for (;;) {
         std::string line = ReadLine();
+        // A reply of continuation lines without end is no server's answer.
+        if (all.size() + line.size() > 64 * 1024) Fail(kBadReply, "The server's reply is too long");
         all += (all.empty() ? "" : "\r\n") + line;
         last_ = all;
         if (line.size() < 3 || !isdigit((unsigned char)line[0]) || !isdigit((unsigned char)line[1]) ||

@@ -158,6 +158,19 @@ TEST_F(Mailtls, EachFailureGivesItsCodeAndTheTestItsFlag) {
     EXPECT_EQ(log[19], '\t');
 }
 
+// A server whose reply never ends is refused like one that is no SMTP server.
+TEST_F(Mailtls, AnEndlessReplyIsRefused) {
+    zrtest::SmtpPeer peer("longreply", kUser, kPassword);
+    Trusting(peer);
+    std::filesystem::remove(program_file("SMTP.txt"));
+    EXPECT_EQ(CheckSMTPConnectionSSL(nullptr), 0);
+    EXPECT_NE(Log().find("SSL: 80040209"), std::string::npos) << Log().substr(0, 300);
+    EXPECT_LT(Log().size(), 200u * 1024u);
+    MailRequest r = Request("first@plant.dk", "Alarm", "x");
+    EXPECT_EQ(SendSMTPmail(&r), 0);
+    EXPECT_TRUE(peer.mails().empty());
+}
+
 TEST_F(Mailtls, TheServerCertificateIsCheckedUnlessTheSettingSaysOtherwise) {
     zrtest::SmtpPeer peer("ok", kUser, kPassword);
     // A self-signed certificate the system does not trust.

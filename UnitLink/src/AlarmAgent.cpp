@@ -172,6 +172,7 @@ void AlarmAgent::StartNewListener(int32_t port) {
         listeners_.erase(it);
     }
     auto* listener = new Transport::TCPListener(this, tracer_, static_cast<uint16_t>(port), address);
+    listener->SetLimits(limits_);
     listeners_[port] = listener;
     listener->Start();
 }
@@ -227,7 +228,7 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
     if (IsRefusedModelMac(record->macAddr)) why = "unit model not served";
     else if (record->name.empty()) why = "no alarm name";
     else if (record->ipAddr.empty()) why = "no unit address";
-    else if (!PeerAllowed(port, from)) why = "sent by an address that is no known unit";
+    else why = PeerRefusal(port, from, record->macAddr);
     if (!why.empty()) {
         Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
               " on port " + std::to_string(port) + " dropped: " + why);
@@ -248,19 +249,25 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
 }
 
 // The connection's peer, not what the document says of itself, decides:
-// an address of the settings' allowed list, or a unit the client knows.
-bool AlarmAgent::PeerAllowed(int32_t port, const std::string& peer) {
+// an address of the settings' allowed list, or a unit the client knows that
+// is the unit the document names.
+std::string AlarmAgent::PeerRefusal(int32_t port, const std::string& peer, const uint8_t* mac) {
     {
         std::lock_guard<std::mutex> g(lock_);
-        if (allowedPeers_.Contains(peer)) return true;
+        if (allowedPeers_.Contains(peer)) return {};
     }
     // A port without a client stores nothing: its receipts go as before.
-    bool known = true;
+    std::string why;
     WithCallback(port, [&](IAlarmCallback* cb) {
-        known = cb->IsKnownPeer(peer.c_str());
-        if (!known) cb->OnRefusedPeer(peer.c_str());
+        if (!cb->IsKnownPeer(peer.c_str())) {
+            why = "sent by an address that is no known unit";
+            cb->OnRefusedPeer(peer.c_str(), 0);
+        } else if (!cb->IsPeerOfUnit(mac, peer.c_str())) {
+            why = "sent by an address that is not the named unit's";
+            cb->OnRefusedPeer(peer.c_str(), 1);
+        }
     });
-    return known;
+    return why;
 }
 
 void AlarmAgent::OnPeerKnown(int32_t port, char* peer) {

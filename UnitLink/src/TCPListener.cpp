@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -156,6 +157,11 @@ bool Thread::WaitEnded(int ms) {
     return endSignal_.wait_for(g, std::chrono::milliseconds(ms), [this] { return ended_; });
 }
 
+bool Thread::Idle() {
+    if (!thread_.joinable()) return true;
+    return HasEnded();
+}
+
 void Thread::StopAndJoin() {
     if (!thread_.joinable()) return;
     Stop();
@@ -228,65 +234,95 @@ bool TCPListener::LocalAddress(uint32_t& address) {
 
 void TCPListener::Run() {
     Trace("Enter TCPListener::Run()");
-    try {
-        uint32_t address = 0;
-        if (LocalAddress(address)) {
-            listenSocket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-            if (listenSocket_ < 0) Fail();
-            int on = 1;
-            setsockopt(listenSocket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            local.sin_port = htons(port_);
-            local.sin_addr.s_addr = address;
-            if (bind(listenSocket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) Fail();
-            char shown[INET_ADDRSTRLEN] = {};
-            inet_ntop(AF_INET, &address, shown, sizeof shown);
-            Trace("Socket bound to port " + std::to_string(port_) + ": listening on " + shown + ":" +
-                  std::to_string(port_));
-            if (listen(listenSocket_, SOMAXCONN) != 0) Fail();
-            while (!StopRequested()) {
-                if (WaitReadable(listenSocket_, WakeFd(), -1) < 0) break;
-                sockaddr_in peer{};
-                socklen_t len = sizeof peer;
-                int s = accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
-                if (s < 0) {
-                    // A connection that went away before it was taken is no
-                    // failure of the listener.
-                    if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED || errno == EPROTO) continue;
-                    Fail();
+    // A listener whose socket fails after it listened sets up again: alarm
+    // intake must not end for good on one failure. One that cannot bind at
+    // all ends (its settings name no usable address).
+    for (;;) {
+        bool listened = false;
+        try {
+            uint32_t address = 0;
+            if (LocalAddress(address)) {
+                listenSocket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+                if (listenSocket_ < 0) Fail();
+                int on = 1;
+                setsockopt(listenSocket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+                sockaddr_in local{};
+                local.sin_family = AF_INET;
+                local.sin_port = htons(port_);
+                local.sin_addr.s_addr = address;
+                if (bind(listenSocket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) Fail();
+                char shown[INET_ADDRSTRLEN] = {};
+                inet_ntop(AF_INET, &address, shown, sizeof shown);
+                Trace("Socket bound to port " + std::to_string(port_) + ": listening on " + shown + ":" +
+                      std::to_string(port_));
+                if (listen(listenSocket_, SOMAXCONN) != 0) Fail();
+                listened = true;
+                Accept();
+                if (shutdown(listenSocket_, SHUT_RDWR) != 0) {
+                    int32_t code = WinsockErrorOf(errno);
+                    if (code == 10057)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                    else
+                        Trace("TCP Listener Shutdown Faiure: " + std::to_string(code));
                 }
-                if (StopRequested()) {
-                    close(s);
-                    break;
-                }
-                char text[INET_ADDRSTRLEN] = {};
-                inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-                NewConversation(s, text);
+                close(listenSocket_);
+                listenSocket_ = -1;
             }
-            if (shutdown(listenSocket_, SHUT_RDWR) != 0) {
-                int32_t code = WinsockErrorOf(errno);
-                if (code == 10057)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-                else
-                    Trace("TCP Listener Shutdown Faiure: " + std::to_string(code));
-            }
+        } catch (const SocketFailure& f) {
+            Trace(std::string("TCP Listener : ") + SocketErrorText(f.code));
+        } catch (...) {
+            Trace("TCP Listener : Unknown exception");
+        }
+        if (listenSocket_ >= 0) {
             close(listenSocket_);
             listenSocket_ = -1;
         }
-    } catch (const SocketFailure& f) {
-        Trace(std::string("TCP Listener : ") + SocketErrorText(f.code));
-    } catch (...) {
-        Trace("TCP Listener : Unknown exception");
-    }
-    if (listenSocket_ >= 0) {
-        close(listenSocket_);
-        listenSocket_ = -1;
+        if (!listened || StopRequested()) break;
+        Trace("TCP Listener : listening again on port " + std::to_string(port_) + " in a second");
+        try {
+            if (WaitReadable(-1, WakeFd(), 1000) < 0 || StopRequested()) break;
+        } catch (...) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        }
     }
     try {
         if (callback_) callback_->OnListenerEnd();
     } catch (...) {
         Trace("TCP Listener : Unknown exception");
+    }
+}
+
+void TCPListener::Accept() {
+    bool short_of_resources = false;
+    while (!StopRequested()) {
+        if (WaitReadable(listenSocket_, WakeFd(), -1) < 0) break;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        int s = accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+        if (s < 0) {
+            // A connection that went away before it was taken is no
+            // failure of the listener.
+            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED || errno == EPROTO) continue;
+            // Out of descriptors or memory: the connections wait in the
+            // queue until some are free again.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                if (!short_of_resources)
+                    Trace(std::string("TCP Listener : ") + SocketErrorText(WinsockErrorOf(errno)) +
+                          " Taking connections again shortly.");
+                short_of_resources = true;
+                if (WaitReadable(-1, WakeFd(), 200) < 0) break;
+                continue;
+            }
+            Fail();
+        }
+        short_of_resources = false;
+        if (StopRequested()) {
+            close(s);
+            break;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        NewConversation(s, text);
     }
 }
 
@@ -297,11 +333,29 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
         return;
     }
     TCPConversator* free = nullptr;
-    for (TCPConversator* c : conversations_)
-        if (!c->Running() && c->HasEnded()) {
-            free = c;
-            break;
+    size_t busy = 0, fromPeer = 0;
+    for (TCPConversator* c : conversations_) {
+        if (c->Idle()) {
+            if (!free) free = c;
+            continue;
         }
+        ++busy;
+        if (c->Remote() == remote) ++fromPeer;
+    }
+    if (busy >= limits_.total || fromPeer >= limits_.perPeer) {
+        // One peer, or many, cannot take every conversation: the connection
+        // is closed at once and the units already talking go on.
+        // Said for the first refusal after a connection was taken, then for every hundredth.
+        if (refusedConnections_++ % 100 == 0 || !refusing_)
+            Trace("Connection from " + remote + " closed: " +
+                  (fromPeer >= limits_.perPeer ? std::to_string(fromPeer) + " conversations with this address"
+                                               : std::to_string(busy) + " conversations in all") +
+                  " (" + std::to_string(refusedConnections_) + " closed so)");
+        refusing_ = true;
+        close(socket);
+        return;
+    }
+    refusing_ = false;
     bool reused = free != nullptr;
     if (reused) free->SetSocket(socket, remote);
     else free = new TCPConversator(this, socket, remote);
@@ -338,8 +392,8 @@ void TCPConversator::SetSocket(int socket, const std::string& remote) {
     remote_ = remote;
 }
 
-bool TCPConversator::Pass(std::string& document, char* peer, bool& first) {
-    int ready = WaitReadable(socket_, WakeFd(), 5000);
+bool TCPConversator::Pass(std::string& document, char* peer, bool& first, bool& begun, int waitMs) {
+    int ready = WaitReadable(socket_, WakeFd(), waitMs);
     if (ready < 0) return false;
     listener_->Trace("select() returned " + std::to_string(ready));
     char buf[kDocumentSize];
@@ -361,6 +415,7 @@ bool TCPConversator::Pass(std::string& document, char* peer, bool& first) {
             }
             if (piece.find("<alarm>") != std::string::npos) {
                 document = piece;
+                begun = true;
             } else if (document.find("<alarm>") != std::string::npos) {
                 if (document.size() + piece.size() > kDocumentSize - 1) {
                     listener_->Trace("Document longer than " + std::to_string(kDocumentSize - 1) +
@@ -409,9 +464,24 @@ void TCPConversator::Run() {
     std::string document;
     document.reserve(kDocumentSize);
     char peer[kPeerSize] = {};
-    bool first = false;
+    bool first = false, begun = false;
+    const auto opened = std::chrono::steady_clock::now();
+    const auto patience = std::chrono::milliseconds(listener_->Limits().firstDocumentMs);
     try {
-        while (!StopRequested() && !listener_->StopRequested() && Pass(document, peer, first)) {
+        for (;;) {
+            int waitMs = 5000;
+            if (!begun) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        opened + patience - std::chrono::steady_clock::now());
+                waitMs = static_cast<int>(std::clamp<int64_t>(left.count() + 1, 1, 5000));
+            }
+            if (StopRequested() || listener_->StopRequested() || !Pass(document, peer, first, begun, waitMs)) break;
+            if (!begun && std::chrono::steady_clock::now() - opened >= patience) {
+                listener_->Trace("No document from " + remote_ + " within " +
+                                 std::to_string(listener_->Limits().firstDocumentMs / 1000) +
+                                 " s: connection closed");
+                break;
+            }
         }
         if (peer[0] && listener_->Callback()) listener_->Callback()->OnPeerGone(listener_->Port(), peer);
         shutdown(socket_, SHUT_RDWR);

@@ -118,9 +118,15 @@ std::string EscapeReply(const std::string& raw) {
 
 namespace {
 
+// No unit's answer comes near this; a peer that sends more (or a body that
+// unpacks to more) ends the exchange as failed.
+constexpr size_t kMaxReplyBytes = 8u << 20;
+
 size_t Collect(char* piece, size_t size, size_t count, void* user) {
     size_t n = size * count;
-    if (piece) static_cast<std::string*>(user)->append(piece, n);
+    auto* reply = static_cast<std::string*>(user);
+    if (reply->size() + n > kMaxReplyBytes) return 0;  // the transfer fails with a write error
+    if (piece) reply->append(piece, n);
     return n;
 }
 
@@ -181,6 +187,7 @@ int32_t HTTPConnection::Run(const Exchange& ex) {
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     }
     // The answer is always taken in; it is stored only where the kind names a file.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
     lastCode = curl_easy_perform(h);

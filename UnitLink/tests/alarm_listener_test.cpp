@@ -2,7 +2,10 @@
 // whole, in pieces, broken, too long, slowly or not at all, and the client's
 // callback and the receipts show what the library took.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -104,7 +107,7 @@ public:
         std::lock_guard<std::mutex> g(lock);
         return allKnown || knownPeers.count(address) != 0;
     }
-    void OnRefusedPeer(const char* address) override {
+    void OnRefusedPeer(const char* address, int /*why*/) override {
         std::lock_guard<std::mutex> g(lock);
         refused.push_back(address);
     }
@@ -348,6 +351,99 @@ TEST_F(AlarmListenerTest, FaultyDocumentsEndOnlyTheirConnection) {
     link_.ShutDown();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 4s);
     EXPECT_TRUE(silent->ClosedByPeer(1000));
+}
+
+TEST_F(AlarmListenerTest, AFloodOfIdleConnectionsLeavesRoomForUnits) {
+    link_.alarmAgent.SetConversationLimits({24, 4, 1500});
+    Start();
+    // Hundreds of idle connections from one host: it keeps a few, the rest
+    // are closed at once, and a unit is served meanwhile.
+    std::vector<std::unique_ptr<PushClient>> flood;
+    for (int i = 0; i < 400; ++i) flood.push_back(std::make_unique<PushClient>(Unit(100), ListenAddress(), port_));
+    {
+        auto unit = Connect(1);
+        ASSERT_TRUE(unit->Send(UnitAlarm(Unit(1), 1)));
+        EXPECT_EQ(unit->Receipt(), ReceiptFor(1));
+    }
+    size_t closed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (auto& c : flood) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        closed += c->ClosedByPeer(static_cast<int>(std::max<int64_t>(left.count(), 1))) ? 1 : 0;
+    }
+    EXPECT_EQ(closed, flood.size()) << "idle connections still open after the first-document time";
+    EXPECT_TRUE(tracer_.Has("conversations with this address"));
+    EXPECT_TRUE(tracer_.Has("No document from " + Unit(100) + " within 1 s: connection closed"));
+
+    // Idle connections from many hosts fill every conversation; they are
+    // closed when their time is up and the unit gets through.
+    flood.clear();
+    for (int i = 0; i < 60; ++i) flood.push_back(std::make_unique<PushClient>(Unit(100 + i % 20), ListenAddress(), port_));
+    for (int i = 0; i < 250 && !tracer_.Has("conversations in all"); ++i) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(tracer_.Has("conversations in all"));
+    std::string receipt;
+    for (int attempt = 0; attempt < 20 && receipt.empty(); ++attempt) {
+        auto unit = Connect(2);
+        if (unit->Send(UnitAlarm(Unit(2), 2))) receipt = unit->Receipt(1000);
+        if (receipt.empty()) std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(receipt, ReceiptFor(2));
+    EXPECT_EQ(rec_.refs, (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(AlarmListenerTest, RunningOutOfDescriptorsOnlyPausesTheListener) {
+    Start();
+    // Unconnected sockets first, then a descriptor limit that leaves none
+    // for the listener to accept with.
+    std::vector<int> units;
+    for (int i = 1; i <= 3; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, Unit(i).c_str(), &from.sin_addr);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        units.push_back(fd);
+    }
+    int lowestFree = 0;
+    while (fcntl(lowestFree, F_GETFD) != -1) ++lowestFree;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    struct Restore {
+        rlimit r;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &r); }
+    } restore{old};
+    rlimit tight = old;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port_));
+    inet_pton(AF_INET, ListenAddress().c_str(), &to.sin_addr);
+    for (int fd : units) ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    for (int i = 0; i < 250 && !tracer_.Has("too many connections"); ++i) std::this_thread::sleep_for(20ms);
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_TRUE(tracer_.Has("Not enough buffers available, too many connections. Taking connections again shortly."));
+
+    // With descriptors free again every waiting unit is served.
+    for (size_t i = 0; i < units.size(); ++i) {
+        const std::string doc = UnitAlarm(Unit(static_cast<int>(i) + 1), static_cast<int>(i) + 10);
+        ASSERT_EQ(send(units[i], doc.data(), doc.size(), MSG_NOSIGNAL), static_cast<ssize_t>(doc.size()));
+        std::string got;
+        const std::string want = ReceiptFor(static_cast<int>(i) + 10);
+        for (int waited = 0; waited < 5000 && got.find(want) == std::string::npos; waited += 50) {
+            pollfd p{units[i], POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) {
+                char buf[512];
+                ssize_t n = recv(units[i], buf, sizeof buf, 0);
+                if (n <= 0) break;
+                got.append(buf, static_cast<size_t>(n));
+            }
+        }
+        EXPECT_NE(got.find(want), std::string::npos) << "no receipt for unit " << i + 1 << ": " << got;
+        close(units[i]);
+    }
+    EXPECT_TRUE(Listening(port_));
 }
 
 TEST_F(AlarmListenerTest, ManyUnitsAtOnceThroughTwoPorts) {

@@ -72,6 +72,23 @@ TEST_F(TransportTest, RetriedFailuresLeaveOnlyTheFullReply) {
     }
 }
 
+// A unit that answers without end, or with a small body that unpacks to a
+// huge one, fails the exchange instead of filling the memory.
+TEST_F(TransportTest, OversizedRepliesFailAndLeaveNoReplyFile) {
+    for (const char* mode : {"huge", "bomb"}) {
+        SCOPED_TRACE(mode);
+        peer_->faults(mode);
+        std::filesystem::remove(ReplyFile("VUVUDResponse.xml"));
+        HTTPConnection conn(host().c_str());
+        EXPECT_EQ(conn.Send(kDevices, Transport::CONN_DEVICES), 0);
+        EXPECT_TRUE(conn.lastCode == CURLE_FILESIZE_EXCEEDED || conn.lastCode == CURLE_WRITE_ERROR) << conn.lastCode;
+        EXPECT_FALSE(std::filesystem::exists(ReplyFile("VUVUDResponse.xml")));
+    }
+    // The next exchange is whole again.
+    HTTPConnection conn(host().c_str());
+    EXPECT_EQ(conn.Send(kDevices, Transport::CONN_DEVICES), 1);
+}
+
 TEST_F(TransportTest, ElevenTriesThenFailureAndNoReplyFile) {
     std::string all = "close";
     for (int i = 0; i < 10; ++i) all += ",close";

@@ -217,6 +217,33 @@ TEST(Decoder, ThePageRecordTravelsWhole) {
     EXPECT_FALSE(back.FromRecord(record, 100));
 }
 
+// Repeat tokens filling an answer would state millions of samples reaching
+// decades past the page: the samples end at the bound and at the period's end.
+TEST(Decoder, RepeatsAreBoundedBySamplesAndByThePeriod) {
+    Answer a;
+    a.stream = {0x81, 0x00, 0x10};
+    while (a.stream.size() < 500) a.stream.insert(a.stream.end(), {0x7E, 0xFF, 0xFF});
+    struct Case {
+        int32_t periodEnd;
+        size_t samples;
+    } cases[] = {{INT32_MAX, static_cast<size_t>(kMaxAnswerSamples)}, {kStart + 60 * 2499, 2500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.periodEnd);
+        const std::vector<uint8_t> bytes = a.Bytes();
+        LogPageInfo last;
+        size_t samples = 0;
+        int32_t lastTime = 0;
+        DecodeLogPageAnswer(bytes.data(), bytes.size(), kFamilySM, true, 0, last,
+                            [&](const LogPageInfo& p, int) {
+                                samples += p.Count();
+                                lastTime = p.lastTime;
+                            }, c.periodEnd);
+        EXPECT_EQ(samples, c.samples);
+        EXPECT_EQ(lastTime, kStart + 60 * static_cast<int32_t>(c.samples - 1));
+        EXPECT_LE(lastTime, c.periodEnd);
+    }
+}
+
 TEST(Decoder, MutatedAnswersNeverFault) {
     std::mt19937 rng(54);
     Answer base;

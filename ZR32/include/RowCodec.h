@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "MySQLDataBase.h"
 
@@ -130,6 +131,10 @@ std::string RowLiteral(const Column& c, const char* text, unsigned long len);
 
 // The mask that traced statements show in place of a secret column's value.
 inline constexpr const char kSecretMask[] = "'*****'";
+
+// A statement or a caller's tail as the trace shows it: the value after each
+// secret column's name and its comparison or assignment masked.
+std::string MaskSecrets(const Layout& layout, std::string_view sql);
 
 // "v1,v2,..." of every column, in column order. `forTrace`: the text for
 // the trace, with the values of secret columns masked.

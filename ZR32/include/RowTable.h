@@ -68,7 +68,8 @@ short DeleteFirstKept(CMySQLDataBase& db, const Layout& layout, const char* tabl
 // The SQL tail of an Ex request (empty without a request).
 std::string SqlTail(const DbExRequest* request);
 // "DELETE FROM <table> <tail>": the caller's tail (a WHERE clause) run as given.
-short DeleteByTail(CMySQLDataBase& db, const char* table, const DbExRequest* request);
+// The trace masks the secret columns of layout, when one is given.
+short DeleteByTail(CMySQLDataBase& db, const char* table, const DbExRequest* request, const Layout* layout = nullptr);
 // Traces the outcome of an update as the table classes do: `done` on 0,
 // "Error in sql server connection!" on 1. Answers the status.
 short TraceUpdateStatus(short status, const char* done = "InsertQuerry performed succefully!");

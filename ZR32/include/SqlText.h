@@ -17,5 +17,11 @@ std::string EscapeField(const char* field, size_t width);
 // The text as a quoted SQL literal: 'escaped'.
 std::string QuoteText(std::string_view text);
 std::string QuoteField(const char* field, size_t width);
+// A date block (year, month, day, hour, minute and second at offsets 0, 5,
+// 8, 11, 14 and 17) as "YYYY-MM-DD HH:MM:SS", written from the numbers of
+// its fields, so that only digits reach the statement; a field that does
+// not begin with a digit counts as 0. timeSeparator stands between the
+// hour, minute and second.
+std::string DateTimeFromFields(const char* block, char timeSeparator = ':');
 
 }  // namespace zrsql

@@ -150,15 +150,50 @@ public:
         std::lock_guard<std::mutex> g(knownLock_);
         known_.insert(a.s_addr);
     }
-    void OnRefusedPeer(const char* address) override {
+    // A unit's own row (a manager's, found by its MAC as the receiver finds
+    // it) names the one address its documents come from. While the table
+    // cannot be read, the addresses found before still count, and a MAC not
+    // seen before is taken as unlisted (its peer is a known unit already).
+    bool IsPeerOfUnit(const uint8_t* mac, const char* address) override {
+        in_addr a{};
+        if (!mac || !address || inet_pton(AF_INET, address, &a) != 1) return false;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &a, text, sizeof text);
+        char q[320];
+        std::snprintf(q, sizeof q,
+                      "SELECT ro_szNo FROM VNETCNF WHERE vn_u_Did_u_wDid = 11265 AND byMAC_0 = %d AND byMAC_1 = %d "
+                      "AND byMAC_2 = %d AND byMAC_3 = %d AND byMAC_4 = %d AND byMAC_5 = %d",
+                      mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+        std::lock_guard<std::mutex> g(knownLock_);
+        if (!sql_) {
+            DbSettings settings;
+            settings.Load();
+            sql_ = std::make_unique<zrsql::Connection>(settings.ConnectParams());
+        }
+        const std::string key(reinterpret_cast<const char*>(mac), 6);
+        zrsql::Outcome out = sql_->query(q);
+        if (out.rc == zrsql::kOk && out.result) {
+            std::set<std::string> addresses;
+            while (zrsql::Row row = out.result->next_row()) {
+                const std::string no = row[0] ? row[0] : "";
+                addresses.insert(no.substr(0, no.find(':')));
+            }
+            if (addresses.empty()) unitAddresses_.erase(key);
+            else unitAddresses_[key] = std::move(addresses);
+        }
+        auto it = unitAddresses_.find(key);
+        return it == unitAddresses_.end() || it->second.count(text) != 0;
+    }
+    void OnRefusedPeer(const char* address, int why) override {
         in_addr a{};
         if (address && inet_pton(AF_INET, address, &a) == 1)
-            PostMessage(g_receiver.load(), WM_ZRSC_PEER_REFUSED, 0, static_cast<LPARAM>(a.s_addr));
+            PostMessage(g_receiver.load(), WM_ZRSC_PEER_REFUSED, static_cast<WPARAM>(why), static_cast<LPARAM>(a.s_addr));
     }
 
 private:
     std::mutex knownLock_;
     std::set<uint32_t> known_;
+    std::map<std::string, std::set<std::string>> unitAddresses_;  // a listed unit's MAC -> its addresses
     std::unique_ptr<zrsql::Connection> sql_;
 };
 

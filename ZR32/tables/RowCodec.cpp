@@ -1,6 +1,9 @@
 #include "RowCodec.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <strings.h>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -143,6 +146,49 @@ void AppendSet(std::string& out, const Column& c, const void* record, bool forTr
 }
 
 }  // namespace
+
+std::string MaskSecrets(const Layout& layout, std::string_view sql) {
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::string out;
+    size_t i = 0;
+    while (i < sql.size()) {
+        if (!word(sql[i]) || (i > 0 && word(sql[i - 1]))) {
+            out += sql[i++];
+            continue;
+        }
+        size_t end = i;
+        while (end < sql.size() && word(sql[end])) ++end;
+        const std::string_view name = sql.substr(i, end - i);
+        bool secret = false;
+        for (const Column& c : layout.columns)
+            if ((c.flags & kSecret) && name.size() == std::strlen(c.name) &&
+                strncasecmp(name.data(), c.name, name.size()) == 0)
+                secret = true;
+        out.append(name);
+        i = end;
+        if (!secret) continue;
+        size_t j = i;
+        while (j < sql.size() && space(sql[j])) ++j;
+        size_t op = j;
+        while (j < sql.size() && (sql[j] == '=' || sql[j] == '<' || sql[j] == '>' || sql[j] == '!')) ++j;
+        if (j == op) continue;
+        while (j < sql.size() && space(sql[j])) ++j;
+        size_t v = j;
+        if (j < sql.size() && (sql[j] == '\'' || sql[j] == '"')) {
+            const char q = sql[j++];
+            while (j < sql.size() && sql[j] != q) j += sql[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, sql.size());
+        } else {
+            while (j < sql.size() && !space(sql[j]) && sql[j] != ',' && sql[j] != ')') ++j;
+        }
+        if (j == v) continue;
+        out.append(sql.substr(i, v - i));
+        out += kSecretMask;
+        i = j;
+    }
+    return out;
+}
 
 std::string ValueList(const Layout& layout, const void* record, bool forTrace) {
     std::string out;

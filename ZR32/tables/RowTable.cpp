@@ -110,10 +110,11 @@ std::string SqlTail(const DbExRequest* request) {
     return std::string(request->szSqlTail, strnlen(request->szSqlTail, sizeof request->szSqlTail));
 }
 
-short DeleteByTail(CMySQLDataBase& db, const char* table, const DbExRequest* request) {
+short DeleteByTail(CMySQLDataBase& db, const char* table, const DbExRequest* request, const Layout* layout) {
     std::string sql = std::string("DELETE FROM ") + table + " " + SqlTail(request);
-    ZRTrace("\n Query is %s\n", sql.c_str());
-    return static_cast<short>(db.ExecuteDelete(table, sql.c_str()));
+    const std::string shown = layout ? MaskSecrets(*layout, sql) : sql;
+    ZRTrace("\n Query is %s\n", shown.c_str());
+    return static_cast<short>(db.ExecuteDelete(table, sql.c_str(), shown.c_str()));
 }
 
 short TraceUpdateStatus(short status, const char* done) {

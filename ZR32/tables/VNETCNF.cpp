@@ -310,7 +310,7 @@ short CMySQLVNETCNF::GetEx(const char* table, short keyNo, void* key, void* reco
                            DbExRequest* request) {
     // Always a new statement with the caller's tail, whatever the DbOp.
     std::string sql = std::string("SELECT * FROM ") + table + " " + SqlTail(request);
-    ZRTrace("\n Select Query is %s\n", sql.c_str());
+    ZRTrace("\n Select Query is %s\n", MaskSecrets(kLayout, sql).c_str());
     if (!RunSelect(*this, table, sql, keyNo)) return DbStatusNoFurtherRow;
     if (keyNo >= 0 && keyNo <= 5) m_keyColumnsKept[keyNo] = false;
     DbRow row = FetchNextRow(keyNo);
@@ -325,7 +325,8 @@ short CMySQLVNETCNF::Insert(const char* table, void* record) {
 short CMySQLVNETCNF::RunUpdate(const char* table, const std::string& head, const std::string& set,
                                const std::string& traced, const std::string& tail) {
     const std::string sql = head + set + tail;
-    const std::string shown = head + traced + tail;
+    // A caller's tail may set or name a password too.
+    const std::string shown = MaskSecrets(kLayout, head + traced + tail);
     ZRTrace("\n Query is %s\n", shown.c_str());
     return TraceUpdateStatus(static_cast<short>(ExecuteUpdate(table, sql.c_str(), shown.c_str())));
 }
@@ -358,5 +359,5 @@ short CMySQLVNETCNF::Delete(const char* table, short keyNo, short) {
 
 short CMySQLVNETCNF::DeleteEx(const char* table, short, short, DbExRequest* request) {
     if (!request || request->iSqlMode != 1) return 1;
-    return DeleteByTail(*this, table, request);
+    return DeleteByTail(*this, table, request, &kLayout);
 }

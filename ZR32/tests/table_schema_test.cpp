@@ -3,6 +3,7 @@
 // classes.
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -168,6 +169,44 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
     for (size_t at = 0; (at = text.find("upgrade step 01_netcnf_unit_key.sql applied", at)) != std::string::npos; ++at)
         ++applied;
     EXPECT_EQ(applied, 2u) << "once at the first start, once after the step's record was gone";
+}
+
+}  // namespace
+
+namespace {
+
+// A folder too deep for a socket path of its own keeps its socket in a
+// private folder: not at a name that another user could foresee and take.
+TEST_F(FreshDatabase, ADeepFolderGetsItsSocketInAPrivateFolder) {
+    const std::string deep = dir_ + "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+    fs::create_directories(deep);
+    const std::string top = dir_;
+    dir_ = deep;
+    const int port = FreePort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(Run("start", port));
+    std::ifstream cnf(deep + "/my.cnf");
+    std::string line, sock;
+    while (std::getline(cnf, line))
+        if (line.rfind("socket=", 0) == 0) sock = line.substr(7);
+    ASSERT_FALSE(sock.empty());
+    EXPECT_LT(sock.size(), 100u);
+    struct stat st {};
+    const std::string folder = fs::path(sock).parent_path().string();
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    EXPECT_EQ(st.st_uid, geteuid());
+    // The server is reached, and a restart finds the same socket.
+    zrtest::DbClient client;
+    ASSERT_TRUE(client.connect(zrtest::read_database_ini(deep + "/DATABASE.INI"))) << client.error();
+    ASSERT_TRUE(Run("stop"));
+    ASSERT_TRUE(Run("start", port));
+    EXPECT_TRUE(fs::exists(sock));
+    Run("stop");
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    dir_ = top;
 }
 
 }  // namespace

@@ -216,8 +216,26 @@ TEST_F(VnetcnfTable, PasswordsNeverTraced) {
     for (int b = 0xA1; b <= 0xA7; ++b) EXPECT_FALSE(Traced("ro_sid_u_byPW_" + std::to_string(b - 0xA1) + " = " +
                                                            std::to_string(b))) << b;
     EXPECT_FALSE(Traced(",161,162,163,"));
+    // Callers' tails that set or name a password, in every form of the Ex calls.
+    req = DbExRequest{};
+    req.iSqlMode = 2;
+    std::strcpy(req.szSqlTail, " ro_szNo='10.1.2.3', ro_sid_u_uPW=123454321 where vn_u_vna_uVirAddr = 60");
+    ASSERT_EQ(DbUpdateCEx("VNETCNF", 0, &zr1, sizeof zr1, &req), 0);
+    EXPECT_TRUE(Traced("ro_sid_u_uPW='*****' where"));
+    req.iSqlMode = 1;
+    std::strcpy(req.szSqlTail, "WHERE RO_SID_U_UPW = 123454321 AND ro_sid_u_byPW_0<>'\\'161'");
+    VNETCNF got{};
+    char key[16] = {};
+    EXPECT_EQ(DbGetCEx("VNETCNF", 0, key, sizeof key, &got, sizeof got, DbOpGetEqual, 0, &req), 0);
+    EXPECT_TRUE(Traced("RO_SID_U_UPW = '*****' AND ro_sid_u_byPW_0<>'*****'"));
+    std::strcpy(req.szSqlTail, "WHERE ro_sid_u_uPW=7654321");
+    DbDeleteCEx("VNETCNF", 0, &req);
+    EXPECT_TRUE(Traced("WHERE ro_sid_u_uPW='*****'"));
+    for (const char* secret : {"123454321", "7654321", "161'"})
+        for (const std::string& l : trace_) EXPECT_EQ(l.find(secret), std::string::npos) << l;
     // The server holds the real values.
     EXPECT_EQ(Value("SELECT ro_sid_u_uPW FROM VNETCNF WHERE vn_u_vna_uVirAddr = 50"), "987654321");
+    EXPECT_EQ(Value("SELECT ro_sid_u_uPW FROM VNETCNF WHERE vn_u_vna_uVirAddr = 60"), "123454321");
     EXPECT_EQ(Value("SELECT ro_sid_u_byPW_6 FROM VNETCNF WHERE vn_u_vna_uVirAddr = 60"), "167");
 }
 

@@ -73,6 +73,12 @@ void HandOverGatewayAlarm(const GatewayAlarmBlock& b) {
     alrecv::AlarmRecord r{};
     static_assert(sizeof r == 325);
     const char* line = b.line;
+    // The time of the line is the caller's text: only digits are taken.
+    for (int at : {5, 6, 8, 9, 11, 12, 14, 15})
+        if (line[at] < '0' || line[at] > '9') {
+            if (p.line) p.line->TraceText("Alarm line with a time that is not digits dropped");
+            return;
+        }
     DateTimeText now{};
     GetTimeStamp(reinterpret_cast<char*>(&now));
     if (std::strncmp(line + 14, now.szMonth, 2) > 0) {

@@ -202,8 +202,9 @@ bool LanguageTextImporter::LoadIntoStaging(const std::string& path, const std::s
                                            const std::string& log_name) {
     Log(log_name, "Inserting Data into Table");
     const char* lines = EndsInCrLf(path) ? " LINES TERMINATED BY '\\r\\n'" : "";
-    const dbtool::Answer a = m_link.Run("LOAD DATA LOCAL INFILE " + dbtool::Quote(path) + " INTO TABLE " +
-                                        Backquoted(staging) + lines + "  ignore 2 lines");
+    const dbtool::Answer a = m_link.LoadLocal("LOAD DATA LOCAL INFILE " + dbtool::Quote(path) + " INTO TABLE " +
+                                                  Backquoted(staging) + lines + "  ignore 2 lines",
+                                              path);
     if (a.ok() && a.affected > 0 && a.warnings == 0) return true;
     Log(log_name, "Insertion Failed");
     if (!a.ok()) {

@@ -11,6 +11,8 @@
 #include <zrplatform/session.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -21,6 +23,60 @@ namespace {
 
 // Server error numbers lie below 2000; the client library's own from 2000 on.
 constexpr unsigned kFirstClientError = 2000;
+
+// The reading of local files for LOAD DATA LOCAL: the server names the file,
+// so only the one the running LoadLocal call gave is opened.
+struct LocalFile {
+    int fd = -1;
+    int error = 0;
+    std::string name;
+};
+
+int LocalFileInit(void** state, const char* name, void* allowed) {
+    auto* f = new LocalFile;
+    *state = f;
+    f->name = name ? name : "";
+    const auto* only = static_cast<const std::string*>(allowed);
+    if (only->empty() || f->name != *only) {
+        f->error = EACCES;
+        return 1;
+    }
+    f->fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (f->fd < 0) {
+        f->error = errno;
+        return 1;
+    }
+    return 0;
+}
+
+int LocalFileRead(void* state, char* buf, unsigned int len) {
+    auto* f = static_cast<LocalFile*>(state);
+    for (;;) {
+        const ssize_t n = read(f->fd, buf, len);
+        if (n >= 0) return static_cast<int>(n);
+        if (errno != EINTR) {
+            f->error = errno;
+            return -1;
+        }
+    }
+}
+
+void LocalFileEnd(void* state) {
+    auto* f = static_cast<LocalFile*>(state);
+    if (!f) return;
+    if (f->fd >= 0) close(f->fd);
+    delete f;
+}
+
+int LocalFileError(void* state, char* msg, unsigned int len) {
+    auto* f = static_cast<LocalFile*>(state);
+    if (f && f->error == EACCES && f->fd < 0)
+        std::snprintf(msg, len, "the server asked for the local file %s, which this statement does not load",
+                      f->name.c_str());
+    else
+        std::snprintf(msg, len, "cannot read %s: %s", f ? f->name.c_str() : "", std::strerror(f ? f->error : EIO));
+    return 2068;  // the client library's number for a refused local file
+}
 
 }  // namespace
 
@@ -83,6 +139,7 @@ bool Link::Connect() {
     mysql_optionsv(m, MYSQL_OPT_READ_TIMEOUT, &secs);
     mysql_optionsv(m, MYSQL_OPT_WRITE_TIMEOUT, &secs);
     mysql_optionsv(m, MYSQL_OPT_LOCAL_INFILE, &on);
+    mysql_set_local_infile_handler(m, LocalFileInit, LocalFileRead, LocalFileEnd, LocalFileError, &m_localFile);
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "latin1");
     mysql_optionsv(m, MYSQL_INIT_COMMAND, "SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
     if (!mysql_real_connect(m, m_settings.host.c_str(), m_settings.user.c_str(), m_settings.password.c_str(),
@@ -102,6 +159,13 @@ Answer Link::Failure() {
     a.error = m_error;
     a.error_code = m_errorCode;
     a.refused = m_errorCode != 0 && m_errorCode < kFirstClientError;
+    return a;
+}
+
+Answer Link::LoadLocal(const std::string& sql, const std::string& path) {
+    m_localFile = path.empty() ? std::string() : path;
+    Answer a = Run(sql);
+    m_localFile.clear();
     return a;
 }
 

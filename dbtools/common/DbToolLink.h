@@ -64,9 +64,10 @@ public:
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
-    // Connects unless connected: latin1, the suite's sql_mode, reading local
-    // files for LOAD DATA LOCAL allowed, the settings' time-out for reads and
-    // writes. False with error() set when the server cannot be reached.
+    // Connects unless connected: latin1, the suite's sql_mode, the settings'
+    // time-out for reads and writes. False with error() set when the server
+    // cannot be reached. The server may read no file of this computer but
+    // the one a LoadLocal call names.
     bool Connect();
     // Says goodbye to the server.
     void Close();
@@ -74,6 +75,8 @@ public:
 
     // Runs one statement (connecting first when needed) and buffers its rows.
     Answer Run(const std::string& sql);
+    // Runs a LOAD DATA LOCAL statement; the server may read `path` alone.
+    Answer LoadLocal(const std::string& sql, const std::string& path);
 
     // Runs a SELECT and writes its rows into `path` in the server's text form
     // (fields separated by a tab, lines ended by a line feed, NULL as \N,
@@ -93,6 +96,7 @@ private:
     st_mysql* m_mysql = nullptr;
     std::string m_error;
     unsigned m_errorCode = 0;
+    std::string m_localFile;  // the file LOAD DATA LOCAL may read now; empty: none
 };
 
 // The text escaped for use between single quotes (latin1: bytes 0x80-0xFF

@@ -53,12 +53,20 @@ bool fill_addr(const std::string& path, sockaddr_un& a) {
     return true;
 }
 
+bool peer_is_same_user(int fd) {
+    ucred cr{};
+    socklen_t len = sizeof cr;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &len) != 0) return false;
+    return cr.uid == getuid();
+}
+
+// A server of another user is never spoken to, whatever socket it put in our way.
 int connect_to(const std::string& path) {
     sockaddr_un a;
     if (!fill_addr(path, a)) return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || !peer_is_same_user(fd)) {
         close(fd);
         return -1;
     }
@@ -195,13 +203,6 @@ bool spawn_server(const std::string& exe) {
     while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
     return true;
-}
-
-bool peer_is_same_user(int fd) {
-    ucred cr{};
-    socklen_t len = sizeof cr;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &len) != 0) return false;
-    return cr.uid == getuid();
 }
 
 }  // namespace

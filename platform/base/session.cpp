@@ -7,14 +7,50 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace zrm {
 
 namespace {
-void make_private_dir(const std::string& d) {
-    if (mkdir(d.c_str(), 0700) != 0 && errno == EEXIST) return;
+std::mutex g_dir_mu;
+std::map<std::string, std::string> g_replaced;  // an unsafe folder -> the private one made in its place
+
+// Everything in the session folder is trusted (the programs it names are
+// started, its sockets are spoken to), so it must be a real folder of this
+// user that nobody else can enter. Empty when it is, else what is wrong.
+std::string unsafe_reason(const std::string& d) {
+    struct stat st {};
+    if (lstat(d.c_str(), &st) != 0) return {};  // not there: whoever uses it fails on it
+    if (!S_ISDIR(st.st_mode)) return S_ISLNK(st.st_mode) ? "a symbolic link" : "not a folder";
+    if (st.st_uid != geteuid()) return "owned by another user";
+    if (st.st_mode & 022) return "open to other users";
+    // Nobody else could ever write into it: it only needs closing.
+    if ((st.st_mode & 077) && chmod(d.c_str(), st.st_mode & 0700) != 0) return "open to other users";
+    return {};
+}
+
+std::string make_private_dir(const std::string& d) {
+    if (mkdir(d.c_str(), 0700) != 0 && errno != EEXIST) return d;
+    std::string why = unsafe_reason(d);
+    if (why.empty()) return d;
+    std::lock_guard<std::mutex> lk(g_dir_mu);
+    if (auto it = g_replaced.find(d); it != g_replaced.end()) return it->second;
+    std::string tmpl = "/tmp/zrm-" + std::to_string(geteuid()) + ".XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+        std::fprintf(stderr, "zrm: the session folder %s is %s and no private folder can be made (%s)\n", d.c_str(),
+                     why.c_str(), std::strerror(errno));
+        std::exit(1);
+    }
+    std::fprintf(stderr, "zrm: the session folder %s is %s; this session uses %s\n", d.c_str(), why.c_str(),
+                 tmpl.c_str());
+    g_replaced[d] = tmpl;
+    // The programs this one starts join the same folder.
+    setenv("ZRM_SESSION_DIR", tmpl.c_str(), 1);
+    return tmpl;
 }
 }  // namespace
 
@@ -28,8 +64,7 @@ std::string session_dir() {
         d = "/tmp/zrm-" + std::to_string(getuid());
     }
     while (d.size() > 1 && d.back() == '/') d.pop_back();
-    make_private_dir(d);
-    return d;
+    return make_private_dir(d);
 }
 
 std::string program_dir() {

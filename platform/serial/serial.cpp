@@ -114,7 +114,11 @@ private:
         sockaddr_un a{};
         a.sun_family = AF_UNIX;
         std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path_.c_str());
-        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        // The modem lines of another user's process are never taken.
+        ucred cr{};
+        socklen_t len = sizeof cr;
+        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            getsockopt(s, SOL_SOCKET, SO_PEERCRED, &cr, &len) != 0 || cr.uid != getuid()) {
             close(s);
             return;
         }

@@ -12,6 +12,7 @@ Modes (--mode):
                STARTTLS
   greeting     refuses the greeting: "554 5.3.2 Service not available"
   silent       accepts the connection and never says anything
+  longreply    greets with a reply of 4 MB of continuation lines
   drop         greets, then drops the connection after the first command
   droptls      greets, offers STARTTLS, completes the TLS handshake, then
                drops the connection
@@ -63,6 +64,11 @@ async def raw(mode, spool, reader, writer, ctx=None):
     try:
         if mode == "greeting":
             writer.write(b"554 5.3.2 Service not available\r\n")
+        elif mode == "longreply":
+            for _ in range(4096):
+                writer.write(b"220-" + b"x" * 1018 + b"\r\n")
+                await writer.drain()
+            writer.write(b"220 standin ESMTP\r\n")
         elif mode in ("drop", "droptls"):
             writer.write(b"220 standin ESMTP\r\n")
         if mode != "silent":

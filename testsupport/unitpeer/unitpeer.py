@@ -7,6 +7,8 @@ byte for byte as <record-dir>/<address>/<seq>.req.
 
 Control (GET on the address it concerns):
   /ctl/faults?modes=close,reset,ok   queue fault modes for the next requests
+                                     (also huge: 24 MB of blanks after the
+                                     reply; bomb: a gzip body of 96 MB)
   /ctl/clear                         empty the queue
   /ctl/set?key=value&...             settings of the unit at that address:
       hist_base, hist_end   first and last sample time of its history log
@@ -566,6 +568,8 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "malformed":
             reply = reply.replace("</resp>", "</rsp>")
         data = reply.encode("latin-1")
+        if mode == "huge":
+            data += b" " * (24 << 20)
 
         if mode == "close":
             self.close_connection = True
@@ -576,6 +580,10 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", "text/xml")
         if mode == "gzip":
             data = gzip.compress(data)
+            self.send_header("Content-Encoding", "gzip")
+        if mode == "bomb":
+            # a few hundred kilobytes that unpack to 96 MB
+            data = gzip.compress(data + b" " * (96 << 20), 9)
             self.send_header("Content-Encoding", "gzip")
         if mode in ("split", "slow"):
             self.send_header("Transfer-Encoding", "chunked")

@@ -39,7 +39,13 @@ public:
     // the settings gets no receipt (the unit sends it again), and the
     // client is told of it by OnRefusedPeer.
     virtual bool IsKnownPeer(const char* /*address*/) { return false; }
-    virtual void OnRefusedPeer(const char* /*address*/) {}
+    // Whether a document naming the unit of this MAC may come from the
+    // address: when the MAC is one of a listed unit, only from that unit's
+    // address. Asked for peers that the settings do not allow.
+    virtual bool IsPeerOfUnit(const uint8_t* /*mac*/, const char* /*address*/) { return true; }
+    // why: 0 the address is no known unit, 1 it is not the address of the
+    // unit that the document names.
+    virtual void OnRefusedPeer(const char* /*address*/, int /*why*/) {}
     virtual ~IAlarmCallback() = default;
 };
 
@@ -80,6 +86,8 @@ public:
     void ShutDown();
     void setULKStateChangeCallback(IULKStateChangeCallback* callback);
     void SetTracer(ITracer* tracer) { tracer_ = tracer; }
+    // For the listeners started after the call.
+    void SetConversationLimits(const Transport::ConversationLimits& limits) { limits_ = limits; }
     ITracer* Tracer() const { return tracer_; }
     // Ports of the listener registry.
     std::set<int32_t> ListenerPorts();
@@ -91,7 +99,8 @@ public:
     void OnListenerEnd() override;
 
 private:
-    bool PeerAllowed(int32_t port, const std::string& peer);
+    // Empty when the peer may push for the unit of mac, else why not.
+    std::string PeerRefusal(int32_t port, const std::string& peer, const uint8_t* mac);
     // The callback that the port map names for port, held against
     // unregistration while in use; null when there is none.
     IAlarmCallback* Acquire(int32_t port, int32_t& slot);
@@ -113,6 +122,7 @@ private:
     // Peers that may push whether or not they are known units, from the
     // settings at the last listener start.
     AddressList allowedPeers_;
+    Transport::ConversationLimits limits_;
 };
 
 // Alarm settings of TESK.INI, section [UnitLink]: AlarmListenAddress (one

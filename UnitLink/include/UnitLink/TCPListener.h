@@ -43,6 +43,8 @@ public:
     bool WaitEnded(int ms);
     // Stop, then join.
     void StopAndJoin();
+    // True when no thread of this object runs (one that ended is joined).
+    bool Idle();
 
     bool Running() const { return running_.load(); }
     bool StopRequested() const { return stopRequested_.load() != 0; }
@@ -79,6 +81,15 @@ public:
 
 class TCPListener;
 
+// What one listener lets its peers hold: conversations in all and from one
+// address, and how long a connection may stay open before its first
+// document has begun.
+struct ConversationLimits {
+    size_t total = 256;
+    size_t perPeer = 16;
+    int firstDocumentMs = 30000;
+};
+
 class TCPConversator : public Thread {
 public:
     static constexpr size_t kDocumentSize = 4096;  // 4095 characters and the end mark
@@ -88,13 +99,14 @@ public:
     TCPConversator(TCPListener* listener, int socket, const std::string& remote);
     ~TCPConversator() override;
     void SetSocket(int socket, const std::string& remote);
+    const std::string& Remote() const { return remote_; }
 
 protected:
     void Run() override;
 
 private:
     // False when the conversation must end.
-    bool Pass(std::string& document, char* peer, bool& first);
+    bool Pass(std::string& document, char* peer, bool& first, bool& begun, int waitMs);
 
     TCPListener* listener_;
     int socket_;
@@ -109,6 +121,9 @@ public:
     ~TCPListener() override;
 
     uint16_t Port() const { return port_; }
+    // Before Start.
+    void SetLimits(const ConversationLimits& limits) { limits_ = limits; }
+    const ConversationLimits& Limits() const { return limits_; }
     void NewConversation(int socket, const std::string& remote);
     // Stops every conversation, waits for each and destroys them.
     void StopConversations();
@@ -123,6 +138,12 @@ protected:
 
 private:
     bool LocalAddress(uint32_t& address);
+    // Takes connections until a stop request; throws when the socket fails.
+    void Accept();
+
+    ConversationLimits limits_;
+    uint64_t refusedConnections_ = 0;
+    bool refusing_ = false;
 
     std::list<TCPConversator*> conversations_;
     ITracer* tracer_;

@@ -156,6 +156,25 @@ TEST_F(GatewayCalls, ACallWithABadAndARepeatedBlockStoresEachAlarmOnce) {
     EXPECT_TRUE(g_events.empty());
 }
 
+// Alarm lines whose time fields are not digits are not handed on: they would
+// reach the receiver's statements as they stand.
+TEST_F(GatewayCalls, AlarmLinesWithATimeThatIsNotDigitsAreDropped) {
+    std::vector<std::string> lines = {Alarm(21, "Good one")};
+    for (int at : {5, 8, 11, 14, 15}) {
+        std::string bad = Alarm(22 + at, "Forged");
+        bad[at] = at == 14 ? '\'' : '#';
+        lines.push_back(bad);
+    }
+    std::vector<std::string> options;
+    for (const auto& l : lines) options.insert(options.end(), {"--alarm", l});
+    Start(options);
+    kill(peer_, SIGUSR1);
+    ASSERT_TRUE(LogHas("hung up", 1, 20000)) << Log();
+    zrtest::PumpUntil([] { return false; }, 800);
+    ASSERT_EQ(1u, g_alarms.size()) << Log();
+    EXPECT_EQ(21, g_alarms[0].byBusAdr);
+}
+
 // A transfer that stops without its end is ended by the driver's time-out and
 // the modem is initiated again; the alarms received before stay stored.
 TEST_F(GatewayCalls, ACallWithoutItsEndIsEndedByATimeOut) {

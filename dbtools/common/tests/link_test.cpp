@@ -31,7 +31,17 @@ TEST_F(ToolLink, DumpsInTheServersTextFormAndLoadsItBackUnchanged) {
     EXPECT_EQ(a.affected, 2u);
     EXPECT_EQ(ReadFile(path), std::string("1\ta\\\tb\\\nc\\\\d\\0e'\"\xE6\t\\N\n2\t\tx\n"));
     ASSERT_TRUE(link.Run("CREATE TABLE u LIKE t").ok());
-    a = link.Run("LOAD DATA LOCAL INFILE " + dbtool::Quote(path) + " INTO TABLE u");
+    // No statement but the load that names it may read a local file.
+    const std::string other = program_file("DATABASE.INI");
+    for (const std::string& file : {path, other}) {
+        a = link.Run("LOAD DATA LOCAL INFILE " + dbtool::Quote(file) + " INTO TABLE u");
+        EXPECT_FALSE(a.ok()) << file;
+    }
+    a = link.LoadLocal("LOAD DATA LOCAL INFILE " + dbtool::Quote(other) + " INTO TABLE u", path);
+    EXPECT_FALSE(a.ok());
+    EXPECT_NE(a.error.find("does not load"), std::string::npos) << a.error;
+    ASSERT_EQ(link.Run("SELECT COUNT(*) FROM u").Text(), "0");
+    a = link.LoadLocal("LOAD DATA LOCAL INFILE " + dbtool::Quote(path) + " INTO TABLE u", path);
     ASSERT_TRUE(a.ok()) << a.error;
     EXPECT_EQ(a.affected, 2u);
     EXPECT_EQ(a.warnings, 0u);

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "zrplatform/automation.h"
@@ -145,4 +151,125 @@ TEST_F(Automation, SecondInstanceCannotClaimTheProgId) {
     Server other([] { return std::unique_ptr<Object>(); });
     EXPECT_FALSE(other.Listen({"ZrTest.Object"}));
     EXPECT_GT(server_pid(c), 0);
+}
+
+namespace {
+// A folder of the test's own; the session variable is put back at the end.
+struct Scratch {
+    Scratch() {
+        char tmpl[] = "/tmp/zrm-auto-XXXXXX";
+        root = mkdtemp(tmpl);
+        if (const char* s = getenv("ZRM_SESSION_DIR")) old = s;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!old.empty()) setenv("ZRM_SESSION_DIR", old.c_str(), 1);
+        else unsetenv("ZRM_SESSION_DIR");
+        for (const auto& d : made) fs::remove_all(d, ec);
+        fs::remove_all(root, ec);
+    }
+    std::string root, old;
+    std::vector<std::string> made;
+};
+}  // namespace
+
+// Another local user who made the session folder (or can write into it)
+// could name the programs started for a ProgID: such a folder is not used.
+TEST(AutomationSession, FolderOthersCanReachIsReplacedAndItsProgramsNeverRun) {
+    Scratch t;
+    const std::string marker = t.root + "/foreign-ran";
+    const std::string foreign = t.root + "/foreign";
+    std::ofstream(foreign) << "#!/bin/sh\ntouch " << marker << "\n";
+    fs::permissions(foreign, fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& dir);
+    } cases[] = {
+        {"open to everybody", [](const std::string& d) { chmod(d.c_str(), 0777); }},
+        {"writable by the group", [](const std::string& d) { chmod(d.c_str(), 0770); }},
+        {"owned by another user", [](const std::string& d) { ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0); }},
+        {"a symbolic link", [](const std::string& d) {
+             fs::rename(d, d + ".real");
+             fs::create_directory_symlink(d + ".real", d);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = t.root + "/session-" + std::to_string(&c - cases);
+        fs::create_directory(dir);
+        chmod(dir.c_str(), 0700);
+        std::ofstream(dir + "/automation.reg") << "Evil.Object=" << foreign << "\n";
+        c.prepare(dir);
+        setenv("ZRM_SESSION_DIR", dir.c_str(), 1);
+
+        const std::string used = zrm::session_dir();
+        t.made.push_back(used);
+        EXPECT_NE(used, dir);
+        EXPECT_EQ(getenv("ZRM_SESSION_DIR"), used) << "programs started from here join the new folder";
+        struct stat st {};
+        ASSERT_EQ(lstat(used.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        EXPECT_EQ(st.st_uid, geteuid());
+
+        Client cl;
+        EXPECT_NE(cl.Create("Evil.Object", 300), S_OK);
+        EXPECT_FALSE(fs::exists(marker));
+    }
+}
+
+// A folder of this user that others could read but never write is closed
+// and kept: nothing in it can be anybody else's.
+TEST(AutomationSession, AReadableFolderOfTheUserIsClosedAndKept) {
+    Scratch t;
+    const std::string dir = t.root + "/session";
+    fs::create_directory(dir);
+    chmod(dir.c_str(), 0755);
+    setenv("ZRM_SESSION_DIR", dir.c_str(), 1);
+    EXPECT_EQ(zrm::session_dir(), dir);
+    struct stat st {};
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A socket put in the session by a process of another user is never spoken to.
+TEST(AutomationSession, ServerOfAnotherUserIsRefused) {
+    Scratch t;
+    const std::string dir = t.root + "/session";
+    fs::create_directory(dir);
+    chmod(dir.c_str(), 0700);
+    fs::create_directory(dir + "/automation");
+    chmod((dir + "/automation").c_str(), 0700);
+    setenv("ZRM_SESSION_DIR", dir.c_str(), 1);
+    const std::string path = dir + "/automation/Foreign.Object.sock";
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strcpy(a.sun_path, path.c_str());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(2);
+        // The listening side's credentials are taken when it starts to listen.
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        if (listen(fd, 4) != 0) _exit(4);
+        (void)!write(ready[1], "x", 1);
+        for (;;) {
+            int c = accept(fd, nullptr, nullptr);
+            if (c >= 0) close(c);
+        }
+    }
+    close(ready[1]);
+    char x = 0;
+    ASSERT_EQ(read(ready[0], &x, 1), 1) << "the foreign server did not start";
+    close(ready[0]);
+
+    Client cl;
+    EXPECT_NE(cl.Create("Foreign.Object", 0), S_OK);
+    EXPECT_FALSE(cl.connected());
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }

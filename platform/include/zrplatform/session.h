@@ -3,7 +3,11 @@
 // A session is a folder (ZRM_SESSION_DIR, default $XDG_RUNTIME_DIR/zrm, else
 // /tmp/zrm-<uid>) that holds what the programs of one desktop session share:
 // the desktop server's socket, named objects, registration files. It is
-// created with mode 0700 on first use.
+// created with mode 0700 on first use. A folder that is not a real folder of
+// this user, or that others may write into, is not used: a fresh private
+// folder is made in /tmp in its place (said on standard error, and
+// ZRM_SESSION_DIR names it for the programs started from here). A folder of
+// this user that others could only read is closed to them.
 //
 // The program folder holds the executables and the INI files found beside
 // them: ZRM_PROGRAM_DIR when set, else the folder of the running executable.

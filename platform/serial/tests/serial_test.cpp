@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -115,6 +117,48 @@ TEST_F(SerialPty, ModemLinesComeFromTheStatusSocket) {
     (void)!send(peer_, "C0", 2, 0);
     EXPECT_EQ(kEvRlsd, port.WaitEvent());
     EXPECT_EQ(0u, port.ModemStatus() & kMsRlsdOn);
+}
+
+// A status socket served by another user's process gives no modem lines.
+TEST_F(SerialPty, AStatusSocketOfAnotherUserIsNotTaken) {
+    const std::string path = dir_ + "/foreign";
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(2);
+        if (setgid(65534) != 0 || setuid(65534) != 0 || listen(fd, 4) != 0) _exit(3);
+        (void)!write(ready[1], "x", 1);
+        for (;;) {
+            int c = accept(fd, nullptr, nullptr);
+            if (c >= 0) (void)!send(c, "C1S1", 4, MSG_NOSIGNAL);
+        }
+    }
+    close(ready[1]);
+    char x = 0;
+    ASSERT_EQ(1, read(ready[0], &x, 1)) << "the foreign status server did not start";
+    close(ready[0]);
+    MapComPort(6, slavePath_, path);
+    {
+        SerialPort port;
+        ASSERT_TRUE(port.Open("COM6"));
+        port.SetEventMask(kEvRlsd);
+        uint32_t event = 99;
+        std::thread waiter([&] { event = port.WaitEvent(); });
+        usleep(700 * 1000);
+        port.SetEventMask(0);  // ends a wait that saw nothing
+        waiter.join();
+        EXPECT_EQ(0u, event);
+        EXPECT_EQ(0u, port.ModemStatus() & (kMsRlsdOn | kMsDsrOn));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    unlink(path.c_str());
 }
 
 TEST_F(SerialPty, ClearingTheMaskEndsAWait) {
