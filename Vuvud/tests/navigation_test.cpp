@@ -456,10 +456,11 @@ TEST_F(Pictures, OverviewTreeGroupsPicturesByNetworkAndMarksTheStartPicture) {
     Settings("StartPicture=2\r\n");
     Build();
     CVuvudObjOverviewTree& tree = frame->m_pOverview->m_tree;
+    // Sorted as the window system sorts: the marks' symbols before the digits.
     EXPECT_EQ(TreeLines(tree), (std::vector<std::string>{"***   Reference only: [Texts - Only texts]",
+                                                          "???   Unknown network: [Empty - No objects]",
                                                           "001   Hall A: [Both - Two halls] [Target - Compressors]",
-                                                          "003   Hall C: [Both - Two halls]",
-                                                          "???   Unknown network: [Empty - No objects]"}));
+                                                          "003   Hall C: [Both - Two halls]"}));
     // The start picture: its two entries checked, their networks marked.
     EXPECT_EQ(tree.GetStartPicture(), 2);
     for (HTREEITEM c : tree.ChildrenOf(2)) EXPECT_EQ(tree.StateImage(c), 2);
@@ -478,7 +479,7 @@ TEST_F(Pictures, OverviewTreeGroupsPicturesByNetworkAndMarksTheStartPicture) {
     // Removed: both entries go.
     EXPECT_TRUE(tree.RemovePicture(2));
     EXPECT_TRUE(tree.ChildrenOf(2).empty());
-    EXPECT_EQ(TreeLines(tree)[1], "001   Hall A: [Target - Compressors]");
+    EXPECT_EQ(TreeLines(tree)[2], "001   Hall A: [Target - Compressors]");
 }
 
 TEST_F(Pictures, OverviewDialogListsDeletesAndCloses) {
