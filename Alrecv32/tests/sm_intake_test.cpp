@@ -53,22 +53,25 @@ ZRSCAlarmRecord Report(int ref, int kind, uint8_t standing, uint8_t active, uint
 }
 
 // A unit's active alarm (MAC 00:D0:EA:12:34:56) as it pushes it.
-std::string ActiveAlarm(int ref, const std::string& unit) {
-    return zrtest::AlarmDocument({{"ref", std::to_string(ref)},
-                                  {"storeName", "Store 12"},
-                                  {"unitName", "Unit A"},
-                                  {"deviceName", "Case 1"},
-                                  {"nodetype", "1"},
-                                  {"name", "High Temp"},
-                                  {"value", "12.5"},
-                                  {"setting", "10.0"},
-                                  {"epoch", "1262304000"},
-                                  {"macAddr", "00:D0:EA:12:34:56"},
-                                  {"ipAddr", unit},
-                                  {"routingAction", "1"},
-                                  {"active_state", "1"},
-                                  {"acked_state", "0"},
-                                  {"cleared_state", "0"}});
+std::string ActiveAlarm(int ref, const std::string& unit, const std::string& setting = "10.0",
+                        const std::string& addr = "") {
+    std::vector<std::pair<std::string, std::string>> fields{{"ref", std::to_string(ref)},
+                                                     {"storeName", "Store 12"},
+                                                     {"unitName", "Unit A"},
+                                                     {"deviceName", "Case 1"},
+                                                     {"nodetype", "1"},
+                                                     {"name", "High Temp"},
+                                                     {"value", "12.5"},
+                                                     {"setting", setting},
+                                                     {"epoch", "1262304000"},
+                                                     {"macAddr", "00:D0:EA:12:34:56"},
+                                                     {"ipAddr", unit},
+                                                     {"routingAction", "1"},
+                                                     {"active_state", "1"},
+                                                     {"acked_state", "0"},
+                                                     {"cleared_state", "0"}};
+    if (!addr.empty()) fields.insert(fields.begin() + 8, {"addr", addr});
+    return zrtest::AlarmDocument(fields);
 }
 
 class SmIntake : public Receiver {
@@ -101,22 +104,7 @@ TEST_F(SmIntake, APushedAlarmOfAnUnlistedUnitReachesTheAlarmListOnce) {
     WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(39) + ".0/24").c_str(), TeskIniFile());
     Start();
     const std::string unit = UnitAddress(1);
-    const std::string doc = zrtest::AlarmDocument({{"ref", "101"},
-                                                   {"storeName", "Store 12"},
-                                                   {"unitName", "Unit A"},
-                                                   {"deviceName", "Case 1"},
-                                                   {"nodetype", "1"},
-                                                   {"name", "High Temp"},
-                                                   {"value", "12.5"},
-                                                   {"setting", "Cut-out 10.0 degrees, 2 K hysteresis"},
-                                                   {"addr", "3-12"},
-                                                   {"epoch", "1262304000"},
-                                                   {"macAddr", "00:D0:EA:12:34:56"},
-                                                   {"ipAddr", unit},
-                                                   {"routingAction", "1"},
-                                                   {"active_state", "1"},
-                                                   {"acked_state", "0"},
-                                                   {"cleared_state", "0"}});
+    const std::string doc = ActiveAlarm(101, unit, "Cut-out 10.0 degrees, 2 K hysteresis", "3-12");
     for (int i = 0; i < 2; ++i) {
         std::string receipt;
         std::atomic<bool> done{false};
