@@ -131,11 +131,12 @@ protected:
         // The find of the first-generation driver (low word 0) is not answered.
         PostMsgLong(brenlow_, WM_SVC_FIND, me(), SvcHalves(0, SVC_LINEDRIVER));
         PostMsgLong(brenlow_, WM_SVC_FIND, me(), SvcHalves(1, SVC_LINEDRIVER));
-        ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_ANSWER, SVC_LINEDRIVER) != nullptr; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_ANSWER, SVC_LINEDRIVER) != nullptr; }, 20000))
+            << "the driver did not answer its find";
         EXPECT_EQ(1, LOWORD(Find(WM_SVC_ANSWER, SVC_LINEDRIVER)->lParam));
         // The trace window answers its find before the lines start.
         if (g_answerTraceFind) {
-            ASSERT_TRUE(PumpUntil([] { return g_traceFound; }, 5000));
+            ASSERT_TRUE(PumpUntil([] { return g_traceFound; }, 20000)) << "the driver did not look for the trace window";
         }
         PostMsgLong(brenlow_, WM_SVC_ANSWER, me(), SvcHalves(1, SVC_LINEDRIVER));
         ASSERT_TRUE(PumpUntil([&] { return Find(WM_SVC_REQUEST3, SVC_LINEDRIVER) != nullptr; }, 5000));

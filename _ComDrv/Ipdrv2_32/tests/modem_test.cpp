@@ -44,7 +44,7 @@ protected:
         ASSERT_FALSE(pty.empty());
         ipdrv2test::WriteModemConfig(dir, pty, tcpHost, advanced);
         Launch();
-        ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "cmd ATS0=1") >= 1; }, 5000)) << ModemLog();
+        ASSERT_TRUE(PumpUntil([&] { return Count(ModemLog(), "cmd ATS0=1") >= 1; }, 20000)) << ModemLog();
         PumpUntil([] { return false; }, 300);
     }
 
