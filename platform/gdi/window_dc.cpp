@@ -19,6 +19,7 @@ struct WindowPicture {
     int width = 0, height = 0;
     cairo_region_t* invalid = cairo_region_create();
     bool erase = false;
+    bool unerased = false;  // erased before its WM_PAINT, and the window left the background to BeginPaint's caller
     bool handed = false;  // its WM_PAINT was given out; the next comes with a new invalidation
     DWORD thread = 0;
 };
@@ -124,6 +125,45 @@ BOOL invalidate(HWND hwnd, const cairo_region_t* part, BOOL erase) {
     // A thread waiting in GetMessage learns of it through a message it ignores.
     if (thread != GetCurrentThreadId()) PostMessage(hwnd, WM_NULL, 0, 0);
     return TRUE;
+}
+
+// The class brush, then WM_ERASEBKGND, into a device context of the window;
+// whether the window erased its background (a non-zero answer).
+bool erase_background(HWND hwnd, HDC hdc, int width, int height) {
+    if (auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtr(hwnd, GCLP_HBRBACKGROUND))) {
+        RECT all{0, 0, width, height};
+        FillRect(hdc, &all, brush);  // a handler may paint its own background over it
+    }
+    return SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) != 0;
+}
+
+// A pending erase done at once, as Windows erases a window it shows or
+// uncovers before its WM_PAINT, so that a window whose WM_PAINT only
+// validates shows its background. The invalid region stays for WM_PAINT.
+void erase_now(HWND hwnd) {
+    cairo_region_t* clip = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = pictures().find(hwnd);
+        if (it == pictures().end() || !it->second.erase || cairo_region_is_empty(it->second.invalid)) return;
+        clip = cairo_region_copy(it->second.invalid);
+        it->second.erase = false;
+    }
+    Dc* dc = window_dc(hwnd);
+    if (!dc) {
+        cairo_region_destroy(clip);
+        return;
+    }
+    dc->st.clip = clip;
+    dc->st.has_clip = true;
+    HDC hdc = reinterpret_cast<HDC>(dc);
+    const bool erased = erase_background(hwnd, hdc, dc->width, dc->height);
+    DeleteDC(hdc);
+    // Not erased by the window: its BeginPaint says so, as it would have.
+    if (!erased) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (auto it = pictures().find(hwnd); it != pictures().end()) it->second.unerased = true;
+    }
 }
 
 // ---- standard controls in pictures ----
@@ -279,9 +319,10 @@ void compose(HWND hwnd, HDC target, int x, int y, int depth, const std::function
         draw_plain_control(area, kind, RECT{0, 0, w, h}, st);
     } else {
         InvalidateRect(hwnd, nullptr, TRUE);
+        erase_now(hwnd);
         SendMessage(hwnd, WM_PAINT, 0, 0);
         RECT left;
-        if (GetUpdateRect(hwnd, &left, FALSE)) {  // not painted: erased, as the default handling does
+        if (GetUpdateRect(hwnd, &left, FALSE)) {  // not painted: validated, as the default handling does
             PAINTSTRUCT ps;
             BeginPaint(hwnd, &ps);
             EndPaint(hwnd, &ps);
@@ -389,6 +430,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
         cairo_region_destroy(it->second.invalid);
         it->second.invalid = cairo_region_create();
         it->second.erase = false;
+        it->second.unerased = false;
         return TRUE;
     }
     cairo_rectangle_int_t r{std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
@@ -427,15 +469,17 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     Dc* dc = window_dc(hwnd);
     if (!dc) return nullptr;
     cairo_region_t* clip = nullptr;
-    bool erase = false;
+    bool erase = false, unerased = false;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         WindowPicture& p = pictures()[hwnd];
         if (!cairo_region_is_empty(p.invalid)) clip = cairo_region_copy(p.invalid);
         erase = p.erase;
+        unerased = p.unerased;
         cairo_region_destroy(p.invalid);
         p.invalid = cairo_region_create();
         p.erase = false;
+        p.unerased = false;
         p.handed = false;
     }
     HDC hdc = reinterpret_cast<HDC>(dc);
@@ -447,15 +491,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     }
     ps->hdc = hdc;
     ps->rcPaint = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
-    if (erase && clip) {
-        // The class brush first (a handler may paint its own background over it).
-        auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtr(hwnd, GCLP_HBRBACKGROUND));
-        if (brush) {
-            RECT all{0, 0, dc->width, dc->height};
-            FillRect(hdc, &all, brush);
-        }
-        ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
-    }
+    if (erase && clip) ps->fErase = erase_background(hwnd, hdc, dc->width, dc->height) ? FALSE : TRUE;
+    else if (unerased) ps->fErase = TRUE;
     return hdc;
 }
 

@@ -60,6 +60,15 @@ LRESULT CALLBACK blue_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, m, wp, lp);
 }
 
+// A window that paints nothing: its WM_PAINT only validates.
+LRESULT CALLBACK validating_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_PAINT) {
+        ValidateRect(h, nullptr);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
 class Painting : public zrtest::SessionTest {
 protected:
     std::vector<const char*> classes_;
@@ -76,6 +85,7 @@ protected:
         SessionTest::SetUp();
         reg("ZrmRed", red_proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
         reg("ZrmBlue", blue_proc, nullptr);
+        reg("ZrmValidating", validating_proc, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1));
         zrm::register_standard_controls();
     }
     void TearDown() override {
@@ -174,6 +184,21 @@ TEST_F(Painting, UpdateWindowPaintsAtOnceAndEraseUsesTheClassBrush) {
     EXPECT_EQ(pixel(hw, 5, 5), GetSysColor(COLOR_BTNFACE));
     MSG m;
     EXPECT_FALSE(PeekMessage(&m, hw, WM_PAINT, WM_PAINT, PM_REMOVE));
+}
+
+TEST_F(Painting, AWindowWhosePaintOnlyValidatesShowsItsClassBackground) {
+    HWND hw = make("ZrmValidating", "w", WS_OVERLAPPEDWINDOW, 0, 0, 160, 120);
+    ShowWindow(hw, SW_SHOW);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(zrm::gdi::render_window_pixels(hw, w, h, px));
+    const COLORREF c = GetSysColor(COLOR_APPWORKSPACE);
+    const uint32_t workspace = 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    ASSERT_EQ(px.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+    EXPECT_EQ(std::count(px.begin(), px.end(), workspace), static_cast<long>(px.size()));
+    EXPECT_EQ(pixel(hw, w / 2, h / 2), c);
 }
 
 TEST_F(Painting, WindowPictureShowsChildControls) {
