@@ -155,7 +155,10 @@ void Init(HWND d, int modeId) {
     g_UserListBoxIndex = modeId == 106 ? 2 : (modeId == 102 || modeId == 103) ? 1 : 0;
     g_MouseClickHook = SetWindowsHookEx(WH_MOUSE, MouseClickHookProc, nullptr, 0);
     ReadCurveColors(0);
-    CreatePeriodPickers(d, nullptr, 200, 260, WS_VISIBLE | WS_TABSTOP);
+    // The pickers under the period choice, in the dialog's units (the template leaves them room).
+    RECT pickers{256, 178, 0, 0};
+    MapDialogRect(d, &pickers);
+    CreatePeriodPickers(d, nullptr, pickers.left, pickers.top, WS_VISIBLE | WS_TABSTOP);
     FillDatabaseCombo(d, 110);
     int stops[2] = {80, 175};
     SendDlgItemMessage(d, 101, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));

@@ -120,6 +120,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {0, "STATIC", "Period", SS_LEFT, 0, 212, 162, 40, 10},
         {111, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 256, 160, 100, 80},
         {305, "SCROLLBAR", "", SBS_VERT, 0, 360, 160, 10, 24},
+        // The dialog makes the four period pickers under the period choice (256, 178; 88 x 25).
         {IDOK, "BUTTON", "&Graph", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 212, 280, 40, 14},
         {3, "BUTTON", "&Delete", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 256, 280, 36, 14},
         {5, "BUTTON", "&Save", BS_PUSHBUTTON | WS_TABSTOP, 0, 296, 280, 36, 14},
@@ -152,11 +153,13 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {306, "BUTTON", "Log type", BS_GROUPBOX, 0, 6, 38, 130, 30},
         {103, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 12, 50, 118, 90},
         {1012, "BUTTON", "Period", BS_GROUPBOX, 0, 140, 4, 274, 70},
-        {111, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 146, 16, 80, 60},
-        {1014, "STATIC", "Scroll:", SS_LEFT, 0, 146, 34, 30, 10},
-        {305, "SCROLLBAR", "", SBS_VERT, 0, 178, 32, 10, 24},
-        {1009, "STATIC", "From:", SS_LEFT, 0, 230, 40, 30, 10},
-        {1010, "STATIC", "To:", SS_LEFT, 0, 230, 60, 30, 10},
+        // The dialog makes the four period pickers at (280, 40) pixels, between
+        // their labels and the period choice: 187 to 275 across, 25 to 49 down.
+        {1009, "STATIC", "From:", SS_LEFT, 0, 156, 27, 28, 10},
+        {1010, "STATIC", "To:", SS_LEFT, 0, 156, 39, 28, 10},
+        {111, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 280, 16, 80, 60},
+        {1014, "STATIC", "Scroll:", SS_LEFT, 0, 280, 36, 30, 10},
+        {305, "SCROLLBAR", "", SBS_VERT, 0, 312, 32, 10, 24},
         {101, "LISTBOX", "", LBS_NOTIFY | LBS_SORT | LBS_EXTENDEDSEL | LBS_USETABSTOPS | WS_BORDER | WS_VSCROLL |
                              WS_TABSTOP, 0, 6, 80, 300, 130},
         {104, "LISTBOX", "", LBS_SORT | WS_BORDER | WS_DISABLED, 0, 6, 80, 300, 130, true},  // a work list, never shown

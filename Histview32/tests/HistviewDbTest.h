@@ -6,9 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,8 @@
 #include "ZRLOG.h"
 #include "zrplatform/automation.h"
 #include "zrtest/db_fixture.h"
+#include "windows.h"
+#include "zrplatform/gdi.h"
 
 class HistviewDbTest : public zrtest::SchemaTest {
 protected:
@@ -86,4 +92,36 @@ inline ZRLOG Row(const char* owner, uint16_t logNo, uint8_t type, uint8_t recTyp
     r.iParNo = parNo;
     r.lStartTime = start;
     return r;
+}
+
+// The pairs of visible controls of a dialog that lie on each other, as
+// "id/id" (group boxes hold others; a drop-down combo box is its field).
+inline std::vector<std::string> OverlappingControls(HWND dialog) {
+    std::vector<std::pair<std::string, RECT>> placed;
+    std::vector<std::string> out;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE)) continue;
+        char cls[64] = {};
+        GetClassName(c, cls, sizeof cls);
+        const DWORD st = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE));
+        if (strcasecmp(cls, "BUTTON") == 0 && (st & 0xF) == BS_GROUPBOX) continue;
+        RECT r{};
+        GetWindowRect(c, &r);
+        if (strcasecmp(cls, "COMBOBOX") == 0 && (st & 3) != CBS_SIMPLE)
+            r.bottom = std::min<LONG>(r.bottom, r.top + static_cast<LONG>(SendMessage(c, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6);
+        // A control made without an id (the period pickers) by its class.
+        const std::string name = GetDlgCtrlID(c) ? std::to_string(GetDlgCtrlID(c)) : std::string(cls);
+        for (const auto& [other, o] : placed)
+            if (std::max(r.left, o.left) < std::min(r.right, o.right) && std::max(r.top, o.top) < std::min(r.bottom, o.bottom))
+                out.push_back(other + "/" + name);
+        placed.emplace_back(name, r);
+    }
+    return out;
+}
+
+// A picture of a dialog as it is laid out, for people to look at.
+inline void SavePicture(HWND dialog, const std::string& name) {
+    const std::string dir = std::string(ZRM_TEST_TESTS_DIR) + "/pictures";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(zrm::gdi::render_window_png(dialog, dir + "/" + name + ".png"));
 }

@@ -129,6 +129,9 @@ TEST_F(SurveyTest, TheDialogItsUnitsSettingsAndPeriods) {
     WriteHistviewText("iPeriodLogSvy", "2");
     HWND d = Open();
     ASSERT_NE(d, nullptr);
+    // The period pickers the dialog makes lie beside its controls, not on them.
+    EXPECT_EQ(OverlappingControls(d), std::vector<std::string>{});
+    SavePicture(d, "histview_survey");
     EXPECT_EQ(Lines(d, IDC_SURVEY_UNITS),
               (std::vector<std::string>{"001:125,  GW 001          \t2", "002:125,  GW 002          \t2"}));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDOK)));

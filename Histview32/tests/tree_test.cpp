@@ -226,6 +226,9 @@ TEST_F(LogTreeTest, ExtendedSelectionShowsSavesAndChecksPeriods) {
     EXPECT_EQ(d, g_ExtLogSelection);
     ASSERT_NE(d, nullptr);
     ShowWindow(d, SW_SHOW);
+    // The period pickers the dialog makes lie beside the tree and the other controls.
+    EXPECT_EQ(OverlappingControls(d), std::vector<std::string>{});
+    SavePicture(d, "histview_extended_selection");
     HWND tree = GetDlgItem(d, IDC_LOGTREE);
     ASSERT_EQ(TreeView_GetCount(tree), 2u);
     EXPECT_EQ(PeriodKind, PERIOD_USER);
