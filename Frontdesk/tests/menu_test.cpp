@@ -197,36 +197,42 @@ TEST_F(MainMenu, ARunningProgramIsBroughtForwardInsteadOfASecondStartAndAStaleRo
     ASSERT_TRUE(WaitFor([&] { return Lines("ZRCB started 4") == 1; }));
 }
 
-// ZRA > Controllers starts the real plant list while no dispatcher answers
-// (no line set up): its unit list waits. Exit waits for the program with
-// text 13; once the list is closed by its system menu's Close (Alt+F4) the
-// program ends and takes its row, and the next Exit asks its question.
+// ZRA > Controllers and ZR-SC > Controllers start the real plant list while
+// no dispatcher answers (no line set up): its unit list waits. Exit waits
+// for the program with text 13; once the list is closed by its system
+// menu's Close (Alt+F4) the program ends and takes its row, and the next
+// Exit asks its question.
 TEST_F(MainMenu, ExitWaitsForAUnitListWaitingForTheDispatcherAndGoesOnOnceItIsClosed) {
     std::filesystem::remove(session().program_dir() + "/ZRCB");
     std::filesystem::create_symlink(std::string(ZRM_TEST_BIN_DIR) + "/ZRCB", session().program_dir() + "/ZRCB");
     WritePrivateProfileString("Connection", "Network", "012", TeskIniFile());
     Open(0);
     SignedOnWithAll();
-    ASSERT_TRUE(zrm::driver::menu_command(main_, 51));
-    HWND list = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (list = FindWindow(nullptr, "ZRC Controllers - Selection list")) != nullptr; }, 60000))
-        << "the unit list did not open";
-    ASSERT_FALSE(db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn='ZRCB' AND iApplType=0").empty());
-
     answer = IDNO;
-    const size_t before = boxes.size();
-    ASSERT_TRUE(zrm::driver::menu_command(main_, IDM_EXIT));
-    ASSERT_TRUE(WaitFor([&] { return boxes.size() > before; }));
-    EXPECT_EQ(boxes.back().text, "All active programs must be terminated before logoff / system close down.");
+    const std::pair<int, const char*> lists[] = {{51, "ZRC Controllers - Selection list"},
+                                                 {318, "ZR-SC Controllers - Selection list"}};
+    for (const auto& [command, title] : lists) {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(zrm::driver::menu_command(main_, command));
+        HWND list = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (list = FindWindow(nullptr, title)) != nullptr; }, 60000))
+            << "the unit list did not open";
+        ASSERT_FALSE(db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn='ZRCB' AND iApplType=0").empty());
 
-    PostMessage(list, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ASSERT_TRUE(WaitFor([&] { return db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn='ZRCB'").empty(); }, 30000))
-        << "the plant list did not end when its unit list was closed";
-    const size_t shown = boxes.size();
-    ASSERT_TRUE(zrm::driver::menu_command(main_, IDM_EXIT));
-    ASSERT_TRUE(WaitFor([&] { return boxes.size() > shown; }));
-    EXPECT_EQ(boxes.back().text, "Do You want to exit ZRM?");
-    EXPECT_EQ(Fd().state, 3);
+        const size_t before = boxes.size();
+        ASSERT_TRUE(zrm::driver::menu_command(main_, IDM_EXIT));
+        ASSERT_TRUE(WaitFor([&] { return boxes.size() > before; }));
+        EXPECT_EQ(boxes.back().text, "All active programs must be terminated before logoff / system close down.");
+
+        PostMessage(list, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_TRUE(WaitFor([&] { return db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn='ZRCB'").empty(); }, 30000))
+            << "the plant list did not end when its unit list was closed";
+        const size_t shown = boxes.size();
+        ASSERT_TRUE(zrm::driver::menu_command(main_, IDM_EXIT));
+        ASSERT_TRUE(WaitFor([&] { return boxes.size() > shown; }));
+        EXPECT_EQ(boxes.back().text, "Do You want to exit ZRM?");
+        EXPECT_EQ(Fd().state, 3);
+    }
 }
 
 TEST_F(MainMenu, AnUnknownTaskIsReportedAndAMissingProgramGivesTheReason) {
