@@ -82,6 +82,22 @@ private:
     bool held_ = false;
 };
 
+// One handle on the unit-traffic mutex held for a whole collection run: the
+// per-page opens and closes then join the same object instead of making it
+// anew each time its last handle goes.
+class UnitTrafficMutexKept {
+public:
+    UnitTrafficMutexKept() : mutex_(CreateMutex(nullptr, FALSE, SC_UNIT_TRAFFIC_MUTEX)) {}
+    ~UnitTrafficMutexKept() {
+        if (mutex_) CloseHandle(mutex_);
+    }
+    UnitTrafficMutexKept(const UnitTrafficMutexKept&) = delete;
+    UnitTrafficMutexKept& operator=(const UnitTrafficMutexKept&) = delete;
+
+private:
+    HANDLE mutex_;
+};
+
 // A history read whose every exchange probes the unit and reads the page
 // under the unit-traffic mutex.
 class GuardedHistoryRead : public ulk::ReadHistoryCommand {
@@ -191,7 +207,9 @@ private:
     ZR2LOG row_{};
 };
 
-// Progress of the pages of a point in [ZRSC_LOG_FLAG], in one update of the file.
+// Progress of the pages of a point in [ZRSC_LOG_FLAG], in one update of the
+// file. It is not flushed to the disk page by page: after a crash it may show
+// an earlier page, which only the progress display reads.
 void PublishPage(const SCLogPoint& p, const ulk::ReadHistoryResponse& page, int& counter) {
     const int shown = static_cast<int>(GetPrivateProfileInt(kLogFlagSection, "SC_LOG_CURRENTPOS", 0, TeskIniFile()));
     if (page.total_number < shown) counter = 0;
@@ -201,7 +219,7 @@ void PublishPage(const SCLogPoint& p, const ulk::ReadHistoryResponse& page, int&
                                     {"SC_LOG_PROBE", std::to_string(p.wLogProbe)},
                                     {"SC_LOG_CURRENTPOS", std::to_string(counter + 1)},
                                     {"SC_LOG_STARTTIME", std::to_string(page.start_epoch)}},
-                                   TeskIniFile());
+                                   TeskIniFile(), false);
     ++counter;
 }
 
@@ -428,6 +446,7 @@ extern "C" void SCLogCollectionDynamic(HWND window, std::list<SCLogPoint>* point
         PostMessage(window, WM_SC_LOG_RESULT, 0, 0);
         return;
     }
+    const UnitTrafficMutexKept kept;
     auto command = std::make_unique<GuardedHistoryRead>(host);
     int textResult = SC_LOG_DONE;
     if (refreshTexts && points && !points->empty()) textResult = RefreshTexts(points->front().uVirAddr, host);
@@ -490,8 +509,13 @@ extern "C" intptr_t SCCancelAutoCollect(intptr_t value) {
 }
 
 extern "C" void ResetSCProgressBarEntries(void) {
-    for (const char* key : {"SC_TOTAL_NUMBER", "SC_LOG_PROBE", "SC_LOG_CURRENTPOS", "SC_LOG_GROUP", "SC_LOG_STARTTIME"})
-        WritePrivateProfileString(kLogFlagSection, key, "0", TeskIniFile());
+    zrm::WritePrivateProfileValues(kLogFlagSection,
+                                   {{"SC_TOTAL_NUMBER", "0"},
+                                    {"SC_LOG_PROBE", "0"},
+                                    {"SC_LOG_CURRENTPOS", "0"},
+                                    {"SC_LOG_GROUP", "0"},
+                                    {"SC_LOG_STARTTIME", "0"}},
+                                   TeskIniFile());
 }
 
 extern "C" void SetZR2LogCApplHandle(HWND window) {

@@ -247,7 +247,8 @@ Doc load(const std::string& path) {
     return text ? Doc(std::move(*text)) : Doc();
 }
 
-DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit, const std::function<DWORD()>& after) {
+DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit, const std::function<DWORD()>& after,
+             bool durable) {
     std::string first = resolve(name.c_str());
     std::string lock_name = "." + fileio::base_of(first) + ".lock";
     for (auto& c : lock_name) c = static_cast<char>(fold_case(static_cast<unsigned char>(c)));
@@ -283,7 +284,7 @@ DWORD update(const std::string& name, const std::function<bool(Doc&)>& edit, con
     std::string now = doc.text();
     if (now != old || (!exists && !now.empty())) {
         fileio::remove_stale_temps(path);
-        if (int err = fileio::replace_file(path, now, exists ? &st : nullptr)) return error_from_errno(err);
+        if (int err = fileio::replace_file(path, now, exists ? &st : nullptr, false, durable)) return error_from_errno(err);
     }
     return after ? after() : ERROR_SUCCESS;
 }

@@ -89,12 +89,15 @@ DWORD UpdatePrivateProfileString(const char* section, const char* key, const cha
 }
 
 DWORD WritePrivateProfileValues(const char* section, const std::vector<std::pair<std::string, std::string>>& values,
-                                const char* file) {
+                                const char* file, bool durable) {
     if (!section) return ERROR_INVALID_PARAMETER;
-    return zrm::ini::update(file ? file : "WIN.INI", [&](Doc& doc) {
-        for (const auto& [key, value] : values) doc.set(section, key, value);
-        return true;
-    });
+    return zrm::ini::update(
+        file ? file : "WIN.INI",
+        [&](Doc& doc) {
+            for (const auto& [key, value] : values) doc.set(section, key, value);
+            return true;
+        },
+        {}, durable);
 }
 
 }  // namespace zrm

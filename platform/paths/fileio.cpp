@@ -65,7 +65,8 @@ std::string temp_name(const std::string& path) {
 }
 }  // namespace
 
-int replace_file(const std::string& path, std::string_view content, const struct stat* mode_from, bool no_replace) {
+int replace_file(const std::string& path, std::string_view content, const struct stat* mode_from, bool no_replace,
+                 bool durable) {
     std::string tmp = temp_name(path);
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
@@ -86,7 +87,7 @@ int replace_file(const std::string& path, std::string_view content, const struct
             done += static_cast<size_t>(n);
         }
     }
-    if (rc == 0 && fsync(fd) != 0) rc = errno;
+    if (rc == 0 && durable && fsync(fd) != 0) rc = errno;
     if (close(fd) != 0 && rc == 0) rc = errno;
     if (rc == 0) {
         if (no_replace) {
@@ -100,7 +101,7 @@ int replace_file(const std::string& path, std::string_view content, const struct
         unlink(tmp.c_str());
         return rc;
     }
-    return sync_dir(dir_of(path));
+    return durable ? sync_dir(dir_of(path)) : 0;
 }
 
 void remove_stale_temps(const std::string& path) {

@@ -77,9 +77,12 @@ namespace zrm {
 // Several keys of one section written in one update of the file (one
 // replacement, under the lock every writer takes), each as
 // WritePrivateProfileString writes it. Answers ERROR_SUCCESS or a Windows
-// error code.
+// error code. Without durable the new file replaces the old one by rename as
+// always, but is not flushed to the disk: for values written often whose loss
+// in a crash does no harm (progress shown while a run goes), as the file may
+// then hold what it held before.
 DWORD WritePrivateProfileValues(const char* section, const std::vector<std::pair<std::string, std::string>>& values,
-                                const char* file);
+                                const char* file, bool durable = true);
 
 // Read-modify-write of one profile value under the lock that every writer of
 // the file takes, in every process: `edit` gets the value as

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -178,6 +179,17 @@ TEST_F(Ini, SeveralValuesInOneUpdate) {
     EXPECT_EQ(bytes(), "[Flags]\r\nA=2\r\nKeep=x\r\nB=3\r\n");
     EXPECT_EQ(zrm::WritePrivateProfileValues(nullptr, {{"a", "2"}}, file_.c_str()),
               static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // Unflushed, the file is still replaced whole, with its permissions.
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    struct stat before {};
+    ASSERT_EQ(stat(file_.c_str(), &before), 0);
+    EXPECT_EQ(zrm::WritePrivateProfileValues("flags", {{"a", "4"}}, file_.c_str(), false), ERROR_SUCCESS);
+    EXPECT_EQ(bytes(), "[Flags]\r\nA=4\r\nKeep=x\r\nB=3\r\n");
+    struct stat after {};
+    ASSERT_EQ(stat(file_.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
 TEST_F(Ini, CaseTable) {
