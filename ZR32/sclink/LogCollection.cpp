@@ -208,7 +208,7 @@ private:
 };
 
 // Progress of the pages of a point in [ZRSC_LOG_FLAG], in one update of the
-// file. It is not flushed to the disk page by page: after a crash it may show
+// file. Its folder is not synced page by page: after a crash the file may show
 // an earlier page, which only the progress display reads.
 void PublishPage(const SCLogPoint& p, const ulk::ReadHistoryResponse& page, int& counter) {
     const int shown = static_cast<int>(GetPrivateProfileInt(kLogFlagSection, "SC_LOG_CURRENTPOS", 0, TeskIniFile()));

@@ -66,8 +66,8 @@ Doc load(const std::string& path);
 // returns false to leave the file alone. Returns ERROR_SUCCESS or a Windows
 // error code. path is the file name as given to the profile functions. after,
 // when given, runs once the file is written, still under the lock, and its
-// answer is the result. Without durable the new file is not flushed to the
-// disk (see fileio::replace_file).
+// answer is the result. Without durable the folder is not synced after
+// the rename (see fileio::replace_file).
 DWORD update(const std::string& path, const std::function<bool(Doc&)>& edit,
              const std::function<DWORD()>& after = {}, bool durable = true);
 

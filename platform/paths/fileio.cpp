@@ -87,7 +87,7 @@ int replace_file(const std::string& path, std::string_view content, const struct
             done += static_cast<size_t>(n);
         }
     }
-    if (rc == 0 && durable && fsync(fd) != 0) rc = errno;
+    if (rc == 0 && fsync(fd) != 0) rc = errno;
     if (close(fd) != 0 && rc == 0) rc = errno;
     if (rc == 0) {
         if (no_replace) {

@@ -18,8 +18,9 @@ std::optional<std::string> read_file(const std::string& path, int* err = nullptr
 // with EEXIST when the target exists), then syncs the folder. A reader sees the
 // old file or the new one, never a part. mode_from, when given, supplies the
 // permission bits and owner of the new file; otherwise 0666 less the umask.
-// Without durable nothing is flushed to the disk: readers still see the old
-// file or the new one, but after a crash the file may be the one before.
+// Without durable the folder is not synced: the new file's content is always
+// on the disk before its name, but after a crash the name may still lead to
+// the file before.
 // Returns 0 or an errno value.
 int replace_file(const std::string& path, std::string_view content, const struct stat* mode_from = nullptr,
                  bool no_replace = false, bool durable = true);

@@ -78,9 +78,9 @@ namespace zrm {
 // replacement, under the lock every writer takes), each as
 // WritePrivateProfileString writes it. Answers ERROR_SUCCESS or a Windows
 // error code. Without durable the new file replaces the old one by rename as
-// always, but is not flushed to the disk: for values written often whose loss
+// always, but the folder is not synced: for values written often whose loss
 // in a crash does no harm (progress shown while a run goes), as the file may
-// then hold what it held before.
+// then hold what it held before (never an empty or partial file).
 DWORD WritePrivateProfileValues(const char* section, const std::vector<std::pair<std::string, std::string>>& values,
                                 const char* file, bool durable = true);
 
