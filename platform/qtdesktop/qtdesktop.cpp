@@ -28,6 +28,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -583,7 +584,13 @@ private:
                 listener(caption, spots);
             });
         }
+        QPointer<QWidget> owner_shown = parent;
         box.exec();
+        // The owner has the keyboard again, not whatever window the mouse is over.
+        if (owner_shown && owner_shown->isVisible() && !owner_shown->isMinimized()) {
+            owner_shown->raise();
+            owner_shown->activateWindow();
+        }
         auto it = ids.find(box.clickedButton());
         if (it != ids.end()) return it->second;
         // Closed without a button: Cancel where the box has one, else its only OK.

@@ -286,6 +286,51 @@ TEST_F(Desktop, ClickIntoTheDisabledOwnerBringsItsModalDialogForward) {
     DestroyWindow(main);
 }
 
+// ---- the keys after a message box ----
+
+TEST_F(Desktop, AClosedMessageBoxGivesTheKeysBackToTheControlThatHadThem) {
+    // Another window of the program lies under the mouse when the box closes.
+    HWND beside = CreateWindowEx(0, "STATIC", "Beside", WS_OVERLAPPED | WS_CAPTION, 60, 700, 300, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ShowWindow(beside, SW_SHOW);
+    DLGTEMPLATE t(5, "Set points", WS_POPUP | WS_CAPTION, 0, 400, 300, 160, 60,
+                  {{80, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 6, 100, 14},
+                   {81, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 26, 100, 14}});
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr,
+                                       [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG; }, 0);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    HWND second = GetDlgItem(d, 81);
+    SetFocus(second);
+    ASSERT_TRUE(zrm::screenshot_png(beside, g_session->root() + "/beside.png"));
+    ASSERT_TRUE(zrm::screenshot_png(d, g_session->root() + "/setpoints.png"));
+    ASSERT_TRUE(Desktop::on_screen("^Set points$", "windowfocus --sync"));
+    std::thread user;
+    zrm::qtdesktop::set_box_listener([&](const std::string&, const std::vector<zrm::qtdesktop::BoxButton>&) {
+        user = std::thread([beside] {
+            Desktop::on_screen("^Check$", "windowfocus --sync");
+            Desktop::xdo("mousemove --sync " + std::to_string(Desktop::centre(beside).x) + " " +
+                         std::to_string(Desktop::centre(beside).y));
+            Desktop::xdo("key Return");
+        });
+    });
+    EXPECT_EQ(MessageBox(d, "Store the set points?", "Check", MB_OKCANCEL), IDOK);
+    if (user.joinable()) user.join();
+    zrm::qtdesktop::set_box_listener(nullptr);
+    EXPECT_EQ(GetActiveWindow(), d);
+    EXPECT_EQ(GetFocus(), second);
+    // What the user types next goes into the field that had the keys.
+    std::thread keys([] { Desktop::xdo("type --delay 40 7"); });
+    char text[16] = {};
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return GetWindowText(second, text, sizeof text) > 0; }, 5000))
+        << "the typed key reached no field of the dialog";
+    keys.join();
+    EXPECT_STREQ(text, "7");
+    EXPECT_EQ(GetFocus(), second);
+    DestroyWindow(d);
+    DestroyWindow(beside);
+}
+
 // ---- a child window's screenshot ----
 
 LRESULT CALLBACK swatch_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
