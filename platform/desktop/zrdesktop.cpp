@@ -90,6 +90,19 @@ void ztop_insert_top(Server& s, uint16_t h) {
     s.ztop.insert(it, h);
 }
 
+// The windows `h` owns (and theirs) go right above it, in the order they had:
+// an owned window is never under its owner.
+void lift_owned(Server& s, uint16_t h, int depth = 0) {
+    if (depth > 16) return;
+    std::vector<uint16_t> owned;
+    for (uint16_t o : s.ztop)
+        if (o != h && s.wins[o].owner == h) owned.push_back(o);
+    if (owned.empty()) return;
+    for (uint16_t o : owned) ztop_remove(s, o);
+    s.ztop.insert(std::find(s.ztop.begin(), s.ztop.end(), h), owned.begin(), owned.end());
+    for (uint16_t o : owned) lift_owned(s, o, depth + 1);
+}
+
 void add_window(Server& s, const WindowInfo& w) {
     s.wins[w.handle] = w;
     s.order.push_back(w.handle);
@@ -270,6 +283,7 @@ void handle(Server& s, Client& c, const char* p, size_t n) {
             } else {
                 ztop_insert_top(s, h);
             }
+            lift_owned(s, h);
             w.put<int32_t>(ST_OK);
             break;
         }
@@ -310,6 +324,7 @@ void handle(Server& s, Client& c, const char* p, size_t n) {
             if (it->second.top_level()) {
                 ztop_remove(s, h);
                 ztop_insert_top(s, h);
+                lift_owned(s, h);
             }
             w.put<int32_t>(ST_OK);
             break;

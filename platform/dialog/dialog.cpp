@@ -402,13 +402,9 @@ INT_PTR run_modal(HINSTANCE inst, const DialogTemplate& t, HWND parent, DLGPROC 
     if (IsWindow(h)) DestroyWindow(h);
     // The owner is active again and its control that had the focus has it
     // back, unless the dialog's end put the focus somewhere on purpose.
-    if (owner && IsWindow(owner) && IsWindowVisible(owner)) {
+    if (owner && IsWindow(owner)) {
         HWND active = GetActiveWindow();
-        if (!active || active == h || !IsWindowVisible(active)) SetActiveWindow(owner);
-        HWND now = GetFocus();
-        if ((!now || !IsWindow(now) || !IsWindowVisible(now)) && had_focus && IsWindow(had_focus) &&
-            (had_focus == owner || IsChild(owner, had_focus)))
-            SetFocus(had_focus);
+        zrm::dlg::give_back_focus(owner, had_focus, !active || active == h || !IsWindowVisible(active));
     }
     if (quit) PostQuitMessage(static_cast<int>(quit_code));
     return result;
@@ -1011,3 +1007,15 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*) {
 }
 
 }  // extern "C"
+
+namespace zrm::dlg {
+void give_back_focus(HWND owner, HWND had_focus, bool reactivate) {
+    if (!owner || !IsWindow(owner) || !IsWindowVisible(owner)) return;
+    if (reactivate) SetActiveWindow(owner);
+    HWND now = GetFocus();
+    // Lost, or elsewhere than in the owner that is active again (the screen gave it away meanwhile).
+    bool lost = !now || !IsWindow(now) || !IsWindowVisible(now) ||
+                (GetActiveWindow() == owner && now != owner && !IsChild(owner, now));
+    if (lost && had_focus && IsWindow(had_focus) && (had_focus == owner || IsChild(owner, had_focus))) SetFocus(had_focus);
+}
+}  // namespace zrm::dlg

@@ -83,6 +83,12 @@ HMENU window_menu(HWND h);
 // Key state as a user's keyboard would leave it.
 void set_key(int vk, bool down);
 
+// The end of a modal dialog or message box over `owner`: the owner is the
+// active window again when `reactivate` says so, and the control that had the
+// focus before it opened has it back, unless the focus has since gone
+// somewhere shown that the end put it on purpose.
+void give_back_focus(HWND owner, HWND had_focus, bool reactivate);
+
 // ---- test driver (driver.cpp) ----
 // Runs the actions waiting for a dialog that has just opened.
 void run_dialog_actions(HWND dlg);

@@ -66,6 +66,10 @@ void draw_plain_control(HDC dc, PlainControl kind, const RECT& r, const PlainCon
             }
             edge(dc, e, true);
             text(dc, st.text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, st.enabled, GetSysColor(COLOR_BTNTEXT));
+            if (st.focused) {
+                RECT f{e.left + 3, e.top + 3, e.right - 3, e.bottom - 3};
+                DrawFocusRect(dc, &f);
+            }
             break;
         }
         case PlainControl::CheckBox:
@@ -85,8 +89,17 @@ void draw_plain_control(HDC dc, PlainControl kind, const RECT& r, const PlainCon
                     Ellipse(dc, b.left + 4, b.top + 4, b.right - 4, b.bottom - 4);
                 }
             }
-            text(dc, st.text, RECT{r.left + box + 4, r.top, r.right, r.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
-                 st.enabled, fg);
+            RECT label{r.left + box + 4, r.top, r.right, r.bottom};
+            text(dc, st.text, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE, st.enabled, fg);
+            if (st.focused && !st.text.empty()) {
+                // Around the text.
+                SIZE ext{};
+                GetTextExtentPoint32A(dc, st.text.c_str(), static_cast<int>(st.text.size()), &ext);
+                int ty = r.top + ((r.bottom - r.top) - lh) / 2;
+                RECT f{label.left - 1, std::max(r.top, ty - 1), std::min(r.right, label.left + ext.cx + 1),
+                       std::min(r.bottom, ty + lh + 1)};
+                DrawFocusRect(dc, &f);
+            }
             break;
         }
         case PlainControl::GroupBox: {
@@ -122,6 +135,10 @@ void draw_plain_control(HDC dc, PlainControl kind, const RECT& r, const PlainCon
                                       ? st.items[static_cast<size_t>(st.selected)] : st.text;
                 text(dc, sel, RECT{inner.left + 2, inner.top, btn.left, inner.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
                      st.enabled, fg);
+                if (st.focused) {
+                    RECT f{inner.left + 1, inner.top + 1, btn.left - 1, inner.bottom - 1};
+                    DrawFocusRect(dc, &f);
+                }
                 break;
             }
             IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);

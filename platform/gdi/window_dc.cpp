@@ -9,6 +9,7 @@
 
 #include "../win/internal.h"
 #include "internal.h"
+#include "zrplatform/dialog.h"
 #include "zrplatform/presentation.h"
 
 namespace zrm::gdi {
@@ -224,6 +225,7 @@ bool plain_kind(HWND hwnd, PlainControl& kind, PlainControlState& st) {
             default: kind = PlainControl::Button; break;
         }
         st.checked = SendMessage(hwnd, kBmGetCheck, 0, 0) == 1;
+        st.focused = GetFocus() == hwnd;
     } else if (strcasecmp(cls, "STATIC") == 0) {
         // Text statics; pictures (rectangles, frames, icons, bitmaps) paint themselves.
         LONG type = style & 0x1F;
@@ -245,6 +247,7 @@ bool plain_kind(HWND hwnd, PlainControl& kind, PlainControlState& st) {
         st.tabs.assign(stops, stops + std::clamp(n, 0, 64));
     } else if (strcasecmp(cls, "COMBOBOX") == 0) {
         kind = PlainControl::ComboBox;
+        st.focused = (style & 0x03) == 0x03 && GetFocus() == hwnd;  // CBS_DROPDOWNLIST: one with an edit shows the caret
         st.items = items(hwnd, kCbGetCount, kCbGetLbTextLen, kCbGetLbText);
         st.selected = static_cast<int>(SendMessage(hwnd, kCbGetCurSel, 0, 0));
     } else if (strcasecmp(cls, "msctls_progress32") == 0) {

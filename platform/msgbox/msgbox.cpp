@@ -1,6 +1,7 @@
 // Message boxes without a screen: the presenter seam, the handler a test
 // installs, and the log of unattended boxes.
 #include "zrplatform/msgbox.h"
+#include "zrplatform/dialog.h"
 #include "zrplatform/presentation.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include "zrplatform/session.h"
 #include "../win/internal.h"
+#include "../dialog/internal.h"
 
 namespace zrm {
 
@@ -234,9 +236,13 @@ int show_box(zrm::MessageBoxRequest r) {
     HWND owner = r.owner && zrm::win::local_window_thread(r.owner) ? GetAncestor(r.owner, GA_ROOT) : nullptr;
     if (!owner && r.owner && zrm::win::local_window_thread(r.owner)) owner = r.owner;
     bool disable = owner && IsWindowEnabled(owner);
+    // Where the keys went: they go there again when the box is gone, as after a modal dialog.
+    HWND had_focus = owner ? GetFocus() : nullptr;
+    bool was_active = owner && GetActiveWindow() == owner;
     if (disable) EnableWindow(owner, FALSE);
     int answer = g_show.load()(r);
     if (disable && IsWindow(owner)) EnableWindow(owner, TRUE);
+    if (owner) zrm::dlg::give_back_focus(owner, had_focus, was_active && GetActiveWindow() != owner);
     if (!has_button(r.type, answer)) {
         int fallback = message_box_default_button(r.type);
         write_log_line(box_description(r) + " answer=" + message_box_answer_name(fallback) +

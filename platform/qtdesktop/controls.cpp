@@ -475,14 +475,66 @@ void changed() {
     if (g_waiting) g_waiting->quit();
 }
 
-class CheckBox : public QCheckBox {
+// What the screen draws over a control as the classic dialogs do: the dotted
+// focus rectangle of the control with the keyboard focus, and the dark frame
+// of the push button that Enter presses.
+void dotted_frame(QPainter& p, const QRect& r) {
+    if (r.width() < 2 || r.height() < 2) return;
+    const QBrush dots(Qt::black, Qt::Dense4Pattern);  // every other pixel
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), dots);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), dots);
+    p.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), dots);
+    p.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), dots);
+}
+
+template <class Base>
+class Marked : public Base {
+public:
+    // Each as the model has it; a change repaints.
+    void set_marks(bool focus, bool default_frame) {
+        if (focus == focus_ && default_frame == default_) return;
+        focus_ = focus;
+        default_ = default_frame;
+        this->update();
+    }
+
+protected:
+    // Where the focus rectangle lies (widget coordinates).
+    virtual QRect focus_rect() = 0;
+    void paintEvent(QPaintEvent* e) override {
+        Base::paintEvent(e);
+        if (!focus_ && !default_) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        if (default_) {
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(this->rect().adjusted(0, 0, -1, -1));
+        }
+        if (focus_) dotted_frame(p, focus_rect() & this->rect().adjusted(1, 1, -1, -1));
+    }
+
+private:
+    bool focus_ = false, default_ = false;
+};
+
+class PushButton : public Marked<QPushButton> {
+protected:
+    QRect focus_rect() override { return rect().adjusted(4, 4, -4, -4); }  // inside the raised edge
+};
+// Check boxes and radio buttons: the rectangle lies around the text.
+template <class Base, QStyle::SubElement kFocus>
+class Choice : public Marked<Base> {
 protected:
     void nextCheckState() override {}  // the model decides
+    QRect focus_rect() override {
+        QStyleOptionButton o;
+        this->initStyleOption(&o);
+        return this->style()->subElementRect(kFocus, &o, this);
+    }
 };
-class RadioButton : public QRadioButton {
-protected:
-    void nextCheckState() override {}
-};
+using CheckBox = Choice<QCheckBox, QStyle::SE_CheckBoxFocusRect>;
+using RadioButton = Choice<QRadioButton, QStyle::SE_RadioButtonFocusRect>;
 
 // Edits place caret and selection with the mouse themselves; `placed` tells the model.
 class LineEdit : public QLineEdit {
@@ -522,8 +574,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent*) override {}
 };
 
-// A combo box whose drop-down opens and closes through the model.
-class Combo : public QComboBox {
+// A combo box whose drop-down opens and closes through the model. A drop-down
+// list shows the focus around its field; one with an edit shows the caret.
+class Combo : public Marked<QComboBox> {
 public:
     std::function<void()> opening, closed;
     bool quiet = false;  // opened or closed by the model itself
@@ -536,6 +589,13 @@ public:
         if (!quiet && closed) closed();
     }
     bool popup_open() const { return view() && view()->isVisible(); }
+
+protected:
+    QRect focus_rect() override {
+        QStyleOptionComboBox o;
+        initStyleOption(&o);
+        return style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, this).adjusted(1, 1, -1, -1);
+    }
 };
 
 // List items as high as the model has them, their tabs at the model's stops.
@@ -717,7 +777,8 @@ void NativeControls::create(Native& n, const ControlState& s) {
             break;
         }
         case NativeKind::PushButton: {
-            auto* b = new QPushButton(host_);
+            auto* b = new PushButton;
+            b->setParent(host_);
             b->setAutoDefault(false);
             w = b;
             break;
@@ -1010,13 +1071,15 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             break;
         }
         case NativeKind::PushButton: {
-            auto* b = static_cast<QPushButton*>(w);
+            auto* b = static_cast<PushButton*>(w);
             if (differs(&ControlState::text)) b->setText(button_text(s.text));
             if (differs(&ControlState::default_button)) b->setDefault(s.default_button);
+            b->set_marks(s.focused, s.default_button);
             break;
         }
         case NativeKind::CheckBox: {
-            auto* b = static_cast<QCheckBox*>(w);
+            auto* b = static_cast<CheckBox*>(w);
+            b->set_marks(s.focused, false);
             if (differs(&ControlState::text)) b->setText(button_text(s.text));
             if (differs(&ControlState::style)) b->setLayoutDirection((s.style & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
             if (differs(&ControlState::check))
@@ -1025,7 +1088,8 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             break;
         }
         case NativeKind::RadioButton: {
-            auto* b = static_cast<QRadioButton*>(w);
+            auto* b = static_cast<RadioButton*>(w);
+            b->set_marks(s.focused, false);
             if (differs(&ControlState::text)) b->setText(button_text(s.text));
             if (differs(&ControlState::style)) b->setLayoutDirection((s.style & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
             if (differs(&ControlState::check)) b->setChecked(s.check == BST_CHECKED);
@@ -1102,6 +1166,7 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
         }
         case NativeKind::Combo: {
             auto* c = static_cast<Combo*>(w);
+            c->set_marks(s.focused && (s.style & 3) == CBS_DROPDOWNLIST, false);
             bool open = c->popup_open();
             bool items = differs(&ControlState::items);
             if (items && !open) {

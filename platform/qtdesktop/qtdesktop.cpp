@@ -28,6 +28,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -39,6 +40,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
 
 #include <atomic>
 #include <cstdio>
@@ -98,7 +101,12 @@ public:
             std::erase(raise_, h);
             raise_.push_back(h);
         }
+        restack_ = true;
         note(h);
+        if (GetCurrentThreadId() != gui_thread_) wake_gui();
+    }
+    void windows_restacked() override {
+        restack_ = true;
         if (GetCurrentThreadId() != gui_thread_) wake_gui();
     }
     // The GUI thread paints its windows each time it runs out of messages;
@@ -249,6 +257,7 @@ public:
                 if (!have || !IsWindow(h)) {
                     it->second.release()->deleteLater();
                     windows_.erase(it);
+                    tagged_.erase(h);
                 }
                 continue;
             }
@@ -257,17 +266,118 @@ public:
         }
         // Brought to the front in the order the programs did it; the last one is active.
         ModelWindow* front = nullptr;
+        HWND foreign = nullptr;  // a window of another program brought to the front from here
         for (HWND h : raise) {
             auto it = windows_.find(h);
-            if (it == windows_.end() || !it->second->isVisible() || it->second->isMinimized()) continue;
+            if (it == windows_.end()) {
+                DWORD pid = 0;
+                if (IsWindow(h) && GetWindowThreadProcessId(h, &pid) && pid != static_cast<DWORD>(getpid())) foreign = h;
+                continue;
+            }
+            foreign = nullptr;
+            if (!it->second->isVisible() || it->second->isMinimized()) continue;
             it->second->raise();
             front = it->second.get();
         }
-        if (front && !front->isActiveWindow()) front->activateWindow();
+        if (front && !foreign) ask_activation(front, front->hwnd());
+        if (restack_.exchange(false) || shown_) restack(foreign);
+        shown_ = false;
         syncing_ = false;
     }
 
 private:
+    // The model's stacking on the screen, where no window manager keeps one:
+    // this program's windows are put in the order the window model has for
+    // the session's top-level windows, each right under the nearest window
+    // above it that the screen shows (of any program), or on top. Each window
+    // carries its handle as a property, so every program finds the others'.
+    // `foreign`: a window of another program brought to the front from here,
+    // which gets the keyboard.
+    void restack(HWND foreign) {
+        xcb_connection_t* c = x_connection();
+        if (!c) return;
+        std::vector<HWND> model;  // topmost first
+        EnumWindows([](HWND h, LPARAM lp) -> BOOL {
+            if (IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&model));
+        const std::map<HWND, xcb_window_t> shown = shown_windows(c);
+        xcb_window_t above = XCB_NONE;
+        for (HWND h : model) {
+            auto s = shown.find(h);
+            if (s == shown.end()) continue;
+            if (windows_.count(h)) {
+                if (above == XCB_NONE) {
+                    const uint32_t v[] = {XCB_STACK_MODE_ABOVE};
+                    xcb_configure_window(c, s->second, XCB_CONFIG_WINDOW_STACK_MODE, v);
+                } else {
+                    const uint32_t v[] = {above, XCB_STACK_MODE_BELOW};
+                    xcb_configure_window(c, s->second, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, v);
+                }
+            }
+            above = s->second;
+        }
+        if (foreign)
+            if (auto s = shown.find(foreign); s != shown.end())
+                xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, s->second, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        // What is no window of the model (a message box, an open menu) stays above them.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !dynamic_cast<ModelWindow*>(w) && w->isWindow()) w->raise();
+    }
+
+    static xcb_connection_t* x_connection() {
+        auto* x = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        return x ? x->connection() : nullptr;
+    }
+    static xcb_atom_t handle_atom(xcb_connection_t* c) {
+        static xcb_atom_t atom = XCB_NONE;
+        if (atom == XCB_NONE) {
+            static const char name[] = "_ZRM_WINDOW_HANDLE";
+            if (auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr)) {
+                atom = r->atom;
+                free(r);
+            }
+        }
+        return atom;
+    }
+    // The model's handle on a window of the screen.
+    void tag(ModelWindow& w) {
+        xcb_connection_t* c = x_connection();
+        if (!c) return;
+        const WId id = w.winId();
+        auto it = tagged_.find(w.hwnd());
+        if (it != tagged_.end() && it->second == id) return;
+        const uint32_t h = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(w.hwnd()));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(id), handle_atom(c), XCB_ATOM_CARDINAL, 32, 1, &h);
+        tagged_[w.hwnd()] = id;
+    }
+    // The screen's top-level windows (the root's children) by the model handle they carry.
+    static std::map<HWND, xcb_window_t> shown_windows(xcb_connection_t* c) {
+        std::map<HWND, xcb_window_t> out;
+        const xcb_atom_t atom = handle_atom(c);
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+        if (!tree || atom == XCB_NONE) {
+            free(tree);
+            return out;
+        }
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        const int n = xcb_query_tree_children_length(tree);
+        std::vector<xcb_get_property_cookie_t> asked;
+        for (int i = 0; i < n; ++i) asked.push_back(xcb_get_property(c, 0, kids[i], atom, XCB_ATOM_CARDINAL, 0, 1));
+        for (int i = 0; i < n; ++i) {
+            xcb_get_property_reply_t* r = xcb_get_property_reply(c, asked[static_cast<size_t>(i)], nullptr);
+            if (r && r->format == 32 && xcb_get_property_value_length(r) == 4) {
+                uint32_t h = *static_cast<const uint32_t*>(xcb_get_property_value(r));
+                out[reinterpret_cast<HWND>(static_cast<uintptr_t>(h))] = kids[i];
+            }
+            free(r);
+        }
+        free(tree);
+        return out;
+    }
+
     // The primary screen's geometry and available geometry, kept for the
     // window model's threads, and kept up to date as the screen changes.
     void follow_screen() {
@@ -303,6 +413,7 @@ private:
         bool topmost = false;
         bool enabled = true;
         HMENU menu = nullptr;
+        bool active = false;   // the owner thread's active window
         HWND focus = nullptr;  // the owner thread's focus, when it lies in this window
         QImage picture;        // without the standard controls, which are widgets of their own
         std::vector<ControlState> controls;
@@ -331,6 +442,7 @@ private:
                 sc.topmost = (GetWindowLong(o, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
             sc.enabled = IsWindowEnabled(h);
             sc.menu = GetMenu(h);
+            sc.active = GetActiveWindow() == h;
             HWND f = GetFocus();
             if (f && (f == h || GetAncestor(f, GA_ROOT) == h)) sc.focus = f;
             sc.controls = gather_controls(h);
@@ -434,8 +546,12 @@ private:
         if (w.isMinimized()) w.showNormal();
         if (!w.isVisible()) {
             w.show();
+            tag(w);
             w.raise();
-            if (sc.enabled) w.activateWindow();
+            // The keyboard goes to the window the model made active (a window
+            // shown again, say for a new topmost state, does not take it).
+            if (sc.enabled && sc.active) ask_activation(&w, w.hwnd());
+            shown_ = true;
         }
     }
 
@@ -583,7 +699,14 @@ private:
                 listener(caption, spots);
             });
         }
+        QPointer<QWidget> owner_shown = parent;
         box.exec();
+        // The owner has the keyboard again, not whatever window the mouse is over.
+        if (owner_shown && owner_shown->isVisible() && !owner_shown->isMinimized()) {
+            owner_shown->raise();
+            if (auto* m = dynamic_cast<ModelWindow*>(owner_shown.data())) ask_activation(m, m->hwnd());
+            else owner_shown->activateWindow();
+        }
         auto it = ids.find(box.clickedButton());
         if (it != ids.end()) return it->second;
         // Closed without a button: Cancel where the box has one, else its only OK.
@@ -608,6 +731,9 @@ private:
     std::vector<HWND> raise_;        // windows programs brought to the front, the last one last
     std::map<HWND, Scene> handed_;   // what other threads' windows show now
     std::set<DWORD> watched_;        // threads that hand in their windows (GUI thread only)
+    std::map<HWND, WId> tagged_;     // the screen windows that carry their model handle
+    std::atomic<bool> restack_{false};  // the model's stacking changed
+    bool shown_ = false;             // a window came on the screen (GUI thread only)
     bool serving_ = false;
     bool syncing_ = false;
     std::mutex screen_mu_;

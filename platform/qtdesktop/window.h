@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -27,6 +28,35 @@
 #include "zrplatform/presentation.h"
 
 namespace zrm::qtdesktop {
+
+// The window the presentation last asked the screen to activate, until the
+// screen says it did (or a second has passed): the screen's answers to
+// earlier requests, for other windows, are late echoes, not the user's doing.
+struct ActivationAsked {
+    HWND window = nullptr;
+    QElapsedTimer since;
+};
+inline ActivationAsked g_activation_asked;
+inline void ask_activation(QWidget* w, HWND h) {
+    if (w->isActiveWindow()) return;
+    g_activation_asked.window = h;
+    g_activation_asked.since.start();
+    w->activateWindow();
+}
+// Whether the screen's activation of `h` is the user's (a click, the window manager).
+inline bool users_activation(HWND h) {
+    ActivationAsked& a = g_activation_asked;
+    if (!a.window) return true;
+    if (a.window == h) {
+        a.window = nullptr;  // the answer to the request: the model has it already
+        return false;
+    }
+    if (a.since.elapsed() > 1000) {
+        a.window = nullptr;
+        return true;
+    }
+    return false;
+}
 
 class ModelWindow : public QWidget {
 public:
@@ -157,7 +187,7 @@ protected:
         if (!IsWindow(hwnd_)) return;
         if (e->type() == QEvent::ActivationChange) {
             // Made the active window on the screen (a click, the window manager): so in the model.
-            if (isActiveWindow() && enabled_chain(hwnd_)) {
+            if (isActiveWindow() && enabled_chain(hwnd_) && users_activation(hwnd_)) {
                 HWND h = hwnd_;
                 run_on_owner(h, [h] {
                     if (GetActiveWindow() != h) SetActiveWindow(h);

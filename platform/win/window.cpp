@@ -445,6 +445,7 @@ void zorder(Window& w, HWND after) {
     int32_t st;
     std::string body;
     desk_call(req, st, body);
+    if (zrm::Presentation* p = zrm::active_presentation()) p->windows_restacked();
 }
 
 BOOL show_local(const std::shared_ptr<Window>& w, int cmd) {
@@ -1700,6 +1701,7 @@ HWND SetActiveWindow(HWND hwnd) {
     if (old == hwnd) return old;
     if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
     t_active = hwnd;
+    if (!w->parent) zorder(*w, HWND_TOP);  // the active window is on top (its owned windows above it)
     SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
     raised(hwnd);
     return old;

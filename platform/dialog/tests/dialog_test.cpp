@@ -10,6 +10,7 @@
 #include "commctrl.h"
 #include "windows.h"
 #include "zrplatform/dialog_driver.h"
+#include "zrplatform/msgbox.h"
 #include "zrplatform/presentation.h"
 #include "zrtest/session_fixture.h"
 
@@ -786,6 +787,29 @@ TEST_F(Dialogs, AClosedModalDialogGivesTheFocusBackToWhereItWas) {
         EXPECT_EQ(GetActiveWindow(), owner);
         EXPECT_EQ(GetFocus(), edit);
     }
+}
+
+// A message box too, though the screen gave another window the activation while it was up.
+TEST_F(Dialogs, AClosedMessageBoxGivesTheFocusBackToWhereItWas) {
+    HWND owner = open_every_control();
+    ASSERT_NE(owner, nullptr);
+    ShowWindow(owner, SW_SHOW);
+    SetActiveWindow(owner);
+    HWND edit = GetDlgItem(owner, 103);
+    drv::focus(edit);
+    HWND beside = CreateWindowEx(0, "STATIC", "Beside", WS_OVERLAPPED | WS_CAPTION, 0, 0, 100, 60, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ShowWindow(beside, SW_SHOWNOACTIVATE);
+    zrm::ScopedMessageBoxHandler answer([&](const zrm::MessageBoxRequest& r) {
+        EXPECT_EQ(r.owner, owner);
+        SetActiveWindow(beside);  // the user clicked it meanwhile
+        SetFocus(beside);
+        return IDOK;
+    });
+    EXPECT_EQ(MessageBox(owner, "Store?", "Check", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    EXPECT_EQ(GetFocus(), edit);
+    DestroyWindow(beside);
 }
 
 // A main window whose menu command opens a modal dialog from inside its handler.

@@ -714,6 +714,7 @@ struct PlainControlState {
     HFONT font = nullptr;            // null: the default GUI font
     std::vector<int> tabs;           // a list's tab stops in pixels
     UINT align = 0;                  // a static's text: DT_LEFT, DT_CENTER or DT_RIGHT
+    bool focused = false;            // has the keyboard focus: a button or drop-down list shows the focus rectangle
 };
 void draw_plain_control(HDC hdc, PlainControl kind, const RECT& rect, const PlainControlState& state);
 

@@ -33,6 +33,9 @@ public:
     // A program brought a top-level window to the front (SetForegroundWindow,
     // BringWindowToTop, SetActiveWindow).
     virtual void window_raised(HWND) {}
+    // The stacking of the session's top-level windows changed (SetWindowPos
+    // with a place in the z-order, a window brought to the front).
+    virtual void windows_restacked() {}
     // Some window (top-level or child) needs painting again.
     virtual void window_invalidated(HWND) {}
     // A menu asked for by a key (Alt+key that the program left to DefWindowProc):

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -265,6 +266,89 @@ TEST_F(Desktop, TheLabelOfADisabledCheckBoxIsReadableOnALightGreyDialog) {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText}) {
         const QColor text = box->palette().color(QPalette::Disabled, role);
         EXPECT_GE(std::abs(back.lightness() - text.lightness()), 60) << text.name().toStdString();
+    }
+    DestroyWindow(d);
+}
+
+// ---- the keyboard focus and the default push button, as the classic dialogs show them ----
+
+// A control's rectangle in its dialog's client coordinates.
+RECT client_rect(HWND dlg, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dlg, id), &r);
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ScreenToClient(dlg, &a);
+    ScreenToClient(dlg, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+// The longest run, along a row inside `r`, of pixels dark and light by turns:
+// the edge of a dotted focus rectangle (black, or inverted on a grey face).
+int dotted_run(const zrtest::ScreenPicture& pic, RECT r) {
+    auto dark = [&](int x, int y) {
+        const uint32_t p = pic.at(x, y);
+        return p != 0xFFFFFFFFu && ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+    };
+    int best = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        int run = 0;
+        for (int x = r.left; x + 1 < r.right; ++x) {
+            bool a = dark(x, y), b = dark(x + 1, y);
+            run = a != b ? run + 1 : 0;
+            best = std::max(best, run);
+        }
+    }
+    return best;
+}
+
+// Whether the top edge of `r` is black from end to end: the default button's dark frame.
+bool black_top_edge(const zrtest::ScreenPicture& pic, RECT r) {
+    for (int x = r.left + 1; x < r.right - 1; ++x)
+        if (pic.at(x, r.top) != 0) return false;
+    return true;
+}
+
+TEST_F(Desktop, TheFocusIsDottedAndTheDefaultFrameMovesToAFocusedPushButton) {
+    constexpr int kCooling = 70, kMode = 71, kOther = 72;
+    DLGTEMPLATE t(27, "Focus", WS_POPUP | WS_CAPTION, 0, 160, 160, 170, 90,
+                  {{kCooling, "BUTTON", "Cooling on", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 6, 6, 100, 12},
+                   {kMode, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 6, 24, 100, 60},
+                   {kOther, "BUTTON", "Other", BS_PUSHBUTTON | WS_TABSTOP, 0, 6, 66, 50, 14},
+                   {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 110, 66, 50, 14}});
+    HWND d = open_dialog(t, recording);
+    SendDlgItemMessage(d, kMode, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Automatic"));
+    SendDlgItemMessage(d, kMode, CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return widget_of<QPushButton>(d, IDOK) != nullptr; }));
+    ASSERT_EQ(GetFocus(), GetDlgItem(d, kCooling));
+    const std::string shot = zrtest::g_session->root() + "/focus.png", headless = zrtest::g_session->root() + "/focus_headless.png";
+    auto look = [&](int focus, int default_button) {
+        SCOPED_TRACE("focus on " + std::to_string(focus));
+        ASSERT_TRUE(zrm::screenshot_png(d, shot));
+        zrtest::ScreenPicture pic(shot);
+        ASSERT_TRUE(pic.read);
+        for (int id : {kCooling, kMode, kOther, IDOK}) {
+            const int dots = dotted_run(pic, client_rect(d, id));
+            if (id == focus) EXPECT_GE(dots, 16) << "control " << id << " shows no focus rectangle";
+            else EXPECT_LT(dots, 10) << "control " << id << " shows a focus rectangle";
+        }
+        for (int id : {kOther, IDOK})
+            EXPECT_EQ(black_top_edge(pic, client_rect(d, id)), id == default_button) << "default frame of " << id;
+        // The headless picture shows the same.
+        ASSERT_TRUE(zrm::gdi::render_window_png(d, headless));
+        zrtest::ScreenPicture model(headless);
+        for (int id : {kCooling, kMode, kOther, IDOK})
+            EXPECT_EQ(dotted_run(model, client_rect(d, id)) >= 16, id == focus) << "headless focus of " << id;
+        for (int id : {kOther, IDOK})
+            EXPECT_EQ(black_top_edge(model, client_rect(d, id)), id == default_button) << "headless default frame of " << id;
+    };
+    look(kCooling, IDOK);
+    ASSERT_TRUE(on_screen("^Focus$", "windowfocus --sync"));
+    for (int next : {kMode, kOther}) {
+        std::thread tab([] { xdo("key Tab"); });
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return GetFocus() == GetDlgItem(d, next); })) << "Tab to " << next;
+        tab.join();
+        // A focused push button is the one Enter presses: it has the frame.
+        look(next, next == kOther ? kOther : IDOK);
     }
     DestroyWindow(d);
 }

@@ -1,11 +1,44 @@
 // Another program of the session: asks a window by its title and broadcasts.
 // Prints "answer=<n> reached=<n>"; exit code 0 when the window was found.
+// With --window it is a program that shows a window instead.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "windows.h"
 
+namespace {
+
+LRESULT CALLBACK shown_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// "--window TITLE X Y W H": a program's first window, shown as WinExec asked,
+// until it is closed (or half a minute has passed).
+int show_window(char** argv) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = shown_proc;
+    wc.lpszClassName = "PeerWindow";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    if (!RegisterClass(&wc)) return 3;
+    HWND w = CreateWindowEx(0, "PeerWindow", argv[2], WS_OVERLAPPEDWINDOW, std::atoi(argv[3]), std::atoi(argv[4]),
+                            std::atoi(argv[5]), std::atoi(argv[6]), nullptr, nullptr, nullptr, nullptr);
+    if (!w) return 4;
+    ShowWindow(w, SW_SHOWNORMAL);
+    UINT_PTR bound = SetTimer(nullptr, 0, 30000, nullptr);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        DispatchMessage(&m);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 7 && std::string(argv[1]) == "--window") return show_window(argv);
     if (argc < 4) return 2;
     HWND target = FindWindow(nullptr, argv[1]);
     if (!target) return 1;

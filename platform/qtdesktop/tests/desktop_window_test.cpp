@@ -286,6 +286,122 @@ TEST_F(Desktop, ClickIntoTheDisabledOwnerBringsItsModalDialogForward) {
     DestroyWindow(main);
 }
 
+// ---- the stacking of windows without a window manager ----
+
+// Whether the window's client area is on top at its middle on the screen.
+bool on_top(HWND h) {
+    const RECT client = zrtest::client_on_screen(h);
+    const POINT mid{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    const RECT top = zrtest::top_window_at(zrtest::g_x->display(), mid);
+    return zrtest::same_rect(top, client);
+}
+
+TEST_F(Desktop, AnOwnedWindowStaysAboveItsOwnerWhenTheOwnerIsBroughtToTheFront) {
+    ASSERT_TRUE(register_class("DesktopStack", frame_proc));
+    HWND main = CreateWindowEx(0, "DesktopStack", "Log selection", WS_OVERLAPPEDWINDOW, 100, 100, 500, 350, nullptr,
+                               nullptr, nullptr, nullptr);
+    HWND owned = CreateWindowEx(0, "DesktopStack", "Export", WS_POPUP | WS_CAPTION, 200, 180, 200, 120, main, nullptr,
+                                nullptr, nullptr);
+    HWND other = CreateWindowEx(0, "DesktopStack", "Alarm view", WS_OVERLAPPEDWINDOW, 150, 150, 400, 300, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_TRUE(main && owned && other);
+    ShowWindow(main, SW_SHOW);
+    ShowWindow(owned, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(owned, g_session->root() + "/stack_owned.png"));
+    ShowWindow(other, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(other, g_session->root() + "/stack_other.png"));
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return on_top(other); }, 5000)) << "a window shown last is not on top";
+    // The owner comes to the front: its owned window with it, above it.
+    SetForegroundWindow(main);
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return on_top(owned); }, 5000)) << "the owned window lies under another";
+    EXPECT_FALSE(on_top(other));
+    DestroyWindow(other);
+    DestroyWindow(owned);
+    DestroyWindow(main);
+}
+
+// A program started from another one (as the main menu starts its programs)
+// comes up in front of it, with the keyboard.
+TEST_F(Desktop, TheFirstWindowOfAStartedProgramComesUpInFrontOfItsStarter) {
+    ASSERT_TRUE(register_class("DesktopStarter", frame_proc));
+    HWND menu = CreateWindowEx(0, "DesktopStarter", "Main menu", WS_OVERLAPPEDWINDOW, 80, 80, 700, 500, nullptr,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ShowWindow(menu, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(menu, g_session->root() + "/starter.png"));
+    ASSERT_TRUE(on_screen("^Main menu$", "windowfocus --sync"));
+    const std::string line = std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer --window \"Print log data\" 200 200 300 200";
+    ASSERT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u);
+    HWND started = nullptr;
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] {
+        started = FindWindow("PeerWindow", "Print log data");
+        return started && IsWindowVisible(started) && on_top(started);
+    }, 10000)) << "the started program's window is not in front of the menu";
+    auto focused = [] {
+        return zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname 2>/dev/null");
+    };
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return focused() == "Print log data\n"; }, 5000)) << focused();
+    // Shown over it later, the menu brings the program to the front again (as
+    // from its list of running programs): the program's window is on top, with the keyboard.
+    HWND cover = CreateWindowEx(0, "DesktopStarter", "Cover", WS_OVERLAPPED | WS_CAPTION, 150, 150, 500, 400, nullptr,
+                                nullptr, nullptr, nullptr);
+    ShowWindow(cover, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(cover, g_session->root() + "/cover.png"));
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return on_top(cover); }, 5000));
+    ASSERT_TRUE(started && SetForegroundWindow(started));
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return on_top(started); }, 5000))
+        << "the program brought to the front lies under the menu's window";
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return focused() == "Print log data\n"; }, 5000)) << focused();
+    if (started) PostMessage(started, WM_CLOSE, 0, 0);
+    DestroyWindow(cover);
+    DestroyWindow(menu);
+}
+
+// ---- the keys after a message box ----
+
+TEST_F(Desktop, AClosedMessageBoxGivesTheKeysBackToTheControlThatHadThem) {
+    // Another window of the program lies under the mouse when the box closes.
+    HWND beside = CreateWindowEx(0, "STATIC", "Beside", WS_OVERLAPPED | WS_CAPTION, 60, 700, 300, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ShowWindow(beside, SW_SHOW);
+    DLGTEMPLATE t(5, "Set points", WS_POPUP | WS_CAPTION, 0, 400, 300, 160, 60,
+                  {{80, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 6, 100, 14},
+                   {81, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 26, 100, 14}});
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr,
+                                       [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG; }, 0);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOW);
+    HWND second = GetDlgItem(d, 81);
+    SetFocus(second);
+    ASSERT_TRUE(zrm::screenshot_png(beside, g_session->root() + "/beside.png"));
+    ASSERT_TRUE(zrm::screenshot_png(d, g_session->root() + "/setpoints.png"));
+    ASSERT_TRUE(Desktop::on_screen("^Set points$", "windowfocus --sync"));
+    std::thread user;
+    zrm::qtdesktop::set_box_listener([&](const std::string&, const std::vector<zrm::qtdesktop::BoxButton>&) {
+        user = std::thread([beside] {
+            Desktop::on_screen("^Check$", "windowfocus --sync");
+            Desktop::xdo("mousemove --sync " + std::to_string(Desktop::centre(beside).x) + " " +
+                         std::to_string(Desktop::centre(beside).y));
+            Desktop::xdo("key Return");
+        });
+    });
+    EXPECT_EQ(MessageBox(d, "Store the set points?", "Check", MB_OKCANCEL), IDOK);
+    if (user.joinable()) user.join();
+    zrm::qtdesktop::set_box_listener(nullptr);
+    EXPECT_EQ(GetActiveWindow(), d);
+    EXPECT_EQ(GetFocus(), second);
+    // What the user types next goes into the field that had the keys.
+    std::thread keys([] { Desktop::xdo("type --delay 40 7"); });
+    char text[16] = {};
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return GetWindowText(second, text, sizeof text) > 0; }, 5000))
+        << "the typed key reached no field of the dialog";
+    keys.join();
+    EXPECT_STREQ(text, "7");
+    EXPECT_EQ(GetFocus(), second);
+    DestroyWindow(d);
+    DestroyWindow(beside);
+}
+
 // ---- a child window's screenshot ----
 
 LRESULT CALLBACK swatch_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

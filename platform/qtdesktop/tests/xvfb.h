@@ -9,6 +9,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "windows.h"
 #include "zrtest/session_fixture.h"
@@ -34,6 +36,54 @@ inline std::string run(const std::string& cmd, int* status = nullptr) {
     int rc = pclose(p);
     if (status) *status = rc;
     return out;
+}
+
+// The windows of a display's root, bottom first, that are mapped (without a
+// window manager the programs' top-level windows): X id and screen rectangle.
+struct StackedWindow {
+    uint32_t id = 0;
+    RECT at{};
+};
+inline std::vector<StackedWindow> stacked_windows(const std::string& display) {
+    std::vector<StackedWindow> out;
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        return out;
+    }
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
+            if (a && g && a->map_state == XCB_MAP_STATE_VIEWABLE)
+                out.push_back({kids[i], RECT{g->x, g->y, g->x + g->width, g->y + g->height}});
+            free(a);
+            free(g);
+        }
+        free(tree);
+    }
+    xcb_disconnect(c);
+    return out;
+}
+// The screen rectangle of the window on top at a screen point; empty when none.
+inline RECT top_window_at(const std::string& display, POINT p) {
+    const std::vector<StackedWindow> all = stacked_windows(display);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (p.x >= it->at.left && p.x < it->at.right && p.y >= it->at.top && p.y < it->at.bottom) return it->at;
+    return RECT{};
+}
+inline bool same_rect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+// A window's client area on the screen (a window of any process).
+inline RECT client_on_screen(HWND h) {
+    RECT c{};
+    GetClientRect(h, &c);
+    POINT o{0, 0};
+    ClientToScreen(h, &o);
+    return RECT{o.x, o.y, o.x + c.right, o.y + c.bottom};
 }
 
 // A private X server. Its display number is taken under a lock the test
