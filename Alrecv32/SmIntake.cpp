@@ -68,8 +68,10 @@ int g_unroutedState = -1;
 
 bool NotFound(short rc) { return rc == 4 || rc == 9; }
 
+// A look-up that failed, for an outage or a read the server could not carry
+// out, is no "not found": the report waits and is classified again.
 void NoteStatus(short rc) {
-    if (rc != 0 && !NotFound(rc) && IsOutage(rc)) g_outage = true;
+    if (rc != 0 && !NotFound(rc)) g_outage = true;
 }
 
 // The row an earlier run stored for this report and did not route: its

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "ReceiverFixture.h"
@@ -150,6 +151,36 @@ TEST_F(SmIntake, TheStateClassDecidesWhatIsStoredAndAcknowledged) {
     Take(Report(7, 1, 1, 1, 0, 0, "10.1.2"));
     EXPECT_EQ(Count("ALARLIST"), before);
     EXPECT_EQ(Count("VNETCNF"), 1);
+}
+
+TEST_F(SmIntake, ARepeatWhoseLookUpTheServerKillsWaitsAndIsStoredOnce) {
+    Start();
+    Take(Report(8, 1, 1, 1, 0, 0));
+    ASSERT_EQ(Count("ALARLIST", "szFill = '8'"), 1);
+    // The repeat's look-up in the alarm list waits for a lock and is killed
+    // in the server; the lock goes with it.
+    zrtest::DbClient locker, killer;
+    ASSERT_TRUE(locker.connect(server()) && killer.connect(server())) << locker.error() << killer.error();
+    ASSERT_TRUE(locker.exec("LOCK TABLES ALARLIST WRITE")) << locker.error();
+    std::atomic<bool> killed{false};
+    std::thread watch([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!killed && std::chrono::steady_clock::now() < until) {
+            auto rows = killer.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT%ALARLIST%' "
+                                    "AND STATE LIKE '%lock%'");
+            if (!rows.empty() && killer.exec("KILL QUERY " + rows[0][0])) killed = true;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        locker.exec("UNLOCK TABLES");
+    });
+    const ZRSCAlarmRecord repeat = Report(8, 1, 1, 1, 0, 0);
+    ZRSCAlarmIntake(&repeat);
+    watch.join();
+    ASSERT_TRUE(killed) << "the repeat's look-up waiting for the lock";
+    // Not taken for "not found": classified again once the list can be read.
+    ASSERT_TRUE(WaitFor([] { return Ar().pending.empty(); })) << Ar().pending.size();
+    Serve(500);
+    EXPECT_EQ(Count("ALARLIST", "szFill = '8'"), 1);
 }
 
 TEST_F(SmIntake, AcknowledgerTexts) {
