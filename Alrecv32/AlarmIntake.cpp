@@ -241,6 +241,9 @@ IntakeStep Store(PendingAlarm& p) {
     p.stored = true;
     p.failures = 0;
     p.reported = false;
+    // Until its routing rows are written, a report taken again from the
+    // spool routes this row instead of taking it for a repeat.
+    if (p.reportSpool) ZRSCSpoolMark(p.reportSpool, 2 + (p.rec.byAlarmStat ? 1 : 0));
     if (p.handle) ZRGlobalDeleteStructC(p.handle);
     p.handle = 0;
     Notify(p, row, autoAccept);
@@ -416,11 +419,14 @@ IntakeStep Route(PendingAlarm& p) {
 }
 
 IntakeStep Take(PendingAlarm& p, std::vector<PendingAlarm>& follow) {
-    if (p.kind == PendingKind::UnitReport) return TakeUnitReport(p.report.data(), follow);
+    if (p.kind == PendingKind::UnitReport) return TakeUnitReport(p, follow);
     if (p.kind == PendingKind::UnitAck) return TakeUnitAcknowledgement(p.ack);
+    if (p.routeOnly) p.stored = true;
     if (!p.stored && Store(p) == IntakeStep::Later) return IntakeStep::Later;
     if (!p.stored) return IntakeStep::Done;
-    return Route(p);
+    if (!MatchSchedules(p) || Route(p) == IntakeStep::Later) return IntakeStep::Later;
+    if (p.reportSpool) ZRSCSpoolMark(p.reportSpool, 1);
+    return IntakeStep::Done;
 }
 
 }  // namespace

@@ -90,6 +90,13 @@ struct PendingAlarm {
     int failures = 0;              // failed attempts that were not an outage
     bool reported = false;
     uint64_t spoolId = 0;          // the intake spool's entry, done once this entry is taken
+    // Alarm: the spool entry of the report it came from, marked while its
+    // row is stored and its routing rows are not written yet.
+    uint64_t reportSpool = 0;
+    // UnitReport taken again from the spool: the state (0 or 1) of the row
+    // an earlier run stored and did not route; -1 none.
+    int unroutedState = -1;
+    bool routeOnly = false;        // Alarm: the row is stored already, only its routing rows are written
 };
 
 // A mapped message that came before the receiver was registered.
@@ -296,4 +303,4 @@ void CheckExternalAck();
 void ZRSCAlarmIntake(const void* record, uint64_t spoolId = 0);
 // Classifies a queued report: the alarms to store and acknowledgements to
 // apply go to `follow`, in order; Later while the database cannot be read.
-IntakeStep TakeUnitReport(const void* record, std::vector<PendingAlarm>& follow);
+IntakeStep TakeUnitReport(const PendingAlarm& report, std::vector<PendingAlarm>& follow);

@@ -9,6 +9,8 @@
 #include <strings.h>
 #include <string>
 
+#include <zrplatform/tz.h>
+
 #include "ALARLIST.h"
 #include "NETCNF.h"
 #include "ZRCDES.h"
@@ -60,11 +62,32 @@ std::string MacTail(const uint8_t* m) {
 // met a database that cannot be read (the report is then taken again whole).
 std::vector<PendingAlarm>* g_follow = nullptr;
 bool g_outage = false;
+// A report taken again from the spool whose earlier run stored a row of this
+// state and ended before it wrote the row's routing rows; -1 none.
+int g_unroutedState = -1;
 
 bool NotFound(short rc) { return rc == 4 || rc == 9; }
 
+// A look-up that failed, for an outage or a read the server could not carry
+// out, is no "not found": the report waits and is classified again.
 void NoteStatus(short rc) {
-    if (rc != 0 && !NotFound(rc) && IsOutage(rc)) g_outage = true;
+    if (rc != 0 && !NotFound(rc)) g_outage = true;
+}
+
+// The row an earlier run stored for this report and did not route: its
+// routing rows are written as they would have been then.
+void RouteStoredRow(const alrecv::AlarmRecord& a, const ALARLIST& stored) {
+    if (Ar().smPath != 1 || a.uVirAddr == 0) return;
+    PendingAlarm p;
+    p.rec = a;
+    p.rec.byAlarmStat = stored.byAlarmStat;
+    std::memcpy(p.rec.dtAOpsTid, stored.dtAOpsTid, sizeof p.rec.dtAOpsTid);
+    p.rec.ActiveState = stored.ActiveState;
+    p.rec.AckState = stored.AckState;
+    p.rec.ClearState = stored.ClearState;
+    p.routeOnly = true;
+    std::memcpy(p.now, stored.dtAModTid, sizeof p.now);
+    g_follow->push_back(std::move(p));
 }
 
 // The alarm-list row of this unit alarm in the given state; 0 when found.
@@ -81,6 +104,10 @@ short FindUnitAlarm(const alrecv::AlarmRecord& a, ALARLIST& row, int state) {
     char key[64] = {};
     const short rc = DbGetCEx("ALARLIST", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req);
     NoteStatus(rc);
+    if (rc == 0 && state == g_unroutedState) {
+        RouteStoredRow(a, row);
+        g_unroutedState = -1;
+    }
     return rc;
 }
 
@@ -353,23 +380,38 @@ void ZRSCAlarmIntake(const void* record, uint64_t spoolId) {
     PendingAlarm p;
     p.kind = PendingKind::UnitReport;
     p.spoolId = spoolId;
+    if (const uint32_t stage = ZRSCSpoolStage(spoolId); stage >= 2) p.unroutedState = static_cast<int>(stage - 2);
     const auto* bytes = static_cast<const uint8_t*>(record);
     p.report.assign(bytes, bytes + sizeof(ZRSCAlarmRecord));
     Ar().pending.push_back(std::move(p));
     AlrecvWorkPending();
 }
 
-IntakeStep TakeUnitReport(const void* record, std::vector<PendingAlarm>& follow) {
+IntakeStep TakeUnitReport(const PendingAlarm& report, std::vector<PendingAlarm>& follow) {
     std::vector<PendingAlarm> found;
     g_follow = &found;
     g_outage = false;
-    ClassifyUnitReport(*static_cast<const ZRSCAlarmRecord*>(record));
+    g_unroutedState = report.unroutedState;
+    ClassifyUnitReport(*reinterpret_cast<const ZRSCAlarmRecord*>(report.report.data()));
     g_follow = nullptr;
+    g_unroutedState = -1;
     if (g_outage) return IntakeStep::Later;
     for (PendingAlarm& p : found) {
         if (p.kind == PendingKind::Alarm) {
             PendingAlarm ready;
             if (!PrepareAlarm(p.rec, 0, Ar().mainWindow, ready)) continue;
+            ready.reportSpool = report.spoolId;
+            if (p.routeOnly) {
+                // Routed at the time it was stored.
+                ready.routeOnly = true;
+                std::memcpy(ready.now, p.now, sizeof ready.now);
+                struct tm at = TimeFields(ready.now);
+                at.tm_isdst = -1;
+                const time_t t = zrm_mktime(&at);
+                struct tm fields {};
+                zrm_localtime(&t, &fields);
+                ready.weekDay = fields.tm_wday;
+            }
             follow.push_back(std::move(ready));
         } else {
             follow.push_back(std::move(p));

@@ -26,9 +26,9 @@ UnitState& Us() {
     return s;
 }
 
-// The status of a read or insert; a failure of the database itself is noted.
+// The status of a read: a read that failed (no "not found") is noted.
 short Noted(short rc) {
-    if (rc != 0 && rc != 4 && rc != 9 && IsOutage(rc)) Us().databaseError = true;
+    if (rc != 0 && rc != 4 && rc != 9) Us().databaseError = true;
     return rc;
 }
 
@@ -160,8 +160,10 @@ uint32_t InsertUnitRow(const char16_t* name1, const char16_t* name2, const char1
     std::snprintf(row.ro_szNo, sizeof row.ro_szNo, "%s", text);
     for (int attempt = 0; attempt < kMaxPasses; ++attempt) {
         row.vn_u_vna_uVirAddr = a;
-        const short rc = Noted(DbInsertC("VNETCNF", 0, &row, sizeof row));
+        const short rc = DbInsertC("VNETCNF", 0, &row, sizeof row);
         if (rc == 0) return a;
+        // A failure of the database itself waits; another is worth a lower address.
+        if (IsOutage(rc)) s.databaseError = true;
         if (s.databaseError) return 0;
         ZRTrace("Insert %d.%d.%d.%d %d\n", a >> 26, (a >> 18) & 0xFF, (a >> 10) & 0xFF, a & 0x3FF, rc);
         // Only an address already in use is worth another try lower down.

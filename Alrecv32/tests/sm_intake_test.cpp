@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "ReceiverFixture.h"
+#include "UnitDocuments.h"
 #include "SmIntake.h"
 #include "NETCNF.h"
 #include "VNETCNF.h"
@@ -50,28 +52,6 @@ ZRSCAlarmRecord Report(int ref, int kind, uint8_t standing, uint8_t active, uint
     std::memcpy(r.macAddr, mac, 6);
     std::strcpy(r.ackUserAcct, "jb");
     return r;
-}
-
-// A unit's active alarm (MAC 00:D0:EA:12:34:56) as it pushes it.
-std::string ActiveAlarm(int ref, const std::string& unit, const std::string& setting = "10.0",
-                        const std::string& addr = "") {
-    std::vector<std::pair<std::string, std::string>> fields{{"ref", std::to_string(ref)},
-                                                     {"storeName", "Store 12"},
-                                                     {"unitName", "Unit A"},
-                                                     {"deviceName", "Case 1"},
-                                                     {"nodetype", "1"},
-                                                     {"name", "High Temp"},
-                                                     {"value", "12.5"},
-                                                     {"setting", setting},
-                                                     {"epoch", "1262304000"},
-                                                     {"macAddr", "00:D0:EA:12:34:56"},
-                                                     {"ipAddr", unit},
-                                                     {"routingAction", "1"},
-                                                     {"active_state", "1"},
-                                                     {"acked_state", "0"},
-                                                     {"cleared_state", "0"}};
-    if (!addr.empty()) fields.insert(fields.begin() + 8, {"addr", addr});
-    return zrtest::AlarmDocument(fields);
 }
 
 class SmIntake : public Receiver {
@@ -171,6 +151,36 @@ TEST_F(SmIntake, TheStateClassDecidesWhatIsStoredAndAcknowledged) {
     Take(Report(7, 1, 1, 1, 0, 0, "10.1.2"));
     EXPECT_EQ(Count("ALARLIST"), before);
     EXPECT_EQ(Count("VNETCNF"), 1);
+}
+
+TEST_F(SmIntake, ARepeatWhoseLookUpTheServerKillsWaitsAndIsStoredOnce) {
+    Start();
+    Take(Report(8, 1, 1, 1, 0, 0));
+    ASSERT_EQ(Count("ALARLIST", "szFill = '8'"), 1);
+    // The repeat's look-up in the alarm list waits for a lock and is killed
+    // in the server; the lock goes with it.
+    zrtest::DbClient locker, killer;
+    ASSERT_TRUE(locker.connect(server()) && killer.connect(server())) << locker.error() << killer.error();
+    ASSERT_TRUE(locker.exec("LOCK TABLES ALARLIST WRITE")) << locker.error();
+    std::atomic<bool> killed{false};
+    std::thread watch([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!killed && std::chrono::steady_clock::now() < until) {
+            auto rows = killer.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT%ALARLIST%' "
+                                    "AND STATE LIKE '%lock%'");
+            if (!rows.empty() && killer.exec("KILL QUERY " + rows[0][0])) killed = true;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        locker.exec("UNLOCK TABLES");
+    });
+    const ZRSCAlarmRecord repeat = Report(8, 1, 1, 1, 0, 0);
+    ZRSCAlarmIntake(&repeat);
+    watch.join();
+    ASSERT_TRUE(killed) << "the repeat's look-up waiting for the lock";
+    // Not taken for "not found": classified again once the list can be read.
+    ASSERT_TRUE(WaitFor([] { return Ar().pending.empty(); })) << Ar().pending.size();
+    Serve(500);
+    EXPECT_EQ(Count("ALARLIST", "szFill = '8'"), 1);
 }
 
 TEST_F(SmIntake, AcknowledgerTexts) {

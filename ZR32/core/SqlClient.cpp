@@ -58,6 +58,21 @@ int return_for_error(unsigned e) {
     }
 }
 
+bool refuses_statement(unsigned e) {
+    switch (e) {
+    case ER_PARSE_ERROR:
+    case ER_SYNTAX_ERROR:
+    case ER_BAD_FIELD_ERROR:
+    case ER_NON_UNIQ_ERROR:
+    case ER_NO_SUCH_TABLE:
+    case ER_BAD_TABLE_ERROR:
+    case ER_UNKNOWN_TABLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ---- Result ----
 
 Result::Result(st_mysql_res* res) : res_(res) {

@@ -37,8 +37,9 @@ int OwnCursorMode(int op);
 std::string NeighbourSelect(const Layout& layout, const char* name, int keyNo, const void* key, int op);
 
 // Runs a SELECT and keeps its rows under the key number (the trace shows
-// `traced` when given). False when the server cannot be reached; a statement
-// the server rejects keeps no rows and answers true.
+// `traced` when given). False when the server cannot be reached or fails to
+// carry out the read; a statement the server refuses (its text, a table or
+// column it names) keeps no rows and answers true.
 bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo,
                const char* traced = nullptr);
 

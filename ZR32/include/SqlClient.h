@@ -145,4 +145,10 @@ private:
 // The return number for a client-library or server error number.
 int return_for_error(unsigned mysql_errno);
 
+// Whether a server error number refuses the statement itself (its text, or
+// a table or column it names), as against a server that could not carry out
+// a sound statement (a lock wait that ran out, a statement killed, a damaged
+// table, no room).
+bool refuses_statement(unsigned mysql_errno);
+
 }  // namespace zrsql

@@ -275,8 +275,10 @@ extern "C" int16_t ZRSCAlarmUpLoadFromAlrecv(HWND receiver) {
         auto* link = new (std::nothrow) ulk::UnitLink;
         if (!link) return -1;
         link->setULKStateChangeCallback(&g_stateCallback);
-        link->Initialize(ZRSC_ALARM_PORT);
+        // The callback before the listener: a port without one gives units
+        // their receipts for alarms that nobody keeps.
         g_handles[ZRSC_ALARM_PORT] = link->RegisterAlarmCallback(&g_alarmCallback, ZRSC_ALARM_PORT);
+        link->Initialize(ZRSC_ALARM_PORT);
         g_listeners[ZRSC_ALARM_PORT] = link;
         g_started = true;
     }
@@ -290,8 +292,8 @@ extern "C" int16_t ZRSCAlarmUpLoadFromAlrecv(HWND receiver) {
         g_alarmCallback.Remember(row);
         const uint16_t port = RowPort(row);
         if (!port || g_handles.count(port) || !link) continue;
-        link->StartNewListener(port);
         g_handles[port] = link->RegisterAlarmCallback(&g_alarmCallback, port);
+        link->StartNewListener(port);
     }
     if (open == 0) DbCloseC("VNETCNF");
     return rc;

@@ -5,8 +5,10 @@
 // again when the receiver starts. The file is emptied whenever no entry is
 // left open.
 //
-// An entry: magic "ZSPL" (4), state (u32: 1 open, 0 done), the 530-byte
-// record. An entry's id is its offset in the file plus one.
+// An entry: magic "ZSPL" (4), state (u32: 0 done, else open: 1 taken in,
+// 2 + s while the alarm row of state s it led to is stored and its routing
+// rows are not written yet), the 530-byte record. An entry's id is its
+// offset in the file plus one.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +72,15 @@ bool WriteAll(int fd, const void* data, size_t size, off_t at) {
     return true;
 }
 
+// The state of an entry of the file; kDone for none.
+uint32_t StateLocked(off_t at) {
+    uint8_t head[kHead] = {};
+    if (pread(g_fd, head, kHead, at) != static_cast<ssize_t>(kHead) || std::memcmp(head, kMagic, 4) != 0) return kDone;
+    uint32_t state = kDone;
+    std::memcpy(&state, head + 4, 4);
+    return state;
+}
+
 }  // namespace
 
 extern "C" uint64_t ZRSCSpoolAlarm(const ZRSCAlarmRecord* record) {
@@ -97,17 +108,30 @@ extern "C" void ZRSCSpoolDone(uint64_t id) {
     std::lock_guard<std::mutex> g(g_lock);
     if (!OpenLocked()) return;
     const off_t at = static_cast<off_t>(id - 1);
-    uint8_t head[kHead] = {};
-    if (pread(g_fd, head, kHead, at) != static_cast<ssize_t>(kHead) || std::memcmp(head, kMagic, 4) != 0) return;
-    uint32_t state = 0;
-    std::memcpy(&state, head + 4, 4);
-    if (state != kOpen) return;
+    if (StateLocked(at) == kDone) return;
     if (!WriteAll(g_fd, &kDone, 4, at + 4)) return;
     if (g_openEntries) --g_openEntries;
     // Nothing open any more: the file starts again empty. Done marks need no
     // flush of their own: an entry taken again whose rows are stored stores
     // nothing the second time.
     if (g_openEntries == 0 && ftruncate(g_fd, 0) == 0) fdatasync(g_fd);
+}
+
+extern "C" void ZRSCSpoolMark(uint64_t id, uint32_t stage) {
+    if (!id || stage == kDone) return;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!OpenLocked()) return;
+    const off_t at = static_cast<off_t>(id - 1);
+    // Like the done mark, no flush of its own: it is there for a receiver
+    // that was killed, not for a machine that lost its power.
+    if (StateLocked(at) != kDone) WriteAll(g_fd, &stage, 4, at + 4);
+}
+
+extern "C" uint32_t ZRSCSpoolStage(uint64_t id) {
+    if (!id) return kDone;
+    std::lock_guard<std::mutex> g(g_lock);
+    if (!OpenLocked()) return kDone;
+    return StateLocked(static_cast<off_t>(id - 1));
 }
 
 extern "C" int ZRSCSpoolTakeAgain(HWND receiver) {
@@ -121,7 +145,7 @@ extern "C" int ZRSCSpoolTakeAgain(HWND receiver) {
         if (pread(g_fd, entry, kEntry, at) != static_cast<ssize_t>(kEntry)) break;
         uint32_t state = 0;
         std::memcpy(&state, entry + 4, 4);
-        if (std::memcmp(entry, kMagic, 4) != 0 || state != kOpen) continue;
+        if (std::memcmp(entry, kMagic, 4) != 0 || state == kDone) continue;
         auto* rec = static_cast<ZRSCAlarmRecord*>(std::calloc(1, sizeof(ZRSCAlarmRecord)));
         if (!rec) break;
         std::memcpy(rec, entry + kHead, sizeof *rec);

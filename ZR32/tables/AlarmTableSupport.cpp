@@ -37,8 +37,7 @@ const ColumnHooks kWordBitsHooks{&EncodeWordBits, &DecodeWordBits};
 
 bool SelectKept(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo) {
     ZRTrace("\n Select Query is %s\n", sql.c_str());
-    int rc = db.ExecuteSelect(table, sql.c_str(), keyNo);
-    if (rc != 0 && rc != zrsql::kErrorCode) {
+    if (!RunSelect(db, table, sql, keyNo)) {
         ZRTrace("Error in sql server connection!");
         return false;
     }

@@ -17,14 +17,14 @@ constexpr Column WordBitsCol(const char* name, uint16_t offset, uint8_t shift, u
     return {name, offset, 2, Kind::Custom, shift, count, kNoFlags, &kWordBitsHooks};
 }
 
-// Runs a SELECT and keeps its rows under the key number. False when the
-// server cannot be reached; a statement the server rejects keeps no rows.
+// Runs a SELECT and keeps its rows under the key number (RunSelect): false
+// when the server cannot be reached or fails to carry it out.
 bool SelectKept(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo);
 
 // The get of the one-key tables: runs "<head>where <the key buffer's
 // condition with the DbOp's comparator><order>" (no condition without a key
 // buffer) under the key number and takes its first row into `row` (null when
-// there is none). False when the server cannot be reached.
+// there is none). False when the server cannot be reached or fails to read.
 bool SelectFirstByKey(CMySQLDataBase& db, const char* table, const std::string& head, const Layout& layout,
                       int keyNo, const void* key, int op, const std::string& order, DbRow& row);
 // " ORDER BY <the key's column> <the rule's direction for the DbOp's comparator>".

@@ -74,7 +74,11 @@ short InsertRecord(CMySQLDataBase& db, const Layout& layout, const char* table, 
 
 bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, const char* traced) {
     const int rc = db.ExecuteSelect(table, sql.c_str(), keyNo, traced);
-    return rc == 0 || rc == zrsql::kErrorCode;
+    if (rc == 0) return true;
+    // A statement the server refuses keeps no rows; a server that could not
+    // read is a failure, never an empty result.
+    const zrsql::Connection* con = db.GetConnection();
+    return rc == zrsql::kErrorCode && con && zrsql::refuses_statement(con->error_code());
 }
 
 short UpdateRecord(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name, int keyNo,

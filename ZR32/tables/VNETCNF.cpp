@@ -311,7 +311,7 @@ short CMySQLVNETCNF::GetEx(const char* table, short keyNo, void* key, void* reco
     // Always a new statement with the caller's tail, whatever the DbOp.
     std::string sql = std::string("SELECT * FROM ") + table + " " + SqlTail(request);
     ZRTrace("\n Select Query is %s\n", MaskSecrets(kLayout, sql).c_str());
-    if (!RunSelect(*this, table, sql, keyNo)) return DbStatusNoFurtherRow;
+    if (!RunSelect(*this, table, sql, keyNo)) return 1;
     if (keyNo >= 0 && keyNo <= 5) m_keyColumnsKept[keyNo] = false;
     DbRow row = FetchNextRow(keyNo);
     if (!row) return DbStatusNoFurtherRow;

@@ -60,9 +60,9 @@ constexpr const char kNextWriteName[] = "zrascannext";
 // subnet address are not among them.
 constexpr uint8_t kNextUpdateColumns[] = {8, 0, 1, 2, 3, 4, 5, 6, 7, 11};
 
-// Runs a SELECT kept under the key number and takes its first row. A
-// statement that cannot reach the server answers false; one the server
-// rejects keeps no rows, so `row` is then null.
+// Runs a SELECT kept under the key number and takes its first row. False
+// when the server cannot be reached or fails to read; a statement the
+// server refuses keeps no rows, so `row` is then null.
 bool SelectFirst(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, DbRow& row) {
     ZRTrace("\n Select Query is %s\n", sql.c_str());
     if (!RunSelect(db, table, sql, keyNo)) {

@@ -1,0 +1,174 @@
+// Pushed alarms while the receiver starts and after it was killed: a unit
+// gets its receipt only for an alarm the receiver keeps, and an alarm whose
+// row was stored by a receiver killed before it wrote the routing rows is
+// routed by the next one, once.
+#include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "ReceiverFixture.h"
+#include "SCAlarms.h"
+#include "UnitDocuments.h"
+#include "zrtest/push_client.h"
+#include "zrtest/run_net.h"
+#include "zrtest/spawn.h"
+
+using namespace artest;
+
+namespace {
+
+// While set, the test's main thread (where the receiver of this process
+// runs) is held up this long right after it starts a thread, as a loaded
+// machine may hold it up.
+std::atomic<int> g_holdAfterThreadStart{0};
+
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    const int rc = real(thread, attr, start, arg);
+    if (rc == 0 && gettid() == getpid() && g_holdAfterThreadStart > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_holdAfterThreadStart.load()));
+    return rc;
+}
+
+namespace {
+
+std::string Net(int second) { return zrtest::RunNet(second); }
+std::string UnitAddress(int i) { return Net(43) + "." + std::to_string(i); }
+
+class Restart : public Receiver {
+protected:
+    void SetUp() override {
+        Receiver::SetUp();
+        WritePrivateProfileString("Install", "DefaultDir", session().program_dir().c_str(), TeskIniFile());
+        WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(43) + ".0/24").c_str(), TeskIniFile());
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        Receiver::TearDown();
+    }
+    void Listen(const std::string& address) {
+        listen_ = address;
+        WritePrivateProfileString("UnitLink", "AlarmListenAddress", address.c_str(), TeskIniFile());
+    }
+    // The unit pushes the document again until it gets a receipt (in a
+    // thread of its own; the receiver's windows are served meanwhile).
+    std::string Push(const std::string& doc, int ms = 30000) {
+        std::string receipt;
+        std::atomic<bool> done{false};
+        std::thread unit([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (receipt.empty() && std::chrono::steady_clock::now() < until) {
+                zrtest::PushClient c(UnitAddress(1), listen_, ZRSC_ALARM_PORT);
+                if (c.connected() && c.Send(doc)) receipt = c.Receipt();
+                if (receipt.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            done = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }, ms + 5000)) << "the unit's pushes";
+        unit.join();
+        return receipt;
+    }
+    // The receiver as a process of its own, registered with the dispatcher stand-in.
+    void Spawn() {
+        const int before = Disp().registrations;
+        pid_ = zrtest::SpawnProgram(std::string(ZRM_TEST_BIN_DIR) + "/Alrecv32", {});
+        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(WaitFor([&] { return Disp().registrations > before; }, 30000)) << "the receiver's registration";
+    }
+    void Kill() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+    // The server's connections and the routing buffer's rows, for a failure's message.
+    std::string ProcessList() {
+        std::string out;
+        for (auto& r : db().rows("SELECT ID, STATE, INFO FROM information_schema.PROCESSLIST"))
+            out += r[0] + " | " + r[1] + " | " + r[2] + "\n";
+        return out + " arutebuf " + std::to_string(Count("ARUTEBUF"));
+    }
+    std::string listen_;
+    pid_t pid_ = 0;
+};
+
+TEST_F(Restart, AUnitPushingWhileTheReceiverStartsGetsItsReceiptOnlyForAKeptAlarm) {
+    Listen(Net(42) + ".1");
+    std::string receipt;
+    std::atomic<bool> done{false};
+    std::thread unit([&] {
+        // From before the start on, again until the receipt comes.
+        for (int t = 0; t < 3000 && receipt.empty(); ++t) {
+            zrtest::PushClient c(UnitAddress(1), listen_, ZRSC_ALARM_PORT);
+            if (c.connected() && c.Send(ActiveAlarm(71, UnitAddress(1)))) receipt = c.Receipt();
+            if (receipt.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        done = true;
+    });
+    g_holdAfterThreadStart = 1500;
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }, 40000)) << "the unit's pushes";
+    g_holdAfterThreadStart = 0;
+    unit.join();
+    ASSERT_EQ(receipt, zrtest::ReceiptFor(71));
+    EXPECT_TRUE(WaitRows("ALARLIST", 1)) << "the receipted alarm in the alarm list";
+    EXPECT_EQ(Count("ALARLIST", "szFill = '71'"), 1);
+}
+
+TEST_F(Restart, AnAlarmStoredByAReceiverKilledBeforeItsRoutingRowsIsRoutedOnceByTheNext) {
+    ARUTEDEF s = Schedule();
+    s.bLocalZRA = 1;
+    std::strcpy(s.szRoutingActionSC, "1111111111111111");  // every routing action of the units
+    AddSchedule(s);
+    Listen(Net(44) + ".1");
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    Spawn();
+
+    // The routing buffer read-locked: the receiver stores the alarm row and
+    // then waits to write the routing row.
+    zrtest::DbClient locker;
+    ASSERT_TRUE(locker.connect(server())) << locker.error();
+    ASSERT_TRUE(locker.exec("LOCK TABLES ARUTEBUF READ")) << locker.error();
+    const std::string doc = ActiveAlarm(72, UnitAddress(1));
+    ASSERT_EQ(Push(doc), zrtest::ReceiptFor(72));
+    ASSERT_TRUE(WaitRows("ALARLIST", 1)) << "the alarm row";
+    std::string waiting;
+    ASSERT_TRUE(WaitFor([&] {
+        auto rows = db().rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO ARUTEBUF%'");
+        if (!rows.empty()) waiting = rows[0][0];
+        return !rows.empty();
+    })) << "the receiver's routing row waiting for the lock" << ProcessList();
+    // Killed there; its statement goes with its connection.
+    Kill();
+    ASSERT_TRUE(db().exec("KILL " + waiting)) << db().error();
+    ASSERT_TRUE(locker.exec("UNLOCK TABLES")) << locker.error();
+    EXPECT_EQ(Count("ARUTEBUF"), 0);
+
+    // The next receiver takes the report again from its spool and routes the stored row.
+    Spawn();
+    EXPECT_TRUE(WaitRows("ARUTEBUF", 1)) << "the stored alarm's routing row";
+    Serve(1000);
+    EXPECT_EQ(Count("ALARLIST"), 1);
+    EXPECT_EQ(Count("ARUTEBUF", "szAlarmTxt = 'High Temp' AND iARouteGroup = 1"), 1);
+    // As the killed receiver would have written it: received when the row was stored.
+    EXPECT_EQ(Count("ARUTEBUF b JOIN ALARLIST a ON b.AModTid = a.dtAModTid AND b.TidStemp = a.dtAOpsTid"), 1);
+
+    // A real repeat of the report afterwards is still taken for one.
+    ASSERT_EQ(Push(doc), zrtest::ReceiptFor(72));
+    Serve(1500);
+    EXPECT_EQ(Count("ALARLIST"), 1);
+    EXPECT_EQ(Count("ARUTEBUF"), 1);
+}
+
+}  // namespace
