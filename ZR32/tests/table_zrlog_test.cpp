@@ -250,6 +250,43 @@ TEST_F(LogSamples, ExReadsAndDeletes) {
     EXPECT_EQ(Count("ZRLOG"), "3");
 }
 
+TEST_F(LogSamples, CurveReadsGiveTheSampleColumnsOfOneCurvesRows) {
+    FillLog();
+    ZRLOG_KEY0 curve = Key0(Parameter("001:005", 1, 1));
+    std::vector<ZRLOG> rows;
+    ASSERT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", curve, " AND lStartTime >= 0 ORDER BY lStartTime ASC", rows), 0);
+    ASSERT_EQ(rows.size(), 4u);
+    // The parameter line: its key, nothing of the data columns.
+    ZRLOG line = Parameter("001:005", 1, 1);
+    std::memset(&line.u_LogDat, 0, sizeof line.u_LogDat);
+    EXPECT_EQ(std::memcmp(&rows[0], &line, sizeof line), 0);
+    for (int i = 1; i <= 3; ++i) {
+        ZRLOG want = Data("001:005", 1, 1, i * 1000);
+        // Not read: the reserved bits and bytes.
+        want.u_LogDat.fReserved = 0;
+        want.u_LogDat.byReserved_0 = want.u_LogDat.byReserved_1 = 0;
+        EXPECT_EQ(std::memcmp(&rows[static_cast<size_t>(i)], &want, sizeof want), 0) << "row " << i;
+    }
+    // The caller's conditions follow the curve's; rows are appended.
+    ASSERT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", curve, " AND lStartTime > 1000 ORDER BY lStartTime DESC LIMIT 1",
+                                         rows),
+              0);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4].lStartTime, 3000);
+    // Another log number: none, and no error.
+    curve.wLogNo = 2;
+    ASSERT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", curve, "", rows), 0);
+    EXPECT_EQ(rows.size(), 5u);
+    // Not read here: a table of another class, an address that names no
+    // table, a statement the server rejects.
+    EXPECT_EQ(CMySQLZRLOG::ReadCurveRows("NETCNF", curve, "", rows), 1);
+    ZRLOG_KEY0 bad = curve;
+    Put(bad.szZRASysAdr, "0;1:005");
+    EXPECT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", bad, "", rows), 1);
+    EXPECT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", curve, " AND nosuchcolumn = 1", rows), 1);
+    EXPECT_EQ(rows.size(), 5u);
+}
+
 TEST_F(LogSamples, UpdatesReachBothTablesAndReportAMissingCopy) {
     FillLog();
     ZRLOG d = Data("001:005", 1, 1, 2000);
