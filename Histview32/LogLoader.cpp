@@ -395,6 +395,7 @@ struct ReaderBase {
                 std::vector<ZRLOG>& page = pageRows;
                 page.clear();
                 if (CMySQLZRLOG::ReadCurveRows(table, curveKey, more, page) == 0) {
+                    out.reserve(out.size() + page.size());
                     for (const ZRLOG& r : page) out.emplace_back(KeyOf(r), r);
                     return page.size();
                 }

@@ -239,6 +239,7 @@ short CMySQLZRLOG::ReadCurve(const char* table, const ZRLOG_KEY0& curve, const s
     r.iBlockNo = curve.iBlockNo;
     r.iParNo = curve.iParNo;
     const size_t before = rows.size();
+    rows.reserve(before + GetRowCount(0));
     while (DbRow row = FetchNextRow(0)) {
         if (CurrentColumnCount(*this) != std::size(kCurveColumns) + std::size(kCurveDataColumns)) {
             rows.resize(before);
