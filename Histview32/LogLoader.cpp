@@ -356,7 +356,7 @@ struct ReaderBase {
     }
     // The two rows at or before the period's start, newest first, when they
     // were read with the other curves' (ReadNewestTogether).
-    std::vector<std::pair<Key, Record>> newest;
+    std::vector<int64_t> newestStarts;
     bool newestRead = false;
     // The table that holds the curve's rows, where its name is known.
     std::string physical;
@@ -366,12 +366,16 @@ struct ReaderBase {
     void Load(int64_t periodStart) {
         loaded = true;
         // The two rows at or before the period's start, newest first ...
-        std::vector<std::pair<Key, Record>> before = newest;
-        if (!newestRead) ReadAll(NewestQuery(periodStart), before);
+        std::vector<int64_t> before = newestStarts;
+        if (!newestRead) {
+            std::vector<std::pair<Key, Record>> read;
+            ReadAll(NewestQuery(periodStart), read);
+            for (const auto& row : read) before.push_back(row.second.lStartTime);
+        }
         complete = before.size() < 2;
         // ... and from the older of them on to the period's end, a page at a time.
         const std::string from = before.empty() ? " AND lStartTime > " + std::to_string(periodStart)
-                                                : " AND lStartTime >= " + std::to_string(before.back().second.lStartTime);
+                                                : " AND lStartTime >= " + std::to_string(before.back());
         const std::string more = from + " AND lStartTime <= " + std::to_string(periodEnd) + Order("ASC");
         rows.clear();
         for (size_t offset = 0;; offset += kPage) {
@@ -522,7 +526,8 @@ void ReadNewestTogether(std::vector<std::unique_ptr<Reader>>& readers, int64_t p
             }
             for (Reader* r : group) {
                 for (const auto& row : rows)
-                    if (r->Owns(row.second) && r->newest.size() < 2) r->newest.push_back(row);
+                    if (r->Owns(row.second) && r->newestStarts.size() < 2)
+                        r->newestStarts.push_back(row.second.lStartTime);
                 r->newestRead = true;
             }
         }
@@ -530,6 +535,35 @@ void ReadNewestTogether(std::vector<std::unique_ptr<Reader>>& readers, int64_t p
 }
 
 // ---- first generation ----
+
+// The start times of the two newest rows at or before the period's start of
+// the first-generation curves, in one read of the key alone per table; where
+// that cannot be read, as ReadNewestTogether reads them.
+template <class Reader>
+void ReadNewestStarts(std::vector<std::unique_ptr<Reader>>& readers, int64_t periodStart) {
+    std::map<std::string, std::vector<Reader*>> tables;
+    for (auto& r : readers)
+        if (!r->physical.empty()) tables[r->physical].push_back(r.get());
+    const std::string more = " AND lStartTime <= " + std::to_string(periodStart) + " ORDER BY lStartTime DESC LIMIT 2";
+    for (auto& [physical, all] : tables) {
+        std::vector<ZRLOG_KEY0> curves;
+        for (Reader* r : all) curves.push_back(r->curveKey);
+        std::vector<std::vector<int64_t>> starts;
+        if (CMySQLZRLOG::ReadCurveStarts(all.front()->table, curves, std::vector<std::string>(all.size(), more), starts) !=
+            0) {
+            for (auto& r : readers) {
+                r->newestStarts.clear();
+                r->newestRead = false;
+            }
+            ReadNewestTogether(readers, periodStart);
+            return;
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            all[i]->newestStarts = starts[i];
+            all[i]->newestRead = true;
+        }
+    }
+}
 
 // The curve's conditions as one row comparison: short, so that the newest
 // rows of all curves fit one read.
@@ -798,7 +832,7 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
     for (int v = 0; v < MAX_CURVES; ++v)
         if (g_CurveSelection[v].szZRASysAdr[0])
             readers.push_back(std::make_unique<FirstGenReader>(split.c_str(), g_CurveSelection[v], L.start, L.end));
-    ReadNewestTogether(readers, L.start);
+    ReadNewestStarts(readers, L.start);
     for (int v = 0, i = 0; v < MAX_CURVES; ++v) {
         if (!g_CurveSelection[v].szZRASysAdr[0]) continue;
         BeforeSlot();

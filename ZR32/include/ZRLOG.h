@@ -135,9 +135,18 @@ public:
     // record interface.
     static short ReadCurveRows(const char* table, const ZRLOG_KEY0& curve, const std::string& more,
                                std::vector<ZRLOG>& rows);
+    // The start times of several curves' data rows in one read, from the
+    // key alone: for curve i the rows that more[i] picks after the curve's
+    // conditions, as ReadCurveRows reads them; starts[i] gets them in the
+    // order read (an ORDER BY holds with a LIMIT only, each part being one
+    // of a UNION). The curves' rows lie in one table. 0 and 1 as there.
+    static short ReadCurveStarts(const char* table, const std::vector<ZRLOG_KEY0>& curves,
+                                 const std::vector<std::string>& more, std::vector<std::vector<int64_t>>& starts);
 
 private:
     short ReadCurve(const char* table, const ZRLOG_KEY0& curve, const std::string& more, std::vector<ZRLOG>& rows);
+    short ReadStarts(const char* table, const std::vector<ZRLOG_KEY0>& curves, const std::vector<std::string>& more,
+                     std::vector<std::vector<int64_t>>& starts);
     short GetFrom(const char* table, short keyNo, void* key, void* record, short recordLen, const std::string& sql);
     void CopyLog(DbRow row, void* record, short recordLen);
     short Finish(DbRow row, short keyNo, void* key, void* record, short recordLen);

@@ -206,27 +206,78 @@ short CMySQLZRLOG::Finish(DbRow row, short keyNo, void* key, void* record, short
         });
 }
 
-short CMySQLZRLOG::ReadCurveRows(const char* table, const ZRLOG_KEY0& curve, const std::string& more,
-                                 std::vector<ZRLOG>& rows) {
+namespace {
+
+// The table class that serves a curve read of `table` under the
+// dispatcher's lock, or null (another server mode, another class).
+template <class Read>
+short WithZrlogClass(const char* table, Read read) {
     if (!table || zr32::ServerMode() != 0) return 1;
     CDBMYSQL* dispatcher = CDBMYSQLGetInstance(0);
     if (!dispatcher) return 1;
     CCritSectLock lock(dispatcher->Lock());
     auto* t = dynamic_cast<CMySQLZRLOG*>(dispatcher->FindTable(table));
-    return t ? t->ReadCurve(table, curve, more, rows) : 1;
+    return t ? read(*t) : 1;
+}
+
+// " where <the curve's key fields but its start time> AND byRecType = 1".
+std::string CurveWhere(const ZRLOG_KEY0& curve) {
+    return " where szZRASysAdr = " + zrsql::QuoteField(curve.szZRASysAdr, 8) +
+           " AND byLogType = " + std::to_string(curve.byLogType) + " AND wLogNo = " + std::to_string(curve.wLogNo) +
+           " AND szZRCSysAdr = " + zrsql::QuoteField(curve.szZRCSysAdr, 8) +
+           " AND iBlockType = " + std::to_string(curve.iBlockType) +
+           " AND iBlockNo = " + std::to_string(curve.iBlockNo) + " AND iParNo = " + std::to_string(curve.iParNo) +
+           " AND byRecType = 1";
+}
+
+}  // namespace
+
+short CMySQLZRLOG::ReadCurveRows(const char* table, const ZRLOG_KEY0& curve, const std::string& more,
+                                 std::vector<ZRLOG>& rows) {
+    return WithZrlogClass(table, [&](CMySQLZRLOG& t) { return t.ReadCurve(table, curve, more, rows); });
+}
+
+short CMySQLZRLOG::ReadCurveStarts(const char* table, const std::vector<ZRLOG_KEY0>& curves,
+                                   const std::vector<std::string>& more, std::vector<std::vector<int64_t>>& starts) {
+    return WithZrlogClass(table, [&](CMySQLZRLOG& t) { return t.ReadStarts(table, curves, more, starts); });
+}
+
+short CMySQLZRLOG::ReadStarts(const char* table, const std::vector<ZRLOG_KEY0>& curves,
+                              const std::vector<std::string>& more, std::vector<std::vector<int64_t>>& starts) {
+    if (curves.empty() || more.size() != curves.size()) return 1;
+    const std::string name = TableOfGet(table, 0, &curves[0], false);
+    if (name.empty()) return 1;
+    std::string sql;
+    for (size_t i = 0; i < curves.size(); ++i) {
+        if (TableOfGet(table, 0, &curves[i], false) != name) return 1;
+        if (i) sql += " UNION ALL ";
+        sql += "(SELECT " + std::to_string(i) + ", lStartTime FROM " + Q(name) + CurveWhere(curves[i]) + more[i] + ")";
+    }
+    ZRTrace("\n Select Query is %s\n", sql.c_str());
+    if (ExecuteSelect(table, sql.c_str(), 0) != 0) return 1;
+    std::vector<std::vector<int64_t>> got(curves.size());
+    while (DbRow row = FetchNextRow(0)) {
+        int64_t values[2] = {};
+        for (int c = 0; c < 2; ++c) {
+            if (CurrentColumnCount(*this) != 2 || !row[c]) {
+                FreeResult(0);
+                return 1;
+            }
+            DecodeField(NumCol("", 0, Kind::Int64), row[c], GetRowLengths()[c], reinterpret_cast<uint8_t*>(&values[c]));
+        }
+        if (values[0] < 0 || static_cast<size_t>(values[0]) >= got.size()) continue;
+        got[static_cast<size_t>(values[0])].push_back(values[1]);
+    }
+    FreeResult(0);
+    starts = std::move(got);
+    return 0;
 }
 
 short CMySQLZRLOG::ReadCurve(const char* table, const ZRLOG_KEY0& curve, const std::string& more,
                              std::vector<ZRLOG>& rows) {
     const std::string name = TableOfGet(table, 0, &curve, false);
     if (name.empty()) return 1;
-    const std::string sql = kCurveSelect + Q(name) + " where szZRASysAdr = " + zrsql::QuoteField(curve.szZRASysAdr, 8) +
-                            " AND byLogType = " + std::to_string(curve.byLogType) +
-                            " AND wLogNo = " + std::to_string(curve.wLogNo) +
-                            " AND szZRCSysAdr = " + zrsql::QuoteField(curve.szZRCSysAdr, 8) +
-                            " AND iBlockType = " + std::to_string(curve.iBlockType) +
-                            " AND iBlockNo = " + std::to_string(curve.iBlockNo) +
-                            " AND iParNo = " + std::to_string(curve.iParNo) + " AND byRecType = 1" + more;
+    const std::string sql = kCurveSelect + Q(name) + CurveWhere(curve) + more;
     ZRTrace("\n Select Query is %s\n", sql.c_str());
     if (ExecuteSelect(table, sql.c_str(), 0) != 0) return 1;
     ZRLOG r{};

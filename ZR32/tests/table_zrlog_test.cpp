@@ -287,6 +287,27 @@ TEST_F(LogSamples, CurveReadsGiveTheSampleColumnsOfOneCurvesRows) {
     EXPECT_EQ(rows.size(), 5u);
 }
 
+TEST_F(LogSamples, CurveStartsOfSeveralCurvesComeInOneRead) {
+    FillLog();
+    const std::vector<ZRLOG_KEY0> curves = {Key0(Parameter("001:005", 1, 1)), Key0(Parameter("001:005", 1, 2)),
+                                            Key0(Parameter("001:005", 1, 3))};
+    const std::vector<std::string> more = {" AND lStartTime <= 2500 ORDER BY lStartTime DESC LIMIT 2",
+                                           " AND lStartTime > 1000 ORDER BY lStartTime ASC LIMIT 5", ""};
+    std::vector<std::vector<int64_t>> starts;
+    ASSERT_EQ(CMySQLZRLOG::ReadCurveStarts("ZRLOG_XXX", curves, more, starts), 0);
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[0], (std::vector<int64_t>{2000, 1000}));
+    EXPECT_EQ(starts[1], (std::vector<int64_t>{2000, 3000}));
+    EXPECT_TRUE(starts[2].empty());
+    // Curves of two tables, a rejected statement: not read here, nothing given.
+    std::vector<ZRLOG_KEY0> two = curves;
+    Put(two[1].szZRASysAdr, "002:005");
+    starts.clear();
+    EXPECT_EQ(CMySQLZRLOG::ReadCurveStarts("ZRLOG_XXX", two, more, starts), 1);
+    EXPECT_EQ(CMySQLZRLOG::ReadCurveStarts("ZRLOG_XXX", curves, {"", "", " AND nosuchcolumn = 1"}, starts), 1);
+    EXPECT_TRUE(starts.empty());
+}
+
 TEST_F(LogSamples, UpdatesReachBothTablesAndReportAMissingCopy) {
     FillLog();
     ZRLOG d = Data("001:005", 1, 1, 2000);
