@@ -765,8 +765,13 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
     std::string split = SplitName(logTable);
     if (!Begin(L, start, end)) return L.flags;
     bool titleEmpty = g_SelectionTitle[0] == 0;
+    // The PC's own bus address, read when a curve's gateway needs it.
     char pcAddress[16] = {};
-    GetPrivateProfileString("PC", "PCSysAdr", "255:124", pcAddress, sizeof pcAddress, GetINIFullPath("MLNK.INI"));
+    auto pc = [&]() -> const char* {
+        if (!pcAddress[0])
+            GetPrivateProfileString("PC", "PCSysAdr", "255:124", pcAddress, sizeof pcAddress, GetINIFullPath("MLNK.INI"));
+        return pcAddress;
+    };
 
     LogLines lines;
     for (int v = 0; v < MAX_CURVES; ++v) {
@@ -778,7 +783,7 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         const ZRLOG head = lines.Head(logTable, s);
         CopyText(s.szSiteName, head.u_LogStmDat.szZRAIdCode, 16);
         if (titleEmpty) {
-            const char* text = std::strstr(s.szZRASysAdr, "255:255") ? pcAddress
+            const char* text = std::strstr(s.szZRASysAdr, "255:255") ? pc()
                                : s.szSiteName[0]                     ? s.szSiteName
                                                                      : s.szZRASysAdr;
             char unit[20];
