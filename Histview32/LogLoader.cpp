@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include <strings.h>
 
@@ -83,45 +84,106 @@ struct RowView {
 
 enum class Slot { Go, Stop, NextCurve };
 
-// Stores one sample of curve v; Stop when the curve is full.
-Slot Store(Load& L, int v, float value, int64_t t) {
-    CurveInfo& c = L.graph->Curve[v];
-    if (std::isnan(value) || value == NO_VALUE || std::trunc(value) == -32768.0f) {
+// Curve v has filled the sample block: the block grows by a step, or the
+// curve stops at the most a graph holds or when the block cannot grow.
+[[gnu::noinline]] Slot BlockFull(Load& L) {
+    if (L.graph->wSampleCapacity >= MAX_SAMPLES) {
+        L.truncated = true;
+        return Slot::Stop;
+    }
+    uint16_t grown = L.graph->wSampleCapacity + SAMPLE_BLOCK_STEP;
+    if (!SampleBlocks::Grow(L.graph->hSamples, grown)) {
+        if (L.secondGen) {
+            L.memoryMark = true;
+        } else {
+            ShowTextMessageCaption(L.owner, 502, 575, MB_ICONEXCLAMATION);
+        }
+        return Slot::Stop;
+    }
+    L.graph->wSampleCapacity = grown;
+    L.rows = SampleBlocks::Lock(L.graph->hSamples);
+    return Slot::Go;
+}
+
+// Whether a sample holds no value: a NaN, the no-value mark, or an integer
+// part of -32768; second generation also the marks from 4294967295 on
+// (above it a gap in the log).
+inline bool NoValue(Load& L, float value) {
+    if (std::isnan(value) || value == NO_VALUE || (value > -32769.0f && value <= -32768.0f)) {
         if (L.secondGen) L.gapMark = true;
-        return Slot::Go;
+        return true;
     }
     if (L.secondGen && static_cast<double>(value) >= 4294967295.0) {
         if (static_cast<double>(value) > 4294967295.0) L.gapMark = true;
-        return Slot::Go;
+        return true;
     }
-    float stored = value + (L.offsets ? c.flOffset : 0.0f);
-    SampleRow& row = (*L.rows)[c.wCount];
-    row.tTime[v] = t;
-    row.flValue[v] = stored;
-    if (stored > -FLT_MAX && stored < FLT_MAX) {
-        if (stored < c.flMin) c.flMin = stored;
-        if (stored > c.flMax) c.flMax = stored;
-        L.sums[v] += stored;
-    }
-    ++c.wCount;
-    if (c.wCount >= L.graph->wSampleCapacity) {
-        if (L.graph->wSampleCapacity >= MAX_SAMPLES) {
-            L.truncated = true;
-            return Slot::Stop;
-        }
-        uint16_t grown = L.graph->wSampleCapacity + SAMPLE_BLOCK_STEP;
-        if (!SampleBlocks::Grow(L.graph->hSamples, grown)) {
-            if (L.secondGen) {
-                L.memoryMark = true;
-            } else {
-                ShowTextMessageCaption(L.owner, 502, 575, MB_ICONEXCLAMATION);
+    return false;
+}
+
+enum class Walked { Row, FirstSample };
+
+// Walks the slots of one data row of curve v from slot 0: a slot inside the
+// period is stored in the sample block, one after it stops the curve, as does
+// a full block. `j` ends at the slot that stopped the curve, or at the
+// row's end. With `firstOnly` the walk ends at the first sample stored
+// (FirstSample). Runs for every data row of a load: the curve's counters
+// stay in locals and go back into the graph block at the end and before
+// the block grows.
+Walked WalkRow(Load& L, int v, const RowView& w, bool firstOnly, int& j, bool& stopped) {
+    CurveInfo& c = L.graph->Curve[v];
+    const float offset = L.offsets ? c.flOffset : 0.0f;
+    const int64_t start = L.start, end = L.end, interval = w.interval, rowStart = w.start;
+    const int slots = w.maxIdx;
+    const float* values = w.values;
+    float lowest = c.flMin, highest = c.flMax;
+    double sum = L.sums[v];
+    uint16_t count = c.wCount;
+    uint16_t capacity = L.graph->wSampleCapacity;
+    SampleRow* rows = L.rows->data();
+    int k = 0;
+    bool stop = stopped;
+    auto keep = [&] {
+        c.flMin = lowest;
+        c.flMax = highest;
+        L.sums[v] = sum;
+        c.wCount = count;
+        j = k;
+        stopped = stop;
+    };
+    int64_t t = rowStart;
+    while (k < slots && !stop) {
+        if (t >= start && t <= end) {
+            const float value = values[k];
+            if (!NoValue(L, value)) {
+                const float stored = value + offset;
+                rows[count].tTime[v] = t;
+                rows[count].flValue[v] = stored;
+                if (stored > -FLT_MAX && stored < FLT_MAX) {
+                    if (stored < lowest) lowest = stored;
+                    if (stored > highest) highest = stored;
+                    sum += stored;
+                }
+                ++count;
+                if (count >= capacity) {
+                    keep();
+                    if (BlockFull(L) == Slot::Stop) stop = true;
+                    capacity = L.graph->wSampleCapacity;
+                    rows = L.rows->data();
+                }
+                if (firstOnly) {
+                    keep();
+                    return Walked::FirstSample;
+                }
             }
-            return Slot::Stop;
+        } else {
+            if (t >= end) stop = true;
+            if (rowStart < start) L.flags |= LOAD_MORE_BEFORE;
         }
-        L.graph->wSampleCapacity = grown;
-        L.rows = SampleBlocks::Lock(L.graph->hSamples);
+        t += interval;
+        if (!stop) ++k;
     }
-    return Slot::Go;
+    keep();
+    return Walked::Row;
 }
 
 // The positioning reads and the row loop of one curve. The reader keeps the
@@ -149,21 +211,10 @@ void WalkCurve(Load& L, Reader& r, int v) {
         w = r.View();
         if (w.start > L.end) break;
         if (w.start != 0) L.lastInterval[v] = w.interval;
-        int64_t t = w.start;
-        for (j = 0; j < w.maxIdx && !stopped && w.start != 0;) {
-            if (t >= L.start && t <= L.end) {
-                uint16_t before = L.graph->Curve[v].wCount;
-                if (Store(L, v, w.values[j], t) == Slot::Stop) stopped = true;
-                if (special && w.interval == 3600 && L.graph->Curve[v].wCount != before) {
-                    L.flags = LOAD_MORE_AFTER | LOAD_MORE_BEFORE | LOAD_DRAWABLE;
-                    return;
-                }
-            } else {
-                if (t >= L.end) stopped = true;
-                if (w.start < L.start) L.flags |= LOAD_MORE_BEFORE;
-            }
-            t += w.interval;
-            if (!stopped) ++j;
+        j = 0;
+        if (w.start != 0 && WalkRow(L, v, w, special && w.interval == 3600, j, stopped) == Walked::FirstSample) {
+            L.flags = LOAD_MORE_AFTER | LOAD_MORE_BEFORE | LOAD_DRAWABLE;
+            return;
         }
         if (!stopped) {
             ok = r.Next();
@@ -265,6 +316,10 @@ struct ReaderBase {
     std::string base;
     std::vector<std::string> tieOrder;
     int64_t periodEnd;
+    // The curve's key fields (first generation), for the read of just the sample columns.
+    Key curveKey{};
+    bool narrow = false;
+    std::vector<Record> pageRows;
     // The rows read, oldest first; `complete` when no row lies before them.
     std::vector<std::pair<Key, Record>> rows;
     bool complete = false, loaded = false;
@@ -301,7 +356,7 @@ struct ReaderBase {
     }
     // The two rows at or before the period's start, newest first, when they
     // were read with the other curves' (ReadNewestTogether).
-    std::vector<std::pair<Key, Record>> newest;
+    std::vector<int64_t> newestStarts;
     bool newestRead = false;
     // The table that holds the curve's rows, where its name is known.
     std::string physical;
@@ -311,18 +366,47 @@ struct ReaderBase {
     void Load(int64_t periodStart) {
         loaded = true;
         // The two rows at or before the period's start, newest first ...
-        std::vector<std::pair<Key, Record>> before = newest;
-        if (!newestRead) ReadAll(NewestQuery(periodStart), before);
+        std::vector<int64_t> before = newestStarts;
+        if (!newestRead) {
+            std::vector<std::pair<Key, Record>> read;
+            ReadAll(NewestQuery(periodStart), read);
+            for (const auto& row : read) before.push_back(row.second.lStartTime);
+        }
         complete = before.size() < 2;
         // ... and from the older of them on to the period's end, a page at a time.
         const std::string from = before.empty() ? " AND lStartTime > " + std::to_string(periodStart)
-                                                : " AND lStartTime >= " + std::to_string(before.back().second.lStartTime);
-        const std::string tail = base + from + " AND lStartTime <= " + std::to_string(periodEnd) + Order("ASC");
+                                                : " AND lStartTime >= " + std::to_string(before.back());
+        const std::string more = from + " AND lStartTime <= " + std::to_string(periodEnd) + Order("ASC");
         rows.clear();
-        for (size_t offset = 0;; offset += kPage)
-            if (ReadAll(tail + " LIMIT " + std::to_string(kPage) + " OFFSET " + std::to_string(offset), rows) <
-                static_cast<size_t>(kPage))
-                break;
+        for (size_t offset = 0;; offset += kPage) {
+            const std::string page = more + " LIMIT " + std::to_string(kPage) + " OFFSET " + std::to_string(offset);
+            if (ReadPage(page, rows) < static_cast<size_t>(kPage)) break;
+        }
+    }
+    // The key of a row read by its sample columns.
+    Key KeyOf(const Record& r) const {
+        Key k = curveKey;
+        k.lStartTime = r.lStartTime;
+        k.byRecType = r.byRecType;
+        return k;
+    }
+    // One page of the curve's rows by `more` after the curve's conditions:
+    // a first-generation curve reads just the columns of its samples where
+    // the record interface serves that, else every column.
+    size_t ReadPage(const std::string& more, std::vector<std::pair<Key, Record>>& out) {
+        if constexpr (std::is_same_v<Record, ZRLOG>) {
+            if (narrow) {
+                std::vector<ZRLOG>& page = pageRows;
+                page.clear();
+                if (CMySQLZRLOG::ReadCurveRows(table, curveKey, more, page) == 0) {
+                    out.reserve(out.size() + page.size());
+                    for (const ZRLOG& r : page) out.emplace_back(KeyOf(r), r);
+                    return page.size();
+                }
+                narrow = false;
+            }
+        }
+        return ReadAll(base + more, out);
     }
     bool Take(int i) {
         at = i;
@@ -442,7 +526,8 @@ void ReadNewestTogether(std::vector<std::unique_ptr<Reader>>& readers, int64_t p
             }
             for (Reader* r : group) {
                 for (const auto& row : rows)
-                    if (r->Owns(row.second) && r->newest.size() < 2) r->newest.push_back(row);
+                    if (r->Owns(row.second) && r->newestStarts.size() < 2)
+                        r->newestStarts.push_back(row.second.lStartTime);
                 r->newestRead = true;
             }
         }
@@ -450,6 +535,35 @@ void ReadNewestTogether(std::vector<std::unique_ptr<Reader>>& readers, int64_t p
 }
 
 // ---- first generation ----
+
+// The start times of the two newest rows at or before the period's start of
+// the first-generation curves, in one read of the key alone per table; where
+// that cannot be read, as ReadNewestTogether reads them.
+template <class Reader>
+void ReadNewestStarts(std::vector<std::unique_ptr<Reader>>& readers, int64_t periodStart) {
+    std::map<std::string, std::vector<Reader*>> tables;
+    for (auto& r : readers)
+        if (!r->physical.empty()) tables[r->physical].push_back(r.get());
+    const std::string more = " AND lStartTime <= " + std::to_string(periodStart) + " ORDER BY lStartTime DESC LIMIT 2";
+    for (auto& [physical, all] : tables) {
+        std::vector<ZRLOG_KEY0> curves;
+        for (Reader* r : all) curves.push_back(r->curveKey);
+        std::vector<std::vector<int64_t>> starts;
+        if (CMySQLZRLOG::ReadCurveStarts(all.front()->table, curves, std::vector<std::string>(all.size(), more), starts) !=
+            0) {
+            for (auto& r : readers) {
+                r->newestStarts.clear();
+                r->newestRead = false;
+            }
+            ReadNewestTogether(readers, periodStart);
+            return;
+        }
+        for (size_t i = 0; i < all.size(); ++i) {
+            all[i]->newestStarts = starts[i];
+            all[i]->newestRead = true;
+        }
+    }
+}
 
 // The curve's conditions as one row comparison: short, so that the newest
 // rows of all curves fit one read.
@@ -468,6 +582,14 @@ struct FirstGenReader : ReaderBase<ZRLOG_KEY0, ZRLOG> {
         std::memcpy(key.szZRASysAdr, s.szZRASysAdr, 8);
         key.lStartTime = static_cast<int32_t>(start);
         base = FirstGenSlotConditions(s);
+        CopyText(curveKey.szZRASysAdr, s.szZRASysAdr, 7);
+        curveKey.byLogType = s.byLogType;
+        curveKey.wLogNo = s.wLogNo;
+        CopyText(curveKey.szZRCSysAdr, s.szZRCSysAdr, 7);
+        curveKey.iBlockType = s.iBlockType;
+        curveKey.iBlockNo = s.iBlockNo;
+        curveKey.iParNo = s.iParNo;
+        narrow = true;
         physical = strcasestr(t, "_XXX") ? CMySQLZRLOG::SplitTableOf(s.szZRASysAdr) : std::string(t);
     }
     // Whether a row is one of the curve's (the conditions of `base`).
@@ -643,8 +765,13 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
     std::string split = SplitName(logTable);
     if (!Begin(L, start, end)) return L.flags;
     bool titleEmpty = g_SelectionTitle[0] == 0;
+    // The PC's own bus address, read when a curve's gateway needs it.
     char pcAddress[16] = {};
-    GetPrivateProfileString("PC", "PCSysAdr", "255:124", pcAddress, sizeof pcAddress, GetINIFullPath("MLNK.INI"));
+    auto pc = [&]() -> const char* {
+        if (!pcAddress[0])
+            GetPrivateProfileString("PC", "PCSysAdr", "255:124", pcAddress, sizeof pcAddress, GetINIFullPath("MLNK.INI"));
+        return pcAddress;
+    };
 
     LogLines lines;
     for (int v = 0; v < MAX_CURVES; ++v) {
@@ -656,7 +783,7 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
         const ZRLOG head = lines.Head(logTable, s);
         CopyText(s.szSiteName, head.u_LogStmDat.szZRAIdCode, 16);
         if (titleEmpty) {
-            const char* text = std::strstr(s.szZRASysAdr, "255:255") ? pcAddress
+            const char* text = std::strstr(s.szZRASysAdr, "255:255") ? pc()
                                : s.szSiteName[0]                     ? s.szSiteName
                                                                      : s.szZRASysAdr;
             char unit[20];
@@ -710,7 +837,7 @@ int16_t LoadFirstGenCurves(HWND owner, GraphData* graph, uint8_t, int64_t* start
     for (int v = 0; v < MAX_CURVES; ++v)
         if (g_CurveSelection[v].szZRASysAdr[0])
             readers.push_back(std::make_unique<FirstGenReader>(split.c_str(), g_CurveSelection[v], L.start, L.end));
-    ReadNewestTogether(readers, L.start);
+    ReadNewestStarts(readers, L.start);
     for (int v = 0, i = 0; v < MAX_CURVES; ++v) {
         if (!g_CurveSelection[v].szZRASysAdr[0]) continue;
         BeforeSlot();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "MySQLDataBase.h"
 #include "RowCodec.h"
@@ -119,8 +120,33 @@ public:
     // Deletes the rows of a where text from a table through the record
     // interface; no rows to delete is no error. The status otherwise.
     static short DeleteRowsWhere(const char* table, const std::string& tail);
+    // The data rows of one curve, for a caller that walks their samples: the
+    // rows of `table` (a name with "_XXX" stands for the split table of the
+    // curve's address) with row type 1 and the address, log type, log
+    // number, controller, block type, block number and parameter of `curve`,
+    // and `more` after those conditions (the caller's start-time conditions,
+    // ORDER BY and LIMIT). Only the columns the samples need are read: row
+    // type, start and delete time and, for a row that starts above 0, the
+    // samples used, the interval, the food-safety flag and the samples. Each
+    // row is appended to `rows` as a record with the curve's key fields and
+    // every other field 0. 0: read (none found is no error); 1: not read
+    // here (another server mode, a table of another class, no server, a
+    // statement the server rejects), so the caller reads them through the
+    // record interface.
+    static short ReadCurveRows(const char* table, const ZRLOG_KEY0& curve, const std::string& more,
+                               std::vector<ZRLOG>& rows);
+    // The start times of several curves' data rows in one read, from the
+    // key alone: for curve i the rows that more[i] picks after the curve's
+    // conditions, as ReadCurveRows reads them; starts[i] gets them in the
+    // order read (an ORDER BY holds with a LIMIT only, each part being one
+    // of a UNION). The curves' rows lie in one table. 0 and 1 as there.
+    static short ReadCurveStarts(const char* table, const std::vector<ZRLOG_KEY0>& curves,
+                                 const std::vector<std::string>& more, std::vector<std::vector<int64_t>>& starts);
 
 private:
+    short ReadCurve(const char* table, const ZRLOG_KEY0& curve, const std::string& more, std::vector<ZRLOG>& rows);
+    short ReadStarts(const char* table, const std::vector<ZRLOG_KEY0>& curves, const std::vector<std::string>& more,
+                     std::vector<std::vector<int64_t>>& starts);
     short GetFrom(const char* table, short keyNo, void* key, void* record, short recordLen, const std::string& sql);
     void CopyLog(DbRow row, void* record, short recordLen);
     short Finish(DbRow row, short keyNo, void* key, void* record, short recordLen);

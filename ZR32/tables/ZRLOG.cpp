@@ -10,6 +10,7 @@
 #include "SqlText.h"
 #include "TableList.h"
 #include "TableSteps.h"
+#include "ServerModes.h"
 #include "ZR32.h"
 
 using namespace zrtab;
@@ -54,6 +55,14 @@ constexpr Key kKeys[] = {
     {{1, 0}, 2},                       // address, row type
 };
 const Layout kLayout{kColumns, sizeof(ZRLOG), kKeys};
+
+// The columns of a curve read (ReadCurveRows): row type and times, then the
+// data row's sample columns.
+constexpr Column kCurveColumns[] = {kColumns[0], kColumns[8], kColumns[9]};
+constexpr Column kCurveDataColumns[] = {kColumns[16], kColumns[17], kColumns[18], kColumns[22]};
+constexpr const char kCurveSelect[] =
+    "SELECT byRecType, lStartTime, lDelTime, u_LogDat_byMaxIdxUsed, u_LogDat_wLogInterval, u_LogDat_fFoodSafety, "
+    "u_LogDat_flDataTab FROM ";
 
 // The columns as the split tables are made with them (the schema's ZRLOG has the same).
 constexpr const char kColumnsDdl[] =
@@ -195,6 +204,120 @@ short CMySQLZRLOG::Finish(DbRow row, short keyNo, void* key, void* record, short
             CopyKey(*this, kLayout, keyNo, row, key);
             return static_cast<short>(0);
         });
+}
+
+namespace {
+
+// The table class that serves a curve read of `table` under the
+// dispatcher's lock, or null (another server mode, another class).
+template <class Read>
+short WithZrlogClass(const char* table, Read read) {
+    if (!table || zr32::ServerMode() != 0) return 1;
+    CDBMYSQL* dispatcher = CDBMYSQLGetInstance(0);
+    if (!dispatcher) return 1;
+    CCritSectLock lock(dispatcher->Lock());
+    auto* t = dynamic_cast<CMySQLZRLOG*>(dispatcher->FindTable(table));
+    return t ? read(*t) : 1;
+}
+
+// " where <the curve's key fields but its start time> AND byRecType = 1".
+std::string CurveWhere(const ZRLOG_KEY0& curve) {
+    return " where szZRASysAdr = " + zrsql::QuoteField(curve.szZRASysAdr, 8) +
+           " AND byLogType = " + std::to_string(curve.byLogType) + " AND wLogNo = " + std::to_string(curve.wLogNo) +
+           " AND szZRCSysAdr = " + zrsql::QuoteField(curve.szZRCSysAdr, 8) +
+           " AND iBlockType = " + std::to_string(curve.iBlockType) +
+           " AND iBlockNo = " + std::to_string(curve.iBlockNo) + " AND iParNo = " + std::to_string(curve.iParNo) +
+           " AND byRecType = 1";
+}
+
+}  // namespace
+
+short CMySQLZRLOG::ReadCurveRows(const char* table, const ZRLOG_KEY0& curve, const std::string& more,
+                                 std::vector<ZRLOG>& rows) {
+    return WithZrlogClass(table, [&](CMySQLZRLOG& t) { return t.ReadCurve(table, curve, more, rows); });
+}
+
+short CMySQLZRLOG::ReadCurveStarts(const char* table, const std::vector<ZRLOG_KEY0>& curves,
+                                   const std::vector<std::string>& more, std::vector<std::vector<int64_t>>& starts) {
+    return WithZrlogClass(table, [&](CMySQLZRLOG& t) { return t.ReadStarts(table, curves, more, starts); });
+}
+
+short CMySQLZRLOG::ReadStarts(const char* table, const std::vector<ZRLOG_KEY0>& curves,
+                              const std::vector<std::string>& more, std::vector<std::vector<int64_t>>& starts) {
+    if (curves.empty() || more.size() != curves.size()) return 1;
+    const std::string name = TableOfGet(table, 0, &curves[0], false);
+    if (name.empty()) return 1;
+    std::string sql;
+    for (size_t i = 0; i < curves.size(); ++i) {
+        if (TableOfGet(table, 0, &curves[i], false) != name) return 1;
+        if (i) sql += " UNION ALL ";
+        sql += "(SELECT " + std::to_string(i) + ", lStartTime FROM " + Q(name) + CurveWhere(curves[i]) + more[i] + ")";
+    }
+    ZRTrace("\n Select Query is %s\n", sql.c_str());
+    if (ExecuteSelect(table, sql.c_str(), 0) != 0) return 1;
+    std::vector<std::vector<int64_t>> got(curves.size());
+    while (DbRow row = FetchNextRow(0)) {
+        int64_t values[2] = {};
+        for (int c = 0; c < 2; ++c) {
+            if (CurrentColumnCount(*this) != 2 || !row[c]) {
+                FreeResult(0);
+                return 1;
+            }
+            DecodeField(NumCol("", 0, Kind::Int64), row[c], GetRowLengths()[c], reinterpret_cast<uint8_t*>(&values[c]));
+        }
+        if (values[0] < 0 || static_cast<size_t>(values[0]) >= got.size()) continue;
+        got[static_cast<size_t>(values[0])].push_back(values[1]);
+    }
+    FreeResult(0);
+    starts = std::move(got);
+    return 0;
+}
+
+short CMySQLZRLOG::ReadCurve(const char* table, const ZRLOG_KEY0& curve, const std::string& more,
+                             std::vector<ZRLOG>& rows) {
+    const std::string name = TableOfGet(table, 0, &curve, false);
+    if (name.empty()) return 1;
+    const std::string sql = kCurveSelect + Q(name) + CurveWhere(curve) + more;
+    ZRTrace("\n Select Query is %s\n", sql.c_str());
+    if (ExecuteSelect(table, sql.c_str(), 0) != 0) return 1;
+    ZRLOG r{};
+    // The texts as a read gives them: up to their NUL, zero-filled.
+    std::memcpy(r.szZRASysAdr, curve.szZRASysAdr, strnlen(curve.szZRASysAdr, sizeof r.szZRASysAdr - 1));
+    r.byLogType = curve.byLogType;
+    r.wLogNo = curve.wLogNo;
+    std::memcpy(r.szZRCSysAdr, curve.szZRCSysAdr, strnlen(curve.szZRCSysAdr, sizeof r.szZRCSysAdr - 1));
+    r.iBlockType = curve.iBlockType;
+    r.iBlockNo = curve.iBlockNo;
+    r.iParNo = curve.iParNo;
+    const size_t before = rows.size();
+    rows.reserve(before + GetRowCount(0));
+    while (DbRow row = FetchNextRow(0)) {
+        if (CurrentColumnCount(*this) != std::size(kCurveColumns) + std::size(kCurveDataColumns)) {
+            rows.resize(before);
+            FreeResult(0);
+            return 1;
+        }
+        const unsigned long* lengths = GetRowLengths();
+        ZRLOG& out = rows.emplace_back(r);
+        auto* record = reinterpret_cast<uint8_t*>(&out);
+        size_t i = 0;
+        for (const Column& c : kCurveColumns) {
+            DecodeField(c, row[i], row[i] ? lengths[i] : 0, record + c.offset);
+            ++i;
+        }
+        // As a full read does: the sample columns only for a data row.
+        if (VariantOf(record) != Groups({kData})) continue;
+        for (const Column& c : kCurveDataColumns) {
+            const unsigned long len = row[i] ? lengths[i] : 0;
+            if (c.kind == Kind::Custom)
+                c.hooks->decode(c, row[i], len, record);
+            else
+                DecodeField(c, row[i], len, record + c.offset);
+            ++i;
+        }
+    }
+    FreeResult(0);
+    return 0;
 }
 
 short CMySQLZRLOG::GetFrom(const char* table, short keyNo, void* key, void* record, short recordLen,

@@ -250,6 +250,64 @@ TEST_F(LogSamples, ExReadsAndDeletes) {
     EXPECT_EQ(Count("ZRLOG"), "3");
 }
 
+TEST_F(LogSamples, CurveReadsGiveTheSampleColumnsOfOneCurvesRows) {
+    FillLog();
+    ZRLOG_KEY0 curve = Key0(Parameter("001:005", 1, 1));
+    std::vector<ZRLOG> rows;
+    ASSERT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", curve, " AND lStartTime >= 0 ORDER BY lStartTime ASC", rows), 0);
+    ASSERT_EQ(rows.size(), 4u);
+    // The parameter line: its key, nothing of the data columns.
+    ZRLOG line = Parameter("001:005", 1, 1);
+    std::memset(&line.u_LogDat, 0, sizeof line.u_LogDat);
+    EXPECT_EQ(std::memcmp(&rows[0], &line, sizeof line), 0);
+    for (int i = 1; i <= 3; ++i) {
+        ZRLOG want = Data("001:005", 1, 1, i * 1000);
+        // Not read: the reserved bits and bytes.
+        want.u_LogDat.fReserved = 0;
+        want.u_LogDat.byReserved_0 = want.u_LogDat.byReserved_1 = 0;
+        EXPECT_EQ(std::memcmp(&rows[static_cast<size_t>(i)], &want, sizeof want), 0) << "row " << i;
+    }
+    // The caller's conditions follow the curve's; rows are appended.
+    ASSERT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", curve, " AND lStartTime > 1000 ORDER BY lStartTime DESC LIMIT 1",
+                                         rows),
+              0);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4].lStartTime, 3000);
+    // Another log number: none, and no error.
+    curve.wLogNo = 2;
+    ASSERT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", curve, "", rows), 0);
+    EXPECT_EQ(rows.size(), 5u);
+    // Not read here: a table of another class, an address that names no
+    // table, a statement the server rejects.
+    EXPECT_EQ(CMySQLZRLOG::ReadCurveRows("NETCNF", curve, "", rows), 1);
+    ZRLOG_KEY0 bad = curve;
+    Put(bad.szZRASysAdr, "0;1:005");
+    EXPECT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", bad, "", rows), 1);
+    EXPECT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", curve, " AND nosuchcolumn = 1", rows), 1);
+    EXPECT_EQ(rows.size(), 5u);
+}
+
+TEST_F(LogSamples, CurveStartsOfSeveralCurvesComeInOneRead) {
+    FillLog();
+    const std::vector<ZRLOG_KEY0> curves = {Key0(Parameter("001:005", 1, 1)), Key0(Parameter("001:005", 1, 2)),
+                                            Key0(Parameter("001:005", 1, 3))};
+    const std::vector<std::string> more = {" AND lStartTime <= 2500 ORDER BY lStartTime DESC LIMIT 2",
+                                           " AND lStartTime > 1000 ORDER BY lStartTime ASC LIMIT 5", ""};
+    std::vector<std::vector<int64_t>> starts;
+    ASSERT_EQ(CMySQLZRLOG::ReadCurveStarts("ZRLOG_XXX", curves, more, starts), 0);
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[0], (std::vector<int64_t>{2000, 1000}));
+    EXPECT_EQ(starts[1], (std::vector<int64_t>{2000, 3000}));
+    EXPECT_TRUE(starts[2].empty());
+    // Curves of two tables, a rejected statement: not read here, nothing given.
+    std::vector<ZRLOG_KEY0> two = curves;
+    Put(two[1].szZRASysAdr, "002:005");
+    starts.clear();
+    EXPECT_EQ(CMySQLZRLOG::ReadCurveStarts("ZRLOG_XXX", two, more, starts), 1);
+    EXPECT_EQ(CMySQLZRLOG::ReadCurveStarts("ZRLOG_XXX", curves, {"", "", " AND nosuchcolumn = 1"}, starts), 1);
+    EXPECT_TRUE(starts.empty());
+}
+
 TEST_F(LogSamples, UpdatesReachBothTablesAndReportAMissingCopy) {
     FillLog();
     ZRLOG d = Data("001:005", 1, 1, 2000);
