@@ -36,6 +36,10 @@ int OwnCursorMode(int op);
 // 58 and 60. Without a key buffer neither condition is written.
 std::string NeighbourSelect(const Layout& layout, const char* name, int keyNo, const void* key, int op);
 
+// Whether a select's non-zero answer rc is the server refusing the statement
+// itself (its text, a table or column it names), which keeps no rows.
+bool RefusedStatement(CMySQLDataBase& db, int rc);
+
 // Runs a SELECT and keeps its rows under the key number (the trace shows
 // `traced` when given). False when the server cannot be reached or fails to
 // carry out the read; a statement the server refuses (its text, a table or

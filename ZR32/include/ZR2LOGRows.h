@@ -71,11 +71,6 @@ const char* FirstLastDirection(const char* cmp, int op);
 // string; empty for SQL NULL or a column the row lacks.
 std::string ColumnText(CMySQLDataBase& db, DbRow row, unsigned column);
 
-// Runs a SELECT under the key number and takes its first row. False when
-// the server could not be reached (the caller answers 1); a statement the
-// server rejected keeps no rows, so `row` is then null.
-bool SelectFirst(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, DbRow& row);
-
 // The text of a request's SQL tail ("" without a request).
 std::string TailOf(const DbExRequest* request);
 

@@ -230,7 +230,7 @@ short CMySQLAUTOLOGD::GetEx(const char* table, short keyNo, void*, void* record,
     const std::string sql = "SELECT * FROM AUTOLOGD " + SqlTail(request) + Order(cmp);
     ZRTrace("\n Select Query is %s\n", sql.c_str());
     const int rc = ExecuteSelect(table, sql.c_str(), keyNo);
-    if (rc != 0 && rc != zrsql::kErrorCode) return static_cast<short>(rc);
+    if (rc != 0 && !RefusedStatement(*this, rc)) return static_cast<short>(rc);
     DbRow row = rc == 0 ? FetchNextRow(keyNo) : nullptr;
     if (!row) return 9;
     return Finish(row, nullptr, record, recordLen);

@@ -72,13 +72,16 @@ short InsertRecord(CMySQLDataBase& db, const Layout& layout, const char* table, 
     return static_cast<short>(db.ExecuteInsert(table, sql.c_str(), traced.c_str()));
 }
 
-bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, const char* traced) {
-    const int rc = db.ExecuteSelect(table, sql.c_str(), keyNo, traced);
-    if (rc == 0) return true;
+bool RefusedStatement(CMySQLDataBase& db, int rc) {
     // A statement the server refuses keeps no rows; a server that could not
     // read is a failure, never an empty result.
     const zrsql::Connection* con = db.GetConnection();
     return rc == zrsql::kErrorCode && con && zrsql::refuses_statement(con->error_code());
+}
+
+bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, const char* traced) {
+    const int rc = db.ExecuteSelect(table, sql.c_str(), keyNo, traced);
+    return rc == 0 || RefusedStatement(db, rc);
 }
 
 short UpdateRecord(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name, int keyNo,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "RowTable.h"
 #include "ZR32.h"
 
 namespace zrtab {
@@ -10,12 +11,11 @@ namespace zrtab {
 bool SelectFirstRow(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, DbRow& row) {
     ZRTrace("\n Select Query is %s\n", sql.c_str());
     row = nullptr;
-    int rc = db.ExecuteSelect(table, sql.c_str(), keyNo);
-    if (rc != 0 && rc != zrsql::kErrorCode) {
+    if (!RunSelect(db, table, sql, keyNo)) {
         ZRTrace("Error in sql server connection!");
         return false;
     }
-    if (rc == 0) row = db.FetchNextRow(keyNo);
+    row = db.FetchNextRow(keyNo);
     return true;
 }
 

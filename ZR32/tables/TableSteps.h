@@ -15,9 +15,9 @@
 
 namespace zrtab {
 
-// Runs a SELECT kept under the key number and takes its first row. A
-// statement that cannot reach the server answers false; one the server
-// rejects keeps no rows, so `row` is then null.
+// Runs a SELECT kept under the key number and takes its first row. A read
+// the server cannot carry out answers false; a statement the server refuses
+// keeps no rows, so `row` is then null.
 bool SelectFirstRow(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, DbRow& row);
 
 // " ORDER BY c1 <dir>, c2 <dir> ..." over the fields of a key; `dir` may be

@@ -10,6 +10,7 @@
 #include "RowTable.h"
 #include "TableList.h"
 #include "ZR2LOGRows.h"
+#include "TableSteps.h"
 #include "ZR32.h"
 
 using namespace zrtab;
@@ -176,7 +177,7 @@ short CMySQLZR2LOG::Get(const char* table, short keyNo, void* key, void* record,
         const std::string phys = ReadTable(table, keyNo, key);
         if (!UsableName(phys.c_str())) return 1;
         const std::string sql = zr2log::OwnModeSelect(kLayout, phys, ReadKey(keyNo), key, op, "OR");
-        if (!zr2log::SelectFirst(*this, phys.c_str(), sql, keyNo, row)) return 1;
+        if (!SelectFirstRow(*this, phys.c_str(), sql, keyNo, row)) return 1;
     }
     return Finish(keyNo, row, key, record, recordLen);
 }
@@ -202,7 +203,7 @@ short CMySQLZR2LOG::GetEx(const char* table, short keyNo, void* key, void* recor
         sql = "SELECT * FROM " + phys + " " + sql;
     }
     DbRow row = nullptr;
-    if (!zr2log::SelectFirst(*this, phys.c_str(), sql, keyNo, row)) return 1;
+    if (!SelectFirstRow(*this, phys.c_str(), sql, keyNo, row)) return 1;
     return Finish(keyNo, row, key, record, recordLen);
 }
 

@@ -8,6 +8,7 @@
 #include "DBMySQL.h"
 #include "RowTable.h"
 #include "ZR2LOGRows.h"
+#include "TableSteps.h"
 #include "ZR32.h"
 
 using namespace zrtab;
@@ -133,7 +134,7 @@ short CMySQLZR2LOGCL::Get(const char* table, short keyNo, void* key, void* recor
     } else {
         // Both conditions of the neighbour read join their parts with AND.
         const std::string sql = zr2log::OwnModeSelect(kLayout, table, KeyOf(keyNo), key, op, "AND");
-        if (!zr2log::SelectFirst(*this, table, sql, keyNo, row)) return 1;
+        if (!SelectFirstRow(*this, table, sql, keyNo, row)) return 1;
     }
     return Finish(keyNo, row, key, record, recordLen);
 }
@@ -162,7 +163,7 @@ short CMySQLZR2LOGCL::GetEx(const char* table, short keyNo, void* key, void* rec
     // The caller's tail is run as given.
     const std::string sql = std::string("SELECT * FROM ") + table + " " + zr2log::TailOf(request);
     DbRow row = nullptr;
-    if (!zr2log::SelectFirst(*this, table, sql, keyNo, row)) return 1;
+    if (!SelectFirstRow(*this, table, sql, keyNo, row)) return 1;
     return Finish(keyNo, row, key, record, recordLen);
 }
 

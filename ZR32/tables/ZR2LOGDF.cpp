@@ -6,6 +6,7 @@
 #include "DBMySQL.h"
 #include "RowTable.h"
 #include "ZR2LOGRows.h"
+#include "TableSteps.h"
 #include "ZR32.h"
 
 using namespace zrtab;
@@ -129,7 +130,7 @@ short CMySQLZR2LOGDF::Get(const char* table, short keyNo, void* key, void* recor
         if (key && !fields.empty()) sql += "where " + zr2log::Condition(kLayout, fields, From::KeyBuffer, key, cmp);
         if (const char* dir = Direction(cmp)) sql += zr2log::OrderBy(kLayout, fields, dir);
     }
-    if (!zr2log::SelectFirst(*this, table, sql, keyNo, row)) return 1;
+    if (!SelectFirstRow(*this, table, sql, keyNo, row)) return 1;
     if (!row) return DbStatusNoFurtherRow;
     zr2log::UnionCopyRow(*this, kUnion, row, record, sizeof(ZR2LOGDF));
     CopyKey(*this, keyNo, row, key);
@@ -151,7 +152,7 @@ short CMySQLZR2LOGDF::GetEx(const char* table, short keyNo, void* key, void* rec
     // The caller's tail is run as given.
     const std::string sql = std::string("SELECT * FROM ") + table + " " + zr2log::TailOf(request);
     DbRow row = nullptr;
-    if (!zr2log::SelectFirst(*this, table, sql, keyNo, row)) return 1;
+    if (!SelectFirstRow(*this, table, sql, keyNo, row)) return 1;
     if (!row) return op == 5 ? DbStatusNoRow : DbStatusNoFurtherRow;
     short status = 0;
     if (record) {

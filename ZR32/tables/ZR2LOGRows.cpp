@@ -197,18 +197,6 @@ std::string ColumnText(CMySQLDataBase& db, DbRow row, unsigned column) {
     return std::string(row[column], LengthOf(db, row, column));
 }
 
-bool SelectFirst(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, DbRow& row) {
-    row = nullptr;
-    ZRTrace("\n Select Query is %s\n", sql.c_str());
-    int rc = db.ExecuteSelect(table, sql.c_str(), keyNo);
-    if (rc != 0 && rc != zrsql::kErrorCode) {
-        ZRTrace("Error in sql server connection!");
-        return false;
-    }
-    row = db.FetchNextRow(keyNo);
-    return true;
-}
-
 std::string TailOf(const DbExRequest* request) { return zrtab::SqlTail(request); }
 
 bool IsUnitNumber(const std::string& text) {

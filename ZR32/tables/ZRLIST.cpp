@@ -191,7 +191,7 @@ short CMySQLZRLOGLST::GetEx(const char* table, short keyNo, void*, void* record,
                             SqlTail(request);
     ZRTrace("\n Select Query is %s\n", sql.c_str());
     const int rc = ExecuteSelect(table, sql.c_str(), keyNo);
-    if (rc != 0 && rc != zrsql::kErrorCode) return static_cast<short>(rc);
+    if (rc != 0 && !RefusedStatement(*this, rc)) return static_cast<short>(rc);
     DbRow row = rc == 0 ? FetchNextRow(keyNo) : nullptr;
     if (!row || recordLen < 1 || !record) return 9;
     auto* r = static_cast<ZRLIST*>(record);

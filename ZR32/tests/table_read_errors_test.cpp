@@ -57,7 +57,8 @@ protected:
 };
 
 TEST_F(ReadErrors, AReadTheServerKillsFailsAndTheNextFindsNoRow) {
-    SetUpTables({"VNETCNF", "ZRTAPPL", "BRUGER", "NETCNF", "ZRCDES", "ARUTEBUF", "ALARLIST", "SYSTALAR"});
+    SetUpTables({"VNETCNF", "ZRTAPPL", "BRUGER", "NETCNF", "ZRCDES", "ARUTEBUF", "ALARLIST", "SYSTALAR", "ZRLOGDEF",
+                 "ZR2LOGDF", "AUTOLOGD"});
     struct Case {
         const char* table;
         std::function<short()> read;
@@ -75,6 +76,9 @@ TEST_F(ReadErrors, AReadTheServerKillsFailsAndTheNextFindsNoRow) {
         {"ALARLIST", [] { return ByTail("ALARLIST", AlarListExTail, "where szFill = '31' and byAlarmStat = 1"); },
          "caller's condition"},
         {"SYSTALAR", [] { return FirstRow("SYSTALAR"); }, "key read"},
+        {"ZRLOGDEF", [] { return FirstRow("ZRLOGDEF"); }, "key read"},
+        {"ZR2LOGDF", [] { return FirstRow("ZR2LOGDF"); }, "key read"},
+        {"AUTOLOGD", [] { return ByTail("AUTOLOGD", 1, "where byLogType = 0"); }, "caller's condition"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.what);
