@@ -162,9 +162,6 @@ const FontInfo& font_info(Dc* dc) {
     metrics_of(fi.desc, fi.ascent, fi.descent, avg);
     fi.ascent = std::ceil(fi.ascent - 0.01);
     fi.descent = std::ceil(fi.descent - 0.01);
-    // A font asked for by its cell height is that high: a line of it takes
-    // no more than the cell, though its ascent and descent round up apart.
-    if (lf.lfHeight > 0) fi.descent = std::max(0.0, std::min(fi.descent, std::round(h) - fi.ascent));
     fi.avg = avg;
     if (lf.lfWidth > 0 && avg > 0) {
         double want = lf.lfWidth * key.sx;

@@ -384,16 +384,6 @@ TEST(GdiText, FontHeightsAndMetrics) {
     SelectObject(c.dc, cell);
     GetTextMetrics(c.dc, &tm);
     EXPECT_NEAR(tm.tmHeight, 20, 1);
-    // A font given by its cell height is that high, and so is a line of it
-    // (the stock font the dialogs' controls get is 13 pixels high).
-    for (auto [font, height] : {std::pair<HFONT, int>{cell, 20}, {static_cast<HFONT>(GetStockObject(ANSI_VAR_FONT)), 13}}) {
-        SelectObject(c.dc, font);
-        GetTextMetrics(c.dc, &tm);
-        EXPECT_EQ(tm.tmHeight, height);
-        RECT line{0, 0, 400, 0};
-        DrawText(c.dc, "Setpoint changes", -1, &line, DT_CALCRECT | DT_WORDBREAK);
-        EXPECT_EQ(line.bottom, height);
-    }
     // A character width stretches the glyphs across.
     HFONT narrow = CreateFont(-20, 6, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "MS Sans Serif");
     HFONT wide = CreateFont(-20, 12, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "MS Sans Serif");
