@@ -64,11 +64,19 @@ inline std::string TextCut(HWND c) {
     const bool label = strcasecmp(cls, "STATIC") == 0, button = strcasecmp(cls, "BUTTON") == 0;
     if (!label && !button) return "";
     if (!zrm::gdi::window_font(c, &lf)) return "its font could not be asked";
+    // Lines of a font asked for by its cell height are that high, as Windows lays them out
+    // (the measure rounds its ascent and descent up apart and may make them a pixel higher).
+    auto lines = [&lf](SIZE need) {
+        if (lf.lfHeight <= 0) return need;
+        const LONG line = TextSize(lf, "X", 100, false).cy;
+        if (line > 0) need.cy = (need.cy + line / 2) / line * lf.lfHeight;
+        return need;
+    };
     if (label) {
         const DWORD type = st & SS_TYPEMASK;
         const std::string s = ShownText(text, !(st & SS_NOPREFIX));
-        if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) return over("the label", TextSize(lf, s, w, true), w, h);
-        if (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE) return over("the label", TextSize(lf, s, w, false), w, h);
+        if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) return over("the label", lines(TextSize(lf, s, w, true)), w, h);
+        if (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE) return over("the label", lines(TextSize(lf, s, w, false)), w, h);
         return "";  // pictures, frames, owner drawing
     }
     const std::string s = ShownText(text, true);
@@ -78,13 +86,13 @@ inline std::string TextCut(HWND c) {
         case BS_DEFPUSHBUTTON: {
             // The frame and the focus rectangle: three pixels a side; the text may reach the frame's inner line.
             const int inner = w - 6;
-            return over("the button", TextSize(lf, s, inner, multi), inner, h - 2);
+            return over("the button", lines(TextSize(lf, s, inner, multi)), inner, h - 2);
         }
         case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE:
         case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: {
             // The box, 13 pixels, and the gap to the text.
             const int inner = w - 13 - 4;
-            return over("the box's label", TextSize(lf, s, inner, multi), inner, h);
+            return over("the box's label", lines(TextSize(lf, s, inner, multi)), inner, h);
         }
         case BS_GROUPBOX: {
             // The title sits in the frame's top line, eight pixels in from each side.
