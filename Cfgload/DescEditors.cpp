@@ -773,8 +773,8 @@ void AddDescriptionEditorResources(zrm::Resources& r) {
             d.items.push_back({IDC_ZRCID, "STATIC", "", SS_LEFT, 0, 166, 20, 70, 10, true});
             d.items.push_back({IDC_DEVZRA, "BUTTON", "ZRA", BS_AUTORADIOBUTTON | WS_GROUP, 0, 166, 70, 66, 10, true});
             d.items.push_back({IDC_DEVZRSC, "BUTTON", "ZRSC", BS_AUTORADIOBUTTON, 0, 166, 84, 66, 10, true});
-            d.items.push_back({IDC_EXTENDED, "BUTTON", "Extended printout", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 166, 100,
-                               70, 10, true});
+            d.items.push_back({IDC_EXTENDED, "BUTTON", "Extended printout", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 164, 100,
+                               74, 10, true});
         }
     r.dialogs.push_back({IDD_GROUPEDIT, "Edit Custom file: ", kDialog, 0, 0, 0, 420, 200, {
         {IDC_LINES, "LISTBOX", "", kList, 0, 6, 6, 330, 120},

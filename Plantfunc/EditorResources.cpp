@@ -82,23 +82,25 @@ void AddEditorResources(zrm::Resources& r) {
     RefList(df, 35, "Defrost Start ", 21, 18, "&Output >>..", 4, 116);
     RefList(df, 37, "Hold After Defrost", 23, 19, "O&utput >>..", 126, 116);
     df.insert(df.end(), {
-        {39, "BUTTON", "Defrost Functions", BS_GROUPBOX, 0, 4, 204, 240, 20},
+        {39, "BUTTON", "Defrost Functions", BS_GROUPBOX, 0, 4, 204, 254, 20},
         {17, "BUTTON", ">> &Defrost Schedules..", kButton, 0, 8, 212, 80, 10},
-        {25, "BUTTON", "External Defrost start", kCheck, 0, 92, 212, 76, 10},
-        {26, "BUTTON", "Co-ordinate Defrost", kCheck, 0, 170, 212, 70, 10},
+        {25, "BUTTON", "External Defrost start", kCheck, 0, 92, 212, 82, 10},
+        {26, "BUTTON", "Co-ordinate Defrost", kCheck, 0, 176, 212, 78, 10},
     });
+    // Wider than the other editors: its two check boxes' labels side by side.
     r.dialogs.push_back(Editor(IDD_DEFROST, "Defrost control", df));
+    r.dialogs.back().cx = 264;
 
     Items ds = {
         {3000, "BUTTON", "Auto Settings", BS_GROUPBOX, 0, 4, 4, 300, 30},
         {1129, "EDIT", "", kEdit | ES_NUMBER, 0, 10, 16, 16, 12},
-        {3001, "STATIC", "No of Def.", SS_LEFT, 0, 28, 18, 30, 10},
-        {1130, "EDIT", "", kEdit, 0, 60, 16, 16, 12},
-        {1131, "EDIT", "", kEdit, 0, 80, 16, 16, 12},
-        {3002, "STATIC", "First Def.", SS_LEFT, 0, 98, 18, 30, 10},
-        {1132, "EDIT", "", kEdit, 0, 130, 16, 16, 12},
-        {1133, "EDIT", "", kEdit, 0, 150, 16, 16, 12},
-        {3003, "STATIC", "Last Def.", SS_LEFT, 0, 168, 18, 30, 10},
+        {3001, "STATIC", "No of Def.", SS_LEFT, 0, 28, 18, 36, 10},
+        {1130, "EDIT", "", kEdit, 0, 66, 16, 16, 12},
+        {1131, "EDIT", "", kEdit, 0, 86, 16, 16, 12},
+        {3002, "STATIC", "First Def.", SS_LEFT, 0, 104, 18, 32, 10},
+        {1132, "EDIT", "", kEdit, 0, 138, 16, 16, 12},
+        {1133, "EDIT", "", kEdit, 0, 158, 16, 16, 12},
+        {3003, "STATIC", "Last Def.", SS_LEFT, 0, 176, 18, 32, 10},
         {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 80, 250, 55, 14},
         {IDCANCEL, "BUTTON", "Cancel", kButton, 0, 150, 250, 55, 14},
     };

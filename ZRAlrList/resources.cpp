@@ -65,8 +65,8 @@ zrm::Resources Table() {
     for (const Block& b : blocks) {
         list.items.push_back({b.title, "STATIC", b.titleText, 0, 0, 7, top, 120, 8});
         list.items.push_back({b.list, WC_LISTVIEW, "", kReport, 0, 7, top + 10, 406, 90});
-        list.items.push_back({b.label, "STATIC", b.labelText, 0, 0, 7, top + 103, 90, 8});
-        list.items.push_back({b.count, "STATIC", "0", 0, 0, 100, top + 103, 30, 8});
+        list.items.push_back({b.label, "STATIC", b.labelText, 0, 0, 7, top + 103, 110, 8});
+        list.items.push_back({b.count, "STATIC", "0", 0, 0, 120, top + 103, 30, 8});
         if (b.one) {
             list.items.push_back({b.one, "BUTTON", b.oneText, BS_PUSHBUTTON | WS_TABSTOP, 0, 250,
                                   top + 101, 75, 14});

@@ -226,7 +226,8 @@ namespace {
 // the program ends as soon as its own table (the null module's) is written,
 // before it does anything else. One line a dialog, one a control:
 //   dialog <module> <id> <style> <exstyle> <x> <y> <cx> <cy> <points> <window class or -> |<font>|<caption>
-//   item <id> <class> <style> <exstyle> <x> <y> <cx> <cy> <hidden>
+//   item <id> <class> <style> <exstyle> <x> <y> <cx> <cy> <hidden> |<text>
+// (a line break of a text written as \n).
 void write_templates(HINSTANCE inst, const Resources& r) {
     const char* out = std::getenv("ZRM_DIALOG_TEMPLATES");
     if (!out || !*out) return;
@@ -238,10 +239,13 @@ void write_templates(HINSTANCE inst, const Resources& r) {
                          static_cast<unsigned long>(d.style), static_cast<unsigned long>(d.exstyle), d.x, d.y, d.cx, d.cy,
                          static_cast<unsigned>(d.point_size), d.window_class.empty() ? "-" : d.window_class.c_str(),
                          d.font.c_str(), d.caption.c_str());
-            for (const DialogItemTemplate& i : d.items)
-                std::fprintf(f, "item %d %s %lx %lx %d %d %d %d %d\n", i.id, i.cls.c_str(),
+            for (const DialogItemTemplate& i : d.items) {
+                std::string text;
+                for (char c : i.text) text += c == '\n' ? std::string("\\n") : c == '\r' ? std::string() : std::string(1, c);
+                std::fprintf(f, "item %d %s %lx %lx %d %d %d %d %d |%s\n", i.id, i.cls.c_str(),
                              static_cast<unsigned long>(i.style), static_cast<unsigned long>(i.exstyle), i.x, i.y, i.cx,
-                             i.cy, i.hidden ? 1 : 0);
+                             i.cy, i.hidden ? 1 : 0, text.c_str());
+            }
         }
         std::fclose(f);
     }

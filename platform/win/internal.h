@@ -78,6 +78,8 @@ constexpr UINT kMsgEnableWindow = 0x10002; // wParam: enable
 constexpr UINT kMsgSetWindowPos = 0x10003; // lParam: WINDOWPOS*
 constexpr UINT kMsgGetRect = 0x10004;      // wParam 0: window rectangle, 1: client rectangle; packed
                                            // as four 16-bit signed values (left, top, right, bottom)
+constexpr UINT kMsgGetFont = 0x10005;      // wParam: buffer size, lParam: buffer; the window's font as
+                                           // "face<TAB>height<TAB>weight<TAB>italic" (carried as WM_GETTEXT is)
 
 // ---- message queues (queue.cpp) ----
 LRESULT send_internal(HWND h, UINT msg, WPARAM wp, LPARAM lp);

@@ -649,7 +649,7 @@ void shutdown_queue(const std::shared_ptr<ThreadQueue>& q) {
     close(q->ev);
 }
 
-bool sync_only(UINT msg) { return msg == WM_COPYDATA || msg == WM_SETTEXT || msg == WM_GETTEXT; }
+bool sync_only(UINT msg) { return msg == WM_COPYDATA || msg == WM_SETTEXT || msg == WM_GETTEXT || msg == kMsgGetFont; }
 bool string_param(UINT msg) { return msg == WM_SETTEXT || msg == WM_WININICHANGE || msg == WM_DEVMODECHANGE; }
 
 // Sends one message to one window. False (last error set) when it was not delivered.
@@ -751,7 +751,7 @@ bool send_to(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT flags, Clock::time_poi
         fh.marshal = desk::MA_STRING;
         fh.payload = static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(lp)) + 1);
         payload = reinterpret_cast<const void*>(lp);
-    } else if (msg == WM_GETTEXT) {
+    } else if (msg == WM_GETTEXT || msg == kMsgGetFont) {
         fh.marshal = desk::MA_GETTEXT;
     } else if (msg == kMsgSetWindowPos) {
         fh.marshal = desk::MA_BYTES;
@@ -780,7 +780,7 @@ bool send_to(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT flags, Clock::time_poi
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    if (msg == WM_GETTEXT && wp && lp) {
+    if ((msg == WM_GETTEXT || msg == kMsgGetFont) && wp && lp) {
         size_t n = std::min<size_t>(rep.payload.size(), wp - 1);
         std::memcpy(reinterpret_cast<char*>(lp), rep.payload.data(), n);
         reinterpret_cast<char*>(lp)[n] = '\0';

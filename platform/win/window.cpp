@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -599,6 +600,16 @@ bool deliver(HWND h, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             }
             auto part = [](LONG v, int at) { return static_cast<uint64_t>(static_cast<uint16_t>(static_cast<int16_t>(v))) << at; };
             result = static_cast<LRESULT>(part(r.left, 0) | part(r.top, 16) | part(r.right, 32) | part(r.bottom, 48));
+            return true;
+        }
+        case kMsgGetFont: {
+            LOGFONTA lf{};
+            HFONT f = reinterpret_cast<HFONT>(SendMessage(h, WM_GETFONT, 0, 0));
+            if (!f) f = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+            if (!GetObject(f, sizeof lf, &lf) || !wp || !lp) return false;
+            const std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+            result = std::snprintf(reinterpret_cast<char*>(lp), wp, "%s\t%ld\t%ld\t%d", face.c_str(),
+                                   static_cast<long>(lf.lfHeight), static_cast<long>(lf.lfWeight), lf.lfItalic ? 1 : 0);
             return true;
         }
         default:
@@ -1712,6 +1723,25 @@ HWND GetActiveWindow(void) { return t_active && find(t_active) ? t_active : null
 }  // extern "C"
 
 namespace zrm {
+bool gdi::window_font(HWND hwnd, LOGFONTA* font) {
+    if (!font || !IsWindow(hwnd)) return false;
+    char spec[LF_FACESIZE + 64] = {};
+    DWORD_PTR n = 0;
+    if (!SendMessageTimeout(hwnd, win::kMsgGetFont, sizeof spec, reinterpret_cast<LPARAM>(spec), SMTO_NORMAL, 5000, &n))
+        return false;
+    const char* tab = std::strchr(spec, '\t');
+    long height = 0, weight = 0;
+    int italic = 0;
+    if (!tab || std::sscanf(tab + 1, "%ld\t%ld\t%d", &height, &weight, &italic) != 3) return false;
+    *font = LOGFONTA{};
+    std::memcpy(font->lfFaceName, spec, std::min<size_t>(static_cast<size_t>(tab - spec), LF_FACESIZE - 1));
+    font->lfHeight = static_cast<LONG>(height);
+    font->lfWeight = static_cast<LONG>(weight);
+    font->lfItalic = static_cast<BYTE>(italic != 0);
+    font->lfCharSet = DEFAULT_CHARSET;
+    return true;
+}
+
 bool names_equal(const char* a, const char* b) {
     if (!a || !b) return a == b;
     return desk::equal_1252(a, b);

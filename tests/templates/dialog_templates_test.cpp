@@ -1,8 +1,9 @@
 // Every dialog template of every program of the suite (and of the libraries
 // they load), as each program registers them: each dialog is made from its
 // template headless, with the conversion of dialog units every dialog gets,
-// no control of it lies outside the dialog's client area, and no two
-// visible controls lie on each other.
+// no control of it lies outside the dialog's client area, no two visible
+// controls lie on each other, and the text of every visible label and
+// button fits it in the dialog's font.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "commctrl.h"
 #include "windows.h"
 #include "zrtest/session_fixture.h"
+#include "zrtest/text_fit.h"
 
 namespace {
 
@@ -86,6 +88,15 @@ std::vector<Found> TemplatesOf(const std::string& program, const std::string& ou
             std::string style, ex;
             int x, y, cx, cy, hidden;
             w >> i.id >> i.cls >> style >> ex >> x >> y >> cx >> cy >> hidden;
+            // The text after the bar, its line breaks written as \n.
+            const size_t bar = line.find('|');
+            for (size_t k = bar == std::string::npos ? line.size() : bar + 1; k < line.size(); ++k)
+                if (line[k] == '\\' && k + 1 < line.size() && line[k + 1] == 'n') {
+                    i.text += '\n';
+                    ++k;
+                } else {
+                    i.text += line[k];
+                }
             i.style = static_cast<DWORD>(std::stoul(style, nullptr, 16));
             i.exstyle = static_cast<DWORD>(std::stoul(ex, nullptr, 16));
             i.x = static_cast<short>(x), i.y = static_cast<short>(y);
@@ -153,6 +164,12 @@ TEST_F(DialogTemplates, NoControlOfAnyProgramLiesOutsideItsDialog) {
             std::vector<std::pair<HWND, RECT>> placed;
             for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
                 if (!(GetWindowLong(c, GWL_STYLE) & WS_VISIBLE)) continue;
+                const std::string cut = zrtest::TextCut(c);
+                if (!cut.empty()) {
+                    char text[256] = {};
+                    GetWindowText(c, text, sizeof text);
+                    ADD_FAILURE() << what << ": control " << GetDlgCtrlID(c) << " \"" << text << "\" is cut: " << cut;
+                }
                 char cls[64] = {};
                 GetClassName(c, cls, sizeof cls);
                 const DWORD st = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE));

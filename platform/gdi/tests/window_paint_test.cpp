@@ -346,3 +346,33 @@ TEST_F(Painting, PicturesShowTabStopsAndStaticAlignment) {
     EXPECT_LT(ch, cw * 3 / 4);
     EXPECT_NEAR((cl + ch) / 2, cw / 2, 3);
 }
+
+// A closed drop-down combo box is its field in the picture of its dialog:
+// what lies below the field, inside the height the box was made with for
+// its list, shows in the picture.
+TEST_F(Painting, AClosedComboBoxIsItsFieldInThePictureOfItsDialog) {
+    zrm::DialogTemplate t(101, "Picture editor", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 160, 120,
+                          {{201, "COMBOBOX", "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 8, 8, 100, 90},
+                           {202, "BUTTON", "Simulate", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 8, 30, 80, 12}});
+    HWND dlg = CreateDialogIndirectParam(nullptr, &t, nullptr, plain_dialog, 0);
+    ASSERT_NE(dlg, nullptr);
+    windows_.push_back(dlg);
+    HWND check = GetDlgItem(dlg, 202);
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(check, &r));
+    POINT tl{r.left, r.top}, br{r.right, r.bottom};
+    ScreenToClient(dlg, &tl);
+    ScreenToClient(dlg, &br);
+
+    int width = 0, height = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(zrm::gdi::render_window_pixels(dlg, width, height, px));
+    // The check box's label is drawn: dark ink right of its box.
+    int ink = 0;
+    for (int y = tl.y + 1; y < br.y - 1 && y < height; ++y)
+        for (int x = tl.x + 18; x < br.x - 2 && x < width; ++x) {
+            const uint32_t v = px[static_cast<size_t>(y) * width + x];
+            ink += ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF) < 3 * 128;
+        }
+    EXPECT_GT(ink, 10) << "the label under the closed combo box is not in the picture";
+}

@@ -694,6 +694,10 @@ bool render_window_pixels(HWND hwnd, int& width, int& height, std::vector<uint32
                           const std::function<bool(HWND)>& skip);
 // The installed font family the GDI draws a logical font with.
 std::string font_family(const LOGFONTA& lf);
+// The font a window draws its text with (the one WM_GETFONT gives, else the
+// system font), asked of its own thread: a window of another process too.
+// Face, height, weight and italic are filled in.
+bool window_font(HWND hwnd, LOGFONTA* font);
 
 // Where text after a tab goes (TabbedTextOut's rule, logical units): no stops,
 // every 8 average characters; one, every that many; several, those positions
