@@ -475,7 +475,9 @@ bool write_frame(ThreadQueue& q, const std::shared_ptr<Conn>& c, const desk::Fra
         msghdr mh{};
         mh.msg_iov = iov;
         mh.msg_iovlen = static_cast<size_t>(n);
-        ssize_t k = sendmsg(c->fd, &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
+        // One piece goes the shorter way through the kernel.
+        ssize_t k = n == 1 ? send(c->fd, iov[0].iov_base, iov[0].iov_len, MSG_NOSIGNAL | MSG_DONTWAIT)
+                           : sendmsg(c->fd, &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (k > 0) {
             done += static_cast<size_t>(k);
             stalled.reset();
