@@ -8,10 +8,12 @@
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "UnitLink/Transform.h"
 #include "UnitLink/Transport.h"
@@ -40,7 +42,10 @@ void BM_ResponseParser(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ResponseParser);
+// Other work on the machine comes and goes: both parses are measured seven
+// times alike, and the best of each is the figure to compare.
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_ResponseParser)->Repetitions(7)->ComputeStatistics("best", Best)->ReportAggregatesOnly(true);
 
 void BM_PlainSax2(benchmark::State& state) {
     Transform::XmlTransform::Instance();
@@ -54,7 +59,7 @@ void BM_PlainSax2(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PlainSax2);
+BENCHMARK(BM_PlainSax2)->Repetitions(7)->ComputeStatistics("best", Best)->ReportAggregatesOnly(true);
 
 const char* kBody = "<cmd action=\"read_units\" />";
 

@@ -166,19 +166,24 @@ void BM_PostMessage(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-BENCHMARK(BM_SocketRoundTrip)->MinTime(1.0);
-BENCHMARK(BM_SendMessageRoundTrip)->MinTime(1.0);
-BENCHMARK(BM_SocketWrites)->MinTime(1.0);
-BENCHMARK(BM_PostMessage)->MinTime(1.0);
+// Other work on the machine comes and goes: each side is measured five
+// times alike and the ratios are taken of the medians.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_SocketRoundTrip)->MinTime(1.0)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SendMessageRoundTrip)->MinTime(1.0)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SocketWrites)->MinTime(1.0)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PostMessage)->MinTime(1.0)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
-// Keeps the time per iteration of each benchmark for the ratios.
+// Keeps the median time per iteration of each benchmark for the ratios.
 class Reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
-            ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+            const std::string& name = r.run_name.function_name;
+            ns[name] = r.GetAdjustedRealTime();
             auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end()) rate[r.benchmark_name()] = it->second;
+            if (it != r.counters.end()) rate[name] = it->second;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -198,11 +203,11 @@ int main(int argc, char** argv) {
         return rep.ns.count(a) && rep.ns.count(b) && rep.ns[b] > 0 ? rep.ns[a] / rep.ns[b] : 0.0;
     };
     std::printf("SendMessage round trip / socket round trip: %.2f\n",
-                ratio("BM_SendMessageRoundTrip/min_time:1.000", "BM_SocketRoundTrip/min_time:1.000"));
+                ratio("BM_SendMessageRoundTrip", "BM_SocketRoundTrip"));
     std::printf("PostMessage time per batch / socket writes per batch: %.2f\n",
-                ratio("BM_PostMessage/min_time:1.000", "BM_SocketWrites/min_time:1.000"));
-    if (rep.rate.count("BM_PostMessage/min_time:1.000"))
-        std::printf("posted messages per second: %.0f\n", rep.rate["BM_PostMessage/min_time:1.000"]);
+                ratio("BM_PostMessage", "BM_SocketWrites"));
+    if (rep.rate.count("BM_PostMessage"))
+        std::printf("posted messages per second: %.0f\n", rep.rate["BM_PostMessage"]);
     if (g_window_peer > 0) kill(g_window_peer, SIGKILL), waitpid(g_window_peer, nullptr, 0);
     if (g_socket_peer > 0) close(g_sock), waitpid(g_socket_peer, nullptr, 0);
     std::error_code ec;

@@ -4,6 +4,7 @@
 // what the handler collected into the caller's response.
 #include <cerrno>
 #include <cstdint>
+#include <fcntl.h>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/sax2/Attributes.hpp>
@@ -20,11 +21,12 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 #include "UnitLink/Transform.h"
@@ -36,15 +38,41 @@ namespace Transform {
 
 // ---------------------------------------------------------------- texts
 
-std::string UnescapeWords(const std::string& text) {
-    static const std::pair<const char*, const char*> words[] = {
-        {"aprsd", "&"}, {"lthn ", "<"}, {"gthn ", ">"}, {"agrv", "\xE0"}};
-    std::string s = text;
-    for (const auto& [word, with] : words) {
-        size_t len = std::strlen(word);
-        size_t pos;
-        while ((pos = s.find(word)) != std::string::npos) s.replace(pos, len, with);
+namespace {
+
+// Replaces in place the words that stand for reserved characters (each is
+// longer than its character); high tells whether one brought a character
+// above 0x7F. No word overlaps another and no character put in helps form
+// one, so one pass from the left replaces what replacing each word in turn
+// everywhere would.
+void ReplaceWords(std::string& s, bool& high) {
+    static const std::pair<std::string_view, char> words[] = {
+        {"aprsd", '&'}, {"lthn ", '<'}, {"gthn ", '>'}, {"agrv", '\xE0'}};
+    const std::string_view t = s;
+    size_t w = 0;
+    for (size_t i = 0; i < t.size();) {
+        bool replaced = false;
+        if (t[i] == 'a' || t[i] == 'l' || t[i] == 'g')
+            for (const auto& [word, with] : words)
+                if (word[0] == t[i] && t.size() - i >= word.size() &&
+                    std::memcmp(t.data() + i, word.data(), word.size()) == 0) {
+                    s[w++] = with;  // w <= i: nothing not yet read is written
+                    i += word.size();
+                    high = high || static_cast<unsigned char>(with) >= 0x80;
+                    replaced = true;
+                    break;
+                }
+        if (!replaced) s[w++] = t[i++];
     }
+    s.resize(w);
+}
+
+}  // namespace
+
+std::string UnescapeWords(const std::string& text) {
+    std::string s = text;
+    bool high = false;
+    ReplaceWords(s, high);
     return s;
 }
 
@@ -110,11 +138,11 @@ void TextInto(std::string& out, const XMLCh* x, size_t len = std::string::npos) 
         ascii = ascii && static_cast<unsigned char>(b) < 0x80;
         to[i] = b;
     }
-    // Most texts hold none of the words ("lthn " and "gthn " both end so).
-    if (out.find("aprsd") != std::string::npos || out.find("thn ") != std::string::npos ||
-        out.find("agrv") != std::string::npos) {
-        out = UnescapeWords(out);
-        ascii = false;  // the words may bring characters above 0x7F
+    // No word is shorter than four characters.
+    if (n >= 4) {
+        bool high = false;
+        ReplaceWords(out, high);
+        ascii = ascii && !high;
     }
     if (!ascii) out = Utf8ToAnsi(out);
 }
@@ -125,11 +153,28 @@ std::string TextOf(const XMLCh* x, size_t len = std::string::npos) {
     return text;
 }
 
-int32_t Int(const std::string& t) {
-    const char* p = t.c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-    return static_cast<int32_t>(std::strtoll(p, nullptr, 10));
+// The decimal number a text begins with (after white space), as strtoll
+// reads it in base 10, saturated at 64 bits, then cut to its low 32 bits.
+// Characters outside ASCII are none of white space, signs and digits.
+template <typename C>
+int32_t IntOf(const C* p) {
+    auto is = [](C c, char a) { return c == static_cast<C>(a); };
+    while (is(*p, ' ') || is(*p, '\t') || is(*p, '\n') || is(*p, '\v') || is(*p, '\f') || is(*p, '\r')) ++p;
+    bool negative = false;
+    if (is(*p, '+') || is(*p, '-')) negative = is(*p++, '-');
+    const uint64_t limit = negative ? uint64_t{1} << 63 : INT64_MAX;
+    uint64_t v = 0;
+    bool over = false;
+    for (; *p >= static_cast<C>('0') && *p <= static_cast<C>('9'); ++p) {
+        const uint64_t d = static_cast<uint64_t>(*p - static_cast<C>('0'));
+        if (over || v > (limit - d) / 10) over = true;
+        else v = v * 10 + d;
+    }
+    if (over) v = limit;
+    return static_cast<int32_t>(static_cast<uint32_t>(negative ? 0 - v : v));
 }
+
+int32_t Int(const std::string& t) { return IntOf(t.c_str()); }
 
 // Whether the decimal number Int reads from the text fits its 32 bits.
 bool FitsInt32(const std::string& t) {
@@ -309,7 +354,7 @@ const char* ModeName(int m) {
 
 class xmlParserDeviceFile : public DefaultHandler {
 public:
-    std::string kindText;
+    std::string_view kindText;  // a text of the program's own
 
     // Reply state.
     bool mode[M_COUNT] = {};
@@ -414,21 +459,21 @@ public:
         Flush();
         TextInto(current, localname);
         inside = true;
-        const std::string& e = current;
-        // Names and values converted once per element, into the storage of
-        // the element before.
+        const std::string_view e = current;
+        // The attributes' texts are converted where this tag asks for them.
         const XMLSize_t count = attrs.getLength();
         attr_.resize(count);
-        for (XMLSize_t i = 0; i < count; ++i) {
-            TextInto(attr_[i].first, attrs.getQName(i));
-            TextInto(attr_[i].second, attrs.getValue(i));
-        }
+        for (XMLSize_t i = 0; i < count; ++i) attr_[i] = {attrs.getQName(i), attrs.getValue(i)};
+        struct Tag {
+            std::vector<std::pair<const XMLCh*, const XMLCh*>>& at;
+            ~Tag() { at.clear(); }  // the library's texts last as long as the call
+        } tag{attr_};
 
         if (kindText == "ReadHistory") {
             // The sample rates, on whatever element they stand.
             std::string v;
-            if (Attr("real_sample_rate", v)) history.real_sample_rate = Int(v);
-            if (Attr("actual_sample_rate", v)) history.actual_sample_rate = Int(v);
+            IntAttr("real_sample_rate", history.real_sample_rate);
+            IntAttr("actual_sample_rate", history.actual_sample_rate);
         }
         if (e == "resp") return Resp();
         if ((e == "alarm" || e == "ref") && !mode[M_ACK] && !mode[M_DEVICE_ALARMS] && !mode[M_ALARM_DETAIL] &&
@@ -448,11 +493,8 @@ public:
         if (kindText == "ReadParmInfo") ParmStart(e);
         if (e == "monitor" && mode[M_MONITOR_DETAIL]) {
             monitorErrorCode = 0;
-            for (size_t i = attr_.size(); i-- > 0;)
-                if (attr_[i].first == "error") {
-                    monitorErrorCode = attr_[i].second == "14" ? 14 : 0;
-                    break;
-                }
+            std::string v;
+            if (Attr("error", v, true)) monitorErrorCode = v == "14" ? 14 : 0;
             monRecord = ulk::ReadMonitorDetail_Data{};
             monOpen = true;
         } else if (monOpen && mode[M_MONITOR_DETAIL]) {
@@ -492,37 +534,37 @@ public:
             else if ((e == "relay" && relaysSection) || (e == "input" && inputsSection)) {
                 digi = DigiOpResult{};
                 std::string v;
-                if (Attr("op_mode", v)) digi.op_mode = Int(v);
-                if (Attr("node", v)) digi.node = Int(v);
-                if (Attr("mod", v)) digi.mod = Int(v);
-                if (Attr("point", v)) digi.point = Int(v);
-                if (Attr("error", v)) digi.error = Int(v);
+                IntAttr("op_mode", digi.op_mode);
+                IntAttr("node", digi.node);
+                IntAttr("mod", digi.mod);
+                IntAttr("point", digi.point);
+                IntAttr("error", digi.error);
             }
         }
         if (mode[M_SINGLE_IO] && (e == "relay" || e == "sensor" || e == "input" || e == "output")) IOPointStart();
         if (kindText == "ReadDevices" && e == "device") {
             // Attributes a device leaves out keep the device before's values.
             std::string v;
-            if (Attr("host", v)) device.host = Int(v);
-            if (Attr("filext", v)) device.filext = Int(v);
-            if (Attr("nodetype", v)) device.nodetype = Int(v);
+            IntAttr("host", device.host);
+            IntAttr("filext", device.filext);
+            IntAttr("nodetype", device.nodetype);
             if (Attr("addr", v)) device.addr = v;
-            if (Attr("node", v)) device.node = Int(v);
-            if (Attr("mod", v)) device.mod = Int(v);
-            if (Attr("point", v)) device.point = Int(v);
-            if (Attr("multi", v)) device.multi = Int(v);
-            if (Attr("sect", v)) device.sect = Int(v);
+            IntAttr("node", device.node);
+            IntAttr("mod", device.mod);
+            IntAttr("point", device.point);
+            IntAttr("multi", device.multi);
+            IntAttr("sect", device.sect);
         }
         if (kindText == "ReadVal" && e == "val") {
             value = ulk::ReadVal_Data{};
             std::string v;
-            if (Attr("nodetype", v)) value.nodetype = Int(v);
-            if (Attr("node", v)) value.node = Int(v);
-            if (Attr("cid", v)) value.cid = Int(v);
-            if (Attr("vid", v)) value.vid = Int(v);
-            if (Attr("statcode", v)) value.statcode = Int(v);
-            if (Attr("display", v)) value.display = v;
-            if (Attr("name", v)) value.name = v;
+            IntAttr("nodetype", value.nodetype);
+            IntAttr("node", value.node);
+            IntAttr("cid", value.cid);
+            IntAttr("vid", value.vid);
+            IntAttr("statcode", value.statcode);
+            Attr("display", value.display);
+            Attr("name", value.name);
         }
     }
 
@@ -535,7 +577,7 @@ public:
         Flush();
         TextInto(current, localname);
         inside = false;
-        const std::string& e = current;
+        const std::string_view e = current;
         bool notSchedule = !mode[M_HOLIDAYS] && !mode[M_SCHEDULE_DETAIL];
         ioCurrent = -1;
 
@@ -578,7 +620,7 @@ public:
             devices.devices.push_back(device);
             device.device_id.clear();
         } else if (e == "val" && notSchedule && kindText == "ReadVal") {
-            values.values.push_back(value);
+            values.values.push_back(std::move(value));  // the next val starts afresh
         }
         if (mode[M_DIGI_OP]) {
             if (e == "relay" && relaysSection) digiRelays.push_back(digi);
@@ -603,16 +645,36 @@ public:
     void endDocument() override {}
 
 private:
-    std::vector<std::pair<std::string, std::string>> attr_;
+    // The number of the first attribute with this name, where it has one:
+    // as Int reads its text (the words and UTF-8 bring no digits, signs or
+    // white space, so the library's text is read as it stands).
+    template <typename T>
+    void IntAttr(const char* name, T& out) const {
+        if (const XMLCh* v = Value(name)) out = static_cast<T>(IntOf(v));
+    }
 
-    // The first attribute of the current start tag with this name.
-    bool Attr(const char* name, std::string& out) const {
-        for (const auto& [n, v] : attr_)
-            if (n == name) {
-                out = v;
-                return true;
-            }
-        return false;
+    // The library's text of the first (or the last) attribute of the current
+    // start tag with this name, or null. The names asked for are ASCII, which
+    // a name matches only as the same characters.
+    const XMLCh* Value(const char* name, bool last = false) const {
+        const size_t count = attr_.size();
+        for (size_t k = 0; k < count; ++k) {
+            const auto& [n, v] = attr_[last ? count - 1 - k : k];
+            size_t j = 0;
+            while (name[j] && n[j] == static_cast<unsigned char>(name[j])) ++j;
+            if (!name[j] && !n[j]) return v;
+        }
+        return nullptr;
+    }
+
+    // Names and values of the start tag being handled.
+    std::vector<std::pair<const XMLCh*, const XMLCh*>> attr_;
+
+    // The text of that attribute into out, where there is one.
+    bool Attr(const char* name, std::string& out, bool last = false) const {
+        const XMLCh* v = Value(name, last);
+        if (v) TextInto(out, v);
+        return v != nullptr;
     }
 
     void Resp() {
@@ -670,7 +732,7 @@ private:
         return !pushDocument;
     }
 
-    void Text(const std::string& e, const std::string& t) {
+    void Text(std::string_view e, const std::string& t) {
         if (mode[M_MONITOR_DETAIL]) {
             if (monOpen) MonitorDetailText(e, t);
             return;
@@ -728,7 +790,7 @@ private:
     }
 
     // One element of a pushed alarm document.
-    void PushedText(const std::string& e, const std::string& t) {
+    void PushedText(std::string_view e, const std::string& t) {
         ulk::AlarmDetailResponse& r = pushed;
         for (const PushedTextRow& row : kPushedTexts)
             if (e == row.element) {
@@ -775,7 +837,7 @@ private:
         }
     }
 
-    void SummaryText(const std::string& e, const std::string& t) {
+    void SummaryText(std::string_view e, const std::string& t) {
         if (oldest || newest) {
             if (e == "time") (oldest ? summary.oldest_time : summary.newest_time) = t;
             else if (e == "ref") (oldest ? summary.oldest_ref : summary.newest_ref) = Int(t);
@@ -800,7 +862,7 @@ private:
         }
     }
 
-    void DateTimeText(const std::string& e, const std::string& t) {
+    void DateTimeText(std::string_view e, const std::string& t) {
         int32_t* fields[] = {&dateTime.year, &dateTime.month, &dateTime.day, &dateTime.hour, &dateTime.minute,
                              &dateTime.second, &dateTime.timezone, &dateTime.daylightsavings, &dateTime.epoch};
         const char* names[] = {"year", "month", "day", "hour", "minute", "second", "timezone",
@@ -809,7 +871,7 @@ private:
             if (e == names[i]) *fields[i] = Int(t);
     }
 
-    void ElementText(const std::string& e, const std::string& t) {
+    void ElementText(std::string_view e, const std::string& t) {
         if (kindText == "ReadDevices") {
             if (e == "unit_name") devices.unit_name = t;
             else if (e == "software") devices.software = t;
@@ -826,7 +888,7 @@ private:
         }
     }
 
-    void HistoryCfgText(const std::string& e, const std::string& t) {
+    void HistoryCfgText(std::string_view e, const std::string& t) {
         HistoryCfgRecord& r = historyRecord;
         if (e == "devicename") r.devicename += t;
         else if (e == "name") {
@@ -851,7 +913,7 @@ private:
         else if (e == "current_secs") historyCfg.current_secs = Int(t);
     }
 
-    void HistoryText(const std::string& e, const std::string& t) {
+    void HistoryText(std::string_view e, const std::string& t) {
         ulk::ReadHistoryResponse& h = history;
         if (timeSection == T_START && e == "epoch") {
             h.start_epoch = Int(t);
@@ -881,10 +943,10 @@ private:
 
     // A parameter element: its attributes go into the working record, which
     // keeps what the parameter before set where this one leaves it out.
-    void ParmStart(const std::string& e) {
+    void ParmStart(std::string_view e) {
         std::string v;
         if (e == "parms") {
-            if (Attr("count", v)) parms.count = Int(v);
+            IntAttr("count", parms.count);
             return;
         }
         if (e != "parm") return;
@@ -897,8 +959,8 @@ private:
             {"setting", &ulk::ReadParamInfo_Data::setting}, {"type", &ulk::ReadParamInfo_Data::type}};
         for (const TextRow& r : texts)
             if (Attr(r.name, v)) p.*r.field = v;
-        if (Attr("cid", v)) p.cid = Int(v);
-        if (Attr("vid", v)) p.vid = Int(v);
+        IntAttr("cid", p.cid);
+        IntAttr("vid", p.vid);
         if (Attr("min", v)) p.min = static_cast<float>(Real(v));
         if (Attr("max", v)) p.max = static_cast<float>(Real(v));
         if (Attr("default", v)) p.default_ = static_cast<float>(Real(v));
@@ -906,7 +968,7 @@ private:
         if (Attr("exp", v)) p.exp = Whole(Real(v));
     }
 
-    void MenuGroupText(const std::string& e, const std::string& t) {
+    void MenuGroupText(std::string_view e, const std::string& t) {
         if (e == "count") groups.count = Int(t);
         else if (e == "number") group.number = Int(t);
         else if (e == "text") {
@@ -916,7 +978,7 @@ private:
         }
     }
 
-    void ScheduleSummaryText(const std::string& e, const std::string& t) {
+    void ScheduleSummaryText(std::string_view e, const std::string& t) {
         if (e == "sch_count") schCount = Int(t);
         else if (e == "id") {
             schedule = ulk::ReadSchedule_Data{};
@@ -928,7 +990,7 @@ private:
         }
     }
 
-    void HolidayText(const std::string& e, const std::string& t) {
+    void HolidayText(std::string_view e, const std::string& t) {
         if (e == "holiday_count") holidayCount = Int(t);
         else if (e == "id") {
             holiday = ulk::ReadHolidays_Data{};
@@ -940,7 +1002,7 @@ private:
         else if (e == "close") ClockText(t, holiday.end, true);
     }
 
-    void ScheduleDetailText(const std::string& e, const std::string& t) {
+    void ScheduleDetailText(std::string_view e, const std::string& t) {
         ulk::ReadScheduleDetailResponse& d = schDetail;
         if (e == "id") d.id = Int(t);
         else if (e == "desc") d.desc = t;
@@ -970,7 +1032,7 @@ private:
         else if (e == "holidays") schEntry.holidays = t;
     }
 
-    void MonitorSummaryText(const std::string& e, const std::string& t) {
+    void MonitorSummaryText(std::string_view e, const std::string& t) {
         ulk::ReadMonitorSummary_Data& r = monInput;
         if (e == "unit_name") monUnitName = t;
         else if (e == "software") monSoftware = t;
@@ -989,7 +1051,7 @@ private:
     }
 
     // Units and state codes that the elements of a monitor point carry.
-    void MonitorAttributes(const std::string& e) {
+    void MonitorAttributes(std::string_view e) {
         ulk::ReadMonitorDetail_Data& r = monRecord;
         struct UnitsRow { const char* element; std::string ulk::ReadMonitorDetail_Data::*field; };
         static const UnitsRow units[] = {
@@ -1016,7 +1078,7 @@ private:
         else if (e == "temp_value" && hadUnits) r.temp_value_statcode = Int(v);
     }
 
-    void MonitorDetailText(const std::string& e, const std::string& t) {
+    void MonitorDetailText(std::string_view e, const std::string& t) {
         ulk::ReadMonitorDetail_Data& r = monRecord;
         auto bit = [&r](int b) { r.value_mask[b / 32] |= static_cast<int32_t>(1u << (b % 32)); };
         auto real = [&t] { return static_cast<float>(Real(t)); };
@@ -1052,7 +1114,7 @@ private:
         }
     }
 
-    static bool IsSetting(const std::string& e) {
+    static bool IsSetting(std::string_view e) {
         static const char* names[] = {"almhi_limit", "almhi_dur", "almlo_limit", "almlo_dur", "def_alm_cond",
                                       "def_alm_dur", "def_delay", "dig_alm_cond", "dig_alm_dur", "clean_delay"};
         for (const char* n : names)
@@ -1060,7 +1122,7 @@ private:
         return false;
     }
 
-    void SetMonitorText(const std::string& e, const std::string& t) {
+    void SetMonitorText(std::string_view e, const std::string& t) {
         ulk::SetMonitorPointResponse& r = setMon;
         if (e == "delay_units") r.delay_units = Int(t);
         else if (e == "almhi_limit") r.almhi_limit = static_cast<float>(Real(t));
@@ -1102,7 +1164,7 @@ private:
         }
     }
 
-    void IOPointText(const std::string& e, const std::string& t) {
+    void IOPointText(std::string_view e, const std::string& t) {
         if (ioCurrent < 0 || ioCurrentError || ioCurrentSet) return;
         if (e != "relay" && e != "sensor" && e != "input" && e != "output") return;
         ioSlots[ioCurrent] = t == "On" ? 1.0f : t == "Off" ? 0.0f : static_cast<float>(Real(t));
@@ -1121,7 +1183,7 @@ private:
         std::memcpy(d.month, after.data(), after.size());
     }
 
-    void DeviceAlarmText(const std::string& e, const std::string& t) {
+    void DeviceAlarmText(std::string_view e, const std::string& t) {
         if (deviceSection == S_NONE) return;
         if (e == "ref") {
             DeviceAlarmEntry& w = deviceEntry[deviceSection];
@@ -1133,7 +1195,7 @@ private:
         else if (e == "total_cleared" && deviceSection == S_CLEARED) deviceAlarms.total_cleared = Int(t);
     }
 
-    void IOListText(const std::string& e, const std::string& t) {
+    void IOListText(std::string_view e, const std::string& t) {
         if (e == "total_count") ioList.count = Int(t);
         else if (e == "host") ioPoint.host = Int(t);
         else if (e == "legacy") ioPoint.legacy = Int(t);
@@ -1148,7 +1210,7 @@ private:
         }
     }
 
-    void DetailText(const std::string& e, const std::string& t) {
+    void DetailText(std::string_view e, const std::string& t) {
         if (e == "ref") detail.ref = Int(t);
         else if (e == "deviceName") detail.deviceName = t;
         else if (e == "name") detail.name = t;
@@ -1162,7 +1224,7 @@ private:
         else if (e == "cleared_state") detail.cleared_state = static_cast<uint8_t>(Int(t));
     }
 
-    void RelayText(const std::string& e, const std::string& t) {
+    void RelayText(std::string_view e, const std::string& t) {
         if (e == "count") relays.count = Int(t);
         else if (e == "host") relay.host = Int(t);
         else if (e == "name") relay.name = t;
@@ -1184,7 +1246,7 @@ private:
         }
     }
 
-    void MeterText(const std::string& e, const std::string& t) {
+    void MeterText(std::string_view e, const std::string& t) {
         if (e == "name") {
             meters.emplace_back();
             meters.back().name = t;
@@ -1247,18 +1309,19 @@ SAX2XMLReader* ReaderOfThread() {
     return mine.reader;
 }
 
-// Parses a file, or a document in memory; false when the XML library could
-// not read it whole.
+// Parses a file, or a document in memory (named by path when it was read
+// from a file); false when the XML library could not read it whole.
 bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::string* text) {
     XmlTransform::Instance();
     try {
         SAX2XMLReader* reader = ReaderOfThread();
         reader->setContentHandler(&h);
         reader->setErrorHandler(&h);  // fatal errors end the parse with an exception
-        if (path) {
+        if (!text) {
             reader->parse(path->c_str());
         } else {
-            MemBufInputSource source(reinterpret_cast<const XMLByte*>(text->data()), text->size(), "pushed alarm");
+            MemBufInputSource source(reinterpret_cast<const XMLByte*>(text->data()), text->size(),
+                                     path ? path->c_str() : "pushed alarm");
             reader->parse(source);
         }
         reader->setContentHandler(nullptr);
@@ -1274,9 +1337,30 @@ bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::strin
 
 bool ParseFile(xmlParserDeviceFile& h, const std::string& path) { return ParseWith(h, &path, nullptr); }
 
-bool FileExists(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return f.good();
+// The whole file; false when it cannot be opened.
+bool ReadWhole(const std::string& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) text.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return true;
+}
+
+// Whether a reply's first line states error 0; code receives the number it
+// states (-1 without one).
+bool LineOk(std::string_view line, int32_t* code) {
+    if (code) *code = -1;
+    size_t at = line.find("error=");
+    if (at == std::string::npos || at + 7 >= line.size()) return false;
+    if (code) {
+        std::string digits;
+        for (size_t i = at + 7; i < line.size() && line[i] != '"' && digits.size() < 9; ++i) digits += line[i];
+        *code = Int(digits);
+    }
+    return line[at + 7] == '0';
 }
 
 std::string PathForKind(int32_t kind, bool zeroIsResponse, bool fiveIsSetMon) {
@@ -1293,9 +1377,12 @@ std::string PathForKind(int32_t kind, bool zeroIsResponse, bool fiveIsSetMon) {
 bool Run(xmlParserDeviceFile& h, const std::string& path, bool check, std::initializer_list<int32_t> tolerated = {},
          int32_t* refused = nullptr) {
     if (refused) *refused = -1;
+    // One read serves the check and the parse.
+    std::string text;
+    if (!ReadWhole(path, text)) return false;
     if (check) {
         int32_t code = -1;
-        if (!FirstLineOk(path, &code)) {
+        if (!LineOk(std::string_view(text).substr(0, text.find('\n')), &code)) {
             bool tol = false;
             for (int32_t t : tolerated) tol = tol || t == code;
             if (!tol) {
@@ -1303,10 +1390,8 @@ bool Run(xmlParserDeviceFile& h, const std::string& path, bool check, std::initi
                 return false;
             }
         }
-    } else if (!FileExists(path)) {
-        return false;
     }
-    return ParseFile(h, path);
+    return ParseWith(h, &path, &text);
 }
 
 // The first n entries (fewer when fewer arrived); n stays as stated.
@@ -1355,14 +1440,7 @@ bool FirstLineOk(const std::string& path, int32_t* code) {
     if (n > 0) line.assign(read, static_cast<size_t>(read[n - 1] == '\n' ? n - 1 : n));
     std::free(read);
     std::fclose(f);
-    size_t at = line.find("error=");
-    if (at == std::string::npos || at + 7 >= line.size()) return false;
-    if (code) {
-        std::string digits;
-        for (size_t i = at + 7; i < line.size() && line[i] != '"' && digits.size() < 9; ++i) digits += line[i];
-        *code = Int(digits);
-    }
-    return line[at + 7] == '0';
+    return LineOk(line, code);
 }
 
 XmlTransform* XmlTransform::Instance() {
@@ -1465,7 +1543,7 @@ bool XmlTransform::ParseReply(void* response, int32_t type, int32_t kind) {
             CopyFirst<int>(h.parms.parms, r->count, r->parms);
             break;
         }
-        case 9: static_cast<ulk::ReadValResponse*>(response)->values = h.values.values; break;
+        case 9: static_cast<ulk::ReadValResponse*>(response)->values = std::move(h.values.values); break;
         case 10: static_cast<ulk::WriteValResponse*>(response)->status = h.writeValStatus; break;
         case 25: {
             auto* r = static_cast<ulk::ReadMenuGroupsResponse*>(response);

@@ -183,10 +183,10 @@ int Connection::connect() {
     return kOk;
 }
 
-Outcome Connection::query(const std::string& statement, bool buffer) {
+Outcome Connection::query(const std::string& statement, bool buffer, bool checked) {
     Outcome out;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        out.rc = connect();
+        out.rc = attempt == 0 && checked && mysql_ ? kOk : connect();
         if (out.rc != kOk) return out;
         if (mysql_real_query(mysql_, statement.data(), statement.size()) == 0) break;
         fail_from_handle();

@@ -117,7 +117,9 @@ public:
     bool connected() const { return mysql_ != nullptr; }
     // Runs one statement (connecting first when needed). With `buffer` the
     // rows of a statement that returns rows are read whole into the outcome.
-    Outcome query(const std::string& statement, bool buffer = true);
+    // With `checked` the caller's connect() found the server there just
+    // before, and the first attempt does not look again.
+    Outcome query(const std::string& statement, bool buffer = true, bool checked = false);
     // Says goodbye to the server and closes the connection.
     void quit();
 

@@ -130,7 +130,7 @@ int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int 
     const bool countRows = keyType == kKeyTypeCountRows;
     if (int rc = StartSqlServer(0); rc != 0) return countRows ? 0 : rc;
 
-    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", slot >= 0);
+    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", slot >= 0, true);
     if (out.rc != zrsql::kOk) {
         ZRTrace("\nError in executing select query: %s\n", traced ? traced : statement);
         HandleQueryError(table, *m_con[0]);
@@ -173,7 +173,7 @@ int CMySQLDataBase::ExecuteInsert(const char* table, const char* statement, cons
     m_lastResult.reset();
     if (!traced) traced = statement;
     if (int rc = StartSqlServer(0); rc != 0) return rc;
-    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true);
+    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true, true);
     if (out.rc != zrsql::kOk) {
         ZRTrace("\n\n Insert Query Failed %s\n\n", traced);
         HandleQueryError(table, *m_con[0]);
@@ -188,7 +188,7 @@ int CMySQLDataBase::ExecuteUpdate(const char* table, const char* statement, cons
     m_lastResult.reset();
     if (!traced) traced = statement;
     if (int rc = StartSqlServer(0); rc != 0) return rc;
-    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true);
+    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true, true);
     if (out.rc != zrsql::kOk) {
         ZRTrace("\n\n Update Query Failed %s\n\n", traced);
         HandleQueryError(table, *m_con[0]);
@@ -211,7 +211,7 @@ int CMySQLDataBase::ExecuteDelete(const char* table, const char* statement, cons
     m_lastResult.reset();
     if (!traced) traced = statement;
     if (StartSqlServer(0) != 0) return 1;
-    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true);
+    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true, true);
     if (out.rc != zrsql::kOk) {
         ZRTrace("\n\n Delete Query Failed %s\n\n", traced);
         HandleQueryError(table, *m_con[0]);
@@ -227,7 +227,7 @@ int CMySQLDataBase::ExecuteDelete(const char* table, const char* statement, cons
 short CMySQLDataBase::RunPlainStatement(const char* statement, const char* failed, const char* done) {
     m_lastResult.reset();
     if (int rc = StartSqlServer(0); rc != 0) return static_cast<short>(rc);
-    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true);
+    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", true, true);
     if (out.rc != zrsql::kOk) {
         ZRTrace(failed, statement);
         return static_cast<short>(out.rc);
@@ -263,7 +263,7 @@ void CMySQLDataBase::HandleQueryError(const char* table, const zrsql::Connection
 bool CMySQLDataBase::TableStatusOk(const char* op, const char* table, bool whenUnknown) {
     if (StartSqlServer(0) != 0) return whenUnknown;
     std::string stmt = std::string(op) + " TABLE " + QuoteIdentifier(table);
-    zrsql::Outcome out = m_con[0]->query(stmt, true);
+    zrsql::Outcome out = m_con[0]->query(stmt, true, true);
     if (out.rc != zrsql::kOk || !out.result) {
         zr32::DebugText("Error buffering data");
         return whenUnknown;

@@ -391,9 +391,12 @@ void dib_push(Bitmap* b, int y0, int y1, int x0, int x1) {
         uint32_t* shown = &b->shown[static_cast<size_t>(y) * b->width];
         const uint32_t* now = data + y * ds;
         if (std::memcmp(shown + x0, now + x0, static_cast<size_t>(x1 - x0) * 4) == 0) continue;
-        // Only the pixels between the first and the last changed one.
+        // Only the pixels between the first and the last changed one, found
+        // eight at a time where they have not changed.
         int c0 = x0, c1 = x1;
+        while (c1 - c0 >= 8 && std::memcmp(shown + c0, now + c0, 32) == 0) c0 += 8;
         while (shown[c0] == now[c0]) ++c0;
+        while (c1 - c0 >= 8 && std::memcmp(shown + c1 - 8, now + c1 - 8, 32) == 0) c1 -= 8;
         while (shown[c1 - 1] == now[c1 - 1]) --c1;
         encode(b->dibinfo, b->bits, data, ds, y, y + 1, &b->nearest, c0, c1);
         std::memcpy(shown + c0, now + c0, static_cast<size_t>(c1 - c0) * 4);

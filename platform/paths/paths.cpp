@@ -137,8 +137,13 @@ std::string map_path(std::string_view win) {
 
     // The common case costs one lookup: the path exists as written.
     if (!names.empty() && !ends_with_exe(names.back())) {
+        // As join would put them together, in one string.
         std::string whole = out;
-        for (const auto& n : names) whole = join(whole, n);
+        whole.reserve(p.size() + out.size() + 1);
+        for (const auto& n : names) {
+            if (!whole.empty() && whole != "/") whole += '/';
+            whole += n;
+        }
         if (exists(whole)) return whole;
     }
 

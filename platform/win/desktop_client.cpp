@@ -212,6 +212,48 @@ std::atomic<bool> g_number_taken{false};
 // new string, so the same strings are the same environment.
 const char* g_env_seen[2] = {nullptr, nullptr};
 
+// getenv for the two variables the session follows, asked for with every
+// message: where a variable stood last time is looked at first. Variables
+// are added at the end, changed in place (a changed one gets a new string)
+// and removed by moving the later ones down, which leaves the old end where
+// it was; so with the same list, its old end still an end and the same
+// string at the same place, getenv would find that string. (Only clearenv
+// gives a list back, and no program here calls it.)
+struct EnvPlace {
+    char** list = nullptr;
+    size_t index = 0;             // of the variable
+    size_t end = 0;               // of the list's null
+    const char* entry = nullptr;  // "NAME=value", or null without the variable
+};
+
+const char* env_at(const char* name, size_t len, EnvPlace& at) {
+    char** list = environ;
+    if (list && list == at.list && !list[at.end] && list[at.index] == at.entry)
+        return at.entry ? at.entry + len + 1 : nullptr;
+    at = EnvPlace{list, 0, 0, nullptr};
+    if (!list) return nullptr;
+    const char* found = nullptr;
+    size_t k = 0;
+    for (; list[k]; ++k)
+        if (!found && std::strncmp(list[k], name, len) == 0 && list[k][len] == '=') {
+            at.index = k;
+            at.entry = found = list[k];
+        }
+    at.end = k;
+    if (!found) at.index = k;
+    return found ? found + len + 1 : nullptr;
+}
+
+const char* session_env() {
+    thread_local EnvPlace at;
+    return env_at("ZRM_SESSION_DIR", 15, at);
+}
+
+const char* runtime_env() {
+    thread_local EnvPlace at;
+    return env_at("XDG_RUNTIME_DIR", 15, at);
+}
+
 void follow_session_locked() {
     const char* e = std::getenv("ZRM_SESSION_DIR");
     const char* x = std::getenv("XDG_RUNTIME_DIR");
@@ -326,22 +368,21 @@ uint64_t owner_of(uint16_t h) {
     // The table is read without the lock while the environment is the one it was found for
     // (setenv gives a changed variable a new string).
     const uint64_t* slots = g_fast_slots.load(std::memory_order_acquire);
-    if (!slots || std::getenv("ZRM_SESSION_DIR") != g_fast_env[0].load() ||
-        std::getenv("XDG_RUNTIME_DIR") != g_fast_env[1].load()) {
+    if (!slots || session_env() != g_fast_env[0].load() || runtime_env() != g_fast_env[1].load()) {
         std::lock_guard<std::mutex> lk(g_mu);
         follow_session_locked();
         if (!g_slots) connect_locked();
         slots = g_slots;
-        g_fast_env[0] = std::getenv("ZRM_SESSION_DIR");
-        g_fast_env[1] = std::getenv("XDG_RUNTIME_DIR");
+        g_fast_env[0] = session_env();
+        g_fast_env[1] = runtime_env();
         g_fast_slots.store(slots, std::memory_order_release);
     }
     return slots ? __atomic_load_n(&slots[h], __ATOMIC_ACQUIRE) : 0;
 }
 
 uint64_t session_number() {
-    const char* e = std::getenv("ZRM_SESSION_DIR");
-    const char* x = std::getenv("XDG_RUNTIME_DIR");
+    const char* e = session_env();
+    const char* x = runtime_env();
     if (g_number_taken.load(std::memory_order_acquire) && e == g_number_env[0].load() && x == g_number_env[1].load())
         return g_session_number.load();
     std::lock_guard<std::mutex> lk(g_mu);

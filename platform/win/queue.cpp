@@ -43,6 +43,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "internal.h"
 #include "zrplatform/presentation.h"
@@ -458,7 +459,9 @@ void pump(ThreadQueue& q, int timeout_ms) {
 bool write_frame(ThreadQueue& q, const std::shared_ptr<Conn>& c, const desk::FrameHeader& h, const void* payload) {
     const size_t total = sizeof h + h.payload;
     size_t done = 0;
-    auto progress = Clock::now();
+    // The clock is read once the receiver falls behind: until then every
+    // write makes progress.
+    std::optional<Clock::time_point> stalled;
     while (done < total) {
         if (c->dead) return false;
         iovec iov[2];
@@ -472,16 +475,19 @@ bool write_frame(ThreadQueue& q, const std::shared_ptr<Conn>& c, const desk::Fra
         msghdr mh{};
         mh.msg_iov = iov;
         mh.msg_iovlen = static_cast<size_t>(n);
-        ssize_t k = sendmsg(c->fd, &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
+        // One piece goes the shorter way through the kernel.
+        ssize_t k = n == 1 ? send(c->fd, iov[0].iov_base, iov[0].iov_len, MSG_NOSIGNAL | MSG_DONTWAIT)
+                           : sendmsg(c->fd, &mh, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (k > 0) {
             done += static_cast<size_t>(k);
-            progress = Clock::now();
+            stalled.reset();
             continue;
         }
         if (k < 0 && errno == EINTR) continue;
         if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // The receiver is behind: keep taking in our own traffic meanwhile.
-            if (Clock::now() - progress > std::chrono::seconds(10)) {
+            if (!stalled) stalled = Clock::now();
+            if (Clock::now() - *stalled > std::chrono::seconds(10)) {
                 drop_conn(q, c);
                 return false;
             }
