@@ -83,8 +83,13 @@ protected:
         HWND dlg = nullptr;
         for (int i = 0; i < 2000 && !(dlg = FindWindow(nullptr, "ZRM Launch information")); ++i) Sleep(10);
         if (!dlg) return "<no dialog>";
+        // The dialog's window exists before its text is set: wait for the text.
         char text[512] = {};
-        SendMessage(GetWindow(dlg, GW_CHILD), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        for (int i = 0; i < 500 && !text[0]; ++i) {
+            if (HWND child = GetWindow(dlg, GW_CHILD))
+                SendMessage(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+            if (!text[0]) Sleep(10);
+        }
         PostMessage(dlg, WM_COMMAND, 1, 0);
         return text;
     }
