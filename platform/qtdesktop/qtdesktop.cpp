@@ -43,6 +43,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -221,6 +222,12 @@ public:
             handed.swap(handed_);
             raise.swap(raise_);
         }
+        struct Leaving {
+            HWND window;
+            bool destroyed;  // gone from the model, not only hidden
+        };
+        std::vector<Leaving> leaving;  // windows that leave the screen, once the keyboard has moved
+        ModelWindow* active = nullptr;  // the window the model has active, among those shown
         std::set<HWND> todo = noted;
         for (auto& [h, w] : windows_) todo.insert(h);
         for (auto& [h, sc] : handed) todo.insert(h);
@@ -252,18 +259,16 @@ public:
             }
             auto it = windows_.find(h);
             if (!have || !sc.present) {
-                if (it == windows_.end()) continue;
-                it->second->hide();
-                if (!have || !IsWindow(h)) {
-                    it->second.release()->deleteLater();
-                    windows_.erase(it);
-                    tagged_.erase(h);
-                }
+                if (it != windows_.end()) leaving.push_back({h, !have || !IsWindow(h)});
                 continue;
             }
             if (it == windows_.end()) it = windows_.emplace(h, std::make_unique<ModelWindow>(h)).first;
             place(*it->second, sc);
+            if (sc.active && sc.enabled) active = it->second.get();
         }
+        const auto is_leaving = [&leaving](HWND h) {
+            return std::any_of(leaving.begin(), leaving.end(), [h](const Leaving& l) { return l.window == h; });
+        };
         // Brought to the front in the order the programs did it; the last one is active.
         ModelWindow* front = nullptr;
         HWND foreign = nullptr;  // a window of another program brought to the front from here
@@ -275,11 +280,34 @@ public:
                 continue;
             }
             foreign = nullptr;
-            if (!it->second->isVisible() || it->second->isMinimized()) continue;
+            if (is_leaving(h) || !it->second->isVisible() || it->second->isMinimized()) continue;
             it->second->raise();
             front = it->second.get();
         }
         if (front && !foreign) ask_activation(front, front->hwnd());
+        // A window that goes while it has the keyboard hands it to the window the model
+        // made active before it leaves the screen: keys typed meanwhile are not lost
+        // to a screen with no window focused.
+        else if (!foreign && active && active->isVisible() && !active->isMinimized())
+            for (const Leaving& l : leaving)
+                if (auto it = windows_.find(l.window); it != windows_.end() && it->second->isActiveWindow()) {
+                    ask_activation(active, active->hwnd());
+                    break;
+                }
+        for (const Leaving& l : leaving) {
+            auto it = windows_.find(l.window);
+            if (it == windows_.end()) continue;
+            it->second->hide();
+            if (l.destroyed) {
+                // Kept a moment, hidden: keys the screen gave it before the keyboard moved
+                // are still read from the display, and they go on to the focus of now.
+                ModelWindow* w = it->second.release();
+                w->retire();
+                QTimer::singleShot(1000, w, &QObject::deleteLater);
+                windows_.erase(it);
+                tagged_.erase(l.window);
+            }
+        }
         if (restack_.exchange(false) || shown_) restack(foreign);
         shown_ = false;
         syncing_ = false;

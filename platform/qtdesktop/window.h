@@ -66,6 +66,9 @@ public:
         setMouseTracking(true);
     }
     HWND hwnd() const { return hwnd_; }
+    // The model's window is gone: what still reaches this one from the screen goes to
+    // the thread's focus (keys) or nowhere.
+    void retire() { gone_ = true; }
     // The focus of the window's thread as last seen (null: outside this window).
     void set_focus(HWND f) { focus_ = f; }
     // A window with a sizing border: a size the user gives it on the screen goes to the model.
@@ -153,6 +156,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override { mouse(e, true, true); }
     void mouseReleaseEvent(QMouseEvent* e) override { mouse(e, false, false); }
     void mouseMoveEvent(QMouseEvent* e) override {
+        if (gone_) return;
         POINT pt = at(e);
         HWND target = pressed_ ? pressed_ : window_at(hwnd_, pt);
         if (pressed_) pt = relative(pressed_, e);
@@ -184,7 +188,7 @@ protected:
     // Activated on the screen; minimised or restored there: the model follows.
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
-        if (!IsWindow(hwnd_)) return;
+        if (gone_ || !IsWindow(hwnd_)) return;
         if (e->type() == QEvent::ActivationChange) {
             // Made the active window on the screen (a click, the window manager): so in the model.
             if (isActiveWindow() && enabled_chain(hwnd_) && users_activation(hwnd_)) {
@@ -205,7 +209,7 @@ protected:
     void closeEvent(QCloseEvent* e) override {
         // The model decides: the close box is its system command.
         e->ignore();
-        if (enabled_chain(hwnd_)) post_input(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (!gone_ && enabled_chain(hwnd_)) post_input(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 
 private:
@@ -238,6 +242,7 @@ private:
         return sys_menu_;
     }
     void mouse(QMouseEvent* e, bool down, bool dbl) {
+        if (gone_) return;
         UINT msg;
         switch (e->button()) {
             case Qt::LeftButton: msg = down ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP; break;
@@ -270,11 +275,20 @@ private:
         post_input(target, msg, buttons(e), MAKELPARAM(pt.x, pt.y));
     }
     void key(QKeyEvent* e, bool down) {
-        if (!enabled_chain(hwnd_)) return;
+        // A key typed while the screen still had this window focused, which has left the
+        // model since: as on Windows, where type-ahead goes to the focus of the moment it
+        // is read, it goes to the thread's focus now.
+        HWND top = hwnd_;
+        if (gone_ || !IsWindow(top) || !IsWindowVisible(top)) {
+            HWND now = GetFocus();
+            top = now ? GetAncestor(now, GA_ROOT) : nullptr;
+            if (!top || !IsWindowVisible(top)) return;
+        }
+        if (!enabled_chain(top)) return;
         hold_modifiers(e->modifiers());
         UINT vk = vk_of(e);
-        HWND target = model_focus();
-        if (!target || GetAncestor(target, GA_ROOT) != hwnd_) target = hwnd_;
+        HWND target = top == hwnd_ && !gone_ ? model_focus() : GetFocus();
+        if (!target || GetAncestor(target, GA_ROOT) != top) target = top;
         bool alt = (e->modifiers() & Qt::AltModifier) != 0;
         std::string chars = down ? to_model(e->text()) : std::string();
         if (!chars.empty() && (static_cast<unsigned char>(chars[0]) < 0x20 && !key_is_command(vk))) chars.clear();
@@ -347,6 +361,7 @@ private:
     bool alt_alone_ = false;  // Alt is down and no other key came since
     HWND focus_ = nullptr;
     bool resizable_ = false;
+    bool gone_ = false;
     QImage picture_;
     QMenuBar* bar_ = nullptr;
     HMENU shown_menu_ = nullptr;

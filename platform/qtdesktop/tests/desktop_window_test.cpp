@@ -359,18 +359,25 @@ TEST_F(Desktop, TheFirstWindowOfAStartedProgramComesUpInFrontOfItsStarter) {
 
 // ---- the keys after a message box ----
 
+// A shown modeless dialog of edit fields 80, 81, ... (one under the other) at 400,300.
+HWND shown_fields_dialog(const char* title, int fields) {
+    std::vector<zrm::DialogItemTemplate> items;
+    for (int i = 0; i < fields; ++i)
+        items.push_back({80 + i, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 6 + 20 * i, 100, 14});
+    DLGTEMPLATE t(5, title, WS_POPUP | WS_CAPTION, 0, 400, 300, 160, 20 + 20 * fields, items);
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr,
+                                       [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG; }, 0);
+    if (d) ShowWindow(d, SW_SHOW);
+    return d;
+}
+
 TEST_F(Desktop, AClosedMessageBoxGivesTheKeysBackToTheControlThatHadThem) {
     // Another window of the program lies under the mouse when the box closes.
     HWND beside = CreateWindowEx(0, "STATIC", "Beside", WS_OVERLAPPED | WS_CAPTION, 60, 700, 300, 200, nullptr,
                                  nullptr, nullptr, nullptr);
     ShowWindow(beside, SW_SHOW);
-    DLGTEMPLATE t(5, "Set points", WS_POPUP | WS_CAPTION, 0, 400, 300, 160, 60,
-                  {{80, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 6, 100, 14},
-                   {81, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 26, 100, 14}});
-    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr,
-                                       [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG; }, 0);
+    HWND d = shown_fields_dialog("Set points", 2);
     ASSERT_NE(d, nullptr);
-    ShowWindow(d, SW_SHOW);
     HWND second = GetDlgItem(d, 81);
     SetFocus(second);
     ASSERT_TRUE(zrm::screenshot_png(beside, g_session->root() + "/beside.png"));
@@ -400,6 +407,55 @@ TEST_F(Desktop, AClosedMessageBoxGivesTheKeysBackToTheControlThatHadThem) {
     EXPECT_EQ(GetFocus(), second);
     DestroyWindow(d);
     DestroyWindow(beside);
+}
+
+// A window that has the keyboard on the screen leaves (destroyed or hidden) at the
+// user's first key, and the program's dialog is active again: nothing typed on is
+// lost, though the screen gave the keys to the window that left until the keyboard
+// moved. What the program had already read for that window it passes on itself.
+TEST_F(Desktop, KeysTypedAsTheFocusedWindowLeavesReachTheWindowActiveNext) {
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "hidden");
+        HWND d = shown_fields_dialog("Initials", 1);
+        ASSERT_NE(d, nullptr);
+        HWND field = GetDlgItem(d, 80);
+        SetFocus(field);
+        HWND notice = CreateWindowEx(0, "STATIC", "Notice", WS_POPUP | WS_CAPTION, 380, 280, 360, 160, nullptr,
+                                     nullptr, nullptr, nullptr);
+        ShowWindow(notice, SW_SHOW);
+        ASSERT_TRUE(zrm::screenshot_png(notice, g_session->root() + "/notice.png"));
+        ASSERT_TRUE(Desktop::on_screen("^Notice$", "windowfocus --sync"));
+        std::thread keys([] { Desktop::xdo("type --delay 15 k1234567890"); });
+        char text[32] = {};
+        bool gone = false;
+        MSG m;
+        UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
+        while (GetWindowText(field, text, sizeof text) < 11 && GetMessage(&m, nullptr, 0, 0)) {
+            if (m.message == WM_TIMER && m.wParam == bound) break;
+            if (!gone && m.hwnd == notice && m.message == WM_KEYDOWN) {
+                std::vector<MSG> read{m};
+                for (MSG p; PeekMessage(&p, notice, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);) read.push_back(p);
+                if (destroy) DestroyWindow(notice);
+                else ShowWindow(notice, SW_HIDE);
+                SetActiveWindow(d);
+                SetFocus(field);
+                for (const MSG& p : read) PostMessage(field, p.message, p.wParam, p.lParam);
+                Sleep(200);  // busy a moment: the user types on at the window that left
+                gone = true;
+                continue;
+            }
+            if (!IsDialogMessage(d, &m)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+        }
+        KillTimer(nullptr, bound);
+        keys.join();
+        EXPECT_TRUE(gone) << "no key reached the notice";
+        EXPECT_STREQ(text, "k1234567890");
+        if (!destroy) DestroyWindow(notice);
+        DestroyWindow(d);
+    }
 }
 
 // ---- a child window's screenshot ----
