@@ -84,12 +84,28 @@ bool StopMarkerPresent() {
     return found;
 }
 
+bool IsKeyboardMessage(UINT m) {
+    return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR;
+}
+
+// A key the screen gave the splash (it has no field) belongs to the sign-on
+// dialog: it goes there, and the dialog is active again, so nothing typed
+// while the splash is up is lost.
+void KeyToSignOn(MSG& msg, HWND splash) {
+    if (!splash || msg.hwnd != splash || !IsKeyboardMessage(msg.message)) return;
+    HWND signOn = DlgWindowOfTemplate(IDD_SIGNON);
+    if (!signOn || !IsWindow(signOn)) return;
+    if (GetActiveWindow() != signOn) SetActiveWindow(signOn);
+    HWND focus = GetFocus();
+    msg.hwnd = focus && IsChild(signOn, focus) ? focus : signOn;
+}
+
 void RunLoop() {
     MSG msg;
     FrontdeskState& fd = Fd();
+    HWND splashShown = fd.splash;  // keys sent to it still go on once it is gone
     while (GetMessage(&msg, nullptr, 0, 0)) {
         if (fd.splash && IsWindow(fd.splash)) {
-            if (IsDialogMessage(fd.splash, &msg)) continue;
             switch (msg.message) {
             case WM_KEYDOWN:
             case WM_SYSKEYDOWN:
@@ -97,18 +113,21 @@ void RunLoop() {
             case WM_NCRBUTTONDOWN:
             case WM_LBUTTONDOWN:
             case WM_RBUTTONDOWN:
+                // Ends the splash before anything else: a key goes on to the sign-on dialog.
                 DestroyWindow(fd.splash);
                 fd.splash = nullptr;
                 break;
-            case WM_TIMER:
-                if (fd.splashCounter++ >= 60) {
+            default:
+                if (IsDialogMessage(fd.splash, &msg)) continue;
+                if (msg.message == WM_TIMER && fd.splashCounter++ >= 60) {
                     DestroyWindow(fd.splash);
                     fd.splash = nullptr;
                 }
                 break;
-            default: break;
             }
         }
+        KeyToSignOn(msg, splashShown);
+        if (splashShown && !fd.splash && !DlgWindowOfTemplate(IDD_SIGNON)) splashShown = nullptr;  // signed on
         if (fd.currentDialog && IsWindow(fd.currentDialog) && IsDialogMessage(fd.currentDialog, &msg)) continue;
         if (fd.accelerators && fd.mainWindow && TranslateAccelerator(fd.mainWindow, fd.accelerators, &msg)) continue;
         TranslateMessage(&msg);

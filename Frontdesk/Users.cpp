@@ -345,6 +345,11 @@ int OpenSignOn(HWND main, int next) {
     DlgOpen(IDD_SIGNON, kDlgOpenCentred);
     HWND dlg = DlgWindowOfTemplate(IDD_SIGNON);
     if (!dlg) return next;
+    // The sign-on dialog stands above a splash that is still up, so its fields are seen.
+    if (HWND splash = Fd().splash; splash && IsWindow(splash)) {
+        SetWindowPos(splash, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(splash, dlg, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     PrepareSignOnDialog(dlg);
     DlgMarkChanged(main, IDD_SIGNON, 1);
     FrontdeskGreyMenu(main);

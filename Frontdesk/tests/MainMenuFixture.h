@@ -22,6 +22,20 @@ const char* const kPrograms[] = {"ALROUTE", "HISTVIEW", "ALVIEW",   "ZRCB",     
                                  "SERVICEKIT", "EVBOOK", "CFGLOAD", "ZRMSETUP", "HISTDEF",  "AUTO",
                                  "PLANTFUNC", "SHAPEKIT", "PULLSET", "ZRMS",    "Bellboard"};
 
+// A user of the menu (a `BRUGER` row) with the given rights allowed.
+inline void AddUser(const char* initials, const char* name, const char* password, std::initializer_list<int> rights,
+                    int startModule = 0) {
+    BRUGER u{};
+    std::strncpy(u.szBrugNavn, name, sizeof u.szBrugNavn - 1);
+    std::strncpy(u.szBrugInit, initials, sizeof u.szBrugInit - 1);
+    ScrambleUserPassword(password, u.szNglOrd);
+    for (int r : rights) u.iFktAutTb[r] = 1;
+    u.iOpstart = static_cast<int16_t>(startModule);
+    const short opened = DbOpenC("BRUGER", 0);
+    ASSERT_TRUE(opened == 0 || opened == -1) << opened;
+    ASSERT_EQ(DbInsertC("BRUGER", 0, &u, sizeof u), 0);
+}
+
 struct Box {
     std::string text, caption;
     UINT type;
@@ -93,15 +107,7 @@ protected:
     // A user of BRUGER with a password and rights.
     void AddUser(const char* initials, const char* name, const char* password, std::initializer_list<int> rights,
                  int startModule = 0) {
-        BRUGER u{};
-        std::strncpy(u.szBrugNavn, name, sizeof u.szBrugNavn - 1);
-        std::strncpy(u.szBrugInit, initials, sizeof u.szBrugInit - 1);
-        ScrambleUserPassword(password, u.szNglOrd);
-        for (int r : rights) u.iFktAutTb[r] = 1;
-        u.iOpstart = static_cast<int16_t>(startModule);
-        const short opened = DbOpenC("BRUGER", 0);
-        ASSERT_TRUE(opened == 0 || opened == -1) << opened;
-        ASSERT_EQ(DbInsertC("BRUGER", 0, &u, sizeof u), 0);
+        fdtest::AddUser(initials, name, password, rights, startModule);
     }
     // A user signed on with these rights: the state and the menu as after a sign-on.
     void SignedOn(std::initializer_list<int> rights) {

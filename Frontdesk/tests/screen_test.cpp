@@ -6,6 +6,9 @@
 // ended by a key.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "../../platform/qtdesktop/tests/screen_picture.h"
 #include "../../platform/qtdesktop/tests/xvfb.h"
 #include <zrplatform/presentation.h>
@@ -15,6 +18,7 @@
 #include "DialogManager.h"
 #include "Frontdesk.h"
 #include "FrontdeskTest.h"
+#include "MainMenuFixture.h"
 #include "ZRWindowServices.h"
 
 namespace {
@@ -114,6 +118,20 @@ protected:
         }
         return false;
     }
+    // The menu started as scripts/suite.sh starts it: from the program folder,
+    // in a session of its own, with the word ZRM. Its pid.
+    pid_t StartMenu() {
+        const std::string prog = session().program_dir();
+        std::filesystem::create_symlink(std::string(ZRM_TEST_BIN_DIR) + "/Frontdesk", prog + "/Frontdesk");
+        const pid_t menu = fork();
+        if (menu == 0) {
+            if (chdir(prog.c_str()) != 0) _exit(126);
+            setsid();
+            execl("./Frontdesk", "./Frontdesk", "ZRM", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return menu;
+    }
     static bool Visible(const std::string& title) {
         int rc = 0;
         zrtest::run("DISPLAY=" + g_screen->display() + " xdotool search --onlyvisible --name \"" + title +
@@ -124,16 +142,7 @@ protected:
 };
 
 TEST_F(OnScreen, TheSuiteScriptsStartShowsTheMainMenu) {
-    const std::string prog = session().program_dir();
-    std::filesystem::create_symlink(std::string(ZRM_TEST_BIN_DIR) + "/Frontdesk", prog + "/Frontdesk");
-    // As scripts/suite.sh: from the program folder, in a session of its own, with the word ZRM.
-    const pid_t menu = fork();
-    if (menu == 0) {
-        if (chdir(prog.c_str()) != 0) _exit(126);
-        setsid();
-        execl("./Frontdesk", "./Frontdesk", "ZRM", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t menu = StartMenu();
     ASSERT_GT(menu, 0);
     EXPECT_TRUE(WaitFor([] { return Visible("ZRM Menu version"); }, 60000)) << "no main menu on the screen";
     EXPECT_FALSE(db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn='FRONTDES' AND iApplType=1").empty());
@@ -141,6 +150,78 @@ TEST_F(OnScreen, TheSuiteScriptsStartShowsTheMainMenu) {
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(IsWindowVisible(main));
     SendMessage(main, WM_QUERYENDSESSION, 0, 0);
+    EXPECT_EQ(fdtest::WaitChild(menu, 30000), 0);
+}
+
+// The windows the running menu owns: its splash and its sign-on dialog (null while not shown).
+struct OwnedByMenu {
+    HWND main = nullptr, splash = nullptr, signOn = nullptr;
+};
+BOOL CALLBACK FindOwned(HWND h, LPARAM lp) {
+    auto* o = reinterpret_cast<OwnedByMenu*>(lp);
+    if (GetWindow(h, GW_OWNER) != o->main || !IsWindowVisible(h)) return TRUE;
+    char cls[32] = {};
+    GetClassName(h, cls, sizeof cls);
+    if (std::strcmp(cls, "#32770") != 0) return TRUE;
+    if (GetDlgItem(h, 4) && GetDlgItem(h, 5)) o->signOn = h;  // the initials and the password
+    else o->splash = h;
+    return TRUE;
+}
+
+// Started as the suite starts it, the menu shows its splash and then its
+// sign-on dialog: the dialog stands above the splash, and what the user types
+// goes into its fields (the first key ends the splash), so a sign-on by the
+// keyboard alone works while the splash is still up.
+TEST_F(OnScreen, TheSignOnDialogStandsAboveTheSplashAndTakesTheKeys) {
+    fdtest::AddUser("TST", "Test User", "abc12", {0});
+    const pid_t menu = StartMenu();
+    ASSERT_GT(menu, 0);
+    OwnedByMenu o;
+    EXPECT_TRUE(WaitFor([&] {
+        o = OwnedByMenu{FindWindow("FRONTDESK", nullptr)};
+        if (o.main) EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&o));
+        return o.splash && o.signOn;
+    }, 60000)) << "the splash and the sign-on dialog were not up together";
+    if (o.splash && o.signOn) {
+        RECT field{};
+        GetWindowRect(GetDlgItem(o.signOn, 4), &field);
+        const POINT initials{(field.left + field.right) / 2, (field.top + field.bottom) / 2};
+        const RECT dialog = zrtest::client_on_screen(o.signOn);
+        RECT top{};
+        // The screen shows the dialog once it has drawn it.
+        WaitFor([&] {
+            top = zrtest::top_window_at(g_screen->display(), initials);
+            return zrtest::same_rect(top, dialog);
+        }, 10000);
+        EXPECT_TRUE(zrtest::same_rect(top, dialog)) << "the initials field lies under another window at " << top.left << ","
+                                              << top.top << " " << top.right - top.left << "x" << top.bottom - top.top;
+        // So in the session's z-order (topmost first).
+        std::vector<HWND> order;
+        EnumWindows([](HWND h, LPARAM lp) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&order));
+        const auto at = [&](HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+        EXPECT_LT(at(o.signOn), at(o.splash)) << "the splash is above the sign-on dialog";
+        // A window manager may leave the keyboard with the splash, shown first: it is given
+        // the keyboard here, and what is typed still reaches the sign-on dialog.
+        const RECT splash = zrtest::client_on_screen(o.splash);
+        bool given = false;
+        for (const zrtest::StackedWindow& w : zrtest::stacked_windows(g_screen->display()))
+            if (zrtest::same_rect(w.at, splash)) {
+                zrtest::run("DISPLAY=" + g_screen->display() + " xdotool windowfocus --sync " + std::to_string(w.id));
+                given = true;
+            }
+        EXPECT_TRUE(given) << "the splash is not on the screen";
+        zrtest::run("DISPLAY=" + g_screen->display() + " xdotool type --delay 60 TST");
+        zrtest::run("DISPLAY=" + g_screen->display() + " xdotool key Tab");
+        zrtest::run("DISPLAY=" + g_screen->display() + " xdotool type --delay 60 abc12");
+        zrtest::run("DISPLAY=" + g_screen->display() + " xdotool key Return");
+        EXPECT_TRUE(WaitFor([&] { return !db().rows("SELECT 1 FROM ZRTBRUG WHERE szBrugInit='TST'").empty(); }, 15000))
+            << "the keys typed did not sign the user on";
+        EXPECT_FALSE(IsWindow(o.splash)) << "a key did not end the splash";
+    }
+    if (HWND main = FindWindow("FRONTDESK", nullptr)) SendMessage(main, WM_QUERYENDSESSION, 0, 0);
     EXPECT_EQ(fdtest::WaitChild(menu, 30000), 0);
 }
 
