@@ -285,7 +285,6 @@ private:
             if (!top || !IsWindowVisible(top)) return;
         }
         if (!enabled_chain(top)) return;
-        hold_modifiers(e->modifiers());
         UINT vk = vk_of(e);
         HWND target = top == hwnd_ && !gone_ ? model_focus() : GetFocus();
         if (!target || GetAncestor(target, GA_ROOT) != top) target = top;
@@ -299,13 +298,16 @@ private:
         if (vk) {
             LPARAM lp = down ? (e->isAutoRepeat() ? 0x40000001 : 1) : static_cast<LPARAM>(0xC0000001u);
             if (!chars.empty() || ctrl) lp |= ZRM_KEY_TRANSLATED;
+            // The key state follows as the program reads the message.
+            lp |= ZRM_KEY_STATE;
+            if (e->modifiers() & Qt::ShiftModifier) lp |= ZRM_KEY_WITH_SHIFT;
+            if (e->modifiers() & Qt::ControlModifier) lp |= ZRM_KEY_WITH_CONTROL;
             // F10 is a system key; so is Alt let go without another key between.
         const bool alone = vk == VK_MENU && !down && alt_alone_;
         if (vk == VK_MENU) alt_alone_ = down;
         else if (down) alt_alone_ = false;
         UINT m = alt || vk == VK_F10 ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
         if (vk == VK_MENU && !down) m = alone ? WM_SYSKEYUP : WM_KEYUP;
-            if (vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU) zrm::driver::hold_key(static_cast<int>(vk), down);
             post_input(target, m, vk, lp);
         }
         for (char c : chars) post_input(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(c), 1);

@@ -46,6 +46,7 @@
 #include <optional>
 
 #include "internal.h"
+#include "zrplatform/dialog_driver.h"
 #include "zrplatform/presentation.h"
 #include "zrplatform/session.h"
 
@@ -878,6 +879,21 @@ std::atomic<PaintSource> g_paint_source{nullptr};
 // A presentation's wait for the GUI thread (screen events served meanwhile).
 thread_local zrm::QueueWait t_queue_wait = nullptr;
 
+// A key of the screen read from the queue: the key state follows it (when the
+// message is taken), and the program gets the message without the marks.
+void take_key_state(MSG& m, bool taken) {
+    const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+    const bool up = m.message == WM_KEYUP || m.message == WM_SYSKEYUP;
+    if (!down && !up) return;
+    if (taken) {
+        const int vk = static_cast<int>(m.wParam & 0xFF);
+        if (vk != VK_SHIFT) zrm::driver::hold_key(VK_SHIFT, (m.lParam & ZRM_KEY_WITH_SHIFT) != 0);
+        if (vk != VK_CONTROL) zrm::driver::hold_key(VK_CONTROL, (m.lParam & ZRM_KEY_WITH_CONTROL) != 0);
+        zrm::driver::hold_key(vk, down);
+    }
+    m.lParam &= ~(ZRM_KEY_STATE | ZRM_KEY_WITH_SHIFT | ZRM_KEY_WITH_CONTROL);
+}
+
 // Takes the next message for GetMessage/PeekMessage. `wait` blocks until one comes.
 BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
     ThreadQueue& q = my_queue(true);
@@ -906,6 +922,7 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                     break;
                 }
                 *out = it->m;
+                if (out->lParam & ZRM_KEY_STATE) take_key_state(*out, remove);
                 if (remove) {
                     q.current_data = std::move(it->data);
                     q.posted.erase(it);

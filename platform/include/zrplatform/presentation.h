@@ -103,3 +103,12 @@ void serve_sent_messages();
 // A key message a presentation posts together with its characters (WM_CHAR
 // already follows it): TranslateMessage leaves it alone.
 #define ZRM_KEY_TRANSLATED ((LPARAM)1 << 25)
+// A key message a presentation posts for a key of the screen: as on Windows,
+// the thread's key state (GetKeyState) follows the keys as their messages are
+// read, not as the screen delivers them, so a quick Ctrl+S still reads Ctrl
+// down at its S. The message's own key goes down or up; for any other key than
+// Shift and Ctrl, those two are held as the marks say. The queue takes the
+// marks off before the program sees the message.
+#define ZRM_KEY_STATE ((LPARAM)1 << 26)
+#define ZRM_KEY_WITH_SHIFT ((LPARAM)1 << 27)
+#define ZRM_KEY_WITH_CONTROL ((LPARAM)1 << 28)

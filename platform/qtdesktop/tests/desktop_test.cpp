@@ -278,6 +278,8 @@ LRESULT CALLBACK command_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, msg, wp, lp);
 }
 
+// Typed while the program waits for messages, and while it is busy (the screen
+// then has the whole Ctrl+S, Ctrl let go too, before the program reads the S).
 TEST_F(Desktop, ControlKeyOnTheScreenTriggersTheAccelerator) {
     WNDCLASS wc{};
     wc.lpfnWndProc = command_proc;
@@ -289,17 +291,32 @@ TEST_F(Desktop, ControlKeyOnTheScreenTriggersTheAccelerator) {
     ShowWindow(w, SW_SHOW);
     ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'S', 101}, {FVIRTKEY, 'S', 102}};
     HACCEL acc = CreateAcceleratorTable(keys, 2);
-    g_command = 0;
-    std::thread user([&] { on_screen("^Accelerated$", "windowfocus --sync key ctrl+s"); });
-    MSG m;
-    UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
-    while (g_command == 0 && GetMessage(&m, nullptr, 0, 0)) {
-        if (m.message == WM_TIMER && m.wParam == bound) break;
-        if (!TranslateAccelerator(w, acc, &m)) DispatchMessage(&m);
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy" : "waiting");
+        g_command = 0;
+        MSG m;
+        std::atomic<bool> focused{false};
+        std::thread user([&] {
+            on_screen("^Accelerated$", busy ? "windowfocus --sync" : "windowfocus --sync key ctrl+s");
+            focused = true;
+        });
+        if (busy) {
+            zrtest::loop_until(nullptr, [&] { return focused.load(); });
+            user.join();
+            xdo("key ctrl+s");
+            Sleep(200);
+        }
+        UINT_PTR bound = SetTimer(nullptr, 0, 10000, nullptr);
+        while (g_command == 0 && GetMessage(&m, nullptr, 0, 0)) {
+            if (m.message == WM_TIMER && m.wParam == bound) break;
+            if (!TranslateAccelerator(w, acc, &m)) DispatchMessage(&m);
+        }
+        KillTimer(nullptr, bound);
+        if (user.joinable()) user.join();
+        EXPECT_EQ(g_command.load(), 101);
+        EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return GetKeyState(VK_CONTROL) >= 0; }, 2000))
+            << "Ctrl still reads down once its release is read";
     }
-    KillTimer(nullptr, bound);
-    user.join();
-    EXPECT_EQ(g_command.load(), 101);
     DestroyAcceleratorTable(acc);
     DestroyWindow(w);
 }
