@@ -131,14 +131,18 @@ uint16_t allocate(Server& s) {
     return 0;
 }
 
-void forget_pid(Server& s, uint32_t pid) {
+// A process without a connection loses its windows (a living one brings them
+// back when it connects again). Its queue sockets are the process's own: they go
+// with a process that has ended, not with a living one's connection, or a
+// process that connects again could no longer be reached by any other.
+void forget_pid(Server& s, uint32_t pid, bool ended) {
     std::vector<uint16_t> gone;
     for (auto& [h, w] : s.wins)
         if (w.pid == pid) gone.push_back(h);
     for (uint16_t h : gone) remove_window(s, h);
     for (size_t h = 1; h < kTableSlots; ++h)
         if ((s.slot(static_cast<uint16_t>(h)) >> 32) == pid) s.set_slot(static_cast<uint16_t>(h), 0);
-    // The queue sockets of the process go with it.
+    if (!ended) return;
     std::string qd = queue_dir(s.session);
     std::string prefix = std::to_string(pid) + ".";
     if (DIR* d = opendir(qd.c_str())) {
@@ -349,7 +353,7 @@ void drop_client(Server& s, int fd) {
     s.clients.erase(it);
     if (--s.conns_of_pid[pid] <= 0) {
         s.conns_of_pid.erase(pid);
-        forget_pid(s, pid);
+        forget_pid(s, pid, !pid_alive(pid));
     }
     if (s.clients.empty()) s.idle_since = std::chrono::steady_clock::now();
 }
@@ -566,7 +570,7 @@ int main(int argc, char** argv) {
                 epoll_ctl(s.ep, EPOLL_CTL_DEL, fd, nullptr);
                 close(fd);
                 s.pidfds.erase(p);
-                if (!s.conns_of_pid.count(pid)) forget_pid(s, pid);
+                if (!s.conns_of_pid.count(pid)) forget_pid(s, pid, true);
                 if (s.clients.empty()) s.idle_since = std::chrono::steady_clock::now();
             } else if (s.clients.count(fd)) {
                 serve_client(s, fd, ev[i].events);

@@ -165,7 +165,8 @@ protected:
         // Each receiver started has a log of its own.
         receiverLog_ = program_file("alrecv" + std::to_string(++receivers_) + ".log");
         Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/alrecv_peer", {"--log", receiverLog_});
-        ASSERT_TRUE(PumpUntil([&] { return !ReceiverLog("registered").empty(); }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return !ReceiverLog("registered").empty(); }, 20000))
+            << "the receiver did not register; its log:\n" << (std::stringstream() << std::ifstream(receiverLog_).rdbuf()).str();
     }
 
     // The receiver's log lines that begin with `what`.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../desktop/desktop_proto.h"
 #include "test_msgs.h"
 #include "zrplatform/session.h"
 #include "zrtest/child.h"
@@ -417,6 +420,52 @@ TEST_F(MultiProcess, TwoSessionsNeverSeeEachOther) {
     there.kill_now();
     std::error_code ec;
     std::filesystem::remove_all(other, ec);
+}
+
+// A living process whose connection to the desktop ends (it connects again at its
+// next request) keeps its queue's socket: the others can still reach it.
+TEST_F(MultiProcess, AProcessWhoseDesktopConnectionEndsKeepsItsQueueSocket) {
+    const std::string session = zrm::session_dir();
+    ASSERT_NE(FindWindow(nullptr, "tester"), nullptr);  // the desktop server runs
+    const auto unix_socket = [](const std::string& path, sockaddr_un& a) {
+        a = sockaddr_un{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+        return socket(AF_UNIX, SOCK_STREAM, 0);
+    };
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child's queue socket, then one connection to the desktop server, ended.
+        sockaddr_un a;
+        const std::string queue = zrm::desk::queue_path(session, static_cast<uint32_t>(getpid()),
+                                                        static_cast<uint32_t>(getpid()));
+        int q = unix_socket(queue, a);
+        if (q < 0 || bind(q, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(q, 4) != 0) _exit(2);
+        int d = unix_socket(zrm::desk::socket_path(session), a);
+        if (d < 0 || connect(d, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(3);
+        close(d);
+        const char one = 1;
+        if (write(ready[1], &one, 1) != 1) _exit(4);
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    close(ready[1]);
+    char got = 0;
+    EXPECT_EQ(read(ready[0], &got, 1), 1) << "the child did not get its sockets";
+    close(ready[0]);
+    const std::string queue = zrm::desk::queue_path(session, static_cast<uint32_t>(child), static_cast<uint32_t>(child));
+    // The server has taken the connection's end once a request of ours is answered after it.
+    for (int i = 0; i < 20; ++i) {
+        FindWindow(nullptr, "tester");
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(std::filesystem::exists(queue)) << "the living process's queue socket was removed with its connection";
+    kill(child, SIGKILL);
+    const int status = zrtest::WaitChild(child, "the forked child", 10000);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
 }
 
 TEST_F(MultiProcess, WindowsOutliveTheDesktopServer) {
