@@ -19,6 +19,7 @@
 #include "ServiceMessage.h"
 #include "zrplatform/automation.h"
 #include "zrtest/db_fixture.h"
+#include "zrtest/peer_log.h"
 #include "zrtest/program_harness.h"
 #include "zrtest/spawn.h"
 
@@ -166,7 +167,7 @@ protected:
         receiverLog_ = program_file("alrecv" + std::to_string(++receivers_) + ".log");
         Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/alrecv_peer", {"--log", receiverLog_});
         ASSERT_TRUE(PumpUntil([&] { return !ReceiverLog("registered").empty(); }, 20000))
-            << "the receiver did not register; its log:\n" << (std::stringstream() << std::ifstream(receiverLog_).rdbuf()).str();
+            << "the receiver did not register; its log:\n" << zrtest::ReadPeerLog(receiverLog_);
     }
 
     // The receiver's log lines that begin with `what`.

@@ -301,7 +301,7 @@ TEST_F(Desktop, ControlKeyOnTheScreenTriggersTheAccelerator) {
             focused = true;
         });
         if (busy) {
-            zrtest::loop_until(nullptr, [&] { return focused.load(); });
+            EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return focused.load(); })) << "the window did not get the keyboard";
             user.join();
             xdo("key ctrl+s");
             Sleep(200);
