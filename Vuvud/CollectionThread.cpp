@@ -338,6 +338,29 @@ void VuvudCollectionHandler::Exports(int buffered) {
     for (int i = 0; i < kListCount && !m_stop; ++i)
         if (!m_lists[static_cast<size_t>(i)].empty())
             exports[i](m_collector, m_lists[static_cast<size_t>(i)], UnitConnectionStates(), m_picture, buffered);
+    // What the exports posted names the link's commands and buffer slots,
+    // which the next round refills or rebuilds: the window reads it first.
+    AwaitWindow();
+}
+
+void VuvudCollectionHandler::AwaitWindow() {
+    // Numbered for the process, so that a mark of an ended thread read late
+    // never counts for the next one.
+    static std::atomic<uint32_t> marks{0};
+    std::unique_lock<std::mutex> g(m_lock);
+    const uint32_t mark = ++marks;
+    if (!::PostMessage(m_collector, WM_VUVUD_PASS_READ, mark, 0)) return;
+    m_awaiting = true;
+    m_wake.wait(g, [&] { return m_stop.load() || m_readMark - mark < 0x80000000u; });
+    m_awaiting = false;
+}
+
+void VuvudCollectionHandler::WindowRead(uint32_t mark) {
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_readMark = mark;
+    }
+    m_wake.notify_all();
 }
 
 void VuvudCollectionHandler::ConnectionPass() {
@@ -464,7 +487,7 @@ static void GenericValues(CZRCParDatColl& c, const std::list<ReadValPoint>& poin
 LRESULT CZRCParDatColl::OnGenericValues(WPARAM wParam, LPARAM lParam) {
     auto* request = reinterpret_cast<ulk::ReadValCommand*>(wParam);
     std::unique_ptr<ulk::ReadValResponse> answer(reinterpret_cast<ulk::ReadValResponse*>(lParam));
-    if (!request || !answer) return 0;
+    if (!request || !answer || m_passMessagesStale) return 0;
     std::vector<std::pair<int32_t, float>> values;
     for (const ulk::ReadVal_Data& d : answer->values) values.push_back({d.statcode, d.value});
     GenericValues(*this, request->points, values);
@@ -474,7 +497,7 @@ LRESULT CZRCParDatColl::OnGenericValues(WPARAM wParam, LPARAM lParam) {
 LRESULT CZRCParDatColl::OnGenericBuffer(WPARAM wParam, LPARAM lParam) {
     auto* request = reinterpret_cast<ulk::ReadValCommand*>(wParam);
     auto* slot = reinterpret_cast<const GenericSlot*>(lParam);
-    if (!request || !slot) return 0;
+    if (!request || !slot || m_passMessagesStale) return 0;
     std::vector<std::pair<int32_t, float>> values;
     for (const GenericPointValue* v : *slot)
         if (v) values.push_back({v->status, v->value});
@@ -497,14 +520,14 @@ static void IoValues(CZRCParDatColl& c, const std::list<IOPoint>& points, const 
 LRESULT CZRCParDatColl::OnIoValues(WPARAM wParam, LPARAM lParam) {
     auto* request = reinterpret_cast<ulk::ReadIOValueCommand*>(wParam);
     std::unique_ptr<ulk::ReadIOValueResponse> answer(reinterpret_cast<ulk::ReadIOValueResponse*>(lParam));
-    if (request && answer) IoValues(*this, request->points, answer->values);
+    if (request && answer && !m_passMessagesStale) IoValues(*this, request->points, answer->values);
     return 0;
 }
 
 LRESULT CZRCParDatColl::OnIoBuffer(WPARAM wParam, LPARAM lParam) {
     auto* request = reinterpret_cast<ulk::ReadIOValueCommand*>(wParam);
     auto* values = reinterpret_cast<const std::vector<float>*>(lParam);
-    if (request && values) IoValues(*this, request->points, std::list<float>(values->begin(), values->end()));
+    if (request && values && !m_passMessagesStale) IoValues(*this, request->points, std::list<float>(values->begin(), values->end()));
     return 0;
 }
 
@@ -530,7 +553,7 @@ LRESULT CZRCParDatColl::OnMeterValues(WPARAM wParam, LPARAM lParam) {
     auto* request = reinterpret_cast<ulk::ReadMetersCommand*>(wParam);
     // The answer is the window's to destroy (with its meter objects).
     std::unique_ptr<ulk::ReadMetersResponse> answer(reinterpret_cast<ulk::ReadMetersResponse*>(lParam));
-    if (!request || !answer) return 0;
+    if (!request || !answer || m_passMessagesStale) return 0;
     std::vector<float> kwh;
     for (const ulk::ReadMeters_Data* m : answer->meters) kwh.push_back(m ? m->kwh : FLT_MAX);
     MeterValues(*this, request->meters, kwh);
@@ -540,7 +563,7 @@ LRESULT CZRCParDatColl::OnMeterValues(WPARAM wParam, LPARAM lParam) {
 LRESULT CZRCParDatColl::OnMeterBuffer(WPARAM wParam, LPARAM lParam) {
     auto* request = reinterpret_cast<ulk::ReadMetersCommand*>(wParam);
     auto* slot = reinterpret_cast<const MetersSlot*>(lParam);
-    if (!request || !slot) return 0;
+    if (!request || !slot || m_passMessagesStale) return 0;
     std::vector<float> kwh;
     for (const float* v : *slot) kwh.push_back(v ? *v : FLT_MAX);
     MeterValues(*this, request->meters, kwh);
@@ -574,7 +597,7 @@ LRESULT CZRCParDatColl::OnMonitorValues(WPARAM wParam, LPARAM lParam) {
     // Both the request and the slot belong to the link.
     auto* request = reinterpret_cast<const ulk::ReadMonitorDetail*>(wParam);
     auto* slot = reinterpret_cast<const MonitorSlot*>(lParam);
-    if (!request || !slot) return 0;
+    if (!request || !slot || m_passMessagesStale) return 0;
     Set_Is_Vuvud_Data_On_Display(1);
     for (auto item = request->items.begin(); item != request->items.end() && !m_abort; ++item) {
         std::string text;
@@ -603,6 +626,20 @@ LRESULT CZRCParDatColl::OnPassDone(WPARAM, LPARAM) {
 LRESULT CZRCParDatColl::OnThreadNudge(WPARAM, LPARAM) {
     if (m_pFrame && m_pThread) m_pFrame->m_nCollectBusy = m_pThread->m_busy;
     return 0;
+}
+
+LRESULT CZRCParDatColl::OnPassRead(WPARAM wParam, LPARAM) {
+    if (m_pThread) m_pThread->WindowRead(static_cast<uint32_t>(wParam));
+    return 0;
+}
+
+void CZRCParDatColl::DropQueuedPassMessages() {
+    // Dispatched with the stale mark set: the handlers free what the window
+    // owns and read nothing else.
+    MSG msg;
+    for (UINT m : {WM_VUVUD_GENERIC_LIVE, WM_VUVUD_GENERIC_BUFFERED, WM_VUVUD_IO_LIVE, WM_VUVUD_IO_BUFFERED,
+                   WM_VUVUD_METERS_LIVE, WM_VUVUD_METERS_BUFFERED, WM_VUVUD_MONITOR_LIVE, WM_VUVUD_MONITOR_BUFFERED})
+        while (::PeekMessage(&msg, m_hWnd, m, m, PM_REMOVE)) ::DispatchMessage(&msg);
 }
 
 LRESULT CZRCParDatColl::OnAbort(WPARAM wParam, LPARAM) {

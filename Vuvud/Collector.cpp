@@ -56,6 +56,7 @@ BEGIN_MESSAGE_MAP(CZRCParDatColl, CWnd)
     ON_MESSAGE(WM_VUVUD_PASS_END, OnPassDone)
     ON_MESSAGE(WM_VUVUD_STOPPING, OnAbort)
     ON_MESSAGE(WM_MOUSEMOVE, OnThreadNudge)
+    ON_MESSAGE(WM_VUVUD_PASS_READ, OnPassRead)
 END_MESSAGE_MAP()
 
 CZRCParDatColl::CZRCParDatColl() { std::fill(std::begin(m_NetState), std::end(m_NetState), kNetIdle); }
@@ -181,6 +182,7 @@ LRESULT CZRCParDatColl::OnStop(WPARAM wParam, LPARAM) {
     if (m_pThread && pending != 0 && pending != 4) {
         m_nStopReason = pending;
         StopVuvudDataCollection(m_hWnd);
+        m_passMessagesStale = true;
         if (pending == 1) {
             Erase_MMonPointRespBuffer_On_Close_Of_Vuvud_Overview();
             Erase_MVuvudGenericBuffer_On_Close_Of_Vuvud_Overview();
@@ -190,6 +192,8 @@ LRESULT CZRCParDatColl::OnStop(WPARAM wParam, LPARAM) {
         }
         m_pThread->TraceDisconnections();
         StopThread();
+        DropQueuedPassMessages();
+        m_passMessagesStale = false;
     }
     if (deviceType == 1) {
         if (m_pFrame) m_pFrame->m_nBusy = 0;

@@ -125,6 +125,13 @@ public:
     // `waitMs` (it is never killed; the caller keeps waiting or keeps it).
     bool Stop(unsigned waitMs);
     bool Running() const { return m_running.load(); }
+    // Whether its passes replay the picture's buffered values first.
+    bool Buffered() const { return m_buffered; }
+    // True while the thread waits for the window to have read what one round
+    // of exports posted.
+    bool AwaitsTheWindow() const { return m_awaiting.load(); }
+    // The window has handled the mark of that number (window thread).
+    void WindowRead(uint32_t mark);
     // The disconnection lines of every unit that is not of the refused model,
     // to the communication trace window when it runs.
     void TraceDisconnections();
@@ -143,6 +150,7 @@ private:
     void Pass();
     void Exports(int buffered);
     void ConnectionPass();
+    void AwaitWindow();
     void TraceConnection(const std::string& key);
     void TraceLine(const std::string& text);
     HWND m_collector;
@@ -153,7 +161,8 @@ private:
     uint16_t m_picture;
     bool m_buffered;
     std::thread m_thread;
-    std::atomic<bool> m_running{false}, m_stop{false};
+    std::atomic<bool> m_running{false}, m_stop{false}, m_awaiting{false};
+    uint32_t m_readMark = 0;  // under m_lock
     std::mutex m_lock;
     std::condition_variable m_wake;
 };
@@ -198,6 +207,10 @@ public:
     std::vector<std::string> m_unitKeys;
     std::unique_ptr<VuvudCollectionHandler> m_pThread;
     std::atomic<int> m_abort{0};
+    // Set while a stop has released the link's lists: the pass messages still
+    // queued name commands and slots that are gone, and are dropped.
+    bool m_passMessagesStale = false;
+    void DropQueuedPassMessages();
     static unsigned long s_listCounter;
 
     int OnCreate(LPCREATESTRUCT cs);
@@ -219,6 +232,7 @@ public:
     LRESULT OnPassDone(WPARAM, LPARAM);
     LRESULT OnAbort(WPARAM, LPARAM);
     LRESULT OnThreadNudge(WPARAM, LPARAM);
+    LRESULT OnPassRead(WPARAM, LPARAM);
 
     // Steps of the field-bus chain; true when something was posted.
     bool ReleaseStep(bool restart);

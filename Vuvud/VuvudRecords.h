@@ -43,4 +43,7 @@ enum : UINT {
     WM_VUVUD_FOLLOW_LINK = 1132,
     WM_VUVUD_EXPORT = 1133,
     WM_VUVUD_IMPORT = 1134,
+    // The collection thread's mark behind the messages of one round of
+    // exports (wParam the mark's number).
+    WM_VUVUD_PASS_READ = 1135,
 };

@@ -2,6 +2,7 @@
 // and its line-driver stand-in, the list records and the value conversion
 // against a scripted dispatcher, the system-manager values from the unit
 // stand-in, and the collection thread ended while a pass runs.
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -889,13 +890,27 @@ TEST_F(Collector, AfterShowingAnotherPictureTheBufferedValuesComeFirst) {
     EXPECT_EQ(frame->m_BackList, std::vector<int16_t>{5});
     ASSERT_TRUE(PumpUntil([&] { return frame->m_nCollectBusy == 0; }, 5000));
     // Back on picture 5 with the unit silent: its freshly loaded objects show
-    // what they showed before, from the buffer.
+    // what they showed before, from the buffer. The units' mutex is held here
+    // until the new thread is up, and then the window is busy while the thread
+    // replays the buffer and probes the silent unit: what the replay posted
+    // still shows once the window reads it.
+    HANDLE units = CreateMutex(nullptr, TRUE, "Global\\VERERIZO.exe");
+    ASSERT_NE(units, nullptr);
     peer->set("down=1");
     frame->SendMessage(WM_COMMAND, 12);
     ASSERT_TRUE(PumpUntil([&] { return frame->m_nPicture == 5; }, 15000));
     EXPECT_EQ(Value(a), 0.0f);  // loaded, not yet collected
-    ASSERT_TRUE(PumpUntil([&] { return frame->m_bLiveValues; }, 15000));
-    EXPECT_EQ(coll().m_nStopReason, 2);
+    ASSERT_TRUE(PumpUntil([&] { return coll().m_pThread != nullptr; }, 15000));
+    EXPECT_TRUE(coll().m_pThread->Buffered());
+    mallopt(M_PERTURB, 0x5a);  // what is freed meanwhile does not read as it was
+    ReleaseMutex(units);
+    CloseHandle(units);
+    // The thread either waits for the window or finds the unit gone.
+    const std::string key = peer->host(0);
+    const DWORD busy = GetTickCount();
+    while (!coll().m_pThread->AwaitsTheWindow() && UnitConnections()[key].state == 2 && GetTickCount() - busy < 20000)
+        Sleep(20);
+    Sleep(1000);
     ASSERT_TRUE(PumpUntil([&] { return Value(a) == -18.5f && Value(b) == -18.5f; }, 15000)) << Value(a);
     frame->SendMessage(WM_COMMAND, 2);
     ASSERT_TRUE(PumpUntil([&] { return !frame->m_bLiveValues; }, 15000));
