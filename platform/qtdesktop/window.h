@@ -310,7 +310,8 @@ private:
         if (vk == VK_MENU && !down) m = alone ? WM_SYSKEYUP : WM_KEYUP;
             post_input(target, m, vk, lp);
         }
-        for (char c : chars) post_input(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(c), 1);
+        for (char c : chars)
+            post_input(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<unsigned char>(c), 1 | ZRM_KEY_STATE);
     }
 
     void build_bar(HMENU menu, const std::vector<BarItem>& items) {

@@ -884,8 +884,7 @@ thread_local zrm::QueueWait t_queue_wait = nullptr;
 void take_key_state(MSG& m, bool taken) {
     const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
     const bool up = m.message == WM_KEYUP || m.message == WM_SYSKEYUP;
-    if (!down && !up) return;
-    if (taken) {
+    if (taken && (down || up)) {
         const int vk = static_cast<int>(m.wParam & 0xFF);
         if (vk != VK_SHIFT) zrm::driver::hold_key(VK_SHIFT, (m.lParam & ZRM_KEY_WITH_SHIFT) != 0);
         if (vk != VK_CONTROL) zrm::driver::hold_key(VK_CONTROL, (m.lParam & ZRM_KEY_WITH_CONTROL) != 0);
@@ -922,12 +921,22 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                     break;
                 }
                 *out = it->m;
-                if (out->lParam & ZRM_KEY_STATE) take_key_state(*out, remove);
+                const bool typed = out->message >= WM_KEYFIRST && out->message <= WM_KEYLAST &&
+                                   (out->lParam & ZRM_KEY_STATE) != 0;
+                if (typed) take_key_state(*out, remove);
                 if (remove) {
                     q.current_data = std::move(it->data);
                     q.posted.erase(it);
                 }
                 q.msg_time = static_cast<LONG>(out->time);
+                lk.unlock();
+                // Typed ahead: a key goes to the control of its window that has
+                // the focus the moment it is read (a Tab read before it may have
+                // moved the focus). Which window gets it is the screen's choice.
+                if (typed)
+                    if (HWND focus = GetFocus(); focus && focus != out->hwnd && out->hwnd &&
+                                                 GetAncestor(focus, GA_ROOT) == GetAncestor(out->hwnd, GA_ROOT))
+                        out->hwnd = focus;
                 return TRUE;
             }
             // The session's end goes first, before the quit, paints and timers.

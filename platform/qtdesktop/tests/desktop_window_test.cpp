@@ -458,6 +458,37 @@ TEST_F(Desktop, KeysTypedAsTheFocusedWindowLeavesReachTheWindowActiveNext) {
     }
 }
 
+// Typed ahead while the program is busy, a Tab moves the focus as the program
+// reads it, and the keys typed after it go to the field that has the focus then.
+TEST_F(Desktop, KeysTypedAheadGoToTheFocusOfTheMomentTheyAreRead) {
+    HWND d = shown_fields_dialog("Sign on", 2);
+    ASSERT_NE(d, nullptr);
+    HWND first = GetDlgItem(d, 80), second = GetDlgItem(d, 81);
+    SetFocus(first);
+    ASSERT_TRUE(zrm::screenshot_png(d, g_session->root() + "/signon.png"));
+    ASSERT_TRUE(Desktop::on_screen("^Sign on$", "windowfocus --sync"));
+    // Busy while the user types: all of it is on the screen's side before the first key is read.
+    Desktop::xdo("type --delay 20 TST");
+    Desktop::xdo("key Tab");
+    Desktop::xdo("type --delay 20 abc12");
+    Sleep(300);
+    char one[16] = {}, two[16] = {};
+    MSG m;
+    UINT_PTR bound = SetTimer(nullptr, 0, 5000, nullptr);
+    while (GetWindowText(second, two, sizeof two) < 5 && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        if (!IsDialogMessage(d, &m)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+    KillTimer(nullptr, bound);
+    GetWindowText(first, one, sizeof one);
+    EXPECT_STREQ(one, "TST");
+    EXPECT_STREQ(two, "abc12");
+    DestroyWindow(d);
+}
+
 // ---- a child window's screenshot ----
 
 LRESULT CALLBACK swatch_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
