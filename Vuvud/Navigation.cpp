@@ -248,7 +248,9 @@ void CMainFrame::OnCloseCommand() {
     if (m_nPendingAction != 0) return;
     if (!AskSaveChanges(false)) return;
     if (m_collector.m_pThread) m_collector.m_pThread->m_clearConnections = true;
-    if (m_bLiveValues) {
+    // A unit that cannot be reached reports a stop while the collection thread
+    // goes on: it is stopped as running live values are.
+    if (m_bLiveValues || m_collector.m_pThread) {
         m_nPendingAction = 1;
         if (m_bBarBuilt) m_bar.EnableWindow(FALSE);
         if (m_collector.m_hWnd) m_collector.PostMessage(WM_COLLECT_STOP, reinterpret_cast<WPARAM>(m_hWnd));

@@ -395,6 +395,22 @@ TEST_F(Collector, SystemManagerValuesAreLive) {
     EXPECT_EQ(coll().m_nStopReason, 2);
 }
 
+// A unit that cannot be reached is reported as a stop of the live values, while
+// the collection goes on trying it at every pass; closing the picture then
+// still ends the collection.
+TEST_F(Collector, APictureClosedWhileItsUnitCannotBeReachedEndsItsCollection) {
+    IpSetUp();
+    peer->set("down=1");
+    frame->m_nPendingAction = 4;
+    coll().PostMessage(WM_COLLECT_START, reinterpret_cast<WPARAM>(frame->m_hWnd));
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_nPendingAction == 0; }, 15000));
+    ASSERT_NE(coll().m_pThread, nullptr);
+    EXPECT_FALSE(frame->m_bLiveValues);  // the unit's failed probe
+    frame->SendMessage(WM_COMMAND, 2);
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_nPicture == 0; }, 15000));
+    EXPECT_TRUE(coll().m_pThread == nullptr) << "the collection runs on for the closed picture";
+}
+
 TEST_F(Collector, APictureClosedDuringAPassEndsTheThreadAndFreesTheUnitMutex) {
     IpSetUp();
     peer->faults("slow,slow,slow,slow,slow,slow,slow,slow");
