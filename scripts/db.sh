@@ -73,9 +73,12 @@ admin() {
   "$(find_bin mariadb mysql)" --no-defaults --socket="$sock" -u "$me" "$@"
 }
 
+# From a random place in the range: a port that a stopped server has just let
+# go (and takes again when it starts) is not the first one the next server tries.
 free_port() {
-  local p
-  for p in $(seq 3307 3399); do
+  local p k first=$((RANDOM % 93))
+  for k in $(seq 0 92); do
+    p=$((3307 + (first + k) % 93))
     if ! (exec 3<>/dev/tcp/127.0.0.1/$p) 2>/dev/null; then echo "$p"; return 0; fi
   done
   echo "db.sh: no free port in 3307-3399" >&2
