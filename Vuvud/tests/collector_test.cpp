@@ -922,10 +922,14 @@ TEST_F(Collector, AfterShowingAnotherPictureTheBufferedValuesComeFirst) {
     ReleaseMutex(units);
     CloseHandle(units);
     // The thread either waits for the window or finds the unit gone.
-    const std::string key = peer->host(0);
+    // The unit's record is there from the earlier passes; only its state moves.
+    const auto unit = UnitConnections().find(peer->host(0));
+    ASSERT_NE(unit, UnitConnections().end());
     const DWORD busy = GetTickCount();
-    while (!coll().m_pThread->AwaitsTheWindow() && UnitConnections()[key].state == 2 && GetTickCount() - busy < 20000)
+    while (!coll().m_pThread->AwaitsTheWindow() && unit->second.state == 2 && GetTickCount() - busy < 20000)
         Sleep(20);
+    EXPECT_TRUE(coll().m_pThread->AwaitsTheWindow() || unit->second.state != 2)
+        << "in 20 s the thread neither waited for the window nor found the unit gone";
     Sleep(1000);
     ASSERT_TRUE(PumpUntil([&] { return Value(a) == -18.5f && Value(b) == -18.5f; }, 15000)) << Value(a);
     frame->SendMessage(WM_COMMAND, 2);
