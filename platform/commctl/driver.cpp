@@ -65,6 +65,33 @@ bool list_point(HWND list, int index, int code, POINT& p) {
     return true;
 }
 
+// A point left of an item's label where the hit test finds `part` of it.
+bool tree_part_point(HWND tree, HTREEITEM item, UINT part, POINT& p) {
+    RECT r{};
+    std::memcpy(&r, &item, sizeof item);  // the item goes in, its rectangle comes out
+    if (!SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) return false;
+    int indent = static_cast<int>(SendMessage(tree, TVM_GETINDENT, 0, 0));
+    for (int x = r.left - 1; x >= 0; --x) {
+        TVHITTESTINFO ht{};
+        ht.pt = POINT{x, (r.top + r.bottom) / 2};
+        SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&ht));
+        if (ht.hItem == item && (ht.flags & part)) {
+            // The middle of the part.
+            int left = x;
+            for (; left > 0; --left) {
+                TVHITTESTINFO at{};
+                at.pt = POINT{left - 1, ht.pt.y};
+                SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&at));
+                if (at.hItem != item || !(at.flags & part)) break;
+            }
+            p = POINT{(left + x) / 2, ht.pt.y};
+            return true;
+        }
+        if (r.left - x > 4 * indent + 64) break;
+    }
+    return false;
+}
+
 bool tree_point(HWND tree, HTREEITEM item, bool button, POINT& p) {
     if (!SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item))) return false;
     RECT r{};
@@ -209,6 +236,15 @@ bool right_click_tree_item(HWND tree, HTREEITEM item) {
 bool click_tree_button(HWND tree, HTREEITEM item) {
     POINT p;
     if (!usable(tree, WC_TREEVIEWA) || !tree_point(tree, item, true, p)) return false;
+    mouse(tree, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, p, MK_LBUTTON);
+    return true;
+}
+
+bool click_tree_check(HWND tree, HTREEITEM item) {
+    POINT p;
+    if (!usable(tree, WC_TREEVIEWA) || !SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)) ||
+        !tree_part_point(tree, item, TVHT_ONITEMSTATEICON, p))
+        return false;
     mouse(tree, WM_LBUTTONDOWN, WM_LBUTTONUP, 0, p, MK_LBUTTON);
     return true;
 }

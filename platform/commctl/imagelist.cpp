@@ -137,6 +137,10 @@ bool image_pixels(HIMAGELIST himl, int index, int& cx, int& cy, std::vector<uint
 
 }  // namespace zrm::cc
 
+bool zrm::image_list_pixels(HIMAGELIST list, int index, int& cx, int& cy, std::vector<uint32_t>& argb) {
+    return cc::image_pixels(list, index, cx, cy, argb);
+}
+
 using namespace zrm::cc;
 
 extern "C" {

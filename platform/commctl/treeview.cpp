@@ -584,9 +584,24 @@ void paint(HWND h, Tree& t) {
         }
         if (!(item_want & CDRF_SKIPDEFAULT)) {
             int mid = (p.row.top + p.row.bottom) / 2;
-            if (st & TVS_HASLINES) {
-                RECT hl{p.button_left + t.indent / 2, mid, p.state_left, mid + 1};
-                if (depth_of(n) > 0 || (st & TVS_LINESATROOT)) FillRect(dc, &hl, GetSysColorBrush(COLOR_BTNSHADOW));
+            if ((st & TVS_HASLINES) && (depth_of(n) > 0 || (st & TVS_LINESATROOT))) {
+                // Dotted: to the item, up to the one before (or the parent), down to the next,
+                // and through the columns of the ancestors that have items after them.
+                COLORREF dot = GetSysColor(COLOR_BTNSHADOW);
+                auto dots = [&](int x0, int y0, int x1, int y1) {
+                    for (int x = x0, y = y0; x <= x1 && y <= y1; x += x1 > x0, y += y1 > y0) {
+                        if (((x + y) & 1) == 0) SetPixel(dc, x, y, dot);
+                        if (x0 == x1 && y0 == y1) break;
+                    }
+                };
+                int cx = p.button_left + t.indent / 2;
+                dots(cx, mid, p.state_left - 1, mid);
+                bool top_row = !n->prev && !(n->parent && n->parent->parent);
+                if (!top_row) dots(cx, p.row.top, cx, mid);
+                if (n->next) dots(cx, mid, cx, p.row.bottom - 1);
+                int x = cx - t.indent;
+                for (const Node* a = n->parent; a && a->parent && x >= 0; a = a->parent, x -= t.indent)
+                    if (a->next) dots(x, p.row.top, x, p.row.bottom - 1);
             }
             if ((st & TVS_HASBUTTONS) && has_children(h, t, n) && p.button_left >= 0) {
                 int bx = p.button_left + t.indent / 2 - 4;

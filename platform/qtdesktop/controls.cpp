@@ -10,6 +10,7 @@
 #include <QDateTimeEdit>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QImage>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QGroupBox>
@@ -111,6 +112,17 @@ bool kind_of(HWND h, NativeKind& kind) {
     return false;
 }
 
+// The images of an image list (at most `most`), appended.
+void describe_images(HIMAGELIST il, std::vector<ControlImage>& out, int most = 256) {
+    if (!il) return;
+    int n = std::min(ImageList_GetImageCount(il), most);
+    for (int i = 0; i < n; ++i) {
+        ControlImage img;
+        if (!zrm::image_list_pixels(il, i, img.cx, img.cy, img.argb)) break;
+        out.push_back(std::move(img));
+    }
+}
+
 // A list view's columns and rows, as the model has them.
 void describe_list_view(HWND h, ControlState& s) {
     HWND hd = reinterpret_cast<HWND>(SendMessage(h, LVM_GETHEADER, 0, 0));
@@ -146,7 +158,23 @@ void describe_list_view(HWND h, ControlState& s) {
             row.push_back(text);
         }
         s.cells.push_back(std::move(row));
+        LVITEMA it{};
+        it.mask = LVIF_IMAGE | LVIF_STATE;
+        it.iItem = i;
+        it.stateMask = LVIS_STATEIMAGEMASK;
+        it.iImage = -1;
+        SendMessage(h, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+        s.row_states.push_back(static_cast<int>((it.state & LVIS_STATEIMAGEMASK) >> 12));
+        s.row_images.push_back(it.iImage);
     }
+    // A list's state image index n shows its image n - 1: the pictures are kept by index.
+    auto state_list = reinterpret_cast<HIMAGELIST>(SendMessage(h, LVM_GETIMAGELIST, LVSIL_STATE, 0));
+    if (state_list) {
+        s.state_images.emplace_back();
+        describe_images(state_list, s.state_images, 15);
+    }
+    s.own_checks = !state_list && (SendMessage(h, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES);
+    describe_images(reinterpret_cast<HIMAGELIST>(SendMessage(h, LVM_GETIMAGELIST, LVSIL_SMALL, 0)), s.images);
     for (int i = static_cast<int>(SendMessage(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); i >= 0;
          i = static_cast<int>(SendMessage(h, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED)))
         s.selected.push_back(i);
@@ -162,7 +190,7 @@ void describe_tree(HWND h, HTREEITEM first, int depth, ControlState& s) {
          it = reinterpret_cast<HTREEITEM>(SendMessage(h, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(it)))) {
         char text[260] = {};
         TVITEMA ti{};
-        ti.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN;
+        ti.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN | TVIF_IMAGE;
         ti.hItem = it;
         ti.stateMask = 0xFFFF;
         ti.pszText = text;
@@ -175,6 +203,8 @@ void describe_tree(HWND h, HTREEITEM first, int depth, ControlState& s) {
         r.expanded = (ti.state & TVIS_EXPANDED) != 0;
         r.children = ti.cChildren != 0;
         r.selected = (ti.state & TVIS_SELECTED) != 0;
+        r.state = static_cast<int>((ti.state & TVIS_STATEIMAGEMASK) >> 12);
+        r.image = ti.iImage;
         s.tree.push_back(r);
         if (r.expanded)
             describe_tree(h, reinterpret_cast<HTREEITEM>(SendMessage(h, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(it))),
@@ -340,6 +370,10 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
         case NativeKind::TreeView:
             describe_tree(h, reinterpret_cast<HTREEITEM>(SendMessage(h, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, s);
             s.caret = static_cast<uintptr_t>(SendMessage(h, TVM_GETNEXTITEM, TVGN_CARET, 0));
+            s.indent = static_cast<int>(SendMessage(h, TVM_GETINDENT, 0, 0));
+            if (auto il = reinterpret_cast<HIMAGELIST>(SendMessage(h, TVM_GETIMAGELIST, TVSIL_STATE, 0))) describe_images(il, s.state_images, 16);
+            else s.own_checks = (s.style & TVS_CHECKBOXES) != 0;
+            describe_images(reinterpret_cast<HIMAGELIST>(SendMessage(h, TVM_GETIMAGELIST, TVSIL_NORMAL, 0)), s.images);
             break;
         case NativeKind::DateTime:
             describe_picker(h, s);
@@ -655,6 +689,143 @@ void show_selection(QLineEdit* e, const Shown& t, const ControlState& s) {
     else e->setSelection(a, b - a);
 }
 
+// ---- list and tree views: rows with the model's pictures, trees with their lines ----
+
+constexpr int kStateRole = Qt::UserRole + 1;  // the row's state image index
+constexpr int kImageRole = Qt::UserRole + 2;  // the row's normal (small) image
+
+QImage picture_of(const ControlImage& c) {
+    if (c.cx <= 0 || c.cy <= 0 || c.argb.size() < static_cast<size_t>(c.cx) * static_cast<size_t>(c.cy)) return {};
+    QImage img(c.cx, c.cy, QImage::Format_ARGB32);
+    for (int y = 0; y < c.cy; ++y)
+        std::memcpy(img.scanLine(y), c.argb.data() + static_cast<size_t>(y) * static_cast<size_t>(c.cx), static_cast<size_t>(c.cx) * 4);
+    return img;
+}
+
+// A list or tree view on the screen. The rows begin with the model's state
+// image (a check box) and image; a tree draws its lines and buttons as the
+// style asks: dotted lines joining each item to its parent and siblings, boxed
+// "+" and "-" buttons on items with children.
+class ModelItemView : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    bool tree = false;
+    DWORD tv_style = 0;
+    bool own_checks = false;
+    std::vector<QImage> states, images;
+
+    // The room the state image takes at the start of a row (0: the row has none).
+    int state_width(const QModelIndex& i) const {
+        int st = i.siblingAtColumn(0).data(kStateRole).toInt();
+        if (st <= 0) return 0;
+        if (own_checks) return 16;
+        if (!states.empty()) return states.back().width();
+        return 0;
+    }
+    int image_width() const { return images.empty() ? 0 : images.front().width() + (tree ? 3 : 0); }
+    int image_height() const {
+        int h = own_checks ? 16 : 0;
+        for (const auto* l : {&states, &images})
+            if (!l->empty()) h = std::max(h, l->back().height());
+        return h;
+    }
+    // Whether a point of the viewport lies on a row's state image.
+    bool on_state_image(const QModelIndex& i, QPoint at) const {
+        if (!i.isValid()) return false;
+        QRect r = visualRect(i.siblingAtColumn(0));
+        return at.x() >= r.left() && at.x() < r.left() + state_width(i);
+    }
+
+    static void draw_check(QPainter* p, int x, int y, int state) {
+        QRect box(x + 2, y + 2, 12, 12);
+        p->fillRect(box, Qt::white);
+        p->setPen(QColor(0, 0, 0));
+        p->drawRect(box.adjusted(0, 0, -1, -1));
+        if (state != 2) return;
+        // The tick: seven columns, three pixels high each.
+        static const int rise[7] = {2, 3, 4, 3, 2, 1, 0};
+        for (int k = 0; k < 7; ++k) p->fillRect(x + 5 + k, y + 5 + rise[k], 1, 3, Qt::black);
+    }
+    void draw_pictures(QPainter* p, const QRect& row, const QModelIndex& i) const {
+        int x = row.left();
+        int st = i.data(kStateRole).toInt();
+        if (int sw = state_width(i)) {
+            if (own_checks) draw_check(p, x, row.top() + (row.height() - 16) / 2, st);
+            else if (st >= 0 && static_cast<size_t>(st) < states.size())
+                p->drawImage(x, row.top() + (row.height() - states[static_cast<size_t>(st)].height()) / 2, states[static_cast<size_t>(st)]);
+            x += sw;
+        }
+        QVariant img = i.data(kImageRole);
+        int k = img.isValid() ? img.toInt() : -1;
+        if (k >= 0 && static_cast<size_t>(k) < images.size())
+            p->drawImage(x, row.top() + (row.height() - images[static_cast<size_t>(k)].height()) / 2, images[static_cast<size_t>(k)]);
+    }
+
+protected:
+    void drawBranches(QPainter* p, const QRect& rect, const QModelIndex& index) const override {
+        p->fillRect(rect, palette().brush(QPalette::Base));
+        if (!tree) return;
+        const int ind = indentation();
+        const int mid = rect.top() + rect.height() / 2;
+        const bool lines = tv_style & TVS_HASLINES, buttons = tv_style & TVS_HASBUTTONS;
+        auto has_next = [](const QModelIndex& i) { return i.sibling(i.row() + 1, 0).isValid(); };
+        QPen dots(QColor(128, 128, 128));
+        dots.setDashPattern({1.0, 1.0});
+        p->save();
+        p->setPen(dots);
+        // The item's own column is the last one; each ancestor's lies one further left.
+        int cx = rect.right() + 1 - ind + ind / 2;
+        if (lines && cx >= rect.left()) {
+            p->drawLine(cx, mid, rect.right(), mid);
+            if (index.row() > 0 || index.parent().isValid()) p->drawLine(cx, rect.top(), cx, mid);
+            if (has_next(index)) p->drawLine(cx, mid, cx, rect.bottom());
+            int x = cx - ind;
+            for (QModelIndex a = index.parent(); a.isValid() && x >= rect.left(); a = a.parent(), x -= ind)
+                if (has_next(a)) p->drawLine(x, rect.top(), x, rect.bottom());
+        }
+        p->restore();
+        const QTreeWidgetItem* item = itemFromIndex(index);
+        bool kids = item && (item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
+        if (buttons && kids && cx - 4 >= rect.left()) {
+            QRect box(cx - 4, mid - 4, 9, 9);
+            p->fillRect(box, Qt::white);
+            p->setPen(QColor(128, 128, 128));
+            p->drawRect(box.adjusted(0, 0, -1, -1));
+            p->fillRect(cx - 2, mid, 5, 1, Qt::black);
+            if (!isExpanded(index)) p->fillRect(cx, mid - 2, 1, 5, Qt::black);
+        }
+    }
+};
+
+// Each row's first column: the model's pictures, then the label.
+class RowPictures : public QStyledItemDelegate {
+public:
+    explicit RowPictures(ModelItemView* view) : QStyledItemDelegate(view), view_(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        QSize s = QStyledItemDelegate::sizeHint(o, i);
+        if (i.column() != 0) return s;
+        s.rwidth() += view_->state_width(i) + view_->image_width();
+        s.setHeight(std::max(s.height(), view_->image_height() + 1));
+        return s;
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        if (i.column() != 0) {
+            QStyledItemDelegate::paint(p, o, i);
+            return;
+        }
+        int lead = view_->state_width(i) + view_->image_width();
+        QStyleOptionViewItem label(o);
+        label.rect.setLeft(o.rect.left() + lead);
+        QStyledItemDelegate::paint(p, label, i);
+        p->save();
+        view_->draw_pictures(p, o.rect, i);
+        p->restore();
+    }
+
+private:
+    ModelItemView* view_;
+};
+
 // The style bits a widget is made for: a change of them makes a new widget.
 DWORD built_from(NativeKind kind) {
     switch (kind) {
@@ -952,14 +1123,18 @@ void NativeControls::create(Native& n, const ControlState& s) {
         }
         case NativeKind::ListView:
         case NativeKind::TreeView: {
-            auto* t = new QTreeWidget(host_);
+            auto* t = new ModelItemView(host_);
             bool list = s.kind == NativeKind::ListView;
+            t->tree = !list;
+            t->setItemDelegate(new RowPictures(t));
             t->setRootIsDecorated(!list);
             t->setUniformRowHeights(true);
             t->setSelectionMode(QAbstractItemView::ExtendedSelection);
             t->setAllColumnsShowFocus(list);
             t->setHeaderHidden(!list);
             t->header()->setStretchLastSection(false);
+            // A tree's one column is as wide as its labels, scrolled sideways when wider than the tree.
+            if (!list) t->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
             t->viewport()->installEventFilter(this);
             t->viewport()->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
             if (list) {
@@ -1210,8 +1385,16 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             break;
         }
         case NativeKind::ListView: {
-            auto* t = static_cast<QTreeWidget*>(w);
+            auto* t = static_cast<ModelItemView*>(w);
             QSignalBlocker hb(t->header());
+            bool pictures = differs(&ControlState::state_images) || differs(&ControlState::images) || differs(&ControlState::own_checks);
+            if (pictures) {
+                t->states.clear();
+                t->images.clear();
+                for (const ControlImage& c : s.state_images) t->states.push_back(picture_of(c));
+                for (const ControlImage& c : s.images) t->images.push_back(picture_of(c));
+                t->own_checks = s.own_checks;
+            }
             if (differs(&ControlState::columns) || differs(&ControlState::formats)) {
                 QStringList labels;
                 for (const std::string& c : s.columns) labels << to_screen(c);
@@ -1222,12 +1405,16 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
                 for (size_t c = 0; c < s.widths.size(); ++c) t->header()->resizeSection(static_cast<int>(c), s.widths[c]);
             if (differs(&ControlState::header_visible)) t->setHeaderHidden(!s.header_visible);
             if (differs(&ControlState::sort_header)) t->header()->setSectionsClickable(s.sort_header);
-            bool rows = differs(&ControlState::cells) || differs(&ControlState::formats);
+            bool rows = differs(&ControlState::cells) || differs(&ControlState::formats) || differs(&ControlState::row_states) ||
+                        differs(&ControlState::row_images) || pictures;
             if (rows) {
                 t->clear();
                 QList<QTreeWidgetItem*> items;
-                for (const auto& r : s.cells) {
+                for (size_t k = 0; k < s.cells.size(); ++k) {
+                    const auto& r = s.cells[k];
                     auto* it = new QTreeWidgetItem;
+                    if (k < s.row_states.size()) it->setData(0, kStateRole, s.row_states[k]);
+                    if (k < s.row_images.size()) it->setData(0, kImageRole, s.row_images[k]);
                     for (size_t c = 0; c < r.size(); ++c) {
                         it->setText(static_cast<int>(c), to_screen(r[c]));
                         int f = c < s.formats.size() ? s.formats[c] : 0;
@@ -1253,14 +1440,30 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             break;
         }
         case NativeKind::TreeView: {
-            auto* t = static_cast<QTreeWidget*>(w);
-            if (differs(&ControlState::tree)) {
+            auto* t = static_cast<ModelItemView*>(w);
+            bool pictures = differs(&ControlState::state_images) || differs(&ControlState::images) || differs(&ControlState::own_checks);
+            if (pictures) {
+                t->states.clear();
+                t->images.clear();
+                for (const ControlImage& c : s.state_images) t->states.push_back(picture_of(c));
+                for (const ControlImage& c : s.images) t->images.push_back(picture_of(c));
+                t->own_checks = s.own_checks;
+            }
+            if (differs(&ControlState::style)) {
+                t->tv_style = s.style;
+                // Root items have a column for their lines and button only with lines at the root.
+                t->setRootIsDecorated((s.style & TVS_LINESATROOT) && (s.style & (TVS_HASLINES | TVS_HASBUTTONS)));
+            }
+            if (differs(&ControlState::indent) && s.indent > 0) t->setIndentation(s.indent);
+            if (differs(&ControlState::tree) || pictures) {
                 t->clear();
                 std::vector<QTreeWidgetItem*> open;  // the last item at each depth
                 for (const TreeRow& r : s.tree) {
                     auto* it = new QTreeWidgetItem;
                     it->setText(0, to_screen(r.text));
                     it->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<quintptr>(r.item)));
+                    it->setData(0, kStateRole, r.state);
+                    it->setData(0, kImageRole, r.image);
                     it->setChildIndicatorPolicy(r.children ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicator);
                     size_t d = static_cast<size_t>(std::max(0, r.depth));
                     if (d == 0 || d > open.size()) t->addTopLevelItem(it);
@@ -1519,7 +1722,7 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
 // A press on a list or tree view's rows: the driver's action on that row,
 // which gives the model's notifications in a user's order.
 bool NativeControls::tree_mouse(Native& n, QObject* watched, QMouseEvent* m) {
-    auto* t = static_cast<QTreeWidget*>(n.w.data());
+    auto* t = static_cast<ModelItemView*>(n.w.data());
     if (!t || watched != t->viewport()) return false;
     HWND h = n.hwnd;
     QEvent::Type type = m->type();
@@ -1528,11 +1731,14 @@ bool NativeControls::tree_mouse(Native& n, QObject* watched, QMouseEvent* m) {
     QModelIndex index = t->indexAt(at);
     UINT mods = mouse_mods(m->modifiers());
     bool right = m->button() == Qt::RightButton, dbl = type == QEvent::MouseButtonDblClick;
+    bool check = !right && !dbl && t->on_state_image(index, at);
     if (n.kind == NativeKind::ListView) {
         int row = index.isValid() ? index.row() : -1;
         n.shown.selected = {INT_MIN};  // the model's selection comes back
-        run_on_owner(h, [h, row, mods, right, dbl] {
+        n.shown.row_states.clear();
+        run_on_owner(h, [h, row, mods, right, dbl, check] {
             if (row < 0) zrm::driver::focus(h);
+            else if (check) zrm::driver::click_item_check(h, row);
             else if (right) zrm::driver::right_click_item(h, row);
             else if (dbl) zrm::driver::double_click_item(h, row);
             else zrm::driver::click_item(h, row, mods);
@@ -1542,9 +1748,10 @@ bool NativeControls::tree_mouse(Native& n, QObject* watched, QMouseEvent* m) {
         auto hi = item ? reinterpret_cast<HTREEITEM>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
         bool button = item && at.x() < t->visualRect(index).left();
         n.shown.tree.clear();  // the model's items come back
-        run_on_owner(h, [h, hi, mods, right, dbl, button] {
+        run_on_owner(h, [h, hi, mods, right, dbl, button, check] {
             if (!hi) zrm::driver::focus(h);
             else if (button) zrm::driver::click_tree_button(h, hi);
+            else if (check) zrm::driver::click_tree_check(h, hi);
             else if (right) zrm::driver::right_click_tree_item(h, hi);
             else if (dbl) zrm::driver::double_click_tree_item(h, hi);
             else zrm::driver::click_tree_item(h, hi, mods);

@@ -37,7 +37,16 @@ struct TreeRow {
     int depth = 0;
     std::string text;
     bool expanded = false, children = false, selected = false;
+    int state = 0;   // state image index (0: none; a check-box tree's 1 unchecked, 2 checked)
+    int image = -1;  // normal image
     bool operator==(const TreeRow&) const = default;
+};
+
+// One image of a control's image list: 0xAARRGGBB pixels, row by row.
+struct ControlImage {
+    int cx = 0, cy = 0;
+    std::vector<uint32_t> argb;
+    bool operator==(const ControlImage&) const = default;
 };
 
 // A logical font as the screen needs it: the installed family the GDI uses,
@@ -84,10 +93,17 @@ struct ControlState {
     std::vector<std::string> columns;
     std::vector<int> widths, formats;
     std::vector<std::vector<std::string>> cells;
+    std::vector<int> row_states, row_images;  // per row: state image index, small image (-1 none)
     bool header_visible = true, sort_header = true;
     // tree view
     std::vector<TreeRow> tree;
     uintptr_t caret = 0;
+    int indent = 0;
+    // a list or tree view's images: state images by state index (a list's index 1
+    // is its first state image), the normal (a list's small) images by image index;
+    // own_checks: check boxes of the control's own, no state images given
+    std::vector<ControlImage> state_images, images;
+    bool own_checks = false;
     // date-time picker: year, month, day, hour, minute, second; none when unchecked
     std::vector<int> when;
     bool none = false;

@@ -899,6 +899,15 @@ TEST_F(CommonControls, PicturesOfAReportListWithImagesAndOfATree) {
             }
         EXPECT_GE(red, 144) << path;
         EXPECT_GE(blue, 144) << path;
+        if (path == tree_png) {
+            // A dotted line joins the two networks in the roots' column, through the rows between them.
+            int x = static_cast<int>(TreeView_GetIndent(tv)) / 2 + 2, rh = static_cast<int>(TreeView_GetItemHeight(tv));
+            uint32_t shadow = GetSysColor(COLOR_BTNSHADOW);
+            uint32_t want = (shadow & 0xFF) << 16 | (shadow & 0xFF00) | (shadow >> 16 & 0xFF);
+            int dots = 0;
+            for (int y = rh; y < 4 * rh && y < h; ++y) dots += (reinterpret_cast<const uint32_t*>(d + y * stride)[x] & 0xFFFFFF) == want;
+            EXPECT_GE(dots, rh) << "no line between the roots";
+        }
         cairo_surface_destroy(img);
     }
 }

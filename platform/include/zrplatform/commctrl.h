@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "zrplatform/base.h"
 #include "zrplatform/window.h"
@@ -1035,6 +1036,9 @@ namespace zrm {
 // The form a date-time picker shows its value in: its format string, or the
 // one its style stands for. For the presentation.
 std::string date_time_format(HWND picker);
+// One image of an image list as 0xAARRGGBB pixels, row by row (alpha 0 where
+// its mask is transparent). For the presentation.
+bool image_list_pixels(HIMAGELIST list, int index, int& cx, int& cy, std::vector<uint32_t>& argb);
 }  // namespace zrm
 
 // ---- message wrappers, as the Windows header has them ----

@@ -115,6 +115,9 @@ bool double_click_tree_item(HWND tree, HTREEITEM item);
 bool right_click_tree_item(HWND tree, HTREEITEM item);
 // The item's expand button clicked (TVN_ITEMEXPANDING, TVN_ITEMEXPANDED).
 bool click_tree_button(HWND tree, HTREEITEM item);
+// The item's state image (its check box) clicked: the press toggles a check-box
+// tree's state, then NM_CLICK, the selection left where it was.
+bool click_tree_check(HWND tree, HTREEITEM item);
 // The item pressed and the mouse moved away with the button held (TVN_BEGINDRAG), then released.
 bool drag_tree_item(HWND tree, HTREEITEM item, int dx, int dy);
 bool edit_tree_label(HWND tree, HTREEITEM item, const std::string& text, bool cancel = false);

@@ -6,6 +6,7 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "commctrl.h"
 #include "qtdesktop.h"
 #include "windows.h"
+#include "screen_picture.h"
 #include "xvfb.h"
 #include "zrplatform/dialog_driver.h"
 #include "zrplatform/gdi.h"
@@ -266,6 +268,216 @@ TEST_F(Desktop, LettersTypedOnTheScreenChooseRowsAndTreeItems) {
     }));
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "31 TVN_SELCHANGED"), 2);
     DestroyWindow(w.top);
+}
+
+// ---- check boxes, lines and images of trees and list views ----
+
+constexpr int kCheckTree = 41, kCheckList = 42;
+POINT g_pressed{};
+HHOOK g_press_hook = nullptr;
+
+// Where the last left press was, as a program's mouse hook records it.
+LRESULT CALLBACK press_hook(int code, WPARAM wp, LPARAM lp) {
+    if (code >= 0 && wp == WM_LBUTTONDOWN) g_pressed = reinterpret_cast<MOUSEHOOKSTRUCT*>(lp)->pt;
+    return CallNextHookEx(g_press_hook, code, wp, lp);
+}
+
+// The tree's NM_CLICK with what its hit test finds at the recorded press.
+LRESULT CALLBACK check_host_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == NM_CLICK) {
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        std::string where;
+        if (hdr->idFrom == kCheckTree) {
+            TVHITTESTINFO ht{};
+            ht.pt = g_pressed;
+            ScreenToClient(hdr->hwndFrom, &ht.pt);
+            TreeView_HitTest(hdr->hwndFrom, &ht);
+            where = (ht.flags & TVHT_ONITEMSTATEICON) ? " state icon" : " elsewhere";
+        }
+        g_log.push_back(std::to_string(hdr->idFrom) + " NM_CLICK" + where);
+        return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+HTREEITEM add_checked(HWND tree, HTREEITEM parent, const char* text, int state) {
+    TVINSERTSTRUCT is{};
+    is.hParent = parent;
+    is.hInsertAfter = TVI_LAST;
+    is.item.mask = TVIF_TEXT | TVIF_STATE;
+    is.item.pszText = const_cast<char*>(text);
+    is.item.state = INDEXTOSTATEIMAGEMASK(state);
+    is.item.stateMask = TVIS_STATEIMAGEMASK;
+    return TreeView_InsertItem(tree, &is);
+}
+
+int check_state(HWND tree, HTREEITEM item) { return static_cast<int>(TreeView_GetItemState(tree, item, TVIS_STATEIMAGEMASK) >> 12); }
+
+bool dark(uint32_t p) { return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 100; }
+
+// Counts the pixels of a rectangle of the picture that pass a test.
+template <class Test>
+int pixels_in(const zrtest::ScreenPicture& pic, QRect r, Test test) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += test(pic.at(x, y));
+    return n;
+}
+
+// The window's client area on the screen, and where a widget's viewport lies in it.
+QPoint viewport_in_client(HWND top, QAbstractItemView* v) {
+    POINT client{0, 0};
+    ClientToScreen(top, &client);
+    QPoint at = v->viewport()->mapToGlobal(QPoint(0, 0));
+    return QPoint(at.x() - client.x, at.y() - client.y);
+}
+
+TEST_F(Desktop, ATreesCheckBoxesLinesAndWholeLabelsAreOnTheScreenAndAClickOnABoxChecksIt) {
+    InitCommonControls();
+    HWND top = zrtest::test_window("CcCheckHost", check_host_proc, "Check boxes on screen", RECT{40, 40, 560, 400});
+    HWND tree = child(top, WC_TREEVIEW, TVS_CHECKBOXES | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, kCheckTree,
+                      RECT{10, 10, 260, 300});
+    HTREEITEM ticked = add_checked(tree, TVI_ROOT, "Cold room", 2);
+    const char* long_text = "001:125, GW NORTH, cold stores and freezer rooms of the north hall";
+    HTREEITEM wide = add_checked(tree, ticked, long_text, 1);
+    add_checked(tree, ticked, "Unit 12", 1);
+    add_checked(tree, ticked, "Unit 13", 1);
+    HTREEITEM clear = add_checked(tree, TVI_ROOT, "Cold room", 1);
+    TreeView_Expand(tree, ticked, TVE_EXPAND);
+    g_press_hook = SetWindowsHookEx(WH_MOUSE, press_hook, nullptr, 0);
+    ShowWindow(top, SW_SHOW);
+    auto shown = [&] {
+        auto* t = native<QTreeWidget>(tree);
+        return t && t->topLevelItemCount() == 2 && t->topLevelItem(0)->childCount() == 3 ? t : nullptr;
+    };
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [&] { return shown() != nullptr; }));
+    ASSERT_TRUE(on_screen("^Check boxes on screen$", "windowfocus --sync"));
+    const std::string shot = zrtest::g_session->root() + "/check_tree.png";
+    auto picture = [&] {
+        EXPECT_TRUE(zrm::screenshot_png(top, shot));
+        return zrtest::ScreenPicture(shot);
+    };
+    // The box at the start of an item's row: its frame always, the tick only when checked.
+    auto box_ink = [&](const zrtest::ScreenPicture& pic, QTreeWidgetItem* item) {
+        QTreeWidget* t = shown();
+        QRect r = t->visualItemRect(item).translated(viewport_in_client(top, t));
+        return pixels_in(pic, QRect(r.left(), r.top(), 16, r.height()), dark);
+    };
+    {
+        zrtest::ScreenPicture pic = picture();
+        ASSERT_TRUE(pic.read);
+        QTreeWidget* t = shown();
+        int on = box_ink(pic, t->topLevelItem(0)), off = box_ink(pic, t->topLevelItem(1));
+        EXPECT_GE(off, 20) << "no box drawn for an unchecked item";
+        EXPECT_GE(on, off + 10) << "no tick drawn for a checked item";
+        EXPECT_GE(box_ink(pic, t->topLevelItem(0)->child(1)), 20) << "no box on a child";
+
+        // The long label runs on to the tree's edge (not cut and ended in "..."), with a scroll bar to reach the rest.
+        QPoint o = viewport_in_client(top, t);
+        QRect r = t->visualItemRect(t->topLevelItem(0)->child(0)).translated(o);
+        int right = o.x() + t->viewport()->width() - 1, last = -1;
+        for (int x = r.left(); x <= right; ++x)
+            if (pixels_in(pic, QRect(x, r.top() + 2, 1, r.height() - 4), dark)) last = x;
+        EXPECT_GE(last, right - 12) << "the label ends at " << last - r.left() << " pixels";
+        EXPECT_TRUE(t->horizontalScrollBar()->isVisible());
+
+        // Dotted lines join the two roots through the children's rows, and the open root shows its "-" button.
+        QRect first = t->visualItemRect(t->topLevelItem(0)).translated(o), last_child = t->visualItemRect(t->topLevelItem(0)->child(2)).translated(o);
+        int column = first.left() - t->indentation() / 2;
+        int line = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            line = std::max(line, pixels_in(pic, QRect(column + dx, first.bottom() + 1, 1, last_child.bottom() - first.bottom()), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }));
+        EXPECT_GE(line, (last_child.bottom() - first.bottom()) / 3) << "no line between the roots";
+        QRect button(column - 4, first.center().y() - 4, 9, 9);
+        EXPECT_GE(pixels_in(pic, button, [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }), 16) << "no button";
+    }
+
+    // A user's click on the unchecked root's box checks it; the program hears NM_CLICK on the state icon.
+    g_log.clear();
+    QTreeWidget* t = shown();
+    QRect r = t->visualItemRect(t->topLevelItem(1));
+    QPoint box = t->viewport()->mapToGlobal(QPoint(r.left() + 7, r.center().y()));
+    std::thread user([&] { click_at(POINT{box.x(), box.y()}); });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return check_state(tree, clear) == 2 && !g_log.empty(); }));
+    user.join();
+    EXPECT_EQ(g_log, std::vector<std::string>{"41 NM_CLICK state icon"});
+    EXPECT_EQ(check_state(tree, ticked), 2);
+    EXPECT_EQ(check_state(tree, wide), 1);
+    int after = 0;
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] {
+        if (!shown()) return false;
+        zrtest::ScreenPicture pic = picture();
+        return (after = box_ink(pic, shown()->topLevelItem(1))) >= box_ink(pic, shown()->topLevelItem(0)) - 2;
+    })) << "the tick is not shown after the click (" << after << " dark pixels)";
+    UnhookWindowsHookEx(g_press_hook);
+    DestroyWindow(top);
+}
+
+TEST_F(Desktop, AListViewsRowsShowTheirImagesAndCheckBoxes) {
+    InitCommonControls();
+    HWND top = zrtest::test_window("CcCheckHost", check_host_proc, "Rows with images", RECT{40, 40, 560, 400});
+    HWND list = child(top, WC_LISTVIEW, LVS_REPORT | WS_BORDER, kCheckList, RECT{10, 10, 330, 200});
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES);
+    // One red image.
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 16, 16);
+    ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    RECT all{0, 0, 16, 16};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    SelectObject(dc, old);
+    ImageList_Add(images, bm, nullptr);
+    DeleteObject(red);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    ListView_SetImageList(list, images, LVSIL_SMALL);
+    LVCOLUMN c{};
+    c.mask = LVCF_TEXT | LVCF_WIDTH;
+    c.cx = 200;
+    c.pszText = const_cast<char*>("Unit");
+    ListView_InsertColumn(list, 0, &c);
+    for (int i = 0; i < 2; ++i) {
+        LVITEM it{};
+        it.mask = LVIF_TEXT | LVIF_IMAGE;
+        it.iItem = i;
+        it.iImage = i == 0 ? 0 : I_IMAGENONE;
+        it.pszText = const_cast<char*>("Cold room");
+        ListView_InsertItem(list, &it);
+    }
+    ListView_SetCheckState(list, 0, TRUE);
+    ShowWindow(top, SW_SHOW);
+    auto shown = [&] {
+        auto* l = native<QTreeWidget>(list);
+        return l && l->topLevelItemCount() == 2 ? l : nullptr;
+    };
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [&] { return shown() != nullptr; }));
+    ASSERT_TRUE(on_screen("^Rows with images$", "windowfocus --sync"));
+    const std::string shot = zrtest::g_session->root() + "/image_rows.png";
+    ASSERT_TRUE(zrm::screenshot_png(top, shot));
+    zrtest::ScreenPicture pic(shot);
+    ASSERT_TRUE(pic.read);
+    QTreeWidget* l = shown();
+    QPoint o = viewport_in_client(top, l);
+    QRect row0 = l->visualItemRect(l->topLevelItem(0)).translated(o), row1 = l->visualItemRect(l->topLevelItem(1)).translated(o);
+    auto is_red = [](uint32_t p) { return (p & 0xFFFFFF) == 0xFF0000; };
+    EXPECT_GE(pixels_in(pic, row0, is_red), 100) << "the row's image is not shown";
+    EXPECT_EQ(pixels_in(pic, row1, is_red), 0);
+    int on = pixels_in(pic, QRect(row0.left(), row0.top(), 16, row0.height()), dark);
+    int off = pixels_in(pic, QRect(row1.left(), row1.top(), 16, row1.height()), dark);
+    EXPECT_GE(off, 20) << "no box drawn for an unchecked row";
+    EXPECT_GE(on, off + 10) << "no tick drawn for a checked row";
+
+    // A click on the second row's box checks it.
+    QPoint box = l->viewport()->mapToGlobal(QPoint(row1.left() - o.x() + 7, row1.center().y() - o.y()));
+    std::thread user([&] { click_at(POINT{box.x(), box.y()}); });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return ListView_GetCheckState(list, 1) != 0; }));
+    user.join();
+    EXPECT_TRUE(ListView_GetCheckState(list, 0));
+    DestroyWindow(top);
+    ImageList_Destroy(images);
 }
 
 }  // namespace
