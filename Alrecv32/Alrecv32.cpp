@@ -221,8 +221,8 @@ int AlrecvStart(HINSTANCE instance) {
     a.title = AlrecvText(400);
     if (a.mainWindow) SetWindowText(a.mainWindow, a.title.c_str());
     char version[21] = {};
-    if (GetVersionInfoString("ALRECV32.exe", 0, 0, version, sizeof version) > 0 ||
-        GetVersionInfoString("ALRECV.exe", 0, 0, version, sizeof version) > 0)
+    if (GetVersionInfoString("ALRECV32.exe", 3, 0, version, sizeof version) > 0 ||
+        GetVersionInfoString("ALRECV.exe", 3, 0, version, sizeof version) > 0)
         a.title += std::string(" ") + version;
     for (const LoadedText& t : kLoaded) {
         std::string& s = a.texts[t.number];

@@ -35,7 +35,9 @@ TEST_F(ReceiverProcess, TakesAlarmsFromOtherProcessesAndEndsAtTheMenusShutDown) 
     ASSERT_TRUE(WaitFor([] { return Disp().registrations == 1; }, 30000));
     HWND receiver = FindWindow("Alrecv", nullptr);
     ASSERT_NE(receiver, nullptr);
-    EXPECT_EQ(db().rows("SELECT 1 FROM ZRTAPPL WHERE szApplNavn = 'ALRECV32'").size(), 1u);
+    // Its running-program title carries the program's file version, as the menu's Versions list shows it.
+    EXPECT_EQ(db().rows("SELECT szApplTitel FROM ZRTAPPL WHERE szApplNavn = 'ALRECV32'"),
+              (std::vector<std::vector<std::string>>{{"Alarm receiver version 4.0.0.1"}}));
 
     PostMessage(receiver, WM_SVC_REQUEST3, reinterpret_cast<WPARAM>(ThePeer().window), MAKELONG(0, 61));
     const alrecv::AlarmRecord a = Alarm(12, 34, 5, 1, 2);

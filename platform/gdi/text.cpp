@@ -176,6 +176,11 @@ const FontInfo& font_info(Dc* dc) {
     return cache.emplace(key, fi).first->second;
 }
 
+double font_em(HDC hdc) {
+    Dc* dc = dc_of(hdc);
+    return dc ? font_info(dc).em : 0;
+}
+
 std::string resolved_family(HDC hdc) {
     Dc* dc = dc_of(hdc);
     if (!dc) return {};

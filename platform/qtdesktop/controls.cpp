@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -249,7 +250,12 @@ FontDescription describe_font(HWND h, HDC dc) {
         if (use) {
             HGDIOBJ old = SelectObject(use, font);
             TEXTMETRICA tm{};
-            if (GetTextMetrics(use, &tm)) em = std::max<LONG>(1, tm.tmHeight - tm.tmInternalLeading);
+            // The screen's fonts come in whole pixels: the GDI's em rounded down, so that a
+            // text is never wider on the screen than the model measures it.
+            if (const double exact = zrm::gdi::font_em(use); exact > 0)
+                em = std::max(1, static_cast<int>(std::floor(exact + 1e-3)));
+            else if (GetTextMetrics(use, &tm))
+                em = std::max<LONG>(1, tm.tmHeight - tm.tmInternalLeading);
             SelectObject(use, old);
         }
         if (own) DeleteDC(own);
@@ -1000,6 +1006,7 @@ void NativeControls::create(Native& n, const ControlState& s) {
             l->setSelectionMode((s.style & LBS_NOSEL) ? QAbstractItemView::NoSelection : QAbstractItemView::ExtendedSelection);
             l->setVerticalScrollBarPolicy((s.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            l->setTextElideMode(Qt::ElideNone);  // a line longer than the list is clipped at its edge
             n.delegate = new ItemHeight(l);
             l->setItemDelegate(n.delegate);
             l->viewport()->installEventFilter(this);

@@ -63,7 +63,9 @@
 
 #include "common.h"
 #include "controls.h"
+#include "fit.h"
 #include "menus.h"
+#include "style.h"
 #include "tray.h"
 #include "window.h"
 
@@ -81,6 +83,7 @@ public:
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
+        QApplication::setStyle(make_model_style());  // the controls take the room the model gives them
         notifier_ = std::make_unique<QSocketNotifier>(zrm::thread_queue_fd(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { queue_readable(); });
         instance_ = this;
@@ -306,6 +309,7 @@ public:
                 QTimer::singleShot(1000, w, &QObject::deleteLater);
                 windows_.erase(it);
                 tagged_.erase(l.window);
+                forget_text_fit(l.window);
             }
         }
         if (restack_.exchange(false) || shown_) restack(foreign);
@@ -559,6 +563,7 @@ private:
         }
         if (!sc.picture.isNull()) w.set_picture(sc.picture);
         w.natives().apply(sc.controls, w.top());
+        report_text_fit(w.hwnd(), w.natives(), sc.controls);
         // An owned window (a dialog over its owner) stays above its owner.
         QWindow* above = nullptr;
         if (auto it = windows_.find(sc.owner); sc.owner && it != windows_.end()) {

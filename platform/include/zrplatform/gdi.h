@@ -694,6 +694,8 @@ bool render_window_pixels(HWND hwnd, int& width, int& height, std::vector<uint32
                           const std::function<bool(HWND)>& skip);
 // The installed font family the GDI draws a logical font with.
 std::string font_family(const LOGFONTA& lf);
+// The em height in device pixels, fractions kept, that the context's current font is drawn with (0: no context).
+double font_em(HDC dc);
 // The font a window draws its text with (the one WM_GETFONT gives, else the
 // system font), asked of its own thread: a window of another process too.
 // Face, height, weight and italic are filled in.

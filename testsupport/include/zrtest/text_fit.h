@@ -5,15 +5,26 @@
 // holds; a check box or radio button keeps the box and the gap before its
 // text; a push button keeps its frame; a group box's title sits in its top
 // line inside the corners. The window may belong to another process.
+//
+// On a screen the presented widget is measured instead: the presentation
+// reports, for each window it shows, what of each control's text its widget
+// leaves out as the widget's style lays it out (a file of the session folder,
+// see platform/qtdesktop/fit.cpp), and TextCut reads that report.
 #pragma once
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "windows.h"
+#include "commctrl.h"
 #include "zrplatform/gdi.h"
+#include "zrplatform/session.h"
 
 namespace zrtest {
 
@@ -43,8 +54,8 @@ inline SIZE TextSize(const LOGFONTA& lf, const std::string& text, int width, boo
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-// What of a control's text does not show ("" when all of it does).
-inline std::string TextCut(HWND c) {
+// What of a control's text does not show as the window model lays it out ("" when all of it does).
+inline std::string ModelTextCut(HWND c) {
     char cls[64] = {}, raw[512] = {};
     GetClassName(c, cls, sizeof cls);
     GetWindowText(c, raw, sizeof raw);
@@ -103,6 +114,82 @@ inline std::string TextCut(HWND c) {
         default:
             return "";
     }
+}
+
+// One control as the presentation last reported it: where the model had it
+// (relative to its top-level window's client area), the model's text it
+// showed, and what of that its widget leaves out.
+struct PresentedText {
+    RECT rect{};
+    std::string text, cut;
+};
+
+// The presentation's report on the window of `top` (false when it shows none).
+inline bool PresentedReport(HWND top, HWND control, bool* listed, PresentedText* out) {
+    std::ifstream in(zrm::session_dir() + "/shown/" + std::to_string(reinterpret_cast<uintptr_t>(top)));
+    if (!in) return false;
+    *listed = false;
+    const uintptr_t want = reinterpret_cast<uintptr_t>(control);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        uintptr_t h = 0;
+        std::string hex;
+        if (!(f >> h >> out->rect.left >> out->rect.top >> out->rect.right >> out->rect.bottom >> hex) || h != want) continue;
+        out->text.clear();
+        if (hex != "-")
+            for (size_t i = 0; i + 1 < hex.size(); i += 2) out->text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        std::getline(f, out->cut);
+        out->cut.erase(0, out->cut.find_first_not_of(' '));
+        if (out->cut == "-") out->cut.clear();
+        *listed = true;
+        break;
+    }
+    return true;
+}
+
+// Whether the presentation shows a control as a widget of its own (its text
+// labels, buttons and date-time pickers), and so reports on it.
+inline bool PresentedAsWidget(HWND c) {
+    char cls[64] = {};
+    GetClassName(c, cls, sizeof cls);
+    const DWORD st = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE));
+    if (strcasecmp(cls, "STATIC") == 0) {
+        const DWORD type = st & SS_TYPEMASK;
+        return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP;
+    }
+    if (strcasecmp(cls, "BUTTON") == 0) return (st & BS_TYPEMASK) != BS_OWNERDRAW;
+    return strcasecmp(cls, DATETIMEPICK_CLASSA) == 0;
+}
+
+// What of a control's text does not show ("" when all of it does): on the
+// screen as its widget lays it out when its window is presented, else as the
+// window model lays it out. The report is waited for (up to `wait_ms`) until
+// it shows the control where and with the text the model has it now.
+inline std::string TextCut(HWND c, DWORD wait_ms = 5000) {
+    HWND top = GetAncestor(c, GA_ROOT);
+    if (!top || !PresentedAsWidget(c)) return ModelTextCut(c);
+    char cls[64] = {}, raw[512] = {};
+    GetClassName(c, cls, sizeof cls);
+    const bool texted = strcasecmp(cls, DATETIMEPICK_CLASSA) != 0;
+    std::string seen;
+    for (DWORD start = GetTickCount();;) {
+        if (texted) GetWindowText(c, raw, sizeof raw);
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
+        bool listed = false;
+        PresentedText p;
+        if (!PresentedReport(top, c, &listed, &p)) return ModelTextCut(c);  // not on a screen
+        const bool now = listed && p.rect.left == r.left && p.rect.top == r.top && p.rect.right == r.right &&
+                         p.rect.bottom == r.bottom && (!texted || p.text == raw);
+        if (now) return p.cut;
+        seen = listed ? "\"" + p.text + "\" at " + std::to_string(p.rect.left) + "," + std::to_string(p.rect.top) + "-" +
+                            std::to_string(p.rect.right) + "," + std::to_string(p.rect.bottom)
+                      : "nothing of it";
+        if (GetTickCount() - start >= wait_ms) break;
+        usleep(50000);
+    }
+    return "the screen shows " + seen + ", not yet the model's \"" + std::string(raw) + "\"";
 }
 
 }  // namespace zrtest
