@@ -346,6 +346,7 @@ private:
                 a->setData(static_cast<uint>(it.id));
                 bar_actions_[i] = a;
             }
+            if (bar_actions_[i] && picture_item(menu, pos)) show_picture(bar_actions_[i], bar_, menu, pos, h, it.state);
         }
         QObject::connect(bar_, &QMenuBar::triggered, this, [this](QAction* a) {
             if (!a->data().isValid()) return;
