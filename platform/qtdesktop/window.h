@@ -121,13 +121,14 @@ public:
             return;
         }
         bar_->setActiveAction(a);
-        // Opened by the keyboard, the menu shows its first item highlighted.
+        // Opened by the keyboard, the menu shows its first item highlighted (a submenu
+        // there stays closed).
         QPointer<QMenu> menu = a->menu();
         QTimer::singleShot(0, menu, [menu] {
             if (!menu) return;
             for (QAction* item : menu->actions())
                 if (!item->isSeparator() && item->isEnabled() && item->isVisible()) {
-                    menu->setActiveAction(item);
+                    highlight(menu, item);
                     break;
                 }
         });

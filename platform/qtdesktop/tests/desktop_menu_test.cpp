@@ -66,7 +66,7 @@ HMENU popup_with(std::initializer_list<std::pair<UINT, const char*>> items) {
 
 // ---- a dialog with a menu bar: its controls' mnemonics come first ----
 
-constexpr int kFire = 30;
+constexpr int kFire = 30, kGroupBox = 31, kInGroup = 32;
 constexpr UINT kQuit = 401, kRefresh = 402;
 
 INT_PTR CALLBACK bar_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -87,10 +87,13 @@ TEST_F(Desktop, AltKeysGoToTheDialogsControlsBeforeTheMenuBar) {
     g_popups = 0;
     DLGTEMPLATE t(1, "Mnemonics", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 40, 40, 160, 60,
                   {{kFire, "BUTTON", "&Fire", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 50, 14},
-                   {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 100, 40, 50, 14}});
+                   {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 100, 40, 50, 14},
+                   {kGroupBox, "BUTTON", "&Group", BS_GROUPBOX, 0, 70, 4, 80, 30},
+                   {kInGroup, "EDIT", "", WS_BORDER | WS_TABSTOP, 0, 76, 16, 60, 12}});
     std::thread user([] {
         if (!on_screen("^Mnemonics$", "windowfocus --sync")) return;
         xdo("key alt+f");  // the button's, though the bar has a "&File" too
+        xdo("key alt+g");  // the group box's (shown underlined on the screen): the focus goes into the group
         xdo("key alt+v");
         wait_for_popups(1);
         xdo("key r");  // "&Refresh" in the open pop-up
@@ -98,7 +101,7 @@ TEST_F(Desktop, AltKeysGoToTheDialogsControlsBeforeTheMenuBar) {
     INT_PTR r = DialogBoxIndirectParam(nullptr, &t, nullptr, bar_dialog, 0);
     user.join();
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"command 30", "keymenu v", "initmenu", "initmenupopup 1",
+    EXPECT_EQ(g_log, (std::vector<std::string>{"command 30", "command 32", "keymenu v", "initmenu", "initmenupopup 1",
                                                "command 402"}));
 }
 
@@ -500,6 +503,33 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsOfAMenuBarShowTheirPicturesAndAreChosenB
 
 // ---- letters typed into an open menu ----
 
+// Which of the open menu's first three items the screen shows highlighted (the
+// one row unlike the others); -1 for none, or when the open menu is another.
+int highlighted_row(const QString& title) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible() || menu->title() != title || menu->actions().size() < 3) return -1;
+    QColor c[3];
+    for (int i = 0; i < 3; ++i) {
+        QRect r = menu->actionGeometry(menu->actions()[i]);
+        c[i] = screen_pixel(menu->mapToGlobal(QPoint(r.left() + 4, r.center().y())));
+    }
+    for (int i = 0; i < 3; ++i)
+        if (c[(i + 1) % 3] == c[(i + 2) % 3] && c[i] != c[(i + 1) % 3]) return i;
+    return -1;
+}
+
+// Waits until this window has the screen's keyboard focus (never setting it).
+bool has_screen_focus(const std::string& title) {
+    for (int i = 0; i < 300; ++i) {
+        if (zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname 2>/dev/null") ==
+            title + "\n")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "\"" << title << "\" never had the keyboard focus of the screen";
+    return false;
+}
+
 constexpr UINT kMenuOpen = 601, kMenuSend = 602, kAlpha = 611, kBeta = 612;
 
 TEST_F(Desktop, ALetterSharedByItemsMovesTheHighlightAndAUniqueOneChoosesOrOpens) {
@@ -511,33 +541,13 @@ TEST_F(Desktop, ALetterSharedByItemsMovesTheHighlightAndAUniqueOneChoosesOrOpens
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), "&Tools");
     HWND w = menu_window("DesktopSharedLetters", plain_proc, "Shared letters", bar);
 
-    // Which of the open Tools menu's first three items the screen shows highlighted
-    // (the one row unlike the others); -1 for none or another menu open.
-    auto highlighted = []() -> int {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible() || menu->title() != "&Tools" || menu->actions().size() < 3) return -1;
-        QColor c[3];
-        for (int i = 0; i < 3; ++i) {
-            QRect r = menu->actionGeometry(menu->actions()[i]);
-            c[i] = screen_pixel(menu->mapToGlobal(QPoint(r.left() + 4, r.center().y())));
-        }
-        for (int i = 0; i < 3; ++i)
-            if (c[(i + 1) % 3] == c[(i + 2) % 3] && c[i] != c[(i + 1) % 3]) return i;
-        return -1;
-    };
+    auto highlighted = [] { return highlighted_row("&Tools"); };
     std::atomic<int> stage{0};
     auto wait_stage = [&](int n) {
         for (int i = 0; i < 500 && stage < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
     std::thread user([&] {
-        // Typed to the screen's own focus, once the window has it.
-        bool focused = false;
-        for (int i = 0; i < 300 && !focused; ++i) {
-            focused = zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname 2>/dev/null") ==
-                      "Shared letters\n";
-            if (!focused) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (!focused) return;
+        if (!has_screen_focus("Shared letters")) return;  // typed to the screen's own focus
         xdo("key alt+t");
         for (int n = 1; n <= 3; ++n) {
             wait_stage(n);
@@ -568,6 +578,43 @@ TEST_F(Desktop, ALetterSharedByItemsMovesTheHighlightAndAUniqueOneChoosesOrOpens
     // Nothing was chosen and the shared letter's submenu never opened; the unique letters chose and opened.
     EXPECT_EQ(g_log, (std::vector<std::string>{"keymenu t", "initmenu", "initmenupopup 0", "initmenupopup 3",
                                                "command 612"}));
+    DestroyWindow(w);
+}
+
+constexpr UINT kZoomIn = 701, kReloadAll = 702, kPrint = 703;
+
+TEST_F(Desktop, AMenuOpenedByTheKeyboardHighlightsAFirstSubmenuItemWithoutOpeningIt) {
+    HMENU zoom = popup_with({{kZoomIn, "&In"}});
+    HMENU view = CreatePopupMenu();
+    AppendMenu(view, MF_POPUP, reinterpret_cast<UINT_PTR>(zoom), "&Zoom");
+    AppendMenu(view, MF_STRING, kReloadAll, "&Reload");
+    AppendMenu(view, MF_STRING, kPrint, "&Print");
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
+    HWND w = menu_window("DesktopFirstSubmenu", plain_proc, "First submenu", bar);
+    std::atomic<bool> seen{false};
+    std::atomic<int> popups_then{-1};
+    std::thread user([&] {
+        if (!has_screen_focus("First submenu")) return;
+        xdo("key alt+v");
+        for (int i = 0; i < 500 && !seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        xdo("key Right");  // the highlighted submenu opens
+        wait_for_popups(2);
+        xdo("key i");
+    });
+    int held = 0;
+    zrtest::loop_until(nullptr, [] { return !commands().empty(); }, 10000, [&] {
+        if (seen) return;
+        held = highlighted_row("&View") == 0 ? held + 1 : 0;
+        if (held >= 5) {  // 100 ms: a submenu that opens with the highlight would be open
+            popups_then = g_popups.load();
+            seen = true;
+        }
+    });
+    user.join();
+    EXPECT_TRUE(seen) << "the first item never showed highlighted";
+    EXPECT_EQ(popups_then, 1) << "the highlighted submenu opened by itself";
+    EXPECT_EQ(commands(), (std::vector<std::string>{"command 701"}));
     DestroyWindow(w);
 }
 
