@@ -487,9 +487,11 @@ QString without_prefixes(const std::string& text) {
     return to_screen(out);
 }
 
-// The same for widgets that read '&' as their own shortcut: none is made, as
-// the model's dialog handles its mnemonics.
-QString button_text(const std::string& text) { return without_prefixes(text).replace('&', "&&"); }
+// The text of a widget that reads '&' as Qt does: the letter after a single '&'
+// shows underlined, "&&" is one '&' (as on Windows). The shortcut Qt makes of
+// it is let go (`no_shortcut`): the model's dialog handles its mnemonics.
+QString button_text(const std::string& text) { return to_screen(text); }
+void no_shortcut(QAbstractButton* b) { b->setShortcut(QKeySequence()); }
 
 QFont font_of(const FontDescription& d) {
     QFont f;
@@ -556,6 +558,39 @@ protected:
 
 private:
     bool focus_ = false, default_ = false;
+};
+
+// A static's text: its mnemonic letter underlined. The label holds the text
+// without the '&' prefixes (what the text measures); `marked` is the model's
+// text, drawn in its place as QLabel lays plain text out.
+class Label : public QLabel {
+public:
+    void set_marked(QString marked) {
+        marked_ = marked.contains('&') ? std::move(marked) : QString();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (marked_.isEmpty()) return QLabel::paintEvent(e);
+        QPainter p(this);
+        drawFrame(&p);
+        QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const Qt::Alignment a = alignment();
+        int in = indent();
+        if (in < 0 && frameWidth()) in = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+        if (in > 0) {
+            if (a & Qt::AlignLeft) r.setLeft(r.left() + in);
+            if (a & Qt::AlignRight) r.setRight(r.right() - in);
+            if (a & Qt::AlignTop) r.setTop(r.top() + in);
+            if (a & Qt::AlignBottom) r.setBottom(r.bottom() - in);
+        }
+        const int flags = static_cast<int>(a) | (wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextShowMnemonic;
+        style()->drawItemText(&p, r, flags, palette(), isEnabled(), marked_, foregroundRole());
+    }
+
+private:
+    QString marked_;
 };
 
 class PushButton : public Marked<QPushButton> {
@@ -948,7 +983,8 @@ void NativeControls::create(Native& n, const ControlState& s) {
     };
     switch (s.kind) {
         case NativeKind::Label: {
-            auto* l = new QLabel(host_);
+            auto* l = new Label;
+            l->setParent(host_);
             l->setTextFormat(Qt::PlainText);
             w = l;
             break;
@@ -1241,8 +1277,10 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
     switch (s.kind) {
         case NativeKind::Label: {
             auto* l = static_cast<QLabel*>(w);
-            if (differs(&ControlState::text) || differs(&ControlState::style))
+            if (differs(&ControlState::text) || differs(&ControlState::style)) {
                 l->setText((s.style & SS_NOPREFIX) ? to_screen(s.text) : without_prefixes(s.text));
+                static_cast<Label*>(l)->set_marked((s.style & SS_NOPREFIX) ? QString() : to_screen(s.text));
+            }
             if (differs(&ControlState::style)) {
                 DWORD type = s.style & SS_TYPEMASK;
                 Qt::Alignment a = type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
@@ -1254,7 +1292,10 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
         }
         case NativeKind::PushButton: {
             auto* b = static_cast<PushButton*>(w);
-            if (differs(&ControlState::text)) b->setText(button_text(s.text));
+            if (differs(&ControlState::text)) {
+                b->setText(button_text(s.text));
+                no_shortcut(b);
+            }
             if (differs(&ControlState::default_button)) b->setDefault(s.default_button);
             b->set_marks(s.focused, s.default_button);
             break;
@@ -1262,7 +1303,10 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
         case NativeKind::CheckBox: {
             auto* b = static_cast<CheckBox*>(w);
             b->set_marks(s.focused, false);
-            if (differs(&ControlState::text)) b->setText(button_text(s.text));
+            if (differs(&ControlState::text)) {
+                b->setText(button_text(s.text));
+                no_shortcut(b);
+            }
             if (differs(&ControlState::style)) b->setLayoutDirection((s.style & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
             if (differs(&ControlState::check))
                 b->setCheckState(s.check == BST_CHECKED ? Qt::Checked : s.check == BST_INDETERMINATE ? Qt::PartiallyChecked
@@ -1272,7 +1316,10 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
         case NativeKind::RadioButton: {
             auto* b = static_cast<RadioButton*>(w);
             b->set_marks(s.focused, false);
-            if (differs(&ControlState::text)) b->setText(button_text(s.text));
+            if (differs(&ControlState::text)) {
+                b->setText(button_text(s.text));
+                no_shortcut(b);
+            }
             if (differs(&ControlState::style)) b->setLayoutDirection((s.style & BS_LEFTTEXT) ? Qt::RightToLeft : Qt::LeftToRight);
             if (differs(&ControlState::check)) b->setChecked(s.check == BST_CHECKED);
             break;
@@ -1650,6 +1697,8 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::ShortcutOverride:
             return true;  // as for the window itself: the widget claims no key
+        case QEvent::Shortcut:
+            return true;  // a group box's title mnemonic: the model's dialog has it
         case QEvent::Wheel:
             return kind == NativeKind::Combo || kind == NativeKind::ScrollBar;
         case QEvent::MouseButtonPress:

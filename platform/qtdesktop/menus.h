@@ -9,7 +9,9 @@
 
 #include "windows.h"
 
+class QAction;
 class QMenu;
+class QMenuBar;
 class QWidget;
 
 namespace zrm::qtdesktop {
@@ -19,6 +21,9 @@ QString menu_item_text(HMENU m, int pos);
 
 // Fills a Qt menu with the model menu's items (pop-ups open through popup_of).
 void fill_menu(QMenu* q, HMENU model, HWND owner, bool notify);
+
+// Moves an open menu's highlight to `item` without opening its submenu.
+void highlight(QMenu* menu, QAction* item);
 
 // A pop-up of the model: filled afresh each time it opens, after its owner
 // had WM_INITMENUPOPUP to bring the items up to date.
@@ -34,6 +39,11 @@ struct BarItem {
     bool operator==(const BarItem&) const = default;
 };
 std::vector<BarItem> bar_items(HMENU m);
+// Whether the item at `pos` is a bitmap or owner-drawn one.
+bool picture_item(HMENU m, int pos);
+// Shows a bar item of that kind as its picture (the bitmap, or what the owner
+// draws after WM_MEASUREITEM), highlighted as pop-up items are.
+void show_picture(QAction* a, QMenuBar* bar, HMENU model, int pos, HWND owner, UINT state);
 // The position of the bar item whose mnemonic is `ch` (Windows-1252); -1 for none.
 int mnemonic_position(const std::vector<BarItem>& items, int ch);
 

@@ -121,13 +121,14 @@ public:
             return;
         }
         bar_->setActiveAction(a);
-        // Opened by the keyboard, the menu shows its first item highlighted.
+        // Opened by the keyboard, the menu shows its first item highlighted (a submenu
+        // there stays closed).
         QPointer<QMenu> menu = a->menu();
         QTimer::singleShot(0, menu, [menu] {
             if (!menu) return;
             for (QAction* item : menu->actions())
                 if (!item->isSeparator() && item->isEnabled() && item->isVisible()) {
-                    menu->setActiveAction(item);
+                    highlight(menu, item);
                     break;
                 }
         });
@@ -346,6 +347,7 @@ private:
                 a->setData(static_cast<uint>(it.id));
                 bar_actions_[i] = a;
             }
+            if (bar_actions_[i] && picture_item(menu, pos)) show_picture(bar_actions_[i], bar_, menu, pos, h, it.state);
         }
         QObject::connect(bar_, &QMenuBar::triggered, this, [this](QAction* a) {
             if (!a->data().isValid()) return;

@@ -100,7 +100,7 @@ TEST_F(Desktop, ProgramChangesReachTheWidgets) {
     // '&' marks a mnemonic, unless the static says otherwise.
     EXPECT_EQ(widget_of<QLabel>(d, kName)->text(), "Name:");
     EXPECT_EQ(widget_of<QLabel>(d, kRaw)->text(), "A&B");
-    EXPECT_EQ(widget_of<QPushButton>(d, kApply)->text(), "Apply");
+    EXPECT_EQ(widget_of<QPushButton>(d, kApply)->text(), "&Apply");  // Qt's mark of the underlined letter
     // A picture static is no widget: the picture under the widgets has it, as the headless one.
     EXPECT_EQ(zrm::qtdesktop::native_widget(GetDlgItem(d, kSwatch)), nullptr);
     std::string shot = zrtest::g_session->root() + "/changes.png", model = zrtest::g_session->root() + "/changes_headless.png";
@@ -356,6 +356,76 @@ TEST_F(Desktop, TheFocusIsDottedAndTheDefaultFrameMovesToAFocusedPushButton) {
 // ---- a combo box chosen with real clicks ----
 
 constexpr int kCombo = 30;
+
+// ---- mnemonics: the letter after '&' is underlined ----
+
+// Where two equal rectangles of a picture differ: the pixels of the first that the second lacks.
+std::vector<POINT> differences(const zrtest::ScreenPicture& pic, RECT a, RECT b) {
+    std::vector<POINT> out;
+    for (int y = 0; y < a.bottom - a.top; ++y)
+        for (int x = 0; x < a.right - a.left; ++x)
+            if (pic.at(a.left + x, a.top + y) != pic.at(b.left + x, b.top + y)) out.push_back(POINT{x, y});
+    return out;
+}
+
+TEST_F(Desktop, TheMnemonicLetterOfEachKindOfControlIsUnderlined) {
+    // Each control beside its twin without the '&': the two differ only by the underline.
+    struct Pair {
+        const char* kind;
+        zrm::DialogItemTemplate marked, plain;
+    };
+    const Pair pairs[] = {
+        {"label", {80, "STATIC", "&Name here", SS_LEFT, 0, 6, 6, 60, 10}, {81, "STATIC", "Name here", SS_LEFT, 0, 90, 6, 60, 10}},
+        {"push button", {82, "BUTTON", "&Apply", BS_PUSHBUTTON, 0, 6, 20, 60, 14}, {83, "BUTTON", "Apply", BS_PUSHBUTTON, 0, 90, 20, 60, 14}},
+        {"check box", {84, "BUTTON", "&Defrost", BS_AUTOCHECKBOX, 0, 6, 40, 60, 12}, {85, "BUTTON", "Defrost", BS_AUTOCHECKBOX, 0, 90, 40, 60, 12}},
+        {"radio button", {86, "BUTTON", "&Heat", BS_AUTORADIOBUTTON, 0, 6, 56, 60, 12}, {87, "BUTTON", "Heat", BS_AUTORADIOBUTTON, 0, 90, 56, 60, 12}},
+        {"group box", {88, "BUTTON", "&Group", BS_GROUPBOX, 0, 6, 72, 60, 24}, {89, "BUTTON", "Group", BS_GROUPBOX, 0, 90, 72, 60, 24}},
+    };
+    std::vector<zrm::DialogItemTemplate> items;
+    for (const Pair& p : pairs) items.insert(items.end(), {p.marked, p.plain});
+    items.push_back({90, "STATIC", "A&&B", SS_LEFT, 0, 6, 100, 60, 10});  // "&&" is a plain '&'
+    items.push_back({91, "STATIC", "A&B", SS_LEFT | SS_NOPREFIX, 0, 90, 100, 60, 10});
+    DLGTEMPLATE t(28, "Underlines", WS_POPUP | WS_CAPTION, 0, 200, 120, 160, 116, items);
+    HWND d = open_dialog(t, recording);
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return widget_of<QLabel>(d, 91) != nullptr; }));
+    const std::string shot = zrtest::g_session->root() + "/underlines.png";
+    ASSERT_TRUE(zrm::screenshot_png(d, shot));
+    zrtest::ScreenPicture pic(shot);
+    ASSERT_TRUE(pic.read);
+    const uint32_t face = pic.at(2, 2);
+    auto underlined = [&](const Pair& p) {
+        SCOPED_TRACE(p.kind);
+        RECT a = client_rect(d, p.marked.id), b = client_rect(d, p.plain.id);
+        // Where the twin's text begins and ends: its first and last columns of text colour.
+        auto dark = [&](int x, int y) { return (pic.at(x, y) & 0xFF) < 0x60 && ((pic.at(x, y) >> 8) & 0xFF) < 0x60; };
+        int first = -1, last = -1;
+        const bool group = p.marked.id == 88;
+        for (int x = b.left; x < b.right; ++x)
+            for (int y = b.top; y < (group ? b.top + 12 : b.bottom); ++y)
+                if (dark(x, y) && pic.at(x, y) != face) {
+                    if (first < 0 && (group || x > b.left + 1)) first = x;
+                    last = x;
+                }
+        ASSERT_GE(first, 0) << "no text seen";
+        const std::vector<POINT> diff = differences(pic, a, b);
+        ASSERT_FALSE(diff.empty()) << "no underline";
+        int left = diff.front().x, right = left, top = diff.front().y, bottom = top;
+        for (POINT q : diff) {
+            left = std::min<int>(left, q.x), right = std::max<int>(right, q.x);
+            top = std::min<int>(top, q.y), bottom = std::max<int>(bottom, q.y);
+        }
+        EXPECT_LE(bottom - top, 1) << "not one line: rows " << top << ".." << bottom;
+        // Under the first letter only: from about where the text begins, much shorter than the text.
+        const int text_left = first - b.left, text_width = last - first + 1;
+        EXPECT_LE(std::abs(left - text_left), 2) << "begins at " << left << ", the text at " << text_left;
+        EXPECT_LT(right - left + 1, text_width / 2) << "as long as the text";
+        EXPECT_GE(right - left + 1, 3);
+    };
+    for (const Pair& p : pairs) underlined(p);
+    EXPECT_EQ(widget_of<QLabel>(d, 91)->text(), "A&B");
+    EXPECT_EQ(widget_of<QLabel>(d, 90)->text(), "A&B");
+    DestroyWindow(d);
+}
 
 TEST_F(Desktop, ComboOpenedAndChosenWithClicksNotifiesAsTheDriver) {
     DLGTEMPLATE t(21, "Combo", WS_POPUP | WS_CAPTION, 0, 60, 60, 160, 100,

@@ -10,7 +10,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -64,7 +66,7 @@ HMENU popup_with(std::initializer_list<std::pair<UINT, const char*>> items) {
 
 // ---- a dialog with a menu bar: its controls' mnemonics come first ----
 
-constexpr int kFire = 30;
+constexpr int kFire = 30, kGroupBox = 31, kInGroup = 32;
 constexpr UINT kQuit = 401, kRefresh = 402;
 
 INT_PTR CALLBACK bar_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -85,10 +87,13 @@ TEST_F(Desktop, AltKeysGoToTheDialogsControlsBeforeTheMenuBar) {
     g_popups = 0;
     DLGTEMPLATE t(1, "Mnemonics", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 40, 40, 160, 60,
                   {{kFire, "BUTTON", "&Fire", BS_PUSHBUTTON | WS_TABSTOP, 0, 10, 10, 50, 14},
-                   {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 100, 40, 50, 14}});
+                   {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 100, 40, 50, 14},
+                   {kGroupBox, "BUTTON", "&Group", BS_GROUPBOX, 0, 70, 4, 80, 30},
+                   {kInGroup, "EDIT", "", WS_BORDER | WS_TABSTOP, 0, 76, 16, 60, 12}});
     std::thread user([] {
         if (!on_screen("^Mnemonics$", "windowfocus --sync")) return;
         xdo("key alt+f");  // the button's, though the bar has a "&File" too
+        xdo("key alt+g");  // the group box's (shown underlined on the screen): the focus goes into the group
         xdo("key alt+v");
         wait_for_popups(1);
         xdo("key r");  // "&Refresh" in the open pop-up
@@ -96,7 +101,7 @@ TEST_F(Desktop, AltKeysGoToTheDialogsControlsBeforeTheMenuBar) {
     INT_PTR r = DialogBoxIndirectParam(nullptr, &t, nullptr, bar_dialog, 0);
     user.join();
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"command 30", "keymenu v", "initmenu", "initmenupopup 1",
+    EXPECT_EQ(g_log, (std::vector<std::string>{"command 30", "command 32", "keymenu v", "initmenu", "initmenupopup 1",
                                                "command 402"}));
 }
 
@@ -352,6 +357,265 @@ TEST_F(Desktop, BitmapAndOwnerDrawnItemsShowTheirPictures) {
     EXPECT_EQ(g_draws, twice);  // measured and drawn afresh each time the pop-up opens
     DestroyWindow(w);
     DeleteObject(red);
+}
+
+// ---- a menu bar's mnemonics, bitmaps and owner-drawn items ----
+
+// The screen's pixel at a point.
+QColor screen_pixel(QPoint at) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+// The shown menu bar (of the only window with one).
+QMenuBar* shown_bar() {
+    for (QWidget* x : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QMenuBar*>(x); b && b->isVisible()) return b;
+    return nullptr;
+}
+
+TEST_F(Desktop, TheMnemonicLetterOfAMenuBarItemIsUnderlined) {
+    // Two items alike but for the '&': their pictures differ only by the underline.
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kQuit, "&Quit"}})), "&Window");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kRefresh, "&Refresh"}})), "Window");
+    HWND w = menu_window("DesktopMnemonicBar", plain_proc, "Underlined", bar);
+    const std::string shot = zrtest::g_session->root() + "/underlined.png";
+    ASSERT_TRUE(zrm::screenshot_png(w, shot, true));
+    QMenuBar* b = shown_bar();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->actions().size(), 2);
+    const QImage pic(QString::fromStdString(shot));
+    ASSERT_FALSE(pic.isNull());
+    const QRect marked = b->actionGeometry(b->actions()[0]), plain = b->actionGeometry(b->actions()[1]);
+    ASSERT_EQ(marked.size(), plain.size());  // the underline takes no room
+    const QPoint at = b->mapTo(b->window(), QPoint(0, 0));
+    // The items' dark pixels row by row: the underline is the row where the marked one has a
+    // run of them that its twin lacks (its letters may lie a pixel aside).
+    auto dark = [&](const QRect& item, int x, int y) {
+        return pic.pixelColor(at + item.topLeft() + QPoint(x, y)).lightness() < 100;
+    };
+    int first = -1, last = -1;
+    for (int x = 0; x < plain.width(); ++x)
+        for (int y = 0; y < plain.height(); ++y)
+            if (dark(plain, x, y)) {
+                if (first < 0) first = x;
+                last = x;
+            }
+    ASSERT_GE(first, 0) << "no text seen";
+    std::vector<int> rows;
+    int run_left = -1, run_length = 0;
+    for (int y = 0; y < marked.height(); ++y) {
+        int marked_dark = 0, plain_dark = 0, left = -1, length = 0, best_left = -1, best = 0;
+        for (int x = 0; x < marked.width(); ++x) {
+            plain_dark += dark(plain, x, y);
+            if (dark(marked, x, y)) {
+                ++marked_dark;
+                if (length++ == 0) left = x;
+                if (length > best) best = length, best_left = left;
+            } else {
+                length = 0;
+            }
+        }
+        if (marked_dark >= plain_dark + 3) {
+            rows.push_back(y);
+            run_left = best_left;
+            run_length = best;
+        }
+    }
+    ASSERT_FALSE(rows.empty()) << "no underline";
+    EXPECT_LE(rows.back() - rows.front(), 1) << "not one line";
+    EXPECT_LE(std::abs(run_left - first), 2) << "not under the first letter";
+    EXPECT_GE(run_length, 3);
+    EXPECT_LT(run_length, (last - first + 1) / 2) << "as long as the text";
+    DestroyWindow(w);
+}
+
+// A bitmap of one colour.
+HBITMAP solid_bitmap(int width, int height, COLORREF colour) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    RECT all{0, 0, width, height};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(mem, &all, brush);
+    DeleteObject(brush);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+// The rectangle of the pixels of one colour in a picture's rows above `below`; empty for none.
+QRect extent_of(const QImage& pic, QColor colour, int below) {
+    QRect r;
+    for (int y = 0; y < std::min(below, pic.height()); ++y)
+        for (int x = 0; x < pic.width(); ++x)
+            if (pic.pixelColor(x, y) == colour) r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+TEST_F(Desktop, BitmapAndOwnerDrawnItemsOfAMenuBarShowTheirPicturesAndAreChosenByClicks) {
+    HBITMAP red = solid_bitmap(40, 16, RGB(220, 0, 0));
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kQuit, "&Quit"}})), "&File");
+    AppendMenu(bar, MF_BITMAP, kPicture, reinterpret_cast<LPCSTR>(red));
+    AppendMenu(bar, MF_OWNERDRAW, kGreen, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(7)));
+    g_draws.clear();
+    HWND w = menu_window("DesktopPictureBar", drawing_proc, "Picture bar", bar);
+    const std::string shot = zrtest::g_session->root() + "/picture_bar.png";
+    ASSERT_TRUE(zrm::screenshot_png(w, shot, true));
+    const QImage pic(QString::fromStdString(shot));
+    ASSERT_FALSE(pic.isNull());
+    RECT client{};
+    GetClientRect(w, &client);
+    const int bar_height = pic.height() - client.bottom;
+    ASSERT_GT(bar_height, 0);
+    // Each picture whole on the bar, at the size its bitmap has or its owner measured.
+    const QRect bitmap = extent_of(pic, QColor(220, 0, 0), bar_height);
+    const QRect drawn = extent_of(pic, QColor(0, 160, 0), bar_height);
+    EXPECT_EQ(bitmap.size(), QSize(40, 16));
+    EXPECT_EQ(drawn.size(), QSize(90, 24));
+    EXPECT_GE(bar_height, 24);
+    ASSERT_FALSE(bitmap.isEmpty() || drawn.isEmpty());
+    EXPECT_LT(bitmap.right(), drawn.left());  // in the menu's order
+    EXPECT_EQ(g_draws.empty() ? "" : g_draws.front(), "measure 301 7");
+
+    // Clicked where they show on the screen, they are chosen.
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    auto on_screen_at = [&](const QRect& r) {
+        return POINT{origin.x + r.center().x(), origin.y - bar_height + r.center().y()};
+    };
+    const POINT at_bitmap = on_screen_at(bitmap), at_drawn = on_screen_at(drawn);
+    std::thread user([&] {
+        if (!on_screen("^Picture bar$")) return;
+        click_at(at_bitmap);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        click_at(at_drawn);
+    });
+    zrtest::loop_until(nullptr, [] { return commands().size() >= 2; }, 10000);
+    user.join();
+    EXPECT_EQ(commands(), (std::vector<std::string>{"command 302", "command 301"}));
+    DestroyWindow(w);
+    DeleteObject(red);
+}
+
+// ---- letters typed into an open menu ----
+
+// Which of the open menu's first three items the screen shows highlighted (the
+// one row unlike the others); -1 for none, or when the open menu is another.
+int highlighted_row(const QString& title) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible() || menu->title() != title || menu->actions().size() < 3) return -1;
+    QColor c[3];
+    for (int i = 0; i < 3; ++i) {
+        QRect r = menu->actionGeometry(menu->actions()[i]);
+        c[i] = screen_pixel(menu->mapToGlobal(QPoint(r.left() + 4, r.center().y())));
+    }
+    for (int i = 0; i < 3; ++i)
+        if (c[(i + 1) % 3] == c[(i + 2) % 3] && c[i] != c[(i + 1) % 3]) return i;
+    return -1;
+}
+
+// Waits until this window has the screen's keyboard focus (never setting it).
+bool has_screen_focus(const std::string& title) {
+    for (int i = 0; i < 300; ++i) {
+        if (zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname 2>/dev/null") ==
+            title + "\n")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "\"" << title << "\" never had the keyboard focus of the screen";
+    return false;
+}
+
+constexpr UINT kMenuOpen = 601, kMenuSend = 602, kAlpha = 611, kBeta = 612;
+
+TEST_F(Desktop, ALetterSharedByItemsMovesTheHighlightAndAUniqueOneChoosesOrOpens) {
+    HMENU settings = popup_with({{kAlpha, "&Alpha"}}), extras = popup_with({{kBeta, "&Beta"}});
+    HMENU tools = popup_with({{kMenuOpen, "&Open"}, {kMenuSend, "&Send"}});
+    AppendMenu(tools, MF_POPUP, reinterpret_cast<UINT_PTR>(settings), "&Settings");
+    AppendMenu(tools, MF_POPUP, reinterpret_cast<UINT_PTR>(extras), "&Extras");
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), "&Tools");
+    HWND w = menu_window("DesktopSharedLetters", plain_proc, "Shared letters", bar);
+
+    auto highlighted = [] { return highlighted_row("&Tools"); };
+    std::atomic<int> stage{0};
+    auto wait_stage = [&](int n) {
+        for (int i = 0; i < 500 && stage < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    std::thread user([&] {
+        if (!has_screen_focus("Shared letters")) return;  // typed to the screen's own focus
+        xdo("key alt+t");
+        for (int n = 1; n <= 3; ++n) {
+            wait_stage(n);
+            xdo("key s");
+        }
+        wait_stage(4);
+        xdo("key e");  // the only "E": its submenu opens
+        wait_for_popups(2);
+        xdo("key b");
+    });
+    // Seen at each stage: the highlighted row, held for a few looks.
+    const int expected[] = {0, 1, 2, 1};  // Open (opened by the keyboard), Send, Settings, Send again
+    std::vector<int> seen;
+    int held = 0;
+    zrtest::loop_until(nullptr, [] { return !commands().empty(); }, 15000, [&] {
+        if (stage >= 4) return;
+        int now = highlighted();
+        held = now == expected[stage] ? held + 1 : 0;
+        if (held >= 5) {  // 100 ms: a submenu that opens with the highlight would be open
+            seen.push_back(now);
+            held = 0;
+            ++stage;
+        }
+    });
+    stage = 99;
+    user.join();
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 1}));
+    // Nothing was chosen and the shared letter's submenu never opened; the unique letters chose and opened.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"keymenu t", "initmenu", "initmenupopup 0", "initmenupopup 3",
+                                               "command 612"}));
+    DestroyWindow(w);
+}
+
+constexpr UINT kZoomIn = 701, kReloadAll = 702, kPrint = 703;
+
+TEST_F(Desktop, AMenuOpenedByTheKeyboardHighlightsAFirstSubmenuItemWithoutOpeningIt) {
+    HMENU zoom = popup_with({{kZoomIn, "&In"}});
+    HMENU view = CreatePopupMenu();
+    AppendMenu(view, MF_POPUP, reinterpret_cast<UINT_PTR>(zoom), "&Zoom");
+    AppendMenu(view, MF_STRING, kReloadAll, "&Reload");
+    AppendMenu(view, MF_STRING, kPrint, "&Print");
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
+    HWND w = menu_window("DesktopFirstSubmenu", plain_proc, "First submenu", bar);
+    std::atomic<bool> seen{false};
+    std::atomic<int> popups_then{-1};
+    std::thread user([&] {
+        if (!has_screen_focus("First submenu")) return;
+        xdo("key alt+v");
+        for (int i = 0; i < 500 && !seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        xdo("key Right");  // the highlighted submenu opens
+        wait_for_popups(2);
+        xdo("key i");
+    });
+    int held = 0;
+    zrtest::loop_until(nullptr, [] { return !commands().empty(); }, 10000, [&] {
+        if (seen) return;
+        held = highlighted_row("&View") == 0 ? held + 1 : 0;
+        if (held >= 5) {  // 100 ms: a submenu that opens with the highlight would be open
+            popups_then = g_popups.load();
+            seen = true;
+        }
+    });
+    user.join();
+    EXPECT_TRUE(seen) << "the first item never showed highlighted";
+    EXPECT_EQ(popups_then, 1) << "the highlighted submenu opened by itself";
+    EXPECT_EQ(commands(), (std::vector<std::string>{"command 701"}));
+    DestroyWindow(w);
 }
 
 // ---- a window of a worker thread: its menu opens on the GUI thread ----
