@@ -1291,6 +1291,14 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ======================= combo box =======================
 
+// Whole notches of a wheel turn, the rest kept for the next turn.
+int wheel_notches(int& kept, WPARAM wp) {
+    kept += GET_WHEEL_DELTA_WPARAM(wp);
+    int n = kept / WHEEL_DELTA;
+    kept -= n * WHEEL_DELTA;
+    return n;
+}
+
 struct Combo : Control {
     List list;
     HWND edit = nullptr;
@@ -1300,6 +1308,7 @@ struct Combo : Control {
     TypeAhead typed;
     int field_height = 0;  // 0 until made; a closed drop-down box is this high
     int drop_height = 0;   // the height asked for: the field with its dropped list
+    int wheel = 0;         // wheel turned by less than a notch
 };
 
 DWORD combo_type(HWND h) { return style_of(h) & 3; }
@@ -1548,6 +1557,23 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             SetFocus(h);
             combo_drop(h, *c, !c->dropped);
             return 0;
+        case WM_MOUSEWHEEL: {
+            // Closed, each notch moves the selection one item as an arrow key does; an open
+            // list scrolls by the wheel's lines.
+            int n = wheel_notches(c->wheel, wp);
+            if (!n || l.items.empty() || !IsWindowEnabled(h)) return 0;
+            if (c->dropped) {
+                UINT lines = 3;
+                SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+                int by = lines == WHEEL_PAGESCROLL ? 8 : static_cast<int>(std::min<UINT>(lines, 100));
+                int top = std::clamp(l.top - n * by, 0, static_cast<int>(l.items.size()) - 1);
+                SendMessage(h, CB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+                return 0;
+            }
+            for (int i = 0; i < (n > 0 ? n : -n) && IsWindow(h); ++i)
+                SendMessage(h, WM_KEYDOWN, n > 0 ? VK_UP : VK_DOWN, 1);
+            return 0;
+        }
         case WM_KEYDOWN: {
             int n = static_cast<int>(l.items.size());
             if (!n) return 0;
@@ -1602,7 +1628,9 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 struct ScrollBar : Control {
     ScrollState sb;
+    int wheel = 0;  // wheel turned by less than a notch
 };
+
 
 LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
@@ -1653,6 +1681,24 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 SendMessage(GetParent(h), m, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(h));
                 SendMessage(GetParent(h), m, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(h));
             }
+            return 0;
+        }
+        case WM_MOUSEWHEEL: {
+            // Each notch scrolls the owner by the wheel's lines (a page where it scrolls pages);
+            // away from the user is up.
+            int n = wheel_notches(s->wheel, wp);
+            HWND owner = GetParent(h);
+            if (!n || !owner || !IsWindowEnabled(h)) return 0;
+            UINT lines = 3;
+            SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+            bool pages = lines == WHEEL_PAGESCROLL;
+            int code = n > 0 ? (pages ? SB_PAGEUP : SB_LINEUP) : (pages ? SB_PAGEDOWN : SB_LINEDOWN);
+            long count = static_cast<long>(n > 0 ? n : -n) * (pages ? 1 : std::min<UINT>(lines, 100));
+            if (!count) return 0;
+            UINT m = has(h, SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+            for (long i = 0; i < count && IsWindow(h); ++i)
+                SendMessage(owner, m, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(h));
+            if (IsWindow(h)) SendMessage(owner, m, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(h));
             return 0;
         }
         case WM_PAINT:

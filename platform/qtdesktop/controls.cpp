@@ -29,6 +29,7 @@
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <strings.h>
 
@@ -1440,8 +1441,20 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::ShortcutOverride:
             return true;  // as for the window itself: the widget claims no key
-        case QEvent::Wheel:
-            return kind == NativeKind::Combo || kind == NativeKind::ScrollBar;
+        case QEvent::Wheel: {
+            if (kind != NativeKind::Combo && kind != NativeKind::ScrollBar) return false;
+            // The control's own WM_MOUSEWHEEL: the model scrolls or chooses, the widget does not.
+            auto* e = static_cast<QWheelEvent*>(event);
+            e->accept();
+            int delta = e->angleDelta().y();
+            if (!delta || !enabled_chain(h)) return true;
+            QPoint at = e->globalPosition().toPoint();
+            WPARAM wp = MAKEWPARAM(mouse_mods(e->modifiers()), static_cast<WORD>(static_cast<short>(std::clamp(delta, -32768, 32767))));
+            LPARAM lp = MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()));
+            run_on_owner(h, [h, wp, lp] { SendMessage(h, WM_MOUSEWHEEL, wp, lp); });
+            changed();
+            return true;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:

@@ -511,6 +511,82 @@ TEST_F(Desktop, ScrollBarArrowClickedScrollsThroughTheOwner) {
     DestroyWindow(d);
 }
 
+// ---- the mouse wheel on scroll bar controls and combo boxes ----
+
+std::vector<std::pair<UINT, int>> g_wheel_scrolls;  // WM_VSCROLL or WM_HSCROLL, code
+
+INT_PTR CALLBACK wheel_recording(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_VSCROLL || msg == WM_HSCROLL) {
+        g_wheel_scrolls.emplace_back(msg, LOWORD(wp));
+        return TRUE;
+    }
+    return recording(d, msg, wp, lp);
+}
+
+// Each notch (button 4 away from the user, 5 towards) reaches the program as a
+// scroll bar's line steps, the wheel's three lines a notch, or as a combo box's
+// arrow key: the next or previous item, with CBN_SELCHANGE.
+TEST_F(Desktop, MouseWheelScrollsScrollBarsAndStepsComboBoxes) {
+    struct Case {
+        const char* what;
+        const char* cls;
+        DWORD style;
+        int button;
+        std::vector<std::pair<UINT, int>> scrolls;
+        int selected;  // a combo box's selection after the notch (it starts at 1)
+    };
+    const std::vector<Case> cases{
+        {"vertical bar, towards", "SCROLLBAR", SBS_VERT, 5,
+         {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_ENDSCROLL}}, -1},
+        {"horizontal bar, away", "SCROLLBAR", SBS_HORZ, 4,
+         {{WM_HSCROLL, SB_LINEUP}, {WM_HSCROLL, SB_LINEUP}, {WM_HSCROLL, SB_LINEUP}, {WM_HSCROLL, SB_ENDSCROLL}}, -1},
+        {"drop-down list, towards", "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, 5, {}, 2},
+        {"drop-down with an edit, away", "COMBOBOX", CBS_DROPDOWN | WS_VSCROLL, 4, {}, 0},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool combo = std::string(c.cls) == "COMBOBOX";
+        // Each at its own place: xdotool's move waits for the pointer to move.
+        const std::string title = "Wheel " + std::to_string(++k);
+        DLGTEMPLATE t(25, title.c_str(), WS_POPUP | WS_CAPTION, 0, 100 + 10 * k, 120, 120, 90,
+                      {{kBar, c.cls, "", c.style, 0, 10, 5, combo ? 90 : (c.style & SBS_VERT) ? 12 : 90,
+                        combo ? 60 : (c.style & SBS_VERT) ? 70 : 12}});
+        HWND d = open_dialog(t, wheel_recording);
+        HWND control = GetDlgItem(d, kBar);
+        if (combo) {
+            for (const char* s : {"R404A", "R134a", "CO2"}) SendMessage(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+            SendMessage(control, CB_SETCURSEL, 1, 0);
+        } else {
+            SetScrollRange(control, SB_CTL, 0, 10, TRUE);
+            SetScrollPos(control, SB_CTL, 5, TRUE);
+        }
+        ASSERT_TRUE(zrtest::loop_until(d, [&] { return zrm::qtdesktop::native_widget(control) != nullptr; }));
+        ASSERT_TRUE(on_screen("^" + title + "$"));
+        g_notes.clear();
+        g_wheel_scrolls.clear();
+        POINT at = point_in(control, combo ? 8 : -1);
+        std::thread user([&] { xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                                   " click " + std::to_string(c.button)); });
+        if (combo) {
+            EXPECT_TRUE(zrtest::loop_until(d, [&] { return !g_notes.empty(); })) << "no notification of the wheel";
+            user.join();
+            zrtest::loop_until(d, [] { return false; }, 200);  // a second notch would come now
+            EXPECT_EQ(SendMessage(control, CB_GETCURSEL, 0, 0), c.selected);
+            EXPECT_EQ(g_notes, (std::vector<std::pair<int, int>>{{kBar, CBN_SELCHANGE}}));
+            auto* w = widget_of<QComboBox>(d, kBar);
+            zrtest::loop_until(d, [&] { return w->currentIndex() == c.selected; });
+            EXPECT_EQ(w->currentIndex(), c.selected);
+        } else {
+            EXPECT_TRUE(zrtest::loop_until(d, [&] { return g_wheel_scrolls.size() >= c.scrolls.size(); }))
+                << "no scrolling of the wheel";
+            user.join();
+            EXPECT_EQ(g_wheel_scrolls, c.scrolls);
+        }
+        DestroyWindow(d);
+    }
+}
+
 // ---- the controls of a window disabled under its modal dialog take no input ----
 
 TEST_F(Desktop, ControlsOfTheOwnerOfAModalDialogTakeNoClicks) {
