@@ -1779,12 +1779,27 @@ LRESULT CALLBACK progress_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             p->back = static_cast<COLORREF>(lp);
             return static_cast<LRESULT>(old);
         }
+        case PBM_GETBARCOLOR:
+            return static_cast<LRESULT>(p->bar);
+        case PBM_GETBKCOLOR:
+            return static_cast<LRESULT>(p->back);
         case WM_PAINT:
             paint(h, 0, [&](HDC dc, const RECT& rc) {
+                if (p->back != Progress::CLR_DEFAULT_COLOUR) {
+                    HBRUSH b = CreateSolidBrush(p->back);
+                    FillRect(dc, &rc, b);
+                    DeleteObject(b);
+                }
                 RECT bar = rc;
                 int span = std::max(1, p->high - p->low);
                 bar.right = rc.left + (rc.right - rc.left) * (p->pos - p->low) / span;
-                FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+                if (p->bar == Progress::CLR_DEFAULT_COLOUR) {
+                    FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+                } else {
+                    HBRUSH b = CreateSolidBrush(p->bar);
+                    FillRect(dc, &bar, b);
+                    DeleteObject(b);
+                }
             });
             return 0;
         default:

@@ -333,6 +333,13 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
             s.min = r.iLow;
             s.max = r.iHigh;
             s.pos = static_cast<int>(SendMessage(h, PBM_GETPOS, 0, 0));
+            // The program's bar and background colours (CLR_DEFAULT: the standard ones).
+            auto bar = static_cast<COLORREF>(SendMessage(h, PBM_GETBARCOLOR, 0, 0));
+            auto back = static_cast<COLORREF>(SendMessage(h, PBM_GETBKCOLOR, 0, 0));
+            s.has_text_colour = bar != CLR_DEFAULT;
+            s.text_colour = s.has_text_colour ? bar : 0;
+            s.has_back_colour = back != CLR_DEFAULT;
+            s.back_colour = s.has_back_colour ? back : 0;
             break;
         }
         case NativeKind::ListView:
@@ -522,7 +529,24 @@ private:
 class PushButton : public Marked<QPushButton> {
 protected:
     QRect focus_rect() override { return rect().adjusted(4, 4, -4, -4); }  // inside the raised edge
+    void nextCheckState() override {}  // a push-like check box or radio button: the model decides
 };
+
+// A push-like check box or radio button: a push button that stays down while checked.
+PushButton* push_like(QWidget* host) {
+    auto* b = new PushButton;
+    b->setParent(host);
+    b->setAutoDefault(false);
+    b->setCheckable(true);
+    b->setAutoExclusive(false);
+    return b;
+}
+
+void show_push_like(PushButton* b, const ControlState& s, bool text, bool check) {
+    if (text) b->setText(button_text(s.text));
+    if (check) b->setChecked(s.check != BST_UNCHECKED);
+    b->set_marks(s.focused, false);
+}
 // Check boxes and radio buttons: the rectangle lies around the text.
 template <class Base, QStyle::SubElement kFocus>
 class Choice : public Marked<Base> {
@@ -536,6 +560,46 @@ protected:
 };
 using CheckBox = Choice<QCheckBox, QStyle::SE_CheckBoxFocusRect>;
 using RadioButton = Choice<QRadioButton, QStyle::SE_RadioButtonFocusRect>;
+
+// A progress bar: the style's own, or in the program's colours a sunken frame
+// with the bar in its bar colour on its background colour, as the model paints it.
+class ProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    void set_colours(bool has_bar, QColor bar, bool has_back, QColor back) {
+        has_bar_ = has_bar;
+        has_back_ = has_back;
+        bar_ = bar;
+        back_ = back;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!has_bar_ && !has_back_) {
+            QProgressBar::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        const QRect r = rect();
+        p.fillRect(r, has_back_ ? back_ : palette().color(QPalette::Button));
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), palette().color(QPalette::Dark));
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), palette().color(QPalette::Dark));
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), palette().color(QPalette::Light));
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), palette().color(QPalette::Light));
+        const QRect in = r.adjusted(1, 1, -1, -1);
+        const long span = std::max(1, maximum() - minimum());
+        const long done = std::clamp(value() - minimum(), 0, maximum() - minimum());
+        QRect bar = in;
+        if (orientation() == Qt::Horizontal) bar.setWidth(static_cast<int>(in.width() * done / span));
+        else bar.setTop(in.bottom() + 1 - static_cast<int>(in.height() * done / span));
+        p.fillRect(bar, has_bar_ ? bar_ : palette().color(QPalette::Highlight));
+    }
+
+private:
+    bool has_bar_ = false, has_back_ = false;
+    QColor bar_, back_;
+};
 
 // Edits place caret and selection with the mouse themselves; `placed` tells the model.
 class LineEdit : public QLineEdit {
@@ -659,7 +723,8 @@ void show_selection(QLineEdit* e, const Shown& t, const ControlState& s) {
 // The style bits a widget is made for: a change of them makes a new widget.
 DWORD built_from(NativeKind kind) {
     switch (kind) {
-        case NativeKind::CheckBox: return BS_TYPEMASK;
+        case NativeKind::CheckBox: return BS_TYPEMASK | BS_PUSHLIKE;
+        case NativeKind::RadioButton: return BS_PUSHLIKE;
         case NativeKind::Combo: return 3;
         case NativeKind::List: return LBS_NOSEL | WS_VSCROLL;
         case NativeKind::ScrollBar: return SBS_VERT;
@@ -785,6 +850,10 @@ void NativeControls::create(Native& n, const ControlState& s) {
             break;
         }
         case NativeKind::CheckBox: {
+            if (s.style & BS_PUSHLIKE) {
+                w = push_like(host_);
+                break;
+            }
             auto* b = new CheckBox;
             b->setParent(host_);
             DWORD t = s.style & BS_TYPEMASK;
@@ -793,6 +862,10 @@ void NativeControls::create(Native& n, const ControlState& s) {
             break;
         }
         case NativeKind::RadioButton: {
+            if (s.style & BS_PUSHLIKE) {
+                w = push_like(host_);
+                break;
+            }
             auto* b = new RadioButton;
             b->setParent(host_);
             b->setAutoExclusive(false);
@@ -945,7 +1018,7 @@ void NativeControls::create(Native& n, const ControlState& s) {
             break;
         }
         case NativeKind::Progress: {
-            auto* p = new QProgressBar(host_);
+            auto* p = new ProgressBar(host_);
             p->setTextVisible(false);
             p->setOrientation((s.style & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
             w = p;
@@ -1053,8 +1126,13 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
         const QColor grey = colour(GetSysColor(COLOR_GRAYTEXT));
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
             p.setColor(QPalette::Disabled, role, grey);
-        w->setPalette(p);
-        w->setAutoFillBackground(s.has_back_colour && !field);
+        if (s.kind == NativeKind::Progress) {
+            static_cast<ProgressBar*>(w)->set_colours(s.has_text_colour, colour(s.text_colour), s.has_back_colour,
+                                                     colour(s.back_colour));
+        } else {
+            w->setPalette(p);
+            w->setAutoFillBackground(s.has_back_colour && !field);
+        }
     }
 
     switch (s.kind) {
@@ -1079,6 +1157,10 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             break;
         }
         case NativeKind::CheckBox: {
+            if (s.style & BS_PUSHLIKE) {
+                show_push_like(static_cast<PushButton*>(w), s, differs(&ControlState::text), differs(&ControlState::check));
+                break;
+            }
             auto* b = static_cast<CheckBox*>(w);
             b->set_marks(s.focused, false);
             if (differs(&ControlState::text)) b->setText(button_text(s.text));
@@ -1089,6 +1171,10 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             break;
         }
         case NativeKind::RadioButton: {
+            if (s.style & BS_PUSHLIKE) {
+                show_push_like(static_cast<PushButton*>(w), s, differs(&ControlState::text), differs(&ControlState::check));
+                break;
+            }
             auto* b = static_cast<RadioButton*>(w);
             b->set_marks(s.focused, false);
             if (differs(&ControlState::text)) b->setText(button_text(s.text));

@@ -79,7 +79,7 @@ struct ControlState {
     int sel_start = 0, sel_end = 0;       // an edit's selection (bytes)
     int min = 0, max = 100, page = 0, pos = 0;  // scroll bar; progress uses min, max and pos
     bool has_text_colour = false, has_back_colour = false;
-    COLORREF text_colour = 0, back_colour = 0;  // from the parent's WM_CTLCOLOR* answer
+    COLORREF text_colour = 0, back_colour = 0;  // from the parent's WM_CTLCOLOR* answer; a progress bar's bar and background
     // list view: columns (header texts, widths, LVCFMT alignment) and rows of cells
     std::vector<std::string> columns;
     std::vector<int> widths, formats;

@@ -521,6 +521,8 @@ typedef const SCROLLINFO* LPCSCROLLINFO;
 #define PBM_GETPOS (WM_USER + 8)
 #define PBM_SETBARCOLOR (WM_USER + 9)
 #define PBM_SETBKCOLOR 0x2001
+#define PBM_GETBKCOLOR (WM_USER + 14)
+#define PBM_GETBARCOLOR (WM_USER + 15)
 typedef struct {
     int iLow;
     int iHigh;

@@ -587,6 +587,90 @@ TEST_F(Desktop, MouseWheelScrollsScrollBarsAndStepsComboBoxes) {
     }
 }
 
+// ---- push-like buttons and progress bar colours ----
+
+// Whether two rectangles of a picture, of the same size, hold the same pixels.
+bool same_pixels(const zrtest::ScreenPicture& pic, RECT a, RECT b) {
+    for (int y = 0; y < a.bottom - a.top; ++y)
+        for (int x = 0; x < a.right - a.left; ++x)
+            if (pic.at(a.left + x, a.top + y) != pic.at(b.left + x, b.top + y)) return false;
+    return true;
+}
+
+RECT client_rect_in(HWND d, HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+constexpr int kFirst = 70, kPlain = 71, kPushCheck = 72, kPushRadio = 73, kBarColours = 74;
+
+// A push-like check box or radio button is a push button: up like a plain one
+// while unchecked, down while checked, also after the click that checked it.
+TEST_F(Desktop, PushLikeButtonsStayDownWhileChecked) {
+    DLGTEMPLATE t(26, "Push like", WS_POPUP | WS_CAPTION, 0, 150, 100, 150, 80,
+                  {{kFirst, "EDIT", "", WS_BORDER | WS_TABSTOP, 0, 6, 4, 60, 12},  // takes the focus
+                   {kPlain, "BUTTON", "Defrost", BS_PUSHBUTTON, 0, 6, 20, 60, 16},
+                   {kPushCheck, "BUTTON", "Defrost", BS_AUTOCHECKBOX | BS_PUSHLIKE, 0, 76, 20, 60, 16},
+                   {kPushRadio, "BUTTON", "Defrost", BS_AUTORADIOBUTTON | BS_PUSHLIKE, 0, 76, 44, 60, 16}});
+    HWND d = open_dialog(t, recording);
+    const std::string shot = zrtest::g_session->root() + "/push_like.png";
+    auto picture = [&] {
+        EXPECT_TRUE(zrm::screenshot_png(d, shot));
+        return zrtest::ScreenPicture(shot);
+    };
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return zrm::qtdesktop::native_widget(GetDlgItem(d, kPushRadio)) != nullptr; }));
+    ASSERT_TRUE(on_screen("^Push like$"));
+    const RECT plain = client_rect_in(d, GetDlgItem(d, kPlain));
+    for (int id : {kPushCheck, kPushRadio}) {
+        SCOPED_TRACE(id == kPushCheck ? "check box" : "radio button");
+        HWND b = GetDlgItem(d, id);
+        const RECT r = client_rect_in(d, b);
+        EXPECT_TRUE(same_pixels(picture(), plain, r)) << "unchecked, it is not drawn as the plain push button";
+        g_notes.clear();
+        std::atomic<bool> away{false};
+        std::thread user([&] {
+            click_at(point_in(b));
+            xdo("mousemove --sync 2 2");  // not hovering over it
+            away = true;
+        });
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return away && SendMessage(b, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        user.join();
+        EXPECT_NE(std::find(g_notes.begin(), g_notes.end(), std::pair<int, int>{id, BN_CLICKED}), g_notes.end());
+        SetFocus(GetDlgItem(d, kFirst));  // no focus rectangle on the button
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return !same_pixels(picture(), plain, r); }))
+            << "checked, it is drawn as a push button that is up";
+        SendMessage(b, BM_SETCHECK, BST_UNCHECKED, 0);
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return same_pixels(picture(), plain, r); }))
+            << "unchecked by the program, it stays down";
+    }
+    DestroyWindow(d);
+}
+
+TEST_F(Desktop, ProgressBarShowsTheProgramsColours) {
+    DLGTEMPLATE t(27, "Progress", WS_POPUP | WS_CAPTION, 0, 150, 100, 150, 40,
+                  {{kBarColours, PROGRESS_CLASS, "", 0, 0, 6, 6, 120, 12}});
+    HWND d = open_dialog(t, recording);
+    HWND bar = GetDlgItem(d, kBarColours);
+    SendMessage(bar, PBM_SETRANGE32, 0, 100);
+    SendMessage(bar, PBM_SETPOS, 50, 0);
+    SendMessage(bar, PBM_SETBARCOLOR, 0, RGB(0, 160, 0));
+    SendMessage(bar, PBM_SETBKCOLOR, 0, RGB(255, 255, 0));
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return zrm::qtdesktop::native_widget(bar) != nullptr; }));
+    const RECT r = client_rect_in(d, bar);
+    const int mid = (r.top + r.bottom) / 2, w = r.right - r.left;
+    const std::string shot = zrtest::g_session->root() + "/progress.png";
+    bool shown = zrtest::loop_until(d, [&] {
+        EXPECT_TRUE(zrm::screenshot_png(d, shot));
+        zrtest::ScreenPicture pic(shot);
+        return pic.at(r.left + w / 4, mid) == 0x00A000u && pic.at(r.left + 3 * w / 4, mid) == 0xFFFF00u;
+    });
+    zrtest::ScreenPicture pic(shot);
+    EXPECT_TRUE(shown) << std::hex << "bar " << pic.at(r.left + w / 4, mid) << ", background " << pic.at(r.left + 3 * w / 4, mid);
+    DestroyWindow(d);
+}
+
 // ---- the controls of a window disabled under its modal dialog take no input ----
 
 TEST_F(Desktop, ControlsOfTheOwnerOfAModalDialogTakeNoClicks) {
