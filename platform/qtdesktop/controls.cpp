@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -188,6 +189,10 @@ void describe_picker(HWND h, ControlState& s) {
     s.none = SendMessage(h, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID;
     s.when = {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
     s.format = zrm::date_time_format(h);
+    SYSTEMTIME day{};
+    if (auto cal = reinterpret_cast<HWND>(SendMessage(h, DTM_GETMONTHCAL, 0, 0));
+        cal && SendMessage(cal, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day)))
+        s.calendar = {day.wYear, day.wMonth, day.wDay};
 }
 
 std::string item_text(HWND h, UINT len_msg, UINT text_msg, int i) {
@@ -601,6 +606,44 @@ private:
     QColor bar_, back_;
 };
 
+// A date picker's month calendar, dropped down under it. Escape closes it;
+// `hidden` tells of its closing.
+class CalendarPopup : public QCalendarWidget {
+public:
+    std::function<void()> hidden;
+    explicit CalendarPopup(QWidget* picker) : QCalendarWidget(picker) {
+        setWindowFlags(Qt::Popup);
+        setGridVisible(true);
+        setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        for (QWidget* c : findChildren<QWidget*>()) c->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        return QCalendarWidget::eventFilter(o, e);
+    }
+    void hideEvent(QHideEvent* e) override {
+        QCalendarWidget::hideEvent(e);
+        if (hidden) hidden();
+    }
+};
+
+// The drop-down button of a picker shown with a calendar: a press there is the model's.
+bool on_drop_button(QDateTimeEdit* d, QPoint at) {
+    if (!d->calendarPopup()) return false;
+    QStyleOptionComboBox o;
+    o.initFrom(d);
+    o.editable = true;
+    o.frame = true;
+    o.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxEditField | QStyle::SC_ComboBoxArrow;
+    QRect arrow = d->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, d);
+    return at.x() >= std::min(arrow.left(), d->width() - 18);
+}
+
 // Edits place caret and selection with the mouse themselves; `placed` tells the model.
 class LineEdit : public QLineEdit {
 public:
@@ -745,13 +788,17 @@ struct NativeControls::Native {
     bool applying = false;
     Shown text;                // an edit's text as shown
     ItemHeight* delegate = nullptr;
+    QPointer<QCalendarWidget> calendar;  // a date picker's open month calendar
+    bool quiet = false;                  // the calendar is opened or closed by the model
 };
 
 NativeControls::NativeControls(QWidget* host) : host_(host) {}
 
 NativeControls::~NativeControls() {
-    for (auto& [h, n] : natives_)
+    for (auto& [h, n] : natives_) {
+        n->quiet = true;
         if (n->w) delete n->w.data();
+    }
 }
 
 QWidget* NativeControls::widget(HWND control) const {
@@ -1385,6 +1432,7 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             if ((differs(&ControlState::when) || differs(&ControlState::format)) && s.when.size() == 6)
                 d->setDateTime(QDateTime(QDate(s.when[0], s.when[1], s.when[2]), QTime(s.when[3], s.when[4], s.when[5])));
             if (differs(&ControlState::none)) d->setEnabled(s.enabled && !s.none);
+            if (differs(&ControlState::calendar)) show_calendar(n, s);
             break;
         }
     }
@@ -1411,6 +1459,86 @@ void NativeControls::placed(Native& n, HWND h, int anchor, int caret) {
         SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(anchor), static_cast<LPARAM>(caret));
     });
     changed();
+}
+
+// The model's month calendar opened, moved or closed: the screen's follows. A day
+// clicked (or Enter) is the model's choice; closed without one, Escape to the model.
+void NativeControls::show_calendar(Native& n, const ControlState& s) {
+    auto* d = static_cast<QDateTimeEdit*>(n.w.data());
+    HWND h = n.hwnd;
+    if (s.calendar.size() != 3) {
+        if (n.calendar && n.calendar->isVisible()) {
+            n.quiet = true;
+            n.calendar->hide();
+            n.quiet = false;
+        }
+        return;
+    }
+    if (!n.calendar) {
+        auto* c = new CalendarPopup(d);
+        n.calendar = c;
+        auto choose = [this, h, c](QDate day) {
+            auto it = natives_.find(h);
+            if (it == natives_.end() || it->second->calendar != c) return;
+            Native& m = *it->second;
+            const std::vector<int>& t = m.shown.when;
+            SYSTEMTIME st{};
+            st.wYear = static_cast<WORD>(day.year());
+            st.wMonth = static_cast<WORD>(day.month());
+            st.wDay = static_cast<WORD>(day.day());
+            if (t.size() == 6) {
+                st.wHour = static_cast<WORD>(t[3]);
+                st.wMinute = static_cast<WORD>(t[4]);
+                st.wSecond = static_cast<WORD>(t[5]);
+            }
+            m.quiet = true;
+            c->hide();
+            m.quiet = false;
+            m.shown.when.clear();  // the model's value comes back
+            m.shown.calendar.clear();
+            run_on_owner(h, [h, st] { zrm::driver::choose_date(h, st); });
+            changed();
+        };
+        QObject::connect(c, &QCalendarWidget::clicked, c, choose);
+        QObject::connect(c, &QCalendarWidget::activated, c, choose);
+        // The day moved on the screen: the model's calendar follows.
+        QObject::connect(c, &QCalendarWidget::selectionChanged, c, [this, h, c] {
+            auto it = natives_.find(h);
+            if (it == natives_.end() || it->second->calendar != c || it->second->applying) return;
+            QDate day = c->selectedDate();
+            it->second->shown.calendar = {day.year(), day.month(), day.day()};
+            SYSTEMTIME st{};
+            st.wYear = static_cast<WORD>(day.year());
+            st.wMonth = static_cast<WORD>(day.month());
+            st.wDay = static_cast<WORD>(day.day());
+            run_on_owner(h, [h, st] {
+                if (auto cal = reinterpret_cast<HWND>(SendMessage(h, DTM_GETMONTHCAL, 0, 0)))
+                    SendMessage(cal, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&st));
+            });
+        });
+        c->hidden = [this, h, c] {
+            auto it = natives_.find(h);
+            if (it == natives_.end() || it->second->calendar != c || it->second->quiet) return;
+            it->second->shown.calendar.clear();
+            run_on_owner(h, [h] {
+                if (SendMessage(h, DTM_GETMONTHCAL, 0, 0)) SendMessage(h, WM_KEYDOWN, VK_ESCAPE, 1);
+            });
+            changed();
+        };
+    }
+    {
+        QSignalBlocker b(n.calendar.data());
+        n.calendar->setFont(d->font());
+        n.calendar->setSelectedDate(QDate(s.calendar[0], s.calendar[1], s.calendar[2]));
+    }
+    if (!n.calendar->isVisible()) {
+        n.calendar->adjustSize();
+        n.calendar->move(d->mapToGlobal(QPoint(0, d->height())));
+        n.quiet = true;
+        n.calendar->show();
+        n.quiet = false;
+        n.calendar->setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void NativeControls::refresh_combo(Native& n) {
@@ -1553,6 +1681,21 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (kind == NativeKind::ListView || kind == NativeKind::TreeView) return tree_mouse(*it->second, watched, m);
+            if (kind == NativeKind::DateTime && watched == it->second->w &&
+                on_drop_button(static_cast<QDateTimeEdit*>(w), m->position().toPoint())) {
+                // The model's button: it opens the calendar (or closes it), not the widget.
+                if (event->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
+                    QPoint g = m->globalPosition().toPoint();
+                    run_on_owner(h, [h, g] {
+                        POINT p{g.x(), g.y()};
+                        ScreenToClient(h, &p);
+                        SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+                        SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+                    });
+                    changed();
+                }
+                return true;
+            }
             bool left = event->type() == QEvent::MouseMove ? (m->buttons() & Qt::LeftButton) != 0 : m->button() == Qt::LeftButton;
             if (!left) {
                 // Other buttons are the model's own mouse messages.

@@ -92,6 +92,7 @@ struct ControlState {
     std::vector<int> when;
     bool none = false;
     std::string format;  // the picker's display format ("yyyy-MM-dd", "HH:mm", ...)
+    std::vector<int> calendar;  // its open month calendar's day: year, month, day (closed: none)
     int z = 0;          // paint order: higher is in front
     bool focused = false;  // it (or its edit part) has the model's focus
     bool operator==(const ControlState&) const = default;
@@ -126,6 +127,7 @@ private:
     void create(Native& n, const ControlState& s);
     void update(Native& n, const ControlState& s, bool fresh);
     void refresh_combo(Native& n);
+    void show_calendar(Native& n, const ControlState& s);
     void placed(Native& n, HWND control, int anchor, int caret);
     void forward_mouse(QWidget* from, QEvent* event);
     void clipboard_key(HWND control, QEvent* event);

@@ -627,7 +627,9 @@ TEST_F(Desktop, PushLikeButtonsStayDownWhileChecked) {
         SCOPED_TRACE(id == kPushCheck ? "check box" : "radio button");
         HWND b = GetDlgItem(d, id);
         const RECT r = client_rect_in(d, b);
-        EXPECT_TRUE(same_pixels(picture(), plain, r)) << "unchecked, it is not drawn as the plain push button";
+        xdo("mousemove 2 2");  // hovering over neither (no wait: it may be there already)
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return same_pixels(picture(), plain, r); }))
+            << "unchecked, it is not drawn as the plain push button";
         g_notes.clear();
         std::atomic<bool> away{false};
         std::thread user([&] {
