@@ -179,6 +179,8 @@ struct Edit : Control {
     size_t undo_anchor = 0, undo_caret = 0;
     size_t lo() const { return std::min(anchor, caret); }
     size_t hi() const { return std::max(anchor, caret); }
+    int first_line = 0;  // a multi-line edit's first visible line
+    int scrolled_x = 0;  // and how far it is scrolled to the right, in pixels
 };
 
 char upper_char(char c) { return upper_1252(std::string(1, c))[0]; }
@@ -355,6 +357,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             }
             e->text = t;
             e->anchor = e->caret = 0;
+            e->first_line = e->scrolled_x = 0;  // a new text shows from its start
             e->modified = false;
             e->can_undo = false;
             if (!has(h, ES_MULTILINE)) edit_changed(h);
@@ -497,10 +500,43 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return static_cast<LRESULT>(len);
         }
         case EM_SCROLLCARET:
-        case EM_LINESCROLL:
             return TRUE;
+        case EM_LINESCROLL: {
+            // Lines down (up when negative), from the program: no EN_VSCROLL.
+            if (!(style_of(h) & ES_MULTILINE)) return FALSE;
+            int lines = static_cast<int>(line_starts(e->text).size());
+            e->first_line = std::clamp(e->first_line + static_cast<int>(lp), 0, std::max(0, lines - 1));
+            return TRUE;
+        }
         case EM_GETFIRSTVISIBLELINE:
+            return (style_of(h) & ES_MULTILINE) ? e->first_line : 0;
+        case WM_VSCROLL:
+        case WM_HSCROLL: {
+            // Scrolled by its scroll bar: EN_VSCROLL or EN_HSCROLL first, then the new place.
+            if (!(style_of(h) & ES_MULTILINE)) return 0;
+            bool vertical = msg == WM_VSCROLL;
+            int lines = static_cast<int>(line_starts(e->text).size());
+            int& at = vertical ? e->first_line : e->scrolled_x;
+            int step = vertical ? 1 : 8, page = vertical ? 8 : 64;
+            int to = at;
+            switch (LOWORD(wp)) {
+                case SB_LINEUP: to = at - step; break;
+                case SB_LINEDOWN: to = at + step; break;
+                case SB_PAGEUP: to = at - page; break;
+                case SB_PAGEDOWN: to = at + page; break;
+                case SB_THUMBPOSITION:
+                case SB_THUMBTRACK: to = static_cast<short>(HIWORD(wp)); break;
+                case SB_TOP: to = 0; break;
+                case SB_BOTTOM: to = vertical ? lines - 1 : 0x7FFF; break;
+                default: return 0;
+            }
+            to = std::clamp(to, 0, vertical ? std::max(0, lines - 1) : 0x7FFF);
+            if (to == at) return 0;
+            notify_parent(h, static_cast<WORD>(vertical ? EN_VSCROLL : EN_HSCROLL));
+            if (!IsWindow(h) || state<Edit>(h) != e) return 0;
+            (vertical ? e->first_line : e->scrolled_x) = to;
             return 0;
+        }
         case EM_SETREADONLY: {
             DWORD st = style_of(h);
             SetWindowLong(h, GWL_STYLE, static_cast<LONG>(wp ? (st | ES_READONLY) : (st & ~static_cast<DWORD>(ES_READONLY))));

@@ -282,6 +282,7 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
             s.sel_start = static_cast<int>(a);
             s.sel_end = static_cast<int>(b);
             s.read_only = (s.style & ES_READONLY) != 0;
+            if (kind == NativeKind::MultiEdit) s.top = static_cast<int>(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0));
             break;
         }
         case NativeKind::List: {
@@ -941,6 +942,28 @@ void NativeControls::create(Native& n, const ControlState& s) {
             };
             e->viewport()->installEventFilter(this);
             e->viewport()->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+            // Scrolled by the user (its scroll bars, the wheel): the model's edit scrolls as by
+            // its own scroll bar, telling the program (EN_VSCROLL, EN_HSCROLL); its first
+            // visible line follows.
+            for (QScrollBar* bar : {e->verticalScrollBar(), e->horizontalScrollBar()}) {
+                const bool vertical = bar == e->verticalScrollBar();
+                QObject::connect(bar, &QAbstractSlider::actionTriggered, e, [this, h](int) {
+                    auto it = natives_.find(h);
+                    if (it != natives_.end() && !it->second->applying) it->second->scrolled = true;
+                });
+                QObject::connect(bar, &QAbstractSlider::valueChanged, e, [this, h, e, vertical](int v) {
+                    auto it = natives_.find(h);
+                    if (it == natives_.end() || it->second->applying || !it->second->scrolled) return;
+                    it->second->scrolled = false;
+                    int at = vertical ? e->cursorForPosition(QPoint(0, 0)).blockNumber() : v;
+                    if (vertical) it->second->shown.top = at;
+                    UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
+                    run_on_owner(h, [h, msg, at] {
+                        SendMessage(h, msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(std::clamp(at, 0, 0x7FFF))), 0);
+                    });
+                    changed();
+                });
+            }
             w = e;
             break;
         }
@@ -1267,6 +1290,13 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
                 c.setPosition(n.text.to_screen(s.sel_start));
                 c.setPosition(n.text.to_screen(s.sel_end), QTextCursor::KeepAnchor);
                 e->setTextCursor(c);
+            }
+            // The program scrolled it (EM_LINESCROLL): the screen shows that line first.
+            if (!fresh && differs(&ControlState::top)) {
+                int v = 0;  // in shown lines: a wrapped line takes more than one
+                for (QTextBlock b = e->document()->begin(); b.isValid() && b.blockNumber() < s.top; b = b.next())
+                    v += std::max(1, b.lineCount());
+                e->verticalScrollBar()->setValue(v);
             }
             break;
         }

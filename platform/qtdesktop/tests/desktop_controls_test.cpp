@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -583,6 +584,57 @@ TEST_F(Desktop, MouseWheelScrollsScrollBarsAndStepsComboBoxes) {
             user.join();
             EXPECT_EQ(g_wheel_scrolls, c.scrolls);
         }
+        DestroyWindow(d);
+    }
+}
+
+// ---- a multi-line edit scrolled on the screen ----
+
+constexpr int kNotes = 80;
+
+// Scrolled by the user, with the wheel or its scroll bar's arrow, the edit tells
+// the program (EN_VSCROLL) and its first visible line is the screen's; scrolled
+// by the program (EM_LINESCROLL), the screen follows.
+TEST_F(Desktop, MultiLineEditScrolledOnTheScreenTellsTheProgram) {
+    struct Case {
+        const char* what;
+        bool wheel;
+    };
+    int k = 0;
+    for (const Case& c : {Case{"wheel", true}, Case{"arrow", false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string title = "Notes " + std::to_string(++k);
+        DLGTEMPLATE t(27, title.c_str(), WS_POPUP | WS_CAPTION, 0, 100 + 12 * k, 100, 140, 80,
+                      {{kNotes, "EDIT", "", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 0, 6, 6, 120, 60}});
+        HWND d = open_dialog(t, recording);
+        HWND edit = GetDlgItem(d, kNotes);
+        std::string text;
+        for (int i = 0; i < 40; ++i) text += "Line " + std::to_string(i) + "\r\n";
+        SetWindowText(edit, text.c_str());
+        auto e = [&] { return widget_of<QPlainTextEdit>(d, kNotes); };
+        ASSERT_TRUE(zrtest::loop_until(d, [&] { return e() && e()->verticalScrollBar()->maximum() > 0; }));
+        ASSERT_TRUE(on_screen("^" + title + "$"));
+        g_notes.clear();
+        QScrollBar* bar = e()->verticalScrollBar();
+        QPoint at = c.wheel ? e()->viewport()->mapToGlobal(e()->viewport()->rect().center())
+                            : bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() - 4));
+        std::thread user([&] {
+            xdo("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click " + (c.wheel ? "5" : "1"));
+        });
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0) > 0; }))
+            << "the model's first visible line stays 0";
+        user.join();
+        zrtest::loop_until(d, [] { return false; }, 200);  // the scroll's last steps
+        EXPECT_FALSE(g_notes.empty());
+        for (const auto& note : g_notes) EXPECT_EQ(note, (std::pair<int, int>{kNotes, EN_VSCROLL}));
+        EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), e()->cursorForPosition(QPoint(0, 0)).blockNumber());
+
+        g_notes.clear();
+        SendMessage(edit, EM_LINESCROLL, 0, 10);
+        int want = static_cast<int>(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return e()->cursorForPosition(QPoint(0, 0)).blockNumber() == want; }))
+            << "the screen shows line " << e()->cursorForPosition(QPoint(0, 0)).blockNumber() << ", the model " << want;
+        EXPECT_TRUE(g_notes.empty()) << "the program's own scrolling is not told back";
         DestroyWindow(d);
     }
 }
