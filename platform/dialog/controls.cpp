@@ -1595,10 +1595,10 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_MOUSEWHEEL: {
             // Closed, each notch moves the selection one item as an arrow key does; an open
-            // list scrolls by the wheel's lines.
+            // list (a simple combo box's always is) scrolls by the wheel's lines.
             int n = wheel_notches(c->wheel, wp);
             if (!n || l.items.empty() || !IsWindowEnabled(h)) return 0;
-            if (c->dropped) {
+            if (c->dropped || combo_type(h) == CBS_SIMPLE) {
                 UINT lines = 3;
                 SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
                 int by = lines == WHEEL_PAGESCROLL ? 8 : static_cast<int>(std::min<UINT>(lines, 100));

@@ -307,6 +307,12 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
             for (int i = 0; i < n; ++i) s.items.push_back(item_text(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
             if (int cur = static_cast<int>(SendMessage(h, CB_GETCURSEL, 0, 0)); cur >= 0) s.selected.push_back(cur);
             s.dropped = SendMessage(h, CB_GETDROPPEDSTATE, 0, 0) != 0;
+            if ((s.style & 3) == CBS_SIMPLE) {
+                s.top = static_cast<int>(SendMessage(h, CB_GETTOPINDEX, 0, 0));
+                s.item_height = static_cast<int>(SendMessage(h, CB_GETITEMHEIGHT, 0, 0));
+                RECT f{};
+                if (HWND e = GetDlgItem(h, ZRM_COMBO_EDIT_ID); e && GetWindowRect(e, &f)) s.field_height = f.bottom - f.top;
+            }
             s.text = control_display_text(h);
             DWORD a = 0, b = 0;
             if (SendMessage(h, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b)) != CB_ERR) {
@@ -707,6 +713,33 @@ protected:
     }
 };
 
+// A simple combo box: its edit field with its list always open under it.
+class SimpleCombo : public QWidget {
+public:
+    LineEdit* edit;
+    QListWidget* list;
+    int field = 0;  // the field's height as the model has it (0: the edit's own)
+    explicit SimpleCombo(QWidget* parent) : QWidget(parent), edit(new LineEdit), list(new QListWidget(this)) {
+        edit->setParent(this);
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        for (QWidget* c : {static_cast<QWidget*>(edit), static_cast<QWidget*>(list)}) {
+            c->setFocusPolicy(Qt::NoFocus);
+            c->setAttribute(Qt::WA_InputMethodEnabled, false);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        int f = std::min(height(), field > 0 ? field : edit->sizeHint().height());
+        edit->setGeometry(0, 0, width(), f);
+        list->setGeometry(0, f, width(), std::max(0, height() - f));
+    }
+};
+
+bool simple_combo(const ControlState& s) { return s.kind == NativeKind::Combo && (s.style & 3) == CBS_SIMPLE; }
+
 // List items as high as the model has them, their tabs at the model's stops.
 class ItemHeight : public QStyledItemDelegate {
 public:
@@ -989,6 +1022,26 @@ void NativeControls::create(Native& n, const ControlState& s) {
             break;
         }
         case NativeKind::Combo: {
+            if (simple_combo(s)) {
+                auto* c = new SimpleCombo(host_);
+                n.delegate = new ItemHeight(c->list);
+                c->list->setItemDelegate(n.delegate);
+                c->edit->installEventFilter(this);
+                c->edit->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+                hook(c->edit);
+                c->list->viewport()->installEventFilter(this);
+                c->list->viewport()->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+                // Its list scrolled on the screen: the model's first item follows.
+                QObject::connect(c->list->verticalScrollBar(), &QScrollBar::valueChanged, c, [this, h](int v) {
+                    auto it = natives_.find(h);
+                    if (it == natives_.end() || it->second->applying) return;
+                    it->second->shown.top = v;
+                    run_on_owner(h, [h, v] { SendMessage(h, CB_SETTOPINDEX, static_cast<WPARAM>(v), 0); });
+                    changed();
+                });
+                w = c;
+                break;
+            }
             auto* c = new Combo;
             c->setParent(host_);
             if ((s.style & 3) != CBS_DROPDOWNLIST) {
@@ -1329,6 +1382,41 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             break;
         }
         case NativeKind::Combo: {
+            if (simple_combo(s)) {
+                auto* c = static_cast<SimpleCombo*>(w);
+                if (differs(&ControlState::field_height)) {
+                    c->field = s.field_height;
+                    QResizeEvent re(c->size(), c->size());
+                    QCoreApplication::sendEvent(c, &re);
+                }
+                if (differs(&ControlState::item_height) && n.delegate) {
+                    n.delegate->height = s.item_height;
+                    c->list->doItemsLayout();
+                }
+                bool items = differs(&ControlState::items);
+                if (items) {
+                    c->list->clear();
+                    for (const std::string& t : s.items) c->list->addItem(to_screen(t));
+                }
+                if (items || differs(&ControlState::selected)) {
+                    QSignalBlocker lb(c->list);
+                    QSignalBlocker mb(c->list->selectionModel());
+                    c->list->clearSelection();
+                    int cur = s.selected.empty() ? -1 : s.selected.front();
+                    if (cur >= 0 && cur < c->list->count()) {
+                        c->list->selectionModel()->setCurrentIndex(c->list->model()->index(cur, 0), QItemSelectionModel::ClearAndSelect);
+                    }
+                    c->list->viewport()->update();
+                }
+                if (items || differs(&ControlState::top)) c->list->verticalScrollBar()->setValue(s.top);
+                bool text = items || differs(&ControlState::text) || differs(&ControlState::selected);
+                if (text) {
+                    n.text = shown_text(s.text, false);
+                    c->edit->setText(n.text.text);
+                }
+                if (text || differs(&ControlState::sel_start) || differs(&ControlState::sel_end)) show_selection(c->edit, n.text, s);
+                break;
+            }
             auto* c = static_cast<Combo*>(w);
             c->set_marks(s.focused && (s.style & 3) == CBS_DROPDOWNLIST, false);
             bool open = c->popup_open();
@@ -1470,7 +1558,7 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
     ControlState keep = s;
     // A drag of the scroll box keeps its own position until it ends.
     if (s.kind == NativeKind::ScrollBar && static_cast<QScrollBar*>(w)->isSliderDown()) keep.pos = old.pos;
-    if (s.kind == NativeKind::Combo && static_cast<Combo*>(w)->popup_open()) {
+    if (s.kind == NativeKind::Combo && !simple_combo(s) && static_cast<Combo*>(w)->popup_open()) {
         keep.items = old.items;
         keep.selected = old.selected;
     }
@@ -1739,9 +1827,22 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
                     // The button's own mouse messages; the widget only shows the pressed look.
                     forward_mouse(w, event);
                     return false;
+                case NativeKind::Combo:
                 case NativeKind::List: {
-                    auto* list = static_cast<QListWidget*>(it->second->w.data());
+                    QListWidget* list = nullptr;
+                    if (kind == NativeKind::List) list = static_cast<QListWidget*>(it->second->w.data());
+                    else if (simple_combo(it->second->shown)) list = static_cast<SimpleCombo*>(it->second->w.data())->list;
                     if (!list || watched != list->viewport()) return false;
+                    if (kind == NativeKind::Combo) {
+                        // A simple combo box's list: a press chooses the item.
+                        int row = list->indexAt(m->position().toPoint()).row();
+                        if (event->type() == QEvent::MouseButtonPress && row >= 0) {
+                            it->second->shown.selected = {INT_MIN};
+                            run_on_owner(h, [h, row] { zrm::driver::choose(h, row); });
+                            changed();
+                        }
+                        return true;
+                    }
                     int row = list->indexAt(m->position().toPoint()).row();
                     UINT mods = mouse_mods(m->modifiers());
                     if (event->type() == QEvent::MouseButtonPress) {

@@ -73,6 +73,7 @@ struct ControlState {
     int caret_item = -1;        // the list's focus item
     int top = 0;                // first visible item
     int item_height = 0;        // of a list, in pixels
+    int field_height = 0;       // a simple combo box's edit field, in pixels (its list lies under it)
     std::vector<int> tabs;      // a list's tab stops in pixels (none: it expands no tabs)
     bool dropped = false;       // a combo box's list is open
     bool read_only = false;

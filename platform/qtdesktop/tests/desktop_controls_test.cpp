@@ -588,6 +588,39 @@ TEST_F(Desktop, MouseWheelScrollsScrollBarsAndStepsComboBoxes) {
     }
 }
 
+// ---- a simple combo box ----
+
+constexpr int kSimple = 85;
+
+// Its list is open under its field, each item where the model has it: a click on
+// the third item's place chooses it, and the field shows it.
+TEST_F(Desktop, SimpleComboBoxShowsItsListUnderItsField) {
+    DLGTEMPLATE t(28, "Simple", WS_POPUP | WS_CAPTION, 0, 160, 90, 120, 90,
+                  {{kSimple, "COMBOBOX", "", CBS_SIMPLE | WS_VSCROLL | WS_TABSTOP, 0, 6, 6, 100, 70}});
+    HWND d = open_dialog(t, recording);
+    HWND combo = GetDlgItem(d, kSimple);
+    for (const char* s : {"R404A", "R134a", "CO2"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return zrm::qtdesktop::native_widget(combo) != nullptr; }));
+    ASSERT_TRUE(on_screen("^Simple$"));
+    RECT field{}, box{};
+    GetWindowRect(GetDlgItem(combo, ZRM_COMBO_EDIT_ID), &field);
+    GetWindowRect(combo, &box);
+    const int item = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(item, 0);
+    g_notes.clear();
+    std::thread user([&] { click_at(POINT{(box.left + box.right) / 2, field.bottom + 2 + 2 * item + item / 2}); });
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return SendMessage(combo, CB_GETCURSEL, 0, 0) == 2; }))
+        << "the click chose " << SendMessage(combo, CB_GETCURSEL, 0, 0);
+    user.join();
+    EXPECT_NE(std::find(g_notes.begin(), g_notes.end(), std::pair<int, int>{kSimple, CBN_SELCHANGE}), g_notes.end());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a list opened over it";
+    char text[32] = {};
+    GetWindowText(combo, text, sizeof text);
+    EXPECT_STREQ(text, "CO2");
+    DestroyWindow(d);
+}
+
 // ---- a multi-line edit scrolled on the screen ----
 
 constexpr int kNotes = 80;
