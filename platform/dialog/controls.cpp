@@ -811,6 +811,7 @@ struct List {
     int item_height = 13;
     int extent = 0;
     std::vector<int> tabs;
+    int column_width = 100;  // of a multi-column list box (LB_SETCOLUMNWIDTH)
 };
 
 struct ListBox : Control {
@@ -905,14 +906,35 @@ int list_typed(TypeAhead& ta, const List& l, int current, char c) {
     return list_prefix(l, std::max(0, after ? current + 1 : current), want);
 }
 
-int visible_items(HWND h, const List& l) {
+// A multi-column list box fills its columns top to bottom, then left to right;
+// it scrolls by whole columns.
+bool multi_column(HWND h) { return (style_of(h) & LBS_MULTICOLUMN) != 0; }
+
+int rows_shown(HWND h, const List& l) {
     RECT rc{};
     GetClientRect(h, &rc);
     return std::max(1, static_cast<int>(rc.bottom) / std::max(1, l.item_height));
 }
 
+int columns_shown(HWND h, const List& l) {
+    RECT rc{};
+    GetClientRect(h, &rc);
+    return std::max(1, static_cast<int>(rc.right) / std::max(1, l.column_width));
+}
+
+int visible_items(HWND h, const List& l) {
+    return rows_shown(h, l) * (multi_column(h) ? columns_shown(h, l) : 1);
+}
+
 void list_show(HWND h, List& l, int index) {
     int vis = visible_items(h, l);
+    if (multi_column(h)) {
+        int rows = rows_shown(h, l), cols = columns_shown(h, l);
+        if (index < l.top) l.top = index / rows * rows;
+        else if (index >= l.top + vis) l.top = (index / rows - cols + 1) * rows;
+        l.top = std::max(0, l.top);
+        return;
+    }
     if (index < l.top) l.top = index;
     else if (index >= l.top + vis) l.top = index - vis + 1;
     l.top = std::max(0, l.top);
@@ -921,8 +943,21 @@ void list_show(HWND h, List& l, int index) {
 RECT item_rect(HWND h, const List& l, int index) {
     RECT rc{};
     GetClientRect(h, &rc);
+    if (multi_column(h)) {
+        int rows = rows_shown(h, l), k = index - l.top;
+        int col = k >= 0 ? k / rows : -((-k + rows - 1) / rows);
+        LONG x = col * l.column_width, y = (k - col * rows) * l.item_height;
+        return RECT{x, y, x + l.column_width, y + l.item_height};
+    }
     LONG y = (index - l.top) * l.item_height;
     return RECT{0, y, rc.right, y + l.item_height};
+}
+
+// The item at a point of the list's client area (past the end: the count).
+int item_at(HWND h, const List& l, int x, int y) {
+    int row = std::max(0, y) / std::max(1, l.item_height);
+    if (!multi_column(h)) return l.top + row;
+    return l.top + (std::max(0, x) / std::max(1, l.column_width)) * rows_shown(h, l) + std::min(row, rows_shown(h, l) - 1);
 }
 
 void list_draw(const ListRules& r, const List& l, int index, UINT action, bool focus) {
@@ -1090,6 +1125,13 @@ LRESULT list_message(const ListRules& r, List& l, UINT msg, WPARAM wp, LPARAM lp
             return l.top;
         case LB_SETTOPINDEX: {
             if (i < 0 || (n && i >= n) || (!n && i > 0)) return LB_ERR;
+            if (multi_column(r.h)) {
+                // The column that holds it comes first; the last columns fill the list.
+                int rows = rows_shown(r.h, l), cols = columns_shown(r.h, l);
+                int last = std::max(0, ((n + rows - 1) / rows - cols) * rows);
+                l.top = std::min(i / rows * rows, last);
+                return 0;
+            }
             l.top = std::max(0, std::min(i, n - visible_items(r.h, l)));
             return 0;
         }
@@ -1105,8 +1147,7 @@ LRESULT list_message(const ListRules& r, List& l, UINT msg, WPARAM wp, LPARAM lp
             return 1;
         }
         case LB_ITEMFROMPOINT: {
-            int y = GET_Y_LPARAM(lp);
-            int idx = l.top + std::max(0, y) / std::max(1, l.item_height);
+            int idx = item_at(r.h, l, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             bool outside = idx >= n;
             if (outside) idx = std::max(0, n - 1);
             return MAKELRESULT(idx, outside ? 1 : 0);
@@ -1231,9 +1272,37 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             for (size_t i = 0; out && i < px.size() && i < wp; ++i) out[i] = px[i];
             return static_cast<LRESULT>(px.size());
         }
+        case LB_SETCOLUMNWIDTH:
+            if (static_cast<int>(wp) <= 0) return LB_ERR;
+            l.column_width = static_cast<int>(wp);
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        case ZRM_LB_GETCOLUMNWIDTH:
+            return multi_column(h) ? l.column_width : 0;
+        case WM_HSCROLL: {
+            // A multi-column list scrolls by columns.
+            if (!multi_column(h)) return common(h, msg, wp, lp);
+            int rows = rows_shown(h, l), cols = columns_shown(h, l);
+            int n = static_cast<int>(l.items.size());
+            int col = l.top / rows, last = std::max(0, (n + rows - 1) / rows - cols);
+            switch (LOWORD(wp)) {
+                case SB_LINELEFT: --col; break;
+                case SB_LINERIGHT: ++col; break;
+                case SB_PAGELEFT: col -= cols; break;
+                case SB_PAGERIGHT: col += cols; break;
+                case SB_THUMBPOSITION:
+                case SB_THUMBTRACK: col = HIWORD(wp); break;
+                case SB_LEFT: col = 0; break;
+                case SB_RIGHT: col = last; break;
+                default: return 0;
+            }
+            l.top = std::clamp(col, 0, last) * rows;
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        }
         case WM_LBUTTONDOWN: {
             SetFocus(h);
-            int idx = l.top + std::max(0, GET_Y_LPARAM(lp)) / std::max(1, l.item_height);
+            int idx = item_at(h, l, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             listbox_click(h, *b, idx, wp);
             return 0;
         }
@@ -1281,6 +1350,8 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int to = from;
             if (wp == VK_DOWN) to = std::min(n - 1, (l.cur < 0 && !(r.multi || r.extended)) ? 0 : from + 1);
             else if (wp == VK_UP) to = std::max(0, from - 1);
+            else if ((wp == VK_RIGHT || wp == VK_LEFT) && multi_column(h))  // the next or previous column
+                to = std::clamp(from + (wp == VK_RIGHT ? 1 : -1) * rows_shown(h, l), 0, n - 1);
             else if (wp == VK_HOME) to = 0;
             else if (wp == VK_END) to = n - 1;
             else if (wp == VK_SPACE && r.multi) {
@@ -1930,7 +2001,7 @@ bool list_box_click(HWND h, int index, WPARAM mods, bool dbl) {
     if (!b || index < 0 || static_cast<size_t>(index) >= b->list.items.size()) return false;
     list_show(h, b->list, index);
     RECT rc = item_rect(h, b->list, index);
-    LPARAM pt = MAKELPARAM(2, rc.top + 1);
+    LPARAM pt = MAKELPARAM(rc.left + 2, rc.top + 1);
     SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON | mods, pt);
     SendMessage(h, WM_LBUTTONUP, mods, pt);
     if (dbl) {

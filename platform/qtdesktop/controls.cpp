@@ -297,6 +297,7 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
             s.caret_item = static_cast<int>(SendMessage(h, LB_GETCARETINDEX, 0, 0));
             s.top = static_cast<int>(SendMessage(h, LB_GETTOPINDEX, 0, 0));
             s.item_height = static_cast<int>(SendMessage(h, LB_GETITEMHEIGHT, 0, 0));
+            s.column_width = static_cast<int>(SendMessage(h, ZRM_LB_GETCOLUMNWIDTH, 0, 0));
             int stops[64];
             int n_stops = static_cast<int>(SendMessage(h, ZRM_LB_GETTABSTOPS, 64, reinterpret_cast<LPARAM>(stops)));
             s.tabs.assign(stops, stops + std::clamp(n_stops, 0, 64));
@@ -803,7 +804,7 @@ DWORD built_from(NativeKind kind) {
         case NativeKind::CheckBox: return BS_TYPEMASK | BS_PUSHLIKE;
         case NativeKind::RadioButton: return BS_PUSHLIKE;
         case NativeKind::Combo: return 3;
-        case NativeKind::List: return LBS_NOSEL | WS_VSCROLL;
+        case NativeKind::List: return LBS_NOSEL | WS_VSCROLL | LBS_MULTICOLUMN;
         case NativeKind::ScrollBar: return SBS_VERT;
         case NativeKind::Progress: return PBS_VERTICAL;
         default: return 0;
@@ -1013,11 +1014,31 @@ void NativeControls::create(Native& n, const ControlState& s) {
             // Scrolled on the screen: the model's first visible item follows.
             QObject::connect(l->verticalScrollBar(), &QScrollBar::valueChanged, l, [this, h](int v) {
                 auto it = natives_.find(h);
-                if (it == natives_.end() || it->second->applying) return;
+                if (it == natives_.end() || it->second->applying || it->second->shown.column_width) return;
                 it->second->shown.top = v;
                 run_on_owner(h, [h, v] { SendMessage(h, LB_SETTOPINDEX, static_cast<WPARAM>(v), 0); });
                 changed();
             });
+            if (s.style & LBS_MULTICOLUMN) {
+                // Columns filled top to bottom, then left to right, scrolled sideways by columns.
+                l->setFlow(QListView::TopToBottom);
+                l->setWrapping(true);
+                l->setResizeMode(QListView::Adjust);
+                l->setUniformItemSizes(true);
+                l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+                l->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+                QObject::connect(l->horizontalScrollBar(), &QScrollBar::valueChanged, l, [this, h](int v) {
+                    auto it = natives_.find(h);
+                    if (it == natives_.end() || it->second->applying) return;
+                    int width = std::max(1, it->second->shown.column_width);
+                    int column = (v + width / 2) / width;
+                    run_on_owner(h, [h, column] {
+                        SendMessage(h, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(column)), 0);
+                    });
+                    changed();
+                });
+            }
             w = l;
             break;
         }
@@ -1378,7 +1399,19 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
                     m->setCurrentIndex(l->model()->index(s.caret_item, 0), QItemSelectionModel::NoUpdate);
                 l->viewport()->update();
             }
-            if (items || differs(&ControlState::top)) l->verticalScrollBar()->setValue(s.top);
+            if (s.style & LBS_MULTICOLUMN) {
+                if (differs(&ControlState::column_width) || differs(&ControlState::item_height) || differs(&ControlState::rect))
+                    l->setGridSize(QSize(std::max(1, s.column_width), std::max(1, s.item_height)));
+                // The model's first column first (its rows: those of the model's client area).
+                if (items || differs(&ControlState::top) || differs(&ControlState::column_width)) {
+                    l->doItemsLayout();
+                    int rows = 1;  // as the screen lays them out: the first item of the second column
+                    while (rows < l->count() && l->visualItemRect(l->item(rows)).x() == l->visualItemRect(l->item(0)).x()) ++rows;
+                    l->horizontalScrollBar()->setValue(s.top / rows * std::max(1, s.column_width));
+                }
+            } else if (items || differs(&ControlState::top)) {
+                l->verticalScrollBar()->setValue(s.top);
+            }
             break;
         }
         case NativeKind::Combo: {
@@ -1858,7 +1891,7 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
                             RECT r{};
                             if (SendMessage(h, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)) == LB_ERR)
                                 return;
-                            LPARAM pt = MAKELPARAM(2, r.top + 1);
+                            LPARAM pt = MAKELPARAM(r.left + 2, r.top + 1);
                             SendMessage(h, WM_LBUTTONDBLCLK, MK_LBUTTON | mods, pt);
                             SendMessage(h, WM_LBUTTONUP, mods, pt);
                         });

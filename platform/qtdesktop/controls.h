@@ -74,6 +74,7 @@ struct ControlState {
     int top = 0;                // first visible item
     int item_height = 0;        // of a list, in pixels
     int field_height = 0;       // a simple combo box's edit field, in pixels (its list lies under it)
+    int column_width = 0;       // a multi-column list's columns, in pixels (0: one column)
     std::vector<int> tabs;      // a list's tab stops in pixels (none: it expands no tabs)
     bool dropped = false;       // a combo box's list is open
     bool read_only = false;

@@ -588,6 +588,69 @@ TEST_F(Desktop, MouseWheelScrollsScrollBarsAndStepsComboBoxes) {
     }
 }
 
+// ---- a multi-column list box ----
+
+constexpr int kColumnsList = 86;
+
+// Its items fill columns top to bottom, then left to right, each where the model
+// has it: a click there chooses it. Scrolled sideways by the program or the user,
+// the screen and the model show the same first column.
+TEST_F(Desktop, MultiColumnListShowsItsItemsInColumns) {
+    DLGTEMPLATE t(29, "Columns", WS_POPUP | WS_CAPTION, 0, 170, 80, 160, 80,
+                  {{kColumnsList, "LISTBOX", "", LBS_MULTICOLUMN | LBS_NOTIFY | WS_HSCROLL | WS_BORDER, 0, 6, 6, 140, 50}});
+    HWND d = open_dialog(t, recording);
+    HWND list = GetDlgItem(d, kColumnsList);
+    SendMessage(list, LB_SETCOLUMNWIDTH, 70, 0);
+    for (int i = 0; i < 30; ++i) {
+        std::string s = "Point " + std::to_string(i);
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    }
+    ASSERT_TRUE(zrtest::loop_until(d, [&] {
+        auto* l = widget_of<QListWidget>(d, kColumnsList);
+        return l && l->count() == 30;
+    }));
+    ASSERT_TRUE(on_screen("^Columns$"));
+    auto on_screen_at = [&](int item) {
+        RECT r{};
+        SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r));
+        POINT p{r.left + 10, (r.top + r.bottom) / 2};
+        ClientToScreen(list, &p);
+        return p;
+    };
+    RECT first{};
+    SendMessage(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    RECT client{};
+    GetClientRect(list, &client);
+    const int rows = static_cast<int>(client.bottom / (first.bottom - first.top));
+    ASSERT_GT(rows, 1);
+    auto click_chooses = [&](int item) {
+        POINT p = on_screen_at(item);
+        std::thread user([&] { click_at(p); });
+        bool chosen = zrtest::loop_until(d, [&] { return SendMessage(list, LB_GETCURSEL, 0, 0) == item; });
+        user.join();
+        return chosen;
+    };
+    for (int item : {1, rows, rows + 1})
+        EXPECT_TRUE(click_chooses(item)) << "item " << item << ": chose " << SendMessage(list, LB_GETCURSEL, 0, 0);
+
+    // The program shows the third column first.
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(2 * rows), 0);
+    EXPECT_TRUE(click_chooses(2 * rows + 1)) << "chose " << SendMessage(list, LB_GETCURSEL, 0, 0);
+    // The user scrolls back to the start with the scroll bar's left arrow.
+    auto* l = widget_of<QListWidget>(d, kColumnsList);
+    QScrollBar* bar = l->horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible()) << "no horizontal scroll bar";
+    QPoint left = bar->mapToGlobal(QPoint(4, bar->height() / 2));
+    std::thread user([&] {
+        for (int i = 0; i < 12; ++i) click_at(POINT{left.x() + (i % 2), left.y()});
+    });
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return SendMessage(list, LB_GETTOPINDEX, 0, 0) == 0 && bar->value() == 0; }))
+        << "the model's first item is " << SendMessage(list, LB_GETTOPINDEX, 0, 0);
+    user.join();
+    EXPECT_TRUE(click_chooses(rows)) << "chose " << SendMessage(list, LB_GETCURSEL, 0, 0);
+    DestroyWindow(d);
+}
+
 // ---- a simple combo box ----
 
 constexpr int kSimple = 85;
