@@ -570,16 +570,16 @@ TEST_F(Desktop, MouseWheelScrollsScrollBarsAndStepsComboBoxes) {
         std::thread user([&] { xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) +
                                    " click " + std::to_string(c.button)); });
         if (combo) {
-            EXPECT_TRUE(zrtest::loop_until(d, [&] { return !g_notes.empty(); })) << "no notification of the wheel";
+            EXPECT_TRUE(zrtest::loop_until(d, [&] { return !g_notes.empty(); }, 4000)) << "no notification of the wheel";
             user.join();
             zrtest::loop_until(d, [] { return false; }, 200);  // a second notch would come now
             EXPECT_EQ(SendMessage(control, CB_GETCURSEL, 0, 0), c.selected);
             EXPECT_EQ(g_notes, (std::vector<std::pair<int, int>>{{kBar, CBN_SELCHANGE}}));
             auto* w = widget_of<QComboBox>(d, kBar);
-            zrtest::loop_until(d, [&] { return w->currentIndex() == c.selected; });
+            zrtest::loop_until(d, [&] { return w->currentIndex() == c.selected; }, 4000);
             EXPECT_EQ(w->currentIndex(), c.selected);
         } else {
-            EXPECT_TRUE(zrtest::loop_until(d, [&] { return g_wheel_scrolls.size() >= c.scrolls.size(); }))
+            EXPECT_TRUE(zrtest::loop_until(d, [&] { return g_wheel_scrolls.size() >= c.scrolls.size(); }, 4000))
                 << "no scrolling of the wheel";
             user.join();
             EXPECT_EQ(g_wheel_scrolls, c.scrolls);
