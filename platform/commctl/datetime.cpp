@@ -1,6 +1,9 @@
 // The date-time picker ("SysDateTimePick32"): a date or a time of day in
 // fields the user steps with the arrow keys or types, within a range, shown in
-// the style's form or a format string ("yyyy-MM-dd", "HH:mm", ...).
+// the style's form or a format string ("yyyy-MM-dd", "HH:mm", ...). A date
+// picker without DTS_UPDOWN drops down a month calendar ("SysMonthCal32", the
+// picker's child while it is open, with no picture of its own: a screen draws it)
+// from its button, F4 or Alt+Down; arrows move its day, Enter takes it, Escape not.
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -21,6 +24,11 @@ struct Picker : State {
     std::string typed;        // digits typed into the field so far
     bool dropped = false;
     bool has_focus = false;
+    HWND calendar = nullptr;  // while dropped
+};
+
+struct MonthCal : State {
+    SYSTEMTIME cur{};
 };
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -177,6 +185,116 @@ void user_sets(HWND h, Picker& p, SYSTEMTIME s) {
     changed(h, p);
 }
 
+// A date picker that drops down its calendar: a date in its format, no up-down arrows.
+bool drops_calendar(HWND h, const Picker& p) {
+    if (style_of(h) & DTS_UPDOWN) return false;
+    if (p.format.empty()) return (style_of(h) & DTS_TIMEFORMAT) != DTS_TIMEFORMAT;
+    for (const Piece& pc : pieces(p.format))
+        if (pc.letter == 'd' || pc.letter == 'M' || pc.letter == 'y') return true;
+    return false;
+}
+
+// Opens the calendar on the picker's day: DTN_DROPDOWN once it is there.
+bool drop_calendar(HWND h, Picker& p) {
+    if (p.dropped || !drops_calendar(h, p) || !IsWindowEnabled(h)) return false;
+    p.calendar = CreateWindowEx(0, MONTHCAL_CLASSA, "", WS_CHILD, 0, 0, 0, 0, h, nullptr, nullptr, nullptr);
+    if (!p.calendar) return false;
+    SendMessage(p.calendar, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&p.st));
+    p.dropped = true;
+    notify_code(h, DTN_DROPDOWN);
+    return true;
+}
+
+// Closes the calendar, taking its day into the picker (DTN_DATETIMECHANGE when it
+// changed) when `take`; then DTN_CLOSEUP.
+void close_calendar(HWND h, bool take) {
+    Picker* p = state<Picker>(h);
+    if (!p || !p->dropped) return;
+    SYSTEMTIME day{};
+    bool have = take && p->calendar && SendMessage(p->calendar, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day));
+    if (p->calendar) DestroyWindow(p->calendar);
+    if ((p = state<Picker>(h)) == nullptr) return;
+    p->calendar = nullptr;
+    p->dropped = false;
+    if (have) {
+        SYSTEMTIME s = p->st;
+        s.wYear = day.wYear;
+        s.wMonth = day.wMonth;
+        s.wDay = day.wDay;
+        user_sets(h, *p, s);
+        if (!state<Picker>(h)) return;
+    }
+    notify_code(h, DTN_CLOSEUP);
+}
+
+// The open calendar's keys: arrows a day or a week, Page Up and Down a month.
+void calendar_key(HWND cal, WPARAM vk) {
+    SYSTEMTIME d{};
+    if (!SendMessage(cal, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&d))) return;
+    std::tm tm{};
+    tm.tm_year = d.wYear - 1900;
+    tm.tm_mon = d.wMonth - 1;
+    tm.tm_mday = d.wDay;
+    tm.tm_hour = 12;
+    switch (vk) {
+        case VK_LEFT: tm.tm_mday -= 1; break;
+        case VK_RIGHT: tm.tm_mday += 1; break;
+        case VK_UP: tm.tm_mday -= 7; break;
+        case VK_DOWN: tm.tm_mday += 7; break;
+        case VK_PRIOR:
+        case VK_NEXT: {
+            int m = d.wMonth - 1 + (vk == VK_PRIOR ? -1 : 1);
+            int y = d.wYear + (m < 0 ? -1 : m > 11 ? 1 : 0);
+            m = (m + 12) % 12;
+            tm.tm_year = y - 1900;
+            tm.tm_mon = m;
+            tm.tm_mday = std::min<int>(d.wDay, days_in(y, m + 1));
+            break;
+        }
+        default: return;
+    }
+    timegm(&tm);
+    d.wYear = static_cast<WORD>(tm.tm_year + 1900);
+    d.wMonth = static_cast<WORD>(tm.tm_mon + 1);
+    d.wDay = static_cast<WORD>(tm.tm_mday);
+    SendMessage(cal, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&d));
+}
+
+LRESULT CALLBACK calendar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* c = new MonthCal;
+        GetLocalTime(&c->cur);
+        adopt(h, c, lp);
+        return TRUE;
+    }
+    MonthCal* c = state<MonthCal>(h);
+    if (!c) return DefWindowProc(h, msg, wp, lp);
+    switch (msg) {
+        case MCM_GETCURSEL:
+            if (!lp || remote_send()) return FALSE;
+            *reinterpret_cast<SYSTEMTIME*>(lp) = c->cur;
+            return TRUE;
+        case MCM_SETCURSEL: {
+            if (!lp || remote_send()) return FALSE;
+            SYSTEMTIME d = *reinterpret_cast<const SYSTEMTIME*>(lp);
+            if (!(d.wYear >= 1601 && d.wYear <= 9999 && d.wMonth >= 1 && d.wMonth <= 12 && d.wDay >= 1 &&
+                  d.wDay <= days_in(d.wYear, d.wMonth)))
+                return FALSE;
+            c->cur = SYSTEMTIME{};
+            c->cur.wYear = d.wYear;
+            c->cur.wMonth = d.wMonth;
+            c->cur.wDay = d.wDay;
+            c->cur.wDayOfWeek = static_cast<WORD>(day_of_week(d.wYear, d.wMonth, d.wDay));
+            return TRUE;
+        }
+        case WM_NCDESTROY:
+            release(h);
+            return DefWindowProc(h, msg, wp, lp);
+        default:
+            return DefWindowProc(h, msg, wp, lp);
+    }
+}
+
 void paint(HWND h, Picker& p) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(h, &ps);
@@ -281,7 +399,7 @@ LRESULT CALLBACK picker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             InvalidateRect(h, nullptr, TRUE);
             return TRUE;
         case DTM_GETMONTHCAL:
-            return 0;
+            return reinterpret_cast<LRESULT>(p.dropped ? p.calendar : nullptr);
         case DTM_SETMCCOLOR:
         case DTM_GETMCCOLOR:
             return 0;
@@ -302,7 +420,8 @@ LRESULT CALLBACK picker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_GETFONT:
             return reinterpret_cast<LRESULT>(p.font);
         case WM_GETDLGCODE:
-            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+            // The open calendar takes Enter and Escape too.
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | (p.dropped ? DLGC_WANTALLKEYS : 0);
         case WM_SETFOCUS:
             p.has_focus = true;
             notify_code(h, NM_SETFOCUS);
@@ -310,7 +429,8 @@ LRESULT CALLBACK picker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_KILLFOCUS:
             p.has_focus = false;
             p.typed.clear();
-            notify_code(h, NM_KILLFOCUS);
+            close_calendar(h, false);
+            if (state<Picker>(h)) notify_code(h, NM_KILLFOCUS);
             return 0;
         case WM_LBUTTONDOWN: {
             if (GetFocus() != h) SetFocus(h);
@@ -321,10 +441,31 @@ LRESULT CALLBACK picker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if ((style_of(h) & DTS_SHOWNONE) && x < 18) {
                 p.none = !p.none;
                 changed(h, p);
+            } else if (x >= c.right - 17 && drops_calendar(h, p)) {
+                // The drop-down button opens the calendar, or closes it without a choice.
+                if (p.dropped) close_calendar(h, false);
+                else drop_calendar(h, p);
             }
             return 0;
         }
+        case WM_SYSKEYDOWN:
+            if ((wp == VK_DOWN || wp == VK_UP) && !p.none) {
+                if (p.dropped) close_calendar(h, true);
+                else if (wp == VK_DOWN) drop_calendar(h, p);
+                return 0;
+            }
+            return DefWindowProc(h, msg, wp, lp);
         case WM_KEYDOWN: {
+            if (p.dropped) {
+                if (wp == VK_RETURN || wp == VK_F4) close_calendar(h, true);
+                else if (wp == VK_ESCAPE) close_calendar(h, false);
+                else if (p.calendar) calendar_key(p.calendar, wp);
+                return 0;
+            }
+            if (wp == VK_F4) {
+                drop_calendar(h, p);
+                return 0;
+            }
             std::vector<Piece> f = fields(h, p);
             if (f.empty()) return 0;
             p.field = std::clamp(p.field, 0, static_cast<int>(f.size()) - 1);
@@ -387,16 +528,23 @@ LRESULT CALLBACK picker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 WNDPROC date_time_proc() { return picker_proc; }
+WNDPROC month_calendar_proc() { return calendar_proc; }
 
-// A date chosen from the drop-down calendar, as the driver makes the choice.
+// A date chosen from the drop-down calendar, as the driver makes the choice
+// (the calendar opened first where it is not open).
 bool picker_choose(HWND h, const SYSTEMTIME& when) {
     Picker* p = state<Picker>(h);
     if (!p || !valid_time(when)) return false;
     if (GetFocus() != h) SetFocus(h);
     if (state<Picker>(h) != p) return false;
-    notify_code(h, DTN_DROPDOWN);
+    if (!p->dropped && !drop_calendar(h, *p)) notify_code(h, DTN_DROPDOWN);
     if ((p = state<Picker>(h)) == nullptr) return false;
     p->dropped = true;
+    if (p->calendar) {
+        DestroyWindow(p->calendar);
+        if ((p = state<Picker>(h)) == nullptr) return false;
+        p->calendar = nullptr;
+    }
     SYSTEMTIME s = p->st;
     s.wYear = when.wYear;
     s.wMonth = when.wMonth;

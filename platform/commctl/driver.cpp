@@ -14,6 +14,7 @@ WNDPROC tree_view_proc();
 WNDPROC date_time_proc();
 WNDPROC up_down_proc();
 bool picker_choose(HWND h, const SYSTEMTIME& when);
+WNDPROC month_calendar_proc();
 
 void register_classes() {
     struct Def {
@@ -25,6 +26,7 @@ void register_classes() {
         {WC_HEADERA, header_control_proc()},
         {WC_TREEVIEWA, tree_view_proc()},
         {DATETIMEPICK_CLASSA, date_time_proc()},
+        {MONTHCAL_CLASSA, month_calendar_proc()},
         {UPDOWN_CLASSA, up_down_proc()},
     };
     for (const Def& d : defs) {

@@ -179,6 +179,8 @@ struct Edit : Control {
     size_t undo_anchor = 0, undo_caret = 0;
     size_t lo() const { return std::min(anchor, caret); }
     size_t hi() const { return std::max(anchor, caret); }
+    int first_line = 0;  // a multi-line edit's first visible line
+    int scrolled_x = 0;  // and how far it is scrolled to the right, in pixels
 };
 
 char upper_char(char c) { return upper_1252(std::string(1, c))[0]; }
@@ -355,6 +357,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             }
             e->text = t;
             e->anchor = e->caret = 0;
+            e->first_line = e->scrolled_x = 0;  // a new text shows from its start
             e->modified = false;
             e->can_undo = false;
             if (!has(h, ES_MULTILINE)) edit_changed(h);
@@ -497,10 +500,43 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return static_cast<LRESULT>(len);
         }
         case EM_SCROLLCARET:
-        case EM_LINESCROLL:
             return TRUE;
+        case EM_LINESCROLL: {
+            // Lines down (up when negative), from the program: no EN_VSCROLL.
+            if (!(style_of(h) & ES_MULTILINE)) return FALSE;
+            int lines = static_cast<int>(line_starts(e->text).size());
+            e->first_line = std::clamp(e->first_line + static_cast<int>(lp), 0, std::max(0, lines - 1));
+            return TRUE;
+        }
         case EM_GETFIRSTVISIBLELINE:
+            return (style_of(h) & ES_MULTILINE) ? e->first_line : 0;
+        case WM_VSCROLL:
+        case WM_HSCROLL: {
+            // Scrolled by its scroll bar: EN_VSCROLL or EN_HSCROLL first, then the new place.
+            if (!(style_of(h) & ES_MULTILINE)) return 0;
+            bool vertical = msg == WM_VSCROLL;
+            int lines = static_cast<int>(line_starts(e->text).size());
+            int& at = vertical ? e->first_line : e->scrolled_x;
+            int step = vertical ? 1 : 8, page = vertical ? 8 : 64;
+            int to = at;
+            switch (LOWORD(wp)) {
+                case SB_LINEUP: to = at - step; break;
+                case SB_LINEDOWN: to = at + step; break;
+                case SB_PAGEUP: to = at - page; break;
+                case SB_PAGEDOWN: to = at + page; break;
+                case SB_THUMBPOSITION:
+                case SB_THUMBTRACK: to = static_cast<short>(HIWORD(wp)); break;
+                case SB_TOP: to = 0; break;
+                case SB_BOTTOM: to = vertical ? lines - 1 : 0x7FFF; break;
+                default: return 0;
+            }
+            to = std::clamp(to, 0, vertical ? std::max(0, lines - 1) : 0x7FFF);
+            if (to == at) return 0;
+            notify_parent(h, static_cast<WORD>(vertical ? EN_VSCROLL : EN_HSCROLL));
+            if (!IsWindow(h) || state<Edit>(h) != e) return 0;
+            (vertical ? e->first_line : e->scrolled_x) = to;
             return 0;
+        }
         case EM_SETREADONLY: {
             DWORD st = style_of(h);
             SetWindowLong(h, GWL_STYLE, static_cast<LONG>(wp ? (st | ES_READONLY) : (st & ~static_cast<DWORD>(ES_READONLY))));
@@ -775,6 +811,7 @@ struct List {
     int item_height = 13;
     int extent = 0;
     std::vector<int> tabs;
+    int column_width = 100;  // of a multi-column list box (LB_SETCOLUMNWIDTH)
 };
 
 struct ListBox : Control {
@@ -869,14 +906,35 @@ int list_typed(TypeAhead& ta, const List& l, int current, char c) {
     return list_prefix(l, std::max(0, after ? current + 1 : current), want);
 }
 
-int visible_items(HWND h, const List& l) {
+// A multi-column list box fills its columns top to bottom, then left to right;
+// it scrolls by whole columns.
+bool multi_column(HWND h) { return (style_of(h) & LBS_MULTICOLUMN) != 0; }
+
+int rows_shown(HWND h, const List& l) {
     RECT rc{};
     GetClientRect(h, &rc);
     return std::max(1, static_cast<int>(rc.bottom) / std::max(1, l.item_height));
 }
 
+int columns_shown(HWND h, const List& l) {
+    RECT rc{};
+    GetClientRect(h, &rc);
+    return std::max(1, static_cast<int>(rc.right) / std::max(1, l.column_width));
+}
+
+int visible_items(HWND h, const List& l) {
+    return rows_shown(h, l) * (multi_column(h) ? columns_shown(h, l) : 1);
+}
+
 void list_show(HWND h, List& l, int index) {
     int vis = visible_items(h, l);
+    if (multi_column(h)) {
+        int rows = rows_shown(h, l), cols = columns_shown(h, l);
+        if (index < l.top) l.top = index / rows * rows;
+        else if (index >= l.top + vis) l.top = (index / rows - cols + 1) * rows;
+        l.top = std::max(0, l.top);
+        return;
+    }
     if (index < l.top) l.top = index;
     else if (index >= l.top + vis) l.top = index - vis + 1;
     l.top = std::max(0, l.top);
@@ -885,8 +943,21 @@ void list_show(HWND h, List& l, int index) {
 RECT item_rect(HWND h, const List& l, int index) {
     RECT rc{};
     GetClientRect(h, &rc);
+    if (multi_column(h)) {
+        int rows = rows_shown(h, l), k = index - l.top;
+        int col = k >= 0 ? k / rows : -((-k + rows - 1) / rows);
+        LONG x = col * l.column_width, y = (k - col * rows) * l.item_height;
+        return RECT{x, y, x + l.column_width, y + l.item_height};
+    }
     LONG y = (index - l.top) * l.item_height;
     return RECT{0, y, rc.right, y + l.item_height};
+}
+
+// The item at a point of the list's client area (past the end: the count).
+int item_at(HWND h, const List& l, int x, int y) {
+    int row = std::max(0, y) / std::max(1, l.item_height);
+    if (!multi_column(h)) return l.top + row;
+    return l.top + (std::max(0, x) / std::max(1, l.column_width)) * rows_shown(h, l) + std::min(row, rows_shown(h, l) - 1);
 }
 
 void list_draw(const ListRules& r, const List& l, int index, UINT action, bool focus) {
@@ -1054,6 +1125,13 @@ LRESULT list_message(const ListRules& r, List& l, UINT msg, WPARAM wp, LPARAM lp
             return l.top;
         case LB_SETTOPINDEX: {
             if (i < 0 || (n && i >= n) || (!n && i > 0)) return LB_ERR;
+            if (multi_column(r.h)) {
+                // The column that holds it comes first; the last columns fill the list.
+                int rows = rows_shown(r.h, l), cols = columns_shown(r.h, l);
+                int last = std::max(0, ((n + rows - 1) / rows - cols) * rows);
+                l.top = std::min(i / rows * rows, last);
+                return 0;
+            }
             l.top = std::max(0, std::min(i, n - visible_items(r.h, l)));
             return 0;
         }
@@ -1069,8 +1147,7 @@ LRESULT list_message(const ListRules& r, List& l, UINT msg, WPARAM wp, LPARAM lp
             return 1;
         }
         case LB_ITEMFROMPOINT: {
-            int y = GET_Y_LPARAM(lp);
-            int idx = l.top + std::max(0, y) / std::max(1, l.item_height);
+            int idx = item_at(r.h, l, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             bool outside = idx >= n;
             if (outside) idx = std::max(0, n - 1);
             return MAKELRESULT(idx, outside ? 1 : 0);
@@ -1195,9 +1272,37 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             for (size_t i = 0; out && i < px.size() && i < wp; ++i) out[i] = px[i];
             return static_cast<LRESULT>(px.size());
         }
+        case LB_SETCOLUMNWIDTH:
+            if (static_cast<int>(wp) <= 0) return LB_ERR;
+            l.column_width = static_cast<int>(wp);
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        case ZRM_LB_GETCOLUMNWIDTH:
+            return multi_column(h) ? l.column_width : 0;
+        case WM_HSCROLL: {
+            // A multi-column list scrolls by columns.
+            if (!multi_column(h)) return common(h, msg, wp, lp);
+            int rows = rows_shown(h, l), cols = columns_shown(h, l);
+            int n = static_cast<int>(l.items.size());
+            int col = l.top / rows, last = std::max(0, (n + rows - 1) / rows - cols);
+            switch (LOWORD(wp)) {
+                case SB_LINELEFT: --col; break;
+                case SB_LINERIGHT: ++col; break;
+                case SB_PAGELEFT: col -= cols; break;
+                case SB_PAGERIGHT: col += cols; break;
+                case SB_THUMBPOSITION:
+                case SB_THUMBTRACK: col = HIWORD(wp); break;
+                case SB_LEFT: col = 0; break;
+                case SB_RIGHT: col = last; break;
+                default: return 0;
+            }
+            l.top = std::clamp(col, 0, last) * rows;
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        }
         case WM_LBUTTONDOWN: {
             SetFocus(h);
-            int idx = l.top + std::max(0, GET_Y_LPARAM(lp)) / std::max(1, l.item_height);
+            int idx = item_at(h, l, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             listbox_click(h, *b, idx, wp);
             return 0;
         }
@@ -1245,6 +1350,8 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int to = from;
             if (wp == VK_DOWN) to = std::min(n - 1, (l.cur < 0 && !(r.multi || r.extended)) ? 0 : from + 1);
             else if (wp == VK_UP) to = std::max(0, from - 1);
+            else if ((wp == VK_RIGHT || wp == VK_LEFT) && multi_column(h))  // the next or previous column
+                to = std::clamp(from + (wp == VK_RIGHT ? 1 : -1) * rows_shown(h, l), 0, n - 1);
             else if (wp == VK_HOME) to = 0;
             else if (wp == VK_END) to = n - 1;
             else if (wp == VK_SPACE && r.multi) {
@@ -1291,6 +1398,14 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ======================= combo box =======================
 
+// Whole notches of a wheel turn, the rest kept for the next turn.
+int wheel_notches(int& kept, WPARAM wp) {
+    kept += GET_WHEEL_DELTA_WPARAM(wp);
+    int n = kept / WHEEL_DELTA;
+    kept -= n * WHEEL_DELTA;
+    return n;
+}
+
 struct Combo : Control {
     List list;
     HWND edit = nullptr;
@@ -1300,6 +1415,7 @@ struct Combo : Control {
     TypeAhead typed;
     int field_height = 0;  // 0 until made; a closed drop-down box is this high
     int drop_height = 0;   // the height asked for: the field with its dropped list
+    int wheel = 0;         // wheel turned by less than a notch
 };
 
 DWORD combo_type(HWND h) { return style_of(h) & 3; }
@@ -1548,6 +1664,23 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             SetFocus(h);
             combo_drop(h, *c, !c->dropped);
             return 0;
+        case WM_MOUSEWHEEL: {
+            // Closed, each notch moves the selection one item as an arrow key does; an open
+            // list (a simple combo box's always is) scrolls by the wheel's lines.
+            int n = wheel_notches(c->wheel, wp);
+            if (!n || l.items.empty() || !IsWindowEnabled(h)) return 0;
+            if (c->dropped || combo_type(h) == CBS_SIMPLE) {
+                UINT lines = 3;
+                SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+                int by = lines == WHEEL_PAGESCROLL ? 8 : static_cast<int>(std::min<UINT>(lines, 100));
+                int top = std::clamp(l.top - n * by, 0, static_cast<int>(l.items.size()) - 1);
+                SendMessage(h, CB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+                return 0;
+            }
+            for (int i = 0; i < (n > 0 ? n : -n) && IsWindow(h); ++i)
+                SendMessage(h, WM_KEYDOWN, n > 0 ? VK_UP : VK_DOWN, 1);
+            return 0;
+        }
         case WM_KEYDOWN: {
             int n = static_cast<int>(l.items.size());
             if (!n) return 0;
@@ -1602,7 +1735,9 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 struct ScrollBar : Control {
     ScrollState sb;
+    int wheel = 0;  // wheel turned by less than a notch
 };
+
 
 LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
@@ -1653,6 +1788,24 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 SendMessage(GetParent(h), m, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(h));
                 SendMessage(GetParent(h), m, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(h));
             }
+            return 0;
+        }
+        case WM_MOUSEWHEEL: {
+            // Each notch scrolls the owner by the wheel's lines (a page where it scrolls pages);
+            // away from the user is up.
+            int n = wheel_notches(s->wheel, wp);
+            HWND owner = GetParent(h);
+            if (!n || !owner || !IsWindowEnabled(h)) return 0;
+            UINT lines = 3;
+            SystemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+            bool pages = lines == WHEEL_PAGESCROLL;
+            int code = n > 0 ? (pages ? SB_PAGEUP : SB_LINEUP) : (pages ? SB_PAGEDOWN : SB_LINEDOWN);
+            long count = static_cast<long>(n > 0 ? n : -n) * (pages ? 1 : std::min<UINT>(lines, 100));
+            if (!count) return 0;
+            UINT m = has(h, SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+            for (long i = 0; i < count && IsWindow(h); ++i)
+                SendMessage(owner, m, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(h));
+            if (IsWindow(h)) SendMessage(owner, m, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(h));
             return 0;
         }
         case WM_PAINT:
@@ -1733,12 +1886,27 @@ LRESULT CALLBACK progress_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             p->back = static_cast<COLORREF>(lp);
             return static_cast<LRESULT>(old);
         }
+        case PBM_GETBARCOLOR:
+            return static_cast<LRESULT>(p->bar);
+        case PBM_GETBKCOLOR:
+            return static_cast<LRESULT>(p->back);
         case WM_PAINT:
             paint(h, 0, [&](HDC dc, const RECT& rc) {
+                if (p->back != Progress::CLR_DEFAULT_COLOUR) {
+                    HBRUSH b = CreateSolidBrush(p->back);
+                    FillRect(dc, &rc, b);
+                    DeleteObject(b);
+                }
                 RECT bar = rc;
                 int span = std::max(1, p->high - p->low);
                 bar.right = rc.left + (rc.right - rc.left) * (p->pos - p->low) / span;
-                FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+                if (p->bar == Progress::CLR_DEFAULT_COLOUR) {
+                    FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+                } else {
+                    HBRUSH b = CreateSolidBrush(p->bar);
+                    FillRect(dc, &bar, b);
+                    DeleteObject(b);
+                }
             });
             return 0;
         default:
@@ -1833,7 +2001,7 @@ bool list_box_click(HWND h, int index, WPARAM mods, bool dbl) {
     if (!b || index < 0 || static_cast<size_t>(index) >= b->list.items.size()) return false;
     list_show(h, b->list, index);
     RECT rc = item_rect(h, b->list, index);
-    LPARAM pt = MAKELPARAM(2, rc.top + 1);
+    LPARAM pt = MAKELPARAM(rc.left + 2, rc.top + 1);
     SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON | mods, pt);
     SendMessage(h, WM_LBUTTONUP, mods, pt);
     if (dbl) {

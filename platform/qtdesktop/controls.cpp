@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <strings.h>
 
@@ -218,6 +220,10 @@ void describe_picker(HWND h, ControlState& s) {
     s.none = SendMessage(h, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID;
     s.when = {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
     s.format = zrm::date_time_format(h);
+    SYSTEMTIME day{};
+    if (auto cal = reinterpret_cast<HWND>(SendMessage(h, DTM_GETMONTHCAL, 0, 0));
+        cal && SendMessage(cal, MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&day)))
+        s.calendar = {day.wYear, day.wMonth, day.wDay};
 }
 
 std::string item_text(HWND h, UINT len_msg, UINT text_msg, int i) {
@@ -312,6 +318,7 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
             s.sel_start = static_cast<int>(a);
             s.sel_end = static_cast<int>(b);
             s.read_only = (s.style & ES_READONLY) != 0;
+            if (kind == NativeKind::MultiEdit) s.top = static_cast<int>(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0));
             break;
         }
         case NativeKind::List: {
@@ -326,6 +333,7 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
             s.caret_item = static_cast<int>(SendMessage(h, LB_GETCARETINDEX, 0, 0));
             s.top = static_cast<int>(SendMessage(h, LB_GETTOPINDEX, 0, 0));
             s.item_height = static_cast<int>(SendMessage(h, LB_GETITEMHEIGHT, 0, 0));
+            s.column_width = static_cast<int>(SendMessage(h, ZRM_LB_GETCOLUMNWIDTH, 0, 0));
             int stops[64];
             int n_stops = static_cast<int>(SendMessage(h, ZRM_LB_GETTABSTOPS, 64, reinterpret_cast<LPARAM>(stops)));
             s.tabs.assign(stops, stops + std::clamp(n_stops, 0, 64));
@@ -336,6 +344,12 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
             for (int i = 0; i < n; ++i) s.items.push_back(item_text(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
             if (int cur = static_cast<int>(SendMessage(h, CB_GETCURSEL, 0, 0)); cur >= 0) s.selected.push_back(cur);
             s.dropped = SendMessage(h, CB_GETDROPPEDSTATE, 0, 0) != 0;
+            if ((s.style & 3) == CBS_SIMPLE) {
+                s.top = static_cast<int>(SendMessage(h, CB_GETTOPINDEX, 0, 0));
+                s.item_height = static_cast<int>(SendMessage(h, CB_GETITEMHEIGHT, 0, 0));
+                RECT f{};
+                if (HWND e = GetDlgItem(h, ZRM_COMBO_EDIT_ID); e && GetWindowRect(e, &f)) s.field_height = f.bottom - f.top;
+            }
             s.text = control_display_text(h);
             DWORD a = 0, b = 0;
             if (SendMessage(h, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b)) != CB_ERR) {
@@ -368,6 +382,13 @@ ControlState describe(HWND h, HWND top, NativeKind kind, HDC dc) {
             s.min = r.iLow;
             s.max = r.iHigh;
             s.pos = static_cast<int>(SendMessage(h, PBM_GETPOS, 0, 0));
+            // The program's bar and background colours (CLR_DEFAULT: the standard ones).
+            auto bar = static_cast<COLORREF>(SendMessage(h, PBM_GETBARCOLOR, 0, 0));
+            auto back = static_cast<COLORREF>(SendMessage(h, PBM_GETBKCOLOR, 0, 0));
+            s.has_text_colour = bar != CLR_DEFAULT;
+            s.text_colour = s.has_text_colour ? bar : 0;
+            s.has_back_colour = back != CLR_DEFAULT;
+            s.back_colour = s.has_back_colour ? back : 0;
             break;
         }
         case NativeKind::ListView:
@@ -596,7 +617,24 @@ private:
 class PushButton : public Marked<QPushButton> {
 protected:
     QRect focus_rect() override { return rect().adjusted(4, 4, -4, -4); }  // inside the raised edge
+    void nextCheckState() override {}  // a push-like check box or radio button: the model decides
 };
+
+// A push-like check box or radio button: a push button that stays down while checked.
+PushButton* push_like(QWidget* host) {
+    auto* b = new PushButton;
+    b->setParent(host);
+    b->setAutoDefault(false);
+    b->setCheckable(true);
+    b->setAutoExclusive(false);
+    return b;
+}
+
+void show_push_like(PushButton* b, const ControlState& s, bool text, bool check) {
+    if (text) b->setText(button_text(s.text));
+    if (check) b->setChecked(s.check != BST_UNCHECKED);
+    b->set_marks(s.focused, false);
+}
 // Check boxes and radio buttons: the rectangle lies around the text.
 template <class Base, QStyle::SubElement kFocus>
 class Choice : public Marked<Base> {
@@ -610,6 +648,84 @@ protected:
 };
 using CheckBox = Choice<QCheckBox, QStyle::SE_CheckBoxFocusRect>;
 using RadioButton = Choice<QRadioButton, QStyle::SE_RadioButtonFocusRect>;
+
+// A progress bar: the style's own, or in the program's colours a sunken frame
+// with the bar in its bar colour on its background colour, as the model paints it.
+class ProgressBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    void set_colours(bool has_bar, QColor bar, bool has_back, QColor back) {
+        has_bar_ = has_bar;
+        has_back_ = has_back;
+        bar_ = bar;
+        back_ = back;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!has_bar_ && !has_back_) {
+            QProgressBar::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        const QRect r = rect();
+        p.fillRect(r, has_back_ ? back_ : palette().color(QPalette::Button));
+        p.fillRect(QRect(r.left(), r.top(), r.width(), 1), palette().color(QPalette::Dark));
+        p.fillRect(QRect(r.left(), r.top(), 1, r.height()), palette().color(QPalette::Dark));
+        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), palette().color(QPalette::Light));
+        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), palette().color(QPalette::Light));
+        const QRect in = r.adjusted(1, 1, -1, -1);
+        const long span = std::max(1, maximum() - minimum());
+        const long done = std::clamp(value() - minimum(), 0, maximum() - minimum());
+        QRect bar = in;
+        if (orientation() == Qt::Horizontal) bar.setWidth(static_cast<int>(in.width() * done / span));
+        else bar.setTop(in.bottom() + 1 - static_cast<int>(in.height() * done / span));
+        p.fillRect(bar, has_bar_ ? bar_ : palette().color(QPalette::Highlight));
+    }
+
+private:
+    bool has_bar_ = false, has_back_ = false;
+    QColor bar_, back_;
+};
+
+// A date picker's month calendar, dropped down under it. Escape closes it;
+// `hidden` tells of its closing.
+class CalendarPopup : public QCalendarWidget {
+public:
+    std::function<void()> hidden;
+    explicit CalendarPopup(QWidget* picker) : QCalendarWidget(picker) {
+        setWindowFlags(Qt::Popup);
+        setGridVisible(true);
+        setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        for (QWidget* c : findChildren<QWidget*>()) c->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        return QCalendarWidget::eventFilter(o, e);
+    }
+    void hideEvent(QHideEvent* e) override {
+        QCalendarWidget::hideEvent(e);
+        if (hidden) hidden();
+    }
+};
+
+// The drop-down button of a picker shown with a calendar: a press there is the model's.
+bool on_drop_button(QDateTimeEdit* d, QPoint at) {
+    if (!d->calendarPopup()) return false;
+    QStyleOptionComboBox o;
+    o.initFrom(d);
+    o.editable = true;
+    o.frame = true;
+    o.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxEditField | QStyle::SC_ComboBoxArrow;
+    QRect arrow = d->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, d);
+    return at.x() >= std::min(arrow.left(), d->width() - 18);
+}
 
 // Edits place caret and selection with the mouse themselves; `placed` tells the model.
 class LineEdit : public QLineEdit {
@@ -672,6 +788,33 @@ protected:
         return style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, this).adjusted(1, 1, -1, -1);
     }
 };
+
+// A simple combo box: its edit field with its list always open under it.
+class SimpleCombo : public QWidget {
+public:
+    LineEdit* edit;
+    QListWidget* list;
+    int field = 0;  // the field's height as the model has it (0: the edit's own)
+    explicit SimpleCombo(QWidget* parent) : QWidget(parent), edit(new LineEdit), list(new QListWidget(this)) {
+        edit->setParent(this);
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        for (QWidget* c : {static_cast<QWidget*>(edit), static_cast<QWidget*>(list)}) {
+            c->setFocusPolicy(Qt::NoFocus);
+            c->setAttribute(Qt::WA_InputMethodEnabled, false);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        int f = std::min(height(), field > 0 ? field : edit->sizeHint().height());
+        edit->setGeometry(0, 0, width(), f);
+        list->setGeometry(0, f, width(), std::max(0, height() - f));
+    }
+};
+
+bool simple_combo(const ControlState& s) { return s.kind == NativeKind::Combo && (s.style & 3) == CBS_SIMPLE; }
 
 // List items as high as the model has them, their tabs at the model's stops.
 class ItemHeight : public QStyledItemDelegate {
@@ -870,9 +1013,10 @@ private:
 // The style bits a widget is made for: a change of them makes a new widget.
 DWORD built_from(NativeKind kind) {
     switch (kind) {
-        case NativeKind::CheckBox: return BS_TYPEMASK;
+        case NativeKind::CheckBox: return BS_TYPEMASK | BS_PUSHLIKE;
+        case NativeKind::RadioButton: return BS_PUSHLIKE;
         case NativeKind::Combo: return 3;
-        case NativeKind::List: return LBS_NOSEL | WS_VSCROLL;
+        case NativeKind::List: return LBS_NOSEL | WS_VSCROLL | LBS_MULTICOLUMN;
         case NativeKind::ScrollBar: return SBS_VERT;
         case NativeKind::Progress: return PBS_VERTICAL;
         default: return 0;
@@ -891,13 +1035,17 @@ struct NativeControls::Native {
     bool applying = false;
     Shown text;                // an edit's text as shown
     ItemHeight* delegate = nullptr;
+    QPointer<QCalendarWidget> calendar;  // a date picker's open month calendar
+    bool quiet = false;                  // the calendar is opened or closed by the model
 };
 
 NativeControls::NativeControls(QWidget* host) : host_(host) {}
 
 NativeControls::~NativeControls() {
-    for (auto& [h, n] : natives_)
+    for (auto& [h, n] : natives_) {
+        n->quiet = true;
         if (n->w) delete n->w.data();
+    }
 }
 
 QWidget* NativeControls::widget(HWND control) const {
@@ -997,6 +1145,10 @@ void NativeControls::create(Native& n, const ControlState& s) {
             break;
         }
         case NativeKind::CheckBox: {
+            if (s.style & BS_PUSHLIKE) {
+                w = push_like(host_);
+                break;
+            }
             auto* b = new CheckBox;
             b->setParent(host_);
             DWORD t = s.style & BS_TYPEMASK;
@@ -1005,6 +1157,10 @@ void NativeControls::create(Native& n, const ControlState& s) {
             break;
         }
         case NativeKind::RadioButton: {
+            if (s.style & BS_PUSHLIKE) {
+                w = push_like(host_);
+                break;
+            }
             auto* b = new RadioButton;
             b->setParent(host_);
             b->setAutoExclusive(false);
@@ -1033,6 +1189,28 @@ void NativeControls::create(Native& n, const ControlState& s) {
             };
             e->viewport()->installEventFilter(this);
             e->viewport()->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+            // Scrolled by the user (its scroll bars, the wheel): the model's edit scrolls as by
+            // its own scroll bar, telling the program (EN_VSCROLL, EN_HSCROLL); its first
+            // visible line follows.
+            for (QScrollBar* bar : {e->verticalScrollBar(), e->horizontalScrollBar()}) {
+                const bool vertical = bar == e->verticalScrollBar();
+                QObject::connect(bar, &QAbstractSlider::actionTriggered, e, [this, h](int) {
+                    auto it = natives_.find(h);
+                    if (it != natives_.end() && !it->second->applying) it->second->scrolled = true;
+                });
+                QObject::connect(bar, &QAbstractSlider::valueChanged, e, [this, h, e, vertical](int v) {
+                    auto it = natives_.find(h);
+                    if (it == natives_.end() || it->second->applying || !it->second->scrolled) return;
+                    it->second->scrolled = false;
+                    int at = vertical ? e->cursorForPosition(QPoint(0, 0)).blockNumber() : v;
+                    if (vertical) it->second->shown.top = at;
+                    UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
+                    run_on_owner(h, [h, msg, at] {
+                        SendMessage(h, msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(std::clamp(at, 0, 0x7FFF))), 0);
+                    });
+                    changed();
+                });
+            }
             w = e;
             break;
         }
@@ -1050,15 +1228,55 @@ void NativeControls::create(Native& n, const ControlState& s) {
             // Scrolled on the screen: the model's first visible item follows.
             QObject::connect(l->verticalScrollBar(), &QScrollBar::valueChanged, l, [this, h](int v) {
                 auto it = natives_.find(h);
-                if (it == natives_.end() || it->second->applying) return;
+                if (it == natives_.end() || it->second->applying || it->second->shown.column_width) return;
                 it->second->shown.top = v;
                 run_on_owner(h, [h, v] { SendMessage(h, LB_SETTOPINDEX, static_cast<WPARAM>(v), 0); });
                 changed();
             });
+            if (s.style & LBS_MULTICOLUMN) {
+                // Columns filled top to bottom, then left to right, scrolled sideways by columns.
+                l->setFlow(QListView::TopToBottom);
+                l->setWrapping(true);
+                l->setResizeMode(QListView::Adjust);
+                l->setUniformItemSizes(true);
+                l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+                l->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+                QObject::connect(l->horizontalScrollBar(), &QScrollBar::valueChanged, l, [this, h](int v) {
+                    auto it = natives_.find(h);
+                    if (it == natives_.end() || it->second->applying) return;
+                    int width = std::max(1, it->second->shown.column_width);
+                    int column = (v + width / 2) / width;
+                    run_on_owner(h, [h, column] {
+                        SendMessage(h, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(column)), 0);
+                    });
+                    changed();
+                });
+            }
             w = l;
             break;
         }
         case NativeKind::Combo: {
+            if (simple_combo(s)) {
+                auto* c = new SimpleCombo(host_);
+                n.delegate = new ItemHeight(c->list);
+                c->list->setItemDelegate(n.delegate);
+                c->edit->installEventFilter(this);
+                c->edit->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+                hook(c->edit);
+                c->list->viewport()->installEventFilter(this);
+                c->list->viewport()->setProperty("zrm_hwnd", QVariant::fromValue(reinterpret_cast<quintptr>(h)));
+                // Its list scrolled on the screen: the model's first item follows.
+                QObject::connect(c->list->verticalScrollBar(), &QScrollBar::valueChanged, c, [this, h](int v) {
+                    auto it = natives_.find(h);
+                    if (it == natives_.end() || it->second->applying) return;
+                    it->second->shown.top = v;
+                    run_on_owner(h, [h, v] { SendMessage(h, CB_SETTOPINDEX, static_cast<WPARAM>(v), 0); });
+                    changed();
+                });
+                w = c;
+                break;
+            }
             auto* c = new Combo;
             c->setParent(host_);
             if ((s.style & 3) != CBS_DROPDOWNLIST) {
@@ -1158,7 +1376,7 @@ void NativeControls::create(Native& n, const ControlState& s) {
             break;
         }
         case NativeKind::Progress: {
-            auto* p = new QProgressBar(host_);
+            auto* p = new ProgressBar(host_);
             p->setTextVisible(false);
             p->setOrientation((s.style & PBS_VERTICAL) ? Qt::Vertical : Qt::Horizontal);
             w = p;
@@ -1270,8 +1488,13 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
         const QColor grey = colour(GetSysColor(COLOR_GRAYTEXT));
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
             p.setColor(QPalette::Disabled, role, grey);
-        w->setPalette(p);
-        w->setAutoFillBackground(s.has_back_colour && !field);
+        if (s.kind == NativeKind::Progress) {
+            static_cast<ProgressBar*>(w)->set_colours(s.has_text_colour, colour(s.text_colour), s.has_back_colour,
+                                                     colour(s.back_colour));
+        } else {
+            w->setPalette(p);
+            w->setAutoFillBackground(s.has_back_colour && !field);
+        }
     }
 
     switch (s.kind) {
@@ -1301,6 +1524,10 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             break;
         }
         case NativeKind::CheckBox: {
+            if (s.style & BS_PUSHLIKE) {
+                show_push_like(static_cast<PushButton*>(w), s, differs(&ControlState::text), differs(&ControlState::check));
+                break;
+            }
             auto* b = static_cast<CheckBox*>(w);
             b->set_marks(s.focused, false);
             if (differs(&ControlState::text)) {
@@ -1314,6 +1541,10 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             break;
         }
         case NativeKind::RadioButton: {
+            if (s.style & BS_PUSHLIKE) {
+                show_push_like(static_cast<PushButton*>(w), s, differs(&ControlState::text), differs(&ControlState::check));
+                break;
+            }
             auto* b = static_cast<RadioButton*>(w);
             b->set_marks(s.focused, false);
             if (differs(&ControlState::text)) {
@@ -1363,6 +1594,13 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
                 c.setPosition(n.text.to_screen(s.sel_end), QTextCursor::KeepAnchor);
                 e->setTextCursor(c);
             }
+            // The program scrolled it (EM_LINESCROLL): the screen shows that line first.
+            if (!fresh && differs(&ControlState::top)) {
+                int v = 0;  // in shown lines: a wrapped line takes more than one
+                for (QTextBlock b = e->document()->begin(); b.isValid() && b.blockNumber() < s.top; b = b.next())
+                    v += std::max(1, b.lineCount());
+                e->verticalScrollBar()->setValue(v);
+            }
             break;
         }
         case NativeKind::List: {
@@ -1390,10 +1628,57 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
                     m->setCurrentIndex(l->model()->index(s.caret_item, 0), QItemSelectionModel::NoUpdate);
                 l->viewport()->update();
             }
-            if (items || differs(&ControlState::top)) l->verticalScrollBar()->setValue(s.top);
+            if (s.style & LBS_MULTICOLUMN) {
+                if (differs(&ControlState::column_width) || differs(&ControlState::item_height) || differs(&ControlState::rect))
+                    l->setGridSize(QSize(std::max(1, s.column_width), std::max(1, s.item_height)));
+                // The model's first column first (its rows: those of the model's client area).
+                if (items || differs(&ControlState::top) || differs(&ControlState::column_width)) {
+                    l->doItemsLayout();
+                    int rows = 1;  // as the screen lays them out: the first item of the second column
+                    while (rows < l->count() && l->visualItemRect(l->item(rows)).x() == l->visualItemRect(l->item(0)).x()) ++rows;
+                    l->horizontalScrollBar()->setValue(s.top / rows * std::max(1, s.column_width));
+                }
+            } else if (items || differs(&ControlState::top)) {
+                l->verticalScrollBar()->setValue(s.top);
+            }
             break;
         }
         case NativeKind::Combo: {
+            if (simple_combo(s)) {
+                auto* c = static_cast<SimpleCombo*>(w);
+                if (differs(&ControlState::field_height)) {
+                    c->field = s.field_height;
+                    QResizeEvent re(c->size(), c->size());
+                    QCoreApplication::sendEvent(c, &re);
+                }
+                if (differs(&ControlState::item_height) && n.delegate) {
+                    n.delegate->height = s.item_height;
+                    c->list->doItemsLayout();
+                }
+                bool items = differs(&ControlState::items);
+                if (items) {
+                    c->list->clear();
+                    for (const std::string& t : s.items) c->list->addItem(to_screen(t));
+                }
+                if (items || differs(&ControlState::selected)) {
+                    QSignalBlocker lb(c->list);
+                    QSignalBlocker mb(c->list->selectionModel());
+                    c->list->clearSelection();
+                    int cur = s.selected.empty() ? -1 : s.selected.front();
+                    if (cur >= 0 && cur < c->list->count()) {
+                        c->list->selectionModel()->setCurrentIndex(c->list->model()->index(cur, 0), QItemSelectionModel::ClearAndSelect);
+                    }
+                    c->list->viewport()->update();
+                }
+                if (items || differs(&ControlState::top)) c->list->verticalScrollBar()->setValue(s.top);
+                bool text = items || differs(&ControlState::text) || differs(&ControlState::selected);
+                if (text) {
+                    n.text = shown_text(s.text, false);
+                    c->edit->setText(n.text.text);
+                }
+                if (text || differs(&ControlState::sel_start) || differs(&ControlState::sel_end)) show_selection(c->edit, n.text, s);
+                break;
+            }
             auto* c = static_cast<Combo*>(w);
             c->set_marks(s.focused && (s.style & 3) == CBS_DROPDOWNLIST, false);
             bool open = c->popup_open();
@@ -1555,6 +1840,7 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             if ((differs(&ControlState::when) || differs(&ControlState::format)) && s.when.size() == 6)
                 d->setDateTime(QDateTime(QDate(s.when[0], s.when[1], s.when[2]), QTime(s.when[3], s.when[4], s.when[5])));
             if (differs(&ControlState::none)) d->setEnabled(s.enabled && !s.none);
+            if (differs(&ControlState::calendar)) show_calendar(n, s);
             break;
         }
     }
@@ -1562,7 +1848,7 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
     ControlState keep = s;
     // A drag of the scroll box keeps its own position until it ends.
     if (s.kind == NativeKind::ScrollBar && static_cast<QScrollBar*>(w)->isSliderDown()) keep.pos = old.pos;
-    if (s.kind == NativeKind::Combo && static_cast<Combo*>(w)->popup_open()) {
+    if (s.kind == NativeKind::Combo && !simple_combo(s) && static_cast<Combo*>(w)->popup_open()) {
         keep.items = old.items;
         keep.selected = old.selected;
     }
@@ -1581,6 +1867,86 @@ void NativeControls::placed(Native& n, HWND h, int anchor, int caret) {
         SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(anchor), static_cast<LPARAM>(caret));
     });
     changed();
+}
+
+// The model's month calendar opened, moved or closed: the screen's follows. A day
+// clicked (or Enter) is the model's choice; closed without one, Escape to the model.
+void NativeControls::show_calendar(Native& n, const ControlState& s) {
+    auto* d = static_cast<QDateTimeEdit*>(n.w.data());
+    HWND h = n.hwnd;
+    if (s.calendar.size() != 3) {
+        if (n.calendar && n.calendar->isVisible()) {
+            n.quiet = true;
+            n.calendar->hide();
+            n.quiet = false;
+        }
+        return;
+    }
+    if (!n.calendar) {
+        auto* c = new CalendarPopup(d);
+        n.calendar = c;
+        auto choose = [this, h, c](QDate day) {
+            auto it = natives_.find(h);
+            if (it == natives_.end() || it->second->calendar != c) return;
+            Native& m = *it->second;
+            const std::vector<int>& t = m.shown.when;
+            SYSTEMTIME st{};
+            st.wYear = static_cast<WORD>(day.year());
+            st.wMonth = static_cast<WORD>(day.month());
+            st.wDay = static_cast<WORD>(day.day());
+            if (t.size() == 6) {
+                st.wHour = static_cast<WORD>(t[3]);
+                st.wMinute = static_cast<WORD>(t[4]);
+                st.wSecond = static_cast<WORD>(t[5]);
+            }
+            m.quiet = true;
+            c->hide();
+            m.quiet = false;
+            m.shown.when.clear();  // the model's value comes back
+            m.shown.calendar.clear();
+            run_on_owner(h, [h, st] { zrm::driver::choose_date(h, st); });
+            changed();
+        };
+        QObject::connect(c, &QCalendarWidget::clicked, c, choose);
+        QObject::connect(c, &QCalendarWidget::activated, c, choose);
+        // The day moved on the screen: the model's calendar follows.
+        QObject::connect(c, &QCalendarWidget::selectionChanged, c, [this, h, c] {
+            auto it = natives_.find(h);
+            if (it == natives_.end() || it->second->calendar != c || it->second->applying) return;
+            QDate day = c->selectedDate();
+            it->second->shown.calendar = {day.year(), day.month(), day.day()};
+            SYSTEMTIME st{};
+            st.wYear = static_cast<WORD>(day.year());
+            st.wMonth = static_cast<WORD>(day.month());
+            st.wDay = static_cast<WORD>(day.day());
+            run_on_owner(h, [h, st] {
+                if (auto cal = reinterpret_cast<HWND>(SendMessage(h, DTM_GETMONTHCAL, 0, 0)))
+                    SendMessage(cal, MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&st));
+            });
+        });
+        c->hidden = [this, h, c] {
+            auto it = natives_.find(h);
+            if (it == natives_.end() || it->second->calendar != c || it->second->quiet) return;
+            it->second->shown.calendar.clear();
+            run_on_owner(h, [h] {
+                if (SendMessage(h, DTM_GETMONTHCAL, 0, 0)) SendMessage(h, WM_KEYDOWN, VK_ESCAPE, 1);
+            });
+            changed();
+        };
+    }
+    {
+        QSignalBlocker b(n.calendar.data());
+        n.calendar->setFont(d->font());
+        n.calendar->setSelectedDate(QDate(s.calendar[0], s.calendar[1], s.calendar[2]));
+    }
+    if (!n.calendar->isVisible()) {
+        n.calendar->adjustSize();
+        n.calendar->move(d->mapToGlobal(QPoint(0, d->height())));
+        n.quiet = true;
+        n.calendar->show();
+        n.quiet = false;
+        n.calendar->setFocus(Qt::PopupFocusReason);
+    }
 }
 
 void NativeControls::refresh_combo(Native& n) {
@@ -1699,8 +2065,20 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
             return true;  // as for the window itself: the widget claims no key
         case QEvent::Shortcut:
             return true;  // a group box's title mnemonic: the model's dialog has it
-        case QEvent::Wheel:
-            return kind == NativeKind::Combo || kind == NativeKind::ScrollBar;
+        case QEvent::Wheel: {
+            if (kind != NativeKind::Combo && kind != NativeKind::ScrollBar) return false;
+            // The control's own WM_MOUSEWHEEL: the model scrolls or chooses, the widget does not.
+            auto* e = static_cast<QWheelEvent*>(event);
+            e->accept();
+            int delta = e->angleDelta().y();
+            if (!delta || !enabled_chain(h)) return true;
+            QPoint at = e->globalPosition().toPoint();
+            WPARAM wp = MAKEWPARAM(mouse_mods(e->modifiers()), static_cast<WORD>(static_cast<short>(std::clamp(delta, -32768, 32767))));
+            LPARAM lp = MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()));
+            run_on_owner(h, [h, wp, lp] { SendMessage(h, WM_MOUSEWHEEL, wp, lp); });
+            changed();
+            return true;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -1713,6 +2091,21 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             if (kind == NativeKind::ListView || kind == NativeKind::TreeView) return tree_mouse(*it->second, watched, m);
+            if (kind == NativeKind::DateTime && watched == it->second->w &&
+                on_drop_button(static_cast<QDateTimeEdit*>(w), m->position().toPoint())) {
+                // The model's button: it opens the calendar (or closes it), not the widget.
+                if (event->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
+                    QPoint g = m->globalPosition().toPoint();
+                    run_on_owner(h, [h, g] {
+                        POINT p{g.x(), g.y()};
+                        ScreenToClient(h, &p);
+                        SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+                        SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+                    });
+                    changed();
+                }
+                return true;
+            }
             bool left = event->type() == QEvent::MouseMove ? (m->buttons() & Qt::LeftButton) != 0 : m->button() == Qt::LeftButton;
             if (!left) {
                 // Other buttons are the model's own mouse messages.
@@ -1726,9 +2119,22 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
                     // The button's own mouse messages; the widget only shows the pressed look.
                     forward_mouse(w, event);
                     return false;
+                case NativeKind::Combo:
                 case NativeKind::List: {
-                    auto* list = static_cast<QListWidget*>(it->second->w.data());
+                    QListWidget* list = nullptr;
+                    if (kind == NativeKind::List) list = static_cast<QListWidget*>(it->second->w.data());
+                    else if (simple_combo(it->second->shown)) list = static_cast<SimpleCombo*>(it->second->w.data())->list;
                     if (!list || watched != list->viewport()) return false;
+                    if (kind == NativeKind::Combo) {
+                        // A simple combo box's list: a press chooses the item.
+                        int row = list->indexAt(m->position().toPoint()).row();
+                        if (event->type() == QEvent::MouseButtonPress && row >= 0) {
+                            it->second->shown.selected = {INT_MIN};
+                            run_on_owner(h, [h, row] { zrm::driver::choose(h, row); });
+                            changed();
+                        }
+                        return true;
+                    }
                     int row = list->indexAt(m->position().toPoint()).row();
                     UINT mods = mouse_mods(m->modifiers());
                     if (event->type() == QEvent::MouseButtonPress) {
@@ -1744,7 +2150,7 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
                             RECT r{};
                             if (SendMessage(h, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)) == LB_ERR)
                                 return;
-                            LPARAM pt = MAKELPARAM(2, r.top + 1);
+                            LPARAM pt = MAKELPARAM(r.left + 2, r.top + 1);
                             SendMessage(h, WM_LBUTTONDBLCLK, MK_LBUTTON | mods, pt);
                             SendMessage(h, WM_LBUTTONUP, mods, pt);
                         });

@@ -82,13 +82,15 @@ struct ControlState {
     int caret_item = -1;        // the list's focus item
     int top = 0;                // first visible item
     int item_height = 0;        // of a list, in pixels
+    int field_height = 0;       // a simple combo box's edit field, in pixels (its list lies under it)
+    int column_width = 0;       // a multi-column list's columns, in pixels (0: one column)
     std::vector<int> tabs;      // a list's tab stops in pixels (none: it expands no tabs)
     bool dropped = false;       // a combo box's list is open
     bool read_only = false;
     int sel_start = 0, sel_end = 0;       // an edit's selection (bytes)
     int min = 0, max = 100, page = 0, pos = 0;  // scroll bar; progress uses min, max and pos
     bool has_text_colour = false, has_back_colour = false;
-    COLORREF text_colour = 0, back_colour = 0;  // from the parent's WM_CTLCOLOR* answer
+    COLORREF text_colour = 0, back_colour = 0;  // from the parent's WM_CTLCOLOR* answer; a progress bar's bar and background
     // list view: columns (header texts, widths, LVCFMT alignment) and rows of cells
     std::vector<std::string> columns;
     std::vector<int> widths, formats;
@@ -108,6 +110,7 @@ struct ControlState {
     std::vector<int> when;
     bool none = false;
     std::string format;  // the picker's display format ("yyyy-MM-dd", "HH:mm", ...)
+    std::vector<int> calendar;  // its open month calendar's day: year, month, day (closed: none)
     int z = 0;          // paint order: higher is in front
     bool focused = false;  // it (or its edit part) has the model's focus
     bool operator==(const ControlState&) const = default;
@@ -142,6 +145,7 @@ private:
     void create(Native& n, const ControlState& s);
     void update(Native& n, const ControlState& s, bool fresh);
     void refresh_combo(Native& n);
+    void show_calendar(Native& n, const ControlState& s);
     void placed(Native& n, HWND control, int anchor, int caret);
     void forward_mouse(QWidget* from, QEvent* event);
     void clipboard_key(HWND control, QEvent* event);

@@ -103,6 +103,10 @@ int GetSystemMetrics(int index) {
 }
 
 BOOL SystemParametersInfoA(UINT action, UINT, PVOID pv, UINT) {
+    if (action == SPI_GETWHEELSCROLLLINES && pv) {
+        *static_cast<UINT*>(pv) = 3;
+        return TRUE;
+    }
     if (action != SPI_GETWORKAREA || !pv) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

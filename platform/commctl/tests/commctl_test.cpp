@@ -857,6 +857,71 @@ TEST_F(CommonControls, DateTimePickersHoldAValueInTheirRange) {
     EXPECT_STREQ(text, "21:30");
 }
 
+// A date picker drops down a month calendar from F4 or its button: the arrows and
+// Page Down move the calendar's day, Enter takes it and Escape does not; a picker
+// with up-down arrows or of a time of day has none.
+TEST_F(CommonControls, DatePickerDropsAMonthCalendar) {
+    HWND dt = make(DATETIMEPICK_CLASS, DTS_SHORTDATEFORMAT, 510, 140, 24);
+    SYSTEMTIME st{};
+    st.wYear = 2026;
+    st.wMonth = 3;
+    st.wDay = 10;
+    st.wHour = 7;
+    ASSERT_TRUE(DateTime_SetSystemtime(dt, GDT_VALID, &st));
+    auto calendar = [&] { return reinterpret_cast<HWND>(SendMessage(dt, DTM_GETMONTHCAL, 0, 0)); };
+    auto day = [&] {
+        SYSTEMTIME d{};
+        EXPECT_TRUE(SendMessage(calendar(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&d)));
+        char b[16];
+        std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.wYear, d.wMonth, d.wDay);
+        return std::string(b);
+    };
+    drv::focus(dt);
+    EXPECT_EQ(calendar(), nullptr);
+    taken();
+    drv::key(VK_F4);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"DTN_DROPDOWN"}));
+    ASSERT_NE(calendar(), nullptr);
+    EXPECT_EQ(day(), "2026-03-10");
+    drv::key(VK_RIGHT);
+    drv::key(VK_DOWN);
+    EXPECT_EQ(day(), "2026-03-18");
+    drv::key(VK_NEXT);
+    EXPECT_EQ(day(), "2026-04-18");
+    drv::key(VK_RETURN);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"DTN_DATETIMECHANGE 2026-04-18 07:00", "DTN_CLOSEUP"}));
+    EXPECT_EQ(calendar(), nullptr);
+    char text[64] = {};
+    GetWindowText(dt, text, sizeof text);
+    EXPECT_STREQ(text, "2026-04-18");
+
+    // Escape closes it without a choice; so does the focus leaving.
+    drv::key(VK_F4);
+    drv::key(VK_LEFT);
+    drv::key(VK_ESCAPE);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"DTN_DROPDOWN", "DTN_CLOSEUP"}));
+    RECT c{};
+    GetClientRect(dt, &c);
+    SendMessage(dt, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.right - 5, c.bottom / 2));
+    SendMessage(dt, WM_LBUTTONUP, 0, MAKELPARAM(c.right - 5, c.bottom / 2));
+    EXPECT_NE(calendar(), nullptr) << "its button opens it";
+    HWND other = make(DATETIMEPICK_CLASS, DTS_UPDOWN, 511, 140, 24);
+    drv::focus(other);
+    EXPECT_EQ(taken(), (std::vector<std::string>{"DTN_DROPDOWN", "DTN_CLOSEUP", "NM_KILLFOCUS", "NM_SETFOCUS"}));
+    GetWindowText(dt, text, sizeof text);
+    EXPECT_STREQ(text, "2026-04-18");
+
+    // No calendar for up-down arrows or a time of day.
+    HWND time = make(DATETIMEPICK_CLASS, DTS_TIMEFORMAT, 512, 140, 24);
+    for (HWND none : {other, time}) {
+        drv::focus(none);
+        taken();
+        drv::key(VK_F4);
+        EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(none, DTM_GETMONTHCAL, 0, 0)), nullptr);
+        EXPECT_EQ(taken(), std::vector<std::string>{});
+    }
+}
+
 // ======================= pictures =======================
 
 TEST_F(CommonControls, PicturesOfAReportListWithImagesAndOfATree) {

@@ -1139,6 +1139,47 @@ TEST_F(Dialogs, DialogItemsUnitsAndResults) {
     EXPECT_EQ(text(GetDlgItem(d, 101)), "4294967291");
 }
 
+// A wheel turned by less than a notch waits for the rest of the notch; a whole
+// notch scrolls the owner three lines (up: away from the user).
+TEST_F(Dialogs, TheWheelOnAScrollBarCountsWholeNotches) {
+    HWND d = open_every_control();
+    HWND bar = GetDlgItem(d, 150);
+    g_log.clear();
+    SendMessage(bar, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 0);
+    EXPECT_EQ(g_log, Log{});
+    SendMessage(bar, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 0);
+    EXPECT_EQ(g_log, (Log{"vscroll 0 0 ctl", "vscroll 0 0 ctl", "vscroll 0 0 ctl", "vscroll 8 0 ctl"}));
+}
+
+// A multi-column list box: its items fill its columns top to bottom, then left to
+// right; the mouse, Right and the horizontal scroll bar go by columns.
+TEST_F(Dialogs, MultiColumnListBoxLaysItsItemsOutInColumns) {
+    HWND d = open_every_control();
+    HWND list = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_MULTICOLUMN | LBS_NOTIFY, 0, 0, 200, 4 * 13, d,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(190)), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    SendMessage(list, LB_SETITEMHEIGHT, 0, 13);
+    SendMessage(list, LB_SETCOLUMNWIDTH, 50, 0);
+    for (int i = 0; i < 30; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("P" + std::to_string(i)).c_str()));
+    RECT r{};
+    GetClientRect(list, &r);
+    const int rows = static_cast<int>(r.bottom / 13);
+    ASSERT_GT(rows, 1);
+    SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(rows + 1), reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.left, 50);
+    EXPECT_EQ(r.top, 13);
+    EXPECT_EQ(LOWORD(SendMessage(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(120, 2))), 2 * rows);
+    drv::choose(list, rows + 1);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), rows + 1);
+    drv::focus(list);
+    drv::key(VK_RIGHT);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2 * rows + 1);
+    SendMessage(list, WM_HSCROLL, MAKEWPARAM(SB_LINERIGHT, 0), 0);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), rows);
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(3 * rows + 1), 0);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 3 * rows) << "a column's first item";
+}
+
 TEST_F(Dialogs, ScrollBarsAndProgress) {
     HWND d = open_every_control();
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 95, 0};

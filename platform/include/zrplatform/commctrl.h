@@ -29,6 +29,8 @@
 #define WC_HEADER WC_HEADERA
 #define DATETIMEPICK_CLASSA "SysDateTimePick32"
 #define DATETIMEPICK_CLASS DATETIMEPICK_CLASSA
+#define MONTHCAL_CLASSA "SysMonthCal32"
+#define MONTHCAL_CLASS MONTHCAL_CLASSA
 #define UPDOWN_CLASSA "msctls_updown32"
 #define UPDOWN_CLASS UPDOWN_CLASSA
 
@@ -1003,6 +1005,11 @@ typedef struct tagNMTVCUSTOMDRAW {
 #define DTM_GETMCFONT (DTM_FIRST + 10)
 #define DTM_SETFORMATW (DTM_FIRST + 50)
 #define DTM_SETFORMAT DTM_SETFORMATA
+// The month calendar: the selected day (MCM_GETCURSEL: TRUE and the day into
+// the SYSTEMTIME lParam points to; MCM_SETCURSEL: from it).
+#define MCM_FIRST 0x1000
+#define MCM_GETCURSEL (MCM_FIRST + 1)
+#define MCM_SETCURSEL (MCM_FIRST + 2)
 
 #define GDT_ERROR (-1)
 #define GDT_VALID 0

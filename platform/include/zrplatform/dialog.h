@@ -455,6 +455,8 @@ typedef struct tagCOMPAREITEMSTRUCT {
 // int array of wParam entries. Returns how many stops it has (one, every 8 average
 // characters, when it was given none); -1 for a list box without LBS_USETABSTOPS.
 #define ZRM_LB_GETTABSTOPS 0x01BF
+// A multi-column list box's column width in pixels (0 for a list box of one column).
+#define ZRM_LB_GETCOLUMNWIDTH 0x01BE
 
 // ---- scroll bars ----
 #define SBS_HORZ 0x0000L
@@ -521,6 +523,8 @@ typedef const SCROLLINFO* LPCSCROLLINFO;
 #define PBM_GETPOS (WM_USER + 8)
 #define PBM_SETBARCOLOR (WM_USER + 9)
 #define PBM_SETBKCOLOR 0x2001
+#define PBM_GETBKCOLOR (WM_USER + 14)
+#define PBM_GETBARCOLOR (WM_USER + 15)
 typedef struct {
     int iLow;
     int iHigh;

@@ -162,6 +162,10 @@ typedef void(CALLBACK* SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 #define WM_MBUTTONUP 0x0208
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSEWHEEL 0x020A
+#define WM_MOUSEHWHEEL 0x020E
+#define WHEEL_DELTA 120
+#define WHEEL_PAGESCROLL 0xFFFFFFFFu
+#define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
 #define WM_MOUSELAST 0x020A
 #define WM_PARENTNOTIFY 0x0210
 #define WM_ENTERMENULOOP 0x0211
@@ -611,7 +615,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 int GetSystemMetrics(int index);
 
 #define SPI_GETWORKAREA 0x0030
-// SPI_GETWORKAREA only: the work area into the RECT `pv` points to.
+#define SPI_GETWHEELSCROLLLINES 0x0068
+// SPI_GETWORKAREA: the work area into the RECT `pv` points to;
+// SPI_GETWHEELSCROLLLINES: the lines one notch of the mouse wheel scrolls (3) into the UINT.
 BOOL SystemParametersInfoA(UINT action, UINT param, PVOID pv, UINT winIni);
 #define SystemParametersInfo SystemParametersInfoA
 

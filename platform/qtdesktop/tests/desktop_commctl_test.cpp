@@ -3,10 +3,12 @@
 // clicks on them reach the program as the model's notifications, in a user's order.
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -42,6 +44,8 @@ std::string name_of(UINT code) {
         case TVN_ITEMEXPANDINGA: return "TVN_ITEMEXPANDING";
         case TVN_ITEMEXPANDEDA: return "TVN_ITEMEXPANDED";
         case DTN_DATETIMECHANGE: return "DTN_DATETIMECHANGE";
+        case DTN_DROPDOWN: return "DTN_DROPDOWN";
+        case DTN_CLOSEUP: return "DTN_CLOSEUP";
         default: return {};
     }
 }
@@ -478,6 +482,65 @@ TEST_F(Desktop, AListViewsRowsShowTheirImagesAndCheckBoxes) {
     EXPECT_TRUE(ListView_GetCheckState(list, 0));
     DestroyWindow(top);
     ImageList_Destroy(images);
+}
+
+// The picker's drop-down button opens the month calendar under it, on top of
+// the screen; a day clicked there is the picker's date. F4 typed to the screen
+// opens it again, Escape closes it without a choice.
+TEST_F(Desktop, DatePickerDropsItsMonthCalendarOnTheScreen) {
+    Window w = make_window();
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [&] { return native<QDateTimeEdit>(w.date) != nullptr; }));
+    ASSERT_TRUE(on_screen("^Common controls on screen$"));
+    RECT picker{};
+    GetWindowRect(w.date, &picker);
+    const POINT below{picker.left + 20, picker.bottom + 20};
+    auto calendar_on_top = [&] {
+        RECT top = zrtest::top_window_at(zrtest::g_x->display(), below);
+        return top.top >= picker.bottom - 2 && top.top <= picker.bottom + 2 && top.bottom > below.y;
+    };
+    auto date = [&] {
+        SYSTEMTIME st{};
+        DateTime_GetSystemtime(w.date, &st);
+        return std::to_string(st.wYear) + "-" + std::to_string(st.wMonth) + "-" + std::to_string(st.wDay);
+    };
+    g_log.clear();
+    std::thread open([&] { click_at(POINT{picker.right - 6, (picker.top + picker.bottom) / 2}); });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return SendMessage(w.date, DTM_GETMONTHCAL, 0, 0) != 0 && calendar_on_top(); }))
+        << "no calendar on top of the screen under the picker";
+    open.join();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"32 NM_SETFOCUS", "32 DTN_DROPDOWN"}));
+
+    // The 20th of the month shown, where the screen shows it.
+    auto* cal = native<QDateTimeEdit>(w.date)->findChild<QCalendarWidget*>();
+    ASSERT_NE(cal, nullptr);
+    auto* view = cal->findChild<QTableView*>();
+    ASSERT_NE(view, nullptr);
+    QPoint day;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->index(r, c).data().toString() == "20")
+                day = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(r, c)).center());
+    ASSERT_FALSE(day.isNull());
+    g_log.clear();
+    std::thread choose([&] { click_at(POINT{day.x(), day.y()}); });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return !g_log.empty() && g_log.back() == "32 DTN_CLOSEUP"; }));
+    choose.join();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"32 DTN_DATETIMECHANGE", "32 DTN_CLOSEUP"}));
+    EXPECT_EQ(date(), "2012-3-20");
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return !calendar_on_top(); })) << "the calendar stays open";
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return native<QDateTimeEdit>(w.date)->date() == QDate(2012, 3, 20); }));
+
+    // From the keyboard.
+    g_log.clear();
+    std::thread f4([&] { xdo("key F4"); });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return calendar_on_top(); })) << "F4 opened no calendar";
+    f4.join();
+    std::thread escape([&] { xdo("key Escape"); });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return !calendar_on_top() && !SendMessage(w.date, DTM_GETMONTHCAL, 0, 0); }));
+    escape.join();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"32 DTN_DROPDOWN", "32 DTN_CLOSEUP"}));
+    EXPECT_EQ(date(), "2012-3-20");
+    DestroyWindow(w.top);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -578,6 +579,315 @@ TEST_F(Desktop, ScrollBarArrowClickedScrollsThroughTheOwner) {
     EXPECT_EQ(GetScrollPos(bar, SB_CTL), 1);
     zrtest::loop_until(d, [&] { return widget_of<QScrollBar>(d, kBar)->value() == 1; });
     EXPECT_EQ(widget_of<QScrollBar>(d, kBar)->value(), 1);
+    DestroyWindow(d);
+}
+
+// ---- the mouse wheel on scroll bar controls and combo boxes ----
+
+std::vector<std::pair<UINT, int>> g_wheel_scrolls;  // WM_VSCROLL or WM_HSCROLL, code
+
+INT_PTR CALLBACK wheel_recording(HWND d, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_VSCROLL || msg == WM_HSCROLL) {
+        g_wheel_scrolls.emplace_back(msg, LOWORD(wp));
+        return TRUE;
+    }
+    return recording(d, msg, wp, lp);
+}
+
+// Each notch (button 4 away from the user, 5 towards) reaches the program as a
+// scroll bar's line steps, the wheel's three lines a notch, or as a combo box's
+// arrow key: the next or previous item, with CBN_SELCHANGE.
+TEST_F(Desktop, MouseWheelScrollsScrollBarsAndStepsComboBoxes) {
+    struct Case {
+        const char* what;
+        const char* cls;
+        DWORD style;
+        int button;
+        std::vector<std::pair<UINT, int>> scrolls;
+        int selected;  // a combo box's selection after the notch (it starts at 1)
+    };
+    const std::vector<Case> cases{
+        {"vertical bar, towards", "SCROLLBAR", SBS_VERT, 5,
+         {{WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_LINEDOWN}, {WM_VSCROLL, SB_ENDSCROLL}}, -1},
+        {"horizontal bar, away", "SCROLLBAR", SBS_HORZ, 4,
+         {{WM_HSCROLL, SB_LINEUP}, {WM_HSCROLL, SB_LINEUP}, {WM_HSCROLL, SB_LINEUP}, {WM_HSCROLL, SB_ENDSCROLL}}, -1},
+        {"drop-down list, towards", "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, 5, {}, 2},
+        {"drop-down with an edit, away", "COMBOBOX", CBS_DROPDOWN | WS_VSCROLL, 4, {}, 0},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool combo = std::string(c.cls) == "COMBOBOX";
+        // Each at its own place: xdotool's move waits for the pointer to move.
+        const std::string title = "Wheel " + std::to_string(++k);
+        DLGTEMPLATE t(25, title.c_str(), WS_POPUP | WS_CAPTION, 0, 100 + 10 * k, 120, 120, 90,
+                      {{kBar, c.cls, "", c.style, 0, 10, 5, combo ? 90 : (c.style & SBS_VERT) ? 12 : 90,
+                        combo ? 60 : (c.style & SBS_VERT) ? 70 : 12}});
+        HWND d = open_dialog(t, wheel_recording);
+        HWND control = GetDlgItem(d, kBar);
+        if (combo) {
+            for (const char* s : {"R404A", "R134a", "CO2"}) SendMessage(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+            SendMessage(control, CB_SETCURSEL, 1, 0);
+        } else {
+            SetScrollRange(control, SB_CTL, 0, 10, TRUE);
+            SetScrollPos(control, SB_CTL, 5, TRUE);
+        }
+        ASSERT_TRUE(zrtest::loop_until(d, [&] { return zrm::qtdesktop::native_widget(control) != nullptr; }));
+        ASSERT_TRUE(on_screen("^" + title + "$"));
+        g_notes.clear();
+        g_wheel_scrolls.clear();
+        POINT at = point_in(control, combo ? 8 : -1);
+        std::thread user([&] { xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y) +
+                                   " click " + std::to_string(c.button)); });
+        if (combo) {
+            EXPECT_TRUE(zrtest::loop_until(d, [&] { return !g_notes.empty(); }, 4000)) << "no notification of the wheel";
+            user.join();
+            zrtest::loop_until(d, [] { return false; }, 200);  // a second notch would come now
+            EXPECT_EQ(SendMessage(control, CB_GETCURSEL, 0, 0), c.selected);
+            EXPECT_EQ(g_notes, (std::vector<std::pair<int, int>>{{kBar, CBN_SELCHANGE}}));
+            auto* w = widget_of<QComboBox>(d, kBar);
+            zrtest::loop_until(d, [&] { return w->currentIndex() == c.selected; }, 4000);
+            EXPECT_EQ(w->currentIndex(), c.selected);
+        } else {
+            EXPECT_TRUE(zrtest::loop_until(d, [&] { return g_wheel_scrolls.size() >= c.scrolls.size(); }, 4000))
+                << "no scrolling of the wheel";
+            user.join();
+            EXPECT_EQ(g_wheel_scrolls, c.scrolls);
+        }
+        DestroyWindow(d);
+    }
+}
+
+// ---- a multi-column list box ----
+
+constexpr int kColumnsList = 86;
+
+// Its items fill columns top to bottom, then left to right, each where the model
+// has it: a click there chooses it. Scrolled sideways by the program or the user,
+// the screen and the model show the same first column.
+TEST_F(Desktop, MultiColumnListShowsItsItemsInColumns) {
+    DLGTEMPLATE t(29, "Columns", WS_POPUP | WS_CAPTION, 0, 170, 80, 160, 80,
+                  {{kColumnsList, "LISTBOX", "", LBS_MULTICOLUMN | LBS_NOTIFY | WS_HSCROLL | WS_BORDER, 0, 6, 6, 140, 50}});
+    HWND d = open_dialog(t, recording);
+    HWND list = GetDlgItem(d, kColumnsList);
+    SendMessage(list, LB_SETCOLUMNWIDTH, 70, 0);
+    for (int i = 0; i < 30; ++i) {
+        std::string s = "Point " + std::to_string(i);
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    }
+    ASSERT_TRUE(zrtest::loop_until(d, [&] {
+        auto* l = widget_of<QListWidget>(d, kColumnsList);
+        return l && l->count() == 30;
+    }));
+    ASSERT_TRUE(on_screen("^Columns$"));
+    auto on_screen_at = [&](int item) {
+        RECT r{};
+        SendMessage(list, LB_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&r));
+        POINT p{r.left + 10, (r.top + r.bottom) / 2};
+        ClientToScreen(list, &p);
+        return p;
+    };
+    RECT first{};
+    SendMessage(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    RECT client{};
+    GetClientRect(list, &client);
+    const int rows = static_cast<int>(client.bottom / (first.bottom - first.top));
+    ASSERT_GT(rows, 1);
+    auto click_chooses = [&](int item) {
+        POINT p = on_screen_at(item);
+        std::thread user([&] { click_at(p); });
+        bool chosen = zrtest::loop_until(d, [&] { return SendMessage(list, LB_GETCURSEL, 0, 0) == item; });
+        user.join();
+        return chosen;
+    };
+    for (int item : {1, rows, rows + 1})
+        EXPECT_TRUE(click_chooses(item)) << "item " << item << ": chose " << SendMessage(list, LB_GETCURSEL, 0, 0);
+
+    // The program shows the third column first.
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(2 * rows), 0);
+    EXPECT_TRUE(click_chooses(2 * rows + 1)) << "chose " << SendMessage(list, LB_GETCURSEL, 0, 0);
+    // The user scrolls back to the start with the scroll bar's left arrow.
+    auto* l = widget_of<QListWidget>(d, kColumnsList);
+    QScrollBar* bar = l->horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible()) << "no horizontal scroll bar";
+    QPoint left = bar->mapToGlobal(QPoint(4, bar->height() / 2));
+    std::thread user([&] {
+        for (int i = 0; i < 12; ++i) click_at(POINT{left.x() + (i % 2), left.y()});
+    });
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return SendMessage(list, LB_GETTOPINDEX, 0, 0) == 0 && bar->value() == 0; }))
+        << "the model's first item is " << SendMessage(list, LB_GETTOPINDEX, 0, 0);
+    user.join();
+    EXPECT_TRUE(click_chooses(rows)) << "chose " << SendMessage(list, LB_GETCURSEL, 0, 0);
+    DestroyWindow(d);
+}
+
+// ---- a simple combo box ----
+
+constexpr int kSimple = 85;
+
+// Its list is open under its field, each item where the model has it: a click on
+// the third item's place chooses it, and the field shows it.
+TEST_F(Desktop, SimpleComboBoxShowsItsListUnderItsField) {
+    DLGTEMPLATE t(28, "Simple", WS_POPUP | WS_CAPTION, 0, 160, 90, 120, 90,
+                  {{kSimple, "COMBOBOX", "", CBS_SIMPLE | WS_VSCROLL | WS_TABSTOP, 0, 6, 6, 100, 70}});
+    HWND d = open_dialog(t, recording);
+    HWND combo = GetDlgItem(d, kSimple);
+    for (const char* s : {"R404A", "R134a", "CO2"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return zrm::qtdesktop::native_widget(combo) != nullptr; }));
+    ASSERT_TRUE(on_screen("^Simple$"));
+    RECT field{}, box{};
+    GetWindowRect(GetDlgItem(combo, ZRM_COMBO_EDIT_ID), &field);
+    GetWindowRect(combo, &box);
+    const int item = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(item, 0);
+    g_notes.clear();
+    std::thread user([&] { click_at(POINT{(box.left + box.right) / 2, field.bottom + 2 + 2 * item + item / 2}); });
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return SendMessage(combo, CB_GETCURSEL, 0, 0) == 2; }))
+        << "the click chose " << SendMessage(combo, CB_GETCURSEL, 0, 0);
+    user.join();
+    EXPECT_NE(std::find(g_notes.begin(), g_notes.end(), std::pair<int, int>{kSimple, CBN_SELCHANGE}), g_notes.end());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a list opened over it";
+    char text[32] = {};
+    GetWindowText(combo, text, sizeof text);
+    EXPECT_STREQ(text, "CO2");
+    DestroyWindow(d);
+}
+
+// ---- a multi-line edit scrolled on the screen ----
+
+constexpr int kNotes = 80;
+
+// Scrolled by the user, with the wheel or its scroll bar's arrow, the edit tells
+// the program (EN_VSCROLL) and its first visible line is the screen's; scrolled
+// by the program (EM_LINESCROLL), the screen follows.
+TEST_F(Desktop, MultiLineEditScrolledOnTheScreenTellsTheProgram) {
+    struct Case {
+        const char* what;
+        bool wheel;
+    };
+    int k = 0;
+    for (const Case& c : {Case{"wheel", true}, Case{"arrow", false}}) {
+        SCOPED_TRACE(c.what);
+        const std::string title = "Notes " + std::to_string(++k);
+        DLGTEMPLATE t(27, title.c_str(), WS_POPUP | WS_CAPTION, 0, 100 + 12 * k, 100, 140, 80,
+                      {{kNotes, "EDIT", "", ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 0, 6, 6, 120, 60}});
+        HWND d = open_dialog(t, recording);
+        HWND edit = GetDlgItem(d, kNotes);
+        std::string text;
+        for (int i = 0; i < 40; ++i) text += "Line " + std::to_string(i) + "\r\n";
+        SetWindowText(edit, text.c_str());
+        auto e = [&] { return widget_of<QPlainTextEdit>(d, kNotes); };
+        ASSERT_TRUE(zrtest::loop_until(d, [&] { return e() && e()->verticalScrollBar()->maximum() > 0; }));
+        ASSERT_TRUE(on_screen("^" + title + "$"));
+        g_notes.clear();
+        QScrollBar* bar = e()->verticalScrollBar();
+        QPoint at = c.wheel ? e()->viewport()->mapToGlobal(e()->viewport()->rect().center())
+                            : bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() - 4));
+        std::thread user([&] {
+            xdo("mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click " + (c.wheel ? "5" : "1"));
+        });
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0) > 0; }))
+            << "the model's first visible line stays 0";
+        user.join();
+        zrtest::loop_until(d, [] { return false; }, 200);  // the scroll's last steps
+        EXPECT_FALSE(g_notes.empty());
+        for (const auto& note : g_notes) EXPECT_EQ(note, (std::pair<int, int>{kNotes, EN_VSCROLL}));
+        EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), e()->cursorForPosition(QPoint(0, 0)).blockNumber());
+
+        g_notes.clear();
+        SendMessage(edit, EM_LINESCROLL, 0, 10);
+        int want = static_cast<int>(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return e()->cursorForPosition(QPoint(0, 0)).blockNumber() == want; }))
+            << "the screen shows line " << e()->cursorForPosition(QPoint(0, 0)).blockNumber() << ", the model " << want;
+        EXPECT_TRUE(g_notes.empty()) << "the program's own scrolling is not told back";
+        DestroyWindow(d);
+    }
+}
+
+// ---- push-like buttons and progress bar colours ----
+
+// Whether two rectangles of a picture, of the same size, hold the same pixels.
+bool same_pixels(const zrtest::ScreenPicture& pic, RECT a, RECT b) {
+    for (int y = 0; y < a.bottom - a.top; ++y)
+        for (int x = 0; x < a.right - a.left; ++x)
+            if (pic.at(a.left + x, a.top + y) != pic.at(b.left + x, b.top + y)) return false;
+    return true;
+}
+
+RECT client_rect_in(HWND d, HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+constexpr int kFirst = 70, kPlain = 71, kPushCheck = 72, kPushRadio = 73, kBarColours = 74;
+
+// A push-like check box or radio button is a push button: up like a plain one
+// while unchecked, down while checked, also after the click that checked it.
+TEST_F(Desktop, PushLikeButtonsStayDownWhileChecked) {
+    DLGTEMPLATE t(26, "Push like", WS_POPUP | WS_CAPTION, 0, 150, 100, 150, 80,
+                  {{kFirst, "EDIT", "", WS_BORDER | WS_TABSTOP, 0, 6, 4, 60, 12},  // takes the focus
+                   {kPlain, "BUTTON", "Defrost", BS_PUSHBUTTON, 0, 6, 20, 60, 16},
+                   {kPushCheck, "BUTTON", "Defrost", BS_AUTOCHECKBOX | BS_PUSHLIKE, 0, 76, 20, 60, 16},
+                   {kPushRadio, "BUTTON", "Defrost", BS_AUTORADIOBUTTON | BS_PUSHLIKE, 0, 76, 44, 60, 16}});
+    HWND d = open_dialog(t, recording);
+    const std::string shot = zrtest::g_session->root() + "/push_like.png";
+    auto picture = [&] {
+        EXPECT_TRUE(zrm::screenshot_png(d, shot));
+        return zrtest::ScreenPicture(shot);
+    };
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return zrm::qtdesktop::native_widget(GetDlgItem(d, kPushRadio)) != nullptr; }));
+    ASSERT_TRUE(on_screen("^Push like$"));
+    const RECT plain = client_rect_in(d, GetDlgItem(d, kPlain));
+    for (int id : {kPushCheck, kPushRadio}) {
+        SCOPED_TRACE(id == kPushCheck ? "check box" : "radio button");
+        HWND b = GetDlgItem(d, id);
+        const RECT r = client_rect_in(d, b);
+        xdo("mousemove 2 2");  // hovering over neither (no wait: it may be there already)
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return same_pixels(picture(), plain, r); }))
+            << "unchecked, it is not drawn as the plain push button";
+        g_notes.clear();
+        std::atomic<bool> away{false};
+        std::thread user([&] {
+            click_at(point_in(b));
+            xdo("mousemove --sync 2 2");  // not hovering over it
+            away = true;
+        });
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return away && SendMessage(b, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+        user.join();
+        EXPECT_NE(std::find(g_notes.begin(), g_notes.end(), std::pair<int, int>{id, BN_CLICKED}), g_notes.end());
+        SetFocus(GetDlgItem(d, kFirst));  // no focus rectangle on the button
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return !same_pixels(picture(), plain, r); }))
+            << "checked, it is drawn as a push button that is up";
+        SendMessage(b, BM_SETCHECK, BST_UNCHECKED, 0);
+        EXPECT_TRUE(zrtest::loop_until(d, [&] { return same_pixels(picture(), plain, r); }))
+            << "unchecked by the program, it stays down";
+    }
+    DestroyWindow(d);
+}
+
+TEST_F(Desktop, ProgressBarShowsTheProgramsColours) {
+    DLGTEMPLATE t(27, "Progress", WS_POPUP | WS_CAPTION, 0, 150, 100, 150, 40,
+                  {{kBarColours, PROGRESS_CLASS, "", 0, 0, 6, 6, 120, 12}});
+    HWND d = open_dialog(t, recording);
+    HWND bar = GetDlgItem(d, kBarColours);
+    SendMessage(bar, PBM_SETRANGE32, 0, 100);
+    SendMessage(bar, PBM_SETPOS, 50, 0);
+    SendMessage(bar, PBM_SETBARCOLOR, 0, RGB(0, 160, 0));
+    SendMessage(bar, PBM_SETBKCOLOR, 0, RGB(255, 255, 0));
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return zrm::qtdesktop::native_widget(bar) != nullptr; }));
+    const RECT r = client_rect_in(d, bar);
+    const int mid = (r.top + r.bottom) / 2, w = r.right - r.left;
+    const std::string shot = zrtest::g_session->root() + "/progress.png";
+    bool shown = zrtest::loop_until(d, [&] {
+        EXPECT_TRUE(zrm::screenshot_png(d, shot));
+        zrtest::ScreenPicture pic(shot);
+        return pic.at(r.left + w / 4, mid) == 0x00A000u && pic.at(r.left + 3 * w / 4, mid) == 0xFFFF00u;
+    });
+    zrtest::ScreenPicture pic(shot);
+    EXPECT_TRUE(shown) << std::hex << "bar " << pic.at(r.left + w / 4, mid) << ", background " << pic.at(r.left + 3 * w / 4, mid);
     DestroyWindow(d);
 }
 
