@@ -177,24 +177,75 @@ TEST_F(Desktop, OwnedWindowStaysAboveItsOwnerAndASizingBorderTakesTheUsersSize) 
     DestroyWindow(frame);
 }
 
-// A window owned by a topmost window is above it as well: topmost too.
+// The place of a window's client area among the screen's top-level windows
+// (the root's children, bottom first); -1 when the screen shows none there.
+int stack_place(HWND h) {
+    const RECT client = zrtest::client_on_screen(h);
+    const std::vector<zrtest::StackedWindow> all = zrtest::stacked_windows(zrtest::g_x->display());
+    for (size_t i = 0; i < all.size(); ++i)
+        if (zrtest::same_rect(all[i].at, client)) return static_cast<int>(i);
+    return -1;
+}
+
+// A window owned by a topmost window is above it on the screen, and topmost
+// as well: a plain window brought to the front later stays under both. It
+// holds for a window shown over its owner and for a modal dialog's road.
 TEST_F(Desktop, WindowOwnedByATopmostWindowIsTopmostToo) {
     ASSERT_TRUE(register_class("DesktopTopmost", frame_proc));
-    HWND frame = CreateWindowEx(WS_EX_TOPMOST, "DesktopTopmost", "Selection", WS_POPUP | WS_CAPTION, 100, 120, 300, 200,
-                                nullptr, nullptr, nullptr, nullptr);
-    HWND owned = CreateWindowEx(0, "DesktopTopmost", "Export", WS_POPUP | WS_CAPTION, 150, 150, 120, 80, frame, nullptr,
-                                nullptr, nullptr);
-    ASSERT_TRUE(frame && owned);
-    ShowWindow(frame, SW_SHOW);
-    ShowWindow(owned, SW_SHOW);
-    ASSERT_TRUE(zrm::screenshot_png(owned, g_session->root() + "/export.png"));
-    QWindow *a = shown_as("Selection"), *b = shown_as("Export");
-    ASSERT_TRUE(a && b);
-    EXPECT_TRUE(a->flags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(b->flags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(b->transientParent(), a);
-    DestroyWindow(owned);
-    DestroyWindow(frame);
+    for (const bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal dialog" : "owned window");
+        HWND frame = CreateWindowEx(WS_EX_TOPMOST, "DesktopTopmost", "Selection", WS_POPUP | WS_CAPTION, 100, 120,
+                                    300, 200, nullptr, nullptr, nullptr, nullptr);
+        HWND plain = CreateWindowEx(0, "DesktopTopmost", "Plain", WS_POPUP | WS_CAPTION, 80, 100, 400, 300, nullptr,
+                                    nullptr, nullptr, nullptr);
+        ASSERT_TRUE(frame && plain);
+        ShowWindow(frame, SW_SHOW);
+        ASSERT_TRUE(zrm::screenshot_png(frame, g_session->root() + "/selection.png"));
+        // Below the owner, over it, and over it once a plain window came to the front.
+        std::vector<int> owner_at, owned_at, plain_at;
+        const auto look = [&](HWND owned) {
+            if (!zrtest::loop_until(nullptr, [&] { return stack_place(owned) > stack_place(frame); }, 3000))
+                ADD_FAILURE() << "the owned window lies under its topmost owner on the screen";
+            ShowWindow(plain, SW_SHOW);
+            SetForegroundWindow(plain);
+            zrtest::loop_until(nullptr, [&] {
+                const int p = stack_place(plain);
+                return p >= 0 && stack_place(frame) > p && stack_place(owned) > stack_place(frame);
+            }, 3000);
+            owner_at.push_back(stack_place(frame));
+            owned_at.push_back(stack_place(owned));
+            plain_at.push_back(stack_place(plain));
+        };
+        if (!modal) {
+            HWND owned = CreateWindowEx(0, "DesktopTopmost", "Export", WS_POPUP | WS_CAPTION, 150, 150, 120, 80, frame,
+                                        nullptr, nullptr, nullptr);
+            ShowWindow(owned, SW_SHOW);
+            ASSERT_TRUE(zrm::screenshot_png(owned, g_session->root() + "/export.png"));
+            look(owned);
+            DestroyWindow(owned);
+        } else {
+            DLGTEMPLATE t(4, "Report views", WS_POPUP | WS_CAPTION, 0, 60, 60, 100, 50,
+                          {{IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 30, 20, 40, 14}});
+            std::function<void(HWND)> in_dialog = look;
+            DialogBoxIndirectParam(nullptr, &t, frame, [](HWND dlg, UINT msg, WPARAM, LPARAM lp) -> INT_PTR {
+                if (msg == WM_INITDIALOG) {
+                    SetWindowLongPtr(dlg, DWLP_USER, lp);
+                    PostMessage(dlg, WM_APP, 0, 0);  // looked at from the dialog's own loop, once it is shown
+                    return TRUE;
+                }
+                if (msg != WM_APP) return FALSE;
+                (*reinterpret_cast<std::function<void(HWND)>*>(GetWindowLongPtr(dlg, DWLP_USER)))(dlg);
+                EndDialog(dlg, 1);
+                return TRUE;
+            }, reinterpret_cast<LPARAM>(&in_dialog));
+        }
+        ASSERT_EQ(owned_at.size(), 1u);
+        EXPECT_GE(owner_at[0], 0);
+        EXPECT_GT(owned_at[0], owner_at[0]) << "the owned window went under its owner";
+        EXPECT_GT(owner_at[0], plain_at[0]) << "a plain window came over the topmost one";
+        DestroyWindow(plain);
+        DestroyWindow(frame);
+    }
 }
 
 // ---- activation both ways ----
