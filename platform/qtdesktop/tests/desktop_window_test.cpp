@@ -540,6 +540,133 @@ TEST_F(Desktop, KeysTypedAheadGoToTheFocusOfTheMomentTheyAreRead) {
     DestroyWindow(d);
 }
 
+// ---- the keyboard after the active window leaves ----
+
+std::string g_typed;  // the characters that reached a key taker's window
+bool g_cancelled = false;
+
+LRESULT CALLBACK key_taker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CHAR) g_typed += static_cast<char>(wp);
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// The name of the window that has the screen's keyboard focus.
+std::string x_focus() {
+    return zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname 2>/dev/null");
+}
+// From the user's thread: waits (at most five seconds) until the screen gives the keyboard to that window.
+bool focus_comes_to(const std::string& name) {
+    for (int i = 0; i < 250; ++i) {
+        if (x_focus() == name + "\n") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the keyboard did not come to \"" << name << "\" but to \"" << x_focus() << "\"";
+    return false;
+}
+
+HWND key_taker(const char* title, RECT at) {
+    static const bool registered = register_class("DesktopKeyTaker", key_taker_proc,
+                                                  static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_TRUE(registered);
+    HWND w = CreateWindowEx(0, "DesktopKeyTaker", title, WS_OVERLAPPED | WS_CAPTION, at.left, at.top,
+                            at.right - at.left, at.bottom - at.top, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(w, SW_SHOW);
+    return w;
+}
+
+// A dialog whose Cancel (Escape) destroys it, or ends it when it is modal.
+INT_PTR CALLBACK closing_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtr(dlg, DWLP_USER, lp);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+        g_cancelled = true;
+        if (GetWindowLongPtr(dlg, DWLP_USER)) EndDialog(dlg, IDCANCEL);
+        else DestroyWindow(dlg);
+        return TRUE;
+    }
+    return FALSE;
+}
+DLGTEMPLATE closing_template(const char* title, int x) {
+    return DLGTEMPLATE(6, title, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, x, 60, 140, 60,
+                       {{80, "LISTBOX", "", WS_BORDER | WS_TABSTOP | LBS_NOTIFY, 0, 6, 6, 100, 30},
+                        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 90, 40, 44, 14}});
+}
+
+// A modeless dialog closed with Escape: its owner is active again and takes the
+// keys (as the main menu's shortcuts after its start-module dialog).
+TEST_F(Desktop, AClosedModelessDialogHandsTheKeysToItsOwner) {
+    g_typed.clear();
+    HWND main = key_taker("Main menu", RECT{40, 40, 640, 440});
+    DLGTEMPLATE t = closing_template("Start module", 120);
+    HWND dlg = CreateDialogIndirectParam(nullptr, &t, main, closing_dialog, 0);
+    ASSERT_TRUE(main && dlg);
+    ShowWindow(dlg, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(dlg, g_session->root() + "/startmodule.png"));
+    std::thread user([] {
+        if (!focus_comes_to("Start module")) return;
+        Desktop::xdo("key Escape");
+        focus_comes_to("Main menu");
+        Desktop::xdo("type q");
+    });
+    EXPECT_TRUE(zrtest::loop_until(dlg, [] { return g_typed == "q"; }, 10000)) << "typed after the dialog: " << g_typed;
+    user.join();
+    EXPECT_FALSE(IsWindow(dlg));
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(GetFocus(), main);
+    DestroyWindow(main);
+}
+
+// The owner is disabled under a modeless dialog that opens a modal one: when the
+// modal dialog ends, the modeless one under it is active and takes the keys.
+TEST_F(Desktop, AModalDialogOfADisabledOwnerLeavesTheKeysWithTheWindowUnderIt) {
+    g_cancelled = false;
+    HWND main = key_taker("Service kit", RECT{40, 40, 640, 440});
+    DLGTEMPLATE units = closing_template("Select unit", 100), networks = closing_template("Select network", 140);
+    HWND unit = CreateDialogIndirectParam(nullptr, &units, main, closing_dialog, 0);
+    ASSERT_TRUE(main && unit);
+    EnableWindow(main, FALSE);
+    ShowWindow(unit, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(unit, g_session->root() + "/selectunit.png"));
+    std::thread user([] {
+        if (!focus_comes_to("Select network")) return;
+        Desktop::xdo("key Escape");
+        if (!focus_comes_to("Select unit")) return;
+        Desktop::xdo("key Escape");
+    });
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &networks, main, closing_dialog, 1), IDCANCEL);
+    EXPECT_EQ(GetActiveWindow(), unit);
+    g_cancelled = false;
+    SetFocus(GetDlgItem(unit, 80));
+    EXPECT_TRUE(zrtest::loop_until(unit, [] { return g_cancelled; }, 10000)) << "Escape did not reach \"Select unit\"";
+    user.join();
+    EXPECT_FALSE(IsWindow(unit));
+    EnableWindow(main, TRUE);
+    DestroyWindow(main);
+}
+
+// A program's window closes (the program ends): the window of another program
+// next in the session's order is active and takes the keys, without a click.
+TEST_F(Desktop, WhenAnotherProgramsWindowClosesTheNextWindowTakesTheKeys) {
+    g_typed.clear();
+    HWND main = key_taker("Main menu", RECT{40, 40, 640, 440});
+    ASSERT_TRUE(zrm::screenshot_png(main, g_session->root() + "/mainmenu.png"));
+    const std::string line = std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer --window \"Alarm history\" 100 100 400 300";
+    ASSERT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u);
+    std::thread user([] {
+        if (!focus_comes_to("Alarm history")) return;
+        Desktop::xdo("key Escape");  // the program closes its window and ends
+        focus_comes_to("Main menu");
+        Desktop::xdo("type q");
+    });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return g_typed == "q"; }, 15000)) << "typed after it: " << g_typed;
+    user.join();
+    EXPECT_EQ(FindWindow("PeerWindow", "Alarm history"), nullptr);
+    EXPECT_EQ(GetActiveWindow(), main);
+    DestroyWindow(main);
+}
+
 // ---- a child window's screenshot ----
 
 LRESULT CALLBACK swatch_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
