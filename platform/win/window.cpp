@@ -339,13 +339,17 @@ bool can_take_activation(HWND h, HWND leaving) {
 }
 
 // The thread's active window leaves the screen (hidden or destroyed): another
-// window is activated and takes the keyboard, its owner when that can take it,
-// else the next window of the session's order that can. A window of another
-// thread or program is brought to the front, which gives it the keyboard there.
+// window is activated and takes the keyboard: the window that has the thread's
+// focus already (the screen gave the activation to one without it), else its
+// owner when that can take it, else the next window of the session's order that
+// can. A window of another thread or program is brought to the front, which
+// gives it the keyboard there.
 void activate_other(const std::shared_ptr<Window>& w) {
     const HWND h = hwnd_of(w->h);
     if (t_active != h) return;
-    HWND next = can_take_activation(w->owner, h) ? w->owner : nullptr;
+    const HWND focus = GetFocus();
+    const HWND focus_top = focus && focus != h && !IsChild(h, focus) ? GetAncestor(focus, GA_ROOT) : nullptr;
+    HWND next = can_take_activation(focus_top, h) ? focus_top : can_take_activation(w->owner, h) ? w->owner : nullptr;
     if (!next) {
         struct Look {
             HWND leaving, found;
