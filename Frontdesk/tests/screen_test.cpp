@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "../../platform/qtdesktop/tests/screen_picture.h"
@@ -223,6 +225,83 @@ TEST_F(OnScreen, TheSignOnDialogStandsAboveTheSplashAndTakesTheKeys) {
     }
     if (HWND main = FindWindow("FRONTDESK", nullptr)) SendMessage(main, WM_QUERYENDSESSION, 0, 0);
     EXPECT_EQ(fdtest::WaitChild(menu, 30000), 0);
+}
+
+// The name of the screen's top-level window (a child of the root) that holds the
+// keyboard focus, or is the parent of the window that holds it.
+std::string FocusedTopName() {
+    xcb_connection_t* c = xcb_connect(g_screen->display().c_str(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        return "";
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t w = XCB_NONE;
+    if (auto* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+        w = f->focus;
+        free(f);
+    }
+    while (w != XCB_NONE && w != root && w != XCB_INPUT_FOCUS_POINTER_ROOT) {
+        auto* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        const xcb_window_t up = t ? t->parent : XCB_NONE;
+        free(t);
+        if (up == root || up == XCB_NONE) break;
+        w = up;
+    }
+    xcb_disconnect(c);
+    if (w == XCB_NONE || w == root || w == XCB_INPUT_FOCUS_POINTER_ROOT) return "";
+    return zrtest::run("DISPLAY=" + g_screen->display() + " xdotool getwindowname " + std::to_string(w) + " 2>/dev/null");
+}
+
+// The start-module dialog (Access > Change AutoStart) closed with Escape: the
+// main window has the keyboard again, so its Ctrl shortcuts reach it without a click.
+TEST_F(OnScreen, AfterTheStartModuleDialogClosesWithEscapeTheMenuTakesTheKeys) {
+    fdtest::AddUser("ASM", "Start Module", "abc12", {0});
+    HWND main = ShowMenu();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(fdtest::SignOn({0}, "ASM"), 0);
+    Fd().state = 3;
+    FrontdeskEnableMenu(main);
+    PostMessage(main, WM_COMMAND, IDM_STARTMODULE, 0);
+    const auto focused = [] { return FocusedTopName(); };
+    std::atomic<bool> escaped{false};
+    std::string focusAfter;
+    std::thread user([&] {
+        for (int i = 0; i < 500 && focused() != "Choose automatic start module\n"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        zrtest::run("DISPLAY=" + g_screen->display() + " xdotool key Escape");
+        escaped = true;
+        for (int i = 0; i < 250 && focused().rfind("ZRM Menu", 0) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        focusAfter = focused();
+        zrtest::run("DISPLAY=" + g_screen->display() + " xdotool key ctrl+c");
+    });
+    // The menu's own order: its dialog's keys, then its shortcuts (a Ctrl+C for the main
+    // window is taken here, before it would start its program).
+    bool opened = false, shortcut = false;
+    MSG m;
+    UINT_PTR bound = SetTimer(nullptr, 0, 20000, nullptr);
+    while (!shortcut && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        HWND dlg = DlgWindowOfTemplate(IDD_STARTMODULE);
+        opened = opened || dlg;
+        if (escaped && m.message == WM_KEYDOWN && m.wParam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
+            (m.hwnd == main || IsChild(main, m.hwnd))) {
+            shortcut = true;
+            continue;
+        }
+        if (dlg && IsDialogMessage(dlg, &m)) continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    KillTimer(nullptr, bound);
+    user.join();
+    EXPECT_TRUE(opened) << "the start-module dialog did not open";
+    EXPECT_EQ(DlgWindowOfTemplate(IDD_STARTMODULE), nullptr) << "Escape did not close the dialog";
+    EXPECT_EQ(focusAfter.rfind("ZRM Menu", 0), 0u) << "the keyboard went to \"" << focusAfter << "\"";
+    EXPECT_TRUE(shortcut) << "Ctrl+C did not reach the main window";
+    EXPECT_EQ(GetActiveWindow(), main);
+    CloseMenu(main);
 }
 
 TEST_F(OnScreen, PicturesOfTheMainWindowWithItsMenu) {

@@ -79,14 +79,25 @@ void ztop_remove(Server& s, uint16_t h) {
     s.ztop.erase(std::remove(s.ztop.begin(), s.ztop.end(), h), s.ztop.end());
 }
 
+// Whether a window is in the band of topmost windows: topmost itself, or
+// owned by one (an owned window is above its owner, so it is topmost too).
+bool in_top_band(const Server& s, uint16_t h) {
+    for (int depth = 0; h && depth < 16; ++depth) {
+        auto it = s.wins.find(h);
+        if (it == s.wins.end()) return false;
+        if (it->second.exstyle & kTopmost) return true;
+        h = it->second.owner;
+    }
+    return false;
+}
+
 // Inserts a top-level window at the top of its band (topmost windows above the rest).
 void ztop_insert_top(Server& s, uint16_t h) {
-    auto& w = s.wins[h];
-    if (w.exstyle & kTopmost) {
+    if (in_top_band(s, h)) {
         s.ztop.insert(s.ztop.begin(), h);
         return;
     }
-    auto it = std::find_if(s.ztop.begin(), s.ztop.end(), [&](uint16_t o) { return !(s.wins[o].exstyle & kTopmost); });
+    auto it = std::find_if(s.ztop.begin(), s.ztop.end(), [&](uint16_t o) { return !in_top_band(s, o); });
     s.ztop.insert(it, h);
 }
 

@@ -1013,9 +1013,11 @@ void give_back_focus(HWND owner, HWND had_focus, bool reactivate) {
     if (!owner || !IsWindow(owner) || !IsWindowVisible(owner)) return;
     if (reactivate) SetActiveWindow(owner);
     HWND now = GetFocus();
-    // Lost, or elsewhere than in the owner that is active again (the screen gave it away meanwhile).
+    // Lost, or elsewhere than in the owner that is active again (the screen gave it away
+    // meanwhile), or on the owner itself, where its activation put it, not on its control.
     bool lost = !now || !IsWindow(now) || !IsWindowVisible(now) ||
-                (GetActiveWindow() == owner && now != owner && !IsChild(owner, now));
+                (GetActiveWindow() == owner && now != owner && !IsChild(owner, now)) ||
+                (now == owner && had_focus != owner);
     if (lost && had_focus && IsWindow(had_focus) && (had_focus == owner || IsChild(owner, had_focus))) SetFocus(had_focus);
 }
 }  // namespace zrm::dlg

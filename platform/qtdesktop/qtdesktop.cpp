@@ -108,6 +108,10 @@ public:
         restack_ = true;
         note(h);
         if (GetCurrentThreadId() != gui_thread_) wake_gui();
+        // A window of another program brought to the front (this program's active window
+        // left): it has the keyboard at once, as this program may end before it looks again.
+        else if (DWORD pid = 0; IsWindow(h) && GetWindowThreadProcessId(h, &pid) && pid != static_cast<DWORD>(getpid()))
+            give_keyboard(h);
     }
     void windows_restacked() override {
         restack_ = true;
@@ -358,6 +362,16 @@ private:
             if (w->isVisible() && !dynamic_cast<ModelWindow*>(w) && w->isWindow()) w->raise();
     }
 
+    // The screen's keyboard to a window of another program.
+    static void give_keyboard(HWND foreign) {
+        xcb_connection_t* c = x_connection();
+        if (!c) return;
+        const std::map<HWND, xcb_window_t> shown = shown_windows(c);
+        if (auto s = shown.find(foreign); s != shown.end()) {
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, s->second, XCB_CURRENT_TIME);
+            xcb_flush(c);
+        }
+    }
     static xcb_connection_t* x_connection() {
         auto* x = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         return x ? x->connection() : nullptr;

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "internal.h"
+#include "zrplatform/dialog.h"
 #include "zrplatform/presentation.h"
 #include "zrplatform/gdi.h"
 #include "zrplatform/resource.h"
@@ -328,6 +329,51 @@ void finish(const std::shared_ptr<Window>& w) {
     desk_send(req);
 }
 
+// Whether a top-level window can be the active one in place of `leaving`:
+// visible, enabled, not minimised, and not itself on its way out.
+bool can_take_activation(HWND h, HWND leaving) {
+    if (!h || h == leaving || !IsWindow(h) || !IsWindowVisible(h) || !IsWindowEnabled(h) || IsIconic(h)) return false;
+    if (GetWindowLong(h, GWL_STYLE) & WS_CHILD) return false;
+    auto w = find(h);
+    return !w || !w->destroying;
+}
+
+// The thread's active window leaves the screen (hidden or destroyed): another
+// window is activated and takes the keyboard: the window that has the thread's
+// focus already (the screen gave the activation to one without it), else its
+// owner when that can take it, else the next window of the session's order that
+// can. A window of another thread or program is brought to the front, which
+// gives it the keyboard there.
+void activate_other(const std::shared_ptr<Window>& w) {
+    const HWND h = hwnd_of(w->h);
+    if (t_active != h) return;
+    const HWND focus = GetFocus();
+    const HWND focus_top = focus && focus != h && !IsChild(h, focus) ? GetAncestor(focus, GA_ROOT) : nullptr;
+    HWND next = can_take_activation(focus_top, h) ? focus_top : can_take_activation(w->owner, h) ? w->owner : nullptr;
+    if (!next) {
+        struct Look {
+            HWND leaving, found;
+        } look{h, nullptr};
+        EnumWindows([](HWND o, LPARAM lp) -> BOOL {
+            auto* l = reinterpret_cast<Look*>(lp);
+            if (!can_take_activation(o, l->leaving)) return TRUE;
+            l->found = o;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&look));
+        next = look.found;
+    }
+    if (next && mine(next)) {
+        SetActiveWindow(next);
+        // As the window's own activation does: the keyboard is in it.
+        HWND f = GetFocus();
+        if (GetActiveWindow() == next && (!f || (f != next && !IsChild(next, f)))) SetFocus(next);
+        return;
+    }
+    t_active = nullptr;
+    SendMessage(h, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(next));
+    if (next) SetForegroundWindow(next);
+}
+
 std::vector<HWND> children_of(const Window& w) {
     std::lock_guard<std::mutex> lk(g_mu);
     return w.children;
@@ -523,6 +569,7 @@ BOOL show_local(const std::shared_ptr<Window>& w, int cmd) {
     if (visible && !was) tell(*w, &zrm::Presentation::window_shown, true);
     else if (!visible && was) tell(*w, &zrm::Presentation::window_hidden);
     else if (resized) tell(*w, &zrm::Presentation::window_moved);
+    if (!visible && was && !w->parent) activate_other(w);
     if (visible && !w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE) t_active = h;
     return was ? TRUE : FALSE;
 }
@@ -1009,6 +1056,7 @@ BOOL DestroyWindow(HWND hwnd) {
         call(hwnd, WM_SHOWWINDOW, FALSE, 0);
         set_style(*w, w->style & ~static_cast<DWORD>(WS_VISIBLE));
     }
+    if (!w->parent) activate_other(w);
     if (w->parent && !(w->exstyle & WS_EX_NOPARENTNOTIFY))
         SendMessage(w->parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, LOWORD(w->id)), reinterpret_cast<LPARAM>(hwnd));
     send_destroy(w);

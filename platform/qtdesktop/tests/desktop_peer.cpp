@@ -11,11 +11,15 @@ namespace {
 
 LRESULT CALLBACK shown_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_DESTROY) PostQuitMessage(0);
+    if (msg == WM_KEYDOWN && wp == VK_ESCAPE) {  // the user closes it
+        DestroyWindow(h);
+        return 0;
+    }
     return DefWindowProc(h, msg, wp, lp);
 }
 
 // "--window TITLE X Y W H": a program's first window, shown as WinExec asked,
-// until it is closed (or half a minute has passed).
+// until it is closed (Escape closes it) or half a minute has passed.
 int show_window(char** argv) {
     WNDCLASS wc{};
     wc.lpfnWndProc = shown_proc;

@@ -177,24 +177,75 @@ TEST_F(Desktop, OwnedWindowStaysAboveItsOwnerAndASizingBorderTakesTheUsersSize) 
     DestroyWindow(frame);
 }
 
-// A window owned by a topmost window is above it as well: topmost too.
+// The place of a window's client area among the screen's top-level windows
+// (the root's children, bottom first); -1 when the screen shows none there.
+int stack_place(HWND h) {
+    const RECT client = zrtest::client_on_screen(h);
+    const std::vector<zrtest::StackedWindow> all = zrtest::stacked_windows(zrtest::g_x->display());
+    for (size_t i = 0; i < all.size(); ++i)
+        if (zrtest::same_rect(all[i].at, client)) return static_cast<int>(i);
+    return -1;
+}
+
+// A window owned by a topmost window is above it on the screen, and topmost
+// as well: a plain window brought to the front later stays under both. It
+// holds for a window shown over its owner and for a modal dialog's road.
 TEST_F(Desktop, WindowOwnedByATopmostWindowIsTopmostToo) {
     ASSERT_TRUE(register_class("DesktopTopmost", frame_proc));
-    HWND frame = CreateWindowEx(WS_EX_TOPMOST, "DesktopTopmost", "Selection", WS_POPUP | WS_CAPTION, 100, 120, 300, 200,
-                                nullptr, nullptr, nullptr, nullptr);
-    HWND owned = CreateWindowEx(0, "DesktopTopmost", "Export", WS_POPUP | WS_CAPTION, 150, 150, 120, 80, frame, nullptr,
-                                nullptr, nullptr);
-    ASSERT_TRUE(frame && owned);
-    ShowWindow(frame, SW_SHOW);
-    ShowWindow(owned, SW_SHOW);
-    ASSERT_TRUE(zrm::screenshot_png(owned, g_session->root() + "/export.png"));
-    QWindow *a = shown_as("Selection"), *b = shown_as("Export");
-    ASSERT_TRUE(a && b);
-    EXPECT_TRUE(a->flags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(b->flags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(b->transientParent(), a);
-    DestroyWindow(owned);
-    DestroyWindow(frame);
+    for (const bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal dialog" : "owned window");
+        HWND frame = CreateWindowEx(WS_EX_TOPMOST, "DesktopTopmost", "Selection", WS_POPUP | WS_CAPTION, 100, 120,
+                                    300, 200, nullptr, nullptr, nullptr, nullptr);
+        HWND plain = CreateWindowEx(0, "DesktopTopmost", "Plain", WS_POPUP | WS_CAPTION, 80, 100, 400, 300, nullptr,
+                                    nullptr, nullptr, nullptr);
+        ASSERT_TRUE(frame && plain);
+        ShowWindow(frame, SW_SHOW);
+        ASSERT_TRUE(zrm::screenshot_png(frame, g_session->root() + "/selection.png"));
+        // Below the owner, over it, and over it once a plain window came to the front.
+        std::vector<int> owner_at, owned_at, plain_at;
+        const auto look = [&](HWND owned) {
+            if (!zrtest::loop_until(nullptr, [&] { return stack_place(owned) > stack_place(frame); }, 3000))
+                ADD_FAILURE() << "the owned window lies under its topmost owner on the screen";
+            ShowWindow(plain, SW_SHOW);
+            SetForegroundWindow(plain);
+            zrtest::loop_until(nullptr, [&] {
+                const int p = stack_place(plain);
+                return p >= 0 && stack_place(frame) > p && stack_place(owned) > stack_place(frame);
+            }, 3000);
+            owner_at.push_back(stack_place(frame));
+            owned_at.push_back(stack_place(owned));
+            plain_at.push_back(stack_place(plain));
+        };
+        if (!modal) {
+            HWND owned = CreateWindowEx(0, "DesktopTopmost", "Export", WS_POPUP | WS_CAPTION, 150, 150, 120, 80, frame,
+                                        nullptr, nullptr, nullptr);
+            ShowWindow(owned, SW_SHOW);
+            ASSERT_TRUE(zrm::screenshot_png(owned, g_session->root() + "/export.png"));
+            look(owned);
+            DestroyWindow(owned);
+        } else {
+            DLGTEMPLATE t(4, "Report views", WS_POPUP | WS_CAPTION, 0, 60, 60, 100, 50,
+                          {{IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 30, 20, 40, 14}});
+            std::function<void(HWND)> in_dialog = look;
+            DialogBoxIndirectParam(nullptr, &t, frame, [](HWND dlg, UINT msg, WPARAM, LPARAM lp) -> INT_PTR {
+                if (msg == WM_INITDIALOG) {
+                    SetWindowLongPtr(dlg, DWLP_USER, lp);
+                    PostMessage(dlg, WM_APP, 0, 0);  // looked at from the dialog's own loop, once it is shown
+                    return TRUE;
+                }
+                if (msg != WM_APP) return FALSE;
+                (*reinterpret_cast<std::function<void(HWND)>*>(GetWindowLongPtr(dlg, DWLP_USER)))(dlg);
+                EndDialog(dlg, 1);
+                return TRUE;
+            }, reinterpret_cast<LPARAM>(&in_dialog));
+        }
+        ASSERT_EQ(owned_at.size(), 1u);
+        EXPECT_GE(owner_at[0], 0);
+        EXPECT_GT(owned_at[0], owner_at[0]) << "the owned window went under its owner";
+        EXPECT_GT(owner_at[0], plain_at[0]) << "a plain window came over the topmost one";
+        DestroyWindow(plain);
+        DestroyWindow(frame);
+    }
 }
 
 // ---- activation both ways ----
@@ -487,6 +538,133 @@ TEST_F(Desktop, KeysTypedAheadGoToTheFocusOfTheMomentTheyAreRead) {
     EXPECT_STREQ(one, "TST");
     EXPECT_STREQ(two, "abc12");
     DestroyWindow(d);
+}
+
+// ---- the keyboard after the active window leaves ----
+
+std::string g_typed;  // the characters that reached a key taker's window
+bool g_cancelled = false;
+
+LRESULT CALLBACK key_taker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CHAR) g_typed += static_cast<char>(wp);
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// The name of the window that has the screen's keyboard focus.
+std::string x_focus() {
+    return zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname 2>/dev/null");
+}
+// From the user's thread: waits (at most five seconds) until the screen gives the keyboard to that window.
+bool focus_comes_to(const std::string& name) {
+    for (int i = 0; i < 250; ++i) {
+        if (x_focus() == name + "\n") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the keyboard did not come to \"" << name << "\" but to \"" << x_focus() << "\"";
+    return false;
+}
+
+HWND key_taker(const char* title, RECT at) {
+    static const bool registered = register_class("DesktopKeyTaker", key_taker_proc,
+                                                  static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_TRUE(registered);
+    HWND w = CreateWindowEx(0, "DesktopKeyTaker", title, WS_OVERLAPPED | WS_CAPTION, at.left, at.top,
+                            at.right - at.left, at.bottom - at.top, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(w, SW_SHOW);
+    return w;
+}
+
+// A dialog whose Cancel (Escape) destroys it, or ends it when it is modal.
+INT_PTR CALLBACK closing_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_INITDIALOG) {
+        SetWindowLongPtr(dlg, DWLP_USER, lp);
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+        g_cancelled = true;
+        if (GetWindowLongPtr(dlg, DWLP_USER)) EndDialog(dlg, IDCANCEL);
+        else DestroyWindow(dlg);
+        return TRUE;
+    }
+    return FALSE;
+}
+DLGTEMPLATE closing_template(const char* title, int x) {
+    return DLGTEMPLATE(6, title, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, x, 60, 140, 60,
+                       {{80, "LISTBOX", "", WS_BORDER | WS_TABSTOP | LBS_NOTIFY, 0, 6, 6, 100, 30},
+                        {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 90, 40, 44, 14}});
+}
+
+// A modeless dialog closed with Escape: its owner is active again and takes the
+// keys (as the main menu's shortcuts after its start-module dialog).
+TEST_F(Desktop, AClosedModelessDialogHandsTheKeysToItsOwner) {
+    g_typed.clear();
+    HWND main = key_taker("Main menu", RECT{40, 40, 640, 440});
+    DLGTEMPLATE t = closing_template("Start module", 120);
+    HWND dlg = CreateDialogIndirectParam(nullptr, &t, main, closing_dialog, 0);
+    ASSERT_TRUE(main && dlg);
+    ShowWindow(dlg, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(dlg, g_session->root() + "/startmodule.png"));
+    std::thread user([] {
+        if (!focus_comes_to("Start module")) return;
+        Desktop::xdo("key Escape");
+        focus_comes_to("Main menu");
+        Desktop::xdo("type q");
+    });
+    EXPECT_TRUE(zrtest::loop_until(dlg, [] { return g_typed == "q"; }, 10000)) << "typed after the dialog: " << g_typed;
+    user.join();
+    EXPECT_FALSE(IsWindow(dlg));
+    EXPECT_EQ(GetActiveWindow(), main);
+    EXPECT_EQ(GetFocus(), main);
+    DestroyWindow(main);
+}
+
+// The owner is disabled under a modeless dialog that opens a modal one: when the
+// modal dialog ends, the modeless one under it is active and takes the keys.
+TEST_F(Desktop, AModalDialogOfADisabledOwnerLeavesTheKeysWithTheWindowUnderIt) {
+    g_cancelled = false;
+    HWND main = key_taker("Service kit", RECT{40, 40, 640, 440});
+    DLGTEMPLATE units = closing_template("Select unit", 100), networks = closing_template("Select network", 140);
+    HWND unit = CreateDialogIndirectParam(nullptr, &units, main, closing_dialog, 0);
+    ASSERT_TRUE(main && unit);
+    EnableWindow(main, FALSE);
+    ShowWindow(unit, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(unit, g_session->root() + "/selectunit.png"));
+    std::thread user([] {
+        if (!focus_comes_to("Select network")) return;
+        Desktop::xdo("key Escape");
+        if (!focus_comes_to("Select unit")) return;
+        Desktop::xdo("key Escape");
+    });
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &networks, main, closing_dialog, 1), IDCANCEL);
+    EXPECT_EQ(GetActiveWindow(), unit);
+    g_cancelled = false;
+    SetFocus(GetDlgItem(unit, 80));
+    EXPECT_TRUE(zrtest::loop_until(unit, [] { return g_cancelled; }, 10000)) << "Escape did not reach \"Select unit\"";
+    user.join();
+    EXPECT_FALSE(IsWindow(unit));
+    EnableWindow(main, TRUE);
+    DestroyWindow(main);
+}
+
+// A program's window closes (the program ends): the window of another program
+// next in the session's order is active and takes the keys, without a click.
+TEST_F(Desktop, WhenAnotherProgramsWindowClosesTheNextWindowTakesTheKeys) {
+    g_typed.clear();
+    HWND main = key_taker("Main menu", RECT{40, 40, 640, 440});
+    ASSERT_TRUE(zrm::screenshot_png(main, g_session->root() + "/mainmenu.png"));
+    const std::string line = std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer --window \"Alarm history\" 100 100 400 300";
+    ASSERT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u);
+    std::thread user([] {
+        if (!focus_comes_to("Alarm history")) return;
+        Desktop::xdo("key Escape");  // the program closes its window and ends
+        focus_comes_to("Main menu");
+        Desktop::xdo("type q");
+    });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return g_typed == "q"; }, 15000)) << "typed after it: " << g_typed;
+    user.join();
+    EXPECT_EQ(FindWindow("PeerWindow", "Alarm history"), nullptr);
+    EXPECT_EQ(GetActiveWindow(), main);
+    DestroyWindow(main);
 }
 
 // ---- a child window's screenshot ----
