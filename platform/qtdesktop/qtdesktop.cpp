@@ -154,6 +154,26 @@ public:
         return true;
     }
 
+    bool set_cursor_position(POINT at) override {
+        auto move = [at] { QCursor::setPos(at.x, at.y); };
+        if (GetCurrentThreadId() == gui_thread_) move();
+        else QMetaObject::invokeMethod(qApp, move, Qt::QueuedConnection);
+        return true;
+    }
+
+    // A flash asks the window manager for the user's attention (the window's
+    // urgency) until the window is activated; the flash that puts the caption
+    // back ends it.
+    void window_flashed(HWND h, bool invert) override {
+        auto flash = [this, h, invert] {
+            auto it = windows_.find(GetAncestor(h, GA_ROOT) ? GetAncestor(h, GA_ROOT) : h);
+            if (it == windows_.end() || !it->second->windowHandle()) return;
+            it->second->windowHandle()->alert(invert ? 0 : 1);
+        };
+        if (GetCurrentThreadId() == gui_thread_) flash();
+        else QMetaObject::invokeMethod(qApp, flash, Qt::QueuedConnection);
+    }
+
     bool screenshot(HWND window, const std::string& path, bool menu_bar) override {
         if (GetCurrentThreadId() != gui_thread_ || !IsWindow(window)) return false;
         // A child window: its client area, cut from its top-level window as the screen shows it.
