@@ -70,16 +70,17 @@ BOOL FlashWindow(HWND hwnd, BOOL invert) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    bool was_active;
+    bool was_active, inverted;
     {
         std::lock_guard<std::mutex> lk(g_mu);
         zrm::FlashState& f = g_flashes[hwnd];
         const bool active = GetActiveWindow() == hwnd || GetForegroundWindow() == hwnd;
         was_active = active != f.inverted;
         f.inverted = invert ? !f.inverted : false;
+        inverted = f.inverted;
         ++f.flashes;
     }
-    if (zrm::Presentation* p = shown()) p->window_flashed(hwnd, invert != FALSE);
+    if (zrm::Presentation* p = shown()) p->window_flashed(hwnd, inverted);
     return was_active ? TRUE : FALSE;
 }
 

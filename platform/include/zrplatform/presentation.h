@@ -62,9 +62,10 @@ public:
     // Moves the mouse pointer of the screen (screen pixels); false without a
     // screen. Called from any thread.
     virtual bool set_cursor_position(POINT /*at*/) { return false; }
-    // A program flashed a window (FlashWindow): with `invert` the window asks
-    // for the user's attention, without it that ends. Called from any thread.
-    virtual void window_flashed(HWND /*hwnd*/, bool /*invert*/) {}
+    // A program flashed a window (FlashWindow): `inverted` says whether its
+    // caption is shown inverted now, when the window asks for the user's
+    // attention. Called from any thread.
+    virtual void window_flashed(HWND /*hwnd*/, bool /*inverted*/) {}
 };
 
 enum class PresentationKind { Headless, Desktop };
