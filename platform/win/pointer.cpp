@@ -70,11 +70,11 @@ BOOL FlashWindow(HWND hwnd, BOOL invert) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    const bool active = GetActiveWindow() == hwnd || GetForegroundWindow() == hwnd;
     bool was_active, inverted;
     {
         std::lock_guard<std::mutex> lk(g_mu);
         zrm::FlashState& f = g_flashes[hwnd];
-        const bool active = GetActiveWindow() == hwnd || GetForegroundWindow() == hwnd;
         was_active = active != f.inverted;
         f.inverted = invert ? !f.inverted : false;
         inverted = f.inverted;
