@@ -43,7 +43,9 @@ void IconMenu(HWND hwnd) {
     if (Is().list) return;
     HMENU menu = CreatePopupMenu();
     AppendMenu(menu, MF_STRING, kRouteListItem, AlrecvText(495).c_str());
-    TrackPopupMenu(menu, 0, 0, 0, 0, hwnd, nullptr);
+    POINT at{};
+    GetCursorPos(&at);
+    TrackPopupMenu(menu, 0, at.x, at.y, 0, hwnd, nullptr);
     DestroyMenu(menu);
 }
 
@@ -179,8 +181,10 @@ void UpdateRouteIcon() {
     }
     if (s.icon && IsWindow(s.icon)) {
         if (name != s.name)
-            if (HICON icon = LoadIcon(Ar().instance, name.c_str()))
+            if (HICON icon = LoadIcon(Ar().instance, name.c_str())) {
                 SetClassLongPtr(s.icon, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+                FlashWindow(s.icon, FALSE);
+            }
     } else {
         s.icon = CreateRouteIcon(Ar().instance, name.c_str());
     }

@@ -67,7 +67,9 @@ void IconMenu() {
                AlrecvText(491).c_str());
     AppendMenu(menu, MF_STRING | (signedOn && a.systemAlarms > 0 ? 0 : MF_GRAYED), IDM_LIST_SYSTEM,
                AlrecvText(492).c_str());
-    TrackPopupMenu(menu, 0, 0, 0, 0, a.iconWindow, nullptr);
+    POINT at{};
+    GetCursorPos(&at);
+    TrackPopupMenu(menu, 0, at.x, at.y, 0, a.iconWindow, nullptr);
     DestroyMenu(menu);
 }
 
@@ -136,6 +138,8 @@ void ShowIcon(bool show) {
 void DrawAttention() {
     AlrecvState& a = Ar();
     if ((a.unaccepted <= 0 && a.systemAlarms <= 0) || !a.iconWindow) return;
+    if (HWND front = GetForegroundWindow(); front && front != a.iconWindow) FlashWindow(front, TRUE);
+    FlashWindow(a.iconWindow, TRUE);
     SetWindowPos(a.iconWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 

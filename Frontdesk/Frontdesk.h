@@ -262,6 +262,8 @@ void FrontdeskDeleteStaleRows();
 // Whether ZRTAPPL holds a row of type 0 (a program of the suite).
 bool FrontdeskProgramRowExists();
 void FrontdeskLaunch(HWND owner, const char* program, int withDirectory);
+// The message of a program that WinExec could not start (its result `rc`).
+void FrontdeskReportStartFailure(UINT rc);
 // The command line FrontdeskLaunch runs.
 std::string FrontdeskCommandLine(const char* program, int withDirectory);
 
@@ -339,3 +341,5 @@ void FrontdeskRunRunningPrograms(HWND owner);
 
 // ---- plant archive link (PlantArchive.cpp) ----
 void FrontdeskArchiveCommand(HWND hwnd, int code);
+// The archive program's name in the program folder.
+const char* FrontdeskArchiveProgram();

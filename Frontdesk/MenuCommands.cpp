@@ -479,6 +479,17 @@ std::string FrontdeskCommandLine(const char* program, int withDirectory) {
     return line;
 }
 
+void FrontdeskReportStartFailure(UINT rc) {
+    std::string reason;
+    switch (rc) {
+    case 0: reason = LoadText(TXT_OUT_OF_MEMORY); break;
+    case 2: reason = LoadText(TXT_FILE_NOT_FOUND); break;
+    case 8: reason = LoadText(TXT_INSUFFICIENT_MEMORY); break;
+    default: reason = std::to_string(rc); break;
+    }
+    ShowPlaceholderMessage(TXT_CANNOT_START, 1, reason.c_str());
+}
+
 void FrontdeskLaunch(HWND owner, const char* program, int withDirectory) {
     (void)owner;
     if (program && program[0]) {
@@ -489,16 +500,7 @@ void FrontdeskLaunch(HWND owner, const char* program, int withDirectory) {
                                       Fd().iniPath.c_str());
         const UINT rc = WinExec(line.c_str(), SW_SHOWNORMAL);
         SetCursor(old);
-        if (rc < 32) {
-            std::string reason;
-            switch (rc) {
-            case 0: reason = LoadText(TXT_OUT_OF_MEMORY); break;
-            case 2: reason = LoadText(TXT_FILE_NOT_FOUND); break;
-            case 8: reason = LoadText(TXT_INSUFFICIENT_MEMORY); break;
-            default: reason = std::to_string(rc); break;
-            }
-            ShowPlaceholderMessage(TXT_CANNOT_START, 1, reason.c_str());
-        }
+        if (rc < 32) FrontdeskReportStartFailure(rc);
         return;
     }
     if (Fd().launchArgs[0] == "TASKRUN") {

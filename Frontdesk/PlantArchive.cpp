@@ -8,6 +8,8 @@
 #include "ZRTAPPL.h"
 #include "zrplatform/process.h"
 
+const char* FrontdeskArchiveProgram() { return "ZRMenu"; }
+
 namespace {
 
 constexpr char kArchiveTask[] = "PlantArc";
@@ -32,13 +34,22 @@ bool ArchiveProcessRuns() {
     return found;
 }
 
+// Starts the archive program; a program that does not start is reported as
+// any the menu cannot start, and the link stays as it was (the next press
+// tries again).
 void StartArchive() {
     char dir[240] = {};
     GetPrivateProfileString("Install", "DefaultDir", "", dir, sizeof dir, Fd().iniPath.c_str());
     std::string line = dir;
     if (!line.empty()) line += "\\";
-    line += "ZRMenu";
-    WinExec(line.c_str(), SW_SHOWNORMAL);
+    line += FrontdeskArchiveProgram();
+    const int16_t before = Fd().archiveState;
+    Fd().archiveState = 0;
+    const UINT rc = WinExec(line.c_str(), SW_SHOWNORMAL);
+    if (rc < 32) {
+        Fd().archiveState = before;
+        FrontdeskReportStartFailure(rc);
+    }
 }
 
 void ShowButton(int index, bool show) {
@@ -70,7 +81,6 @@ void FrontdeskArchiveCommand(HWND hwnd, int code) {
         break;
     case IDM_ARCHIVE:
         if (!found || !IsWindow(archive) || !ArchiveProcessRuns()) {
-            Fd().archiveState = 0;
             StartArchive();
         } else {
             Fd().archiveState = 0;

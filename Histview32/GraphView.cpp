@@ -199,6 +199,9 @@ void ToggleZoom(HWND main) {
             EnableWindow(Button(main, id), FALSE);
         EnableWindow(Button(main, IDC_GV_CANCEL), TRUE);
         SetFocus(Button(main, IDC_GV_CANCEL));
+        RECT frame{};
+        GetWindowRect(main, &frame);
+        SetCursorPos((frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
         ZoomState = 1;
         LastLoadFlags |= LOAD_ZOOMING;
         return;

@@ -413,6 +413,11 @@ void CMainFrame::OnZoom() {
         HCURSOR pick = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(143));
         m_hOldCursor = reinterpret_cast<HCURSOR>(
             SetClassLongPtr(m_view.m_hWnd, GCL_HCURSOR, reinterpret_cast<LONG_PTR>(pick)));
+        RECT client{};
+        ::GetClientRect(m_view.m_hWnd, &client);
+        POINT middle{client.right / 2, client.bottom / 2};
+        ::ClientToScreen(m_view.m_hWnd, &middle);
+        ::SetCursorPos(middle.x, middle.y);
     }
     UpdateBar();
 }

@@ -39,6 +39,21 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
 // Serves messages for a while.
 inline void Serve(int ms) { WaitFor([] { return false; }, ms); }
 
+// Where the pop-up menus opened while it lives were placed (each is dismissed).
+class PopupPoints {
+public:
+    PopupPoints() : before_(zrm::set_popup_menu_handler({&PopupPoints::Note, this})) {}
+    ~PopupPoints() { zrm::set_popup_menu_handler(before_); }
+    std::vector<POINT> points;
+
+private:
+    static UINT Note(HMENU, HWND, UINT, void* self) {
+        static_cast<PopupPoints*>(self)->points.push_back(zrm::popup_menu_point());
+        return 0;
+    }
+    zrm::PopupMenuPolicy before_;
+};
+
 // What the dispatcher stand-in saw and whether it answers.
 struct Dispatcher {
     HWND window = nullptr;

@@ -86,6 +86,25 @@ TEST_F(Machine, AlarmsOfTheSystemManagerPathAreStoredAndAcceptedLocallyWithoutAn
     EXPECT_EQ(Ar().unaccepted, 0);
 }
 
+// While alarms wait the icon window flashes every second; its pop-up menu
+// opens where the mouse pointer is.
+TEST_F(Machine, TheIconFlashesWhileAlarmsWaitAndItsMenuOpensAtThePointer) {
+    ASSERT_TRUE(db().exec("INSERT INTO ALARLIST (dtAOpsTid, dtAKvitTid) VALUES ('2026-12-01 10:00:00', "
+                          "'0000-00-00 00:00:00')"));
+    Start();
+    ASSERT_EQ(Ar().unaccepted, 1);
+    {
+        artest::PopupPoints menus;
+        ASSERT_TRUE(SetCursorPos(321, 123));
+        SendMessage(Ar().iconWindow, WM_RBUTTONDOWN, 0, 0);
+        ASSERT_EQ(menus.points.size(), 1u);
+        EXPECT_EQ(menus.points[0].x, 321);
+        EXPECT_EQ(menus.points[0].y, 123);
+    }
+    EXPECT_TRUE(WaitFor([] { return zrm::flash_state(Ar().iconWindow).flashes >= 2; }, 5000))
+        << "the icon window did not flash twice within five seconds";
+}
+
 TEST_F(Machine, CleanUpRemovesOldAcceptedAlarmsOnlyAndStartsTheOptimisation) {
     Setting("alarm", "HistoricalData", "0");
     Setting("alarm", "LastOptmzTime", "0");

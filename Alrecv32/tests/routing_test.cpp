@@ -562,6 +562,15 @@ TEST_F(Routing, TheRouteListShowsTheWaitingRowsAndClearsTheBuffer) {
     EXPECT_NE(busy, 0u);
     EXPECT_NE(idle, busy);
     EXPECT_EQ(GetClassLongPtr(RouteIconWindow(), GCLP_HICON), idle);
+    EXPECT_EQ(zrm::flash_state(RouteIconWindow()).flashes, 2);  // once for each new icon
+    {
+        artest::PopupPoints menus;  // the icon's menu opens at the pointer
+        ASSERT_TRUE(SetCursorPos(40, 700));
+        SendMessage(RouteIconWindow(), WM_RBUTTONDOWN, 0, 0);
+        ASSERT_EQ(menus.points.size(), 1u);
+        EXPECT_EQ(menus.points[0].x, 40);
+        EXPECT_EQ(menus.points[0].y, 700);
+    }
 
     auto open = [] {
         return CreateDialogParam(Ar().instance, MAKEINTRESOURCE(IDD_ROUTE_LIST), RouteIconWindow(),

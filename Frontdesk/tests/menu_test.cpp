@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <vector>
@@ -249,6 +250,21 @@ TEST_F(MainMenu, AnUnknownTaskIsReportedAndAMissingProgramGivesTheReason) {
     DestroyWindow(other);
 }
 
+// The plant archive program is not installed: its button (F5) says so as
+// any missing program does, and the next press tries again.
+TEST_F(MainMenu, APlantArchiveThatIsNotInstalledIsReportedAtEveryPress) {
+    Open(0);
+    SignedOnWithAll();
+    HWND button = Fd().buttons[1];
+    ASSERT_TRUE(button && IsWindowVisible(button));
+    for (size_t press = 1; press <= 2; ++press) {
+        ASSERT_TRUE(zrm::driver::click(button));
+        ASSERT_TRUE(WaitFor([&] { return boxes.size() >= press; })) << "no message at press " << press;
+        EXPECT_EQ(boxes.back().text, "Could not start the selected program. Rc = FILE NOT FOUND.");
+        EXPECT_TRUE(IsWindowEnabled(button));
+    }
+}
+
 TEST_F(MainMenu, MenuTextsComeFromTheTextTableOfTheMode) {
     int historyKey = -1;
     for (const FrontdeskMenuTextRow& r : FrontdeskMenuTexts(0))
@@ -445,6 +461,12 @@ TEST_F(InstalledPrograms, EveryMenuCommandStartsAnInstalledProgramOrIsNamedAsNot
             EXPECT_NE(notDone.find("`" + base + "`"), std::string::npos)
                 << "command " << row.command << ": " << program << " is not installed";
         }
+    }
+    // The plant archive's button (F5) starts its program too.
+    if (zrm::find_program(FrontdeskArchiveProgram()).empty()) {
+        std::string base = FrontdeskArchiveProgram();
+        for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_NE(notDone.find("`" + base + "`"), std::string::npos) << "the plant archive is not installed";
     }
     // The programs of the suite the menu starts.
     for (const char* p : {"ALROUTE32.EXE", "ALVIEW32.EXE", "HISTVIEW.EXE", "ZRCB.EXE", "VUVUD.EXE", "CFGLOAD.EXE",

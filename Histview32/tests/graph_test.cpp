@@ -378,8 +378,16 @@ TEST_F(GraphTest, ManualRangeAndBandsChangeThePicture) {
 
 TEST_F(GraphTest, RubberBandZoomAndReadOut) {
     Known();
+    ASSERT_TRUE(SetCursorPos(1, 1));
     ASSERT_TRUE(drv::click(main_, IDC_GV_ZOOM));
     EXPECT_EQ(ZoomState, 1);
+    // The pointer is put in the middle of the main window.
+    RECT frame{};
+    GetWindowRect(main_, &frame);
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    EXPECT_EQ(pointer.x, (frame.left + frame.right) / 2);
+    EXPECT_EQ(pointer.y, (frame.top + frame.bottom) / 2);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(main_, IDC_GV_PRINT)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main_, IDC_GV_CANCEL)));
     // The first half of the day, values 0 to 50 (window y down).

@@ -70,8 +70,17 @@ TEST_F(Frame, ViewerCommandsFollowTheRightsAndTheState) {
     EXPECT_TRUE(ButtonEnabled(12));
 
     const ULONG_PTR arrow = GetClassLongPtr(frame->m_view.m_hWnd, GCL_HCURSOR);
+    ASSERT_TRUE(SetCursorPos(1, 1));
     frame->SendMessage(WM_COMMAND, 20);  // Zoom arms the pick
     EXPECT_TRUE(frame->m_bZoomPick);
+    RECT view{};  // and puts the pointer in the middle of the view
+    GetClientRect(frame->m_view.m_hWnd, &view);
+    ASSERT_GT(view.right, 2);
+    POINT middle{view.right / 2, view.bottom / 2}, pointer{};
+    ClientToScreen(frame->m_view.m_hWnd, &middle);
+    GetCursorPos(&pointer);
+    EXPECT_EQ(pointer.x, middle.x);
+    EXPECT_EQ(pointer.y, middle.y);
     EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtr(frame->m_view.m_hWnd, GCL_HCURSOR)),
               LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(143)));
     EXPECT_EQ(reinterpret_cast<ULONG_PTR>(frame->m_hOldCursor), arrow);

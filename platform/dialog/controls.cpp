@@ -175,6 +175,9 @@ struct Edit : Control {
     char password = 0;
     bool modified = false;
     bool can_undo = false;
+    // Typing goes on at the caret: the undo step taken at the run's first
+    // character holds the whole run.
+    bool typing = false;
     std::string undo_text;
     size_t undo_anchor = 0, undo_caret = 0;
     size_t lo() const { return std::min(anchor, caret); }
@@ -220,7 +223,7 @@ bool edit_replace(HWND h, Edit& e, std::string in, bool undoable, bool typed) {
         if (truncated) edit_notify(h, EN_MAXTEXT);
         return !truncated;
     }
-    if (undoable || typed) {
+    if (undoable || (typed && !e.typing)) {
         e.undo_text = e.text;
         e.undo_anchor = e.anchor;
         e.undo_caret = e.caret;
@@ -230,6 +233,7 @@ bool edit_replace(HWND h, Edit& e, std::string in, bool undoable, bool typed) {
     e.text.replace(at, e.hi() - at, in);
     e.anchor = e.caret = at + in.size();
     e.modified = true;
+    e.typing = typed;
     edit_changed(h);
     if (truncated) edit_notify(h, EN_MAXTEXT);
     return !truncated;
@@ -275,6 +279,7 @@ void edit_key(HWND h, Edit& e, WPARAM vk) {
     auto move = [&](size_t to) {
         e.caret = to;
         if (!shift) e.anchor = to;
+        e.typing = false;
     };
     switch (vk) {
         case VK_LEFT:
@@ -297,6 +302,7 @@ void edit_key(HWND h, Edit& e, WPARAM vk) {
         }
         case VK_DELETE:
             if (has(h, ES_READONLY)) break;
+            if (e.anchor != e.caret) e.typing = false;  // a selection deleted is a step of its own
             if (e.anchor == e.caret) {
                 if (e.caret >= n) break;
                 e.caret += e.text.compare(e.caret, 2, "\r\n") == 0 ? 2 : 1;
@@ -314,9 +320,15 @@ void edit_char(HWND h, Edit& e, WPARAM wp) {
     if (ch == 1) {  // Ctrl+A
         e.anchor = 0;
         e.caret = e.text.size();
+        e.typing = false;
         return;
     }
     if (st & ES_READONLY) return;
+    if (ch == 0x1A) {  // Ctrl+Z
+        SendMessage(h, WM_UNDO, 0, 0);
+        return;
+    }
+    if (e.anchor != e.caret) e.typing = false;  // a selection replaced or deleted starts a step
     if (ch == '\b') {
         if (e.anchor == e.caret) {
             if (e.caret == 0) return;
@@ -360,6 +372,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             e->first_line = e->scrolled_x = 0;  // a new text shows from its start
             e->modified = false;
             e->can_undo = false;
+            e->typing = false;
             if (!has(h, ES_MULTILINE)) edit_changed(h);
             return TRUE;
         }
@@ -397,6 +410,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             // Characters are taken as 6 pixels wide on the single line.
             size_t at = static_cast<size_t>(std::max(0, GET_X_LPARAM(lp) - 2) / 6);
             e->anchor = e->caret = std::min(at, e->text.size());
+            e->typing = false;
             return 0;
         }
         case WM_LBUTTONUP:
@@ -420,6 +434,7 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case EM_SETSEL: {
             long s = static_cast<long>(static_cast<int>(wp)), en = static_cast<long>(static_cast<int>(lp));
             long n = static_cast<long>(e->text.size());
+            e->typing = false;
             if (s == -1) {
                 e->anchor = e->caret;
                 return 0;
@@ -460,12 +475,14 @@ LRESULT CALLBACK edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             std::swap(e->text, e->undo_text);
             std::swap(e->anchor, e->undo_anchor);
             std::swap(e->caret, e->undo_caret);
+            e->typing = false;
             e->modified = true;
             edit_changed(h);
             return TRUE;
         }
         case EM_EMPTYUNDOBUFFER:
             e->can_undo = false;
+            e->typing = false;
             e->undo_text.clear();
             return 0;
         case EM_GETLINECOUNT:
@@ -674,6 +691,16 @@ std::vector<HWND> radio_group(HWND h) {
     return group;
 }
 
+// The checked radio button is its group's tab stop: Tab enters the group there.
+void radio_take_tab_stop(HWND h) {
+    for (HWND o : radio_group(h)) {
+        if (!is_radio(button_type(o))) continue;
+        DWORD st = style_of(o);
+        DWORD want = o == h ? (st | WS_TABSTOP) : (st & ~static_cast<DWORD>(WS_TABSTOP));
+        if (want != st) SetWindowLong(o, GWL_STYLE, static_cast<LONG>(want));
+    }
+}
+
 void button_clicked(HWND h, Button& b) {
     DWORD t = button_type(h);
     if (t == BS_AUTOCHECKBOX) b.check = b.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
@@ -682,6 +709,7 @@ void button_clicked(HWND h, Button& b) {
         for (HWND o : radio_group(h))
             if (o != h && button_type(o) == BS_AUTORADIOBUTTON) SendMessage(o, BM_SETCHECK, BST_UNCHECKED, 0);
         b.check = BST_CHECKED;
+        radio_take_tab_stop(h);
     }
     notify_parent(h, BN_CLICKED);
 }
@@ -759,6 +787,7 @@ LRESULT CALLBACK button_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 b->check = (v == BST_INDETERMINATE && (t == BS_3STATE || t == BS_AUTO3STATE)) ? BST_INDETERMINATE
                            : v ? BST_CHECKED
                                : BST_UNCHECKED;
+                if (is_radio(t) && b->check == BST_CHECKED) radio_take_tab_stop(h);
             }
             return 0;
         case BM_GETSTATE:

@@ -161,6 +161,25 @@ public:
         return true;
     }
 
+    bool set_cursor_position(POINT at) override {
+        auto move = [at] { QCursor::setPos(at.x, at.y); };
+        if (GetCurrentThreadId() == gui_thread_) move();
+        else QMetaObject::invokeMethod(qApp, move, Qt::QueuedConnection);
+        return true;
+    }
+
+    // A flashed window is urgent (the ICCCM hint a window manager shows as a
+    // call for attention) while its caption is inverted.
+    void window_flashed(HWND h, bool inverted) override {
+        auto flash = [this, h, inverted] {
+            HWND top = GetAncestor(h, GA_ROOT);
+            auto it = windows_.find(top ? top : h);
+            if (it != windows_.end()) set_urgency(*it->second, inverted);
+        };
+        if (GetCurrentThreadId() == gui_thread_) flash();
+        else QMetaObject::invokeMethod(qApp, flash, Qt::QueuedConnection);
+    }
+
     bool screenshot(HWND window, const std::string& path, bool menu_bar) override {
         if (GetCurrentThreadId() != gui_thread_ || !IsWindow(window)) return false;
         // A child window: its client area, cut from its top-level window as the screen shows it.
@@ -386,6 +405,24 @@ private:
             }
         }
         return atom;
+    }
+    // The urgency flag of a window's WM_HINTS, the other hints kept.
+    static void set_urgency(ModelWindow& w, bool urgent) {
+        xcb_connection_t* c = x_connection();
+        if (!c || !w.windowHandle()) return;
+        const auto id = static_cast<xcb_window_t>(w.winId());
+        constexpr uint32_t kUrgency = 1u << 8;
+        uint32_t hints[9] = {};
+        auto* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+        if (r) {
+            const int n = std::min(xcb_get_property_value_length(r) / 4, 9);
+            if (r->format == 32 && n > 0) std::copy_n(static_cast<const uint32_t*>(xcb_get_property_value(r)), n, hints);
+            free(r);
+        }
+        hints[0] = urgent ? (hints[0] | kUrgency) : (hints[0] & ~kUrgency);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        xcb_flush(c);
     }
     // The model's handle on a window of the screen.
     void tag(ModelWindow& w) {

@@ -967,6 +967,61 @@ TEST_F(ModalDialogs, MessageBoxesOverADialogAnsweredByHandlerAndByDefault) {
     EXPECT_EQ(run_.result, 77);
 }
 
+// Undo takes back the whole run typed since the caret last moved by other
+// means, or since a selection was replaced; undo again brings it back.
+TEST_F(Dialogs, UndoTakesBackTheRunTypedSinceTheCaretMoved) {
+    HWND d = open_every_control();
+    HWND name = GetDlgItem(d, 101);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* before_undo;
+        const char* after_undo;
+    } cases[] = {
+        {"a run typed into an empty field", [&] { drv::type(name, "abc"); }, "abc", ""},
+        {"typing after the caret moved", [&] {
+             drv::type(name, "ab");
+             drv::key(VK_LEFT);
+             drv::type(name, "XY");
+         }, "aXYb", "ab"},
+        {"typing after a click", [&] {
+             drv::type(name, "ab");
+             SendMessage(name, WM_LBUTTONDOWN, 0, MAKELPARAM(2, 5));
+             drv::type(name, "XY");
+         }, "XYab", "ab"},
+        {"typing over a selection", [&] {
+             drv::type(name, "ab");
+             SendMessage(name, EM_SETSEL, 0, -1);
+             drv::type(name, "XY");
+         }, "XY", "ab"},
+        {"a run with a backspace", [&] { drv::type(name, "abcd"); }, "abd", ""},
+        {"a selection deleted", [&] {
+             drv::type(name, "abcd");
+             SendMessage(name, EM_SETSEL, 1, 3);
+             drv::key(VK_DELETE);
+         }, "ad", "abcd"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowText(name, "");
+        c.act();
+        ASSERT_EQ(text(name), c.before_undo);
+        EXPECT_TRUE(SendMessage(name, EM_CANUNDO, 0, 0));
+        EXPECT_TRUE(SendMessage(name, EM_UNDO, 0, 0));
+        EXPECT_EQ(text(name), c.after_undo);
+        EXPECT_TRUE(SendMessage(name, WM_UNDO, 0, 0));  // undo of the undo
+        EXPECT_EQ(text(name), c.before_undo);
+        drv::type(name, "\x1a");  // Ctrl+Z
+        EXPECT_EQ(text(name), c.after_undo);
+    }
+    // A read-only field takes no Ctrl+Z.
+    SetWindowText(name, "");
+    drv::type(name, "ab");
+    SendMessage(name, EM_SETREADONLY, TRUE, 0);
+    drv::type(name, "\x1a");
+    EXPECT_EQ(text(name), "ab");
+}
+
 TEST_F(Dialogs, DialogKeyboard) {
     HWND d = open_every_control();
     SetDlgItemText(d, 101, "abc");
@@ -1021,6 +1076,30 @@ TEST_F(Dialogs, DialogKeyboard) {
     // A message outside the dialog is not its business.
     MSG m{nullptr, WM_KEYDOWN, VK_TAB, 0, 0, {}};
     EXPECT_FALSE(IsDialogMessage(d, &m));
+}
+
+// Tab enters a radio group at its checked button, however it was checked.
+TEST_F(Dialogs, TabEntersARadioGroupAtItsCheckedButton) {
+    HWND d = open_every_control();
+    auto tab_from = [&](int from, bool back) {
+        SetFocus(GetDlgItem(d, from));
+        drv::key(VK_TAB, back);
+        return focused_id(d);
+    };
+    EXPECT_EQ(tab_from(121, false), 123);  // nothing checked: the group's tab stop
+
+    CheckRadioButton(d, 123, 125, 125);  // by the program
+    EXPECT_EQ(tab_from(121, false), 125);
+    EXPECT_EQ(tab_from(126, true), 125);
+
+    drv::click(d, 124);  // by the user
+    EXPECT_EQ(tab_from(121, false), 124);
+    EXPECT_EQ(tab_from(126, true), 124);
+
+    SetFocus(GetDlgItem(d, 124));
+    drv::key(VK_UP);  // by the arrows
+    EXPECT_EQ(tab_from(121, false), 123);
+    EXPECT_EQ(tab_from(126, true), 123);
 }
 
 TEST_F(Dialogs, TabWalksIntoAChildDialog) {

@@ -59,6 +59,13 @@ public:
     virtual bool screen_geometry(RECT* /*screen*/, RECT* /*work*/) { return false; }
     // Where the mouse is on the screen (for DS_CENTERMOUSE); false when unknown.
     virtual bool cursor_position(POINT* /*at*/) { return false; }
+    // Moves the mouse pointer of the screen (screen pixels); false without a
+    // screen. Called from any thread.
+    virtual bool set_cursor_position(POINT /*at*/) { return false; }
+    // A program flashed a window (FlashWindow): `inverted` says whether its
+    // caption is shown inverted now, when the window asks for the user's
+    // attention. Called from any thread.
+    virtual void window_flashed(HWND /*hwnd*/, bool /*inverted*/) {}
 };
 
 enum class PresentationKind { Headless, Desktop };

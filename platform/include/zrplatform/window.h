@@ -639,6 +639,15 @@ HMONITOR MonitorFromRect(LPCRECT rect, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 #define GetMonitorInfo GetMonitorInfoA
 
+// The mouse pointer, in screen pixels: on a screen the real pointer; headless
+// the position the last SetCursorPos gave (0,0 at first).
+BOOL GetCursorPos(LPPOINT point);
+BOOL SetCursorPos(int x, int y);
+// Flashes a window's caption once (invert TRUE) or puts it back to its
+// normal look (FALSE); on a screen the window asks for attention. Returns
+// whether the caption was drawn active before the call.
+BOOL FlashWindow(HWND hwnd, BOOL invert);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
@@ -701,6 +710,14 @@ struct ScreenArea {
 };
 constexpr LONG kHeadlessScreenWidth = 1920, kHeadlessScreenHeight = 1080;
 ScreenArea screen_area();
+// How often FlashWindow was called for a window in this process, and whether
+// its caption is shown inverted now: for tests.
+struct FlashState {
+    int flashes = 0;
+    bool inverted = false;
+};
+FlashState flash_state(HWND hwnd);
+
 // A window rectangle of a top-level window moved (never resized) so that it
 // lies in the work area; one larger than the work area keeps its left and
 // top edges at the work area's.

@@ -354,6 +354,39 @@ TEST_F(Desktop, TheFocusIsDottedAndTheDefaultFrameMovesToAFocusedPushButton) {
     DestroyWindow(d);
 }
 
+// Tab from a clicked edit enters the radio group at the button the program
+// checked; Ctrl+Z in the edit takes back the whole word typed.
+TEST_F(Desktop, TabEntersTheCheckedRadioButtonAndCtrlZTakesBackTheTypedWord) {
+    constexpr int kWord = 80, kLow = 81, kMid = 82, kHigh = 83;
+    DLGTEMPLATE t(28, "Radios", WS_POPUP | WS_CAPTION, 0, 160, 160, 170, 90,
+                  {{kWord, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 6, 6, 100, 14},
+                   {kLow, "BUTTON", "Low", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 6, 26, 60, 10},
+                   {kMid, "BUTTON", "Middle", BS_AUTORADIOBUTTON, 0, 6, 38, 60, 10},
+                   {kHigh, "BUTTON", "High", BS_AUTORADIOBUTTON, 0, 6, 50, 60, 10},
+                   {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 110, 66, 50, 14}});
+    HWND d = open_dialog(t, recording);
+    CheckRadioButton(d, kLow, kHigh, kHigh);
+    ASSERT_TRUE(zrtest::loop_until(d, [&] { return widget_of<QLineEdit>(d, kWord) != nullptr; }));
+    ASSERT_TRUE(on_screen("^Radios$"));
+    const POINT p = point_in(GetDlgItem(d, kWord));
+    std::thread user([&] {
+        click_at(p);
+        xdo("type --delay 30 cold");
+    });
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return widget_of<QLineEdit>(d, kWord)->text() == "cold"; }))
+        << "the typed word is not on the screen";
+    user.join();
+    std::thread undo([] { xdo("key ctrl+z"); });
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return widget_of<QLineEdit>(d, kWord)->text().isEmpty(); }))
+        << "Ctrl+Z left " << widget_of<QLineEdit>(d, kWord)->text().toStdString();
+    undo.join();
+    std::thread tab([] { xdo("key Tab"); });
+    EXPECT_TRUE(zrtest::loop_until(d, [&] { return GetFocus() == GetDlgItem(d, kHigh); }))
+        << "Tab went to " << GetDlgCtrlID(GetFocus());
+    tab.join();
+    DestroyWindow(d);
+}
+
 // ---- a combo box chosen with real clicks ----
 
 constexpr int kCombo = 30;

@@ -696,3 +696,57 @@ TEST_F(Desktop, ScreenshotOfAChildWindowIsItsClientAreaAsTheHeadlessPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The urgency flag of the WM_HINTS of the screen's window with this title.
+bool urgent_on_screen(const char* title) {
+    const std::string id = zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool search --onlyvisible --name '^" +
+                                       std::string(title) + "$' 2>/dev/null");
+    if (id.empty()) return false;
+    xcb_connection_t* c = xcb_connect(zrtest::g_x->display().c_str(), nullptr);
+    bool urgent = false;
+    if (c && !xcb_connection_has_error(c)) {
+        const auto w = static_cast<xcb_window_t>(std::stoul(id));
+        if (auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+                                             nullptr)) {
+            if (r->format == 32 && xcb_get_property_value_length(r) >= 4)
+                urgent = (*static_cast<const uint32_t*>(xcb_get_property_value(r)) & (1u << 8)) != 0;
+            free(r);
+        }
+    }
+    if (c) xcb_disconnect(c);
+    return urgent;
+}
+
+// The program's pointer is the screen's, both ways; a flashed window is
+// urgent on the screen while its caption is inverted.
+TEST_F(Desktop, ThePointerIsTheScreensAndAFlashedWindowCallsForAttention) {
+    gui_window();
+    ASSERT_TRUE(SetCursorPos(333, 222));
+    auto screen_pointer = [] {
+        return zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getmouselocation 2>/dev/null");
+    };
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return screen_pointer().rfind("x:333 y:222 ", 0) == 0; }, 5000))
+        << "the screen's pointer is at " << screen_pointer();
+    zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool mousemove 100 150");
+    POINT p{};
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return GetCursorPos(&p) && p.x == 100 && p.y == 150; }, 5000))
+        << "the program reads the pointer at " << p.x << "," << p.y;
+
+    HWND w = zrtest::test_window("FlashedWindow", DefWindowProc, "Flashed window", RECT{300, 300, 500, 400});
+    ShowWindow(w, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] {
+        return !zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool search --onlyvisible --name '^Flashed window$'").empty();
+    }, 5000)) << "the window did not come on the screen";
+    EXPECT_FALSE(urgent_on_screen("Flashed window"));
+    FlashWindow(w, TRUE);
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return urgent_on_screen("Flashed window"); }, 5000))
+        << "the flashed window is not urgent";
+    FlashWindow(w, FALSE);
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return !urgent_on_screen("Flashed window"); }, 5000))
+        << "the window back to normal is still urgent";
+    DestroyWindow(w);
+}
+
+}  // namespace

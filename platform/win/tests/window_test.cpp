@@ -714,4 +714,61 @@ TEST_F(Windows, ScreenMetricsFollowThePresentationAndWindowsComeIntoViewInsideTh
     zrm::set_presentation(before);
 }
 
+// A screen that keeps the pointer and the flashes it is given.
+struct PointerScreen : SmallScreen {
+    POINT at{-1, -1};
+    std::vector<std::pair<HWND, bool>> flashed;
+    bool set_cursor_position(POINT p) override {
+        at = p;
+        return true;
+    }
+    bool cursor_position(POINT* p) override {
+        *p = at;
+        return true;
+    }
+    void window_flashed(HWND h, bool invert) override { flashed.push_back({h, invert}); }
+};
+
+// Headless the pointer is where the program put it, kept on the screen; on a
+// screen the pointer and the flashes are the screen's. A flash inverts the
+// caption each time; without invert it is back to normal.
+TEST_F(Windows, ThePointerAndFlashesAreStateHeadlessAndTheScreensOnOne) {
+    POINT p{-1, -1};
+    ASSERT_TRUE(SetCursorPos(300, 200));
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 300);
+    EXPECT_EQ(p.y, 200);
+    ASSERT_TRUE(SetCursorPos(-5, 99999));
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, zrm::kHeadlessScreenHeight - 1);
+    EXPECT_FALSE(GetCursorPos(nullptr));
+
+    HWND w = make("flash", WS_OVERLAPPEDWINDOW);
+    EXPECT_FALSE(FlashWindow(w, TRUE));  // inactive before
+    EXPECT_TRUE(zrm::flash_state(w).inverted);
+    EXPECT_TRUE(FlashWindow(w, TRUE));  // drawn active by the last flash
+    EXPECT_FALSE(zrm::flash_state(w).inverted);
+    FlashWindow(w, TRUE);
+    FlashWindow(w, FALSE);
+    EXPECT_FALSE(zrm::flash_state(w).inverted);
+    EXPECT_EQ(zrm::flash_state(w).flashes, 4);
+    EXPECT_EQ(zrm::flash_state(make("other", WS_OVERLAPPEDWINDOW)).flashes, 0);
+    EXPECT_FALSE(FlashWindow(nullptr, TRUE));
+
+    PointerScreen screen;
+    zrm::Presentation* before = zrm::set_presentation(&screen);
+    ASSERT_TRUE(SetCursorPos(1500, 40));
+    EXPECT_EQ(screen.at.x, 1023);  // on its screen
+    EXPECT_EQ(screen.at.y, 40);
+    screen.at = POINT{7, 8};  // the user moved the mouse
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(p.y, 8);
+    FlashWindow(w, TRUE);
+    FlashWindow(w, FALSE);
+    EXPECT_EQ(screen.flashed, (std::vector<std::pair<HWND, bool>>{{w, true}, {w, false}}));
+    zrm::set_presentation(before);
+}
+
 }  // namespace
