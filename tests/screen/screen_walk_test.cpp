@@ -32,6 +32,7 @@
 #include "ZRLOG.h"
 #include "zrtest/unit_peer.h"
 #include "xvfb.h"
+#include "zrplatform/commctrl.h"
 #include "zrtest/text_fit.h"
 
 namespace {
@@ -132,7 +133,9 @@ std::string Show(const RECT& r) {
 }
 
 // The push buttons that open a dialog (their texts end in "...") which the
-// walk does not press, and why.
+// walk does not press, and why. (The alarm history's Accept and Hide are
+// not among those it presses: they act on the chosen alarms at once, their
+// dialogs only show the progress and close by themselves.)
 struct NotPressed {
     const char* text;
     const char* why;
@@ -143,20 +146,12 @@ constexpr NotPressed kNotPressed[] = {
     {"Load...", "loads a configuration into the units"},
     {"Print...", "may print at once to the default printer"},
 };
-// Buttons that open a dialog without saying so in their text: the alarm
-// history's Accept and Hide ask first.
-constexpr const char* kOpenADialog[] = {"Accept", "Hide"};
 const char* WhyNotPressed(const std::string& text) {
     for (const NotPressed& n : kNotPressed)
         if (text == n.text) return n.why;
     return nullptr;
 }
 
-// The check boxes of a tree (its state images: 1 unchecked, 2 checked).
-constexpr DWORD kTreeCheckBoxes = 0x0100;
-constexpr UINT kTreeGetNextItem = 0x110A, kTreeGetItemState = 0x1127, kTreeGetItemHeight = 0x111C, kTreeGetIndent = 0x1106;
-constexpr UINT kTreeRoot = 0x0000;
-constexpr UINT kStateImageMask = 0xF000;
 
 class ScreenWalk : public scenario::LoggedPlant {
 protected:
@@ -298,6 +293,13 @@ protected:
         for (const zrtest::StackedWindow& s : zrtest::stacked_windows(screen_.display())) out.push_back(std::to_string(s.id));
         return out;
     }
+    // The stacking order, top first, for a failure's message.
+    std::string Order() {
+        std::string out;
+        const std::vector<std::string> order = Stacking();
+        for (auto it = order.rbegin(); it != order.rend(); ++it) out += (out.empty() ? "" : ", ") + Named(*it);
+        return out;
+    }
     RECT XRect(const std::string& id) {
         for (const zrtest::StackedWindow& s : zrtest::stacked_windows(screen_.display()))
             if (std::to_string(s.id) == id) return s.at;
@@ -350,6 +352,18 @@ protected:
         }
         if (c) xcb_disconnect(c);
         return out;
+    }
+
+    // The pixels of a rectangle once its painting is done: the same on two looks a moment apart.
+    std::vector<uint8_t> Settled(const RECT& r) {
+        std::vector<uint8_t> last = Pixels(r), now;
+        WaitFor([&] {
+            now = Pixels(r);
+            const bool same = now == last;
+            last = now;
+            return same;
+        }, 2000);
+        return last;
     }
 
     // Keys typed as a user types them: to whatever holds the keyboard.
@@ -418,7 +432,7 @@ protected:
             if (topmost && !owns) continue;
             ADD_FAILURE() << step << ": " << Named(front) << (opened ? " opened" : " is in front again but lies")
                           << " under " << Named(*above) << (owns ? ", its topmost owner" : "")
-                          << " in the screen's stacking order; expected on top";
+                          << " in the screen's stacking order; expected on top (the order, top first: " << Order() << ")";
         }
         const std::string focus = Focus();
         if (focus != front) {
@@ -480,10 +494,9 @@ protected:
     static bool OpensADialog(HWND c) {
         const DWORD st = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE));
         const std::string t = Plain(Text(c));
-        const bool says = std::any_of(std::begin(kOpenADialog), std::end(kOpenADialog), [&](const char* o) { return t == o; });
         return strcasecmp(Class(c).c_str(), "BUTTON") == 0 &&
-               ((st & BS_TYPEMASK) == BS_PUSHBUTTON || (st & BS_TYPEMASK) == BS_DEFPUSHBUTTON) &&
-               (says || (t.size() >= 3 && t.compare(t.size() - 3, 3, "...") == 0));
+               ((st & BS_TYPEMASK) == BS_PUSHBUTTON || (st & BS_TYPEMASK) == BS_DEFPUSHBUTTON) && t.size() >= 3 &&
+               t.compare(t.size() - 3, 3, "...") == 0;
     }
 
     // Each button of the window in front that opens a dialog, pressed by a
@@ -540,10 +553,10 @@ protected:
     void TickTrees(const std::string& id, HWND w, const std::string& what) {
         std::vector<HWND> trees;
         Controls(w, [](HWND c) {
-            return strcasecmp(Class(c).c_str(), "SysTreeView32") == 0 && (GetWindowLong(c, GWL_STYLE) & kTreeCheckBoxes);
+            return strcasecmp(Class(c).c_str(), "SysTreeView32") == 0 && (GetWindowLong(c, GWL_STYLE) & TVS_CHECKBOXES);
         }, trees);
         for (HWND tree : trees) {
-            const auto item = static_cast<LPARAM>(SendMessage(tree, kTreeGetNextItem, kTreeRoot, 0));
+            const auto item = static_cast<LPARAM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
             const std::string step = what + " > the tree " + std::to_string(GetDlgCtrlID(tree));
             if (!item) {
                 std::printf("    the tree %d is empty\n", GetDlgCtrlID(tree));
@@ -551,12 +564,12 @@ protected:
             }
             ++trees_;
             auto state = [&] {
-                return static_cast<int>((SendMessage(tree, kTreeGetItemState, static_cast<WPARAM>(item), kStateImageMask) &
-                                         kStateImageMask) >> 12);
+                return static_cast<int>((SendMessage(tree, TVM_GETITEMSTATE, static_cast<WPARAM>(item), TVIS_STATEIMAGEMASK) &
+                                         TVIS_STATEIMAGEMASK) >> 12);
             };
             // A root item's box: after the root's lines (one indent), 16 wide, in the item's row.
-            const int height = static_cast<int>(SendMessage(tree, kTreeGetItemHeight, 0, 0));
-            const int indent = static_cast<int>(SendMessage(tree, kTreeGetIndent, 0, 0));
+            const int height = static_cast<int>(SendMessage(tree, TVM_GETITEMHEIGHT, 0, 0));
+            const int indent = static_cast<int>(SendMessage(tree, TVM_GETINDENT, 0, 0));
             const RECT client = zrtest::client_on_screen(tree);
             const RECT box{client.left + indent + 2, client.top + 1, client.left + indent + 2 + 16, client.top + height - 1};
             const POINT p{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
@@ -567,18 +580,29 @@ protected:
                 continue;
             }
             const int was = state();
-            const std::vector<uint8_t> unticked = Pixels(box);
             ClickAt(p);
-            if (!WaitFor([&] { return state() == 2; }, 3000))
+            if (!WaitFor([&] { return state() == 2; }, 3000)) {
                 ADD_FAILURE() << step << ": a click on the box of its first item (at " << p.x << "," << p.y
                               << ") leaves its state " << state() << " (was " << was << "); expected 2, ticked";
-            // The tick drawn: the box's pixels change.
-            if (!WaitFor([&] { return Pixels(box) != unticked; }, 2000))
-                ADD_FAILURE() << step << ": the box of its first item at " << Show(box)
-                              << " looks the same on the screen after the click; expected a tick drawn";
+                // The keyboard's way, for the look of a tick: Space on the item the click selected.
+                Type("space");
+                if (!WaitFor([&] { return state() == 2; }, 3000)) {
+                    ADD_FAILURE() << step << ": Space on its first item does not tick it either (state " << state() << ")";
+                    continue;
+                }
+            }
+            // The tick drawn: the item's row looks other ticked than unticked (selected both times).
+            const RECT row{client.left, client.top, client.right, client.top + height};
+            const std::vector<uint8_t> ticked = Settled(row);
             ClickAt(p);
-            if (!WaitFor([&] { return state() == 1; }, 3000))
+            if (!WaitFor([&] { return state() == 1; }, 3000)) {
                 ADD_FAILURE() << step << ": a second click on the box leaves its state " << state() << "; expected 1, unticked";
+                Type("space");
+                WaitFor([&] { return state() == 1; }, 3000);
+            }
+            if (state() == 1 && Settled(row) == ticked)
+                ADD_FAILURE() << step << ": its first item's row at " << Show(row)
+                              << " looks the same on the screen ticked and unticked; expected a tick drawn in its box";
         }
     }
 
