@@ -152,7 +152,6 @@ const char* WhyNotPressed(const std::string& text) {
     return nullptr;
 }
 
-
 class ScreenWalk : public scenario::LoggedPlant {
 protected:
     void SetUp() override {
@@ -202,7 +201,8 @@ protected:
     // stand-in (which tells the receiver their versions), listed by their
     // hardware address and holding the alarms they push as active.
     void AddSystemManagers() {
-        managers_ = std::make_unique<zrtest::UnitPeer>(std::vector<std::string>{scenario::PushNet(84) + ".1", scenario::PushNet(84) + ".2"});
+        managers_ = std::make_unique<zrtest::UnitPeer>(
+            std::vector<std::string>{scenario::PushNet(84) + ".1", scenario::PushNet(84) + ".2"});
         const short opened = DbOpenC("VNETCNF", 0);
         ASSERT_TRUE(opened == 0 || opened == -1) << opened;
         for (int unit = 1; unit <= 2; ++unit) {
@@ -431,7 +431,7 @@ protected:
             const bool topmost = other && (GetWindowLong(other, GWL_EXSTYLE) & WS_EX_TOPMOST);
             if (topmost && !owns) continue;
             ADD_FAILURE() << step << ": " << Named(front) << (opened ? " opened" : " is in front again but lies")
-                          << " under " << Named(*above) << (owns ? ", its topmost owner" : "")
+                          << " under " << Named(*above) << (owns ? (topmost ? ", its topmost owner," : ", its owner,") : "")
                           << " in the screen's stacking order; expected on top (the order, top first: " << Order() << ")";
         }
         const std::string focus = Focus();
