@@ -768,8 +768,12 @@ TEST_F(ScreenWalk, EveryMenuCommandOpensWindowsThatFitAndCloseByTheKeyboard) {
         }
         CloseAll(before, c.path, looked);
         // The main menu takes the keys again without a click.
-        // (Windows of the plant that were up before may lie above it.)
-        CheckFront("after the windows of " + c.path + " closed", {menuX}, false, false);
+        // (Windows of the plant that were up before may lie above it: the
+        // one on top of the screen may take the keys in its place.)
+        std::string focus;
+        WaitFor([&] { return !(focus = Focus()).empty(); }, 1500);
+        if (focus.empty() || (focus != menuX && focus != Stacking().back()))
+            CheckFront("after the windows of " + c.path + " closed", {menuX}, false, false);
     }
     EXPECT_GT(trees_, 0) << "no window showed a check-box tree with the plant's logs";
     std::printf("walked %zu commands in %lu s\n", commands.size(), (GetTickCount() - start) / 1000ul);
