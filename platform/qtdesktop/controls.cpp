@@ -1453,6 +1453,19 @@ void NativeControls::create(Native& n, const ControlState& s) {
     w->installEventFilter(this);
 }
 
+namespace {
+
+// The state images, images and own check boxes a list or tree view shows.
+void take_pictures(ModelItemView& t, const ControlState& s) {
+    t.states.clear();
+    t.images.clear();
+    for (const ControlImage& c : s.state_images) t.states.push_back(picture_of(c));
+    for (const ControlImage& c : s.images) t.images.push_back(picture_of(c));
+    t.own_checks = s.own_checks;
+}
+
+}  // namespace
+
 void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
     QWidget* w = n.w;
     if (!w) return;
@@ -1727,13 +1740,7 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
             auto* t = static_cast<ModelItemView*>(w);
             QSignalBlocker hb(t->header());
             bool pictures = differs(&ControlState::state_images) || differs(&ControlState::images) || differs(&ControlState::own_checks);
-            if (pictures) {
-                t->states.clear();
-                t->images.clear();
-                for (const ControlImage& c : s.state_images) t->states.push_back(picture_of(c));
-                for (const ControlImage& c : s.images) t->images.push_back(picture_of(c));
-                t->own_checks = s.own_checks;
-            }
+            if (pictures) take_pictures(*t, s);
             if (differs(&ControlState::columns) || differs(&ControlState::formats)) {
                 QStringList labels;
                 for (const std::string& c : s.columns) labels << to_screen(c);
@@ -1781,13 +1788,7 @@ void NativeControls::update(Native& n, const ControlState& s, bool fresh) {
         case NativeKind::TreeView: {
             auto* t = static_cast<ModelItemView*>(w);
             bool pictures = differs(&ControlState::state_images) || differs(&ControlState::images) || differs(&ControlState::own_checks);
-            if (pictures) {
-                t->states.clear();
-                t->images.clear();
-                for (const ControlImage& c : s.state_images) t->states.push_back(picture_of(c));
-                for (const ControlImage& c : s.images) t->images.push_back(picture_of(c));
-                t->own_checks = s.own_checks;
-            }
+            if (pictures) take_pictures(*t, s);
             if (differs(&ControlState::style)) {
                 t->tv_style = s.style;
                 // Root items have a column for their lines and button only with lines at the root.
