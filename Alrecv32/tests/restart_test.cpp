@@ -1,10 +1,12 @@
 // Pushed alarms while the receiver starts and after it was killed: a unit
 // gets its receipt only for an alarm the receiver keeps, and an alarm whose
 // row was stored by a receiver killed before it wrote the routing rows is
-// routed by the next one, once.
+// routed by the next one, once, also when the killed receiver's routing row
+// reaches the table after all.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +171,45 @@ TEST_F(Restart, AnAlarmStoredByAReceiverKilledBeforeItsRoutingRowsIsRoutedOnceBy
     Serve(1500);
     EXPECT_EQ(Count("ALARLIST"), 1);
     EXPECT_EQ(Count("ARUTEBUF"), 1);
+}
+
+TEST_F(Restart, ARoutingRowThatLandsAfterItsReceiverWasKilledIsNotWrittenAgainByTheNext) {
+    ARUTEDEF s = Schedule();
+    s.bLocalZRA = 1;
+    std::strcpy(s.szRoutingActionSC, "1111111111111111");
+    AddSchedule(s);
+    Listen(Net(45) + ".1");
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    Spawn();
+
+    zrtest::DbClient locker;
+    ASSERT_TRUE(locker.connect(server())) << locker.error();
+    ASSERT_TRUE(locker.exec("LOCK TABLES ARUTEBUF READ")) << locker.error();
+    const std::string doc = ActiveAlarm(73, UnitAddress(1));
+    ASSERT_EQ(Push(doc), zrtest::ReceiptFor(73));
+    ASSERT_TRUE(WaitRows("ALARLIST", 1)) << "the alarm row";
+    ASSERT_TRUE(WaitFor([&] {
+        return !db().rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO ARUTEBUF%'")
+                    .empty();
+    })) << "the receiver's routing row waiting for the lock" << ProcessList();
+    // Killed while its insert waits at the server, which carries it out
+    // once the lock is gone.
+    Kill();
+    ASSERT_TRUE(locker.exec("UNLOCK TABLES")) << locker.error();
+    ASSERT_TRUE(WaitRows("ARUTEBUF", 1)) << "the killed receiver's routing row" << ProcessList();
+
+    // The next receiver takes the report again and finds the row written:
+    // its spool is emptied once nothing it holds is left open.
+    const std::string spool = session().root() + "/data/ALRECV.SPL";
+    auto spoolSize = [&] {
+        struct stat st {};
+        return stat(spool.c_str(), &st) == 0 ? st.st_size : -1;
+    };
+    ASSERT_GT(spoolSize(), 0) << "the killed receiver's open spool entry";
+    Spawn();
+    ASSERT_TRUE(WaitFor([&] { return spoolSize() == 0; })) << "the spool's entry done";
+    EXPECT_EQ(Count("ALARLIST"), 1);
+    EXPECT_EQ(Count("ARUTEBUF"), 1) << ProcessList();
 }
 
 }  // namespace
