@@ -500,7 +500,7 @@ void ClassifyUnitReport(const ZRSCAlarmRecord& r) {
 
 }  // namespace
 
-void ReportRefusedPeer(uint32_t address, bool notTheNamedUnit) {
+void ReportRefusedPeer(uint32_t address, int why) {
     // Once an hour per address: a unit sends again until it gets a receipt.
     static std::map<uint32_t, DWORD> told;
     const DWORD now = GetTickCount();
@@ -510,8 +510,12 @@ void ReportRefusedPeer(uint32_t address, bool notTheNamedUnit) {
     a.s_addr = address;
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &a, text, sizeof text);
+    if (why == 2) {
+        StoreReport("12", std::string("Pushed alarms of ") + text +
+                              " refused: the unit address they carry is not a dotted quad");
+        return;
+    }
     StoreReport("12", std::string("Pushed alarms of ") + text +
-                          (notTheNamedUnit ? " refused: not the address of the unit they name"
-                                           : " refused: no known unit") +
+                          (why == 1 ? " refused: not the address of the unit they name" : " refused: no known unit") +
                           " (AlarmAllowedPeers in [UnitLink] of TESK.INI)");
 }

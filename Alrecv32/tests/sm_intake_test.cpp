@@ -318,6 +318,38 @@ TEST_F(SmIntake, APushFromAnUnknownAddressIsRefusedWithOneSystemAlarm) {
     EXPECT_EQ(Count("ALARLIST"), 0);
 }
 
+// A document whose unit address is not a dotted quad cannot name its unit:
+// even from an allowed peer it gets no receipt (the unit keeps it and sends
+// again), and a system alarm names the peer.
+TEST_F(SmIntake, ADocumentWhoseUnitAddressIsNoDottedQuadIsRefusedBeforeItsReceipt) {
+    WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(39) + ".0/24").c_str(), TeskIniFile());
+    Start();
+    struct Case {
+        std::string from, ipAddr;
+    };
+    const std::vector<Case> cases = {{UnitAddress(21), "fe80::21"},
+                                     {UnitAddress(22), UnitAddress(22) + ":3001"},
+                                     {UnitAddress(23), "unit-23.example"}};
+    int ref = 500;
+    for (const Case& c : cases) {
+        zrtest::PushClient client(c.from, ListenAddress(), ZRSC_ALARM_PORT);
+        ASSERT_TRUE(client.connected()) << c.from;
+        ASSERT_TRUE(client.Send(ActiveAlarm(++ref, c.ipAddr)));
+        std::string receipt;
+        std::thread t([&] { receipt = client.Receipt(1000); });
+        Serve(1200);
+        t.join();
+        EXPECT_EQ(receipt, "") << c.ipAddr;
+    }
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 3; }, 5000)) << "a system alarm for each peer";
+    for (const Case& c : cases)
+        EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + c.from + " refused: the unit address they carry is not "
+                                    "a dotted quad%'"),
+                  1)
+                << c.from;
+    EXPECT_EQ(Count("ALARLIST"), 0);
+}
+
 }  // namespace
 
 namespace {

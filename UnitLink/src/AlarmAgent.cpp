@@ -46,6 +46,24 @@ struct RejectedDocument : std::runtime_error {
 
 bool IsRefusedModelMac(const uint8_t mac[6]) { return mac[3] == 8 || mac[3] == 9; }
 
+// Four decimal parts of at most three digits, each at most 255.
+bool IsDottedQuadText(const std::string& text) {
+    int parts = 0, digits = 0, value = 0;
+    for (size_t i = 0;; ++i) {
+        const char c = i < text.size() ? text[i] : 0;
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            if (++digits > 3 || value > 255) return false;
+        } else if (c == '.' || c == 0) {
+            if (!digits || ++parts > 4) return false;
+            digits = value = 0;
+            if (c == 0) return parts == 4 && i == text.size();
+        } else {
+            return false;
+        }
+    }
+}
+
 std::string AlarmListenAddress() { return Setting("AlarmListenAddress"); }
 
 AddressList::AddressList(const std::string& text) {
@@ -228,7 +246,14 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
     if (IsRefusedModelMac(record->macAddr)) why = "unit model not served";
     else if (record->name.empty()) why = "no alarm name";
     else if (record->ipAddr.empty()) why = "no unit address";
-    else why = PeerRefusal(port, from, record->macAddr);
+    else if (!IsDottedQuadText(record->ipAddr)) {
+        // The unit address names the unit in the client's tables: a document
+        // that names none is refused, not receipted and dropped.
+        why = "unit address not a dotted quad";
+        WithCallback(port, [&](IAlarmCallback* cb) { cb->OnRefusedPeer(from.c_str(), 2); });
+    } else {
+        why = PeerRefusal(port, from, record->macAddr);
+    }
     if (!why.empty()) {
         Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
               " on port " + std::to_string(port) + " dropped: " + why);

@@ -107,9 +107,9 @@ public:
         std::lock_guard<std::mutex> g(lock);
         return allKnown || knownPeers.count(address) != 0;
     }
-    void OnRefusedPeer(const char* address, int /*why*/) override {
+    void OnRefusedPeer(const char* address, int why) override {
         std::lock_guard<std::mutex> g(lock);
-        refused.push_back(address);
+        refused.push_back(std::string(address) + (why == 2 ? " (address text)" : ""));
     }
     size_t Count() {
         std::lock_guard<std::mutex> g(lock);
@@ -254,6 +254,12 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
         // Behind address translation the document names another address.
         {"another address in the document", UnitAlarm(Unit(2), 6), true},
         {"own address", UnitAlarm(Unit(1), 7), true},
+        // The document's unit address names the unit: only a dotted quad does.
+        {"address with a port", UnitAlarm(Unit(1) + ":3001", 11), false},
+        {"IPv6 address", UnitAlarm("fd00::1", 12), false},
+        {"host name", UnitAlarm("unit-1.example", 13), false},
+        {"three parts", UnitAlarm("10.1.2", 14), false},
+        {"part above 255", UnitAlarm("10.1.2.256", 15), false},
         // A reference number is kept whole or refused.
         {"reference beyond 32 bits", AlarmDocument({{"ref", "99999999999"}, {"name", "A"}, {"ipAddr", Unit(1)}}), false},
         {"zero byte inside", withZero, false},
@@ -284,7 +290,9 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
     EXPECT_TRUE(tracer_.Has("dropped: sent by an address that is no known unit"));
     {
         std::lock_guard<std::mutex> g(rec_.lock);
-        EXPECT_EQ(rec_.refused, (std::vector<std::string>{Unit(2)}));
+        // The five documents of unit 1 without a dotted quad, then the stranger.
+        const std::string text = Unit(1) + " (address text)";
+        EXPECT_EQ(rec_.refused, (std::vector<std::string>{text, text, text, text, text, Unit(2)}));
     }
     // A peer of an allowed network may push any unit's alarm.
     auto nat = Connect(9);

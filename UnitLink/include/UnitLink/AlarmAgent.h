@@ -44,7 +44,8 @@ public:
     // address. Asked for peers that the settings do not allow.
     virtual bool IsPeerOfUnit(const uint8_t* /*mac*/, const char* /*address*/) { return true; }
     // why: 0 the address is no known unit, 1 it is not the address of the
-    // unit that the document names.
+    // unit that the document names, 2 the unit address that the document
+    // carries is not a dotted quad (whatever the peer).
     virtual void OnRefusedPeer(const char* /*address*/, int /*why*/) {}
     virtual ~IAlarmCallback() = default;
 };
