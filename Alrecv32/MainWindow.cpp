@@ -314,6 +314,7 @@ LRESULT CALLBACK AlrecvMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         FreeZR32Memory(reinterpret_cast<void*>(lParam));
         return 0;
     case WM_ZRSC_PEER_REFUSED: ReportRefusedPeer(static_cast<uint32_t>(lParam), static_cast<int>(wParam)); return 0;
+    case WM_ZRSC_SPOOL_FAILED: ReportSpoolFailure(static_cast<int>(wParam)); return 0;
     case AR_RECOUNT:
         CountUnaccepted();
         RefreshAlarmWindow(1);

@@ -519,3 +519,16 @@ void ReportRefusedPeer(uint32_t address, int why) {
                           (why == 1 ? " refused: not the address of the unit they name" : " refused: no known unit") +
                           " (AlarmAllowedPeers in [UnitLink] of TESK.INI)");
 }
+
+void ReportSpoolFailure(int error) {
+    // Once an hour: a unit sends again every few seconds until it gets its receipt.
+    static DWORD told = 0;
+    static bool once = false;
+    const DWORD now = GetTickCount();
+    if (once && now - told < 3600000) return;
+    once = true;
+    told = now;
+    StoreReport("12", std::string("Pushed alarms get no receipt: the alarm spool ALRECV.SPL of the data folder "
+                                  "(DATADir in [Install] of TESK.INI) cannot be written: ") +
+                          std::strerror(error));
+}

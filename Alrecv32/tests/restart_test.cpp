@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "ReceiverFixture.h"
@@ -210,6 +212,37 @@ TEST_F(Restart, ARoutingRowThatLandsAfterItsReceiverWasKilledIsNotWrittenAgainBy
     ASSERT_TRUE(WaitFor([&] { return spoolSize() == 0; })) << "the spool's entry done";
     EXPECT_EQ(Count("ALARLIST"), 1);
     EXPECT_EQ(Count("ARUTEBUF"), 1) << ProcessList();
+}
+
+// An alarm that cannot be kept on the disk gets no receipt: the unit sends
+// it again, and a system alarm says why. Once the data folder can be
+// written again, the next push is taken.
+TEST_F(Restart, AnAlarmThatCannotBeSpooledGetsNoReceiptAndASystemAlarm) {
+    const std::string blocked = session().root() + "/blocked";
+    { std::ofstream(blocked) << "a file where the data folder should be"; }
+    WritePrivateProfileString("Install", "DATADir", (blocked + "/").c_str(), TeskIniFile());
+    Listen(Net(46) + ".1");
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    Spawn();
+
+    const std::string doc = ActiveAlarm(74, UnitAddress(1));
+    for (int i = 0; i < 2; ++i) {
+        zrtest::PushClient c(UnitAddress(1), listen_, ZRSC_ALARM_PORT);
+        ASSERT_TRUE(c.connected());
+        ASSERT_TRUE(c.Send(doc));
+        EXPECT_EQ(c.Receipt(2000), "") << "push " << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; })) << "the spool's system alarm";
+    Serve(500);
+    auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
+    ASSERT_EQ(rows.size(), 1u) << "one system alarm for both pushes";
+    EXPECT_NE(rows[0][0].find("ALRECV.SPL"), std::string::npos) << rows[0][0];
+    EXPECT_EQ(Count("ALARLIST"), 0);
+
+    ASSERT_EQ(std::remove(blocked.c_str()), 0);
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    ASSERT_EQ(Push(doc), zrtest::ReceiptFor(74));
+    EXPECT_TRUE(WaitRows("ALARLIST", 1)) << "the alarm taken once the spool can be written";
 }
 
 }  // namespace

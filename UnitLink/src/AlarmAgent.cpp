@@ -263,7 +263,13 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
 
     // The agent's lock is not held here: a slow callback delays only its
     // own unit's receipt.
-    WithCallback(port, [&](IAlarmCallback* cb) { cb->OnAlarm(record.get()); });
+    bool kept = true;
+    WithCallback(port, [&](IAlarmCallback* cb) { kept = cb->OnAlarmKept(record.get()); });
+    if (!kept) {
+        Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
+              " on port " + std::to_string(port) + " not kept by the client");
+        throw RejectedDocument();
+    }
 
     AcknowledgeAlarmsCommand receipt(AlarmReceipt);
     std::strncpy(receipt.action, "ack ref", sizeof receipt.action - 1);

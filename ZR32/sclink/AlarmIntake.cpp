@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -103,16 +104,25 @@ void TraceUnit(const std::string& head, const char* text) {
 
 class AlarmCallback : public ulk::IAlarmCallback {
 public:
-    void OnAlarm(ulk::AlarmDetailResponse* a) override {
-        if (!a) return;
+    void OnAlarm(ulk::AlarmDetailResponse* a) override { OnAlarmKept(a); }
+    bool OnAlarmKept(ulk::AlarmDetailResponse* a) override {
+        if (!a) return false;
         auto* rec = static_cast<ZRSCAlarmRecord*>(std::calloc(1, sizeof(ZRSCAlarmRecord)));
-        if (!rec) return;
+        if (!rec) return false;
         FillAlarmRecord(*a, *rec);
         // On the disk before the unit gets its receipt: a receiver that ends
-        // before it stored the alarm takes it again when it starts.
+        // before it stored the alarm takes it again when it starts. An alarm
+        // that cannot be kept there gets no receipt; the unit sends it again.
         const uint64_t spooled = ZRSCSpoolAlarm(rec);
-        if (!PostMessage(g_receiver.load(), WM_ZRSC_ALARM, static_cast<WPARAM>(spooled), reinterpret_cast<LPARAM>(rec)))
+        if (!spooled) {
+            const int error = errno;
             std::free(rec);
+            PostMessage(g_receiver.load(), WM_ZRSC_SPOOL_FAILED, static_cast<WPARAM>(error), 0);
+            return false;
+        }
+        if (!PostMessage(g_receiver.load(), WM_ZRSC_ALARM, static_cast<WPARAM>(spooled), reinterpret_cast<LPARAM>(rec)))
+            std::free(rec);  // on the disk: the receiver's next start takes it
+        return true;
     }
     void OnTraceText(char* text) override { TraceUnit(g_connectText, text); }
     void OnTraceText2(char* text) override { TraceUnit(g_disconnectText, text); }

@@ -32,6 +32,12 @@ namespace ulk {
 class IAlarmCallback {
 public:
     virtual void OnAlarm(AlarmDetailResponse* record) = 0;
+    // OnAlarm for a client that can tell whether it kept the alarm: an alarm
+    // not kept gets no receipt (the unit sends it again).
+    virtual bool OnAlarmKept(AlarmDetailResponse* record) {
+        OnAlarm(record);
+        return true;
+    }
     virtual void OnTraceText(char* text) = 0;
     virtual void OnTraceText2(char* text) = 0;
     // Whether the address of the connection's peer is one of the client's
