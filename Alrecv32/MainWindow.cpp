@@ -82,6 +82,7 @@ void Tick() {
         PostMessage(a.printWindow, WM_TIMER, 0, 0);
     }
     if (a.ticks % 10 == 0) UpdateRouteIcon();
+    if (a.ticks % 60 == 0) ReportRefusedPeersOfTheHour();
     if (a.ticks % 600 == 0) {
         DiskCheck();
         CheckExternalAck();

@@ -245,4 +245,24 @@ TEST_F(Restart, AnAlarmThatCannotBeSpooledGetsNoReceiptAndASystemAlarm) {
     EXPECT_TRUE(WaitRows("ALARLIST", 1)) << "the alarm taken once the spool can be written";
 }
 
+// Refusals of many addresses at once raise a bounded number of system
+// alarms: one each for the first addresses of the hour, none for the rest.
+TEST_F(Restart, PushesFromManyUnknownAddressesRaiseABoundedNumberOfSystemAlarms) {
+    Listen(Net(48) + ".1");
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    Spawn();
+    int closed = 0;
+    for (int i = 1; i <= 30; ++i) {
+        const std::string from = Net(47) + "." + std::to_string(i);  // outside the allowed network
+        zrtest::PushClient c(from, listen_, ZRSC_ALARM_PORT);
+        if (c.connected() && c.Send(zrtest::UnitAlarm(from, 600 + i)) && c.ClosedByPeer(3000)) ++closed;
+    }
+    EXPECT_EQ(closed, 30) << "every stranger refused";
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 10; })) << "the first strangers' system alarms";
+    Serve(500);
+    EXPECT_EQ(Count("SYSTALAR"), 10);
+    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + Net(47) + ".1 refused%'"), 1);
+    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + Net(47) + ".30 refused%'"), 0);
+}
+
 }  // namespace
