@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "ReceiverFixture.h"
@@ -348,6 +349,62 @@ TEST_F(SmIntake, ADocumentWhoseUnitAddressIsNoDottedQuadIsRefusedBeforeItsReceip
                   1)
                 << c.from;
     EXPECT_EQ(Count("ALARLIST"), 0);
+}
+
+// A listed unit cannot file alarms under another listed unit, nor add units
+// of its own at will: with a MAC never seen it names the other unit's site
+// or address, or a site of no row of its own. Refused with a system alarm;
+// the other unit's row keeps its MAC. With its own MAC it is served.
+TEST_F(SmIntake, AListedUnitCannotPushAsAnotherUnitWithAFreshMac) {
+    WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", "", TeskIniFile());
+    const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x34, 0x56};  // the sender's own
+    const uint8_t victimMac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x00, 0x02};
+    const std::string sender = Net(49) + ".5", victim = Net(49) + ".6";
+    VNETCNF own = Manager(sender.c_str(), mac);
+    own.VersionInfo = 2;
+    WideText("Unit A", own.szGrp3, 33);
+    VNETCNF other = Manager(victim.c_str(), victimMac);
+    other.VersionInfo = 2;
+    other.vn_u_vna_uVirAddr += 1;
+    WideText("Unit V", other.szGrp3, 33);
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &own, sizeof own), 0);
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &other, sizeof other), 0);
+    Start();
+    auto push = [&](int ref, const std::string& site, const std::string& macText, const std::string& ip) {
+        std::unique_ptr<zrtest::PushClient> client;
+        // The listener starts on a thread of its own.
+        EXPECT_TRUE(WaitFor([&] {
+            client = std::make_unique<zrtest::PushClient>(sender, ListenAddress(), ZRSC_ALARM_PORT);
+            return client->connected();
+        }, 5000)) << "the listener";
+        zrtest::PushClient& c = *client;
+        EXPECT_TRUE(c.Send(zrtest::AlarmDocument({{"ref", std::to_string(ref)}, {"unitName", site},
+                                                  {"name", "High Temp"}, {"epoch", "1262304000"},
+                                                  {"macAddr", macText}, {"ipAddr", ip}, {"routingAction", "1"},
+                                                  {"active_state", "1"}})));
+        std::string receipt;
+        std::thread t([&] { receipt = c.Receipt(1500); });
+        Serve(1700);
+        t.join();
+        return receipt;
+    };
+    struct Case {
+        const char* why;
+        std::string site, ip;
+    };
+    const std::vector<Case> cases = {{"the other unit's site", "Unit V", sender},
+                                     {"the other unit's address", "Unit A", victim},
+                                     {"a site of no row of the sender", "Unit N", sender}};
+    int ref = 700;
+    for (const Case& c : cases) EXPECT_EQ(push(++ref, c.site, "00:D0:EA:12:77:77", c.ip), "") << c.why;
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }, 5000)) << "the refusal's system alarm";
+    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + sender + " refused%'"), 1);
+    EXPECT_EQ(Count("ALARLIST"), 0);
+    EXPECT_EQ(Count("VNETCNF"), 2);
+    EXPECT_EQ(Count("VNETCNF", "ro_szNo = '" + victim + "' AND byMAC_4 = 0 AND byMAC_5 = 2"), 1);
+
+    EXPECT_EQ(push(710, "Unit A", "00:D0:EA:12:34:56", sender), zrtest::ReceiptFor(710));
+    ASSERT_TRUE(WaitRows("ALARLIST", 1));
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
         why = "unit address not a dotted quad";
         WithCallback(port, [&](IAlarmCallback* cb) { cb->OnRefusedPeer(from.c_str(), 2); });
     } else {
-        why = PeerRefusal(port, from, record->macAddr);
+        why = PeerRefusal(port, from, *record);
     }
     if (!why.empty()) {
         Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
@@ -282,7 +282,7 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
 // The connection's peer, not what the document says of itself, decides:
 // an address of the settings' allowed list, or a unit the client knows that
 // is the unit the document names.
-std::string AlarmAgent::PeerRefusal(int32_t port, const std::string& peer, const uint8_t* mac) {
+std::string AlarmAgent::PeerRefusal(int32_t port, const std::string& peer, const AlarmDetailResponse& record) {
     {
         std::lock_guard<std::mutex> g(lock_);
         if (allowedPeers_.Contains(peer)) return {};
@@ -293,7 +293,7 @@ std::string AlarmAgent::PeerRefusal(int32_t port, const std::string& peer, const
         if (!cb->IsKnownPeer(peer.c_str())) {
             why = "sent by an address that is no known unit";
             cb->OnRefusedPeer(peer.c_str(), 0);
-        } else if (!cb->IsPeerOfUnit(mac, peer.c_str())) {
+        } else if (!cb->IsPeerOfDocument(record, peer.c_str())) {
             why = "sent by an address that is not the named unit's";
             cb->OnRefusedPeer(peer.c_str(), 1);
         }

@@ -49,6 +49,11 @@ public:
     // address: when the MAC is one of a listed unit, only from that unit's
     // address. Asked for peers that the settings do not allow.
     virtual bool IsPeerOfUnit(const uint8_t* /*mac*/, const char* /*address*/) { return true; }
+    // The same for the whole document, for a client that also checks what
+    // else the document names (its unit's site and address).
+    virtual bool IsPeerOfDocument(const AlarmDetailResponse& record, const char* address) {
+        return IsPeerOfUnit(record.macAddr, address);
+    }
     // why: 0 the address is no known unit, 1 it is not the address of the
     // unit that the document names, 2 the unit address that the document
     // carries is not a dotted quad (whatever the peer).
@@ -107,7 +112,7 @@ public:
 
 private:
     // Empty when the peer may push for the unit of mac, else why not.
-    std::string PeerRefusal(int32_t port, const std::string& peer, const uint8_t* mac);
+    std::string PeerRefusal(int32_t port, const std::string& peer, const AlarmDetailResponse& record);
     // The callback that the port map names for port, held against
     // unregistration while in use; null when there is none.
     IAlarmCallback* Acquire(int32_t port, int32_t& slot);
