@@ -567,6 +567,14 @@ void ReportRefusedPeer(uint32_t address, int why) {
                               " refused: the unit address they carry is not a dotted quad");
         return;
     }
+    if (why == 3 || why == 4) {
+        StoreReport("12", std::string("Connections of ") + text + " refused: " +
+                              (why == 3 ? "the address holds as many alarm connections as it may "
+                                          "(AlarmPeerConversations in [UnitLink] of TESK.INI)"
+                                        : "all alarm connections are taken "
+                                          "(AlarmConversations in [UnitLink] of TESK.INI)"));
+        return;
+    }
     StoreReport("12", std::string("Pushed alarms of ") + text +
                           (why == 1 ? " refused: not the address of the unit they name" : " refused: no known unit") +
                           " (AlarmAllowedPeers in [UnitLink] of TESK.INI)");

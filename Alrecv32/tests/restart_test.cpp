@@ -12,9 +12,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "ReceiverFixture.h"
 #include "SCAlarms.h"
@@ -263,6 +265,33 @@ TEST_F(Restart, PushesFromManyUnknownAddressesRaiseABoundedNumberOfSystemAlarms)
     EXPECT_EQ(Count("SYSTALAR"), 10);
     EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + Net(47) + ".1 refused%'"), 1);
     EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + Net(47) + ".30 refused%'"), 0);
+}
+
+// An address at its cap of conversations, none of them idle: the next
+// connection is refused, and a system alarm names the address.
+TEST_F(Restart, AConnectionRefusedForTheCapOfItsAddressRaisesASystemAlarm) {
+    WritePrivateProfileString("UnitLink", "AlarmPeerConversations", "2", TeskIniFile());
+    Listen(Net(50) + ".1");
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    Spawn();
+    std::vector<std::unique_ptr<zrtest::PushClient>> halves(2);
+    // Refused at once while both documents are open (each has 30 s to end);
+    // a half not read yet still counts as idle and may be closed to make
+    // room: it begins again.
+    ASSERT_TRUE(WaitFor([&] {
+        for (auto& h : halves) {
+            if (h && !h->ClosedByPeer(0)) continue;
+            h = std::make_unique<zrtest::PushClient>(UnitAddress(7), listen_, ZRSC_ALARM_PORT);
+            h->Send("<alarm><ref>80</ref>");
+        }
+        zrtest::PushClient third(UnitAddress(7), listen_, ZRSC_ALARM_PORT);
+        third.ClosedByPeer(500);
+        return Count("SYSTALAR") >= 1;
+    })) << "the cap's system alarm";
+    auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0][0].find("Connections of " + UnitAddress(7) + " refused"), std::string::npos) << rows[0][0];
+    EXPECT_NE(rows[0][0].find("AlarmPeerConversations"), std::string::npos) << rows[0][0];
 }
 
 }  // namespace

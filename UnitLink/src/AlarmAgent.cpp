@@ -190,7 +190,14 @@ void AlarmAgent::StartNewListener(int32_t port) {
         listeners_.erase(it);
     }
     auto* listener = new Transport::TCPListener(this, tracer_, static_cast<uint16_t>(port), address);
-    listener->SetLimits(limits_);
+    // The caps of conversations, in all and per address, from the settings
+    // when they name them.
+    Transport::ConversationLimits limits = limits_;
+    if (const long total = std::atol(Setting("AlarmConversations").c_str()); total > 0)
+        limits.total = static_cast<size_t>(total);
+    if (const long perPeer = std::atol(Setting("AlarmPeerConversations").c_str()); perPeer > 0)
+        limits.perPeer = static_cast<size_t>(perPeer);
+    listener->SetLimits(limits);
     listeners_[port] = listener;
     listener->Start();
 }
@@ -235,6 +242,10 @@ void AlarmAgent::NotifyThreadStart() {
 
 void AlarmAgent::OnListenerEnd() {
     if (stateCallback_) stateCallback_->OnStateChange();
+}
+
+void AlarmAgent::OnConversationRefused(int32_t port, const char* remote, bool perAddress) {
+    WithCallback(port, [&](IAlarmCallback* cb) { cb->OnRefusedPeer(remote, perAddress ? 3 : 4); });
 }
 
 void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* peer, const char* remote) {

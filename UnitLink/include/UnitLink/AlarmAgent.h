@@ -56,7 +56,9 @@ public:
     }
     // why: 0 the address is no known unit, 1 it is not the address of the
     // unit that the document names, 2 the unit address that the document
-    // carries is not a dotted quad (whatever the peer).
+    // carries is not a dotted quad (whatever the peer), 3 the address holds
+    // as many conversations as it may, 4 all conversations are taken (and
+    // none is idle to make room).
     virtual void OnRefusedPeer(const char* /*address*/, int /*why*/) {}
     virtual ~IAlarmCallback() = default;
 };
@@ -109,6 +111,7 @@ public:
     void OnPeerKnown(int32_t port, char* peer) override;
     void OnPeerGone(int32_t port, char* peer) override;
     void OnListenerEnd() override;
+    void OnConversationRefused(int32_t port, const char* remote, bool perAddress) override;
 
 private:
     // Empty when the peer may push for the unit of mac, else why not.
