@@ -351,7 +351,7 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
         }
         if (c->StopRequested()) continue;
         ++busy;
-        const int64_t since = c->IdleSince();
+        const int64_t since = c->IdleSince() && !c->HasUnreadInput() ? c->IdleSince() : 0;
         const bool samePeer = c->Remote() == remote;
         if (samePeer) ++fromPeer;
         if (since && (!oldestIdle || since < oldestIdle->IdleSince())) oldestIdle = c;
@@ -425,6 +425,11 @@ TCPConversator::TCPConversator(TCPListener* listener, int socket, const std::str
 TCPConversator::~TCPConversator() {
     StopAndJoin();
     if (socket_ >= 0) close(socket_);
+}
+
+bool TCPConversator::HasUnreadInput() const {
+    pollfd p{socket_, POLLIN, 0};
+    return socket_ >= 0 && poll(&p, 1, 0) > 0;
 }
 
 void TCPConversator::SetSocket(int socket, const std::string& remote) {

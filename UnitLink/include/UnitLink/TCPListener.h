@@ -112,6 +112,9 @@ public:
     // Since when (steady-clock nanoseconds) the conversation waits for a
     // document with none begun; 0 while a document is open or being handled.
     int64_t IdleSince() const { return idleSince_.load(); }
+    // Whether bytes wait on the connection that the conversation has not
+    // read yet (a document may be arriving: not idle).
+    bool HasUnreadInput() const;
 
 protected:
     void Run() override;
