@@ -316,6 +316,7 @@ IntakeStep RouteRows(PendingAlarm& p, const RouteMatch& m, int& index) {
         if (rc != 0) {
             if (!p.reported) ReportTableError("ARUTEBUF", rc, "alrecv004s");
             p.reported = true;
+            if (rc == zrsql::kLostConnection) p.routesMaybeWritten = true;
             --index;
             if (IsOutage(rc) || ++p.failures < kMaxRejected) return IntakeStep::Later;
             p.routedRows = -1;  // given up: later rows are not written
@@ -418,10 +419,43 @@ IntakeStep Route(PendingAlarm& p) {
     return IntakeStep::Done;
 }
 
+// How many routing rows of a row stored by an earlier run reached the
+// table: the rows are written in a fixed order, so the first ones are the
+// rows that landed (an insert that waited at the server may have landed
+// after its run ended). -1 while the table cannot be read.
+int RoutingRowsWritten(const PendingAlarm& p) {
+    const alrecv::AlarmRecord& r = p.rec;
+    char cond[1200];
+    std::snprintf(cond, sizeof cond,
+                  "WHERE AModTid = '%s' AND TidStemp = '%s' AND saSysAdr_byNetAdr = %u AND saSysAdr_byBusAdr = %u AND "
+                  "byBlockNo = %u AND byAlarmNo = %u AND byAlarmStat = %u AND uVirAddr = %u AND szIdCodeZRC = %s AND "
+                  "szAlarmTxt = %s",
+                  SqlTime(p.now).c_str(), SqlTime(r.dtAOpsTid).c_str(), r.byNetAdr, r.byBusAdr, r.byBlockNo,
+                  r.byAlarmNo, r.byAlarmStat, r.uVirAddr,
+                  zrsql::QuoteText(std::string(r.szIdCodeZRC, strnlen(r.szIdCodeZRC, sizeof r.szIdCodeZRC))).c_str(),
+                  zrsql::QuoteText(std::string(r.szAlarmTxt, strnlen(r.szAlarmTxt, sizeof r.szAlarmTxt))).c_str());
+    for (int n = 0;; ++n) {
+        DbExRequest req{};
+        req.iSqlMode = 1;
+        std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s LIMIT 1 OFFSET %d", cond, n);
+        ARUTEBUF row{};
+        char key[64] = {};
+        const short rc = DbGetCEx("ARUTEBUF", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0, &req);
+        if (rc == 4 || rc == 9) return n;
+        if (rc != 0) return -1;
+    }
+}
+
 IntakeStep Take(PendingAlarm& p, std::vector<PendingAlarm>& follow) {
     if (p.kind == PendingKind::UnitReport) return TakeUnitReport(p, follow);
     if (p.kind == PendingKind::UnitAck) return TakeUnitAcknowledgement(p.ack);
-    if (p.routeOnly) p.stored = true;
+    if ((p.routeOnly && !p.stored) || p.routesMaybeWritten) {
+        const int written = RoutingRowsWritten(p);
+        if (written < 0) return IntakeStep::Later;
+        p.routedRows = written;
+        p.routesMaybeWritten = false;
+        if (p.routeOnly) p.stored = true;
+    }
     if (!p.stored && Store(p) == IntakeStep::Later) return IntakeStep::Later;
     if (!p.stored) return IntakeStep::Done;
     if (!MatchSchedules(p) || Route(p) == IntakeStep::Later) return IntakeStep::Later;

@@ -87,6 +87,7 @@ struct PendingAlarm {
     bool stored = false;           // the ALARLIST row is written
     bool maybeStored = false;      // an insert lost its connection: look before inserting again
     int routedRows = 0;            // ARUTEBUF rows written for it
+    bool routesMaybeWritten = false;  // a routing insert lost its connection: count the rows before writing on
     int failures = 0;              // failed attempts that were not an outage
     bool reported = false;
     uint64_t spoolId = 0;          // the intake spool's entry, done once this entry is taken

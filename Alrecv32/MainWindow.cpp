@@ -82,6 +82,7 @@ void Tick() {
         PostMessage(a.printWindow, WM_TIMER, 0, 0);
     }
     if (a.ticks % 10 == 0) UpdateRouteIcon();
+    if (a.ticks % 60 == 0) ReportRefusedPeersOfTheHour();
     if (a.ticks % 600 == 0) {
         DiskCheck();
         CheckExternalAck();
@@ -313,7 +314,8 @@ LRESULT CALLBACK AlrecvMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         ZRSCAlarmIntake(reinterpret_cast<const void*>(lParam), static_cast<uint64_t>(wParam));
         FreeZR32Memory(reinterpret_cast<void*>(lParam));
         return 0;
-    case WM_ZRSC_PEER_REFUSED: ReportRefusedPeer(static_cast<uint32_t>(lParam), wParam == 1); return 0;
+    case WM_ZRSC_PEER_REFUSED: ReportRefusedPeer(static_cast<uint32_t>(lParam), static_cast<int>(wParam)); return 0;
+    case WM_ZRSC_SPOOL_FAILED: ReportSpoolFailure(static_cast<int>(wParam)); return 0;
     case AR_RECOUNT:
         CountUnaccepted();
         RefreshAlarmWindow(1);

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <set>
 #include <strings.h>
 #include <string>
 
@@ -500,18 +502,95 @@ void ClassifyUnitReport(const ZRSCAlarmRecord& r) {
 
 }  // namespace
 
-void ReportRefusedPeer(uint32_t address, bool notTheNamedUnit) {
-    // Once an hour per address: a unit sends again until it gets a receipt.
-    static std::map<uint32_t, DWORD> told;
+namespace {
+
+// System alarms for refused pushes: once an hour per address, and at most
+// kRefusalAlarmsPerHour in an hour over all addresses; the addresses beyond
+// are counted and named by number in one row when the hour is over.
+constexpr size_t kRefusalAlarmsPerHour = 10;
+constexpr DWORD kHour = 3600000;
+// Addresses counted beyond the bound, at most this many.
+constexpr size_t kCountedAddresses = 65536;
+
+struct RefusalAlarms {
+    DWORD hourStart = 0;
+    bool started = false;
+    size_t told = 0;                        // rows of this hour
+    std::map<uint32_t, DWORD> toldAt;        // address -> its row's time, within the hour
+    std::set<uint32_t> beyond;               // addresses without a row this hour
+    bool beyondFull = false;
+
+    // Ends the hour when it is over: the row for the addresses beyond, and
+    // the addresses told longer than an hour ago forgotten.
+    void Roll(DWORD now) {
+        if (started && now - hourStart < kHour) return;
+        if (!beyond.empty())
+            StoreReport("12", std::string("Pushed alarms of ") + (beyondFull ? "at least " : "") +
+                                  std::to_string(beyond.size()) +
+                                  " more addresses refused in the hour (AlarmAllowedPeers in [UnitLink] of TESK.INI)");
+        beyond.clear();
+        beyondFull = false;
+        started = true;
+        hourStart = now;
+        told = 0;
+        for (auto it = toldAt.begin(); it != toldAt.end();)
+            it = now - it->second >= kHour ? toldAt.erase(it) : std::next(it);
+    }
+};
+
+RefusalAlarms& Refusals() {
+    static RefusalAlarms r;
+    return r;
+}
+
+}  // namespace
+
+void ReportRefusedPeer(uint32_t address, int why) {
+    // A unit sends again until it gets a receipt.
+    RefusalAlarms& r = Refusals();
     const DWORD now = GetTickCount();
-    if (auto it = told.find(address); it != told.end() && now - it->second < 3600000) return;
-    told[address] = now;
+    r.Roll(now);
+    if (auto it = r.toldAt.find(address); it != r.toldAt.end() && now - it->second < kHour) return;
+    if (r.told >= kRefusalAlarmsPerHour) {
+        if (r.beyond.size() < kCountedAddresses) r.beyond.insert(address);
+        else if (!r.beyond.count(address)) r.beyondFull = true;
+        return;
+    }
+    ++r.told;
+    r.toldAt[address] = now;
     in_addr a{};
     a.s_addr = address;
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &a, text, sizeof text);
+    if (why == 2) {
+        StoreReport("12", std::string("Pushed alarms of ") + text +
+                              " refused: the unit address they carry is not a dotted quad");
+        return;
+    }
+    if (why == 3 || why == 4) {
+        StoreReport("12", std::string("Connections of ") + text + " refused: " +
+                              (why == 3 ? "the address holds as many alarm connections as it may "
+                                          "(AlarmPeerConversations in [UnitLink] of TESK.INI)"
+                                        : "all alarm connections are taken "
+                                          "(AlarmConversations in [UnitLink] of TESK.INI)"));
+        return;
+    }
     StoreReport("12", std::string("Pushed alarms of ") + text +
-                          (notTheNamedUnit ? " refused: not the address of the unit they name"
-                                           : " refused: no known unit") +
+                          (why == 1 ? " refused: not the address of the unit they name" : " refused: no known unit") +
                           " (AlarmAllowedPeers in [UnitLink] of TESK.INI)");
+}
+
+void ReportRefusedPeersOfTheHour() { Refusals().Roll(GetTickCount()); }
+
+void ReportSpoolFailure(int error) {
+    // Once an hour: a unit sends again every few seconds until it gets its receipt.
+    static DWORD told = 0;
+    static bool once = false;
+    const DWORD now = GetTickCount();
+    if (once && now - told < 3600000) return;
+    once = true;
+    told = now;
+    StoreReport("12", std::string("Pushed alarms get no receipt: the alarm spool ALRECV.SPL of the data folder "
+                                  "(DATADir in [Install] of TESK.INI) cannot be written: ") +
+                          std::strerror(error));
 }

@@ -37,4 +37,10 @@ bool IsDottedQuad(const char* text);
 // A push from an address that is no known unit, or not the address of the
 // unit the document names, was refused: a system alarm
 // naming the address, once per address and hour.
-void ReportRefusedPeer(uint32_t address, bool notTheNamedUnit = false);
+// why: as the unit link's refusals (0 no known unit, 1 not the named unit's
+// address, 2 the unit address in the document is no dotted quad).
+void ReportRefusedPeer(uint32_t address, int why = 0);
+// Ends the hour of refused-peer system alarms when it is over (from the tick).
+void ReportRefusedPeersOfTheHour();
+// A pushed alarm refused its receipt because the intake spool could not keep it.
+void ReportSpoolFailure(int error);

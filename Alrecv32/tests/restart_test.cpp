@@ -1,16 +1,22 @@
 // Pushed alarms while the receiver starts and after it was killed: a unit
 // gets its receipt only for an alarm the receiver keeps, and an alarm whose
 // row was stored by a receiver killed before it wrote the routing rows is
-// routed by the next one, once.
+// routed by the next one, once, also when the killed receiver's routing row
+// reaches the table after all.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <cstdio>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "ReceiverFixture.h"
 #include "SCAlarms.h"
@@ -169,6 +175,123 @@ TEST_F(Restart, AnAlarmStoredByAReceiverKilledBeforeItsRoutingRowsIsRoutedOnceBy
     Serve(1500);
     EXPECT_EQ(Count("ALARLIST"), 1);
     EXPECT_EQ(Count("ARUTEBUF"), 1);
+}
+
+TEST_F(Restart, ARoutingRowThatLandsAfterItsReceiverWasKilledIsNotWrittenAgainByTheNext) {
+    ARUTEDEF s = Schedule();
+    s.bLocalZRA = 1;
+    std::strcpy(s.szRoutingActionSC, "1111111111111111");
+    AddSchedule(s);
+    Listen(Net(45) + ".1");
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    Spawn();
+
+    zrtest::DbClient locker;
+    ASSERT_TRUE(locker.connect(server())) << locker.error();
+    ASSERT_TRUE(locker.exec("LOCK TABLES ARUTEBUF READ")) << locker.error();
+    const std::string doc = ActiveAlarm(73, UnitAddress(1));
+    ASSERT_EQ(Push(doc), zrtest::ReceiptFor(73));
+    ASSERT_TRUE(WaitRows("ALARLIST", 1)) << "the alarm row";
+    ASSERT_TRUE(WaitFor([&] {
+        return !db().rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO ARUTEBUF%'")
+                    .empty();
+    })) << "the receiver's routing row waiting for the lock" << ProcessList();
+    // Killed while its insert waits at the server, which carries it out
+    // once the lock is gone.
+    Kill();
+    ASSERT_TRUE(locker.exec("UNLOCK TABLES")) << locker.error();
+    ASSERT_TRUE(WaitRows("ARUTEBUF", 1)) << "the killed receiver's routing row" << ProcessList();
+
+    // The next receiver takes the report again and finds the row written:
+    // its spool is emptied once nothing it holds is left open.
+    const std::string spool = session().root() + "/data/ALRECV.SPL";
+    auto spoolSize = [&] {
+        struct stat st {};
+        return stat(spool.c_str(), &st) == 0 ? st.st_size : -1;
+    };
+    ASSERT_GT(spoolSize(), 0) << "the killed receiver's open spool entry";
+    Spawn();
+    ASSERT_TRUE(WaitFor([&] { return spoolSize() == 0; })) << "the spool's entry done";
+    EXPECT_EQ(Count("ALARLIST"), 1);
+    EXPECT_EQ(Count("ARUTEBUF"), 1) << ProcessList();
+}
+
+// An alarm that cannot be kept on the disk gets no receipt: the unit sends
+// it again, and a system alarm says why. Once the data folder can be
+// written again, the next push is taken.
+TEST_F(Restart, AnAlarmThatCannotBeSpooledGetsNoReceiptAndASystemAlarm) {
+    const std::string blocked = session().root() + "/blocked";
+    { std::ofstream(blocked) << "a file where the data folder should be"; }
+    WritePrivateProfileString("Install", "DATADir", (blocked + "/").c_str(), TeskIniFile());
+    Listen(Net(46) + ".1");
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    Spawn();
+
+    const std::string doc = ActiveAlarm(74, UnitAddress(1));
+    for (int i = 0; i < 2; ++i) {
+        zrtest::PushClient c(UnitAddress(1), listen_, ZRSC_ALARM_PORT);
+        ASSERT_TRUE(c.connected());
+        ASSERT_TRUE(c.Send(doc));
+        EXPECT_EQ(c.Receipt(2000), "") << "push " << i;
+    }
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; })) << "the spool's system alarm";
+    Serve(500);
+    auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
+    ASSERT_EQ(rows.size(), 1u) << "one system alarm for both pushes";
+    EXPECT_NE(rows[0][0].find("ALRECV.SPL"), std::string::npos) << rows[0][0];
+    EXPECT_EQ(Count("ALARLIST"), 0);
+
+    ASSERT_EQ(std::remove(blocked.c_str()), 0);
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    ASSERT_EQ(Push(doc), zrtest::ReceiptFor(74));
+    EXPECT_TRUE(WaitRows("ALARLIST", 1)) << "the alarm taken once the spool can be written";
+}
+
+// Refusals of many addresses at once raise a bounded number of system
+// alarms: one each for the first addresses of the hour, none for the rest.
+TEST_F(Restart, PushesFromManyUnknownAddressesRaiseABoundedNumberOfSystemAlarms) {
+    Listen(Net(48) + ".1");
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    Spawn();
+    int closed = 0;
+    for (int i = 1; i <= 30; ++i) {
+        const std::string from = Net(47) + "." + std::to_string(i);  // outside the allowed network
+        zrtest::PushClient c(from, listen_, ZRSC_ALARM_PORT);
+        if (c.connected() && c.Send(zrtest::UnitAlarm(from, 600 + i)) && c.ClosedByPeer(3000)) ++closed;
+    }
+    EXPECT_EQ(closed, 30) << "every stranger refused";
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 10; })) << "the first strangers' system alarms";
+    Serve(500);
+    EXPECT_EQ(Count("SYSTALAR"), 10);
+    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + Net(47) + ".1 refused%'"), 1);
+    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + Net(47) + ".30 refused%'"), 0);
+}
+
+// An address at its cap of conversations, none of them idle: the next
+// connection is refused, and a system alarm names the address.
+TEST_F(Restart, AConnectionRefusedForTheCapOfItsAddressRaisesASystemAlarm) {
+    WritePrivateProfileString("UnitLink", "AlarmPeerConversations", "2", TeskIniFile());
+    Listen(Net(50) + ".1");
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    Spawn();
+    std::vector<std::unique_ptr<zrtest::PushClient>> halves(2);
+    // Refused at once while both documents are open (each has 30 s to end);
+    // a half not read yet still counts as idle and may be closed to make
+    // room: it begins again.
+    ASSERT_TRUE(WaitFor([&] {
+        for (auto& h : halves) {
+            if (h && !h->ClosedByPeer(0)) continue;
+            h = std::make_unique<zrtest::PushClient>(UnitAddress(7), listen_, ZRSC_ALARM_PORT);
+            h->Send("<alarm><ref>80</ref>");
+        }
+        zrtest::PushClient third(UnitAddress(7), listen_, ZRSC_ALARM_PORT);
+        third.ClosedByPeer(500);
+        return Count("SYSTALAR") >= 1;
+    })) << "the cap's system alarm";
+    auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0][0].find("Connections of " + UnitAddress(7) + " refused"), std::string::npos) << rows[0][0];
+    EXPECT_NE(rows[0][0].find("AlarmPeerConversations"), std::string::npos) << rows[0][0];
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "ReceiverFixture.h"
@@ -316,6 +317,94 @@ TEST_F(SmIntake, APushFromAnUnknownAddressIsRefusedWithOneSystemAlarm) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rows[0][0].find(stranger), std::string::npos) << rows[0][0];
     EXPECT_EQ(Count("ALARLIST"), 0);
+}
+
+// A document whose unit address is not a dotted quad cannot name its unit:
+// even from an allowed peer it gets no receipt (the unit keeps it and sends
+// again), and a system alarm names the peer.
+TEST_F(SmIntake, ADocumentWhoseUnitAddressIsNoDottedQuadIsRefusedBeforeItsReceipt) {
+    WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(39) + ".0/24").c_str(), TeskIniFile());
+    Start();
+    struct Case {
+        std::string from, ipAddr;
+    };
+    const std::vector<Case> cases = {{UnitAddress(21), "fe80::21"},
+                                     {UnitAddress(22), UnitAddress(22) + ":3001"},
+                                     {UnitAddress(23), "unit-23.example"}};
+    int ref = 500;
+    for (const Case& c : cases) {
+        zrtest::PushClient client(c.from, ListenAddress(), ZRSC_ALARM_PORT);
+        ASSERT_TRUE(client.connected()) << c.from;
+        ASSERT_TRUE(client.Send(ActiveAlarm(++ref, c.ipAddr)));
+        std::string receipt;
+        std::thread t([&] { receipt = client.Receipt(1000); });
+        Serve(1200);
+        t.join();
+        EXPECT_EQ(receipt, "") << c.ipAddr;
+    }
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 3; }, 5000)) << "a system alarm for each peer";
+    for (const Case& c : cases)
+        EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + c.from + " refused: the unit address they carry is not "
+                                    "a dotted quad%'"),
+                  1)
+                << c.from;
+    EXPECT_EQ(Count("ALARLIST"), 0);
+}
+
+// A listed unit cannot file alarms under another listed unit, nor add units
+// of its own at will: with a MAC never seen it names the other unit's site
+// or address, or a site of no row of its own. Refused with a system alarm;
+// the other unit's row keeps its MAC. With its own MAC it is served.
+TEST_F(SmIntake, AListedUnitCannotPushAsAnotherUnitWithAFreshMac) {
+    WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", "", TeskIniFile());
+    const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x34, 0x56};  // the sender's own
+    const uint8_t victimMac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x00, 0x02};
+    const std::string sender = Net(49) + ".5", victim = Net(49) + ".6";
+    VNETCNF own = Manager(sender.c_str(), mac);
+    own.VersionInfo = 2;
+    WideText("Unit A", own.szGrp3, 33);
+    VNETCNF other = Manager(victim.c_str(), victimMac);
+    other.VersionInfo = 2;
+    other.vn_u_vna_uVirAddr += 1;
+    WideText("Unit V", other.szGrp3, 33);
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &own, sizeof own), 0);
+    ASSERT_EQ(DbInsertC("VNETCNF", 0, &other, sizeof other), 0);
+    Start();
+    auto push = [&](int ref, const std::string& site, const std::string& macText, const std::string& ip) {
+        std::unique_ptr<zrtest::PushClient> client;
+        // The listener starts on a thread of its own.
+        EXPECT_TRUE(WaitFor([&] {
+            client = std::make_unique<zrtest::PushClient>(sender, ListenAddress(), ZRSC_ALARM_PORT);
+            return client->connected();
+        }, 5000)) << "the listener";
+        zrtest::PushClient& c = *client;
+        EXPECT_TRUE(c.Send(zrtest::AlarmDocument({{"ref", std::to_string(ref)}, {"unitName", site},
+                                                  {"name", "High Temp"}, {"epoch", "1262304000"},
+                                                  {"macAddr", macText}, {"ipAddr", ip}, {"routingAction", "1"},
+                                                  {"active_state", "1"}})));
+        std::string receipt;
+        std::thread t([&] { receipt = c.Receipt(1500); });
+        Serve(1700);
+        t.join();
+        return receipt;
+    };
+    struct Case {
+        const char* why;
+        std::string site, ip;
+    };
+    const std::vector<Case> cases = {{"the other unit's site", "Unit V", sender},
+                                     {"the other unit's address", "Unit A", victim},
+                                     {"a site of no row of the sender", "Unit N", sender}};
+    int ref = 700;
+    for (const Case& c : cases) EXPECT_EQ(push(++ref, c.site, "00:D0:EA:12:77:77", c.ip), "") << c.why;
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }, 5000)) << "the refusal's system alarm";
+    EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + sender + " refused%'"), 1);
+    EXPECT_EQ(Count("ALARLIST"), 0);
+    EXPECT_EQ(Count("VNETCNF"), 2);
+    EXPECT_EQ(Count("VNETCNF", "ro_szNo = '" + victim + "' AND byMAC_4 = 0 AND byMAC_5 = 2"), 1);
+
+    EXPECT_EQ(push(710, "Unit A", "00:D0:EA:12:34:56", sender), zrtest::ReceiptFor(710));
+    ASSERT_TRUE(WaitRows("ALARLIST", 1));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
+#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
@@ -13,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +139,38 @@ std::string QuotedPrintable(const std::string& text) {
     return out;
 }
 
+// A domain usable in a message identifier (letters, digits, hyphens and
+// single dots between them); "localhost" for anything else.
+std::string IdDomain(const std::string& address) {
+    const size_t at = address.rfind('@');
+    const std::string d = at == std::string::npos ? std::string() : address.substr(at + 1);
+    bool ok = !d.empty() && d.front() != '.' && d.back() != '.' && d.find("..") == std::string::npos;
+    for (char c : d)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.')) ok = false;
+    return ok ? d : "localhost";
+}
+
+// A message identifier no other mail has: the time, the process, a count of
+// this process's mails and 64 random bits.
+std::string MessageId(time_t now, const std::string& sender) {
+    static std::atomic<unsigned long> count{0};
+    unsigned char random[8] = {};
+    if (RAND_bytes(random, sizeof random) != 1) {
+        // Without the generator the other parts still keep it apart.
+        for (unsigned char& b : random) b = 0;
+    }
+    char id[128];
+    std::snprintf(id, sizeof id, "%llx.%ld.%lu.", static_cast<unsigned long long>(now), static_cast<long>(getpid()),
+                  ++count);
+    std::string text = id;
+    for (unsigned char b : random) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        text += hex;
+    }
+    return "<" + text + "@" + IdDomain(sender) + ">";
+}
+
 bool NeedsEncoding(const std::string& s) {
     for (unsigned char c : s)
         if (c < 0x20 || c >= 0x7F) return true;
@@ -205,6 +240,7 @@ std::string SmtpMessage::Format(time_t now) const {
                   (off < 0 ? -off : off) / 60, (off < 0 ? -off : off) % 60);
     std::string m = std::string("Date: ") + date + "\r\n";
     m += "From: \"" + senderName_ + "\" <" + senderAddress_ + ">\r\n";
+    m += "Message-ID: " + MessageId(now, senderAddress_) + "\r\n";
     std::string to;
     for (const std::string& r : to_) to += (to.empty() ? "" : ",\r\n ") + r;
     if (!to.empty()) m += "To: " + to + "\r\n";

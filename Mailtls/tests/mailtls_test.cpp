@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 
 #include "Mailcore.h"
 #include "Mailtls.h"
@@ -92,6 +94,32 @@ TEST_F(Mailtls, MailsGoWithStartTlsAndAuthAndArriveWhole) {
     ASSERT_EQ(mails.size(), 3u);
     EXPECT_EQ(Header(mails[2].data, "Subject"), "");
     EXPECT_EQ(peer.decode(mails[2]).body, "");
+}
+
+// Each mail names itself once, in the sender's domain, with an identifier
+// no other mail has (RFC 5322 msg-id: "<" dot-atom "@" dot-atom ">").
+TEST_F(Mailtls, EveryMailCarriesAMessageIdOfItsOwnInTheSendersDomain) {
+    zrtest::SmtpPeer peer("ok", kUser, kPassword);
+    Trusting(peer);
+    MailRequest r = Request("first@plant.dk", "Alarm", "body");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(SendSMTPmail(&r), 1) << Log();
+    ASSERT_EQ(Sendmail(&r), 1) << Log();
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    const std::regex atom("[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*");
+    std::set<std::string> ids;
+    for (const auto& mail : peer.mails()) {
+        size_t count = 0;
+        for (size_t at = 0; (at = mail.data.find("\r\nMessage-ID:", at)) != std::string::npos; ++at) ++count;
+        EXPECT_EQ(count, 1u) << mail.data;
+        const std::string header = Header(mail.data, "Message-ID");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(header, m, std::regex("Message-ID: <([^@<>]+)@([^@<>]+)>"))) << header;
+        EXPECT_TRUE(std::regex_match(m[1].str(), atom)) << header;
+        EXPECT_EQ(m[2].str(), std::string(host) + ".com") << header;
+        ids.insert(m[1].str());
+    }
+    EXPECT_EQ(ids.size(), 4u) << "every mail its own identifier";
 }
 
 TEST_F(Mailtls, TextsFromAlarmsAddNoHeaderAndNoRecipient) {

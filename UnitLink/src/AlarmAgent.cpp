@@ -46,6 +46,24 @@ struct RejectedDocument : std::runtime_error {
 
 bool IsRefusedModelMac(const uint8_t mac[6]) { return mac[3] == 8 || mac[3] == 9; }
 
+// Four decimal parts of at most three digits, each at most 255.
+bool IsDottedQuadText(const std::string& text) {
+    int parts = 0, digits = 0, value = 0;
+    for (size_t i = 0;; ++i) {
+        const char c = i < text.size() ? text[i] : 0;
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            if (++digits > 3 || value > 255) return false;
+        } else if (c == '.' || c == 0) {
+            if (!digits || ++parts > 4) return false;
+            digits = value = 0;
+            if (c == 0) return parts == 4 && i == text.size();
+        } else {
+            return false;
+        }
+    }
+}
+
 std::string AlarmListenAddress() { return Setting("AlarmListenAddress"); }
 
 AddressList::AddressList(const std::string& text) {
@@ -172,7 +190,14 @@ void AlarmAgent::StartNewListener(int32_t port) {
         listeners_.erase(it);
     }
     auto* listener = new Transport::TCPListener(this, tracer_, static_cast<uint16_t>(port), address);
-    listener->SetLimits(limits_);
+    // The caps of conversations, in all and per address, from the settings
+    // when they name them.
+    Transport::ConversationLimits limits = limits_;
+    if (const long total = std::atol(Setting("AlarmConversations").c_str()); total > 0)
+        limits.total = static_cast<size_t>(total);
+    if (const long perPeer = std::atol(Setting("AlarmPeerConversations").c_str()); perPeer > 0)
+        limits.perPeer = static_cast<size_t>(perPeer);
+    listener->SetLimits(limits);
     listeners_[port] = listener;
     listener->Start();
 }
@@ -219,6 +244,10 @@ void AlarmAgent::OnListenerEnd() {
     if (stateCallback_) stateCallback_->OnStateChange();
 }
 
+void AlarmAgent::OnConversationRefused(int32_t port, const char* remote, bool perAddress) {
+    WithCallback(port, [&](IAlarmCallback* cb) { cb->OnRefusedPeer(remote, perAddress ? 3 : 4); });
+}
+
 void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* peer, const char* remote) {
     auto record = std::make_unique<AlarmDetailResponse>();
     if (!Transform::XmlTransform::Instance()->ParsePushedAlarm(document, *record)) throw RejectedDocument();
@@ -228,7 +257,14 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
     if (IsRefusedModelMac(record->macAddr)) why = "unit model not served";
     else if (record->name.empty()) why = "no alarm name";
     else if (record->ipAddr.empty()) why = "no unit address";
-    else why = PeerRefusal(port, from, record->macAddr);
+    else if (!IsDottedQuadText(record->ipAddr)) {
+        // The unit address names the unit in the client's tables: a document
+        // that names none is refused, not receipted and dropped.
+        why = "unit address not a dotted quad";
+        WithCallback(port, [&](IAlarmCallback* cb) { cb->OnRefusedPeer(from.c_str(), 2); });
+    } else {
+        why = PeerRefusal(port, from, *record);
+    }
     if (!why.empty()) {
         Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
               " on port " + std::to_string(port) + " dropped: " + why);
@@ -238,7 +274,13 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
 
     // The agent's lock is not held here: a slow callback delays only its
     // own unit's receipt.
-    WithCallback(port, [&](IAlarmCallback* cb) { cb->OnAlarm(record.get()); });
+    bool kept = true;
+    WithCallback(port, [&](IAlarmCallback* cb) { kept = cb->OnAlarmKept(record.get()); });
+    if (!kept) {
+        Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
+              " on port " + std::to_string(port) + " not kept by the client");
+        throw RejectedDocument();
+    }
 
     AcknowledgeAlarmsCommand receipt(AlarmReceipt);
     std::strncpy(receipt.action, "ack ref", sizeof receipt.action - 1);
@@ -251,7 +293,7 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
 // The connection's peer, not what the document says of itself, decides:
 // an address of the settings' allowed list, or a unit the client knows that
 // is the unit the document names.
-std::string AlarmAgent::PeerRefusal(int32_t port, const std::string& peer, const uint8_t* mac) {
+std::string AlarmAgent::PeerRefusal(int32_t port, const std::string& peer, const AlarmDetailResponse& record) {
     {
         std::lock_guard<std::mutex> g(lock_);
         if (allowedPeers_.Contains(peer)) return {};
@@ -262,7 +304,7 @@ std::string AlarmAgent::PeerRefusal(int32_t port, const std::string& peer, const
         if (!cb->IsKnownPeer(peer.c_str())) {
             why = "sent by an address that is no known unit";
             cb->OnRefusedPeer(peer.c_str(), 0);
-        } else if (!cb->IsPeerOfUnit(mac, peer.c_str())) {
+        } else if (!cb->IsPeerOfDocument(record, peer.c_str())) {
             why = "sent by an address that is not the named unit's";
             cb->OnRefusedPeer(peer.c_str(), 1);
         }

@@ -112,6 +112,14 @@ bool Thread::Start() {
         std::lock_guard<std::mutex> g(endLock_);
         ended_ = false;
     }
+    // An object started again (a conversation reused after it was asked to
+    // end) forgets the earlier stop request.
+    stopRequested_ = 0;
+    if (wakeFd_ >= 0) {
+        uint64_t count = 0;
+        ssize_t n = read(wakeFd_, &count, sizeof count);
+        (void)n;
+    }
     try {
         thread_ = std::thread(&Thread::Entry, this);
     } catch (...) {
@@ -334,26 +342,58 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
     }
     TCPConversator* free = nullptr;
     size_t busy = 0, fromPeer = 0;
+    // Conversations asked to end (to make room) no longer count.
+    TCPConversator *oldestIdle = nullptr, *oldestIdleOfPeer = nullptr;
     for (TCPConversator* c : conversations_) {
         if (c->Idle()) {
             if (!free) free = c;
             continue;
         }
+        if (c->StopRequested()) continue;
         ++busy;
-        if (c->Remote() == remote) ++fromPeer;
+        const int64_t since = c->IdleSince() && !c->HasUnreadInput() ? c->IdleSince() : 0;
+        const bool samePeer = c->Remote() == remote;
+        if (samePeer) ++fromPeer;
+        if (since && (!oldestIdle || since < oldestIdle->IdleSince())) oldestIdle = c;
+        if (since && samePeer && (!oldestIdleOfPeer || since < oldestIdleOfPeer->IdleSince())) oldestIdleOfPeer = c;
     }
-    if (busy >= limits_.total || fromPeer >= limits_.perPeer) {
-        // One peer, or many, cannot take every conversation: the connection
-        // is closed at once and the units already talking go on.
-        // Said for the first refusal after a connection was taken, then for every hundredth.
-        if (refusedConnections_++ % 100 == 0 || !refusing_)
-            Trace("Connection from " + remote + " closed: " +
-                  (fromPeer >= limits_.perPeer ? std::to_string(fromPeer) + " conversations with this address"
-                                               : std::to_string(busy) + " conversations in all") +
-                  " (" + std::to_string(refusedConnections_) + " closed so)");
-        refusing_ = true;
-        close(socket);
-        return;
+    const bool peerCap = fromPeer >= limits_.perPeer, totalCap = busy >= limits_.total;
+    if (peerCap || totalCap) {
+        // The conversation idle longest makes room: one of this address at
+        // its cap, any at the cap of all (one of this address first).
+        TCPConversator* room = peerCap ? oldestIdleOfPeer : (oldestIdleOfPeer ? oldestIdleOfPeer : oldestIdle);
+        if (room) {
+            Trace("Conversation with " + room->Remote() + " idle longest: closed to make room for " + remote);
+            room->Stop();
+            free = nullptr;
+            for (TCPConversator* c : conversations_)
+                if (c->Idle()) {
+                    free = c;
+                    break;
+                }
+        } else {
+            // Nothing to give up: the connection is closed at once and the
+            // units already talking go on. Said for the first refusal after
+            // a connection was taken, then for every hundredth.
+            if (refusedConnections_++ % 100 == 0 || !refusing_)
+                Trace("Connection from " + remote + " closed: " +
+                      (peerCap ? std::to_string(fromPeer) + " conversations with this address"
+                               : std::to_string(busy) + " conversations in all") +
+                      " (" + std::to_string(refusedConnections_) + " closed so)");
+            refusing_ = true;
+            close(socket);
+            // The client hears of an address once a minute at most.
+            const auto now = std::chrono::steady_clock::now();
+            if (capReported_.size() > 1024)
+                for (auto it = capReported_.begin(); it != capReported_.end();)
+                    it = now - it->second >= std::chrono::minutes(1) ? capReported_.erase(it) : std::next(it);
+            auto told = capReported_.find(remote);
+            if (capReported_.size() <= 1024 && (told == capReported_.end() || now - told->second >= std::chrono::minutes(1))) {
+                capReported_[remote] = now;
+                if (callback_) callback_->OnConversationRefused(port_, remote.c_str(), peerCap);
+            }
+            return;
+        }
     }
     refusing_ = false;
     bool reused = free != nullptr;
@@ -387,12 +427,18 @@ TCPConversator::~TCPConversator() {
     if (socket_ >= 0) close(socket_);
 }
 
+bool TCPConversator::HasUnreadInput() const {
+    pollfd p{socket_, POLLIN, 0};
+    return socket_ >= 0 && poll(&p, 1, 0) > 0;
+}
+
 void TCPConversator::SetSocket(int socket, const std::string& remote) {
     socket_ = socket;
     remote_ = remote;
 }
 
-bool TCPConversator::Pass(std::string& document, char* peer, bool& first, bool& begun, int waitMs) {
+bool TCPConversator::Pass(std::string& document, char* peer, bool& first, bool& handed, int waitMs) {
+    handed = false;
     int ready = WaitReadable(socket_, WakeFd(), waitMs);
     if (ready < 0) return false;
     listener_->Trace("select() returned " + std::to_string(ready));
@@ -415,7 +461,6 @@ bool TCPConversator::Pass(std::string& document, char* peer, bool& first, bool& 
             }
             if (piece.find("<alarm>") != std::string::npos) {
                 document = piece;
-                begun = true;
             } else if (document.find("<alarm>") != std::string::npos) {
                 if (document.size() + piece.size() > kDocumentSize - 1) {
                     listener_->Trace("Document longer than " + std::to_string(kDocumentSize - 1) +
@@ -441,6 +486,7 @@ bool TCPConversator::Pass(std::string& document, char* peer, bool& first, bool& 
         std::memcpy(text, document.c_str(), document.size() + 1);
         char reply[kReplySize] = {};
         document.clear();
+        handed = true;
         listener_->HandOver(text, reply, peer, remote_.c_str());
         if (!first) {
             first = true;
@@ -464,21 +510,41 @@ void TCPConversator::Run() {
     std::string document;
     document.reserve(kDocumentSize);
     char peer[kPeerSize] = {};
-    bool first = false, begun = false;
-    const auto opened = std::chrono::steady_clock::now();
-    const auto patience = std::chrono::milliseconds(listener_->Limits().firstDocumentMs);
+    bool first = false;
+    using Clock = std::chrono::steady_clock;
+    const auto stamp = [](Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() + 1;
+    };
+    // Each phase has its deadline: the first document's start, a begun
+    // document's end, the next document after a receipt.
+    const ConversationLimits& limits = listener_->Limits();
+    auto phaseStart = Clock::now();
+    int phaseMs = limits.firstDocumentMs;
+    const char* phase = "No document";
+    idleSince_ = stamp(phaseStart);
     try {
         for (;;) {
-            int waitMs = 5000;
-            if (!begun) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        opened + patience - std::chrono::steady_clock::now());
-                waitMs = static_cast<int>(std::clamp<int64_t>(left.count() + 1, 1, 5000));
+            const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(phaseStart + std::chrono::milliseconds(phaseMs) - Clock::now());
+            const int waitMs = static_cast<int>(std::clamp<int64_t>(left.count() + 1, 1, 5000));
+            const bool wasOpen = document.find("<alarm>") != std::string::npos;
+            bool handed = false;
+            if (StopRequested() || listener_->StopRequested()) break;
+            if (!Pass(document, peer, first, handed, waitMs)) break;
+            const auto now = Clock::now();
+            if (handed) {
+                phaseStart = now;
+                phaseMs = limits.idleMs;
+                phase = "No further document";
+                idleSince_ = stamp(now);
+            } else if (!wasOpen && document.find("<alarm>") != std::string::npos) {
+                phaseStart = now;
+                phaseMs = limits.documentMs;
+                phase = "No whole document";
+                idleSince_ = 0;
             }
-            if (StopRequested() || listener_->StopRequested() || !Pass(document, peer, first, begun, waitMs)) break;
-            if (!begun && std::chrono::steady_clock::now() - opened >= patience) {
-                listener_->Trace("No document from " + remote_ + " within " +
-                                 std::to_string(listener_->Limits().firstDocumentMs / 1000) +
+            if (now - phaseStart >= std::chrono::milliseconds(phaseMs)) {
+                listener_->Trace(std::string(phase) + " from " + remote_ + " within " + std::to_string(phaseMs / 1000) +
                                  " s: connection closed");
                 break;
             }

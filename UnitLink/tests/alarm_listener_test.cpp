@@ -80,6 +80,11 @@ public:
             if (l.find(part) != std::string::npos) return true;
         return false;
     }
+    size_t Count(const std::string& part) {
+        std::lock_guard<std::mutex> g(lock);
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
     std::mutex lock;
     std::vector<std::string> lines;
 };
@@ -107,9 +112,9 @@ public:
         std::lock_guard<std::mutex> g(lock);
         return allKnown || knownPeers.count(address) != 0;
     }
-    void OnRefusedPeer(const char* address, int /*why*/) override {
+    void OnRefusedPeer(const char* address, int why) override {
         std::lock_guard<std::mutex> g(lock);
-        refused.push_back(address);
+        refused.push_back(std::string(address) + (why == 2 ? " (address text)" : why >= 3 ? " (conversations)" : ""));
     }
     size_t Count() {
         std::lock_guard<std::mutex> g(lock);
@@ -254,6 +259,12 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
         // Behind address translation the document names another address.
         {"another address in the document", UnitAlarm(Unit(2), 6), true},
         {"own address", UnitAlarm(Unit(1), 7), true},
+        // The document's unit address names the unit: only a dotted quad does.
+        {"address with a port", UnitAlarm(Unit(1) + ":3001", 11), false},
+        {"IPv6 address", UnitAlarm("fd00::1", 12), false},
+        {"host name", UnitAlarm("unit-1.example", 13), false},
+        {"three parts", UnitAlarm("10.1.2", 14), false},
+        {"part above 255", UnitAlarm("10.1.2.256", 15), false},
         // A reference number is kept whole or refused.
         {"reference beyond 32 bits", AlarmDocument({{"ref", "99999999999"}, {"name", "A"}, {"ipAddr", Unit(1)}}), false},
         {"zero byte inside", withZero, false},
@@ -284,7 +295,9 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
     EXPECT_TRUE(tracer_.Has("dropped: sent by an address that is no known unit"));
     {
         std::lock_guard<std::mutex> g(rec_.lock);
-        EXPECT_EQ(rec_.refused, (std::vector<std::string>{Unit(2)}));
+        // The five documents of unit 1 without a dotted quad, then the stranger.
+        const std::string text = Unit(1) + " (address text)";
+        EXPECT_EQ(rec_.refused, (std::vector<std::string>{text, text, text, text, text, Unit(2)}));
     }
     // A peer of an allowed network may push any unit's alarm.
     auto nat = Connect(9);
@@ -372,15 +385,17 @@ TEST_F(AlarmListenerTest, AFloodOfIdleConnectionsLeavesRoomForUnits) {
         closed += c->ClosedByPeer(static_cast<int>(std::max<int64_t>(left.count(), 1))) ? 1 : 0;
     }
     EXPECT_EQ(closed, flood.size()) << "idle connections still open after the first-document time";
-    EXPECT_TRUE(tracer_.Has("conversations with this address"));
+    EXPECT_TRUE(tracer_.Has("Conversation with " + Unit(100) + " idle longest: closed to make room for " + Unit(100)));
     EXPECT_TRUE(tracer_.Has("No document from " + Unit(100) + " within 1 s: connection closed"));
 
-    // Idle connections from many hosts fill every conversation; they are
-    // closed when their time is up and the unit gets through.
+    // Idle connections from many hosts fill every conversation; the ones
+    // idle longest make room, and the unit gets through.
     flood.clear();
+    const size_t evicted = tracer_.Count("idle longest: closed to make room");
     for (int i = 0; i < 60; ++i) flood.push_back(std::make_unique<PushClient>(Unit(100 + i % 20), ListenAddress(), port_));
-    for (int i = 0; i < 250 && !tracer_.Has("conversations in all"); ++i) std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(tracer_.Has("conversations in all"));
+    for (int i = 0; i < 250 && tracer_.Count("idle longest: closed to make room") < evicted + 30; ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_GE(tracer_.Count("idle longest: closed to make room"), evicted + 30) << "the cap of all conversations met";
     std::string receipt;
     for (int attempt = 0; attempt < 20 && receipt.empty(); ++attempt) {
         auto unit = Connect(2);
@@ -389,6 +404,58 @@ TEST_F(AlarmListenerTest, AFloodOfIdleConnectionsLeavesRoomForUnits) {
     }
     EXPECT_EQ(receipt, ReceiptFor(2));
     EXPECT_EQ(rec_.refs, (std::vector<int32_t>{1, 2}));
+}
+
+// Units behind one address that keep their connections: at the address's
+// cap (a setting) the one idle longest makes room for the next unit. A
+// connection that cannot be given room, because every one of its address is
+// in the middle of a document, is refused and the client is told.
+TEST_F(AlarmListenerTest, AtTheCapTheOldestIdleConversationMakesRoom) {
+    auto WaitFor = [](const std::function<bool()>& done) {
+        for (const auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;
+             std::this_thread::sleep_for(10ms))
+            if (done()) return true;
+        return done();
+    };
+    Settings("AlarmConversations=24\r\nAlarmPeerConversations=3\r\n");
+    link_.alarmAgent.SetConversationLimits({256, 16, 30000, 1500, 60000});
+    Start();
+    // Three units behind one address, each receipted and kept connected.
+    std::vector<std::unique_ptr<PushClient>> units;
+    for (int i = 0; i < 3; ++i) {
+        units.push_back(Connect(5));
+        ASSERT_TRUE(units.back()->Send(UnitAlarm(Unit(5), 10 + i)));
+        ASSERT_EQ(units.back()->Receipt(), ReceiptFor(10 + i));
+    }
+    auto fourth = Connect(5);
+    ASSERT_TRUE(fourth->Send(UnitAlarm(Unit(5), 13)));
+    EXPECT_EQ(fourth->Receipt(), ReceiptFor(13)) << "the fourth unit behind the address";
+    EXPECT_TRUE(units[0]->ClosedByPeer(2000)) << "the conversation idle longest";
+    EXPECT_FALSE(units[1]->ClosedByPeer(200));
+    {
+        std::lock_guard<std::mutex> g(rec_.lock);
+        EXPECT_TRUE(rec_.refused.empty());
+    }
+
+    // Every conversation of another address in the middle of a document:
+    // nothing to give up, so the next connection is refused and told.
+    std::vector<std::unique_ptr<PushClient>> halves;
+    const size_t read = tracer_.Count("select() returned 1");
+    for (int i = 0; i < 3; ++i) {
+        halves.push_back(Connect(6));
+        ASSERT_TRUE(halves.back()->Send("<alarm><ref>" + std::to_string(20 + i) + "</ref>"));
+    }
+    ASSERT_TRUE(WaitFor([&] { return tracer_.Count("select() returned 1") >= read + 3; }))
+            << "the half-begun documents read";
+    auto refused = Connect(6);
+    EXPECT_TRUE(refused->ClosedByPeer(2000));
+    EXPECT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> g(rec_.lock);
+        return std::count(rec_.refused.begin(), rec_.refused.end(), Unit(6) + " (conversations)") == 1;
+    })) << "the client told of the refusal";
+    // The half-begun documents end at the document's deadline.
+    for (auto& h : halves) EXPECT_TRUE(h->ClosedByPeer(4000)) << "a half-begun document";
+    EXPECT_TRUE(tracer_.Has("No whole document from " + Unit(6) + " within 1 s"));
 }
 
 TEST_F(AlarmListenerTest, RunningOutOfDescriptorsOnlyPausesTheListener) {

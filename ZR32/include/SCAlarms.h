@@ -100,6 +100,9 @@ static_assert(sizeof(MailRequestRecord) == 620 && offsetof(MailRequestRecord, su
 // To the alarm receiver: a push from an address that is no known unit was
 // refused; lParam the IPv4 address (network byte order).
 #define WM_ZRSC_PEER_REFUSED 1406
+// To the alarm receiver: a pushed alarm got no receipt because the intake
+// spool could not keep it; wParam the error number.
+#define WM_ZRSC_SPOOL_FAILED 1408
 // To the uploading window: one row (lParam, the window frees it with
 // FreeZR32Memory), a step or the end text (lParam), the start.
 #define WM_ZRSC_ALARM_ROW 1397

@@ -5,7 +5,9 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -17,6 +19,7 @@
 #include "CommTrace.h"
 #include "DbSettings.h"
 #include "SqlClient.h"
+#include "SqlText.h"
 #include "SCAlarmsInternal.h"
 #include "SCLink.h"
 #include "SCLinkState.h"
@@ -103,16 +106,25 @@ void TraceUnit(const std::string& head, const char* text) {
 
 class AlarmCallback : public ulk::IAlarmCallback {
 public:
-    void OnAlarm(ulk::AlarmDetailResponse* a) override {
-        if (!a) return;
+    void OnAlarm(ulk::AlarmDetailResponse* a) override { OnAlarmKept(a); }
+    bool OnAlarmKept(ulk::AlarmDetailResponse* a) override {
+        if (!a) return false;
         auto* rec = static_cast<ZRSCAlarmRecord*>(std::calloc(1, sizeof(ZRSCAlarmRecord)));
-        if (!rec) return;
+        if (!rec) return false;
         FillAlarmRecord(*a, *rec);
         // On the disk before the unit gets its receipt: a receiver that ends
-        // before it stored the alarm takes it again when it starts.
+        // before it stored the alarm takes it again when it starts. An alarm
+        // that cannot be kept there gets no receipt; the unit sends it again.
         const uint64_t spooled = ZRSCSpoolAlarm(rec);
-        if (!PostMessage(g_receiver.load(), WM_ZRSC_ALARM, static_cast<WPARAM>(spooled), reinterpret_cast<LPARAM>(rec)))
+        if (!spooled) {
+            const int error = errno;
             std::free(rec);
+            PostMessage(g_receiver.load(), WM_ZRSC_SPOOL_FAILED, static_cast<WPARAM>(error), 0);
+            return false;
+        }
+        if (!PostMessage(g_receiver.load(), WM_ZRSC_ALARM, static_cast<WPARAM>(spooled), reinterpret_cast<LPARAM>(rec)))
+            std::free(rec);  // on the disk: the receiver's next start takes it
+        return true;
     }
     void OnTraceText(char* text) override { TraceUnit(g_connectText, text); }
     void OnTraceText2(char* text) override { TraceUnit(g_disconnectText, text); }
@@ -183,6 +195,44 @@ public:
         }
         auto it = unitAddresses_.find(key);
         return it == unitAddresses_.end() || it->second.count(text) != 0;
+    }
+    // Beyond its MAC, a document of a MAC not seen before names no other
+    // listed unit than the sender's: neither another manager's site nor
+    // another manager's address; and a sender whose own rows carry MACs of
+    // their own adds no new unit under a site of none of its rows. While the
+    // table cannot be read, the MAC's answer stands.
+    bool IsPeerOfDocument(const ulk::AlarmDetailResponse& record, const char* address) override {
+        if (!IsPeerOfUnit(record.macAddr, address)) return false;
+        in_addr a{};
+        if (inet_pton(AF_INET, address, &a) != 1) return false;
+        char peer[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &a, peer, sizeof peer);
+        std::lock_guard<std::mutex> g(knownLock_);
+        if (unitAddresses_.count(std::string(reinterpret_cast<const char*>(record.macAddr), 6))) return true;
+        // The site as the receiver keeps it: the first 16 characters of the unit's name.
+        const std::string site = record.unitName.substr(0, std::min<size_t>(16, record.unitName.find('\0')));
+        const std::string q = "SELECT ro_szNo, szGrp3, byMAC_0, byMAC_1, byMAC_2, byMAC_3, byMAC_4, byMAC_5 FROM VNETCNF "
+                              "WHERE vn_u_Did_u_wDid = 11265 AND vn_MsgType = 37 AND (szGrp3 = " +
+                              zrsql::QuoteText(site) + " OR ro_szNo = " + zrsql::QuoteText(record.ipAddr) +
+                              " OR ro_szNo LIKE " + zrsql::QuoteText(record.ipAddr + ":%") + " OR ro_szNo = '" + peer +
+                              "' OR ro_szNo LIKE '" + peer + ":%')";
+        zrsql::Outcome out = sql_->query(q);
+        if (out.rc != zrsql::kOk || !out.result) return true;
+        bool ownSite = false, ownMac = false;
+        while (zrsql::Row row = out.result->next_row()) {
+            const std::string no = row[0] ? row[0] : "";
+            const bool mine = no.substr(0, no.find(':')) == peer;
+            const std::string rowSite = row[1] ? row[1] : "";
+            if (!mine) {
+                // Another manager's row, by its site or by its address.
+                if (rowSite == site || no.substr(0, no.find(':')) == record.ipAddr) return false;
+                continue;
+            }
+            if (rowSite == site) ownSite = true;
+            for (int i = 2; i < 8; ++i)
+                if (row[i] && std::atoi(row[i]) != 0) ownMac = true;
+        }
+        return ownSite || !ownMac;
     }
     void OnRefusedPeer(const char* address, int why) override {
         in_addr a{};

@@ -55,7 +55,11 @@ bool OpenLocked() {
     if (g_fd >= 0) return true;
     g_path = SpoolPath();
     g_fd = open(g_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
-    if (g_fd < 0) ZRTrace("Alarm spool %s cannot be opened: %s\n", g_path.c_str(), std::strerror(errno));
+    if (g_fd < 0) {
+        const int error = errno;
+        ZRTrace("Alarm spool %s cannot be opened: %s\n", g_path.c_str(), std::strerror(error));
+        errno = error;
+    }
     return g_fd >= 0;
 }
 
@@ -96,7 +100,9 @@ extern "C" uint64_t ZRSCSpoolAlarm(const ZRSCAlarmRecord* record) {
     std::memcpy(entry + 4, &kOpen, 4);
     std::memcpy(entry + kHead, record, sizeof *record);
     if (!WriteAll(g_fd, entry, sizeof entry, at) || fdatasync(g_fd) != 0) {
-        ZRTrace("Alarm spool %s cannot be written: %s\n", g_path.c_str(), std::strerror(errno));
+        const int error = errno ? errno : EIO;
+        ZRTrace("Alarm spool %s cannot be written: %s\n", g_path.c_str(), std::strerror(error));
+        errno = error;  // for the caller's report
         return 0;
     }
     ++g_openEntries;

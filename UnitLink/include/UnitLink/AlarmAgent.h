@@ -32,6 +32,12 @@ namespace ulk {
 class IAlarmCallback {
 public:
     virtual void OnAlarm(AlarmDetailResponse* record) = 0;
+    // OnAlarm for a client that can tell whether it kept the alarm: an alarm
+    // not kept gets no receipt (the unit sends it again).
+    virtual bool OnAlarmKept(AlarmDetailResponse* record) {
+        OnAlarm(record);
+        return true;
+    }
     virtual void OnTraceText(char* text) = 0;
     virtual void OnTraceText2(char* text) = 0;
     // Whether the address of the connection's peer is one of the client's
@@ -43,8 +49,16 @@ public:
     // address: when the MAC is one of a listed unit, only from that unit's
     // address. Asked for peers that the settings do not allow.
     virtual bool IsPeerOfUnit(const uint8_t* /*mac*/, const char* /*address*/) { return true; }
+    // The same for the whole document, for a client that also checks what
+    // else the document names (its unit's site and address).
+    virtual bool IsPeerOfDocument(const AlarmDetailResponse& record, const char* address) {
+        return IsPeerOfUnit(record.macAddr, address);
+    }
     // why: 0 the address is no known unit, 1 it is not the address of the
-    // unit that the document names.
+    // unit that the document names, 2 the unit address that the document
+    // carries is not a dotted quad (whatever the peer), 3 the address holds
+    // as many conversations as it may, 4 all conversations are taken (and
+    // none is idle to make room).
     virtual void OnRefusedPeer(const char* /*address*/, int /*why*/) {}
     virtual ~IAlarmCallback() = default;
 };
@@ -97,10 +111,11 @@ public:
     void OnPeerKnown(int32_t port, char* peer) override;
     void OnPeerGone(int32_t port, char* peer) override;
     void OnListenerEnd() override;
+    void OnConversationRefused(int32_t port, const char* remote, bool perAddress) override;
 
 private:
     // Empty when the peer may push for the unit of mac, else why not.
-    std::string PeerRefusal(int32_t port, const std::string& peer, const uint8_t* mac);
+    std::string PeerRefusal(int32_t port, const std::string& peer, const AlarmDetailResponse& record);
     // The callback that the port map names for port, held against
     // unregistration while in use; null when there is none.
     IAlarmCallback* Acquire(int32_t port, int32_t& slot);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -77,17 +79,24 @@ public:
     virtual void OnPeerKnown(int32_t port, char* peer) = 0;
     virtual void OnPeerGone(int32_t port, char* peer) = 0;
     virtual void OnListenerEnd() = 0;
+    // A connection closed at once because a cap of conversations was
+    // reached and no idle conversation could make room: perAddress when it
+    // was the cap of the remote address, else the cap of all.
+    virtual void OnConversationRefused(int32_t /*port*/, const char* /*remote*/, bool /*perAddress*/) {}
 };
 
 class TCPListener;
 
 // What one listener lets its peers hold: conversations in all and from one
-// address, and how long a connection may stay open before its first
-// document has begun.
+// address; how long a connection may stay open before its first document
+// has begun, how long a begun document may take to be whole, and how long
+// a connection may stay idle after a receipt.
 struct ConversationLimits {
     size_t total = 256;
     size_t perPeer = 16;
     int firstDocumentMs = 30000;
+    int documentMs = 30000;
+    int idleMs = 300000;
 };
 
 class TCPConversator : public Thread {
@@ -100,13 +109,22 @@ public:
     ~TCPConversator() override;
     void SetSocket(int socket, const std::string& remote);
     const std::string& Remote() const { return remote_; }
+    // Since when (steady-clock nanoseconds) the conversation waits for a
+    // document with none begun; 0 while a document is open or being handled.
+    int64_t IdleSince() const { return idleSince_.load(); }
+    // Whether bytes wait on the connection that the conversation has not
+    // read yet (a document may be arriving: not idle).
+    bool HasUnreadInput() const;
 
 protected:
     void Run() override;
 
 private:
-    // False when the conversation must end.
-    bool Pass(std::string& document, char* peer, bool& first, bool& begun, int waitMs);
+    // False when the conversation must end; handed tells whether a whole
+    // document was handed over in this pass.
+    bool Pass(std::string& document, char* peer, bool& first, bool& handed, int waitMs);
+
+    std::atomic<int64_t> idleSince_{0};
 
     TCPListener* listener_;
     int socket_;
@@ -144,6 +162,8 @@ private:
     ConversationLimits limits_;
     uint64_t refusedConnections_ = 0;
     bool refusing_ = false;
+    // When each address was last reported to the callback for a cap.
+    std::map<std::string, std::chrono::steady_clock::time_point> capReported_;
 
     std::list<TCPConversator*> conversations_;
     ITracer* tracer_;
