@@ -151,7 +151,8 @@ TEST_F(Restart, AnAlarmStoredByAReceiverKilledBeforeItsRoutingRowsIsRoutedOnceBy
     ASSERT_TRUE(WaitRows("ALARLIST", 1)) << "the alarm row";
     std::string waiting;
     ASSERT_TRUE(WaitFor([&] {
-        auto rows = db().rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO ARUTEBUF%'");
+        auto rows = db().rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO ARUTEBUF%' AND DB = '" +
+                              database() + "'");
         if (!rows.empty()) waiting = rows[0][0];
         return !rows.empty();
     })) << "the receiver's routing row waiting for the lock" << ProcessList();
@@ -193,7 +194,8 @@ TEST_F(Restart, ARoutingRowThatLandsAfterItsReceiverWasKilledIsNotWrittenAgainBy
     ASSERT_EQ(Push(doc), zrtest::ReceiptFor(73));
     ASSERT_TRUE(WaitRows("ALARLIST", 1)) << "the alarm row";
     ASSERT_TRUE(WaitFor([&] {
-        return !db().rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO ARUTEBUF%'")
+        return !db().rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO ARUTEBUF%' AND DB = '" +
+                              database() + "'")
                     .empty();
     })) << "the receiver's routing row waiting for the lock" << ProcessList();
     // Killed while its insert waits at the server, which carries it out

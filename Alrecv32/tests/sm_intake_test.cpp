@@ -168,7 +168,7 @@ TEST_F(SmIntake, ARepeatWhoseLookUpTheServerKillsWaitsAndIsStoredOnce) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!killed && std::chrono::steady_clock::now() < until) {
             auto rows = killer.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT%ALARLIST%' "
-                                    "AND STATE LIKE '%lock%'");
+                                    "AND STATE LIKE '%lock%' AND DB = '" + database() + "'");
             if (!rows.empty() && killer.exec("KILL QUERY " + rows[0][0])) killed = true;
             else std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

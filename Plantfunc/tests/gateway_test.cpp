@@ -495,7 +495,7 @@ TEST_F(PlantfuncGateway, ABackupWhoseWritingFailedIsRefusedAndEveryFunctionReadA
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until) {
             const auto r = c.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE STATE = 'User sleep' "
-                                  "AND INFO LIKE '%MCDEF%'");
+                                  "AND INFO LIKE '%MCDEF%' AND DB = '" + database() + "'");
             if (!r.empty() && !r[0].empty()) {
                 killed = c.exec("KILL CONNECTION " + r[0][0]) ? "killed" : c.error();
                 return;

@@ -30,7 +30,7 @@ protected:
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!killed && std::chrono::steady_clock::now() < until) {
                 auto rows = killer.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT%' "
-                                        "AND INFO LIKE '%" + table + "%' AND STATE LIKE '%lock%'");
+                                        "AND INFO LIKE '%" + table + "%' AND STATE LIKE '%lock%' AND DB = '" + database() + "'");
                 if (!rows.empty() && killer.exec("KILL QUERY " + rows[0][0])) killed = true;
                 else std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
