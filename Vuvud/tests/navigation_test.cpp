@@ -482,6 +482,32 @@ TEST_F(Pictures, OverviewTreeGroupsPicturesByNetworkAndMarksTheStartPicture) {
     EXPECT_EQ(TreeLines(tree)[2], "001   Hall A: [Target - Compressors]");
 }
 
+// A click on an entry's check box makes it the start picture, a click on the
+// checked one takes the mark away; a click on the label only selects.
+TEST_F(Pictures, OverviewTreeCheckBoxesToggleTheStartPictureByMouse) {
+    Store(2, "Both", "Two halls", {Row(2, "001:002", "EKC.202", "appl1", 10, 10), Row(2, "003:001", "EKC.202", "appl1", 60, 10)});
+    Settings("StartPicture=2\r\n");
+    Build();
+    CVuvudObjOverviewTree& tree = Tree();
+    ASSERT_EQ(tree.ChildrenOf(7).size(), 1u);
+    const HTREEITEM target = tree.ChildrenOf(7)[0];
+    ASSERT_TRUE(drv::click_tree_item(tree.m_hWnd, target));
+    drv::pump();
+    EXPECT_EQ(tree.GetStartPicture(), 2);
+
+    ASSERT_TRUE(drv::click_tree_check(tree.m_hWnd, target));
+    drv::pump();
+    EXPECT_EQ(tree.GetStartPicture(), 7);
+    EXPECT_EQ(tree.StateImage(target), 2);
+    for (HTREEITEM c : tree.ChildrenOf(2)) EXPECT_EQ(tree.StateImage(c), 1);
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "StartPicture", 9, TeskIniFile()), 7u);
+
+    ASSERT_TRUE(drv::click_tree_check(tree.m_hWnd, target));
+    drv::pump();
+    EXPECT_EQ(tree.StateImage(target), 1);
+    EXPECT_EQ(GetPrivateProfileInt("Vuvud", "StartPicture", 9, TeskIniFile()), 0u);
+}
+
 TEST_F(Pictures, OverviewDialogListsDeletesAndCloses) {
     Head(3, "Linking", "Links to target");
     MIMICOBJ link = Row(3, "001:002", "EKC.202", "appl1", 10, 10);

@@ -10,6 +10,7 @@
 
 #include "CollectorDbTest.h"
 #include "zrplatform/msgbox.h"
+#include "zrplatform/presentation.h"
 #include "zrtest/unit_peer.h"
 
 namespace {
@@ -261,6 +262,36 @@ TEST_F(Frame, CloseIsRefusedWithOneBoxAndTheMenuFollowsTheFlags) {
     EXPECT_EQ(F().Group(kFamilySM).job->CollectionStep(), 0);
     EXPECT_TRUE(F().Group(kFamilySM).job->StopFlag() == false);
     EXPECT_EQ(F().Group(kFamilySM).job->Status().state, 7);
+}
+
+// A right click into the window: the collector's menu opens where the pointer
+// was when the screen gave the click, whatever the pointer did meanwhile.
+TEST_F(Frame, TheCollectorsMenuOpensAtTheRightClick) {
+    struct Seen {
+        int menus = 0;
+        POINT at{-1, -1};
+        std::vector<UINT> ids;
+    } seen;
+    const zrm::PopupMenuPolicy before = zrm::set_popup_menu_handler({[](HMENU menu, HWND, UINT, void* context) -> UINT {
+        auto& s = *static_cast<Seen*>(context);
+        ++s.menus;
+        s.at = zrm::popup_menu_point();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) s.ids.push_back(GetMenuItemID(menu, i));
+        return 0;
+    }, &seen});
+    F().SetWindowPos(nullptr, 100, 120, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    F().ShowWindow(SW_SHOWNORMAL);
+    POINT click{40, 30};
+    ::ClientToScreen(F().GetSafeHwnd(), &click);
+    zrm::pointer_seen(click);  // as the screen does with its mouse event
+    ASSERT_TRUE(::PostMessage(F().GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 30)));
+    zrm::pointer_seen(POINT{5, 5});  // moved on before the program read the click
+    Pump();
+    zrm::set_popup_menu_handler(before);
+    ASSERT_EQ(seen.menus, 1);
+    EXPECT_EQ(seen.at.x, click.x);
+    EXPECT_EQ(seen.at.y, click.y);
+    EXPECT_EQ(seen.ids, (std::vector<UINT>{ID_ZRSM_COLLECT, ID_ZRSC_COLLECT, ID_ZRSM_CANCEL_AUTO, ID_ZRSC_CANCEL_AUTO}));
 }
 
 TEST_F(Frame, TheTaskBarButtonShowsWhileSecondGenerationUnitsAreConfigured) {

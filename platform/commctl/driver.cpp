@@ -119,8 +119,8 @@ bool tree_point(HWND tree, HTREEITEM item, bool button, POINT& p) {
 }
 
 void mouse(HWND h, UINT down, UINT up, UINT mods, POINT p, UINT button) {
-    SendMessage(h, down, button | mods, at(p));
-    SendMessage(h, up, mods, at(p));
+    mouse_input(h, down, button | mods, at(p));
+    mouse_input(h, up, mods, at(p));
 }
 
 HWND list_header(HWND list) { return reinterpret_cast<HWND>(SendMessage(list, LVM_GETHEADER, 0, 0)); }
@@ -186,9 +186,9 @@ bool drag_divider(HWND list, int column, int width) {
         return false;
     POINT from{r.right, (r.top + r.bottom) / 2};
     POINT to{r.left + std::max(0, width), from.y};
-    SendMessage(hd, WM_LBUTTONDOWN, MK_LBUTTON, at(from));
-    SendMessage(hd, WM_MOUSEMOVE, MK_LBUTTON, at(to));
-    SendMessage(hd, WM_LBUTTONUP, 0, at(to));
+    mouse_input(hd, WM_LBUTTONDOWN, MK_LBUTTON, at(from));
+    mouse_input(hd, WM_MOUSEMOVE, MK_LBUTTON, at(to));
+    mouse_input(hd, WM_LBUTTONUP, 0, at(to));
     return true;
 }
 
@@ -255,9 +255,9 @@ bool drag_tree_item(HWND tree, HTREEITEM item, int dx, int dy) {
     POINT p;
     if (!usable(tree, WC_TREEVIEWA) || !tree_point(tree, item, false, p)) return false;
     POINT to{p.x + dx, p.y + dy};
-    SendMessage(tree, WM_LBUTTONDOWN, MK_LBUTTON, at(p));
-    SendMessage(tree, WM_MOUSEMOVE, MK_LBUTTON, at(to));
-    SendMessage(tree, WM_LBUTTONUP, 0, at(to));
+    mouse_input(tree, WM_LBUTTONDOWN, MK_LBUTTON, at(p));
+    mouse_input(tree, WM_MOUSEMOVE, MK_LBUTTON, at(to));
+    mouse_input(tree, WM_LBUTTONUP, 0, at(to));
     return true;
 }
 

@@ -87,7 +87,7 @@ constexpr size_t kTableSlotsOffset = 4096;
 
 // Message-queue socket frames (thread to thread, across processes).
 enum FrameKind : uint16_t {
-    FK_POST = 1,    // posted message (hwnd 0: a thread message)
+    FK_POST = 1,    // posted message (hwnd 0: a thread message); extra = the poster's pointer, x low, y high
     FK_SEND = 2,    // sent message; a FK_REPLY with the same seq answers it
     FK_NOTIFY = 3,  // sent message without answer (SendNotifyMessage)
     FK_REPLY = 4,   // status: 0 handled, else no such window; lparam: the result

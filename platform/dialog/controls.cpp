@@ -13,6 +13,7 @@
 #include "../commctl/internal.h"
 #include "internal.h"
 #include "zrplatform/commdlg.h"
+#include "zrplatform/dialog_driver.h"
 #include "zrplatform/gdi.h"
 
 namespace zrm::dlg {
@@ -2031,11 +2032,11 @@ bool list_box_click(HWND h, int index, WPARAM mods, bool dbl) {
     list_show(h, b->list, index);
     RECT rc = item_rect(h, b->list, index);
     LPARAM pt = MAKELPARAM(rc.left + 2, rc.top + 1);
-    SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON | mods, pt);
-    SendMessage(h, WM_LBUTTONUP, mods, pt);
+    zrm::driver::mouse_input(h, WM_LBUTTONDOWN, MK_LBUTTON | mods, pt);
+    zrm::driver::mouse_input(h, WM_LBUTTONUP, mods, pt);
     if (dbl) {
-        SendMessage(h, WM_LBUTTONDBLCLK, MK_LBUTTON | mods, pt);
-        SendMessage(h, WM_LBUTTONUP, mods, pt);
+        zrm::driver::mouse_input(h, WM_LBUTTONDBLCLK, MK_LBUTTON | mods, pt);
+        zrm::driver::mouse_input(h, WM_LBUTTONUP, mods, pt);
     }
     return true;
 }

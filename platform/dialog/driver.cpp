@@ -206,8 +206,8 @@ bool click(HWND control) {
     RECT rc{};
     GetClientRect(control, &rc);
     LPARAM pt = MAKELPARAM(rc.right / 2, rc.bottom / 2);
-    SendMessage(control, WM_LBUTTONDOWN, MK_LBUTTON, pt);
-    SendMessage(control, WM_LBUTTONUP, 0, pt);
+    mouse_input(control, WM_LBUTTONDOWN, MK_LBUTTON, pt);
+    mouse_input(control, WM_LBUTTONUP, 0, pt);
     return true;
 }
 

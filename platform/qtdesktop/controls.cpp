@@ -2076,7 +2076,7 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
             QPoint at = e->globalPosition().toPoint();
             WPARAM wp = MAKEWPARAM(mouse_mods(e->modifiers()), static_cast<WORD>(static_cast<short>(std::clamp(delta, -32768, 32767))));
             LPARAM lp = MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()));
-            run_on_owner(h, [h, wp, lp] { SendMessage(h, WM_MOUSEWHEEL, wp, lp); });
+            run_on_owner(h, [h, wp, lp] { zrm::driver::mouse_input(h, WM_MOUSEWHEEL, wp, lp); });
             changed();
             return true;
         }
@@ -2100,8 +2100,8 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
                     run_on_owner(h, [h, g] {
                         POINT p{g.x(), g.y()};
                         ScreenToClient(h, &p);
-                        SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-                        SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+                        zrm::driver::mouse_input(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+                        zrm::driver::mouse_input(h, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
                     });
                     changed();
                 }
@@ -2152,8 +2152,8 @@ bool NativeControls::eventFilter(QObject* watched, QEvent* event) {
                             if (SendMessage(h, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)) == LB_ERR)
                                 return;
                             LPARAM pt = MAKELPARAM(r.left + 2, r.top + 1);
-                            SendMessage(h, WM_LBUTTONDBLCLK, MK_LBUTTON | mods, pt);
-                            SendMessage(h, WM_LBUTTONUP, mods, pt);
+                            zrm::driver::mouse_input(h, WM_LBUTTONDBLCLK, MK_LBUTTON | mods, pt);
+                            zrm::driver::mouse_input(h, WM_LBUTTONUP, mods, pt);
                         });
                         changed();
                     }

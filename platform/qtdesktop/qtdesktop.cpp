@@ -75,6 +75,31 @@ namespace {
 BoxListener g_box_listener;
 std::mutex g_box_mu;
 
+// Every mouse event of the screen, whichever widget it goes to, tells the
+// model where the pointer is before the widget's handling posts or sends
+// anything: the messages that follow carry that position.
+class PointerWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+                if (watched->isWidgetType()) {
+                    const QPoint at = static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint();
+                    zrm::pointer_seen(POINT{at.x(), at.y()});
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
 class Desktop : public zrm::Presentation {
 public:
     Desktop() : gui_thread_(GetCurrentThreadId()) {
@@ -84,6 +109,8 @@ public:
         if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         QApplication::setStyle(make_model_style());  // the controls take the room the model gives them
+        pointer_watch_ = std::make_unique<PointerWatch>();
+        qApp->installEventFilter(pointer_watch_.get());
         notifier_ = std::make_unique<QSocketNotifier>(zrm::thread_queue_fd(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { queue_readable(); });
         instance_ = this;
@@ -808,6 +835,7 @@ private:
     DWORD gui_thread_;
     Tray tray_;
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<PointerWatch> pointer_watch_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::map<HWND, std::unique_ptr<ModelWindow>> windows_;
     std::mutex mu_;

@@ -3,6 +3,7 @@
 #include "tray.h"
 
 #include <QColor>
+#include <QCursor>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 
 #include "windows.h"
 #include "common.h"
+#include "zrplatform/presentation.h"
 
 namespace zrm::qtdesktop {
 
@@ -40,6 +42,9 @@ void Tray::changed(HWND owner, UINT id) {
     if (!icon) {
         icon = std::make_unique<QSystemTrayIcon>();
         QObject::connect(icon.get(), &QSystemTrayIcon::activated, [owner, id](QSystemTrayIcon::ActivationReason why) {
+            // The click came to the tray, not to a widget of ours: where the pointer is now.
+            const QPoint at = QCursor::pos();
+            zrm::pointer_seen(POINT{at.x(), at.y()});
             switch (why) {
                 case QSystemTrayIcon::Trigger: zrm::tray_icon_clicked(owner, id, {WM_LBUTTONDOWN, WM_LBUTTONUP}); break;
                 case QSystemTrayIcon::DoubleClick: zrm::tray_icon_clicked(owner, id, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}); break;

@@ -88,6 +88,12 @@ void attach_thread_queue();
 // Whether the message being served was sent by another process (its pointers mean nothing here).
 bool serving_remote_send();
 
+// ---- the mouse pointer (pointer.cpp) ----
+// Where the pointer was last seen (screen input, SetCursorPos, GetCursorPos,
+// the driver's clicks): what a posted message takes as its position.
+POINT known_pointer();
+void pointer_at(POINT at);
+
 // ---- the screen (screen.cpp) ----
 // A rectangle moved (not resized) into `work`; one larger than it keeps its
 // left and top edges at the work area's.

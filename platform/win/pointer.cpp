@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -13,7 +14,8 @@
 namespace {
 
 std::mutex g_mu;
-POINT g_pointer{0, 0};
+// x in the low half, y in the high half: read with every posted message, so no lock.
+std::atomic<uint64_t> g_pointer{0};
 std::map<HWND, zrm::FlashState> g_flashes;
 
 // The presentation to ask: the main thread (the programs' window thread) may
@@ -26,7 +28,23 @@ zrm::Presentation* shown() {
 
 }  // namespace
 
+namespace zrm::win {
+
+POINT known_pointer() {
+    const uint64_t v = g_pointer.load(std::memory_order_relaxed);
+    return POINT{static_cast<int32_t>(static_cast<uint32_t>(v)), static_cast<int32_t>(static_cast<uint32_t>(v >> 32))};
+}
+
+void pointer_at(POINT at) {
+    g_pointer.store(static_cast<uint64_t>(static_cast<uint32_t>(at.x)) | static_cast<uint64_t>(static_cast<uint32_t>(at.y)) << 32,
+                    std::memory_order_relaxed);
+}
+
+}  // namespace zrm::win
+
 namespace zrm {
+
+void pointer_seen(POINT at) { win::pointer_at(at); }
 
 FlashState flash_state(HWND hwnd) {
     std::lock_guard<std::mutex> lk(g_mu);
@@ -44,12 +62,8 @@ BOOL GetCursorPos(LPPOINT point) {
         return FALSE;
     }
     POINT at{};
-    if (zrm::Presentation* p = shown(); p && p->cursor_position(&at)) {
-        *point = at;
-        return TRUE;
-    }
-    std::lock_guard<std::mutex> lk(g_mu);
-    *point = g_pointer;
+    if (zrm::Presentation* p = shown(); p && p->cursor_position(&at)) zrm::win::pointer_at(at);
+    *point = zrm::win::known_pointer();
     return TRUE;
 }
 
@@ -57,10 +71,7 @@ BOOL SetCursorPos(int x, int y) {
     // The pointer stays on the screen.
     const RECT s = zrm::screen_area().screen;
     POINT at{std::clamp<LONG>(x, s.left, s.right - 1), std::clamp<LONG>(y, s.top, s.bottom - 1)};
-    {
-        std::lock_guard<std::mutex> lk(g_mu);
-        g_pointer = at;
-    }
+    zrm::win::pointer_at(at);
     if (zrm::Presentation* p = shown()) p->set_cursor_position(at);
     return TRUE;
 }

@@ -147,6 +147,7 @@ struct ThreadQueue {
     std::vector<Sent*> serving;  // innermost last; nullptr while a posted message is dispatched
     std::shared_ptr<std::string> current_data;
     LONG msg_time = 0;
+    POINT msg_pos{0, 0};  // MSG.pt of the last message retrieved (GetMessagePos)
     std::vector<char> rbuf = std::vector<char>(65536);
 
     void wake() {
@@ -261,6 +262,14 @@ void drop_conn(ThreadQueue& q, const std::shared_ptr<Conn>& c) {
     c->fd = -1;
 }
 
+// A point in a frame's spare word: x in the low half, y in the high half.
+uint64_t pack_point(POINT p) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(p.x)) | static_cast<uint64_t>(static_cast<uint32_t>(p.y)) << 32;
+}
+POINT unpack_point(uint64_t v) {
+    return POINT{static_cast<int32_t>(static_cast<uint32_t>(v)), static_cast<int32_t>(static_cast<uint32_t>(v >> 32))};
+}
+
 void handle_frame(ThreadQueue& q, const std::shared_ptr<Conn>& c, const desk::FrameHeader& h, const char* payload) {
     switch (h.kind) {
         case desk::FK_POST: {
@@ -270,6 +279,7 @@ void handle_frame(ThreadQueue& q, const std::shared_ptr<Conn>& c, const desk::Fr
             p.m.wParam = static_cast<WPARAM>(h.wparam);
             p.m.lParam = static_cast<LPARAM>(h.lparam);
             p.m.time = GetTickCount();
+            p.m.pt = unpack_point(h.extra);  // where the poster last saw the pointer
             if (h.marshal == desk::MA_STRING) {
                 p.data = std::make_shared<std::string>(payload, h.payload);
                 p.m.lParam = reinterpret_cast<LPARAM>(p.data->c_str());
@@ -806,6 +816,7 @@ bool post_frame(uint32_t pid, uint32_t tid, HWND h, UINT msg, WPARAM wp, LPARAM 
     fh.msg = msg;
     fh.wparam = wp;
     fh.lparam = lp;
+    fh.extra = pack_point(known_pointer());
     const void* payload = nullptr;
     if (string_param(msg) && lp) {
         fh.marshal = desk::MA_STRING;
@@ -822,6 +833,7 @@ bool post_local(const std::shared_ptr<ThreadQueue>& tq, HWND h, UINT msg, WPARAM
     p.m.wParam = wp;
     p.m.lParam = lp;
     p.m.time = GetTickCount();
+    p.m.pt = known_pointer();
     {
         std::lock_guard<std::mutex> lk(tq->mu);
         if (tq->dead) return false;
@@ -929,6 +941,7 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                     q.posted.erase(it);
                 }
                 q.msg_time = static_cast<LONG>(out->time);
+                q.msg_pos = out->pt;
                 lk.unlock();
                 // Typed ahead: a key goes to the control of its window that has
                 // the focus the moment it is read (a Tab read before it may have
@@ -945,6 +958,8 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 out->message = WM_QUIT;
                 out->wParam = static_cast<WPARAM>(q.quit_code);
                 out->time = GetTickCount();
+                out->pt = known_pointer();
+                q.msg_pos = out->pt;
                 if (remove) q.quit = false;
                 return TRUE;
             }
@@ -955,7 +970,9 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                     out->hwnd = w;
                     out->message = WM_PAINT;
                     out->time = GetTickCount();
+                    out->pt = known_pointer();
                     q.msg_time = static_cast<LONG>(out->time);
+                    q.msg_pos = out->pt;
                     return TRUE;
                 }
             }
@@ -971,8 +988,10 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 out->wParam = best->id;
                 out->lParam = reinterpret_cast<LPARAM>(best->proc);
                 out->time = GetTickCount();
+                out->pt = known_pointer();
                 if (remove) best->due = now + std::chrono::milliseconds(best->elapse);
                 q.msg_time = static_cast<LONG>(out->time);
+                q.msg_pos = out->pt;
                 return TRUE;
             }
             if (best) timeout = ms_until(best->due);
@@ -1054,6 +1073,25 @@ bool run_on_window_thread(HWND hwnd, const std::function<void()>& fn) {
 }
 void set_thread_queue_wait(QueueWait wait) { win::t_queue_wait = wait; }
 int thread_queue_fd() { return win::my_queue(true).ep; }
+namespace driver {
+LRESULT mouse_input(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    if (msg != WM_MOUSEWHEEL) ClientToScreen(h, &at);
+    LRESULT r = 0;
+    const std::function<void()> give = [&] {
+        win::pointer_at(at);
+        win::ThreadQueue& q = win::my_queue();
+        q.msg_pos = at;
+        q.msg_time = static_cast<LONG>(GetTickCount());
+        r = SendMessage(h, msg, wp, lp);
+    };
+    // The input is the window thread's, whichever thread drives it.
+    const DWORD owner = win::local_window_thread(h);
+    if (owner && owner != GetCurrentThreadId()) run_on_window_thread(h, give);
+    else give();
+    return r;
+}
+}  // namespace driver
 void serve_sent_messages() {
     win::ThreadQueue& q = win::my_queue(true);
     win::pump(q, 0);
@@ -1095,7 +1133,10 @@ DWORD GetQueueStatus(UINT) {
 }
 
 LONG GetMessageTime(void) { return my_queue().msg_time; }
-DWORD GetMessagePos(void) { return 0; }
+DWORD GetMessagePos(void) {
+    const POINT p = my_queue().msg_pos;
+    return static_cast<DWORD>(static_cast<uint16_t>(p.x)) | static_cast<DWORD>(static_cast<uint16_t>(p.y)) << 16;
+}
 
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;

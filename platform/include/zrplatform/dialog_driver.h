@@ -64,6 +64,11 @@ void set_field(HWND dialog, int id, const std::string& text);
 void hold_key(int vk, bool down);
 // A key pressed and released at the focus window; shift/ctrl held meanwhile.
 void key(UINT vk, bool shift = false, bool ctrl = false);
+// Gives a window a mouse message (client coordinates; WM_MOUSEWHEEL: screen) as
+// input that came through the queue would: while it is handled and after,
+// GetMessagePos and GetMessageTime of the window's thread are the input's and
+// the pointer is there. The driver's and the screen's clicks on controls go this way.
+LRESULT mouse_input(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // Presses a button with the mouse. False when it is missing or disabled.
 bool click(HWND control);
 bool click(HWND dialog, int id);

@@ -68,6 +68,11 @@ public:
     virtual void window_flashed(HWND /*hwnd*/, bool /*inverted*/) {}
 };
 
+// The pointer's position (screen pixels) as a mouse event of the screen gave
+// it: the messages posted from then on carry it (MSG.pt, GetMessagePos).
+// Called from any thread; cheap (the screen is not asked).
+void pointer_seen(POINT at);
+
 enum class PresentationKind { Headless, Desktop };
 
 // The presentation configuration and the environment ask for (headless

@@ -277,23 +277,17 @@ TEST_F(Desktop, LettersTypedOnTheScreenChooseRowsAndTreeItems) {
 // ---- check boxes, lines and images of trees and list views ----
 
 constexpr int kCheckTree = 41, kCheckList = 42;
-POINT g_pressed{};
-HHOOK g_press_hook = nullptr;
 
-// Where the last left press was, as a program's mouse hook records it.
-LRESULT CALLBACK press_hook(int code, WPARAM wp, LPARAM lp) {
-    if (code >= 0 && wp == WM_LBUTTONDOWN) g_pressed = reinterpret_cast<MOUSEHOOKSTRUCT*>(lp)->pt;
-    return CallNextHookEx(g_press_hook, code, wp, lp);
-}
-
-// The tree's NM_CLICK with what its hit test finds at the recorded press.
+// The tree's NM_CLICK with what its hit test finds where the click was, found
+// as the programs find it: by GetMessagePos.
 LRESULT CALLBACK check_host_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == NM_CLICK) {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         std::string where;
         if (hdr->idFrom == kCheckTree) {
             TVHITTESTINFO ht{};
-            ht.pt = g_pressed;
+            const DWORD pos = GetMessagePos();
+            ht.pt = POINT{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
             ScreenToClient(hdr->hwndFrom, &ht.pt);
             TreeView_HitTest(hdr->hwndFrom, &ht);
             where = (ht.flags & TVHT_ONITEMSTATEICON) ? " state icon" : " elsewhere";
@@ -348,7 +342,6 @@ TEST_F(Desktop, ATreesCheckBoxesLinesAndWholeLabelsAreOnTheScreenAndAClickOnABox
     add_checked(tree, ticked, "Unit 13", 1);
     HTREEITEM clear = add_checked(tree, TVI_ROOT, "Cold room", 1);
     TreeView_Expand(tree, ticked, TVE_EXPAND);
-    g_press_hook = SetWindowsHookEx(WH_MOUSE, press_hook, nullptr, 0);
     ShowWindow(top, SW_SHOW);
     auto shown = [&] {
         auto* t = native<QTreeWidget>(tree);
@@ -413,7 +406,6 @@ TEST_F(Desktop, ATreesCheckBoxesLinesAndWholeLabelsAreOnTheScreenAndAClickOnABox
         zrtest::ScreenPicture pic = picture();
         return (after = box_ink(pic, shown()->topLevelItem(1))) >= box_ink(pic, shown()->topLevelItem(0)) - 2;
     })) << "the tick is not shown after the click (" << after << " dark pixels)";
-    UnhookWindowsHookEx(g_press_hook);
     DestroyWindow(top);
 }
 

@@ -662,4 +662,57 @@ TEST_F(Desktop, AltKeyOpensTheMenuOfAWorkerThreadsWindow) {
     EXPECT_EQ(g_worker_command.load(), kQuit);
 }
 
+// ---- a pop-up menu where the right click was ----
+
+std::atomic<int> g_menu_x{INT_MIN}, g_menu_y{INT_MIN};
+std::atomic<UINT> g_menu_chosen{0};
+
+// As the programs open their context menus: at the message's position.
+LRESULT CALLBACK context_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_RBUTTONDOWN) {
+        const DWORD pos = GetMessagePos();
+        g_menu_x = static_cast<short>(LOWORD(pos));
+        g_menu_y = static_cast<short>(HIWORD(pos));
+        HMENU m = popup_with({{kRefresh, "&Refresh"}, {kQuit, "&Quit"}});
+        g_menu_chosen = TrackPopupMenu(m, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, g_menu_x, g_menu_y, 0, h, nullptr);
+        DestroyMenu(m);
+        return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Desktop, AContextMenuOpensWhereTheRightClickWas) {
+    g_menu_x = g_menu_y = INT_MIN;
+    g_menu_chosen = UINT_MAX;
+    HWND w = zrtest::test_window("DesktopContextMenu", context_proc, "Context menu host", RECT{100, 100, 500, 400});
+    ShowWindow(w, SW_SHOW);
+    POINT click{0, 0};
+    ClientToScreen(w, &click);
+    click.x += 150;
+    click.y += 90;
+    RECT shown{};
+    std::thread user([&] {
+        if (!on_screen("^Context menu host$")) return;
+        const RECT host = zrtest::top_window_at(zrtest::g_x->display(), click);
+        xdo("mousemove --sync " + std::to_string(click.x) + " " + std::to_string(click.y) + " click 3");
+        // The menu: the topmost window of the screen, once it is not the host.
+        for (int i = 0; i < 300; ++i) {
+            auto all = zrtest::stacked_windows(zrtest::g_x->display());
+            if (!all.empty() && !zrtest::same_rect(all.back().at, host)) {
+                shown = all.back().at;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        xdo("key Escape");
+    });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return g_menu_chosen.load() != UINT_MAX; })) << "the menu never closed";
+    user.join();
+    EXPECT_EQ(g_menu_x.load(), click.x);
+    EXPECT_EQ(g_menu_y.load(), click.y);
+    EXPECT_EQ(shown.left, click.x) << "the menu's top left on the screen: " << shown.left << "," << shown.top;
+    EXPECT_EQ(shown.top, click.y);
+    DestroyWindow(w);
+}
+
 }  // namespace

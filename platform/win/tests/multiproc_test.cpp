@@ -21,6 +21,7 @@
 
 #include "../../desktop/desktop_proto.h"
 #include "test_msgs.h"
+#include "zrplatform/presentation.h"
 #include "zrplatform/session.h"
 #include "zrtest/child.h"
 #include "zrtest/session_fixture.h"
@@ -322,6 +323,18 @@ TEST_F(MultiProcess, PostsFromOtherThreadsArriveInOrder) {
     t.join();
     EXPECT_TRUE(pump_until([&] { return SendMessage(w, kCountedSeen, 0, 0) == 1000; }));
     EXPECT_TRUE(pump_until([&] { return SendMessage(w, kThreadMsgsSeen, 0, 0) == 5; }));
+}
+
+// A message posted to another process carries where the poster saw the pointer.
+TEST_F(MultiProcess, APostedMessageTakesThePostersPointerAcross) {
+    Helper peer("serve", "pointer", "1");
+    ASSERT_TRUE(peer.ready());
+    HWND w = peer.windows()[0];
+    zrm::pointer_seen(POINT{321, -4});
+    ASSERT_TRUE(PostMessage(w, kCounted, 0, 0));
+    const auto expected = static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(321, static_cast<WORD>(-4))));
+    EXPECT_TRUE(pump_until([&] { return SendMessage(w, kMessagePos, 0, 0) == expected; }))
+        << "the helper's GetMessagePos after reading the post: " << SendMessage(w, kMessagePos, 0, 0);
 }
 
 TEST_F(MultiProcess, KilledProcessLosesItsWindowsAndItsSendersReturn) {

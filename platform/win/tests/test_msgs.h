@@ -26,6 +26,8 @@ constexpr UINT kMakeChild = WM_USER + 14;
 constexpr UINT kSetChildId = WM_USER + 15;
 // Posted by a window to itself when the session's end is asked; prints "posted <title>".
 constexpr UINT kEndNote = WM_USER + 16;
+// -> the helper's GetMessagePos (the position of the last message it read).
+constexpr UINT kMessagePos = WM_USER + 17;
 
 inline uint32_t copydata_digest(const void* data, size_t n, ULONG_PTR tag) {
     uint32_t h = 2166136261u;

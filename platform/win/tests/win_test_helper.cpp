@@ -61,6 +61,8 @@ LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case kThreadMsgsSeen:
             return g_thread_msgs;
+        case kMessagePos:
+            return static_cast<LRESULT>(GetMessagePos());
         case kSlow: {
             char title[64] = "";
             GetWindowText(h, title, sizeof title);

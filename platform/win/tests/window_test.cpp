@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "windows.h"
+#include "zrplatform/dialog_driver.h"
 #include "zrplatform/presentation.h"
 #include "zrtest/session_fixture.h"
 
@@ -350,6 +351,96 @@ TEST_F(Windows, PeekTakesRangesAndQuitComesAfterPostedMessages) {
     EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(m.wParam, 7u);
     EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+POINT pos_point(DWORD pos) { return POINT{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))}; }
+bool same(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+
+// Each message carries where the pointer was when it was posted (the screen's
+// mouse input: where it happened); GetMessagePos is the last retrieved one's,
+// also while a later sent message is handled.
+TEST_F(Windows, MessagesCarryThePointerAndGetMessagePosIsTheLastRetrieved) {
+    HWND h = make();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(SetCursorPos(100, 50));
+    ASSERT_TRUE(PostMessage(h, WM_USER + 1, 0, 0));
+    zrm::pointer_seen(POINT{300, 200});  // the screen: a right click there
+    ASSERT_TRUE(PostMessage(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(290, 180)));
+    zrm::pointer_seen(POINT{-20, 30});  // moved on, onto a screen left of the first
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), WM_USER + 2, 0, 0));
+
+    const struct {
+        UINT message;
+        POINT pt;
+    } expected[] = {{WM_USER + 1, {100, 50}}, {WM_RBUTTONDOWN, {300, 200}}, {WM_USER + 2, {-20, 30}}};
+    for (const auto& e : expected) {
+        MSG m{};
+        ASSERT_EQ(GetMessage(&m, nullptr, 0, 0), TRUE);
+        EXPECT_EQ(m.message, e.message);
+        EXPECT_TRUE(same(m.pt, e.pt)) << e.message << ": " << m.pt.x << "," << m.pt.y;
+        EXPECT_TRUE(same(pos_point(GetMessagePos()), e.pt)) << e.message;
+        // A sent message changes nothing.
+        SendMessage(h, WM_USER, 0, 0);
+        EXPECT_TRUE(same(pos_point(GetMessagePos()), e.pt)) << e.message;
+    }
+    // A message made by the queue (a timer) carries the pointer of its moment.
+    zrm::pointer_seen(POINT{7, 8});
+    ASSERT_TRUE(SetTimer(h, 1, USER_TIMER_MINIMUM, nullptr));
+    MSG m{};
+    ASSERT_EQ(GetMessage(&m, h, WM_TIMER, WM_TIMER), TRUE);
+    KillTimer(h, 1);
+    EXPECT_TRUE(same(m.pt, POINT{7, 8}));
+    EXPECT_TRUE(same(pos_point(GetMessagePos()), POINT{7, 8}));
+}
+
+thread_local std::vector<std::pair<UINT, POINT>> t_clicks;
+LRESULT CALLBACK click_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) t_clicks.push_back({m, pos_point(GetMessagePos())});
+    return DefWindowProc(h, m, wp, lp);
+}
+
+// A click the driver (or the screen) gives a control straight away is seen as
+// one that came through the queue: during its handling and after, from the
+// window's own thread even when another thread drives it.
+TEST_F(Windows, ADriversClickLeavesItsPositionForGetMessagePos) {
+    HWND top = make();
+    HWND child = make("c", WS_CHILD | WS_VISIBLE, top);
+    ASSERT_NE(child, nullptr);
+    SetWindowLongPtr(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(click_proc));
+    POINT screen{5, 6};
+    ClientToScreen(child, &screen);
+    t_clicks.clear();
+    zrm::driver::mouse_input(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+    zrm::driver::mouse_input(child, WM_LBUTTONUP, 0, MAKELPARAM(5, 6));
+    ASSERT_EQ(t_clicks.size(), 2u);
+    for (auto& [msg, at] : t_clicks) EXPECT_TRUE(same(at, screen)) << msg << ": " << at.x << "," << at.y;
+    EXPECT_TRUE(same(pos_point(GetMessagePos()), screen));
+    // The pointer is where the click was: a message posted now carries it.
+    ASSERT_TRUE(PostMessage(top, WM_USER + 3, 0, 0));
+    MSG m{};
+    ASSERT_TRUE(PeekMessage(&m, top, WM_USER + 3, WM_USER + 3, PM_REMOVE));
+    EXPECT_TRUE(same(m.pt, screen));
+
+    // Driven from another thread: the window's thread has the position.
+    t_clicks.clear();
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+        zrm::driver::mouse_input(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(9, 1));
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        MSG any;
+        PeekMessage(&any, nullptr, 0, 0, PM_NOREMOVE);  // serves the sent work
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    driver.join();
+    ASSERT_TRUE(done) << "the driver's thread never got its click delivered";
+    POINT other{9, 1};
+    ClientToScreen(child, &other);
+    ASSERT_EQ(t_clicks.size(), 1u);
+    EXPECT_TRUE(same(t_clicks[0].second, other));
+    EXPECT_TRUE(same(pos_point(GetMessagePos()), other));
 }
 
 TEST_F(Windows, BadTargetsAndSyncOnlyMessagesFail) {
