@@ -341,9 +341,10 @@ bool can_take_activation(HWND h, HWND leaving) {
 // The thread's active window leaves the screen (hidden or destroyed): another
 // window is activated and takes the keyboard: the window that has the thread's
 // focus already (the screen gave the activation to one without it), else its
-// owner when that can take it, else the next window of the session's order that
-// can. A window of another thread or program is brought to the front, which
-// gives it the keyboard there.
+// owner when that can take it, else the nearest window under the leaving one in
+// the session's order that can (a window above it, say another program's
+// topmost one, is passed over). A window of another thread or program is
+// brought to the front, which gives it the keyboard there.
 void activate_other(const std::shared_ptr<Window>& w) {
     const HWND h = hwnd_of(w->h);
     if (t_active != h) return;
@@ -353,10 +354,12 @@ void activate_other(const std::shared_ptr<Window>& w) {
     if (!next) {
         struct Look {
             HWND leaving, found;
-        } look{h, nullptr};
+            bool under;  // the walk has passed the leaving window
+        } look{h, nullptr, false};
         EnumWindows([](HWND o, LPARAM lp) -> BOOL {
             auto* l = reinterpret_cast<Look*>(lp);
-            if (!can_take_activation(o, l->leaving)) return TRUE;
+            if (o == l->leaving) l->under = true;
+            if (!l->under || !can_take_activation(o, l->leaving)) return TRUE;
             l->found = o;
             return FALSE;
         }, reinterpret_cast<LPARAM>(&look));
