@@ -338,6 +338,14 @@ bool can_take_activation(HWND h, HWND leaving) {
     return !w || !w->destroying;
 }
 
+// One of the thread's top-level windows is made the active one, on top, and, as the
+// window's own activation does, the keyboard is in it.
+void activate(HWND h) {
+    SetActiveWindow(h);
+    HWND f = GetFocus();
+    if (GetActiveWindow() == h && (!f || (f != h && !IsChild(h, f)))) SetFocus(h);
+}
+
 // The thread's active window leaves the screen (hidden or destroyed): another
 // window is activated and takes the keyboard: the window that has the thread's
 // focus already (the screen gave the activation to one without it), else its
@@ -366,10 +374,7 @@ void activate_other(const std::shared_ptr<Window>& w) {
         next = look.found;
     }
     if (next && mine(next)) {
-        SetActiveWindow(next);
-        // As the window's own activation does: the keyboard is in it.
-        HWND f = GetFocus();
-        if (GetActiveWindow() == next && (!f || (f != next && !IsChild(next, f)))) SetFocus(next);
+        activate(next);
         return;
     }
     t_active = nullptr;
@@ -573,7 +578,12 @@ BOOL show_local(const std::shared_ptr<Window>& w, int cmd) {
     else if (!visible && was) tell(*w, &zrm::Presentation::window_hidden);
     else if (resized) tell(*w, &zrm::Presentation::window_moved);
     if (!visible && was && !w->parent) activate_other(w);
-    if (visible && !w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE) t_active = h;
+    if (visible && !w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE) {
+        // A window that comes into view is activated: it is told, lies on top and has the
+        // keyboard, also where the screen gave it to another program meanwhile.
+        if (!was && !(style & WS_MINIMIZE)) activate(h);
+        else t_active = h;
+    }
     return was ? TRUE : FALSE;
 }
 
