@@ -338,12 +338,21 @@ bool can_take_activation(HWND h, HWND leaving) {
     return !w || !w->destroying;
 }
 
+// One of the thread's top-level windows is made the active one, on top, and, as the
+// window's own activation does, the keyboard is in it.
+void activate(HWND h) {
+    SetActiveWindow(h);
+    HWND f = GetFocus();
+    if (GetActiveWindow() == h && (!f || (f != h && !IsChild(h, f)))) SetFocus(h);
+}
+
 // The thread's active window leaves the screen (hidden or destroyed): another
 // window is activated and takes the keyboard: the window that has the thread's
 // focus already (the screen gave the activation to one without it), else its
-// owner when that can take it, else the next window of the session's order that
-// can. A window of another thread or program is brought to the front, which
-// gives it the keyboard there.
+// owner when that can take it, else the nearest window under the leaving one in
+// the session's order that can (a window above it, say another program's
+// topmost one, is passed over). A window of another thread or program is
+// brought to the front, which gives it the keyboard there.
 void activate_other(const std::shared_ptr<Window>& w) {
     const HWND h = hwnd_of(w->h);
     if (t_active != h) return;
@@ -353,20 +362,19 @@ void activate_other(const std::shared_ptr<Window>& w) {
     if (!next) {
         struct Look {
             HWND leaving, found;
-        } look{h, nullptr};
+            bool under;  // the walk has passed the leaving window
+        } look{h, nullptr, false};
         EnumWindows([](HWND o, LPARAM lp) -> BOOL {
             auto* l = reinterpret_cast<Look*>(lp);
-            if (!can_take_activation(o, l->leaving)) return TRUE;
+            if (o == l->leaving) l->under = true;
+            if (!l->under || !can_take_activation(o, l->leaving)) return TRUE;
             l->found = o;
             return FALSE;
         }, reinterpret_cast<LPARAM>(&look));
         next = look.found;
     }
     if (next && mine(next)) {
-        SetActiveWindow(next);
-        // As the window's own activation does: the keyboard is in it.
-        HWND f = GetFocus();
-        if (GetActiveWindow() == next && (!f || (f != next && !IsChild(next, f)))) SetFocus(next);
+        activate(next);
         return;
     }
     t_active = nullptr;
@@ -570,7 +578,12 @@ BOOL show_local(const std::shared_ptr<Window>& w, int cmd) {
     else if (!visible && was) tell(*w, &zrm::Presentation::window_hidden);
     else if (resized) tell(*w, &zrm::Presentation::window_moved);
     if (!visible && was && !w->parent) activate_other(w);
-    if (visible && !w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE) t_active = h;
+    if (visible && !w->parent && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE) {
+        // A window that comes into view is activated: it is told, lies on top and has the
+        // keyboard, also where the screen gave it to another program meanwhile.
+        if (!was && !(style & WS_MINIMIZE)) activate(h);
+        else t_active = h;
+    }
     return was ? TRUE : FALSE;
 }
 

@@ -18,15 +18,17 @@ LRESULT CALLBACK shown_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, msg, wp, lp);
 }
 
-// "--window TITLE X Y W H": a program's first window, shown as WinExec asked,
-// until it is closed (Escape closes it) or half a minute has passed.
-int show_window(char** argv) {
+// "--window TITLE X Y W H [topmost]": a program's first window (topmost when
+// asked), shown as WinExec asked, until it is closed (Escape closes it) or half
+// a minute has passed.
+int show_window(int argc, char** argv) {
     WNDCLASS wc{};
     wc.lpfnWndProc = shown_proc;
     wc.lpszClassName = "PeerWindow";
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     if (!RegisterClass(&wc)) return 3;
-    HWND w = CreateWindowEx(0, "PeerWindow", argv[2], WS_OVERLAPPEDWINDOW, std::atoi(argv[3]), std::atoi(argv[4]),
+    const DWORD ex = argc == 8 && std::string(argv[7]) == "topmost" ? WS_EX_TOPMOST : 0;
+    HWND w = CreateWindowEx(ex, "PeerWindow", argv[2], WS_OVERLAPPEDWINDOW, std::atoi(argv[3]), std::atoi(argv[4]),
                             std::atoi(argv[5]), std::atoi(argv[6]), nullptr, nullptr, nullptr, nullptr);
     if (!w) return 4;
     ShowWindow(w, SW_SHOWNORMAL);
@@ -42,7 +44,7 @@ int show_window(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 7 && std::string(argv[1]) == "--window") return show_window(argv);
+    if ((argc == 7 || argc == 8) && std::string(argv[1]) == "--window") return show_window(argc, argv);
     if (argc < 4) return 2;
     HWND target = FindWindow(nullptr, argv[1]);
     if (!target) return 1;

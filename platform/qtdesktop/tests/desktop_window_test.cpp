@@ -550,9 +550,33 @@ LRESULT CALLBACK key_taker_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, msg, wp, lp);
 }
 
-// The name of the window that has the screen's keyboard focus.
+// The name of the window that has the screen's keyboard focus (the input focus
+// of the X server, or the nearest window above it with a name), with a newline.
 std::string x_focus() {
-    return zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool getwindowfocus getwindowname 2>/dev/null");
+    xcb_connection_t* c = xcb_connect(zrtest::g_x->display().c_str(), nullptr);
+    std::string name;
+    if (c && !xcb_connection_has_error(c)) {
+        xcb_window_t w = XCB_NONE;
+        if (auto* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+            w = f->focus;
+            free(f);
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        while (w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != root && name.empty()) {
+            auto* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+            if (r) {
+                name.assign(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+                free(r);
+            }
+            if (!name.empty()) break;
+            auto* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+            w = t ? t->parent : XCB_NONE;
+            free(t);
+        }
+    }
+    if (c) xcb_disconnect(c);
+    return name.empty() ? name : name + "\n";
 }
 // From the user's thread: waits (at most five seconds) until the screen gives the keyboard to that window.
 bool focus_comes_to(const std::string& name) {
@@ -560,7 +584,9 @@ bool focus_comes_to(const std::string& name) {
         if (x_focus() == name + "\n") return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "the keyboard did not come to \"" << name << "\" but to \"" << x_focus() << "\"";
+    std::string now = x_focus();
+    if (!now.empty()) now.pop_back();
+    ADD_FAILURE() << "the keyboard did not come to \"" << name << "\" but to \"" << now << "\"";
     return false;
 }
 
@@ -574,10 +600,12 @@ HWND key_taker(const char* title, RECT at) {
     return w;
 }
 
-// A dialog whose Cancel (Escape) destroys it, or ends it when it is modal.
+// A dialog whose Cancel (Escape) destroys it, or ends it when it is modal (its
+// parameter 1, or 2 for a modal dialog that makes itself topmost).
 INT_PTR CALLBACK closing_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_INITDIALOG) {
         SetWindowLongPtr(dlg, DWLP_USER, lp);
+        if (lp == 2) SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return TRUE;
     }
     if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
@@ -665,6 +693,81 @@ TEST_F(Desktop, WhenAnotherProgramsWindowClosesTheNextWindowTakesTheKeys) {
     EXPECT_EQ(FindWindow("PeerWindow", "Alarm history"), nullptr);
     EXPECT_EQ(GetActiveWindow(), main);
     DestroyWindow(main);
+}
+
+// Another program's topmost window (as the alarm receiver's), up and on top of the screen.
+HWND shown_topmost_alarm() {
+    const std::string line = std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer --window Alarm 800 640 300 200 topmost";
+    if (WinExec(line.c_str(), SW_SHOWNORMAL) <= 31) return nullptr;
+    HWND alarm = nullptr;
+    zrtest::loop_until(nullptr, [&] {
+        alarm = FindWindow("PeerWindow", "Alarm");
+        return alarm && IsWindowVisible(alarm) && on_top(alarm) && x_focus() == "Alarm\n";
+    }, 10000);
+    return alarm && IsWindowVisible(alarm) ? alarm : nullptr;
+}
+
+// The active window leaves and its owner cannot take the keys: they go to the window
+// right under it on the screen, not to another program's topmost window above them.
+TEST_F(Desktop, AModalDialogOfADisabledOwnerHandsTheKeysDownPastATopmostWindow) {
+    HWND alarm = shown_topmost_alarm();
+    ASSERT_NE(alarm, nullptr) << "the other program's topmost window did not come up";
+    g_cancelled = false;
+    HWND main = key_taker("Service kit", RECT{40, 40, 640, 440});
+    DLGTEMPLATE units = closing_template("Select unit", 100), networks = closing_template("Select network", 140);
+    HWND unit = CreateDialogIndirectParam(nullptr, &units, main, closing_dialog, 0);
+    ASSERT_TRUE(main && unit);
+    EnableWindow(main, FALSE);
+    ShowWindow(unit, SW_SHOW);
+    ASSERT_TRUE(zrm::screenshot_png(unit, g_session->root() + "/selectunit.png"));
+    std::thread user([] {
+        if (!focus_comes_to("Select network")) return;
+        Desktop::xdo("key Escape");
+        if (!focus_comes_to("Select unit")) return;
+        Desktop::xdo("key Escape");
+    });
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, &networks, main, closing_dialog, 1), IDCANCEL);
+    g_cancelled = false;
+    EXPECT_TRUE(zrtest::loop_until(unit, [] { return g_cancelled; }, 10000)) << "Escape did not reach \"Select unit\"";
+    user.join();
+    EXPECT_FALSE(IsWindow(unit));
+    EXPECT_TRUE(IsWindow(alarm)) << "the keys went to the other program's window";
+    EnableWindow(main, TRUE);
+    DestroyWindow(main);
+    PostMessage(alarm, WM_CLOSE, 0, 0);
+}
+
+// A program hides its topmost window for a sub dialog (the keys go to another
+// program's topmost window under it meanwhile, as nothing of the program can take
+// them, and again as the sub dialog ends) and shows it again: shown, it is active
+// with the keyboard.
+TEST_F(Desktop, AWindowShownAgainAfterItsSubDialogTakesTheKeysBackFromATopmostWindow) {
+    HWND alarm = shown_topmost_alarm();
+    ASSERT_NE(alarm, nullptr) << "the other program's topmost window did not come up";
+    for (const bool topmost : {true, false}) {
+        const char* title = topmost ? "Advanced" : "Port";
+        SCOPED_TRACE(title);
+        g_typed.clear();
+        HWND setup = key_taker("Setup", RECT{40, 40, 640, 440});
+        SetWindowPos(setup, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ASSERT_TRUE(zrm::screenshot_png(setup, g_session->root() + "/setup.png"));
+        std::thread user([title] {
+            if (!focus_comes_to(title)) return;
+            Desktop::xdo("key Escape");
+            if (!focus_comes_to("Setup")) return;
+            Desktop::xdo("type q");
+        });
+        ShowWindow(setup, SW_HIDE);
+        DLGTEMPLATE sub = closing_template(title, 140);
+        EXPECT_EQ(DialogBoxIndirectParam(nullptr, &sub, setup, closing_dialog, topmost ? 2 : 1), IDCANCEL);
+        ShowWindow(setup, SW_SHOW);
+        EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return g_typed == "q"; }, 10000)) << "typed after it: " << g_typed;
+        user.join();
+        EXPECT_EQ(GetActiveWindow(), setup);
+        DestroyWindow(setup);
+        ASSERT_TRUE(IsWindow(alarm)) << "the keys went to the other program's window";
+    }
+    PostMessage(alarm, WM_CLOSE, 0, 0);
 }
 
 // ---- a child window's screenshot ----
