@@ -349,10 +349,10 @@ void activate(HWND h) {
 // The thread's active window leaves the screen (hidden or destroyed): another
 // window is activated and takes the keyboard: the window that has the thread's
 // focus already (the screen gave the activation to one without it), else its
-// owner when that can take it, else the nearest window under the leaving one in
-// the session's order that can (a window above it, say another program's
-// topmost one, is passed over). A window of another thread or program is
-// brought to the front, which gives it the keyboard there.
+// owner when that can take it, else another window of that owner (a modeless
+// dialog above its disabled owner), else the first window of the session's order
+// that can. A window of another thread or program is brought to the front, which
+// gives it the keyboard there.
 void activate_other(const std::shared_ptr<Window>& w) {
     const HWND h = hwnd_of(w->h);
     if (t_active != h) return;
@@ -360,18 +360,22 @@ void activate_other(const std::shared_ptr<Window>& w) {
     const HWND focus_top = focus && focus != h && !IsChild(h, focus) ? GetAncestor(focus, GA_ROOT) : nullptr;
     HWND next = can_take_activation(focus_top, h) ? focus_top : can_take_activation(w->owner, h) ? w->owner : nullptr;
     if (!next) {
-        struct Look {
-            HWND leaving, found;
-            bool under;  // the walk has passed the leaving window
-        } look{h, nullptr, false};
+        // The session's order, top first. An owner that cannot take it (disabled
+        // under a modeless dialog of its own) leaves it to another window it owns.
+        std::vector<HWND> order;
         EnumWindows([](HWND o, LPARAM lp) -> BOOL {
-            auto* l = reinterpret_cast<Look*>(lp);
-            if (o == l->leaving) l->under = true;
-            if (!l->under || !can_take_activation(o, l->leaving)) return TRUE;
-            l->found = o;
-            return FALSE;
-        }, reinterpret_cast<LPARAM>(&look));
-        next = look.found;
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(o);
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&order));
+        const HWND owner = w->owner;
+        const auto first = [&](bool same_owner) -> HWND {
+            auto it = std::find_if(order.cbegin(), order.cend(), [&](HWND o) {
+                return (!same_owner || (mine(o) && GetWindow(o, GW_OWNER) == owner)) && can_take_activation(o, h);
+            });
+            return it == order.cend() ? nullptr : *it;
+        };
+        if (owner) next = first(true);
+        if (!next) next = first(false);
     }
     if (next && mine(next)) {
         activate(next);
