@@ -707,8 +707,8 @@ HWND shown_topmost_alarm() {
     return alarm && IsWindowVisible(alarm) ? alarm : nullptr;
 }
 
-// The active window leaves and its owner cannot take the keys: they go to the window
-// right under it on the screen, not to another program's topmost window above them.
+// The active window leaves and its owner cannot take the keys: they go to the other
+// window of that owner, not to another program's topmost window above them.
 TEST_F(Desktop, AModalDialogOfADisabledOwnerHandsTheKeysDownPastATopmostWindow) {
     HWND alarm = shown_topmost_alarm();
     ASSERT_NE(alarm, nullptr) << "the other program's topmost window did not come up";
