@@ -41,14 +41,19 @@ void CopyWide(char (&to)[N], const char16_t (&from)[M], size_t max) {
     to[i] = 0;
 }
 
-// Adds a unit text to the title of a load.
-void AddToTitle(char* title, int slot, const char* text, size_t limit, bool plusWhenFull) {
-    if (!*text || std::strstr(title, text)) return;
-    if (slot != 0) std::strcat(title, ", ");
-    if (std::strlen(title) + std::strlen(text) <= limit)
-        std::strcat(title, text);
-    else if (plusWhenFull && std::strlen(title) < 151)
-        std::strcat(title, "+");
+// Adds a unit text to the title of a load: after a separator the text when
+// the title stays within `limit` characters, else "+" (or nothing). What a
+// slot adds goes in whole only when it fits in the title's buffer.
+template <size_t N>
+void AddToTitle(char (&title)[N], int slot, const char* text, size_t limit, bool plusWhenFull) {
+    const size_t length = strnlen(title, N);
+    if (!*text || length >= N || std::strstr(title, text)) return;
+    std::string piece = slot != 0 ? ", " : "";
+    if (length + piece.size() + std::strlen(text) <= limit)
+        piece += text;
+    else if (plusWhenFull)
+        piece += "+";
+    if (length + piece.size() < N) std::memcpy(title + length, piece.c_str(), piece.size() + 1);
 }
 
 bool OffsetsOn(HWND owner) {

@@ -1,20 +1,21 @@
 #include "ArchiveImport.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <sstream>
+#include <tuple>
 #include <vector>
 
+#include "ArchiveDump.h"
 #include "Crush32.h"
-#include "DbSettings.h"
 #include "Helpers.h"
 #include "ObjectMigration.h"
 #include "PictureRecords.h"
@@ -48,55 +49,248 @@ short LoadDump(const char* table, const std::string& path) {
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
-// A value of the client's option file, quoted.
-std::string OptionValue(const std::string& v) {
-    std::string out = "\"";
-    for (char c : v) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+// ---- the SQL scripts of archives ----
+//
+// A script is never handed to a command-line client (which would also carry
+// out its own commands: shell escapes, files written and read). Only the rows
+// it adds to the two work tables are taken from it, as literal values, and
+// stored through the dump road; a script that holds anything else is refused
+// whole.
+
+struct ScriptRows {
+    std::vector<zrtab::DumpRow> zrc, mimic;
+    std::string refused;  // the statement that is not taken; empty when the script is taken
+};
+
+class ScriptReader {
+public:
+    explicit ScriptReader(const std::string& text) : s_(text) {}
+
+    ScriptRows Read() {
+        ScriptRows out;
+        for (;;) {
+            if (!SkipSpace()) {
+                at_ = i_;
+                return Refused(out);
+            }
+            if (i_ >= s_.size()) return out;
+            at_ = i_;
+            if (!Statement(out)) return Refused(out);
+        }
     }
-    return out + "\"";
+
+private:
+    const std::string& s_;
+    size_t i_ = 0, at_ = 0;
+
+    ScriptRows& Refused(ScriptRows& out) {
+        out.zrc.clear();
+        out.mimic.clear();
+        std::string text = s_.substr(at_, 60);
+        if (const size_t nl = text.find_first_of("\r\n"); nl != std::string::npos) text.resize(nl);
+        out.refused = text.empty() ? std::string(" ") : text;
+        return out;
+    }
+
+    static bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+    static bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+
+    // Blanks and line comments ("-- " and "#"); a block comment is not taken.
+    bool SkipSpace() {
+        for (;;) {
+            while (i_ < s_.size() && IsSpace(s_[i_])) ++i_;
+            const bool dashes = s_.compare(i_, 2, "--") == 0 && (i_ + 2 >= s_.size() || IsSpace(s_[i_ + 2]));
+            if (dashes || (i_ < s_.size() && s_[i_] == '#')) {
+                while (i_ < s_.size() && s_[i_] != '\n') ++i_;
+                continue;
+            }
+            return s_.compare(i_, 2, "/*") != 0;
+        }
+    }
+    bool Char(char c) {
+        if (!SkipSpace() || i_ >= s_.size() || s_[i_] != c) return false;
+        ++i_;
+        return true;
+    }
+    // A plain or quoted name.
+    bool Name(std::string& name) {
+        if (!SkipSpace() || i_ >= s_.size()) return false;
+        if (s_[i_] == '`') {
+            const size_t close = s_.find('`', i_ + 1);
+            if (close == std::string::npos || close == i_ + 1) return false;
+            name = s_.substr(i_ + 1, close - i_ - 1);
+            i_ = close + 1;
+            return name.find('.') == std::string::npos;
+        }
+        const size_t b = i_;
+        while (i_ < s_.size() && IsWordChar(s_[i_])) ++i_;
+        name = s_.substr(b, i_ - b);
+        return !name.empty() && (i_ >= s_.size() || s_[i_] != '.');
+    }
+    // A key word, not quoted.
+    bool Word(const char* word) {
+        const size_t keep = i_;
+        if (SkipSpace()) {
+            const size_t b = i_;
+            while (i_ < s_.size() && IsWordChar(s_[i_])) ++i_;
+            if (i_ - b == std::strlen(word) && strncasecmp(s_.c_str() + b, word, i_ - b) == 0) return true;
+        }
+        i_ = keep;
+        return false;
+    }
+    bool End() {
+        if (Char(';')) return true;
+        return SkipSpace() && i_ >= s_.size();
+    }
+
+    bool Statement(ScriptRows& out) {
+        std::string name;
+        if (Word("use")) return Name(name) && End();  // the rows go to the suite's own work tables
+        if (!Word("insert")) return false;
+        Word("into");
+        if (!Name(name)) return false;
+        std::vector<zrtab::DumpRow>* rows = strcasecmp(name.c_str(), kZrcWork) == 0     ? &out.zrc
+                                            : strcasecmp(name.c_str(), kMimicWork) == 0 ? &out.mimic
+                                                                                        : nullptr;
+        if (!rows || !(Word("values") || Word("value"))) return false;
+        do {
+            zrtab::DumpRow row;
+            if (!Char('(')) return false;
+            do {
+                std::optional<std::string> v;
+                if (!Literal(v)) return false;
+                row.push_back(std::move(v));
+            } while (Char(','));
+            if (!Char(')')) return false;
+            rows->push_back(std::move(row));
+        } while (Char(','));
+        return End();
+    }
+
+    static int HexDigit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    }
+    bool HexBytes(size_t from, size_t to, std::string& out) {
+        if ((to - from) % 2) return false;
+        for (size_t k = from; k < to; k += 2) {
+            const int hi = HexDigit(s_[k]), lo = HexDigit(s_[k + 1]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi << 4 | lo);
+        }
+        return true;
+    }
+
+    // A text in apostrophes or double quotes, a number, a hexadecimal value or NULL.
+    bool Literal(std::optional<std::string>& v) {
+        if (!SkipSpace() || i_ >= s_.size()) return false;
+        const char c = s_[i_];
+        if (c == '\'' || c == '"') return Quoted(c, v);
+        if ((c == 'x' || c == 'X') && i_ + 1 < s_.size() && s_[i_ + 1] == '\'') {
+            const size_t close = s_.find('\'', i_ + 2);
+            std::string bytes;
+            if (close == std::string::npos || !HexBytes(i_ + 2, close, bytes)) return false;
+            i_ = close + 1;
+            v = std::move(bytes);
+            return true;
+        }
+        if (c == '0' && i_ + 1 < s_.size() && (s_[i_ + 1] == 'x' || s_[i_ + 1] == 'X')) {
+            size_t e = i_ + 2;
+            while (e < s_.size() && HexDigit(s_[e]) >= 0) ++e;
+            std::string bytes;
+            if (e == i_ + 2 || (e < s_.size() && IsWordChar(s_[e]))) return false;
+            if ((e - i_ - 2) % 2) bytes += static_cast<char>(HexDigit(s_[i_ + 2]));
+            if (!HexBytes(i_ + 2 + (e - i_ - 2) % 2, e, bytes)) return false;
+            i_ = e;
+            v = std::move(bytes);
+            return true;
+        }
+        if (Word("null")) {
+            v.reset();
+            return true;
+        }
+        return Number(v);
+    }
+    bool Number(std::optional<std::string>& v) {
+        const size_t b = i_;
+        if (i_ < s_.size() && (s_[i_] == '-' || s_[i_] == '+')) ++i_;
+        size_t digits = 0;
+        while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) ++i_, ++digits;
+        if (i_ < s_.size() && s_[i_] == '.') {
+            ++i_;
+            while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) ++i_, ++digits;
+        }
+        if (digits && i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+            size_t e = i_ + 1;
+            if (e < s_.size() && (s_[e] == '-' || s_[e] == '+')) ++e;
+            const size_t first = e;
+            while (e < s_.size() && std::isdigit(static_cast<unsigned char>(s_[e]))) ++e;
+            if (e == first) return false;
+            i_ = e;
+        }
+        if (!digits || (i_ < s_.size() && IsWordChar(s_[i_]))) return false;
+        v = s_.substr(b, i_ - b);
+        return true;
+    }
+    bool Quoted(char quote, std::optional<std::string>& v) {
+        std::string text;
+        for (size_t k = i_ + 1; k < s_.size(); ++k) {
+            const char c = s_[k];
+            if (c == quote) {
+                if (k + 1 < s_.size() && s_[k + 1] == quote) {  // a doubled quote stands for itself
+                    text += quote;
+                    ++k;
+                    continue;
+                }
+                i_ = k + 1;
+                v = std::move(text);
+                return true;
+            }
+            if (c != '\\') {
+                text += c;
+                continue;
+            }
+            if (++k >= s_.size()) return false;
+            switch (s_[k]) {
+            case '0': text += '\0'; break;
+            case 'b': text += '\b'; break;
+            case 'n': text += '\n'; break;
+            case 'r': text += '\r'; break;
+            case 't': text += '\t'; break;
+            case 'Z': text += '\x1a'; break;
+            case '%':
+            case '_': text += '\\', text += s_[k]; break;
+            default: text += s_[k];
+            }
+        }
+        return false;
+    }
+};
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(zrm::map_path(path), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
-// An archive's SQL script run by the command-line client against the suite's
-// database under the suite's account: the client is started without a shell,
-// keeps to that database, and reads the account from an option file that only
-// this user can read and that is removed afterwards. 0 when the script ran
-// without an error.
-short RunSqlScript(const std::string& script) {
-    DbSettings settings;
-    settings.Load();
-    const char* tmp = std::getenv("TMPDIR");
-    std::string options = std::string(tmp && *tmp ? tmp : "/tmp") + "/zrm-sql-XXXXXX";
-    const int fd = mkstemp(options.data());
-    if (fd < 0) return 1;
-    fchmod(fd, 0600);
-    const std::string text = "[client]\nuser=" + OptionValue(settings.strUserName) + "\npassword=" +
-                             OptionValue(settings.strPassword) + "\nhost=" + OptionValue(settings.strHost) +
-                             "\nport=" + std::to_string(settings.nPortNo) + "\n";
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ::close(fd);
-    short result = 1;
-    if (written) {
-        // The database is named as the argument: the one statements are kept to.
-        const std::string defaults = "--defaults-extra-file=" + options, database = settings.strDataBaseName;
-        std::vector<char*> argv = {const_cast<char*>("mysql"), const_cast<char*>(defaults.c_str()),
-                                   const_cast<char*>("--one-database"), const_cast<char*>("--batch"),
-                                   const_cast<char*>(database.c_str()), nullptr};
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, zrm::map_path(script).c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "mysql", &files, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) result = 0;
+// The rows of an archive's SQL script into the work tables, each table's
+// rows in one load (all or none). 0 when every load is done.
+short LoadScriptRows(const ScriptRows& rows, const std::string& script) {
+    short result = 0;
+    for (const auto& [table, list, suffix] : {std::tuple{kZrcWork, &rows.zrc, "_ZRC.txt"},
+                                              std::tuple{kMimicWork, &rows.mimic, "_MIC.txt"}}) {
+        if (list->empty()) continue;
+        const std::string dump = script.substr(0, script.size() - 4) + suffix;
+        {
+            std::ofstream out(zrm::map_path(dump), std::ios::binary | std::ios::trunc);
+            for (const zrtab::DumpRow& r : *list) out << zrtab::DumpLine(r);
+            if (!out.flush()) return 1;
         }
-        posix_spawn_file_actions_destroy(&files);
+        result = LoadDump(table, dump);
+        if (result != 0) return result;
     }
-    ::unlink(options.c_str());
     return result;
 }
 
@@ -173,10 +367,16 @@ bool CArchiveImporter::LoadWorkTables(const std::string& archiveName, const std:
                 last = LoadDump(table, renamed);
                 continue;
             }
-            // The operator sees which script is about to run on the suite's database.
+            const ScriptRows rows = ScriptReader(ReadWhole(renamed)).Read();
+            if (!rows.refused.empty()) {
+                const std::string text = VuvudText(322) + "\n\n" + name + ": " + rows.refused + "\n" + archive;
+                MessageBox(nullptr, text.c_str(), VuvudText(5050).c_str(), MB_OK | MB_ICONWARNING);
+                return false;
+            }
+            // The operator sees which script the rows come from.
             const std::string text = VuvudText(321) + "\n\n" + name + "\n" + archive;
             last = MessageBox(nullptr, text.c_str(), VuvudText(5009).c_str(), MB_OKCANCEL | MB_ICONQUESTION) == IDOK
-                       ? RunSqlScript(renamed)
+                       ? LoadScriptRows(rows, renamed)
                        : 1;
         }
         return last == 0;

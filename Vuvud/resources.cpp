@@ -172,7 +172,10 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {316, "The export name must be a plain file name (no \\, /, : or \"..\")."},
         {317, "A picture is saved under an id from 1 to 1999: this picture cannot be saved."},
         {320, "The archive is not imported: it holds a file whose name is not a plain file name."},
-        {321, "The archive holds an SQL script. It is run on the suite's database:"},
+        {321, "The archive holds an SQL script. Only the rows it adds to the import's work tables are taken from it; "
+              "nothing else of it is run:"},
+        {322, "The archive is not imported: its SQL script holds more than rows for the import's work tables "
+              "(INSERT ... VALUES into _ZRCOBJ_ or _MIMICOBJ_). Nothing of it was run. It holds:"},
         {411, "Vuvud"},
         {413, "Printed by:"},
         {5009, "WARNING"},

@@ -160,17 +160,20 @@ PageOutcome DecodeLogPageAnswer(const uint8_t* answer, size_t length, int family
         page.Add(value);
         if (page.Count() == 1) page.firstTime = page.lastTime;
     };
-    // Repeat counts let a few hundred bytes state millions of samples: no
-    // page holds more than kMaxAnswerSamples, and none lies past the period.
+    // Repeat counts and clocks-forward marks (an hour of samples each) let a
+    // few hundred bytes state millions of samples: no answer gives more than
+    // kMaxAnswerSamples, and none lies past the period.
     int32_t decoded = 0;
+    auto beyond = [&] { return ++decoded > kMaxAnswerSamples || page.lastTime > periodEnd; };
     for (;;) {
         const int32_t before = page.lastTime;
         const Token t = DecodeSample(c, page);
         if (t == Token::End) break;
-        if (t == Token::Sample && (++decoded > kMaxAnswerSamples || page.lastTime > periodEnd)) {
+        if (t == Token::Sample && beyond()) {
             page.lastTime = before;
             break;
         }
+        bool ended = false;
         if (t == Token::Marker && page.interval >= 1 && page.interval <= 3600) {
             for (int32_t round = 0; round < 3600 / page.interval; ++round) {
                 if (page.dstMarker == 0) {
@@ -181,12 +184,19 @@ PageOutcome DecodeLogPageAnswer(const uint8_t* answer, size_t length, int family
                         drop = true;
                     }
                 } else if (page.dstMarker == 1) {
+                    const int32_t prior = page.lastTime;
                     if (!NextTime(page)) break;
+                    if (beyond()) {
+                        page.lastTime = prior;
+                        ended = true;
+                        break;
+                    }
                     drop = true;
                     if (page.lastTime >= pageStart) store(NoValueMarker(page.valueType));
                 }
             }
         }
+        if (ended) break;
         float value;
         if (page.gap) {
             value = NoValueMarker(page.valueType);

@@ -279,6 +279,38 @@ TEST_F(LogLoad, SecondGenThirteenFullCurvesFromTheUnitTable) {
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOG_" + std::to_string(kUnit) + " WHERE lStartTime > 0"), "806");
 }
 
+// Thirteen units of a system manager, each named by its site: the title
+// takes the names while they fit, "+" for each unit after, and never grows
+// past its buffer.
+TEST_F(LogLoad, SecondGenTheTitleOfThirteenUnitsStaysInItsBuffer) {
+    SetDbSelect(1);
+    std::string expected;
+    for (int v = 0; v < 13; ++v) {
+        const uint32_t unit = (1u << 26) | (2u << 18) | (3u << 10) | static_cast<uint32_t>(1001 + v);
+        ZR2LOG head = SecondGenRow(0, 0, 0);
+        head.uVirAddr = unit;
+        // Seven names of 16 characters and one of 14 fill the 140 characters.
+        char site[20];
+        std::snprintf(site, sizeof site, v == 7 ? "Site %02d ABCDEF" : "Site %02d ABCDEFGH", v);
+        PutWide(head.u_LogStmDat.szSiteName, site);
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &head, sizeof head), 0);
+        CurveSelection& s = g_CurveSelection[v];
+        s.v2.uVirAddr = unit;
+        s.v2.wLogDid = 16;
+        s.wLogNo = 5;
+        s.iParNo = 1;
+        s.byLogType = 1;
+        expected += v == 0 ? site : v <= 7 ? std::string(", ") + site : v <= 10 ? ", +" : "";
+    }
+    ASSERT_EQ(expected.size(), 149u);
+    Graph graph;
+    int64_t start = kT0, end = kT0 + 3600;
+    LoadSecondGenCurves(nullptr, graph.g, 1, &start, &end);
+    EXPECT_LT(strnlen(g_SelectionTitle, sizeof g_SelectionTitle), sizeof g_SelectionTitle);
+    EXPECT_EQ(std::string(g_SelectionTitle, strnlen(g_SelectionTitle, sizeof g_SelectionTitle)), expected);
+    EXPECT_EQ(std::string(graph.g->szTitle), expected.substr(0, 127));
+}
+
 TEST_F(LogLoad, SecondGenGapsMarkTheLoadDrawableAndFoodSafetyCountsMinutes) {
     SetDbSelect(1);
     InsertSecondGenLog(1, 0);

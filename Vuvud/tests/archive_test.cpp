@@ -14,6 +14,7 @@
 #include "ArchiveExport.h"
 #include "ArchiveImport.h"
 #include "Crush32.h"
+#include "ObjectMigration.h"
 #include "OldFileConvert.h"
 #include "PictureRecords.h"
 #include "PictureRows.h"
@@ -407,27 +408,51 @@ TEST_F(ArchiveTest, ArchivesWithAMemberThatIsNotAPlainFileNameAreRefusedWithoutH
     }
 }
 
-// An archive's SQL script fills the work tables: it runs through the client
-// on the suite's database, once the operator has seen its name.
-TEST_F(ArchiveTest, AnArchivesScriptRunsOnTheSuitesDatabaseOnceItsNameIsShown) {
+// An archive's SQL script fills the work tables: the rows it adds to them
+// are imported once the operator has seen its name. A script that holds
+// anything else (the client's own commands, statements on other tables) is
+// refused whole with a message: nothing of it runs, the tables stay.
+TEST_F(ArchiveTest, AnArchivesScriptGivesOnlyItsWorkTableRowsAndIsRefusedWhenItHoldsMore) {
     Plant();
     const std::string tmp = Folder("tmp");
     fs::create_directories(tmp);
     setenv("TMPDIR", tmp.c_str(), 1);
-    const std::string fill =
-        "INSERT INTO _MIMICOBJ_ SELECT 'Scripts', m.* FROM MIMICOBJ m WHERE m.wVuvudObjectId = 3;\n"
-        "UPDATE _MIMICOBJ_ SET mobd_szVuvudName = 'Scripted' WHERE byRecType = 0;\n";
+    // The script as the suite writes it: picture 3 under another name.
+    ASSERT_TRUE(db().exec("INSERT INTO _MIMICOBJ_ SELECT 'Scripts', m.* FROM MIMICOBJ m WHERE m.wVuvudObjectId = 3"));
+    ASSERT_TRUE(db().exec("UPDATE _MIMICOBJ_ SET mobd_szVuvudName = 'Scripted' WHERE byRecType = 0"));
+    const std::string written = Folder("out") + "written.sql";
+    ASSERT_EQ(ExportZRCObjectDataToSqlFile(written.c_str(), "_MIMICOBJ_", "Scripts"), 0);
+    ASSERT_TRUE(db().exec("DELETE FROM _MIMICOBJ_"));
+    const std::string fill = Read(written);
+    ASSERT_NE(fill.find("INSERT INTO _MIMICOBJ_ VALUES ('Scripts',"), std::string::npos) << fill;
+    const std::string ran = Folder("out") + "ran", sourced = Folder("out") + "sourced.sql";
+    Write(sourced, "DELETE FROM ZRCOBJ;\n");
+    const auto pictures = Pictures();
+    const auto views = Views();
     struct Case {
         const char* name;
         std::string script;
         int answer;
         ImportResult result;
         bool added;
+        const char* shows;
     };
     const Case cases[] = {
-        {"cancelled", fill, IDCANCEL, kNothingToLoad, false},
-        {"run", fill, IDOK, kImported, true},
-        {"failing", "THIS IS NOT SQL;\n", IDOK, kNothingToLoad, false},
+        {"cancelled", fill, IDCANCEL, kNothingToLoad, false, "SQL script"},
+        {"written by the suite", fill, IDOK, kImported, true, "SQL script"},
+        {"rows in the forms of the language",
+         "-- picture 3 again\nINSERT INTO `_mimicobj_` VALUE\n ('Scripts', 3, 0, \"Scripted\", 'Not\\nlinked', 1, "
+         "'other.bmp', ' ', ' ', ' ', 0, 0, 0, 0, ' ', ' ', ' ', 0, 0, 0, 0, 0);",
+         IDOK, kImported, true, "SQL script"},
+        {"shell escape", fill + "\\! touch " + ran + "\n", IDOK, kNothingToLoad, false, "\\! touch"},
+        {"shell command", "system touch " + ran + "\n" + fill, IDOK, kNothingToLoad, false, "system touch"},
+        {"file written", "tee " + ran + "\n" + fill, IDOK, kNothingToLoad, false, "tee "},
+        {"file read", fill + "source " + sourced + "\n", IDOK, kNothingToLoad, false, "source "},
+        {"another table", fill + "UPDATE MIMICOBJ SET mobd_szVuvudTitle = 'Changed';\n", IDOK, kNothingToLoad, false,
+         "UPDATE MIMICOBJ"},
+        {"rows read from another table", "INSERT INTO _MIMICOBJ_ SELECT 'Scripts', m.* FROM MIMICOBJ m;\n", IDOK,
+         kNothingToLoad, false, "INSERT INTO _MIMICOBJ_ SELECT"},
+        {"not SQL", "THIS IS NOT SQL;\n", IDOK, kNothingToLoad, false, "THIS IS NOT SQL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -448,13 +473,24 @@ TEST_F(ArchiveTest, AnArchivesScriptRunsOnTheSuitesDatabaseOnceItsNameIsShown) {
         CArchiveImporter imp(kImportAlways);
         EXPECT_EQ(imp.Import("Scripts", path), c.result);
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_NE(shown[0].find("SQL script"), std::string::npos) << shown[0];
+        EXPECT_NE(shown[0].find(c.shows), std::string::npos) << shown[0];
         EXPECT_NE(shown[0].find("fill.sql"), std::string::npos) << shown[0];
+        if (!c.added && c.answer == IDOK) {
+            EXPECT_NE(shown[0].find("not imported"), std::string::npos) << shown[0];
+        }
         const auto ids = Ids();
         const bool added = std::any_of(ids.begin(), ids.end(), [](const auto& p) { return p.second == "Scripted"; });
         EXPECT_EQ(added, c.added);
-        EXPECT_EQ(ids.at(3), "Other");
-        EXPECT_TRUE(Names(tmp).empty());  // the account's option file is gone
+        if (c.added) {
+            auto title = db().rows("SELECT mobd_szVuvudTitle FROM MIMICOBJ WHERE mobd_szVuvudName = 'Scripted'");
+            EXPECT_EQ(title.size(), 1u);
+            if (title.size() == 1) EXPECT_EQ(title[0][0], c.script == fill ? "Not linked" : "Not\nlinked");
+        } else {
+            EXPECT_EQ(Pictures(), pictures);
+        }
+        EXPECT_EQ(Views(), views);
+        EXPECT_FALSE(fs::exists(ran));
+        EXPECT_TRUE(Names(tmp).empty());
         EXPECT_EQ(WorkRows(), 0);
     }
     unsetenv("TMPDIR");

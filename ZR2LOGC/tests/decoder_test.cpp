@@ -218,18 +218,31 @@ TEST(Decoder, ThePageRecordTravelsWhole) {
 }
 
 // Repeat tokens filling an answer would state millions of samples reaching
-// decades past the page: the samples end at the bound and at the period's end.
-TEST(Decoder, RepeatsAreBoundedBySamplesAndByThePeriod) {
-    Answer a;
-    a.stream = {0x81, 0x00, 0x10};
-    while (a.stream.size() < 500) a.stream.insert(a.stream.end(), {0x7E, 0xFF, 0xFF});
+// decades past the page, and clocks-forward marks 3600 each at an interval
+// of a second: the samples end at the bound and at the period's end.
+TEST(Decoder, RepeatsAndMarksAreBoundedBySamplesAndByThePeriod) {
+    Answer repeats;
+    repeats.stream = {0x81, 0x00, 0x10};
+    while (repeats.stream.size() < 500) repeats.stream.insert(repeats.stream.end(), {0x7E, 0xFF, 0xFF});
+    Answer marks;
+    marks.type = 2;
+    marks.interval = 1;
+    marks.stream = {0x81, 0x07};
+    while (marks.stream.size() < 540) marks.stream.insert(marks.stream.end(), {0x7D, 0x01});
     struct Case {
+        const char* name;
+        const Answer& answer;
         int32_t periodEnd;
         size_t samples;
-    } cases[] = {{INT32_MAX, static_cast<size_t>(kMaxAnswerSamples)}, {kStart + 60 * 2499, 2500}};
+    } cases[] = {
+        {"repeats", repeats, INT32_MAX, static_cast<size_t>(kMaxAnswerSamples)},
+        {"repeats in a period", repeats, kStart + 60 * 2499, 2500},
+        {"marks", marks, INT32_MAX, static_cast<size_t>(kMaxAnswerSamples)},
+        {"marks in a period", marks, kStart + 2499, 2500},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.periodEnd);
-        const std::vector<uint8_t> bytes = a.Bytes();
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = c.answer.Bytes();
         LogPageInfo last;
         size_t samples = 0;
         int32_t lastTime = 0;
@@ -239,7 +252,8 @@ TEST(Decoder, RepeatsAreBoundedBySamplesAndByThePeriod) {
                                 lastTime = p.lastTime;
                             }, c.periodEnd);
         EXPECT_EQ(samples, c.samples);
-        EXPECT_EQ(lastTime, kStart + 60 * static_cast<int32_t>(c.samples - 1));
+        const int32_t interval = static_cast<int32_t>(c.answer.interval);
+        EXPECT_EQ(lastTime, kStart + interval * static_cast<int32_t>(c.samples - 1));
         EXPECT_LE(lastTime, c.periodEnd);
     }
 }

@@ -22,9 +22,11 @@ std::map<std::string, std::string> g_replaced;  // an unsafe folder -> the priva
 // Everything in the session folder is trusted (the programs it names are
 // started, its sockets are spoken to), so it must be a real folder of this
 // user that nobody else can enter. Empty when it is, else what is wrong.
+// Asked right after mkdir made the folder or found it there: a folder that
+// cannot be examined then may have been swapped in between, and is not taken.
 std::string unsafe_reason(const std::string& d) {
     struct stat st {};
-    if (lstat(d.c_str(), &st) != 0) return {};  // not there: whoever uses it fails on it
+    if (lstat(d.c_str(), &st) != 0) return std::string("not to be examined (") + std::strerror(errno) + ")";
     if (!S_ISDIR(st.st_mode)) return S_ISLNK(st.st_mode) ? "a symbolic link" : "not a folder";
     if (st.st_uid != geteuid()) return "owned by another user";
     if (st.st_mode & 022) return "open to other users";
