@@ -129,15 +129,21 @@ bool GetLogTitle(HWND dialog, char* title, int titleSize, void* key, void* row, 
     }
     auto* r = static_cast<ZR2LOG*>(row);
     if (g_DbSelect == 2) {
-        ZR2LOG first{};
-        const std::string tail =
-            Tail("where uVirAddr=%u AND wLogGrp =%d AND byRecType >= %d AND wLogProbe >=%d AND wLogDid = %d",
-                 s.v2.uVirAddr, s.wLogNo, 0, s.iParNo, s.v2.wLogDid);
-        if (ReadWhere(Table(1), nullptr, 0, &first, sizeof first, DbOpGetEqual, tail) != 0) return false;
-        const std::string name = Narrow(first.u_LogStmDat.szLogGrpName);
-        std::snprintf(title, titleSize, "%s", name.empty() ? "" : Padded(name, 31).c_str());
+        // The log's names stand in its head row; the rows from the selected
+        // probe on are parameter and data rows, whose name fields are empty.
         *r = ZR2LOG{};
-        ManagerHead(s.v2.uVirAddr, s.wLogNo, s.wLogNo != 0, *r);
+        ZR2LOG named{};
+        if (ManagerHead(s.v2.uVirAddr, s.wLogNo, s.wLogNo != 0, *r)) {
+            named = *r;
+        } else {
+            *r = ZR2LOG{};
+            const std::string tail =
+                Tail("where uVirAddr=%u AND wLogGrp =%d AND byRecType >= %d AND wLogProbe >=%d AND wLogDid = %d",
+                     s.v2.uVirAddr, s.wLogNo, 0, s.iParNo, s.v2.wLogDid);
+            if (ReadWhere(Table(1), nullptr, 0, &named, sizeof named, DbOpGetEqual, tail) != 0) return false;
+        }
+        const std::string name = Narrow(named.u_LogStmDat.szLogGrpName);
+        std::snprintf(title, titleSize, "%s", name.empty() ? "" : Padded(name, 31).c_str());
         return true;
     }
     auto* k = static_cast<ZR2LOG_KEY0*>(key);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -426,10 +427,19 @@ public:
     AlarmFunc& Alarm() { return m_alarm; }
     // The log group being collected.
     ZR2LogCol& CurrentGroup() { return m_current; }
-    // The step codes the job's windows sent it, last one last.
-    const std::vector<int>& StepsReceived() const { return m_steps; }
-    // Counts the step messages the job has received: a run that goes on moves it.
+    // The latest step codes the job's windows sent it (at most kStepsKept),
+    // last one last, and how many of one code it received since it was made.
+    static constexpr size_t kStepsKept = 64;
+    const std::deque<int>& StepsReceived() const { return m_steps; }
+    uint32_t StepCount(int code) const {
+        auto i = m_stepCounts.find(code);
+        return i == m_stepCounts.end() ? 0 : i->second;
+    }
+    // Signs of life of the unit's run: the step messages the job received,
+    // the page answers of its retrieval window and the blocks of a file
+    // transfer. A run that goes on moves it.
     uint32_t Activity() const { return m_activity; }
+    void NoteActivity() { ++m_activity; }
     const UnitCollectRequest& CurrentUnit() const { return m_unit; }
     int32_t LogOnHandle() const { return m_logOnHandle; }
     // The unit the schedule window logged on to, with what the log-on found out.
@@ -571,7 +581,8 @@ private:
     ZR2LOGCL m_collectRow{};
     JobStatus m_status;
     ZR2LogCol m_current;
-    std::vector<int> m_steps;
+    std::deque<int> m_steps;
+    std::map<int, uint32_t> m_stepCounts;
     std::string m_baseDir;
 };
 

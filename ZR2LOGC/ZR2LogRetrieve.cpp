@@ -112,6 +112,7 @@ LRESULT ZR2LogRetrieve::OnServiceData(WPARAM, LPARAM lParam) {
     }
     KillTimer(kAnswerTimer);
     m_waiting = false;
+    m_job->NoteActivity();  // a page came: the run goes on
     uint8_t answer[kGen2RecordSize] = {};
     const int32_t got = ZRGlobalReadStructC(LOWORD(lParam), answer, sizeof answer);
     ZRGlobalDeleteStructC(LOWORD(lParam));

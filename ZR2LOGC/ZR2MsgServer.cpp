@@ -225,6 +225,7 @@ LRESULT ZR2MsgServer::OnServiceAnswer(WPARAM wParam, LPARAM lParam) {
 LRESULT ZR2MsgServer::OnServiceData(WPARAM, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
     const GlobalStructHandle h = LOWORD(lParam);
+    if (code == 2500 || code == 2502) ++m_activity;  // the unit answers: the run goes on
     if (code == 2500) {
         uint8_t answer[kGen2RecordSize] = {};
         const int32_t got = ZRGlobalReadStructC(h, answer, sizeof answer);
@@ -708,6 +709,8 @@ void ZR2MsgServer::UnitAlarmRule() {
 LRESULT ZR2MsgServer::OnStepMessage(WPARAM, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
     m_steps.push_back(code);
+    if (m_steps.size() > kStepsKept) m_steps.pop_front();
+    ++m_stepCounts[code];
     ++m_activity;
     auto nextComponent = [&] {
         if (NextLoggedComponent())

@@ -936,6 +936,21 @@ TEST_F(ExportFileTest, PrintTitleAndColumnsOfALogAndOfAUserList) {
     EXPECT_STREQ(title, "");
     ASSERT_EQ(ReadPrintColumns(d, rows, details, IDC_LOGTREE), 1);
     EXPECT_EQ(std::string(details[0].parText), std::string("Suction") + std::string(24, ' '));
+    // With the head row the collector stores for the group, the title is the
+    // group's name, read from the head whatever probe is chosen.
+    ZR2LOG groupHead{};
+    groupHead.uVirAddr = 77;
+    groupHead.wLogGrp = 3;
+    groupHead.wLogDid = 16;
+    groupHead.byLogType = 1;
+    PutWide(groupHead.u_LogStmDat.szLogGrpName, "Rack A");
+    PutWide(groupHead.u_LogStmDat.szDeviceName, "SC717");
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &groupHead, sizeof groupHead), 0);
+    ASSERT_TRUE(GetLogTitle(d, title, sizeof title, &key2, &unitHead, IDC_LOGTREE));
+    EXPECT_EQ(std::string(title), "Rack A" + std::string(25, ' '));
+    EXPECT_EQ(unitHead.wLogProbe, 0);
+    ASSERT_EQ(ReadPrintColumns(d, rows, details, IDC_LOGTREE), 1);
+    EXPECT_EQ(std::string(details[0].group), "Rack A");
     SetDbSelect(0);
     DestroyWindow(d);
     ClearCurveSelection();

@@ -134,9 +134,7 @@ protected:
         return t;
     }
     size_t Count(int code) const {
-        size_t n = 0;
-        for (int s : c_->job->StepsReceived()) n += s == code;
-        return n;
+        return c_->job->StepCount(code);
     }
     bool Upload() {
         UnitCollectRequest unit{};

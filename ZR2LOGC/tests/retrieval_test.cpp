@@ -94,11 +94,11 @@ protected:
     // Runs the point from `start` until the job hears 33 or 34.
     int Collect(int32_t start, WORD step = 17) {
         job_->job->CurrentGroup().SetPageStart(start);
-        const size_t before = job_->job->StepsReceived().size();
+        auto ends = [&] { return job_->job->StepCount(33) + job_->job->StepCount(34); };
+        const uint32_t before = ends();
         ::SendMessage(retrieval_->GetSafeHwnd(), WM_ZR2_STEP, 0, MAKELONG(0, step));
-        const auto& steps = job_->job->StepsReceived();
-        zrtest::PumpUntil([&] { return steps.size() > before; }, 30000);
-        return steps.size() > before ? steps.back() : 0;
+        zrtest::PumpUntil([&] { return ends() > before; }, 30000);
+        return ends() > before ? job_->job->StepsReceived().back() : 0;
     }
     static std::string Stored() {
         auto r = db().rows("SELECT COUNT(*), SUM(u_LogDat_byMaxIdxUsed), MIN(lStartTime), MAX(lDelTime) FROM " + kSplit +

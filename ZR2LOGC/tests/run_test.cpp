@@ -124,9 +124,7 @@ protected:
         CollectorDbTest::TearDown();
     }
     size_t Count(int code) const {
-        size_t n = 0;
-        for (int s : c_->job->StepsReceived()) n += s == code;
-        return n;
+        return c_->job->StepCount(code);
     }
     // What the run has come to, for a wait that ran out.
     std::string State() const {
@@ -386,6 +384,43 @@ TEST_F(Run, TheRunWatchEndsOnlyARunThatStoppedAnswering) {
     Pump();
     EXPECT_EQ(CollectRow(kUnit)->fColRetryCnt, 1);
     EXPECT_EQ(unit_->line().size(), lines + 2);
+}
+
+// The pages of one point are what a first collection of a long log is made
+// of, with no step between them: while they come, the watch keeps the run.
+TEST_F(Run, TheRunWatchKeepsARunWhilePagesOfOnePointCome) {
+    // The first point's week takes seven pages; its fifth answer is lost.
+    unit_->faults("ok,ok,ok,ok,lose");
+    c_->schedule->OnTimer(ZR2LOGSCH::kTimer);
+    // The first page asked for, its answer not yet read.
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return unit_->starts().size() == 1; }, 30000)) << State();
+    ASSERT_TRUE(c_->schedule->WatchArmed());
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);  // the run had begun: watched again
+    const uint32_t finished = c_->job->StepCount(33);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return retrieval_->Waiting() && unit_->starts().size() == 5; }, 30000))
+        << State();
+    Pump();
+    ASSERT_EQ(c_->job->StepCount(33), finished) << "still the first point";
+    const size_t lines = unit_->line().size();
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);  // four pages came since
+    Pump();
+    EXPECT_EQ(unit_->line().size(), lines) << "the line stays open";
+    EXPECT_TRUE(c_->schedule->WatchArmed());
+    EXPECT_EQ(CollectRow(kUnit)->fColRetryCnt, 0);
+    c_->schedule->OnTimer(ZR2LOGSCH::kRunWatchTimer);  // nothing since: the run has stopped answering
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return c_->job->CollectionStep() == 0 && unit_->line().size() > lines; }, 30000))
+        << State();
+    EXPECT_EQ(unit_->line().back().code, 119) << "the line is closed";
+    EXPECT_EQ(CollectRow(kUnit)->fColRetryCnt, 1);
+}
+
+// A resident job keeps only the latest step codes, however many it hears.
+TEST_F(Run, TheJobKeepsABoundedListOfSteps) {
+    for (int i = 0; i < 5000; ++i)
+        ::SendMessage(c_->job->GetSafeHwnd(), WM_ZR2_STEP, 0, MAKELONG(0, 999));  // a code no step answers
+    EXPECT_LE(c_->job->StepsReceived().size(), 64u);
+    EXPECT_EQ(c_->job->StepsReceived().back(), 999);
+    EXPECT_EQ(c_->job->JobOperation(), 0);
 }
 
 // Connections of the manual dialog that fail are shown: a Collect whose

@@ -15,6 +15,7 @@
 #include "ExportText.h"
 #include "LogExportFile.h"
 #include "LogExporter.h"
+#include "Trace.h"
 #include "SqlText.h"
 #include "ZR32.h"
 #include "zrplatform/presentation.h"
@@ -472,6 +473,7 @@ void CLogExporter::NameExportFile(bool gateway, const SYSTEMTIME& now) {
         outputFile.SetPath(path.c_str(), path.size());
     }
     exportTarget = path;
+    sampleLineCount = 0;  // a new file
 }
 
 void CLogExporter::NameExportFile(bool gateway) {
@@ -498,6 +500,7 @@ int32_t CLogExporter::WriteExportFile() {
     if (ok) ok = spool.CopyTo(outputFile);
     const unsigned kind = rowFamily == 2 ? 25 : (rowFamily != 0 ? 23 : 21);
     if (ok) ok = CompleteWorkFile(exportTarget, kind, false) == kLogExportSucceeded;
+    if (ok && sampleLineCount == 0) ZRTrace("Log export %s: no samples in the period", exportTarget.c_str());
     FinishFile(false);
     ShowCount();
     return ok ? 14 : -1;

@@ -133,6 +133,7 @@ void CLogExporter::MergeSampleLines(std::vector<GatewaySlot>& slots, const LineS
         if (content) {
             CountBytes(static_cast<int32_t>(line.size()), 1);
             if (!sink(line)) return;
+            ++sampleLineCount;
         }
         // A row whose samples are used up gives way to the parameter's next one.
         for (GatewaySlot& s : slots) {

@@ -10,6 +10,7 @@
 #include "ExportText.h"
 #include "LogExportFile.h"
 #include "LogExporter.h"
+#include "Trace.h"
 #include "ZR32.h"
 #include "zrplatform/paths.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kMaxColumns = zrlogfile::kMaxColumns;
 constexpr size_t kFlushBytes = 64 * 1024;
+constexpr const char* kNoSamplesText = "The chosen logs have no samples in this period.";
 
 // ---- the request and its worker ----
 
@@ -319,6 +321,7 @@ LogExportResult CLogExporter::RunManualExport() {
     headerLine = zrlogfile::kHeaderPlaceholder;
     CountBytes(16, 0);
     if (groups.empty()) return kLogExportNoData;
+    sampleLineCount = 0;
 
     // The file is built under a name of its own beside the target and takes
     // the target's name only when it is complete, so a stopped or failed
@@ -368,5 +371,10 @@ LogExportResult CLogExporter::RunManualExport() {
         MessageBox(callerWindow, text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OK);
     }
     FinishFile(result == kLogExportSucceeded);
+    if (result == kLogExportSucceeded && sampleLineCount == 0) {
+        // The file holds the logs' headings only: said, not left to be found.
+        ZRTrace("Log export %s: no samples in the period", target.c_str());
+        MessageBox(callerWindow, kNoSamplesText, "", MB_ICONINFORMATION | MB_OK);
+    }
     return result;
 }

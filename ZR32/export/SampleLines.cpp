@@ -164,7 +164,10 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
     CLogColumn* first = q.GetColumn(1);
     if (unit == 0 && interval == 0) {
         if (first) T = UnitTypeOf(first->GetZRASysAdr(), &haveT);
-    } else if (unit != 0 && interval == 0) {
+    } else if (unit != 0 && interval == 0 && M != 37) {
+        // A system manager's log definitions carry no interval (its history
+        // does not give one): its lines merge the columns' own sample times,
+        // taken from their data rows, and need none.
         return kLinesDone;
     }
     const uint32_t earliest = q.GetEarliestTime(), latest = q.GetLatestTime();
@@ -190,7 +193,9 @@ CLogExporter::LinesOutcome CLogExporter::SampleLines(CLogQuery& q, int countMode
     auto emit = [&]() -> bool {
         line += zrlogfile::kLineEnd;
         CountBytes(static_cast<int32_t>(line.size()), countMode);
-        return sink(line);
+        if (!sink(line)) return false;
+        ++sampleLineCount;
+        return true;
     };
 
     if (stepping) {

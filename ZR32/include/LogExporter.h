@@ -381,6 +381,8 @@ public:
     uint32_t uUnitAddr = 0;
     int32_t autoResult = 0;
     int32_t collisionCounter = 0;
+    // Sample lines written into the file under way: none tells the user so.
+    uint32_t sampleLineCount = 0;
     // The head texts of the current first-generation log.
     std::string headLogName, headZraId, headZrcId;
 

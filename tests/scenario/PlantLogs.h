@@ -73,8 +73,13 @@ protected:
         head.byLogType = 1;
         head.u_StmDat.iUSType = kSystemManagers;
         head.u_StmDat.lTimeToCollect = 1;
-        head.u_StmDat.wLogPeriod = 2;
-        head.u_StmDat.lLogInterval = 30;
+        // The unit's history configuration gives no interval, period or
+        // checksum: the upload leaves them 0 (each data row carries its own
+        // interval).
+        head.u_StmDat.wLogPeriod = 0;
+        head.u_StmDat.lLogInterval = 0;
+        head.u_StmDat.lDiskPeriod = 525600;
+        head.u_StmDat.fStarted = 1;
         const std::u16string site = u"Store 81", device = u"Case 7", group = u"Cold room";
         std::copy(site.begin(), site.end(), head.u_StmDat.szSiteName);
         std::copy(device.begin(), device.end(), head.u_StmDat.szDeviceName);
