@@ -355,9 +355,9 @@ int PrintList(ListPrint& p) {
                         const float v = r.values[c.index];
                         const bool gap = r.gap[c.index];
                         ++c.index;
-                        // Gaps and values out of range pass the column's time too,
-                        // so that no row is printed twice.
-                        c.mark = t;
+                        // Only a sample printed as a number moves the column's
+                        // time: a gap or a value out of range is printed again
+                        // by the next printout.
                         if (gap) {
                         } else if (v > 10000000.0f || v < -10000000.0f) {
                             cell = "********";
@@ -365,6 +365,7 @@ int PrintList(ListPrint& p) {
                             char b[32];
                             std::snprintf(b, sizeof b, gen2 ? "%8.1f" : "%9.1f", static_cast<double>(v));
                             cell = b;
+                            c.mark = t;
                         }
                     }
                     nonEmpty = nonEmpty || !cell.empty();

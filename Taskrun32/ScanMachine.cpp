@@ -1,7 +1,8 @@
 // The scan window: a table-driven machine that connects to one due unit at
 // a time, scans it, asks dial-up units to call back, releases it and keeps
-// the books. Every waiting state has a limit of ticks; running out of it, a
-// refused connect and an unanswered one count as failures of the unit.
+// the books. Every waiting state has a limit of ticks; running out of it
+// counts as a failure of the unit. A refused connect (the dispatcher is busy)
+// ends the unit without bookkeeping: it is still due and is tried again.
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -20,9 +21,8 @@ namespace {
 // thirteenth tick, as long as the callback wait).
 constexpr int kWaitTicks = 12;
 
-// Actions beyond those of the plain table: the waits of states 4, 5 and 6
-// and a refused connect.
-enum : uint8_t { kActReleaseWait = 32, kActScanWait = 33, kActCallbackWait = 34, kActConnectRefused = 35 };
+// Actions beyond those of the plain table: the waits of states 4, 5 and 6.
+enum : uint8_t { kActReleaseWait = 32, kActScanWait = 33, kActCallbackWait = 34 };
 
 unsigned Me() { return static_cast<unsigned>(reinterpret_cast<UINT_PTR>(Tr().scanWindow)); }
 
@@ -283,12 +283,6 @@ void ConnectWaitTick() {
     EndOfUnit();
 }
 
-void ConnectRefused() {
-    ScanFailure(Tr().work, false, 423);
-    Tr().busyDelay = ReadScanSettings().busyDelay;
-    EndOfUnit();
-}
-
 // Runs an action; a state to take in place of the cell's, or -1.
 int RunAction(int action, bool realTick, WPARAM wParam, LPARAM lParam) {
     TaskrunState& g = Tr();
@@ -323,7 +317,6 @@ int RunAction(int action, bool realTick, WPARAM wParam, LPARAM lParam) {
             return 4;
         }
         break;
-    case kActConnectRefused: ConnectRefused(); break;
     default: break;
     }
     return -1;
@@ -362,14 +355,14 @@ void RunEvent(int event, bool realTick, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-// The state table (next state, action). Beside the plain table: a refused
-// connect counts as a failure (3/0 action 35) and the waits for a release,
-// a scan and a callback set-up count their ticks (actions 32 to 34).
+// The state table (next state, action). Beside the plain table: the waits
+// for a release, a scan and a callback set-up count their ticks (actions 32
+// to 34).
 const ScanCell kScanTable[9][5] = {
     /* 0 looking for the dispatcher */ {{0, 0}, {1, 1}, {0, 0}, {0, 0}, {0, 0}},
     /* 1 looking for the receiver   */ {{1, 0}, {2, 2}, {1, 0}, {1, 0}, {1, 0}},
     /* 2 idle                       */ {{2, 0}, {2, 0}, {3, 3}, {3, 3}, {2, 0}},
-    /* 3 connecting                 */ {{2, kActConnectRefused}, {5, 5}, {3, 31}, {2, 0}, {3, 0}},
+    /* 3 connecting                 */ {{2, 4}, {5, 5}, {3, 31}, {2, 0}, {3, 0}},
     /* 4 releasing                  */ {{4, 4}, {4, 4}, {4, kActReleaseWait}, {3, 3}, {4, 0}},
     /* 5 scanning                   */ {{4, 6}, {5, 7}, {5, kActScanWait}, {6, 8}, {5, 0}},
     /* 6 setting up the callback    */ {{4, 9}, {7, 10}, {6, kActCallbackWait}, {4, 10}, {6, 0}},

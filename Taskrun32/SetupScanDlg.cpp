@@ -421,19 +421,15 @@ void SaveScanList(const std::vector<std::string>& entries, const std::vector<std
         std::strcpy(req.szTable, "ZRASCAN");
         ScanRow row{};
         const bool exists = DbGetCEx("ZRASCAN", 2, k2, sizeof k2, &row, sizeof row, DbOpGetEqual, 0, &req) == 0;
-        if (exists) {
-            // The row keeps its counts, alarm flags and scan times; a retry
-            // under way keeps its time, any other row takes the new schedule.
-            if (row.r.byScanRetryCnt == 0 && row.r.byCbRetryCnt == 0) row.r.lTimeToScan = next;
-            WriteScanRow(row);
-        } else {
-            row = ScanRow{};
-            row.r = key;
-            row.r.lTimeToScan = next;
-            row.r.tScanTimeTrn = -1;
-            row.r.tScanTimeRcv = -1;
-            InsertScanRow(row);
-        }
+        // Every unit of the list starts afresh on the new schedule: an
+        // existing row is written over, its counts, flags and times reset.
+        row = ScanRow{};
+        row.r = key;
+        row.r.lTimeToScan = next;
+        row.r.tScanTimeTrn = -1;
+        row.r.tScanTimeRcv = -1;
+        if (exists) WriteScanRow(row);
+        else InsertScanRow(row);
         kept.push_back(std::string(key.szDomainAdr) + ":" + key.szSubNetAdr + ":" + key.szZRASysAdr);
         MSG m;
         while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {

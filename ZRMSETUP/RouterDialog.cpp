@@ -222,7 +222,10 @@ void RouterSave(HWND d) {
         line.Initiate = static_cast<int16_t>(InitiateOfName(name));
         w.RouterBlock[i + 1] = line;
     }
-    // The catch-all line is read back as channel 1 whatever the style.
+    // The catch-all line is channel 1 whatever the style: the list above is
+    // filled from every entry of channel 10 to 59, so a catch-all of channel
+    // 10 would come back as a user line at the next opening and be stored
+    // once more at each OK; the set-up files read it back as channel 1.
     w.RouterBlock[n + 1] = RouterLine{1, 32765, 1, {}, 0};
 }
 

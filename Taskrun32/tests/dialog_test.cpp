@@ -78,7 +78,9 @@ TEST_F(Dialog, ListsShowTheOfferedAndTheScannedUnits) {
     EXPECT_STREQ(counts, "2, 0 / 1");
 }
 
-TEST_F(Dialog, SavingKeepsTheCountsAndAlarmFlagsOfExistingRows) {
+// OK starts every unit of the list afresh on the new schedule: a row that
+// was there keeps its place, with its counts, flags and times reset.
+TEST_F(Dialog, SavingResetsTheCountsAndAlarmFlagsOfExistingRows) {
     Plant();
     Open();
     // The scanned gateway with the alarm goes out and comes back; the
@@ -92,9 +94,10 @@ TEST_F(Dialog, SavingKeepsTheCountsAndAlarmFlagsOfExistingRows) {
     EXPECT_EQ(Tr().settingsDialog, nullptr);
     EXPECT_FALSE(Tr().listEdited);
 
-    EXPECT_EQ(Num("011:125", "fAlarmTrn"), 1);
-    EXPECT_EQ(Num("011:125", "byScanRetryCnt"), 1);
-    EXPECT_EQ(Num("011:125", "lTimeToScan"), g_now + 60);  // its retry stays
+    EXPECT_EQ(Num("011:125", "fAlarmTrn"), 0);
+    EXPECT_EQ(Num("011:125", "byScanRetryCnt"), 0);
+    EXPECT_EQ(Num("011:125", "tScanTimeTrn"), -1);
+    EXPECT_EQ(Num("011:125", "lTimeToScan"), g_now + 120 * 60);
     EXPECT_EQ(Num("013:125", "byScanRetryCnt"), 0);
     EXPECT_EQ(Num("013:125", "tScanTimeTrn"), -1);
     EXPECT_EQ(Num("013:125", "lTimeToScan"), g_now + 120 * 60);

@@ -116,8 +116,32 @@ TEST_F(Machine, TheScanWindowRefusingToCloseKeepsItsHandleAndOneDialogOpens) {
     EXPECT_NE(boxes[0].find("This application(Network Scan) cannot be closed."), std::string::npos);
 }
 
-// Every kind of failure: a refused connect, a connect never answered, a
-// failed scan and a scan never answered.
+// A refused connect (the dispatcher is busy) is no failure of the unit: its
+// row is left as it is, and the unit, still due, is connected again after
+// five seconds until the dispatcher accepts.
+TEST_F(Machine, ARefusedConnectKeepsTheBooksAndIsTriedAgain) {
+    Disp().answers[kCodeConnect] = 0;
+    Gateway(1, 125, "North");
+    const time_t due = g_now - 60;
+    ScanRowFor("001:125", due);
+    Run();
+    Tick();
+    EXPECT_GE(Disp().Count(kCodeConnect), 1u);
+    EXPECT_EQ(Num("001:125", "byScanRetryCnt"), 0);
+    EXPECT_EQ(Num("001:125", "lTimeToScan"), due);
+    EXPECT_TRUE(Recv().alarms.empty());
+    EXPECT_EQ(Disp().Count(kCodeScanGen1), 0u);
+    Disp().answers = Dispatcher{}.answers;
+    ASSERT_TRUE(WaitFor([] { return Disp().Count(kCodeScanGen1) == 1; }, 15000))
+        << "the unit connected again and scanned by itself";
+    ASSERT_TRUE(WaitFor([] { return Tr().state <= 2 && Tr().unitInWork == 0; }, 5000)) << "state " << Tr().state;
+    EXPECT_EQ(Num("001:125", "byScanRetryCnt"), 0);
+    EXPECT_GT(Num("001:125", "lTimeToScan"), g_now);
+    EXPECT_TRUE(Recv().alarms.empty());
+}
+
+// Every kind of failure: a connect never answered, a failed scan and a
+// scan never answered.
 struct FailureCase {
     const char* name;
     WORD code;      // the request that fails
@@ -126,7 +150,6 @@ struct FailureCase {
 };
 
 constexpr FailureCase kFailures[] = {
-    {"connect refused", kCodeConnect, true, 0},
     {"connect unanswered", kCodeConnect, false, 4},
     {"scan failed", kCodeScanGen1, true, 0},
     {"scan unanswered", kCodeScanGen1, false, 13},

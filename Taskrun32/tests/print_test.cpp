@@ -259,16 +259,16 @@ TEST_F(Print, ThreeListsOverADayAndAWeek) {
     EXPECT_EQ(Count(u, "[01] 02.003.004:007"), 1u);
     EXPECT_EQ(Count(u, "2026-03-03 23:00:00 ********"), 1u);
     EXPECT_NE(PdfText(jobs[1]).find("********"), std::string::npos);
-    // The state words: the last sample time each column passed, a gap
-    // (COLD's 23:30, whose row has no value and is not printed) and stars
-    // (UNIT's 23:00) included.
+    // The state words: the last sample time each column printed as a
+    // number; a gap (COLD's 23:30, whose row has no value and is not
+    // printed) and stars (UNIT's 23:00) do not move them.
     EXPECT_EQ(Count(l, "2026-03-03 23:30:00"), 0u);
     const int64_t day2 = Wall(2026, 3, 4, 0, 0);
     char words[64];
     std::snprintf(words, sizeof words, "%lx,%lx,0,0,0,0,0,0,0,0,0,0,0", (unsigned long)(day2 - kHour),
-                  (unsigned long)(day2 - kHour / 2));
+                  (unsigned long)(day2 - kHour));
     EXPECT_EQ(Ini("TASKRUN.INI", "TASKRUN", "COLD"), words);
-    std::snprintf(words, sizeof words, "%lx,0,0,0,0,0,0,0,0,0,0,0,0", (unsigned long)(day2 - kHour));
+    std::snprintf(words, sizeof words, "%lx,0,0,0,0,0,0,0,0,0,0,0,0", (unsigned long)(day2 - 2 * kHour));
     EXPECT_EQ(Ini("TASKRUN.INI", "TASKRUN", "UNIT"), words);
 
     // Later the same day nothing is due; the next day prints that day only.
@@ -278,7 +278,9 @@ TEST_F(Print, ThreeListsOverADayAndAWeek) {
     jobs = TickJobs();
     ASSERT_EQ(jobs.size(), 2u);
     l = Lines(jobs[0]);
-    EXPECT_EQ(Count(l, "2026-03-03 23:"), 0u);  // nothing printed twice
+    EXPECT_EQ(Count(l, "2026-03-03 23:"), 0u);  // no number printed twice
+    // UNIT's stars did not move its word: the next printout shows them again.
+    EXPECT_EQ(Count(Lines(jobs[1]), "2026-03-03 23:00:00 ********"), 1u);
     size_t midnight = 0;
     for (const auto& x : l) midnight += x.rfind("2026-03-04 00:00:00", 0) == 0;
     EXPECT_EQ(midnight, 3u);  // COLD and both groups of MANY

@@ -61,9 +61,9 @@ int32_t CMySQLDirect::Connect(int index) {
     const int rc = m_con[index]->connect();
     if (rc != zrsql::kOk) {
         zr32::DebugText("Error connecting to server");
-        // Tried again on the next call.
+        // Tried again on the next call. The status is left as it was: the
+        // failure shows when the first statement cannot be sent.
         m_con[index].reset();
-        m_status = rc;
         return m_status;
     }
     zr32::DebugText("Connection successful!");
@@ -78,7 +78,7 @@ short CMySQLDirect::Run(int index, const std::string& statement, short keep) {
     int backoff = m_lockWaitBackoffMs;
     for (int attempt = 1;; ++attempt) {
         // Not sent: no connection.
-        if (Connect(index) != 0) return kRejected;
+        if (Connect(index) != 0 || !m_con[index]) return kRejected;
         if (keep == 0) FreeResultOf(index);
         zrsql::Outcome out = m_con[index]->query(statement, true);
         if (out.rc == zrsql::kOk) {

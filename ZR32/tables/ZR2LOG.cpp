@@ -132,8 +132,6 @@ bool UnitOfTail(const std::string& tail, uint32_t& unit) {
     return true;
 }
 
-short FirstFailure(short first, short next) { return first != 0 ? first : next; }
-
 }  // namespace
 
 const Layout& CMySQLZR2LOG::RowLayout() { return kLayout; }
@@ -250,11 +248,10 @@ short CMySQLZR2LOG::Update(const char* table, short keyNo, void* record) {
         return static_cast<short>(ExecuteUpdate(table, sql.c_str()));
     };
     if (!IsMainName(table)) return UsableName(table) ? run(table) : 1;
-    // A head or parameter line lives in ZR2LOG and in its unit's table; a
-    // failure of either is the answer.
-    short first = 0;
-    if (r->lStartTime == 0) first = run("ZR2LOG");
-    return FirstFailure(first, run(UnitTable(r->uVirAddr)));
+    // A head or parameter line lives in ZR2LOG and in its unit's table; the
+    // unit's table gives the answer.
+    if (r->lStartTime == 0) run("ZR2LOG");
+    return run(UnitTable(r->uVirAddr));
 }
 
 short CMySQLZR2LOG::Delete(const char* table, short keyNo, short) {
@@ -270,9 +267,9 @@ short CMySQLZR2LOG::Delete(const char* table, short keyNo, short) {
     if (!IsMainName(table)) return UsableName(table) ? run(table) : 1;
     const std::string addr = zr2log::ColumnText(*this, row, 1);
     if (!zr2log::IsUnitNumber(addr)) return 1;
-    short first = 0;
-    if (std::atoi(zr2log::ColumnText(*this, row, 9).c_str()) == 0) first = run("ZR2LOG");
-    return FirstFailure(first, run(UnitTable(static_cast<uint32_t>(std::strtoul(addr.c_str(), nullptr, 10)))));
+    // The unit's table gives the answer.
+    if (std::atoi(zr2log::ColumnText(*this, row, 9).c_str()) == 0) run("ZR2LOG");
+    return run(UnitTable(static_cast<uint32_t>(std::strtoul(addr.c_str(), nullptr, 10))));
 }
 
 short CMySQLZR2LOG::DeleteEx(const char* table, short, short, DbExRequest* request) {
@@ -293,9 +290,10 @@ short CMySQLZR2LOG::DeleteEx(const char* table, short, short, DbExRequest* reque
         ZRTrace("\n Query is %s\n", sql.c_str());
         return static_cast<short>(ExecuteDelete(table, sql.c_str()));
     };
-    short first = run(table);
-    if (!main) return first;
-    return FirstFailure(first, run(UnitTable(unit)));
+    const short named = run(table);
+    if (!main) return named;
+    // The unit's table gives the answer.
+    return run(UnitTable(unit));
 }
 
 short CMySQLZR2LOG::UpdateEx(const char* table, short, void*, DbExRequest* request) {

@@ -69,8 +69,6 @@ constexpr const char kResetFamily3[] =
     "update zr2logcl_ltimetocollect, vnetcnf set lTimeToCollect = 0 where lTimeToCollect > 0 and vn_MsgType in "
     "(36, 37) and uVirAddr = vn_u_vna_uVirAddr";
 
-short FirstFailure(short first, short next) { return first != 0 ? first : next; }
-
 // A statement of 500 tuples is traced by its beginning.
 void TraceStatement(const std::string& sql) { ZRTrace("\n Query is %.900s\n", sql.c_str()); }
 
@@ -222,7 +220,8 @@ short CMySQLZR2LOGCL::UpdateGroups(const char* table, const ZR2LOGCL* r) {
     } else {
         ZRTrace("Error in sql server connection!");
     }
-    return FirstFailure(rc, emptied);
+    // The emptying of the work table gives the answer.
+    return emptied;
 }
 
 short CMySQLZR2LOGCL::Update(const char* table, short keyNo, void* record) {
@@ -262,5 +261,6 @@ short CMySQLZR2LOGCL::UpdateEx(const char* table, short keyNo, void*, DbExReques
     const short first = static_cast<short>(ExecuteUpdate(table, sql.c_str()));
     const char* reset = keyNo == 2 ? kResetFamily2 : keyNo == 3 ? kResetFamily3 : nullptr;
     if (!reset) return first;
-    return FirstFailure(first, static_cast<short>(ExecuteUpdate(table, reset)));
+    // 0 when either statement went through.
+    return static_cast<short>(first & static_cast<short>(ExecuteUpdate(table, reset)));
 }

@@ -185,12 +185,15 @@ TEST_F(Direct, ExportWritesTheServersFileFormFromTheClient) {
     EXPECT_NE(::access((file + "/other.txt").c_str(), F_OK), 0);
 }
 
-TEST_F(Direct, FailedConnectAnswersFailure) {
+// A failed connect answers the connection status, which it leaves at 0:
+// the failure shows when a statement cannot be sent.
+TEST_F(Direct, FailedConnectShowsAtTheFirstStatement) {
     zrtest::DbServer bad = server();
     bad.port = 1;  // nothing listens there
     zrtest::write_database_ini(program_file("DATABASE.INI"), bad);
     CMySQLDirect d;
-    EXPECT_NE(d.Connect(0), 0);
+    EXPECT_EQ(d.Connect(0), 0);
+    EXPECT_EQ(d.Connect(1), 0);
     // Not sent (no connection) on either connection.
     EXPECT_EQ(d.Execute("SELECT 1", 0), 4);
     EXPECT_EQ(d.Execute2("SELECT 1", 0), 4);

@@ -134,6 +134,13 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
         ASSERT_TRUE(c.exec("DROP TABLE SCHEMA_UPGRADE")) << c.error();
         ASSERT_TRUE(c.exec("ALTER TABLE NETCNF DROP PRIMARY KEY, ADD PRIMARY KEY (szSysAdr)")) << c.error();
         ASSERT_TRUE(c.exec("ALTER TABLE ALARLIST DROP KEY alarlist_unit_alarm")) << c.error();
+        // AUTOLOGD as the older layout keyed it, without the unit address.
+        ASSERT_TRUE(c.exec("ALTER TABLE AUTOLOGD DROP PRIMARY KEY, ADD PRIMARY KEY (byAutoLogType, szAutoLogName, "
+                           "byALDRType, u_LOGLISTREFDAT_byRecNo, u_ZRLOGREFDAT_byNetAddr, u_AUTOLOGBASISDAT_byDummy)"))
+            << c.error();
+        ASSERT_TRUE(c.exec("INSERT INTO AUTOLOGD (szAutoLogName, byALDRType, u_ZRLOGREFDAT_byNetAddr, uVirAddr) "
+                           "VALUES ('Daily', 2, 3, 11)"))
+            << c.error();
         ASSERT_TRUE(c.exec("INSERT INTO ALARLIST (szFill, byAlarmStat, uVirAddr) VALUES ('17', 1, 5)")) << c.error();
         ASSERT_TRUE(c.exec("INSERT INTO NETCNF VALUES ('003:001', 'Field bus', 'AK', 'AK', 32, 1, 0, 0, '00', '000', "
                            "' '), ('003:000', 'Store 12', 'SC', 'SC', 37, 1, 0, 7, '01', '002', '10.0.0.1')"))
@@ -145,7 +152,18 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
     ASSERT_TRUE(c.connect(zrtest::read_database_ini(dir_ + "/DATABASE.INI"))) << c.error();
     EXPECT_EQ(c.rows("SELECT iStep, szName FROM SCHEMA_UPGRADE"),
               (std::vector<std::vector<std::string>>{{"1", "01_netcnf_unit_key.sql"},
-                                                     {"2", "02_alarlist_unit_alarm_key.sql"}}));
+                                                     {"2", "02_alarlist_unit_alarm_key.sql"},
+                                                     {"3", "03_autologd_unit_key.sql"}}));
+    EXPECT_EQ(c.rows("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS WHERE "
+                     "TABLE_SCHEMA = 'zrm_migration' AND LOWER(TABLE_NAME) = 'autologd' AND INDEX_NAME = 'PRIMARY'"),
+              (std::vector<std::vector<std::string>>{{"byAutoLogType,szAutoLogName,byALDRType,u_LOGLISTREFDAT_byRecNo,"
+                                                      "u_ZRLOGREFDAT_byNetAddr,u_AUTOLOGBASISDAT_byDummy,uVirAddr"}}));
+    // A second unit's reference to the same job and network is a row of its own.
+    EXPECT_TRUE(c.exec("INSERT INTO AUTOLOGD (szAutoLogName, byALDRType, u_ZRLOGREFDAT_byNetAddr, uVirAddr) "
+                       "VALUES ('Daily', 2, 3, 12)"))
+        << c.error();
+    EXPECT_EQ(c.rows("SELECT GROUP_CONCAT(uVirAddr ORDER BY uVirAddr) FROM AUTOLOGD"),
+              (std::vector<std::vector<std::string>>{{"11,12"}}));
     EXPECT_EQ(c.rows("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = 'zrm_migration' AND "
                      "LOWER(TABLE_NAME) = 'alarlist' AND INDEX_NAME = 'alarlist_unit_alarm' ORDER BY SEQ_IN_INDEX"),
               (std::vector<std::vector<std::string>>{{"szFill"}, {"byAlarmStat"}, {"uVirAddr"}}));

@@ -201,7 +201,13 @@ TEST_F(Zr2LogTable, RecordsSurviveInsertUpdateAndGetByteForByte) {
     EXPECT_EQ(DbUpdateC("ZR2LOG", 0, &absent, kLen), 9);
     EXPECT_EQ(DbUpdateC("ZR2LOG", 2, &d, kLen), 1);
     EXPECT_EQ(DbUpdateC("ZR2LOG", 0, nullptr, 0), 1);
-    // A head that is missing from its unit's table is not reported as updated.
+    // The unit's table gives the answer: a head missing from ZR2LOG but in
+    // its unit's table is updated there, one missing from its unit's table is
+    // not reported as updated.
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOG WHERE byRecType = 0"));
+    PutWide(h.u_LogStmDat.szSiteName, 33, "Unit only");
+    EXPECT_EQ(DbUpdateC("ZR2LOG", 1, &h, kLen), 0);
+    EXPECT_EQ(Value("SELECT u_LogStmDat_szSiteName FROM ZR2LOG_12 WHERE byRecType = 0"), "Unit only");
     ASSERT_TRUE(db().exec("DELETE FROM ZR2LOG_12 WHERE byRecType = 0"));
     EXPECT_EQ(DbUpdateC("ZR2LOG", 1, &h, kLen), 9);
 }

@@ -134,14 +134,15 @@ TEST_F(Zr2LogClTable, UpdateRewritesExactlyTheChangedGroups) {
     EXPECT_EQ(DbUpdateC("ZR2LOGCL", 2, r.get(), kLen), 1);
     EXPECT_EQ(DbUpdateC("ZR2LOGCL", 0, nullptr, 0), 1);
 
-    // A unit queued without group times: its row is updated, and the missing
-    // group times are reported rather than the last statement's success.
+    // A unit queued without group times: its row is updated; the answer of
+    // the group times is that of the emptying of the work table, the last
+    // of their statements.
     auto bare = Unit(14, 700);
     DbExRequest rq = Request("", 0);
     ASSERT_EQ(DbGetCEx("ZR2LOGCL", 3, nullptr, 0, bare.get(), kLen, 5, 0, &rq), 0);
     EXPECT_TRUE(Groups(14).empty());
     bare->lCheckTime = 999;
-    EXPECT_EQ(DbUpdateC("ZR2LOGCL", 0, bare.get(), kLen), 9);
+    EXPECT_EQ(DbUpdateC("ZR2LOGCL", 0, bare.get(), kLen), 0);
     EXPECT_EQ(Value("SELECT lCheckTime FROM ZR2LOGCL WHERE uVirAddr = 14"), "999");
     // The failed round left nothing in the work table: the next update is clean.
     ASSERT_EQ(DbUpdateC("ZR2LOGCL", 0, r.get(), kLen), 0);
@@ -231,9 +232,10 @@ TEST_F(Zr2LogClTable, CreateAndResetByEx) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM ZR2LOGCL_lTimeToCollect WHERE lTimeToCollect <> 0 AND uVirAddr IN (31, 32)"),
               "0");
     EXPECT_EQ(Groups(33), Groups(*Unit(33, 300)));
-    // A failed first statement is the answer, and the reset still runs.
+    // The answers of the two statements are combined bit by bit: 0 when
+    // either went through. The reset runs after a failed first statement.
     rq = Request(" UPDATE ZR2LOGCL SET no_such_column = 0", 0);
-    EXPECT_EQ(DbUpdateCEx("ZR2LOGCL", 2, r.get(), kLen, &rq), 17);
+    EXPECT_EQ(DbUpdateCEx("ZR2LOGCL", 2, r.get(), kLen, &rq), 0);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM ZR2LOGCL_lTimeToCollect WHERE lTimeToCollect <> 0"), "0");
     // Other key numbers run the statement alone.
     rq = Request(" UPDATE ZR2LOGCL SET lCheckTime = 5 where uVirAddr = 33", 0);

@@ -36,6 +36,11 @@ const AlarmKey kAlarlistKeys[] = {
 
 constexpr size_t kAlarmIdPosition = 21;
 
+// The key of the log definitions in the current layout.
+const char* const kAutologdKey[] = {"byAutoLogType",           "szAutoLogName",          "byALDRType",
+                                    "u_LOGLISTREFDAT_byRecNo", "u_ZRLOGREFDAT_byNetAddr", "u_AUTOLOGBASISDAT_byDummy",
+                                    "uVirAddr"};
+
 }  // namespace
 
 // ---- the base ----
@@ -118,7 +123,29 @@ int16_t AutologdUpgrader::Migrate() {
     if (*type == "tinyint" || *type == "smallint") {
         if (!Step("ALTER TABLE AUTOLOGD MODIFY u_ZRLOGREFDAT_byCnt SMALLINT(6)")) return 1;
     }
-    return 0;
+    return RekeyWithUnit() ? 0 : 1;
+}
+
+// The key of the current layout, with the unit address last: the
+// references of two units to one job and network are two rows, and a
+// reference written again is skipped by the server.
+bool AutologdUpgrader::RekeyWithUnit() {
+    const std::string sql = "SELECT column_name FROM information_schema.STATISTICS WHERE table_schema = " +
+                            dbtool::Quote(Schema()) +
+                            " AND LOWER(table_name) = 'autologd' AND index_name = 'PRIMARY' ORDER BY seq_in_index";
+    const dbtool::Answer key = Run(sql);
+    if (!key.ok()) {
+        Status(sql + "\t FAILED (" + key.error + ")\n");
+        return false;
+    }
+    bool same = key.rows.size() == std::size(kAutologdKey);
+    for (size_t i = 0; same && i < key.rows.size(); ++i)
+        same = !key.rows[i].empty() && key.rows[i][0] && zrm::equal_nocase(*key.rows[i][0], kAutologdKey[i]);
+    if (same) return true;
+    std::string columns;
+    for (const char* c : kAutologdKey) columns += std::string(columns.empty() ? "" : ", ") + Backquoted(c);
+    return Step("ALTER TABLE AUTOLOGD " + std::string(key.rows.empty() ? "" : "DROP PRIMARY KEY, ") +
+                "ADD PRIMARY KEY (" + columns + ")");
 }
 
 int16_t AutologdUpgrader::AfterMigrate() {

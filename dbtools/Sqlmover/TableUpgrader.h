@@ -58,6 +58,9 @@ public:
     using TableUpgrader::TableUpgrader;
     int16_t Migrate() override;
     int16_t AfterMigrate() override;
+
+private:
+    bool RekeyWithUnit();
 };
 
 class AlarlistUpgrader : public TableUpgrader {

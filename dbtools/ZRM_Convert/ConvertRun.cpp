@@ -153,11 +153,9 @@ bool ConvertRun::WaitWhilePaused() {
     }
     if (!m_cancelConfirmed.load()) return true;
     if (m_obs.status) m_obs.status("Performing Rollback Operation");
-    // The statements run in the connection's default commit mode: only a
-    // transaction that a writer has open is undone.
+    // An open transaction is undone; the writer in hand says what it leaves.
     if (m_link && m_link->connected()) m_link->Run("ROLLBACK;");
-    LogErrorLine("Migration cancelled: the open transaction of the table in hand was rolled back; "
-                 "rows written outside a transaction, and the tables finished before, stay in the database.");
+    LogErrorLine("Migration cancelled.");
     return false;
 }
 

@@ -201,6 +201,26 @@ public:
     // True when the statement was taken; otherwise it is logged under the label.
     bool Send(const std::string& sql, const std::string& label, const std::string& shown);
     int RunWriter(const Writer& w, const std::string& entry);
+    // The tables a writer replaces, filled beside them under work names.
+    class WorkTables {
+    public:
+        WorkTables(ConvertRun& run, const Writer& w, const std::string& entry);
+        ~WorkTables() { Drop(); }
+        // Makes the empty work tables; false (nothing made) when one fails.
+        bool Make();
+        // The statement with a replaced table's name turned to its work table.
+        std::string Retarget(const std::string& table, const std::string& sql) const;
+        // The same for every word of a statement that names a replaced table.
+        std::string RetargetWords(const std::string& sql) const;
+        // The work tables take the places of the tables in one rename.
+        bool SwapIn();
+        // The work tables go; the tables stay as they are.
+        void Drop();
+
+    private:
+        ConvertRun& m_run;
+        std::vector<std::pair<std::string, std::string>> m_tables;
+    };
     // The statement's head. A table that has more columns than the row has
     // values (columns a later schema added at its end) gets the row in its
     // first columns, named.

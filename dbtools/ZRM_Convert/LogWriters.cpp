@@ -90,8 +90,16 @@ public:
         }
         uint8_t rec[kRecord] = {};
         short st = zr32::RegRelGet(type.c_str(), 0, rec, kRecord, 12, 0, 0, kLegacyMode);
-        // Emptied only once the old file is there and can be read (the split
-        // tables are made on the way, so no transaction spans the copy).
+        // Emptied only once the old file is there and its first read found a
+        // record or the end of a truly empty file (status 9); any other
+        // status is a failed read that leaves the table as it was. The split
+        // tables are made on the way, so no transaction spans the copy.
+        if (st != 0 && st != 9) {
+            m_run.LogErrorLine("Reading " + m_entry + " failed at its first record with record status " +
+                               std::to_string(st) + "; the table is left as it was");
+            zr32::RegClose(type.c_str(), 0, kLegacyMode);
+            return kQueryFailed;
+        }
         m_run.DeleteTableRows(m_entry);
         if (st != 0) {
             zr32::RegClose(type.c_str(), 0, kLegacyMode);

@@ -145,6 +145,99 @@ std::string Row::MaskedValues() const {
 
 // ---- the common rule ----
 
+namespace {
+
+// The statement with its target table (named right after "INTO ") replaced.
+std::string IntoTable(const std::string& sql, const std::string& table, const std::string& to) {
+    const size_t at = sql.find(" INTO ");
+    if (at == std::string::npos || sql.size() < at + 6 + table.size() ||
+        strncasecmp(sql.c_str() + at + 6, table.c_str(), table.size()) != 0)
+        return sql;
+    return sql.substr(0, at + 6) + to + sql.substr(at + 6 + table.size());
+}
+
+}  // namespace
+
+// The tables a writer replaces are filled as work tables beside them and
+// take their places in one rename once the old file has been read to its
+// end, so that every target, whatever its engine, holds either its rows of
+// before the run or all the new ones, also after a read error or a cancel.
+ConvertRun::WorkTables::WorkTables(ConvertRun& run, const Writer& w, const std::string& entry) : m_run(run) {
+    for (const std::string& t : w.emptyFirst) {
+        const std::string name = t.empty() ? entry : t;
+        bool seen = false;
+        for (const auto& p : m_tables) seen = seen || strcasecmp(p.first.c_str(), name.c_str()) == 0;
+        if (!seen) m_tables.emplace_back(name, name + "_mig_new");
+    }
+}
+
+bool ConvertRun::WorkTables::Make() {
+    for (const auto& [table, work] : m_tables) {
+        if (!dbtool::PlainName(table)) {
+            m_run.LogErrorLine("No table can be named " + table);
+            return false;
+        }
+        m_run.link().Run("DROP TABLE IF EXISTS " + work + ", " + table + "_mig_old");
+        const dbtool::Answer a = m_run.link().Run("CREATE TABLE " + work + " LIKE " + table);
+        if (!a.ok()) {
+            m_run.LogErrorLine(Text(111) + table + " (" + a.error + ")");
+            Drop();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ConvertRun::WorkTables::Retarget(const std::string& table, const std::string& sql) const {
+    for (const auto& [t, work] : m_tables)
+        if (strcasecmp(t.c_str(), table.c_str()) == 0) return IntoTable(sql, table, work);
+    return sql;
+}
+
+std::string ConvertRun::WorkTables::RetargetWords(const std::string& sql) const {
+    std::string out, word;
+    auto flush = [&] {
+        for (const auto& [t, work] : m_tables)
+            if (strcasecmp(t.c_str(), word.c_str()) == 0) word = work;
+        out += word;
+        word.clear();
+    };
+    for (char c : sql) {
+        if (c == ' ') {
+            flush();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+bool ConvertRun::WorkTables::SwapIn() {
+    if (m_tables.empty()) return true;
+    std::string rename = "RENAME TABLE ", drop = "DROP TABLE IF EXISTS ";
+    for (size_t i = 0; i < m_tables.size(); ++i) {
+        const auto& [table, work] = m_tables[i];
+        rename += (i ? ", " : "") + table + " TO " + table + "_mig_old, " + work + " TO " + table;
+        drop += (i ? ", " : "") + table + "_mig_old";
+    }
+    const dbtool::Answer a = m_run.link().Run(rename);
+    if (!a.ok()) {
+        m_run.LogErrorLine("The new rows could not take the place of the old ones (" + a.error + ")");
+        Drop();
+        return false;
+    }
+    m_run.link().Run(drop);
+    m_tables.clear();
+    return true;
+}
+
+void ConvertRun::WorkTables::Drop() {
+    for (const auto& p : m_tables) m_run.link().Run("DROP TABLE IF EXISTS " + p.second);
+    m_tables.clear();
+}
+
 int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
     // A table the suite itself does not make gets its layout here; a
     // failure shows in the log with the first row that cannot be written.
@@ -162,19 +255,25 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
     std::vector<uint8_t> rec(w.recordLen, 0);
     const short len = static_cast<short>(w.recordLen);
     short st = zr32::RegRelGet(type.c_str(), 0, rec.data(), len, kOpFirst, 0, 0, kLegacyMode);
-    // The old file can be read: only now are the target tables emptied, and
-    // where the writer keeps no transactions of its own, emptying and filling
-    // are one transaction, so a run that cannot finish leaves them as they were.
+    // Only a first read that found a record, or a file that is truly empty
+    // (status 9), replaces the tables; any other status is a failed read and
+    // leaves them as they are.
+    if (st != 0 && st != 9) {
+        LogErrorLine("Reading " + entry + " failed at its first record with record status " + std::to_string(st) +
+                     "; the tables are left as they were");
+        zr32::RegClose(type.c_str(), 0, kLegacyMode);
+        return kQueryFailed;
+    }
+    WorkTables work(*this, w, entry);
+    if (!work.Make()) {
+        zr32::RegClose(type.c_str(), 0, kLegacyMode);
+        return kQueryFailed;
+    }
+    // Where the writer keeps no transactions of its own, the filling is one
+    // transaction (it spares the server a commit per row).
     const bool ownTransaction = w.before.empty() && w.afterEach.empty() && w.after.empty();
     if (ownTransaction) link().Run("START TRANSACTION");
     if (!w.before.empty()) link().Run(w.before);
-    for (const std::string& t : w.emptyFirst) DeleteTableRows(t.empty() ? entry : t);
-    if (st != 0) {
-        if (ownTransaction) link().Run("COMMIT");
-        if (!w.after.empty()) link().Run(w.after);
-        zr32::RegClose(type.c_str(), 0, kLegacyMode);
-        return kEmpty;
-    }
     bool failed = false, cancelled = false;
     long n = 0;
     while (st == 0 && recordServerReady()) {
@@ -191,10 +290,11 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
         } else {
             // The rows of a record after its first failed one are not sent.
             for (const Statement& s : out) {
+                const std::string head = work.Retarget(s.table, s.tuples.empty() ? HeadFor(s) : s.head);
                 const bool sent = s.tuples.empty()
-                                      ? Send(HeadFor(s) + s.row.Values() + ")", s.label, HeadFor(s) + s.row.MaskedValues() + ")")
-                                      : Send(s.head.substr(0, s.head.size() - 1) + s.tuples, s.label,
-                                             s.head.substr(0, s.head.size() - 1) + s.tuples);
+                                      ? Send(head + s.row.Values() + ")", s.label, head + s.row.MaskedValues() + ")")
+                                      : Send(head.substr(0, head.size() - 1) + s.tuples, s.label,
+                                             head.substr(0, head.size() - 1) + s.tuples);
                 if (!sent) {
                     failed = true;
                     break;
@@ -210,14 +310,22 @@ int ConvertRun::RunWriter(const Writer& w, const std::string& entry) {
         }
         Step();
     }
-    // An old file that could not be read to its end (status 9) leaves the
-    // tables as they were; a cancelled run keeps what it wrote.
+    // An old file that could not be read to its end (status 9), or a
+    // cancelled run, leaves the tables as they were.
     const bool readFailed = !cancelled && st != 9;
     if (readFailed) LogErrorLine("Reading " + entry + " ended with record status " + std::to_string(st));
-    if (ownTransaction) link().Run(readFailed ? "ROLLBACK" : "COMMIT");
-    if (!w.after.empty() && !cancelled) link().Run(w.after);
+    if (ownTransaction) link().Run(readFailed || cancelled ? "ROLLBACK" : "COMMIT");
+    bool swapped = false;
+    if (readFailed || cancelled) {
+        work.Drop();
+        LogErrorLine("The tables of " + entry + " are left as they were");
+    } else {
+        if (!w.after.empty()) link().Run(work.RetargetWords(w.after));
+        swapped = work.SwapIn();
+    }
     zr32::RegClose(type.c_str(), 0, kLegacyMode);
-    return failed || cancelled || readFailed ? kQueryFailed : kCopied;
+    if (!failed && swapped && n == 0) return kEmpty;
+    return failed || !swapped ? kQueryFailed : kCopied;
 }
 
 std::string ConvertRun::HeadFor(const Statement& s) {

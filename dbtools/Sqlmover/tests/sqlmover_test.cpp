@@ -89,8 +89,10 @@ TEST_F(Sqlmover, UpgradesOlderAlarmRoutingAndLogDefinitionTablesThatTheTableClas
                               std::to_string(id % 100) + ", 'alarm', " + std::to_string(id) +
                               ", '2024-01-0" + std::to_string(1 + id % 7) + " 10:00:00')"));
     }
-    // Log definitions without the unit address and a narrow count.
-    ASSERT_TRUE(db().exec("ALTER TABLE AUTOLOGD DROP PRIMARY KEY, DROP uVirAddr, MODIFY u_ZRLOGREFDAT_byCnt TINYINT"));
+    // Log definitions without the unit address, keyed without it, and a narrow count.
+    ASSERT_TRUE(db().exec("ALTER TABLE AUTOLOGD DROP PRIMARY KEY, DROP uVirAddr, MODIFY u_ZRLOGREFDAT_byCnt TINYINT, "
+                          "ADD PRIMARY KEY (byAutoLogType, szAutoLogName, byALDRType, u_LOGLISTREFDAT_byRecNo, "
+                          "u_ZRLOGREFDAT_byNetAddr, u_AUTOLOGBASISDAT_byDummy)"));
     ASSERT_TRUE(db().exec("INSERT INTO AUTOLOGD (szAutoLogName, byALDRType, u_ZRLOGREFDAT_byNetAddr, "
                           "u_ZRLOGREFDAT_byCnt, byReserved_1) VALUES ('O''Brien', 2, 1, 2, 0), ('O''Brien', 2, 2, 5, 0), "
                           "('Kept', 2, 1, 2, 1), ('Basis', 0, 1, 2, 0)"));
@@ -130,6 +132,18 @@ TEST_F(Sqlmover, UpgradesOlderAlarmRoutingAndLogDefinitionTablesThatTheTableClas
                         database() + "' AND table_name='autologd' AND column_name IN ('u_ZRLOGREFDAT_byCnt','uVirAddr') "
                         "ORDER BY data_type"),
               (Table{{"uVirAddr", "bigint"}, {"u_ZRLOGREFDAT_byCnt", "smallint"}}));
+    // Keyed as the schema keys it: the references of two units to one job
+    // and network are two rows, and one written again is skipped.
+    EXPECT_EQ(db().rows("SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM information_schema.STATISTICS "
+                        "WHERE table_schema='" + database() + "' AND table_name='autologd' AND index_name='PRIMARY'"),
+              (Table{{"byAutoLogType,szAutoLogName,byALDRType,u_LOGLISTREFDAT_byRecNo,u_ZRLOGREFDAT_byNetAddr,"
+                      "u_AUTOLOGBASISDAT_byDummy,uVirAddr"}}));
+    for (const char* unit : {"11", "12", "12"})
+        EXPECT_TRUE(db().exec(std::string("INSERT IGNORE INTO AUTOLOGD (szAutoLogName, byALDRType, "
+                                          "u_ZRLOGREFDAT_byNetAddr, uVirAddr) VALUES ('Units', 3, 4, ") + unit + ")"))
+            << db().error();
+    EXPECT_EQ(db().rows("SELECT GROUP_CONCAT(uVirAddr ORDER BY uVirAddr) FROM AUTOLOGD WHERE szAutoLogName='Units'"),
+              (Table{{"11,12"}}));
 
     // The table classes read and write the upgraded tables.
     StartRecordInterface();

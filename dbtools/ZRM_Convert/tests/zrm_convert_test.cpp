@@ -357,19 +357,20 @@ TEST_F(Convert, OldFilesOfEveryKindArriveAndReadBackEqual) {
 }
 
 TEST_F(Convert, ACorruptRecordIsLoggedAndTheOthersGoOn) {
-    // The middle event's year is not digits; the user's table is away, so its
-    // statement fails and is logged without the password.
+    // The middle event's year is not digits; the user's table refuses the
+    // user, so its statement fails and is logged without the password.
     OldFile("EVENTLOG", {Event("2007", "first"), Event("2\x27x7", "bad"), Event("2009", "third")});
     OldFile("BRUGER", {User("JD", "pw'4Q")});
     OldFile("DELAYLST", {Delay("001", 5)});
-    ASSERT_TRUE(db().exec("RENAME TABLE BRUGER TO BRUGER_away"));
+    ASSERT_TRUE(db().exec("DELETE FROM BRUGER"));
+    ASSERT_TRUE(db().exec("ALTER TABLE BRUGER ADD CONSTRAINT refuseJD CHECK (szBrugInit <> 'JD')")) << db().error();
     List("eventlog bruger delaylist");
     zrmconvert::ServerModeHold hold;
     std::vector<std::string> lines;
     zrmconvert::ConvertRun run(Collect(lines));
     EXPECT_EQ(run.Run(), 0);
     hold.Restore();
-    ASSERT_TRUE(db().exec("RENAME TABLE BRUGER_away TO BRUGER"));
+    ASSERT_TRUE(db().exec("ALTER TABLE BRUGER DROP CONSTRAINT refuseJD"));
 
     EXPECT_EQ(Rows("SELECT szEventTxt, YEAR(dtTidStemp) FROM EVENTLOG ORDER BY dtTidStemp"),
               (std::vector<std::vector<std::string>>{{"first", "2007"}, {"third", "2009"}}));
@@ -401,6 +402,98 @@ TEST_F(Convert, ARunWhoseOldFilesAreMissingLeavesTheTablesAsTheyWere) {
     for (const std::string& l : lines) EXPECT_NE(l.find("(Could not open Betrieve file)"), std::string::npos) << l;
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], "1");
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM ZRLOG")[0][0], "1");
+}
+
+// The unattended program on filled tables whose old files fail to read: a
+// damaged first record (read error 2) is a failed table, not an empty one,
+// and a read error in mid-file leaves a table of any engine as it was.
+TEST_F(Convert, OldFilesThatFailToReadLeaveTheFilledTablesAsTheyWere) {
+    ASSERT_TRUE(db().exec("DELETE FROM EVENTLOG"));
+    ASSERT_TRUE(db().exec("INSERT INTO EVENTLOG (byEventType, szEventTxt) VALUES (1, 'before the run')"));
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOG"));
+    ASSERT_TRUE(db().exec("INSERT INTO ZR2LOG (byRecType, uVirAddr, wLogGrp) VALUES (0, 77, 1)")) << db().error();
+    ASSERT_TRUE(db().exec("DELETE FROM PRINTQUE"));
+    ASSERT_TRUE(db().exec("INSERT INTO PRINTQUE (AnfordType, u_PrintFile_DokumNavn) VALUES (0, 'old job')"));
+    // The first record in key order is the damaged one.
+    Bytes damagedEvent = Event("2007", "x");
+    damagedEvent[0] = 0;
+    Put(damagedEvent, 5, "DAMAGED");
+    OldFile("EVENTLOG", {damagedEvent, Event("2008", "after the damage")});
+    Bytes damagedLog = Gen2(1, 1, 0);
+    Put(damagedLog, 9, "DAMAGED");
+    OldFile("ZR2LOG", {damagedLog, Gen2(2, 1, 0)});
+    // The second print request lies in a damaged area.
+    Bytes job(266, 0), damagedJob(266, 0);
+    When(job, 0, "2001", "01", "02", "03", "04", "05");
+    Put(job, 24, "new job");
+    Put(damagedJob, 0, "2002");
+    Put(damagedJob, 5, "DAMAGED");
+    OldFile("PRINTQUE", {job, damagedJob});
+    // A truly empty old file still empties its table.
+    ASSERT_TRUE(db().exec("DELETE FROM SYSTALAR"));
+    ASSERT_TRUE(db().exec("INSERT INTO SYSTALAR (dtAOpsTid) VALUES ('2001-02-03 04:05:06')")) << db().error();
+    Bytes gone(200, 0);
+    When(gone, 0, "2001", "01", "01", "00", "00", "00");
+    OldFile("SYSTALAR", {gone});
+    ASSERT_EQ(zr32::RegOpen("SYSTALAR", 0, 7, 1), 0);
+    ASSERT_EQ(zr32::RegRelGet("SYSTALAR", 0, gone.data(), 200, 12, 0, 7, 1), 0);
+    ASSERT_EQ(zr32::RegDelete("SYSTALAR", 0, 7, 1), 0);
+    ASSERT_EQ(zr32::RegClose("SYSTALAR", 7, 1), 0);
+    List("eventlog zr2log printque systalar");
+    std::ofstream(program_file("TESK.INI")) << "[Systeminfo]\r\nZRServerMode=2\r\n";
+    auto r = dbtooltest::RunTool("ZRM_Convert", {"-S"}, work);
+    EXPECT_TRUE(r.ended);
+    const std::string status = Slurp(work + "/Migration_Status.txt");
+    for (const char* name : {"eventlog", "zr2log", "printque"}) {
+        std::string line = name;
+        line.resize(25, ' ');
+        EXPECT_NE(status.find(line + "\t\tSQL Query Failed"), std::string::npos) << name << "\n" << status;
+    }
+    EXPECT_NE(status.find("systalar                 \t Success  (With no data migrated)"), std::string::npos) << status;
+    EXPECT_EQ(Rows("SELECT GROUP_CONCAT(szEventTxt) FROM EVENTLOG")[0][0], "before the run");
+    EXPECT_EQ(Rows("SELECT GROUP_CONCAT(uVirAddr) FROM ZR2LOG")[0][0], "77");
+    EXPECT_EQ(Rows("SELECT GROUP_CONCAT(u_PrintFile_DokumNavn) FROM PRINTQUE")[0][0], "old job");
+    const std::string log = Slurp(work + "/DB_Migration_Log.txt");
+    EXPECT_NE(log.find("Reading eventlog failed at its first record with record status 2"), std::string::npos) << log;
+    EXPECT_NE(log.find("Reading printque ended with record status 2"), std::string::npos) << log;
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM SYSTALAR")[0][0], "0");
+}
+
+// A cancel answered Yes inside a MyISAM table (the delay list, which no
+// transaction can undo) leaves it as it was before the run.
+TEST_F(Convert, ACancelLeavesAMyisamTableAsItWas) {
+    std::vector<Bytes> delays;
+    for (int i = 1; i <= 40; ++i) {
+        char net[4];
+        std::snprintf(net, sizeof net, "%03d", i);
+        delays.push_back(Delay(net, 7));
+    }
+    OldFile("DELAYLST", delays);
+    ASSERT_TRUE(db().exec("DELETE FROM delaylist"));
+    ASSERT_TRUE(db().exec("INSERT INTO delaylist (szNetWork, byDelay) VALUES ('900', 5)"));
+    List("delaylist");
+    zrmconvert::ServerModeHold hold;
+    zrmconvert::ConvertRun* self = nullptr;
+    int steps = 0;
+    std::thread answer;
+    zrmconvert::ConvertRun::Observer o;
+    o.step = [&] {
+        if (++steps != 10) return;
+        self->RequestPause();
+        answer = std::thread([&] { self->Answer(true); });
+    };
+    zrmconvert::ConvertRun run(o);
+    self = &run;
+    run.Start();
+    run.Join();
+    ASSERT_TRUE(answer.joinable());
+    answer.join();
+    hold.Restore();
+    EXPECT_TRUE(run.cancelled());
+    EXPECT_EQ(Rows("SELECT GROUP_CONCAT(CONCAT(szNetWork, '=', byDelay)) FROM delaylist")[0][0], "900=5");
+    EXPECT_TRUE(Rows("SHOW TABLES LIKE 'delaylist_mig%'").empty());
+    EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("The tables of delaylist are left as they were"),
+              std::string::npos);
 }
 
 TEST_F(Convert, PauseAnsweredNoGoesOnAndYesStopsWithTheModeAsItWas) {
@@ -446,7 +539,7 @@ TEST_F(Convert, PauseAnsweredNoGoesOnAndYesStopsWithTheModeAsItWas) {
         EXPECT_EQ(Mode(), "2");
         EXPECT_EQ(run.cancelled(), cancel);
         // Cancel pressed after record 10: the table in hand is left as it was
-        // before the run (emptying and filling were one transaction).
+        // before the run (the new rows were filled beside it).
         EXPECT_EQ(Rows("SELECT COUNT(*) FROM EVENTLOG")[0][0], cancel ? "1" : "40");
         if (cancel) EXPECT_EQ(Rows("SELECT szEventTxt FROM EVENTLOG")[0][0], "before the run");
         EXPECT_EQ(Rows("SELECT COUNT(*) FROM delaylist")[0][0], cancel ? "0" : "1");
