@@ -191,17 +191,37 @@ int CompareBy(int row, const AlarmListItem& a, const AlarmListItem& b) {
 }
 
 // The unit and point texts of a row.
+// `width` decimal digits of v (which has no more) at out; answers the end.
+char* PutDigits(char* out, unsigned v, int width) {
+    for (int i = width - 1; i >= 0; --i, v /= 10) out[i] = static_cast<char>('0' + v % 10);
+    return out + width;
+}
+
+// The texts are made for every row a reading adds, so without a format.
 void FillAddressTexts(AlarmListItem* it) {
     const ALARLIST& r = Source(*it);
     const unsigned net = r.saSysAdr_byNetAdr, node = r.saSysAdr_byBusAdr;
-    std::snprintf(it->unitText, sizeof it->unitText, "%03u:%03u", net, node);
+    char* u = PutDigits(it->unitText, net, 3);  // "NNN:NNN"
+    *u++ = ':';
+    *PutDigits(u, node, 3) = 0;
+    char* a = it->addressText;
     if (r.byDeviceType == '#' || r.byDeviceType == '%') {
-        const uint32_t v = r.uVirAddr;
-        std::snprintf(it->addressText, sizeof it->addressText, "%02u.%03u.%03u:%04u", (v >> 26) & 0x3Fu,
-                      (v >> 18) & 0xFFu, (v >> 10) & 0xFFu, v & 0x3FFu);
+        const uint32_t v = r.uVirAddr;  // "DD.SSS.NNN:PPPP"
+        a = PutDigits(a, (v >> 26) & 0x3Fu, 2);
+        *a++ = '.';
+        a = PutDigits(a, (v >> 18) & 0xFFu, 3);
+        *a++ = '.';
+        a = PutDigits(a, (v >> 10) & 0xFFu, 3);
+        *a++ = ':';
+        a = PutDigits(a, v & 0x3FFu, 4);
     } else {
-        std::snprintf(it->addressText, sizeof it->addressText, "00.000.%03u:_%03u", net, node);
+        std::memcpy(a, "00.000.", 7);  // "00.000.NNN:_NNN"
+        a = PutDigits(a + 7, net, 3);
+        *a++ = ':';
+        *a++ = '_';
+        a = PutDigits(a, node, 3);
     }
+    *a = 0;
 }
 
 }  // namespace
@@ -803,7 +823,7 @@ bool CAlarmHistoryList::RemoveCancelledActive(const ALARLIST& cancel) {
 namespace {
 
 struct SortContext {
-    const std::vector<AlarmListItem>* items;
+    const std::deque<AlarmListItem>* items;
     int row, direction;
 };
 

@@ -7,6 +7,7 @@
 #include <zrplatform/tz.h>
 #include <cstring>
 #include <climits>
+#include <cstddef>
 #include <ctime>
 #include <string>
 
@@ -92,6 +93,14 @@ namespace {
 const CAlarmSearch* g_keyUser[2] = {};
 
 constexpr int16_t kPositionOp = 8;
+
+// A request that only moves the reading (or marks where it stands) uses the
+// names and the bookmark, never the statement text: that is left unwritten
+// but for its terminator, as these requests are made several times a row.
+void ClearPositionRequest(DbExRequest* r) {
+    std::memset(r, 0, offsetof(DbExRequest, szSqlTail));
+    r->szSqlTail[0] = 0;
+}
 
 bool SameAlarm(const ALARLIST& a, const ALARLIST& b) {
     return a.saSysAdr_byNetAdr == b.saSysAdr_byNetAdr && a.saSysAdr_byBusAdr == b.saSysAdr_byBusAdr &&
@@ -288,7 +297,8 @@ void CAlarmSearch::ShowProgress() {
 
 void CAlarmSearch::Position(int16_t mode, DbExRequest* bookmark) {
     if (mode == AlarListExRestore) pending_.valid = false;
-    DbExRequest plain{};
+    DbExRequest plain;
+    if (!bookmark) ClearPositionRequest(&plain);
     DbExRequest* req = bookmark ? bookmark : &plain;
     req->iSqlMode = mode;
     DbGetCEx("ALARLIST", keyNo_, nullptr, 0, nullptr, 0, kPositionOp, 0, req);
@@ -346,7 +356,8 @@ short CAlarmSearch::SameSecondAhead(short st, ALARLIST* row, ALARLIST* cancel, b
     // second is that activation's cancel.
     const ALARLIST k = *row;
     Position(AlarListExHoldResults);
-    DbExRequest mark{};
+    DbExRequest mark;
+    ClearPositionRequest(&mark);
     Position(AlarListExBookmark, &mark);
     ALARLIST next{};
     if (AheadRow(&next) == 0 && SameAlarm(next, k) && next.byAlarmStat > 0 && SameSecond(next.dtAOpsTid, k.dtAOpsTid)) {
@@ -368,7 +379,8 @@ int CAlarmSearch::FindCancelRow(const ALARLIST& r, ALARLIST* cancel, bool* found
     // A row copied in from outside has no rows after it.
     if (!queryOpen_ || g_keyUser[keyNo_] != this) return 1;
     Position(AlarListExHoldResults);
-    DbExRequest afterRow{};
+    DbExRequest afterRow;
+    ClearPositionRequest(&afterRow);
     Position(AlarListExBookmark, &afterRow);
     const Mark from = MarkOf(afterRow);
     // The rows up to the first one of the wanted state that an earlier

@@ -166,8 +166,8 @@ void ShowHeaderSortArrow(HWND list, HIMAGELIST arrows, int column, int direction
 // with their rows: the view's rows stand for `rows` (row i shows rows[i]);
 // `compare` gets the numbers of two rows in `rows` and `context`. Answers
 // `rows` in the new order.
-template <typename Row>
-std::vector<Row> SortRowsInPlace(HWND list, const std::vector<Row>& rows, PFNLVCOMPARE compare, LPARAM context) {
+template <typename Rows>
+Rows SortRowsInPlace(HWND list, const Rows& rows, PFNLVCOMPARE compare, LPARAM context) {
     const int n = static_cast<int>(rows.size());
     for (int i = 0; i < n; ++i) {
         LVITEM lv{};
@@ -177,8 +177,8 @@ std::vector<Row> SortRowsInPlace(HWND list, const std::vector<Row>& rows, PFNLVC
         SendMessage(list, LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&lv));
     }
     SendMessage(list, LVM_SORTITEMS, static_cast<WPARAM>(context), reinterpret_cast<LPARAM>(compare));
-    std::vector<Row> sorted;
-    sorted.reserve(rows.size());
+    Rows sorted;
+    if constexpr (requires { sorted.reserve(rows.size()); }) sorted.reserve(rows.size());
     for (int i = 0; i < n; ++i) {
         LVITEM lv{};
         lv.mask = LVIF_PARAM;
@@ -216,7 +216,8 @@ public:
     CAlarmHistoryList& operator=(const CAlarmHistoryList&) = delete;
 
     HWND window = nullptr;
-    std::vector<AlarmListItem> items;
+    // A deque: a reading of many rows adds them without moving those it holds.
+    std::deque<AlarmListItem> items;
     bool currentMode = false;   // the unaccepted list
     bool activeOnly = false;
     bool unacceptedOnly = false;

@@ -56,11 +56,19 @@ int DaysInMonth(const struct tm* t) {
 }
 
 int32_t SecondsSince1970(const struct tm* t) {
+    // The whole years from 1970 (none before it) by their leap days, then
+    // the whole months of the year.
+    static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+    auto leapsThrough = [](int64_t year) { return year / 4 - year / 100 + year / 400; };
     int64_t days = 0;
-    struct tm y {};
-    for (y.tm_year = 70; y.tm_year < t->tm_year; ++y.tm_year) days += DaysInYear(&y);
-    y.tm_year = t->tm_year;
-    for (y.tm_mon = 0; y.tm_mon < t->tm_mon && y.tm_mon < 12; ++y.tm_mon) days += DaysInMonth(&y);
+    if (t->tm_year > 70) {
+        const int64_t last = t->tm_year + 1900 - 1;
+        days = (last + 1 - 1970) * 365 + leapsThrough(last) - leapsThrough(1969);
+    }
+    if (t->tm_mon > 0) {
+        const int months = t->tm_mon < 12 ? t->tm_mon : 12;
+        days += before[months] + (months > 1 && IsLeapYear(t) ? 1 : 0);
+    }
     days += t->tm_mday - 1;
     return static_cast<int32_t>(((days * 24 + t->tm_hour) * 60 + t->tm_min) * 60 + t->tm_sec);
 }

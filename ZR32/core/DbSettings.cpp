@@ -43,8 +43,9 @@ void DbSettings::LoadFrom(const char* file) {
     static std::map<std::string, Seen> seen;
     struct stat st {};
     const std::string key = file ? file : "";
-    const std::string linuxPath = zrm::map_path(key);
-    const bool known = ::stat(linuxPath.c_str(), &st) == 0;
+    // The name as written is mostly the file itself; the path rule only when it is not.
+    const bool asWritten = key.find('\\') == std::string::npos && !(key.size() >= 2 && key[1] == ':');
+    const bool known = (asWritten && ::stat(key.c_str(), &st) == 0) || ::stat(zrm::map_path(key).c_str(), &st) == 0;
     if (known) {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = seen.find(key);

@@ -188,6 +188,17 @@ TEST(HelperDates, CalendarRules) {
     EXPECT_EQ(SecondsSince1970(&e0), 0);
     EXPECT_EQ(SecondsSince1970(&e1), 86400);
     EXPECT_EQ(SecondsSince1970(&x), 1394003289);  // counted by the calendar, no zone
+    // Every month start and end over leap and century years, as the C library counts them.
+    for (int y = 1970; y <= 2037; ++y) {
+        for (int m = 1; m <= 12; ++m) {
+            for (int d : {1, 28}) {
+                struct tm t = tm_of(y, m, d, 23, 59, 58), u = t;
+                EXPECT_EQ(SecondsSince1970(&t), static_cast<int32_t>(timegm(&u))) << y << "-" << m << "-" << d;
+            }
+        }
+    }
+    struct tm before = tm_of(1969, 3, 2);  // a year before 1970 counts no whole years
+    EXPECT_EQ(SecondsSince1970(&before), (31 + 28 + 1) * 86400);
 
     auto text = [](const char* y, const char* m, const char* d, const char* hh = "10", const char* mm = "20",
                    const char* ss = "30") {

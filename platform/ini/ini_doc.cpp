@@ -1,5 +1,6 @@
 #include "ini_doc.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,12 +235,104 @@ void Doc::replace_section(std::string_view section, const std::vector<std::strin
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(b), add.begin(), add.end());
 }
 
+namespace {
+
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+
+// The end of the line that starts at i (the first CR or LF, or the text's end).
+size_t line_end(std::string_view text, size_t i) {
+    while (i < text.size() && !is_line_end(text[i])) ++i;
+    return i;
+}
+
+// The next section header at or after i: a '[' that is the first non-blank of its line.
+size_t next_header(std::string_view text, size_t i) {
+    for (;;) {
+        i = text.find('[', i);
+        if (i == std::string_view::npos) return i;
+        size_t b = i;
+        while (b > 0 && is_blank(text[b - 1])) --b;
+        if (b == 0 || is_line_end(text[b - 1])) return i;
+        ++i;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> find_value(std::string_view text, std::string_view section, std::string_view key) {
+    // A key that is empty, carries blanks at its ends or holds '=' or a line end
+    // is matched as the document matches it.
+    if (key.empty() || is_blank(key.front()) || is_blank(key.back()) ||
+        key.find_first_of("=\r\n") != std::string_view::npos || key.front() == ';' || key.front() == '[') {
+        return Doc(std::string(text)).value(section, key);
+    }
+    size_t i = next_header(text, 0);
+    while (i != std::string_view::npos) {
+        // Lines end at every CR and LF: the empty lines between a CR and its LF are blank lines.
+        size_t end = line_end(text, i);
+        std::string_view name = text.substr(i + 1, end - i - 1);
+        if (auto close = name.find(']'); close != std::string_view::npos) name = name.substr(0, close);
+        i = end;
+        if (!equal_nocase(trim(name), section)) {
+            i = next_header(text, i);
+            continue;
+        }
+        // The body of a section of that name, up to the next header.
+        while (i < text.size()) {
+            while (i < text.size() && (is_blank(text[i]) || is_line_end(text[i]))) ++i;
+            if (i >= text.size() || text[i] == '[') break;
+            end = line_end(text, i);
+            std::string_view s = text.substr(i, end - i);
+            i = end;
+            if (s.size() <= key.size() || fold_case(static_cast<unsigned char>(s.front())) !=
+                                              fold_case(static_cast<unsigned char>(key.front()))) {
+                continue;
+            }
+            auto eq = s.find('=');
+            if (eq == std::string_view::npos || !equal_nocase(trim(s.substr(0, eq)), key)) continue;
+            return std::string(trim(s.substr(eq + 1)));
+        }
+        i = next_header(text, i);
+    }
+    return std::nullopt;
+}
+
 std::string resolve(const char* file_name) {
     std::string_view n = file_name ? file_name : "WIN.INI";
     bool bare = n.find('/') == std::string_view::npos && n.find('\\') == std::string_view::npos &&
                 !(n.size() >= 2 && n[1] == ':');
     if (bare) return map_path(config_dir() + "/" + std::string(n));
     return map_path(n);
+}
+
+std::optional<std::string> read_text(const char* file_name) {
+    std::string_view n = file_name ? file_name : "WIN.INI";
+    bool plain = n.find('\\') == std::string_view::npos && !(n.size() >= 2 && n[1] == ':') &&
+                 !(n.size() > 4 && equal_nocase(n.substr(n.size() - 4), ".exe"));
+    std::string path;
+    int fd = -1;
+    if (plain) {
+        path = n.find('/') == std::string_view::npos ? config_dir() + "/" + std::string(n) : std::string(n);
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno != ENOENT && errno != ENOTDIR) return std::nullopt;
+    }
+    if (fd < 0) {
+        path = resolve(file_name);
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+    }
+    std::string out;
+    char buf[16384];
+    for (;;) {
+        ssize_t got = read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            close(fd);
+            if (got < 0) return std::nullopt;
+            return out;
+        }
+        out.append(buf, static_cast<size_t>(got));
+    }
 }
 
 Doc load(const std::string& path) {

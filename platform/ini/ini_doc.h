@@ -56,8 +56,19 @@ private:
     std::vector<std::string_view> lines_;  // each with its own line end, as read
 };
 
+// The raw, trimmed value of key in section, as Doc(text).value(section, key)
+// answers, found by one pass over the text without splitting it into lines
+// (a read of one setting parses only the headers and its own section).
+std::optional<std::string> find_value(std::string_view text, std::string_view section, std::string_view key);
+
 // Where a profile file name is: bare names in the Windows directory, others by the path rule.
 std::string resolve(const char* file_name);
+
+// The text of the file that resolve(file_name) names; nothing when it does not
+// exist or cannot be read. A name that is a file as written is opened
+// straight away, without the lookup; only a name not found so goes through
+// the path rule.
+std::optional<std::string> read_text(const char* file_name);
 
 // The document of a file; empty when the file does not exist.
 Doc load(const std::string& path);

@@ -73,6 +73,13 @@ std::string value_or_default(const Doc& doc, LPCSTR app, LPCSTR key, LPCSTR def)
     return v ? unquote(*v) : trim_trailing_blanks(def);
 }
 
+// One value of a file as it is now; nothing when the file or the key is missing.
+std::optional<std::string> read_value(LPCSTR file, LPCSTR app, LPCSTR key) {
+    auto text = zrm::ini::read_text(file);
+    if (!text) return std::nullopt;
+    return zrm::ini::find_value(*text, app, key);
+}
+
 }  // namespace
 
 namespace zrm {
@@ -105,11 +112,13 @@ DWORD WritePrivateProfileValues(const char* section, const std::vector<std::pair
 extern "C" {
 
 DWORD GetPrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR buf, DWORD size, LPCSTR file) {
-    Doc doc = zrm::ini::load(zrm::ini::resolve(file));
+    if (!app || !key) {
+        Doc doc = zrm::ini::load(zrm::ini::resolve(file));
+        SetLastError(ERROR_SUCCESS);
+        return copy_list(buf, size, app ? doc.keys(app) : doc.section_names());
+    }
+    auto v = read_value(file, app, key);
     SetLastError(ERROR_SUCCESS);
-    if (!app) return copy_list(buf, size, doc.section_names());
-    if (!key) return copy_list(buf, size, doc.keys(app));
-    auto v = doc.value(app, key);
     if (!v) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return copy_value(buf, size, trim_trailing_blanks(def));
@@ -119,8 +128,7 @@ DWORD GetPrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR buf, DWO
 
 UINT GetPrivateProfileInt(LPCSTR app, LPCSTR key, INT def, LPCSTR file) {
     if (!app || !key) return static_cast<UINT>(def);
-    Doc doc = zrm::ini::load(zrm::ini::resolve(file));
-    auto v = doc.value(app, key);
+    auto v = read_value(file, app, key);
     if (!v) return static_cast<UINT>(def);
     std::string s = unquote(*v);
     if (s.empty()) return static_cast<UINT>(def);

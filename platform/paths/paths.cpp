@@ -35,6 +35,8 @@ std::string env_dir(const char* name) {
 
 void make_dirs(const std::string& d, mode_t mode) {
     if (d.empty()) return;
+    // Mostly the folder is there already: one call tells.
+    if (mkdir(d.c_str(), mode) == 0 || errno == EEXIST) return;
     for (size_t pos = 1; pos <= d.size(); ++pos) {
         if (pos == d.size() || d[pos] == '/') {
             std::string part = d.substr(0, pos);

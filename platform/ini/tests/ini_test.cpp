@@ -120,6 +120,14 @@ std::vector<Case> cases() {
          "[Router]\r\nLine1=0\xA6" "9;001:002 -> 003:4\r\n"},
         {"LF file", Op::Str, "s", "k", "", 64, 1, "v\0"s, {}, "[s]\nk=v\n"},
         {"CR-only file", Op::Str, "s", "k2", "", 64, 2, "v2\0"s, {}, "[s]\rk=v\rk2=v2"},
+        // where a section and a key begin and end
+        {"'[' inside a value starts no section", Op::Str, "a", "k", "d", 64, 1, "d\0"s, {}, "[b]\nx=[a]\nk=no\n"},
+        {"indented header and key", Op::Str, "a", "k", "", 64, 1, "v\0"s, {}, "[b]\nk=no\n \t[ A ] x\n\t k \t= v\n"},
+        {"key of a later section of that name", Op::Str, "a", "k", "", 64, 1, "v\0"s, {}, "[a]\nx=1\n[b]\nk=no\n[A]\nk=v\n"},
+        {"key of the next section is not found", Op::Str, "a", "k", "d", 64, 1, "d\0"s, {}, "k=top\n[a]\nx=1\n[b]\nk=no\n"},
+        {"longer key with the same start", Op::Str, "a", "key1", "d", 64, 1, "d\0"s, {}, "[a]\nKey10=no\nkey1 x=no\n"},
+        {"header without ']'", Op::Str, "a b", "k", "", 64, 1, "v\0"s, {}, "[a b \r\nk=v\r\n"},
+        {"empty key name", Op::Str, "a", "", "d", 64, 1, "v\0"s, {}, "[a]\n = v\n"},
         // value buffer too small
         {"value cut", Op::Str, "Alpha", "Key1", "", 3, 2, "on\0"s},
         {"value exactly fits", Op::Str, "Alpha", "Key1", "", 4, 3, "one\0"s},
