@@ -110,6 +110,11 @@ bool EditorsViewOnly(bool setupInStep);
 struct NETCNF;
 // The NETCNF row of a field-bus unit or gateway (unit types 32 and 33).
 short ReadGatewayUnit(const char* address, NETCNF& unit);
+// A field-bus unit of the gateway's network (types 32 and 33, no system
+// manager's domain or subnet) by the network text and the node; the outputs
+// given get its texts and type. 0 found, 1 not found, 2 read failure (shown).
+int LookupFieldbusUnit(const char* network, int node, std::string* idCode, std::string* zrcId, std::string* desId,
+                       uint8_t* usType);
 bool LogMcfEvent(const char* gateway, const std::vector<std::string>& names, int textId);
 // Entries of the gateway holding the lines, one per line (as many rows as 300 characters need).
 bool LogMcfLines(const char* gateway, const std::vector<std::string>& lines);

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <thread>
+#include <tuple>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -1042,6 +1043,50 @@ TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
     const size_t overview = broken.find("Type Name No. Status"), first = broken.find("No.: 2 Name: Holidays");
     ASSERT_NE(first, std::string::npos) << broken;
     EXPECT_EQ(broken.substr(overview, first - overview).find('\f'), std::string::npos) << broken;
+}
+
+// Units of another place under the same addresses as the gateway and its
+// controller (a system manager's domain and subnet) are not the field bus's:
+// the event names the gateway "???", the report ends the section of the
+// missing controller.
+TEST_F(PlantfuncGateway, UnitsOfAnotherPlaceAreNotTakenForTheFieldBussUnits) {
+    setenv("ZRM_SPOOL_DIR", (session().program_dir() + "/spool").c_str(), 1);
+    WriteProfileString("Devices", "Report printer", "winspool,LPT1:");
+    WriteProfileString("windows", "device", "Report printer,winspool,LPT1:");
+    g_Dispatcher = dispatcher_;
+    ASSERT_TRUE(db().exec("DELETE FROM NETCNF"));
+    for (const auto& [adr, id, vir] : std::vector<std::tuple<const char*, const char*, uint32_t>>{
+             {"012:125", "Far gateway", 0x04081000u}, {"012:001", "Far cabinet", 0x04080400u}}) {
+        NETCNF u{};
+        Put(u.szSysAdr, adr);
+        Put(u.szIdCode, id);
+        Put(u.szZRCId, "08412345V1.02");
+        Put(u.szDesId, "DES-A");
+        u.iUSType = 37;
+        u.uVirAddr = vir;
+        Put(u.DomainAdr, "01");
+        Put(u.SubNetAdr, "002");
+        ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
+    }
+    Header(5, 1, "Cabinets on");
+    Insert(Row(5, kSlotInputs, 1, 1));
+    Insert(Row(5, kSlotOutputs, 1, 1));
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        Choose(GetDlgItem(d.dialog, IDC_FUNCTIONS), 0);
+        zrm::driver::click(d.dialog, IDC_START);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunOverview(nullptr, "012:125", "Gateway 12", true);
+    auto log = db().rows("SELECT szEventTxt FROM EVENTLOG ORDER BY dtTidStemp");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0][0].substr(0, log[0][0].find('\n')), "012:125 ???");
+
+    plantfunctest::ExpectReportPrinterChoice([] { return PrintFunctionReport("012:125", "Gateway 12", {5}); });
+    ASSERT_TRUE(PrintFunctionReport("012:125", "Gateway 12", {5}));
+    const std::string all = PdfText(zrm::print::jobs().back().pdf, session().program_dir() + "/report.txt");
+    EXPECT_NE(all.find("No.: 5 Name: Cabinets on"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Far cabinet"), std::string::npos) << all;
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 // The report in the installation's language: captions of dialog controls
