@@ -377,8 +377,11 @@ bool FrontdeskCommandAllowed(int command) {
         for (char& c : saver) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return saver == "ALL";
     }
+    // Only a command of the mode's table carries a right; the others (the
+    // mode-1 log definition, its restore, the picture import and export)
+    // stay enabled on the menu and run for every signed-on user.
     const FrontdeskCommandRow* row = FrontdeskFindCommandRow(Fd().mode, command);
-    return row && (row->right == -1 || Allowed(row->right));
+    return !row || row->right == -1 || Allowed(row->right);
 }
 
 int FrontdeskCommandArgs(HWND mainWindow, int, WPARAM wParam, int next) {

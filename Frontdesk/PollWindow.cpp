@@ -107,10 +107,11 @@ void ReadSettings() {
 
 // Signed on is what the table of the signed-on user says: the menu's state
 // alone does not tell (its change-password dialog is state 2 with the user
-// still signed on).
+// still signed on). Only an empty table means nobody: a table that cannot
+// be read keeps the password in force (its dialog reports the failed read).
 bool SignedOn() {
     ZRTBRUG user{};
-    return DbRelGetC("ZRTBRUG", 0, &user, sizeof user, DbOpGetFirst, 0) == 0;
+    return DbRelGetC("ZRTBRUG", 0, &user, sizeof user, DbOpGetFirst, 0) != DbStatusNoFurtherRow;
 }
 
 HCURSOR PollCursor() { return LoadCursor(Fd().instance, MAKEINTRESOURCE(IDCUR_TESK)); }

@@ -191,7 +191,7 @@ bool StoreSetup(const uint8_t* d, size_t length, bool readBack) {
     std::memcpy(h.u_StmDat.szZRAIdCode, U.gatewayIdCode, sizeof h.u_StmDat.szZRAIdCode);
     h.u_StmDat.iUSType = 32;
     short st = DbInsertC("ZRA61LOG", 0, &h, sizeof h);
-    for (int k = 0; st == 0 && k < count && p + 4 <= length + 1; ++k, p += 4) {
+    for (int k = 0; st == 0 && k < count && p + 4 <= length; ++k, p += 4) {
         ZRLOGDEF r{};
         r.byRecType = 1;
         std::memcpy(r.szZRASysAdr, U.ctx->address, 7);

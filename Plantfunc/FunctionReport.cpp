@@ -288,19 +288,13 @@ bool McfReport::ReferenceLine(const char* gateway, const McfRow& r) {
         McfRow h{};
         ident = ReadMcfRow(r.byIORef, 0, 0, 0, h, DbOpGetEqual) == 0 ? HeaderName(h) : "???";
     } else {
-        NETCNF unit{};
-        char address[16];
-        std::snprintf(address, sizeof address, "%-3.3s:%03d", gateway, r.byIORef);
-        char key[8] = {};
-        std::memcpy(key, address, 7);
-        if (DbGetC("NETCNF", 0, key, sizeof key, &unit, sizeof unit, DbOpGetEqual, 0) != 0) return false;
-        ident = std::string(unit.szIdCode, strnlen(unit.szIdCode, sizeof unit.szIdCode));
-        zrcId = std::string(unit.szZRCId, strnlen(unit.szZRCId, sizeof unit.szZRCId));
+        std::string desId;
+        // Not found or not readable (the read failure shown): the section ends.
+        if (LookupFieldbusUnit(gateway, r.byIORef, &ident, &zrcId, &desId, nullptr) != 0) return false;
         if (r.byContent[0] == 255) {
             param = LoadMcfText(218);
         } else if (!(flags & (kRefNoDescription | kRefNoParameter))) {
             std::string custom;
-            const std::string desId(unit.szDesId, strnlen(unit.szDesId, sizeof unit.szDesId));
             if (LookupParamTexts(desId.c_str(), r.byContent[0], r.byContent[1], r.byContent[2], param, custom) != 0)
                 param = "???";
         }

@@ -389,9 +389,10 @@ private:
         }
         sendFailed_ = false;
         int written = 0;
-        if (!Log(written)) return EndDialog(dialog, kEditorDbFailure), void();
-        // A name edited and restored leaves nothing to log: the definition
-        // was saved and sent all the same.
+        // A change log that writes nothing (a name edited and restored) ends
+        // the editor as a failed log does, though the definition was saved
+        // and sent.
+        if (!Log(written) || written == 0) return EndDialog(dialog, kEditorDbFailure), void();
         EndDialog(dialog, IDOK);
     }
 

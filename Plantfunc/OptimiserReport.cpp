@@ -139,13 +139,11 @@ Lines OptimiserReferenceReport(const char* gateway, uint8_t number, uint8_t slot
         const McfRow row = r;
         bool conflict = false;
         const std::string message = ReportFlagMessage(row.wValue, conflict);
-        NETCNF unit{};
-        if (!(row.wValue & kRefUnitMissing)) {
-            char key[8] = {};
-            std::snprintf(key, sizeof key, "%-3.3s:%03u", gateway, static_cast<unsigned>(row.byIORef));
-            if (DbGetC("NETCNF", 0, key, sizeof key, &unit, sizeof unit, DbOpGetEqual, 0) != 0) break;
-        }
-        const std::string zrcId = zrfixed::Text(unit.szZRCId), desId = zrfixed::Text(unit.szDesId);
+        std::string idCode, zrcId, desId;
+        // A controller not found or not readable (the failure shown) ends the section.
+        if (!(row.wValue & kRefUnitMissing) &&
+            LookupFieldbusUnit(gateway, row.byIORef, &idCode, &zrcId, &desId, nullptr) != 0)
+            break;
         char letter = '?';
         std::string values;
         if (output) {
@@ -177,7 +175,7 @@ Lines OptimiserReferenceReport(const char* gateway, uint8_t number, uint8_t slot
             }
         }
         out.push_back({mcfreport::Format("%-2s%3d%1c %10s %-16s %-13s%19s%-30s", conflict ? "!" : " ", row.byIORef, letter, " ",
-                                 zrfixed::Text(unit.szIdCode).c_str(), zrcId.c_str(), " ", message.c_str())});
+                                 idCode.c_str(), zrcId.c_str(), " ", message.c_str())});
         out.push_back({values, McfReport::kItalic});
         if (output) break;
         st = ReadMcfRow(row.byMCFNo, row.bySlotType, row.bySlotNo, row.byIORef, r, DbOpGetGreater);

@@ -97,35 +97,13 @@ struct Overview {
     char idCode[18] = {};
     bool inStep = false;
     std::vector<McfListItem> items;
+    McfFunctionsList list;
     HWND dialog = nullptr;
 };
 
-std::string Line(const McfListItem& it) {
-    char text[120];
-    std::snprintf(text, sizeof text, "%s\t%s\t%03d\t%s\t%s\t%s", it.typeName.c_str(), it.name.c_str(), it.number,
-                  it.state & kListStarted ? LoadMcfText(302).c_str() : "",
-                  it.state & kListManual ? LoadMcfText(304).c_str() : "",
-                  it.state & kListError ? LoadMcfText(303).c_str() : "");
-    return text;
-}
+void FillList(Overview& o) { McfListFill(o.list); }
 
-void FillList(Overview& o) {
-    HWND list = GetDlgItem(o.dialog, IDC_FUNCTIONS);
-    SendMessage(list, LB_RESETCONTENT, 0, 0);
-    std::sort(o.items.begin(), o.items.end(), [](const McfListItem& a, const McfListItem& b) {
-        return strcasecmp(a.typeName.c_str(), b.typeName.c_str()) < 0 ||
-               (strcasecmp(a.typeName.c_str(), b.typeName.c_str()) == 0 && a.number < b.number);
-    });
-    for (const McfListItem& it : o.items) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Line(it).c_str()));
-}
-
-std::vector<int> Selected(const Overview& o) {
-    HWND list = GetDlgItem(o.dialog, IDC_FUNCTIONS);
-    std::vector<int> out;
-    for (int i = 0; i < static_cast<int>(o.items.size()); ++i)
-        if (SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) out.push_back(i);
-    return out;
-}
+std::vector<int> Selected(const Overview& o) { return McfListSelected(o.list); }
 
 void UpdateButtons(Overview& o) {
     const OverviewButtons b = ComputeButtons(o.items, Selected(o), o.inStep);
@@ -263,14 +241,12 @@ void OnEdit(Overview& o) {
     if (!ok) EndDialog(o.dialog, 0);
 }
 
-std::vector<uint8_t> SelectedNumbers(const Overview& o) {
-    std::vector<uint8_t> numbers;
-    for (int i : Selected(o)) numbers.push_back(o.items[static_cast<size_t>(i)].number);
-    return numbers;
+std::vector<uint8_t> SelectedNumbers(const Overview& o, int command) {
+    return CollectSelectedFunctions(o.items, Selected(o), command);
 }
 
 void OnDelete(Overview& o) {
-    const std::vector<uint8_t> numbers = SelectedNumbers(o);
+    const std::vector<uint8_t> numbers = SelectedNumbers(o, kCommandDelete);
     if (numbers.empty()) return;
     const int result = RunDeleteFunctions(o.dialog, o.gateway, numbers, o.items);
     FillList(o);
@@ -280,7 +256,7 @@ void OnDelete(Overview& o) {
 }
 
 void OnStartStop(Overview& o, int mode) {
-    const std::vector<uint8_t> numbers = SelectedNumbers(o);
+    const std::vector<uint8_t> numbers = SelectedNumbers(o, mode);
     if (numbers.empty()) return;
     const int result = RunStartStopFunctions(o.dialog, mode, o.gateway, numbers, o.items);
     FillList(o);
@@ -319,6 +295,7 @@ INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         std::snprintf(text, sizeof text, "%s  %s", o->gateway, o->idCode);
         SetDlgItemText(dialog, IDC_NETWORKTEXT, text);
         ShowUsedSpace(*o);
+        McfListSetup(o->list, GetDlgItem(dialog, IDC_FUNCTIONS), &o->items);
         if (!LoadFunctionList(o->items)) {
             EndDialog(dialog, 0);
             return TRUE;
@@ -328,15 +305,32 @@ INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         if (o->items.empty()) SetFocus(GetDlgItem(dialog, IDC_NEW));
         return TRUE;
     }
+    case WM_NOTIFY: {
+        if (!o) return FALSE;
+        auto* nm = reinterpret_cast<NMHDR*>(lParam);
+        if (nm->idFrom != IDC_FUNCTIONS) return FALSE;
+        switch (nm->code) {
+        case LVN_GETDISPINFO: McfListDispInfo(o->list, reinterpret_cast<NMLVDISPINFO*>(lParam)); return TRUE;
+        case LVN_ITEMCHANGED:
+            if (!o->list.filling && (reinterpret_cast<NMLISTVIEW*>(lParam)->uChanged & LVIF_STATE)) UpdateButtons(*o);
+            return TRUE;
+        case LVN_COLUMNCLICK:
+            McfListColumnClick(o->list, reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
+            UpdateButtons(*o);
+            return TRUE;
+        case NM_DBLCLK: OnEdit(*o); return TRUE;
+        }
+        return FALSE;
+    }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_FUNCTIONS:
-            if (HIWORD(wParam) == LBN_DBLCLK) OnEdit(*o);
-            else UpdateButtons(*o);
-            return TRUE;
         case IDC_NEW: OnNew(*o); return TRUE;
         case IDC_DELETE: OnDelete(*o); return TRUE;
-        case IDC_PRINT: PrintFunctionReport(o->gateway, o->idCode, SelectedNumbers(*o), dialog); return TRUE;
+        case IDC_PRINT: {
+            const std::vector<uint8_t> numbers = SelectedNumbers(*o, kCommandPrint);
+            if (!numbers.empty()) PrintFunctionReport(o->gateway, o->idCode, numbers, dialog);
+            return TRUE;
+        }
         case IDC_START: OnStartStop(*o, kCommandStart); return TRUE;
         case IDC_STOP: OnStartStop(*o, kCommandStop); return TRUE;
         case IDC_HISTORY: {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <functional>
@@ -109,6 +110,11 @@ bool EditorsViewOnly(bool setupInStep);
 struct NETCNF;
 // The NETCNF row of a field-bus unit or gateway (unit types 32 and 33).
 short ReadGatewayUnit(const char* address, NETCNF& unit);
+// A field-bus unit of the gateway's network (types 32 and 33, no system
+// manager's domain or subnet) by the network text and the node; the outputs
+// given get its texts and type. 0 found, 1 not found, 2 read failure (shown).
+int LookupFieldbusUnit(const char* network, int node, std::string* idCode, std::string* zrcId, std::string* desId,
+                       uint8_t* usType);
 bool LogMcfEvent(const char* gateway, const std::vector<std::string>& names, int textId);
 // Entries of the gateway holding the lines, one per line (as many rows as 300 characters need).
 bool LogMcfLines(const char* gateway, const std::vector<std::string>& lines);
@@ -235,7 +241,33 @@ enum : int {
 };
 // Answers of the reference check and of the question about a referenced schedule.
 enum : int { kRefPass = 0, kRefStop = 13, kRefSkip = 63 };
-enum : int { kCommandStart = 12, kCommandStop = 13 };
+enum : int { kCommandDelete = 10, kCommandPrint = 11, kCommandStart = 12, kCommandStop = 13 };
+// The numbers of the selected lines, in list order, that a command (Delete,
+// Print, Start, Stop) may act on.
+std::vector<uint8_t> CollectSelectedFunctions(const std::vector<McfListItem>& items, const std::vector<int>& selected,
+                                              int command);
+
+// The list of functions of the overviews: a report list view whose rows are
+// the items in their order; the sort column (-1: by number) and direction.
+struct McfFunctionsList {
+    HWND list = nullptr;
+    std::vector<McfListItem>* items = nullptr;
+    int sortColumn = 0;
+    bool ascending = true;
+    int columns = 0;
+    bool filling = false;  // selection notices of a refill are not the user's
+};
+void McfListSetup(McfFunctionsList& l, HWND list, std::vector<McfListItem>* items);
+// The system manager's form: the three state columns removed, wider name and number.
+void McfListShowThreeColumns(McfFunctionsList& l);
+// Sorts the items and shows them again; the selected functions stay selected.
+void McfListFill(McfFunctionsList& l);
+std::vector<int> McfListSelected(const McfFunctionsList& l);
+// A header click: that column ascending, the same column again the other way.
+void McfListColumnClick(McfFunctionsList& l, int column);
+// Fills the text a row's cell asks for; false when the notice is not this list's.
+bool McfListDispInfo(const McfFunctionsList& l, NMLVDISPINFO* di);
+std::string McfListCellText(const McfListItem& it, int column);
 // The functions whose schedule rows name the yearly schedule; 0 or the read error.
 short FunctionsUsingSchedule(uint8_t schedule, std::vector<uint8_t>& users);
 // A yearly schedule still in use is offered for Skip or Stop; other functions pass.

@@ -2,6 +2,7 @@
 // message boxes, the user's right, the event log and the MCDEF header row.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "CommonHelpers.h"
@@ -129,15 +130,32 @@ bool EditorsViewOnly(bool setupInStep) {
     return !setupInStep || g_Mode == kModeView || CheckUserFunctionRight(kRightMasterControl) != 0;
 }
 
+int LookupFieldbusUnit(const char* network, int node, std::string* idCode, std::string* zrcId, std::string* desId,
+                       uint8_t* usType) {
+    char address[16];
+    std::snprintf(address, sizeof address, "%-3.3s:%03d", network ? network : "", node);
+    NETCNF row{};
+    const short st = ReadGatewayUnit(address, row);
+    if (st == 4 || st == 9) return 1;
+    if (st != 0) {
+        ReportDbError("NETCNF", st);
+        return 2;
+    }
+    if (idCode) *idCode = std::string(row.szIdCode, strnlen(row.szIdCode, sizeof row.szIdCode));
+    if (zrcId) *zrcId = std::string(row.szZRCId, strnlen(row.szZRCId, sizeof row.szZRCId));
+    if (desId) *desId = std::string(row.szDesId, strnlen(row.szDesId, sizeof row.szDesId));
+    if (usType) *usType = static_cast<uint8_t>(row.iUSType & 0xFF);
+    return 0;
+}
+
 namespace {
 
+// The gateway's own row (the field bus's, of its unit types) names it.
 std::string GatewayName(const char* gateway) {
-    NETCNF row{};
-    char key[8] = {};
-    std::strncpy(key, gateway, 7);
-    return DbGetC("NETCNF", 0, key, sizeof key, &row, sizeof row, DbOpGetEqual, 0) == 0
-               ? std::string(row.szIdCode, strnlen(row.szIdCode, sizeof row.szIdCode))
-               : std::string("???");
+    std::string id;
+    const char* colon = std::strchr(gateway, ':');
+    const int node = colon ? std::atoi(colon + 1) : 0;
+    return LookupFieldbusUnit(gateway, node, &id, nullptr, nullptr, nullptr) == 0 ? id : std::string("???");
 }
 
 bool InsertEvent(const std::string& header, const std::string& body) {

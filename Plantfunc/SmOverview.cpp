@@ -20,6 +20,7 @@ struct SmOverview {
     char name[19] = {};
     ZrscUnitAccess access;
     std::vector<McfListItem> items;
+    McfFunctionsList list;
     HWND dialog = nullptr;
     HWND owner = nullptr;
 };
@@ -33,27 +34,9 @@ McfListItem ItemOf(const ZRSCMCDEF& r) {
     return it;
 }
 
-std::string Line(const McfListItem& it) {
-    char text[120];
-    std::snprintf(text, sizeof text, "%s\t%s\t%03d", it.typeName.c_str(), it.name.c_str(), it.number);
-    return text;
-}
+void Fill(SmOverview& o) { McfListFill(o.list); }
 
-void Fill(SmOverview& o) {
-    HWND list = GetDlgItem(o.dialog, IDC_FUNCTIONS);
-    SendMessage(list, WM_SETREDRAW, FALSE, 0);
-    SendMessage(list, LB_RESETCONTENT, 0, 0);
-    for (const McfListItem& it : o.items) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Line(it).c_str()));
-    SendMessage(list, WM_SETREDRAW, TRUE, 0);
-}
-
-std::vector<int> Selected(const SmOverview& o) {
-    HWND list = GetDlgItem(o.dialog, IDC_FUNCTIONS);
-    std::vector<int> out;
-    for (int i = 0; i < static_cast<int>(o.items.size()); ++i)
-        if (SendMessage(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) out.push_back(i);
-    return out;
-}
+std::vector<int> Selected(const SmOverview& o) { return McfListSelected(o.list); }
 
 void UpdateButtons(SmOverview& o) {
     const bool any = !Selected(o).empty();
@@ -132,9 +115,7 @@ bool Refresh(SmOverview& o, int result, uint8_t number, uint8_t kind) {
         it->state = 0;
         it->name = ZrscField(r.szSchDesc);
     }
-    const std::vector<int> sel = Selected(o);
     Fill(o);
-    for (int i : sel) SendDlgItemMessage(o.dialog, IDC_FUNCTIONS, LB_SETSEL, TRUE, i);
     UpdateButtons(o);
     return true;
 }
@@ -170,8 +151,10 @@ INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         SetWindowText(dialog, LoadMcfText(57355).c_str());
         ShowWindow(GetDlgItem(dialog, IDC_PROGRESS), SW_HIDE);
         ShowWindow(GetDlgItem(dialog, 304), SW_HIDE);
-        const int stops[2] = {80, 180};
-        SendDlgItemMessage(dialog, IDC_FUNCTIONS, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+        // The schedules' lines in the order of their numbers, in three columns.
+        McfListSetup(o->list, GetDlgItem(dialog, IDC_FUNCTIONS), &o->items);
+        McfListShowThreeColumns(o->list);
+        o->list.sortColumn = -1;
         char text[64];
         std::snprintf(text, sizeof text, "%s  %s", o->address, o->name);
         SetDlgItemText(dialog, IDC_NETWORKTEXT, text);
@@ -185,13 +168,26 @@ INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         SetCursor(old);
         return TRUE;
     }
+    case WM_NOTIFY: {
+        if (!o) return FALSE;
+        auto* nm = reinterpret_cast<NMHDR*>(lParam);
+        if (nm->idFrom != IDC_FUNCTIONS) return FALSE;
+        switch (nm->code) {
+        case LVN_GETDISPINFO: McfListDispInfo(o->list, reinterpret_cast<NMLVDISPINFO*>(lParam)); return TRUE;
+        case LVN_ITEMCHANGED:
+            if (!o->list.filling && (reinterpret_cast<NMLISTVIEW*>(lParam)->uChanged & LVIF_STATE)) UpdateButtons(*o);
+            return TRUE;
+        case LVN_COLUMNCLICK:
+            McfListColumnClick(o->list, reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
+            UpdateButtons(*o);
+            return TRUE;
+        case NM_DBLCLK: Edit(*o); return TRUE;
+        }
+        return FALSE;
+    }
     case WM_COMMAND:
         if (!o) return TRUE;
         switch (LOWORD(wParam)) {
-        case IDC_FUNCTIONS:
-            if (HIWORD(wParam) == LBN_SELCHANGE) UpdateButtons(*o);
-            if (HIWORD(wParam) == LBN_DBLCLK) Edit(*o);
-            return TRUE;
         case IDOK: Edit(*o); return TRUE;
         case IDC_PRINT: Print(*o); return TRUE;
         case IDC_NEW:

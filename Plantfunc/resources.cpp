@@ -48,7 +48,7 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
     r.dialogs.push_back({IDD_OVERVIEW, "ZRA control functions", kDialog, 0, 0, 0, 330, 230, {
         {IDC_BLOCKS, "BUTTON", "Blocks", BS_GROUPBOX, 0, 250, 4, 74, 150},
         {IDC_NETWORKTEXT, "EDIT", "", ES_READONLY | WS_BORDER, 0, 8, 8, 236, 12},
-        {IDC_FUNCTIONS, "LISTBOX", "", kList | LBS_EXTENDEDSEL | LBS_USETABSTOPS, 0, 8, 26, 236, 170},
+        {IDC_FUNCTIONS, WC_LISTVIEW, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 0, 8, 26, 236, 170},
         {IDC_PROGRESS, PROGRESS_CLASS, "", 0, 0, 8, 204, 236, 8},
         {IDC_NEW, "BUTTON", "&New...", kButton, 0, 258, 16, 58, 14},
         {IDOK, "BUTTON", "&Edit...", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 258, 34, 58, 14},

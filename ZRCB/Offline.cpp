@@ -159,6 +159,11 @@ ParamLines L;
 
 void FillParamLines(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_LIST2);
+    // Filled again (the other texts, a changed value): the chosen line and
+    // the top line stay.
+    const LRESULT current = SendMessage(list, LB_GETCURSEL, 0, 0);
+    const LRESULT top = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+    SendMessage(list, WM_SETREDRAW, FALSE, 0);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
     L.rows.clear();
     auto add = [&](const ZRCDES& d) {
@@ -179,6 +184,9 @@ void FillParamLines(HWND dialog) {
     };
     if (L.group != 0 && L.group != 15) ForEachDescriptionRow(g_Unit.szDesId, 0, 15, add);
     ForEachDescriptionRow(g_Unit.szDesId, 0, static_cast<int16_t>(L.group), add);
+    if (current != LB_ERR) SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+    if (top != LB_ERR) SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    SendMessage(list, WM_SETREDRAW, TRUE, 0);
 }
 
 void ShowTextModeButton(HWND dialog) {

@@ -94,17 +94,45 @@ void BuildParamTable(HWND view) {
     g_names.clear();
     g_lastReceived = false;
     EnableWindow(GetDlgItem(view, IDC_TREND), FALSE);
-    SendMessage(Measurements(view), LB_RESETCONTENT, 0, 0);
-    SendMessage(Settings(view), LB_RESETCONTENT, 0, 0);
     char title[64] = {};
     SendMessage(GetDlgItem(g_View.groups, IDC_LIST), LB_GETTEXT, static_cast<WPARAM>(g_View.selectedLine),
                 reinterpret_cast<LPARAM>(title));
     SetWindowText(view, title);
+    if (g_View.group == 0) SendDlgItemMessage(view, IDC_PROGRESS, PBM_SETPOS, 0, 0);
+    // A rebuild (the other texts) keeps what the user selected and where he scrolled to.
+    HWND measurements = Measurements(view), settings = Settings(view);
+    std::vector<int> selected;
+    int top = 0;
+    const bool emptyMeasurements = g_View.group != 0;
+    if (measurements) {
+        const int n = static_cast<int>(SendMessage(measurements, LB_GETSELCOUNT, 0, 0));
+        if (n > 0) {
+            selected.resize(static_cast<size_t>(std::min(n, static_cast<int>(kMaxParamRows))));
+            const LRESULT got = SendMessage(measurements, LB_GETSELITEMS, selected.size(),
+                                            reinterpret_cast<LPARAM>(selected.data()));
+            selected.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        }
+        top = static_cast<int>(SendMessage(measurements, LB_GETTOPINDEX, 0, 0));
+        if (emptyMeasurements) {
+            SendMessage(measurements, WM_SETREDRAW, FALSE, 0);
+            SendMessage(measurements, LB_RESETCONTENT, 0, 0);
+        }
+    }
+    const LRESULT current = SendMessage(settings, LB_GETCURSEL, 0, 0);
+    const LRESULT top2 = SendMessage(settings, LB_GETTOPINDEX, 0, 0);
+    SendMessage(settings, WM_SETREDRAW, FALSE, 0);
+    SendMessage(settings, LB_RESETCONTENT, 0, 0);
     // Group 15 holds rows shown with every group.
     if (g_View.group != 0 && g_View.group != 15) AddGroupRows(view, 15);
     AddGroupRows(view, g_View.group);
-    EndRedraw(Measurements(view), nullptr, TRUE);
-    EndRedraw(Settings(view), nullptr, TRUE);
+    if (measurements) {
+        for (int i : selected) SendMessage(measurements, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+        SendMessage(measurements, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        if (emptyMeasurements) EndRedraw(measurements, nullptr, TRUE);
+    }
+    if (current != LB_ERR) SendMessage(settings, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
+    if (top2 != LB_ERR) SendMessage(settings, LB_SETTOPINDEX, static_cast<WPARAM>(top2), 0);
+    EndRedraw(settings, nullptr, TRUE);
 }
 
 ParamEntry* SelectedSetting(HWND view, int* index) {

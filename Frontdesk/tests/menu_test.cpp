@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -69,8 +70,10 @@ const std::map<int, std::pair<std::string, std::string>> kExpected = {
     {309, {"PLANTFUNC 1", "PLANTFUNC 2"}},
     {310, {"ZRAB 10", ""}},
     {312, {"VUVUD 1", "VUVUD 1"}},
-    {313, {"VUVUD 4", ""}},
-    {314, {"VUVUD 3", ""}},
+    {181, {"", "HISTDEF"}},
+    {182, {"", "ZRAB 8"}},
+    {313, {"VUVUD 4", "VUVUD 4"}},
+    {314, {"VUVUD 3", "VUVUD 3"}},
     {315, {"SHAPEKIT SHAPEKIT", ""}},
     {316, {"PULLSET", "PULLSET"}},
     {317, {"ZRMS", "ZRMS"}},
@@ -167,6 +170,53 @@ TEST_F(MainMenu, ModeOneStartsItsOwnArgumentsAndATaskListEntryReplacesTheDefault
     // Commands with no row in mode 1 are not on its menu.
     EXPECT_EQ(GetMenuState(GetMenu(main_), 318, MF_BYCOMMAND), static_cast<UINT>(-1));
 }
+
+// Every command the menu of a mode shows enabled, chosen on the menu, starts
+// its program, also those without a row in the mode's command table.
+class EnabledCommands : public MainMenu, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EnabledCommands, EveryEnabledCommandOfTheModeStartsItsProgram) {
+    const int mode = GetParam();
+    Open(mode);
+    SignedOnWithAll();
+    // The enabled commands of the menu as it stands.
+    std::vector<UINT> enabled;
+    std::function<void(HMENU)> walk = [&](HMENU m) {
+        for (int i = 0; i < GetMenuItemCount(m); ++i) {
+            if (GetMenuState(m, i, MF_BYPOSITION) & MF_GRAYED) continue;
+            if (HMENU sub = GetSubMenu(m, i)) {
+                walk(sub);
+                continue;
+            }
+            const UINT id = GetMenuItemID(m, i);
+            if (id != 0 && id != static_cast<UINT>(-1)) enabled.push_back(id);
+        }
+    };
+    walk(GetMenu(main_));
+    std::set<UINT> launched;
+    for (UINT command : enabled) {
+        auto it = kExpected.find(static_cast<int>(command));
+        if (it == kExpected.end()) continue;  // exit, scan, the user's and the help commands
+        const std::string expected = mode == 0 ? it->second.first : it->second.second;
+        ASSERT_FALSE(expected.empty()) << command << " is on the menu of mode " << mode;
+        const std::string program = expected.substr(0, expected.find(' '));
+        const std::string line = program + " started" + expected.substr(program.size()) + "\n";
+        const size_t before = Lines(line);
+        ASSERT_TRUE(zrm::driver::menu_command(main_, command)) << command;
+        ASSERT_TRUE(WaitFor([&] { return Lines(line) == before + 1; })) << command << ": " << StandInLog();
+        CloseStandIns();
+        launched.insert(command);
+    }
+    if (mode == 1) {
+        for (UINT command : {181u, 182u, 313u, 314u}) EXPECT_TRUE(launched.count(command)) << command;
+        EXPECT_EQ(launched.size(), 28u);
+    } else {
+        EXPECT_EQ(launched.size(), 44u);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, EnabledCommands, ::testing::Values(0, 1));
 
 TEST_F(MainMenu, ARunningProgramIsBroughtForwardInsteadOfASecondStartAndAStaleRowBlocksOnce) {
     Open(0);

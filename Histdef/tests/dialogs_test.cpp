@@ -636,6 +636,70 @@ TEST_F(HistdefDialogs, UploadFromTheGatewayOrItsSetupFile) {
     EXPECT_EQ(boxes_, std::vector<std::string>{"Can not continue. Log-RAM is not installed in this ZRA."});
 }
 
+// A set-up record of the file whose data ends inside its last parameter
+// (the type byte missing, the record's next byte not of the data): the
+// parameter is not taken, and nothing past the data is read as its type.
+TEST_F(HistdefDialogs, ASetupRecordCutInsideAParameterKeepsOnlyItsWholeParameters) {
+    Plant();
+    struct NoCheck {
+        UploadCheck saved = g_UploadConsistencyCheck;
+        NoCheck() { g_UploadConsistencyCheck = nullptr; }
+        ~NoCheck() { g_UploadConsistencyCheck = saved; }
+    } noCheck;
+    StartPeer({"logs=4", "logmem=32,20"});
+    g_FieldbusWindow = peer_;
+    auto upload = [&](UploadContext* u) {
+        std::memset(u, 0, sizeof *u);
+        Put(u->address, "002:125");
+        return DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_PROGRESS), nullptr, HISTDEF030UploadLogSetupProc,
+                              reinterpret_cast<LPARAM>(u));
+    };
+    const std::string dump = "SELECT wLogNo, byRecType, iBlockNo, iParNo, u_ParDat_iParType FROM ZRA61LOG "
+                             "ORDER BY wLogNo, byRecType, iBlockNo";
+    UploadContext u{};
+    ASSERT_EQ(upload(&u), IDOK);
+    const auto fromGateway = db().rows(dump);
+    ASSERT_EQ(fromGateway.size(), 3u);  // the head and two parameters
+    ASSERT_EQ(WriteLogSetupFile("002:125", "ZRA61LOG", 2), 0);
+    ZRLOGCOL row{};
+    Put(row.szZRASysAdr, "002:125");
+    row.lCheckTime = 0x1000;
+    ASSERT_EQ(DbInsertC("ZRLOGCOL", 0, &row, sizeof row), 0);
+
+    // The set-up record of the file cut one byte before its end, a stray
+    // byte where the type of its last parameter would be.
+    const std::string path = zradir_ + "002_125.LOG";
+    std::vector<uint8_t> all;
+    {
+        std::ifstream in(path, std::ios::binary);
+        all.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t at = 14;
+    while (at + 134 <= all.size() && all[at + 19] != kTgSetup) at += 134;
+    ASSERT_LE(at + 134, all.size());
+    uint8_t* d = &all[at + 19];
+    size_t p = 14;
+    while (d[p]) ++p;
+    p += 1 + 15;
+    ASSERT_EQ(d[p], 2);  // two parameters
+    const uint32_t cut = static_cast<uint32_t>(p + 1 + 4 + 3);
+    std::memcpy(&all[at + 11], &cut, 4);
+    d[cut] = 0x5A;
+    uint32_t sum = 0;
+    for (char c : std::string("002:125")) sum += static_cast<unsigned char>(c);
+    for (size_t i = 14; i < all.size(); ++i) sum += all[i];
+    std::memcpy(&all[2], &sum, 4);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
+    }
+    ASSERT_EQ(upload(&u), IDOK);
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+    auto expected = fromGateway;
+    expected.pop_back();
+    EXPECT_EQ(db().rows(dump), expected);
+}
+
 // A save context for log n of gateway 002:125 on controller 002:017 with
 // the parameters (block type 1, block b, parameter 10 + b) of `blocks`.
 LogSaveContext SaveContext(uint16_t n, std::vector<int> blocks, HWND logList) {

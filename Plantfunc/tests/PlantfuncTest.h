@@ -30,8 +30,37 @@ void Put(char (&field)[N], const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
+inline bool IsListView(HWND list) {
+    char cls[64] = {};
+    GetClassName(list, cls, sizeof cls);
+    return strcasecmp(cls, WC_LISTVIEW) == 0;
+}
+
+// A line of a list box or a list view row clicked as the user does it.
+inline bool Choose(HWND list, int index, UINT mods = 0) {
+    return IsListView(list) ? zrm::driver::click_item(list, index, mods) : zrm::driver::choose(list, index, mods);
+}
+inline bool DoubleClick(HWND list, int index) {
+    return IsListView(list) ? zrm::driver::double_click_item(list, index) : zrm::driver::double_click(list, index);
+}
+
+// The lines of a list box, or the rows of a list view with their cells
+// separated by tabs.
 inline std::vector<std::string> Lines(HWND list) {
     std::vector<std::string> out;
+    if (IsListView(list)) {
+        const int columns = Header_GetItemCount(ListView_GetHeader(list));
+        for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+            std::string line;
+            for (int c = 0; c < columns; ++c) {
+                char b[160] = {};
+                ListView_GetItemText(list, i, c, b, sizeof b);
+                line += (c ? "\t" : "") + std::string(b);
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
     const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < n; ++i) {
         char b[160] = {};

@@ -222,7 +222,7 @@ TEST_F(PlantfuncEditorChecks, TheOverviewOpensTheEditorOfTheType) {
         zrm::driver::click(d.dialog, IDCANCEL);
     });
     zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
-        zrm::driver::choose(GetDlgItem(d.dialog, IDC_FUNCTIONS), 0);
+        Choose(GetDlgItem(d.dialog, IDC_FUNCTIONS), 0);
         zrm::driver::click(d.dialog, IDOK);
         if (IsWindow(d.dialog)) zrm::driver::click(d.dialog, IDCANCEL);
     });

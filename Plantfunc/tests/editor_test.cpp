@@ -431,7 +431,7 @@ TEST_F(PlantfuncEditors, AnOptimiserWithSixtyEvaporatorsIsCreatedChangedAndReadB
     EXPECT_EQ(Bytes(9, kSlotSettings, 1, 0, 2), "DC05");
 
     // A name edited and changed back: the whole function is sent, nothing is
-    // logged, and the editor closes as a success.
+    // logged, and the editor closes with -2 as after a log that wrote nothing.
     ASSERT_TRUE(db().exec("DELETE FROM EVENTLOG"));
     ASSERT_EQ(ReadMcfRow(9, 0, 0, 0, h, DbOpGetEqual), 0);
     const int32_t stampBefore = HeaderStamp(h);
@@ -442,7 +442,7 @@ TEST_F(PlantfuncEditors, AnOptimiserWithSixtyEvaporatorsIsCreatedChangedAndReadB
         zrm::driver::focus(GetDlgItem(d.dialog, 1134));
         zrm::driver::click(d.dialog, IDOK);
     });
-    EXPECT_EQ(RunFunctionEditor(nullptr, Context(9, 8)), IDOK);
+    EXPECT_EQ(RunFunctionEditor(nullptr, Context(9, 8)), kEditorDbFailure);
     ASSERT_EQ(ReadMcfRow(9, 0, 0, 0, h, DbOpGetEqual), 0);
     EXPECT_NE(HeaderStamp(h), stampBefore);  // the gateway took the definition
     EXPECT_TRUE(Events().empty());

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <thread>
+#include <tuple>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -204,7 +205,7 @@ TEST_F(PlantfuncGateway, PicksUploadsChecksDownloadsAndRestoresFromTheBackup) {
             firstList = Lines(list);
             afterUpload = One("SELECT COUNT(*) FROM MCDEF");
             flags = One("SELECT wValue FROM MCDEF WHERE bySlotType = 2 AND byIORef = 3");
-            zrm::driver::choose(list, 0);
+            Choose(list, 0);
             zrm::driver::click(d.dialog, IDOK);
         } else {
             secondList = Lines(list);
@@ -216,7 +217,7 @@ TEST_F(PlantfuncGateway, PicksUploadsChecksDownloadsAndRestoresFromTheBackup) {
         gateways = Lines(list);
         // The dispatcher answers the search; then the chosen gateway connects.
         ASSERT_TRUE(zrtest::PumpUntil([] { return g_Dispatcher != nullptr; }, 10000));
-        zrm::driver::choose(list, 0);
+        Choose(list, 0);
         zrm::driver::click(d.dialog, IDOK);
         if (zrtest::PumpUntil([&] { return overviews == 1; }, 30000)) {
             // The same network again: straight to the upload, now from the backup.
@@ -674,7 +675,7 @@ TEST_F(PlantfuncGateway, DeletesAFunctionOnlyAfterTheReferenceCheck) {
     zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
         HWND list = GetDlgItem(d.dialog, IDC_FUNCTIONS);
         for (const auto& sel : selections) {
-            for (size_t k = 0; k < sel.size(); ++k) zrm::driver::choose(list, sel[k], k ? MK_CONTROL : 0);
+            for (size_t k = 0; k < sel.size(); ++k) Choose(list, sel[k], k ? MK_CONTROL : 0);
             zrm::driver::click(d.dialog, IDC_DELETE);
             shown.push_back(Lines(list));
         }
@@ -718,7 +719,7 @@ TEST_F(PlantfuncGateway, ARefusedDeleteKeepsTheRowsAndEndsTheOverview) {
     EXPECT_EQ(One("SELECT COUNT(*) FROM EVENTLOG"), "0");
     zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
         HWND list = GetDlgItem(d.dialog, IDC_FUNCTIONS);
-        zrm::driver::choose(list, 3);
+        Choose(list, 3);
         zrm::driver::click(d.dialog, IDC_DELETE);
     });
     EXPECT_EQ(RunOverview(nullptr, "012:125", "Gateway 12", true), 0);
@@ -766,6 +767,55 @@ TEST_F(PlantfuncGateway, StartsAndStopsWithOneTelegram) {
     EXPECT_EQ(RunStartStopFunctions(nullptr, kCommandStop, "012:125", {3}, items), 2);
     ASSERT_EQ(ReadMcfRow(3, 0, 0, 0, h, DbOpGetEqual), 0);
     EXPECT_TRUE(HeaderStatus(h) & kHeaderStarted);
+}
+
+// Start and Stop chosen on the overview send only the selected functions
+// the command may touch: a started yearly schedule is not stopped with a
+// started function, a function in error is not started with a stopped one.
+TEST_F(PlantfuncGateway, StartAndStopOfTheOverviewSendOnlyTheFunctionsTheyMayTouch) {
+    g_Dispatcher = dispatcher_;
+    Header(1, 0, "Year", kHeaderStarted);
+    Header(2, 3, "Lights", kHeaderStarted);
+    Header(3, 3, "Fans", kHeaderError);
+    Header(4, 1, "Cabinets on");
+    auto row = [](HWND list, const char* name) {
+        const std::vector<std::string> lines = Lines(list);
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(std::string("\t") + name + "\t") != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_FUNCTIONS);
+        Choose(list, row(list, "Year"));
+        Choose(list, row(list, "Lights"), MK_CONTROL);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, IDC_STOP)));
+        zrm::driver::click(d.dialog, IDC_STOP);
+        Choose(list, row(list, "Fans"));
+        Choose(list, row(list, "Cabinets on"), MK_CONTROL);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.dialog, IDC_START)));
+        zrm::driver::click(d.dialog, IDC_START);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunOverview(nullptr, "012:125", "Gateway 12", true);
+    EXPECT_EQ(Requests("4080ffffff0102"), 1);
+    EXPECT_EQ(Requests("4080ffffff020102"), 0);
+    EXPECT_EQ(Requests("2080ffffff0104"), 1);
+    EXPECT_EQ(Requests("2080ffffff020304"), 0);
+    McfRow h{};
+    ASSERT_EQ(ReadMcfRow(1, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_TRUE(HeaderStatus(h) & kHeaderStarted);  // the schedule runs on
+    ASSERT_EQ(ReadMcfRow(2, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_FALSE(HeaderStatus(h) & kHeaderStarted);
+    ASSERT_EQ(ReadMcfRow(3, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_FALSE(HeaderStatus(h) & kHeaderStarted);
+    ASSERT_EQ(ReadMcfRow(4, 0, 0, 0, h, DbOpGetEqual), 0);
+    EXPECT_TRUE(HeaderStatus(h) & kHeaderStarted);
+    auto log = db().rows("SELECT szEventTxt FROM EVENTLOG ORDER BY dtTidStemp");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0][0].find("Lights"), std::string::npos);
+    EXPECT_EQ(log[0][0].find("Year"), std::string::npos);
+    EXPECT_NE(log[1][0].find("Cabinets on"), std::string::npos);
+    EXPECT_EQ(log[1][0].find("Fans"), std::string::npos);
 }
 
 namespace {
@@ -859,7 +909,7 @@ TEST_F(PlantfuncGateway, YearlyScheduleWithThirtyForcedPeriodsIsSavedSentAndLogg
     std::vector<std::string> shown;
     zrm::driver::OnDialog again(IDD_YEARLY, [&](const OpenedDialog& d) {
         shown = Lines(GetDlgItem(d.dialog, IDC_YS_LIST));
-        zrm::driver::choose(GetDlgItem(d.dialog, IDC_YS_LIST), 1);
+        Choose(GetDlgItem(d.dialog, IDC_YS_LIST), 1);
         zrm::driver::click(d.dialog, IDC_YS_DELETE);
         zrm::driver::click(d.dialog, IDOK);
     });
@@ -993,6 +1043,50 @@ TEST_F(PlantfuncGateway, FunctionReportPrintedAsPdf) {
     const size_t overview = broken.find("Type Name No. Status"), first = broken.find("No.: 2 Name: Holidays");
     ASSERT_NE(first, std::string::npos) << broken;
     EXPECT_EQ(broken.substr(overview, first - overview).find('\f'), std::string::npos) << broken;
+}
+
+// Units of another place under the same addresses as the gateway and its
+// controller (a system manager's domain and subnet) are not the field bus's:
+// the event names the gateway "???", the report ends the section of the
+// missing controller.
+TEST_F(PlantfuncGateway, UnitsOfAnotherPlaceAreNotTakenForTheFieldBussUnits) {
+    setenv("ZRM_SPOOL_DIR", (session().program_dir() + "/spool").c_str(), 1);
+    WriteProfileString("Devices", "Report printer", "winspool,LPT1:");
+    WriteProfileString("windows", "device", "Report printer,winspool,LPT1:");
+    g_Dispatcher = dispatcher_;
+    ASSERT_TRUE(db().exec("DELETE FROM NETCNF"));
+    for (const auto& [adr, id, vir] : std::vector<std::tuple<const char*, const char*, uint32_t>>{
+             {"012:125", "Far gateway", 0x04081000u}, {"012:001", "Far cabinet", 0x04080400u}}) {
+        NETCNF u{};
+        Put(u.szSysAdr, adr);
+        Put(u.szIdCode, id);
+        Put(u.szZRCId, "08412345V1.02");
+        Put(u.szDesId, "DES-A");
+        u.iUSType = 37;
+        u.uVirAddr = vir;
+        Put(u.DomainAdr, "01");
+        Put(u.SubNetAdr, "002");
+        ASSERT_EQ(DbInsertC("NETCNF", 0, &u, sizeof u), 0);
+    }
+    Header(5, 1, "Cabinets on");
+    Insert(Row(5, kSlotInputs, 1, 1));
+    Insert(Row(5, kSlotOutputs, 1, 1));
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        Choose(GetDlgItem(d.dialog, IDC_FUNCTIONS), 0);
+        zrm::driver::click(d.dialog, IDC_START);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunOverview(nullptr, "012:125", "Gateway 12", true);
+    auto log = db().rows("SELECT szEventTxt FROM EVENTLOG ORDER BY dtTidStemp");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0][0].substr(0, log[0][0].find('\n')), "012:125 ???");
+
+    plantfunctest::ExpectReportPrinterChoice([] { return PrintFunctionReport("012:125", "Gateway 12", {5}); });
+    ASSERT_TRUE(PrintFunctionReport("012:125", "Gateway 12", {5}));
+    const std::string all = PdfText(zrm::print::jobs().back().pdf, session().program_dir() + "/report.txt");
+    EXPECT_NE(all.find("No.: 5 Name: Cabinets on"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Far cabinet"), std::string::npos) << all;
+    EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 // The report in the installation's language: captions of dialog controls

@@ -96,7 +96,7 @@ TEST_F(PlantfuncOverview, ListsFunctionsAndCreatesOneOfAnOfferedType) {
         HWND list = GetDlgItem(d.dialog, IDC_FUNCTIONS);
         lines = Lines(list);
         used = static_cast<int>(SendDlgItemMessage(d.dialog, IDC_PROGRESS, PBM_GETPOS, 0, 0));
-        zrm::driver::choose(list, 0);  // the unknown type
+        Choose(list, 0);  // the unknown type
         editUnknown = IsWindowEnabled(GetDlgItem(d.dialog, IDOK));
         zrm::driver::click(d.dialog, IDC_NEW);
         after = Lines(list);
@@ -132,6 +132,59 @@ int CreateFunctionWithSchedule(HWND owner, const McfEditContext& c) {
         if (!TakeCreatedFunction(static_cast<uint8_t>(c.number + 1))) return -2;
     }
     return CreateFunction(owner, c);
+}
+
+// The list's columns as the overview shows them, and a click on a header
+// sorting by that column (again: the other way).
+TEST_F(PlantfuncOverview, TheListHasItsColumnsAndAHeaderClickSorts) {
+    Header(1, 3, "Lights", 0);
+    Header(2, 1, "Cabinets", kHeaderStarted);
+    Header(3, 3, "Alarms", 0);
+    struct Column {
+        std::string text;
+        int width, format;
+        bool operator==(const Column&) const = default;
+    };
+    std::vector<Column> columns;
+    std::vector<std::vector<std::string>> orders;
+    zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_FUNCTIONS);
+        for (int c = 0; c < Header_GetItemCount(ListView_GetHeader(list)); ++c) {
+            char text[32] = {};
+            LVCOLUMN col{};
+            col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+            col.pszText = text;
+            col.cchTextMax = sizeof text;
+            SendMessage(list, LVM_GETCOLUMN, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+            columns.push_back({text, col.cx, col.fmt & LVCFMT_JUSTIFYMASK});
+        }
+        auto names = [&] {
+            std::vector<std::string> out;
+            for (const std::string& l : Lines(list)) out.push_back(l.substr(l.find('\t') + 1, l.find('\t', l.find('\t') + 1) - l.find('\t') - 1));
+            return out;
+        };
+        orders.push_back(names());
+        for (int c : {2, 2, 1, 3}) {
+            zrm::driver::click_column(list, c);
+            orders.push_back(names());
+        }
+        // The selection stays with its function through a sort.
+        Choose(list, 0);
+        zrm::driver::click_column(list, 2);
+        orders.push_back({std::to_string(ListView_GetNextItem(list, -1, LVNI_SELECTED))});
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunOverview(nullptr, "012:125", "Gateway 12", true);
+    EXPECT_EQ(columns, (std::vector<Column>{{"Type", 130, LVCFMT_LEFT}, {"Name", 130, LVCFMT_LEFT},
+                                            {"No.", 40, LVCFMT_RIGHT}, {"", 45, LVCFMT_LEFT},
+                                            {"", 65, LVCFMT_LEFT}, {"", 65, LVCFMT_LEFT}}));
+    ASSERT_EQ(orders.size(), 6u);
+    EXPECT_EQ(orders[0], (std::vector<std::string>{"Lights", "Alarms", "Cabinets"}));  // by type name
+    EXPECT_EQ(orders[1], (std::vector<std::string>{"Lights", "Cabinets", "Alarms"}));  // by number
+    EXPECT_EQ(orders[2], (std::vector<std::string>{"Alarms", "Cabinets", "Lights"}));  // by number, descending
+    EXPECT_EQ(orders[3], (std::vector<std::string>{"Alarms", "Cabinets", "Lights"}));  // by name
+    EXPECT_EQ(orders[4], (std::vector<std::string>{"Alarms", "Lights", "Cabinets"}));  // the started one last
+    EXPECT_EQ(orders[5], (std::vector<std::string>{"2"}));  // Alarms, number 3, last by number
 }
 
 TEST_F(PlantfuncOverview, ASchedulePickedOnTheWayTakesItsNumber) {
@@ -175,7 +228,7 @@ TEST_F(PlantfuncOverview, OutOfStepAndViewOnlyOnlyBrowse) {
             newShown = IsWindowVisible(GetDlgItem(d.dialog, IDC_NEW));
             newEnabled = IsWindowEnabled(GetDlgItem(d.dialog, IDC_NEW));
             deleteShown = IsWindowVisible(GetDlgItem(d.dialog, IDC_DELETE));
-            zrm::driver::choose(GetDlgItem(d.dialog, IDC_FUNCTIONS), 0);
+            Choose(GetDlgItem(d.dialog, IDC_FUNCTIONS), 0);
             zrm::driver::click(d.dialog, IDOK);
             zrm::driver::click(d.dialog, IDCANCEL);
         });
@@ -259,7 +312,7 @@ TEST_F(PlantfuncOverview, HistoryOpensTheSelectedOptimisersHistory) {
     });
     bool enabled = false;
     zrm::driver::OnDialog overview(IDD_OVERVIEW, [&](const OpenedDialog& d) {
-        zrm::driver::choose(GetDlgItem(d.dialog, IDC_FUNCTIONS), 0);
+        Choose(GetDlgItem(d.dialog, IDC_FUNCTIONS), 0);
         enabled = IsWindowEnabled(GetDlgItem(d.dialog, IDC_HISTORY));
         zrm::driver::click(d.dialog, IDC_HISTORY);
         zrm::driver::click(d.dialog, IDCANCEL);

@@ -98,7 +98,7 @@ TEST_F(PlantfuncParamPages, DefinitionsForATypeAndForOneControllerSideBySide) {
             zrm::driver::click(d.dialog, 39);
             return;
         }
-        zrm::driver::choose(list, 0);
+        Choose(list, 0);
         zrm::driver::click(d.dialog, 38);
     });
     std::vector<bool> allOfType;
@@ -114,7 +114,7 @@ TEST_F(PlantfuncParamPages, DefinitionsForATypeAndForOneControllerSideBySide) {
         titles.push_back(title);
         groups = Lines(GetDlgItem(d.dialog, 41));
         params = Lines(GetDlgItem(d.dialog, 42));
-        zrm::driver::choose(GetDlgItem(d.dialog, 42), 1);  // "Room temp"
+        Choose(GetDlgItem(d.dialog, 42), 1);  // "Room temp"
         zrm::driver::click(d.dialog, 44);
         zrm::driver::click(d.dialog, 44);  // once is enough
         defined = Lines(GetDlgItem(d.dialog, 43));
@@ -150,14 +150,14 @@ TEST_F(PlantfuncParamPages, DefinitionsForATypeAndForOneControllerSideBySide) {
 TEST_F(PlantfuncParamPages, BackAndCancelAskBeforeLeavingChanges) {
     std::vector<WizardController> entries{Controller("002", "TYPE-B")};
     zrm::driver::OnDialog controllers(IDD_PARAMNOTDEFINED, [&](const OpenedDialog& d) {
-        zrm::driver::choose(GetDlgItem(d.dialog, 33), 0);
+        Choose(GetDlgItem(d.dialog, 33), 0);
         zrm::driver::click(d.dialog, 38);
     });
     zrm::driver::OnDialog type(IDD_SELECTPARDEFTYPE, [&](const OpenedDialog& d) { zrm::driver::click(d.dialog, 38); });
     std::vector<std::string> defined;
     zrm::driver::OnDialog define(IDD_DEFINEPARAMETERS, [&](const OpenedDialog& d) {
         defined = Lines(GetDlgItem(d.dialog, 43));
-        zrm::driver::choose(GetDlgItem(d.dialog, 43), 0);
+        Choose(GetDlgItem(d.dialog, 43), 0);
         zrm::driver::click(d.dialog, 45);  // removed after Yes
         zrm::driver::click(d.dialog, IDCANCEL);  // saved after Yes
     });
@@ -180,12 +180,12 @@ TEST_F(PlantfuncParamPages, DefinitionsNotKeptAreRestored) {
         return r.text.find("keep the changes") != std::string::npos ? IDNO : IDYES;
     });
     zrm::driver::OnDialog controllers(IDD_PARAMNOTDEFINED, [&](const OpenedDialog& d) {
-        zrm::driver::choose(GetDlgItem(d.dialog, 33), 0);
+        Choose(GetDlgItem(d.dialog, 33), 0);
         zrm::driver::click(d.dialog, 38);
     });
     zrm::driver::OnDialog type(IDD_SELECTPARDEFTYPE, [&](const OpenedDialog& d) { zrm::driver::click(d.dialog, 38); });
     zrm::driver::OnDialog define(IDD_DEFINEPARAMETERS, [&](const OpenedDialog& d) {
-        zrm::driver::choose(GetDlgItem(d.dialog, 43), 0);
+        Choose(GetDlgItem(d.dialog, 43), 0);
         zrm::driver::click(d.dialog, 45);        // removed
         zrm::driver::click(d.dialog, IDCANCEL);  // and saved
     });

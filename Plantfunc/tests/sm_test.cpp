@@ -115,9 +115,13 @@ protected:
         });
         RunSelectSystemManager(nullptr);
     }
+    // The lines clicked, the first alone, the others with Ctrl.
     static void Choose(HWND list, std::initializer_list<int> lines) {
-        SendMessage(list, LB_SETSEL, FALSE, -1);
-        for (int i : lines) zrm::driver::choose(list, i, MK_CONTROL);
+        bool first = true;
+        for (int i : lines) {
+            plantfunctest::Choose(list, i, first ? 0 : MK_CONTROL);
+            first = false;
+        }
     }
     static SYSTEMTIME Clock(int hour, int minute) {
         SYSTEMTIME s{};
@@ -223,7 +227,7 @@ TEST_F(PlantfuncSm, SchedulesUploadedChangedAndSentUnderTheUnitsIds) {
                 zrm::driver::click(d.dialog, IDOK);
             });
             Choose(list, {3});
-            zrm::driver::double_click(list, 3);
+            plantfunctest::DoubleClick(list, 3);
             Choose(list, {0, 1, 3});
             zrm::driver::click(overview, IDC_PRINT);
         });
@@ -330,7 +334,7 @@ TEST_F(PlantfuncSm, WithoutANetworkThePickerUploadsTheLastUnitAtOnce) {
                       count = Count(d.dialog);
                       zrm::driver::click(d.dialog, IDOK);
                   });
-                  zrm::driver::double_click(list, 1);
+                  plantfunctest::DoubleClick(list, 1);
                   after = Lines(list);
               },
               true);

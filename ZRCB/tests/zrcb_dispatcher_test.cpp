@@ -451,6 +451,58 @@ TEST_F(ZrcbProgram, TheAlarmGroupListsActiveAlarmsAndTheTextModeSwitchKeepsReadi
     WritePrivateProfileString("ZRCCtrl", "TxtMode", "0", TeskIniFile());
 }
 
+// The text-mode switch rebuilds both lists: the user's selections and the
+// scrolled positions of both stay.
+TEST_F(ZrcbProgram, TheTextModeSwitchKeepsTheSelectionsAndTheScrolledLines) {
+    for (int i = 0; i < 30; ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "Reading %02d", i);
+        Description(Row("DES-A", 1, 1, static_cast<int16_t>(i + 1), 1, 250, 0, name, "Thermostat"));
+        std::snprintf(name, sizeof name, "Setting %02d", i);
+        Description(Row("DES-A", 1, 2, static_cast<int16_t>(i + 1), 1, 250, 1, name, "Thermostat"));
+    }
+    User(1, {});
+    StartPeer();
+    CurrentUnit("DES-A");
+    struct Look {
+        std::vector<int> selected;
+        int top = -1, current = -1, top2 = -1;
+        bool operator==(const Look&) const = default;
+    };
+    auto look = [](HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_LIST), list2 = GetDlgItem(dialog, IDC_LIST2);
+        Look l;
+        const int n = static_cast<int>(SendMessage(list, LB_GETSELCOUNT, 0, 0));
+        l.selected.resize(static_cast<size_t>(std::max(n, 0)));
+        if (n > 0) SendMessage(list, LB_GETSELITEMS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(l.selected.data()));
+        l.top = static_cast<int>(SendMessage(list, LB_GETTOPINDEX, 0, 0));
+        l.current = static_cast<int>(SendMessage(list2, LB_GETCURSEL, 0, 0));
+        l.top2 = static_cast<int>(SendMessage(list2, LB_GETTOPINDEX, 0, 0));
+        return l;
+    };
+    Look before, after;
+    zrm::driver::OnDialog view(IDD_PARAMVIEW, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST), list2 = GetDlgItem(d.dialog, IDC_LIST2);
+        PumpUntil([] { return g_peer.lists.size() == 1; }, 5000);
+        // Lines far down, scrolled to as they are clicked.
+        zrm::driver::choose(list, 22);
+        zrm::driver::choose(list, 27, MK_CONTROL);
+        zrm::driver::choose(list2, 25);
+        before = look(d.dialog);
+        zrm::driver::click(d.dialog, IDC_DEFAULT_TEXTS);
+        after = look(d.dialog);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    OpenGroups({0});
+    EXPECT_EQ(before.selected, (std::vector<int>{22, 27}));
+    EXPECT_EQ(before.current, 25);
+    EXPECT_GT(before.top, 0);
+    EXPECT_GT(before.top2, 0);
+    EXPECT_TRUE(after == before) << "selected " << after.selected.size() << ", top " << after.top << ", current "
+                                 << after.current << ", top " << after.top2;
+    WritePrivateProfileString("ZRCCtrl", "TxtMode", "0", TeskIniFile());
+}
+
 TEST_F(ZrcbProgram, AViewOf2048RowsIsRefreshedThroughTheDispatcher) {
     Tesk("[Connection]\r\nNetwork=012\r\n");
     Unit("012:002", 32, "Cabinet 2", "DES-2K");

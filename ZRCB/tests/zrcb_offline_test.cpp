@@ -243,6 +243,47 @@ TEST_F(ZrcbOffline, DescriptionsAreChosenByTheirListTexts) {
     EXPECT_EQ(boxes_, (std::vector<std::string>{"Wildcards not allowed.", "Cannot open file!"}));
 }
 
+// The other texts shown in the offline list keep the chosen setting and the
+// scrolled position.
+TEST_F(ZrcbOffline, TheTextModeSwitchKeepsTheChosenSettingAndTheTopLine) {
+    Description27();
+    SourceFile();
+    g_Start.mode = kModeOffline;
+    int opened = 0;
+    zrm::driver::OnDialog open(IDD_OFFLINEOPEN, [&](const OpenedDialog& d) {
+        if (opened++ > 0) {
+            zrm::driver::click(d.dialog, IDCANCEL);
+            return;
+        }
+        zrm::driver::pump();
+        zrm::driver::set_field(d.dialog, 201, "source.zrc");
+        zrm::driver::click(d.dialog, IDOK);
+    });
+    zrm::driver::OnDialog functions(IDD_OFFLINEFUNCTIONS, [&](const OpenedDialog& d) {
+        zrm::driver::choose(GetDlgItem(d.dialog, IDC_LIST), 0);
+        zrm::driver::click(d.dialog, IDOK);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    LRESULT selBefore = -2, topBefore = -2, selAfter = -3, topAfter = -3;
+    zrm::driver::OnDialog params(IDD_OFFLINEPARAMS, [&](const OpenedDialog& d) {
+        HWND list = GetDlgItem(d.dialog, IDC_LIST2);
+        const int last = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0)) - 1;
+        zrm::driver::choose(list, last);
+        selBefore = SendMessage(list, LB_GETCURSEL, 0, 0);
+        topBefore = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+        zrm::driver::click(d.dialog, IDC_DEFAULT_TEXTS);
+        selAfter = SendMessage(list, LB_GETCURSEL, 0, 0);
+        topAfter = SendMessage(list, LB_GETTOPINDEX, 0, 0);
+        zrm::driver::click(d.dialog, IDCANCEL);
+    });
+    RunOfflineProgramming(nullptr);
+    g_Start.mode = 0;
+    WritePrivateProfileString("ZRCCtrl", "TxtMode", "0", TeskIniFile());
+    EXPECT_GT(selBefore, 0);
+    EXPECT_EQ(selAfter, selBefore);
+    EXPECT_EQ(topAfter, topBefore);
+}
+
 TEST_F(ZrcbOffline, FromAFileThroughTheDialogsToAChangedAndSavedValue) {
     Description27();
     SourceFile();
