@@ -20,6 +20,8 @@
 //                  --hold-first holds the answer to the first text until
 //                  SIGUSR2 (a modem that answers late); a text that holds
 //                  --refuse-text is answered ERROR
+// SIGUSR2 gives the answer held; without one held, the answer to the next
+// text is held.
 // SIGUSR1 makes the modem stop answering, or answer again.
 //
 // Every command and message is logged as one line: "cmd <command>",
@@ -138,9 +140,13 @@ struct Modem {
         Say("+CMGS: " + std::to_string(++reference));
         Say("OK");
     }
-    // The held answer, once released.
+    // The held answer given, or the next one to be held.
     void Release() {
-        if (!holding) return;
+        if (!holding) {
+            holdFirst = true;
+            Log("hold next");
+            return;
+        }
         holding = false;
         Log("released");
         Confirm();
