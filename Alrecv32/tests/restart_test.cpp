@@ -59,6 +59,12 @@ protected:
         WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(43) + ".0/24").c_str(), TeskIniFile());
     }
     void TearDown() override {
+        // The GSM driver is closed as the menu closes it, so that no window
+        // of it is left for the next tests' broadcasts.
+        if (phonelink_ > 0) {
+            if (HWND frame = FindWindow("Phonelink", nullptr)) PostMessage(frame, WM_CLOSE, 0, 0);
+            if (WaitFor([&] { return waitpid(phonelink_, nullptr, WNOHANG) == phonelink_; }, 10000)) phonelink_ = 0;
+        }
         for (pid_t p : {pid_, phonelink_, modem_})
             if (p > 0) {
                 kill(p, SIGKILL);
