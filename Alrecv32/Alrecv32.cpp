@@ -252,7 +252,10 @@ void AlrecvClose() {
 }
 
 int AlrecvWinMain(HINSTANCE instance, const char*) {
-    if (ZRServerInitC() != 0) return 1;
+    // No automation layer (1) or no server (2) ends the program; with any
+    // other answer the start goes on, and the tables it cannot open are
+    // reported before it ends.
+    if (const short rc = ZRServerInitC(); rc == 1 || rc == 2) return 1;
     if (int rc = AlrecvStart(instance); rc != 0) {
         ZRServerUnInitC();
         return rc;

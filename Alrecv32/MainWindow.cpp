@@ -40,8 +40,7 @@ constexpr Cell kTable[6][16] = {
      S(5, 14), S(5, 15), S(5, 16), S(5, 0)},
 };
 
-// Messages that carry a record or a request from another window come only
-// from a live window of this session.
+// A request that is answered comes only from a live window of this session.
 bool FromSessionWindow(WPARAM sender) { return sender && IsWindow(reinterpret_cast<HWND>(sender)); }
 
 void Register(UINT msg, HWND sender, int code) {
@@ -126,14 +125,16 @@ int Execute(int action, UINT msg, WPARAM wParam, LPARAM lParam) {
         PostMessage(sender, WM_SVC_REQUEST3, reinterpret_cast<WPARAM>(a.mainWindow), MAKELONG(0, AR_REG_DISPATCHER));
         return 0;
     case 4:
-        if (FromSessionWindow(wParam)) AlarmIntake(low, sender);
+        // The record is in the store whatever became of its sender since:
+        // a driver may post its last alarm and end.
+        AlarmIntake(low, sender);
         return 0;
     case 5: RefreshAlarmWindow(high); return 0;
     case 6: AcceptShownAlarm(); return 0;
     case 7: RefreshSystemWindow(high); return 0;
     case 8: AcceptShownSystemAlarm(); return 0;
     case 9:
-        if (FromSessionWindow(wParam)) SystemEventIntake(low);
+        SystemEventIntake(low);  // as an alarm: a driver reports its failure and ends
         return 0;
     case 10: {
         const LPARAM answer = MAKELONG(FB_ACCEPTED, high);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char kModule[] = ".\\alrecv041s";
-constexpr int kDefaultAnswerGuard = 360;  // seconds
+constexpr int kDefaultAnswerGuard = 120;  // seconds
 
 // The answer the executor waits for (0 none): stray or late answers of
 // another exchange are not taken for the row under work.
@@ -51,11 +51,21 @@ void TakeAndSend(bool bookTextFailure) {
 }
 
 // An exchange whose answer did not come within the guard time.
+// A text given up: the driver is found again, which makes it forget the
+// answers it owes for what it was handed before; the answers that come
+// before its answer to this hand-shake are passed over.
+void FindSmsDriverAgain() {
+    RouteState& r = Rt();
+    if (!r.sms || !IsWindow(r.sms)) return;
+    r.smsHandshake = true;
+    PostMessage(r.sms, WM_SVC_FIND, reinterpret_cast<WPARAM>(Ar().routerWindow), MAKELONG(0, RT_SMS_FIND));
+}
+
 void GuardExpired() {
     RouteState& r = Rt();
     if (!r.busy) return;
     if (GetTickCount() - r.busySince < static_cast<DWORD>(r.answerGuard) * 1000u) return;
-    if (g_expect == RT_SMS_TEXT) ++r.lateSmsAnswers;
+    if (g_expect == RT_SMS_TEXT) FindSmsDriverAgain();
     if (g_expect != RT_RELEASE) {
         BookFailedTry(0);
         if (r.hold && g_expect != RT_HOLD) {
@@ -99,16 +109,16 @@ void Answer(WPARAM wParam, LPARAM lParam) {
     const int code = HIWORD(lParam);
     const bool accepted = LOWORD(lParam) == FB_ACCEPTED;
     if (code == RT_SMS_FIND) {
-        if (IsWindow(reinterpret_cast<HWND>(wParam))) SetSmsDriver(reinterpret_cast<HWND>(wParam));
+        if (IsWindow(reinterpret_cast<HWND>(wParam))) {
+            SetSmsDriver(reinterpret_cast<HWND>(wParam));
+            r.smsHandshake = false;  // what the driver answers from now on was handed over since
+        }
         return;
     }
     if (code == RT_SMS_TEXT) {
         if (reinterpret_cast<HWND>(wParam) != r.sms) return;
         // The late answer of a message given up earlier: not this row's.
-        if (r.lateSmsAnswers > 0) {
-            --r.lateSmsAnswers;
-            return;
-        }
+        if (r.smsHandshake) return;
         if (!r.busy || g_expect != RT_SMS_TEXT) return;
         g_expect = 0;
         if (LOWORD(lParam) == 0) BookFailedTry(0);
@@ -177,10 +187,7 @@ RouteState& Rt() {
 }
 
 void SetSmsDriver(HWND window) {
-    RouteState& r = Rt();
-    // A driver started again owes nothing of what its predecessor had.
-    if (window != r.sms) r.lateSmsAnswers = 0;
-    r.sms = window;
+    Rt().sms = window;
 }
 
 void ExpectAnswer(int code) {
@@ -264,9 +271,9 @@ void ReadRetrySettings() {
     }
     const int max = static_cast<int>(GetPrivateProfileInt("Alarmrouting", "MaxRetries", 2, ini));
     r.maxRetries = max < 0 ? 0 : max > 100 ? 100 : max;
-    // By default longer than the GSM driver's worst case for one message:
-    // three tries of each send step with their prompt and confirmation times,
-    // then the re-initialisation with the PIN stage.
+    // Two minutes by default. A text whose answer takes longer counts a
+    // failed try and goes again on its retry: the driver is found again and
+    // forgets the answer it owed, so that answer is not booked on another row.
     const int guard = static_cast<int>(GetPrivateProfileInt("Alarmrouting", "AnswerTimeout", kDefaultAnswerGuard, ini));
     r.answerGuard = guard < 1 ? 1 : guard;
 }

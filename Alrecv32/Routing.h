@@ -62,11 +62,11 @@ struct RouteState {
     uint16_t retryCycle[10] = {1, 5};
     int retryLast = 1;
     int maxRetries = 2;
-    int answerGuard = 360;      // seconds an exchange may wait for its answer
-    // Text messages the GSM driver still owes an answer for although their
-    // guard time ran out: the driver answers in order, so that many answers
-    // belong to them and not to the row under work.
-    int lateSmsAnswers = 0;
+    int answerGuard = 120;      // seconds an exchange may wait for its answer
+    // The GSM driver was found again: until it answers that hand-shake, a
+    // text answer it posts belongs to a message handed over before it (the
+    // driver forgets those at a hand-shake), not to the row under work.
+    bool smsHandshake = false;
     uint16_t mailExchange = 0;  // the mail exchange under way; 0 none
     DWORD smsLookedFor = 0;     // tick count of the last search for the GSM driver; 0 none
     bool smtpWarned = false, mapiWarned = false;

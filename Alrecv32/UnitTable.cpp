@@ -20,6 +20,11 @@ struct UnitState {
     uint8_t mac[6] = {};
     int64_t lastUnique = 0;
     bool databaseError = false;  // a look-up or insert met a database that failed
+    // The destination name and password of the manager row that the unit
+    // of the look-up under way is reached through; a row added for that
+    // unit gets them. They last no longer than that look-up.
+    char16_t destName[33] = {};
+    uint32_t password = 0;
 };
 UnitState& Us() {
     static UnitState s;
@@ -150,7 +155,6 @@ uint32_t InsertUnitRow(const char16_t* name1, const char16_t* name2, const char1
     row.vn_MsgType = 37;
     row.vn_u_Did_u_wDid = w;
     if (!a) a = (254u << 18) | (255u << 10) | ((w + 1000u) % 1024u);
-    // A new row gets no stored password or destination name of another unit.
     if (Class(w) == 11 && !(a = FindFreeAddress(a, w))) return 0;
     const int64_t now = static_cast<int64_t>(time(nullptr));
     row.tUnique = now > s.lastUnique ? now : s.lastUnique + 1;
@@ -158,6 +162,10 @@ uint32_t InsertUnitRow(const char16_t* name1, const char16_t* name2, const char1
     std::memcpy(row.byMAC, s.mac, 6);
     row.ro_byCh = 8;
     std::snprintf(row.ro_szNo, sizeof row.ro_szNo, "%s", text);
+    if (s.password) {
+        row.ro_sid_u_uPW = s.password;
+        std::memcpy(row.ro_sid_szDestName, s.destName, sizeof row.ro_sid_szDestName);
+    }
     for (int attempt = 0; attempt < kMaxPasses; ++attempt) {
         row.vn_u_vna_uVirAddr = a;
         const short rc = DbInsertC("VNETCNF", 0, &row, sizeof row);
@@ -182,9 +190,25 @@ uint32_t AddUnlistedUnit(const char16_t* name3, uint16_t w, const char* text) {
 
 bool UnitLookupMetDatabaseError() { return Us().databaseError; }
 
+namespace {
+uint32_t FindOrAdd(const char16_t* site, const char16_t* device, uint16_t w, const char* ip);
+}  // namespace
+
 uint32_t FindOrAddUnitAddress(const char16_t* site, const char16_t* device, uint16_t w, const char* ip) {
     UnitState& s = Us();
     s.databaseError = false;
+    // What one look-up remembered of a manager's row reaches no row of another look-up.
+    s.password = 0;
+    std::memset(s.destName, 0, sizeof s.destName);
+    const uint32_t a = FindOrAdd(site, device, w, ip);
+    s.password = 0;
+    std::memset(s.destName, 0, sizeof s.destName);
+    return a;
+}
+
+namespace {
+uint32_t FindOrAdd(const char16_t* site, const char16_t* device, uint16_t w, const char* ip) {
+    UnitState& s = Us();
     const bool manager = Class(w) == 11;
     const std::string ipq = zrsql::QuoteText(ip);
     const std::string own = "where ro_szNo=" + ipq + " and vn_u_Did_u_wDid = 11265 and vn_MsgType = 37";
@@ -211,6 +235,10 @@ uint32_t FindOrAddUnitAddress(const char16_t* site, const char16_t* device, uint
             continue;
         }
         if (!manager) {
+            // The unit is reached through the row found: its destination and password.
+            s.password = row.ro_sid_u_uPW;
+            if (s.password) std::memcpy(s.destName, row.ro_sid_szDestName, sizeof s.destName);
+            s.destName[32] = 0;
             const uint32_t a = (row.vn_u_vna_uVirAddr & ~0x3FFu) | static_cast<uint32_t>(Number(w));
             if (AddressUsed(a)) return a;
             return InsertUnitRow(row.szGrp1, row.szGrp2, device, a, w, ip);
@@ -227,3 +255,4 @@ uint32_t FindOrAddUnitAddress(const char16_t* site, const char16_t* device, uint
     }
     return 0;
 }
+}  // namespace

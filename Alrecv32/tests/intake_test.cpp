@@ -90,18 +90,20 @@ TEST_F(Intake, AlarmsBeforeTheRegistrationWaitAndAreAllStoredInOrder) {
     for (GlobalStructHandle h : handles) EXPECT_NE(ZRGlobalGetStructC(h, &back, sizeof back), 0);
 }
 
-TEST_F(Intake, RecordsFromOutsideTheSessionsWindowsAreLeftAlone) {
+// The record in the store is what counts, not the window that posted it:
+// one whose sender is no window (any more) is taken like the others, and
+// its block leaves the store.
+TEST_F(Intake, RecordsAreTakenWhateverWindowPostedThem) {
     Start();
     const GlobalStructHandle h = Post(Alarm(1, 2, 3, 1, 1), reinterpret_cast<HWND>(0x7FF1));
     const GlobalStructHandle ok = Post(Alarm(1, 2, 4, 1, 1));
-    ASSERT_TRUE(WaitRows("ALARLIST", 1));
+    ASSERT_TRUE(WaitRows("ALARLIST", 2));
     artest::Serve(200);
-    EXPECT_EQ(Count("ALARLIST"), 1);
-    EXPECT_EQ(Count("ALARLIST", "byAlarmNo = 4"), 1);
+    EXPECT_EQ(Count("ALARLIST"), 2);
+    EXPECT_EQ(Count("ALARLIST", "byAlarmNo = 3"), 1);
     alrecv::AlarmRecord back{};
-    EXPECT_EQ(ZRGlobalGetStructC(h, &back, sizeof back), 0);
+    EXPECT_NE(ZRGlobalGetStructC(h, &back, sizeof back), 0);
     EXPECT_NE(ZRGlobalGetStructC(ok, &back, sizeof back), 0);
-    ZRGlobalDeleteStructC(h);
 }
 
 TEST_F(Intake, ARowTheServerRefusesIsTriedABoundedNumberOfTimesAndDoesNotBlockTheOthers) {

@@ -43,6 +43,50 @@ TEST_F(Machine, LookUpsRegistrationsAndConversationEndsAreAnswered) {
     EXPECT_EQ(Ar().win64, nullptr);
 }
 
+// A driver that posts its last alarm or its failure and ends at once: the
+// records are taken all the same, and their blocks leave the store.
+TEST_F(Machine, RecordsOfASenderThatHasEndedAreTakenAndTheirBlocksFreed) {
+    Start();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "EndedDriver";
+    RegisterClass(&wc);
+    HWND ended = CreateWindowEx(0, "EndedDriver", "Gatelink", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(ended, nullptr);
+    const alrecv::AlarmRecord a = Alarm(12, 34, 5, 1, 2);
+    const GlobalStructHandle alarm = ZRGlobalAddStructC(&a, sizeof a);
+    SystemEventRecord e{};
+    e.number[0] = '5';
+    std::memcpy(&e.time, "2026-12-24 11:00:00", 19);
+    std::strcpy(e.text, "Communication port no.4 for GSM support could not be opened !");
+    const GlobalStructHandle event = ZRGlobalAddStructC(&e, sizeof e);
+    ASSERT_NE(alarm, 0);
+    ASSERT_NE(event, 0);
+    PostMessage(Main(), WM_SVC_DATA, reinterpret_cast<WPARAM>(ended), MAKELONG(alarm, ALARM_CODE_RECORD));
+    PostMessage(Main(), WM_SVC_DATA, reinterpret_cast<WPARAM>(ended), MAKELONG(event, SYSEVENT_CODE_RECORD));
+    DestroyWindow(ended);
+    EXPECT_TRUE(WaitRows("ALARLIST", 1)) << "the ended driver's alarm";
+    EXPECT_TRUE(WaitRows("SYSTALAR", 1)) << "the ended driver's failure";
+    char block[512];
+    EXPECT_TRUE(WaitFor([&] {
+        return ZRGlobalGetStructC(alarm, block, sizeof block) != 0 && ZRGlobalGetStructC(event, block, sizeof block) != 0;
+    })) << "both blocks freed";
+}
+
+// A server mode that the record layer does not know is no reason to end at
+// once: the start goes on, and the tables that cannot be opened are reported.
+TEST_F(Machine, AnUnknownServerModeEndsTheStartWithTheTableReport) {
+    Setting("Systeminfo", "ZRServerMode", "7");
+    const int rc = AlrecvWinMain(nullptr, "");
+    Setting("Systeminfo", "ZRServerMode", "0");
+    ASSERT_EQ(ZRServerInitC(), 0);
+    EXPECT_NE(rc, 0);
+    bool reported = false;
+    for (const std::string& b : boxes) reported |= b.find("Database error") != std::string::npos;
+    EXPECT_TRUE(reported) << ::testing::PrintToString(boxes);
+}
+
 TEST_F(Machine, StartUpKeepsTheEventTypesAndCountsWhatWaits) {
     ASSERT_TRUE(db().exec("INSERT INTO SYSTALAR (dtAOpsTid, szEventNo, szEventTxt) VALUES ('2026-12-01 10:00:00', '05', 'x')"));
     ASSERT_TRUE(db().exec("INSERT INTO ALARLIST (dtAOpsTid, dtAKvitTid) VALUES ('2026-12-01 10:00:00', "

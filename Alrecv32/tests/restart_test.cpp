@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "AlarmTextMessage.h"
 #include "ReceiverFixture.h"
 #include "SCAlarms.h"
 #include "UnitDocuments.h"
@@ -58,12 +59,58 @@ protected:
         WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(43) + ".0/24").c_str(), TeskIniFile());
     }
     void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+        // The GSM driver is closed as the menu closes it, so that no window
+        // of it is left for the next tests' broadcasts.
+        if (phonelink_ > 0) {
+            if (HWND frame = FindWindow("Phonelink", nullptr)) PostMessage(frame, WM_CLOSE, 0, 0);
+            if (WaitFor([&] { return waitpid(phonelink_, nullptr, WNOHANG) == phonelink_; }, 10000)) phonelink_ = 0;
         }
+        for (pid_t p : {pid_, phonelink_, modem_})
+            if (p > 0) {
+                kill(p, SIGKILL);
+                waitpid(p, nullptr, 0);
+            }
         Receiver::TearDown();
     }
+    // The GSM modem stand-in on a pseudo-terminal and the GSM driver program on it.
+    void StartGsmChannel(const std::vector<std::string>& modemOptions) {
+        const std::string dir = session().program_dir();
+        std::vector<std::string> args = {"--pty-file", dir + "/gsm.pty", "--log", dir + "/gsm.log"};
+        args.insert(args.end(), modemOptions.begin(), modemOptions.end());
+        modem_ = zrtest::SpawnProgram(std::string(ZRM_TEST_TESTS_DIR) + "/gsm_peer", args);
+        ASSERT_GT(modem_, 0);
+        std::string pty;
+        ASSERT_TRUE(WaitFor([&] {
+            std::ifstream(dir + "/gsm.pty") >> pty;
+            return !pty.empty();
+        })) << "the modem's pseudo-terminal";
+        std::ofstream(dir + "/MLNK.INI", std::ios::app)
+            << "[GSMsms]\r\nPort=4\r\nSpeed=9600\r\nInit0=Init,AT&FATE0\r\nInit1=Status,AT+CPIN?\r\n"
+            << "Init2=Pin,AT+CPIN=\r\nInit3=Pin again,AT+CPIN=\r\nInit4=Text mode,AT+CMGF=1\r\n"
+            << "Send0=Startup,Alarm system started\r\nSend1=Mode,AT+CMGF=1\r\nSend2=Number,AT+CMGS=\r\n"
+            << "Send3=Storage,AT+CPMS?\r\nSend4=Delete,AT+CMGD=\r\n[ComDevices]\r\nCOM4=" << pty << "\r\n";
+        phonelink_ = zrtest::SpawnProgram(std::string(ZRM_TEST_BIN_DIR) + "/Phonelink", {});
+        ASSERT_GT(phonelink_, 0);
+        ASSERT_TRUE(WaitFor([] { return FindWindow("Phonelink", nullptr) != nullptr; })) << "the GSM driver's window";
+    }
+    std::string GsmLog() {
+        std::ifstream in(session().program_dir() + "/gsm.log");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // A field-bus alarm posted to the receiver process as the dispatcher posts it.
+    void PostToReceiver(const alrecv::AlarmRecord& r) {
+        const GlobalStructHandle h = ZRGlobalAddStructC(&r, sizeof r);
+        ASSERT_NE(h, 0);
+        HWND receiver = FindWindow("Alrecv", nullptr);
+        ASSERT_NE(receiver, nullptr);
+        PostMessage(receiver, WM_SVC_DATA, reinterpret_cast<WPARAM>(Disp().window), MAKELONG(h, ALARM_CODE_RECORD));
+    }
+    // The routing results of the event log that name the alarm text.
+    int Logged(const std::string& alarm, const std::string& result) {
+        return Count("EVENTLOG", "byEventType = 8 AND szEventTxt LIKE '%" + alarm + "%' AND szEventTxt LIKE '%" + result +
+                                     "%'");
+    }
+    pid_t phonelink_ = 0, modem_ = 0;
     void Listen(const std::string& address) {
         listen_ = address;
         WritePrivateProfileString("UnitLink", "AlarmListenAddress", address.c_str(), TeskIniFile());
@@ -216,6 +263,51 @@ TEST_F(Restart, ARoutingRowThatLandsAfterItsReceiverWasKilledIsNotWrittenAgainBy
     ASSERT_TRUE(WaitFor([&] { return spoolSize() == 0; })) << "the spool's entry done";
     EXPECT_EQ(Count("ALARLIST"), 1);
     EXPECT_EQ(Count("ARUTEBUF"), 1) << ProcessList();
+}
+
+// A receiver killed while a text is at the modem: the modem confirms that
+// text only after the next receiver has handed the driver the same row
+// again. The late confirmation is not booked on the next receiver's rows:
+// the text that the modem refuses is not logged as sent.
+TEST_F(Restart, ATextAnswerOwedToAKilledReceiverIsNotBookedOnTheNextOnesRows) {
+    ASSERT_TRUE(db().exec("DELETE FROM EVENTLOG")) << db().error();
+    Setting("alarm", "LogEvents", "1");
+    Setting("Alarmrouting", "RetryCycle", "0");
+    Setting("Alarmrouting", "MaxRetries", "1");
+    ARUTEDEF s = Schedule();
+    std::strcpy(s.u_sms_zPhoneNo1, "+4512345678");
+    AddSchedule(s);
+    StartGsmChannel({"--hold-first", "--refuse-text", "Bravo"});
+    setenv("ZRM_PRESENTATION", "headless", 1);
+    Listen(Net(49) + ".1");
+    Spawn();
+
+    // Two alarms due together: the first one's text goes first, the
+    // second waits behind it.
+    PostToReceiver(Alarm(1, 5, 7, 1, 2, "2026-12-24 10:11:12", "Alpha"));
+    PostToReceiver(Alarm(1, 6, 7, 1, 2, "2026-12-24 10:11:12", "Bravo"));
+    ASSERT_TRUE(WaitRows("ARUTEBUF", 2)) << "both texts' routing rows";
+    ASSERT_TRUE(WaitFor([&] { return GsmLog().find("held") != std::string::npos; }, 90000))
+        << "the first text at the modem\n" << GsmLog();
+    ASSERT_EQ(Count("ARUTEBUF"), 2);
+    Kill();
+
+    // The next receiver finds the driver and hands it the row of the text
+    // at the modem again (at its start and at its first routing tick);
+    // then the modem confirms the first text.
+    Spawn();
+    Serve(7000);
+    ASSERT_EQ(kill(modem_, SIGUSR2), 0);
+    ASSERT_TRUE(WaitFor([&] { return Count("ARUTEBUF") == 0; }, 240000))
+        << Count("ARUTEBUF") << " rows left\n" << GsmLog();
+    std::string events;
+    for (auto& r : db().rows("SELECT szEventTxt FROM EVENTLOG WHERE byEventType = 8 ORDER BY dtTidStemp"))
+        events += r[0] + "\n--\n";
+    SCOPED_TRACE(events + GsmLog());
+    EXPECT_EQ(Logged("Alpha", "Alarm sent to"), 1);
+    EXPECT_EQ(Logged("Bravo", "Alarm sent to"), 0) << "a refused text logged as sent";
+    EXPECT_EQ(Logged("Bravo", "Error sending alarm"), 1);
+    EXPECT_NE(GsmLog().find("refused +4512345678"), std::string::npos) << GsmLog();
 }
 
 // An alarm that cannot be kept on the disk gets no receipt: the unit sends

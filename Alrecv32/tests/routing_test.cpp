@@ -89,6 +89,12 @@ Sms& TheSms() {
 LRESULT CALLBACK SmsProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const HWND sender = reinterpret_cast<HWND>(wParam);
     if (msg == WM_SVC_FIND && HIWORD(lParam) == RT_SMS_FIND) {
+        // Found again: like the driver, it owes no answer for what it was
+        // handed before. The answers it still holds cross the router's
+        // hand-shake (posted just before it took the find).
+        for (const auto& o : TheSms().owed)
+            PostMessage(TheSms().router, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hwnd), o.second);
+        TheSms().owed.clear();
         PostMessage(sender, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(hwnd), MAKELONG(0, RT_SMS_FIND));
         PostMessage(sender, WM_SVC_NOTIFY, reinterpret_cast<WPARAM>(hwnd), MAKELONG(0, RT_SMS_READY));
         return 0;

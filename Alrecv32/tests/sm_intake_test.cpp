@@ -245,12 +245,15 @@ TEST_F(SmIntake, UnitsBehindAManagerAndNewRowsGetAddressesOfTheirOwn) {
     EXPECT_EQ(Count("ALARLIST", "szFill = '9' AND szUserTxt = 'Case temperature' AND APrio = 3"), 1);
     const uint32_t unit = (sm.vn_u_vna_uVirAddr & ~0x3FFu) | (5 + 1024) % 1024u;
     EXPECT_EQ(Count("ALARLIST", "szFill = '9' AND uVirAddr = " + std::to_string(unit)), 1);
-    auto rows = db().rows("SELECT ro_sid_u_uPW, szGrp3, vn_u_Did_u_wDid FROM VNETCNF WHERE vn_u_vna_uVirAddr = " +
-                          std::to_string(unit));
+    auto rows = db().rows("SELECT ro_sid_u_uPW, szGrp3, vn_u_Did_u_wDid, ro_sid_szDestName FROM VNETCNF WHERE "
+                          "vn_u_vna_uVirAddr = " + std::to_string(unit));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][0], "0");  // the manager's password is not copied to the new row
+    // The unit is reached through its manager: the new row gets the
+    // manager's password (and its destination name, empty here).
+    EXPECT_EQ(rows[0][0], "4711");
     EXPECT_EQ(rows[0][1], "Case 1");
     EXPECT_EQ(rows[0][2], "1029");
+    EXPECT_EQ(rows[0][3], "");
 
     // Two rows added in the same second: stamps one apart. A free address
     // is looked for 1024 lower when one of the eight is used.
@@ -264,6 +267,8 @@ TEST_F(SmIntake, UnitsBehindAManagerAndNewRowsGetAddressesOfTheirOwn) {
     auto stamps = db().rows("SELECT tUnique FROM VNETCNF WHERE ro_szNo LIKE '10.9.9.%' ORDER BY ro_szNo");
     ASSERT_EQ(stamps.size(), 2u);
     EXPECT_EQ(std::stoll(stamps[1][0]) - std::stoll(stamps[0][0]), 1);
+    // Rows added outside that look-up get no other unit's password.
+    EXPECT_EQ(Count("VNETCNF", "ro_szNo LIKE '10.9.9.%' AND ro_sid_u_uPW = 0 AND ro_sid_szDestName = ''"), 2);
     EXPECT_EQ(FindFreeAddress(0x00FFFC00u, 0x2C00), 0x00FFFC00u);
 }
 

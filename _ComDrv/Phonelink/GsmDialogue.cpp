@@ -104,6 +104,11 @@ void GsmDialogue::Resend() {
     Take(message_);
 }
 
+void GsmDialogue::Forget() {
+    queue_.clear();
+    answerOwed_ = false;
+}
+
 void GsmDialogue::Event(int event, int arg, const std::string& line) {
     const int phase = line_.phase;
     if (phase == 2) {
@@ -124,8 +129,9 @@ void GsmDialogue::Event(int event, int arg, const std::string& line) {
             }
         } else if (event == kEvInitDone) {
             if (pending_) {
-                host_.Answer(result_);
+                if (answerOwed_) host_.Answer(result_);
                 pending_ = false;
+                answerOwed_ = false;
             }
             StartNext();
         } else if (event == kEvMessage) {
@@ -148,6 +154,7 @@ void GsmDialogue::StartNext() {
     haveMessage_ = true;
     queue_.pop_front();
     pending_ = true;
+    answerOwed_ = true;
     result_ = FB_ACCEPTED;
     failures_ = 0;  // each message has its own tries
     line_.phase = 3;

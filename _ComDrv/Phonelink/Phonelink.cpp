@@ -174,6 +174,12 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SVC_FIND:
             if (HIWORD(lParam) == SVC_SMSDRIVER) {
+                // Found (again): what is answered from now on belongs to
+                // messages handed over after this answer.
+                if (p.line && p.gsm) {
+                    std::lock_guard<std::recursive_mutex> g(p.line->Lock());
+                    p.gsm->Forget();
+                }
                 p.router = reinterpret_cast<HWND>(wParam);
                 PostMsgLong(p.router, WM_SVC_ANSWER, Word(hwnd), SvcHalves(0, SVC_SMSDRIVER));
                 PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, Word(hwnd), SvcHalves(0, SVC_COMMTRACE));

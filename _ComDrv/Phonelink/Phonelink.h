@@ -53,6 +53,11 @@ public:
     void Take(const AlarmTextMessage& m);
     // A request without a message of its own: the last message again.
     void Resend();
+    // A new hand-shake with the router: the answers owed for the messages
+    // taken so far are not given (the router that found the driver again
+    // does not wait for them), and the messages still waiting are dropped
+    // (the router hands over again what its routing buffer still holds).
+    void Forget();
 
     int phase() const { return line_.phase; }
     int step() const { return step_; }
@@ -78,6 +83,7 @@ private:
     bool allSent_ = false;
     std::string buffer_;
     bool pending_ = false;
+    bool answerOwed_ = false;  // the message under way came from the router and is to be answered
     unsigned result_ = 0;
     bool startUpAlarm_ = false;
     std::string response_;

@@ -1,8 +1,11 @@
 // The alarm road of a plant of system managers only, as a new installation
 // runs it: the suite started with the auto-start list the set-up script
 // writes and no field-bus line at all. Every alarm a unit pushes and is told
-// is received is stored once, mailed once and texted once, whatever fails
-// meanwhile: the database server, the alarm receiver, the mail server.
+// is received is stored once, mailed once and texted at least once (a text
+// at the modem when the receiver is killed may go twice), and each routing
+// row is booked once, whatever fails meanwhile: the database server, the
+// alarm receiver, the mail server.
+#include <map>
 #include <set>
 
 #include "Suite.h"
@@ -47,6 +50,23 @@ protected:
             seen_ = mails.size();
         }
         return texts_;
+    }
+    // The receiver killed and started again as the auto-start list starts it.
+    void KillReceiver() {
+        for (pid_t p : SessionProcesses("Alrecv32")) kill(p, SIGKILL);
+        ASSERT_TRUE(WaitFor([&] { return !Running("Alrecv32"); }, 10000));
+    }
+    void StartReceiver() {
+        ASSERT_GT(zrtest::SpawnProgram(prog_ + "/Alrecv32", {}), 0);
+        ASSERT_TRUE(WaitFor([&] { return Running("Alrecv32"); }, 10000));
+    }
+    // The receiver's statements on the routing buffer that wait at the server.
+    std::vector<std::string> WaitingRoutingInserts() {
+        std::vector<std::string> ids;
+        for (auto& r : db().rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO ARUTEBUF%' "
+                                 "AND DB = DATABASE()"))
+            ids.push_back(r[0]);
+        return ids;
     }
     // The mail server stops; what it received is kept for the counts.
     void MailServerDown() {
@@ -95,8 +115,11 @@ TEST_F(AlarmRoad, WithoutAnyLineAPushedAlarmIsStoredAndMailedOnce) {
 // 10 units push 100 alarms each, again until each gets its receipt, and
 // acknowledge every tenth on the unit; meanwhile the database server stops
 // for 30 s, the receiver is killed during the outage and started again, the
-// mail server is away for 30 s.
-TEST_F(AlarmRoad, ABurstThroughFaultsIsStoredMailedAndTextedOnce) {
+// mail server is away for 30 s, and meanwhile the receiver is killed while
+// its routing row waits at the server (the row lands after the kill); then
+// it is killed while a text is at the modem, which confirms the text once
+// the next receiver runs.
+TEST_F(AlarmRoad, ABurstThroughFaultsAndKillsIsStoredAndMailedOnceTextedAndEachRowBookedOnce) {
     constexpr int kUnits = 10, kEach = 100;
     // Every alarm mailed; those of routing action 2 (every tenth) texted too.
     AddSchedule("Mail", "1111111111", "", "ops@example.com");
@@ -169,11 +192,36 @@ TEST_F(AlarmRoad, ABurstThroughFaultsIsStoredMailedAndTextedOnce) {
     ASSERT_TRUE(db().connect(server())) << db().error();
     pause(2);
     ASSERT_GT(zrtest::SpawnProgram(prog_ + "/Alrecv32", {}), 0);
-    // The mail server away for 30 s.
+    // The mail server away for 30 s (no mail is under way at the kills of
+    // this time: a mail accepted just before a kill goes again).
     pause(5);
     MailServerDown();
-    pause(30);
+    pause(5);
+    {
+        // The routing buffer locked by another connection: the receiver's
+        // routing row waits; it is killed there, and the row lands after it.
+        zrtest::DbClient locker;
+        ASSERT_TRUE(locker.connect(server())) << locker.error();
+        ASSERT_TRUE(locker.exec("LOCK TABLES ARUTEBUF READ")) << locker.error();
+        std::vector<std::string> waiting;
+        const bool held = WaitFor([&] { return !(waiting = WaitingRoutingInserts()).empty(); }, 30000);
+        KillReceiver();
+        ASSERT_TRUE(locker.exec("UNLOCK TABLES")) << locker.error();
+        ASSERT_TRUE(held) << "a routing row of the receiver waiting for the lock";
+        ASSERT_TRUE(WaitFor([&] { return WaitingRoutingInserts().empty(); }, 30000)) << "the killed receiver's row landed";
+    }
+    StartReceiver();
+    pause(20);
     StartMailServer();
+    // A text held at the modem, the receiver killed meanwhile; the modem
+    // confirms it once the next receiver has handed the driver its row again.
+    const size_t heldBefore = Occurs(GsmLog(), "\nheld");
+    ASSERT_EQ(kill(gsm_, SIGUSR2), 0);
+    ASSERT_TRUE(WaitFor([&] { return Occurs(GsmLog(), "\nheld") > heldBefore; }, 120000)) << "a text at the modem";
+    KillReceiver();
+    StartReceiver();
+    pause(10);
+    ASSERT_EQ(kill(gsm_, SIGUSR2), 0);
 
     WaitFor([&] { return receipted + givenUp == kUnits * kEach; }, 150000);
     stop = true;
@@ -206,11 +254,24 @@ TEST_F(AlarmRoad, ABurstThroughFaultsIsStoredMailedAndTextedOnce) {
             }
         }
     const int ackedRows = Count("ALARLIST", "szAlarmTxt LIKE 'Soak %' AND AckState = 1 AND BrugInit = 'ZR-SC (Tech)'");
+    // Each routing row booked once: one result for the mail of every alarm,
+    // a second for the text of the texted ones, and none of them failed.
+    std::map<std::string, int> booked;
+    int failedBookings = 0;
+    for (auto& r : db().rows("SELECT szEventTxt FROM EVENTLOG WHERE byEventType = 8 AND szEventTxt LIKE '%Soak u%'")) {
+        const std::string& t = r[0];
+        const size_t at = t.find("Soak u");
+        if (t.find("Alarm sent to") != std::string::npos) ++booked[t.substr(at, 13)];
+        else ++failedBookings;
+    }
+    int misbooked = 0;
+    for (int u = 1; u <= kUnits; ++u)
+        for (int i = 0; i < kEach; ++i) misbooked += booked[name(u, i)] != (i % 10 == 5 ? 2 : 1);
     std::printf("record: receipted %d, stored %d, lost %d, doubled %d, mails %zu (unmailed %d, twice %d), "
-                "texts %zu (untexted %d, twice %d), acknowledgements applied %d of %d, routing done %.0f s "
-                "after the burst\n",
+                "texts %zu (untexted %d, twice %d), acknowledgements applied %d of %d, alarms not booked once a "
+                "row %d, failed bookings %d, routing done %.0f s after the burst\n",
                 receipted.load(), stored, lost, doubled, AllMails("Soak "), unmailed, mailedTwice,
-                Occurs(gsm, "sms "), untexted, textedTwice, ackedRows, acked.load(), waited);
+                Occurs(gsm, "sms "), untexted, textedTwice, ackedRows, acked.load(), misbooked, failedBookings, waited);
     EXPECT_TRUE(all) << "waited for " << kUnits * kEach << " mails and " << texts << " texts\n" << Boxes();
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(doubled, 0);
@@ -218,8 +279,9 @@ TEST_F(AlarmRoad, ABurstThroughFaultsIsStoredMailedAndTextedOnce) {
     EXPECT_EQ(unmailed, 0);
     EXPECT_EQ(mailedTwice, 0);
     EXPECT_EQ(untexted, 0);
-    EXPECT_EQ(textedTwice, 0);
     EXPECT_EQ(ackedRows, kUnits * kEach / 10);
+    EXPECT_EQ(misbooked, 0);
+    EXPECT_EQ(failedBookings, 0);
     ShutDown();
 }
 

@@ -1,7 +1,7 @@
 // A GSM modem on a pseudo-terminal, for the SMS driver's tests.
 //
 //   gsm_peer --pty-file FILE --log FILE [--pin PIN] [--refuse-pin]
-//            [--stored N] [--drop-cmgs N]
+//            [--stored N] [--drop-cmgs N] [--hold-first] [--refuse-text WORD]
 //
 // The slave side of the pseudo-terminal is written to the pty file once the
 // modem is ready. Commands end with CR; answers are verbose texts between
@@ -17,6 +17,11 @@
 //   AT+CPMS?       "+CPMS: "SM",<stored>,30,"SM",<stored>,30" and OK
 //   AT+CMGD=<i>    OK; one stored message fewer
 //   other AT...    OK; anything else ERROR
+//                  --hold-first holds the answer to the first text until
+//                  SIGUSR2 (a modem that answers late); a text that holds
+//                  --refuse-text is answered ERROR
+// SIGUSR2 gives the answer held; without one held, the answer to the next
+// text is held.
 // SIGUSR1 makes the modem stop answering, or answer again.
 //
 // Every command and message is logged as one line: "cmd <command>",
@@ -42,6 +47,7 @@ namespace {
 FILE* g_log = nullptr;
 volatile sig_atomic_t g_mute = 0;
 volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_release = 0;
 
 void Log(const std::string& s) {
     if (!g_log) return;
@@ -73,6 +79,8 @@ struct Modem {
     int dropCmgs = 0;
     int reference = 0;
     bool textMode = false;
+    bool holdFirst = false, holding = false;
+    std::string refuseText;
     std::string number, text, line;
 
     void Say(const std::string& s) {
@@ -128,13 +136,38 @@ struct Modem {
         Say("OK");
     }
 
+    void Confirm() {
+        Say("+CMGS: " + std::to_string(++reference));
+        Say("OK");
+    }
+    // The held answer given, or the next one to be held.
+    void Release() {
+        if (!holding) {
+            holdFirst = true;
+            Log("hold next");
+            return;
+        }
+        holding = false;
+        Log("released");
+        Confirm();
+    }
+
     void Byte(char c) {
         if (textMode) {
             if (c == 0x1A) {
                 textMode = false;
+                if (!refuseText.empty() && text.find(refuseText) != std::string::npos) {
+                    Log("refused " + number + " " + Shown(text));
+                    return Say("ERROR");
+                }
                 Log("sms " + number + " " + Shown(text));
-                Say("+CMGS: " + std::to_string(++reference));
-                Say("OK");
+                if (holdFirst) {
+                    holdFirst = false;
+                    holding = true;
+                    Log("held");
+                    return;
+                }
+                Confirm();
             } else if (c == 0x1B) {
                 textMode = false;
                 Say("OK");
@@ -167,6 +200,8 @@ int main(int argc, char** argv) {
         else if (a == "--refuse-pin") m.refusePin = true;
         else if (a == "--stored") m.stored = std::atoi(next().c_str());
         else if (a == "--drop-cmgs") m.dropCmgs = std::atoi(next().c_str());
+        else if (a == "--hold-first") m.holdFirst = true;
+        else if (a == "--refuse-text") m.refuseText = next();
         else {
             std::fprintf(stderr, "gsm_peer: unknown option %s\n", a.c_str());
             return 2;
@@ -176,12 +211,17 @@ int main(int argc, char** argv) {
     if (!logFile.empty()) g_log = std::fopen(logFile.c_str(), "a");
     signal(SIGUSR1, [](int) { g_mute = !g_mute; });
     signal(SIGTERM, [](int) { g_stop = 1; });
+    signal(SIGUSR2, [](int) { g_release = 1; });
     std::string name;
     const int master = zrtest::OpenPeerPty(ptyFile, &name);
     if (master < 0) return 1;
     m.fd = master;
     Log("ready " + name);
     while (!g_stop) {
+        if (g_release) {
+            g_release = 0;
+            m.Release();
+        }
         pollfd p{master, POLLIN, 0};
         int r = poll(&p, 1, 200);
         if (r < 0 && errno == EINTR) continue;
