@@ -249,6 +249,7 @@ void AlarmAgent::OnConversationRefused(int32_t port, const char* remote, bool pe
 }
 
 void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* peer, const char* remote) {
+    std::lock_guard<std::mutex> one(documentLock_);
     auto record = std::make_unique<AlarmDetailResponse>();
     if (!Transform::XmlTransform::Instance()->ParsePushedAlarm(document, *record)) throw RejectedDocument();
 
@@ -268,18 +269,16 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
     if (!why.empty()) {
         Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
               " on port " + std::to_string(port) + " dropped: " + why);
-        // Refused as a malformed document is: no receipt, the connection closed.
-        throw RejectedDocument();
+        // Dropped: an empty reply, and the connection stays open.
+        return;
     }
 
-    // The agent's lock is not held here: a slow callback delays only its
-    // own unit's receipt.
     bool kept = true;
     WithCallback(port, [&](IAlarmCallback* cb) { kept = cb->OnAlarmKept(record.get()); });
     if (!kept) {
         Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
               " on port " + std::to_string(port) + " not kept by the client");
-        throw RejectedDocument();
+        return;
     }
 
     AcknowledgeAlarmsCommand receipt(AlarmReceipt);

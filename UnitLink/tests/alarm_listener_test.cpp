@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <functional>
@@ -270,29 +271,46 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
         {"zero byte inside", withZero, false},
         {"terminator after the document", UnitAlarm(Unit(1), 10) + std::string(1, '\0'), true},
     };
+    int next = 100;
+    size_t drops = 0;
+    // the tracer's lines, waited for
+    auto traced = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(10ms))
+            if (done()) return true;
+        return false;
+    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.why);
-        // A refused document is closed as a malformed one: the unit does not
-        // wait for a receipt that never comes.
         auto c = Connect(1);
         size_t before = rec_.Count();
         ASSERT_TRUE(c->Send(k.doc));
         if (k.taken) {
             EXPECT_NE(c->Receipt(), "");
             EXPECT_EQ(rec_.Count(), before + 1);
-        } else {
+        } else if (k.why == std::string("reference beyond 32 bits") || k.why == std::string("zero byte inside")) {
+            // the XML reader refused it: the conversation ends
             EXPECT_TRUE(c->ClosedByPeer(2000));
             EXPECT_EQ(c->Receipt(0), "");
             EXPECT_EQ(rec_.Count(), before);
+        } else {
+            // dropped: an empty reply on the open connection, which serves
+            // the unit's next document
+            ASSERT_TRUE(traced([&] { return tracer_.Count(" dropped: ") == drops + 1; }));
+            ++drops;
+            EXPECT_EQ(rec_.Count(), before);
+            ASSERT_TRUE(c->Send(UnitAlarm(Unit(1), next)));
+            EXPECT_EQ(c->Receipt(), ReceiptFor(next));
+            EXPECT_EQ(rec_.Count(), before + 1);
+            ++next;
         }
     }
     EXPECT_TRUE(tracer_.Has("dropped: unit model not served"));
     // A peer that is no known unit: no receipt, and the client is told.
     auto stranger = Connect(2);
     ASSERT_TRUE(stranger->Send(UnitAlarm(Unit(2), 40)));
-    EXPECT_TRUE(stranger->ClosedByPeer(2000));
+    ASSERT_TRUE(traced([&] { return tracer_.Has("dropped: sent by an address that is no known unit"); }));
+    EXPECT_FALSE(stranger->ClosedByPeer(0));
     EXPECT_EQ(stranger->Receipt(0), "");
-    EXPECT_TRUE(tracer_.Has("dropped: sent by an address that is no known unit"));
     {
         std::lock_guard<std::mutex> g(rec_.lock);
         // The five documents of unit 1 without a dotted quad, then the stranger.
@@ -534,26 +552,50 @@ TEST_F(AlarmListenerTest, ManyUnitsAtOnceThroughTwoPorts) {
     EXPECT_EQ(rec_.known.size(), size_t(units));
 }
 
-TEST_F(AlarmListenerTest, ASlowCallbackDoesNotHoldOtherUnits) {
-    class Slow : public Recorder {
+// The documents of all units are handled one at a time: while the client's
+// OnAlarm for one unit has not returned, another unit's document waits.
+TEST_F(AlarmListenerTest, DocumentsAreHandledOneAtATime) {
+    class Held : public Recorder {
     public:
         void OnAlarm(AlarmDetailResponse* r) override {
-            if (r->ref == 1) std::this_thread::sleep_for(1500ms);
+            {
+                std::unique_lock<std::mutex> g(m);
+                order.push_back("in " + std::to_string(r->ref));
+                changed.notify_all();
+                if (r->ref == 1) changed.wait_for(g, 10s, [&] { return go; });
+                order.push_back("out " + std::to_string(r->ref));
+                changed.notify_all();
+            }
             Recorder::OnAlarm(r);
         }
-    } slow;
+        bool Saw(const std::string& what, std::chrono::milliseconds ms) {
+            std::unique_lock<std::mutex> g(m);
+            return changed.wait_for(g, ms, [&] { return std::find(order.begin(), order.end(), what) != order.end(); });
+        }
+        std::mutex m;
+        std::condition_variable changed;
+        std::vector<std::string> order;
+        bool go = false;
+    } held;
     link_.StartNewListener(port_);
-    link_.RegisterAlarmCallback(&slow, port_);
+    link_.RegisterAlarmCallback(&held, port_);
     ASSERT_TRUE(WaitListening(port_));
     auto a = Connect(1);
     auto b = Connect(2);
     ASSERT_TRUE(a->Send(UnitAlarm(Unit(1), 1)));
-    std::this_thread::sleep_for(100ms);
-    auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(held.Saw("in 1", 5000ms)) << "the first unit's alarm reached the client";
     ASSERT_TRUE(b->Send(UnitAlarm(Unit(2), 2)));
-    EXPECT_EQ(b->Receipt(), ReceiptFor(2));
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1000ms);
+    // the second document is not handled while the first one's OnAlarm runs
+    EXPECT_FALSE(held.Saw("in 2", 1000ms));
+    {
+        std::lock_guard<std::mutex> g(held.m);
+        held.go = true;
+        held.changed.notify_all();
+    }
     EXPECT_EQ(a->Receipt(), ReceiptFor(1));
+    EXPECT_EQ(b->Receipt(), ReceiptFor(2));
+    std::lock_guard<std::mutex> g(held.m);
+    EXPECT_EQ(held.order, (std::vector<std::string>{"in 1", "out 1", "in 2", "out 2"}));
     link_.ShutDown();  // before the callback goes
 }
 
