@@ -255,10 +255,16 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
 
     const std::string from = remote ? remote : "";
     std::string why;
+    // Dropped: an empty reply, and the connection stays open.
     if (IsRefusedModelMac(record->macAddr)) why = "unit model not served";
     else if (record->name.empty()) why = "no alarm name";
     else if (record->ipAddr.empty()) why = "no unit address";
-    else if (!IsDottedQuadText(record->ipAddr)) {
+    if (!why.empty()) {
+        Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
+              " on port " + std::to_string(port) + " dropped: " + why);
+        return;
+    }
+    if (!IsDottedQuadText(record->ipAddr)) {
         // The unit address names the unit in the client's tables: a document
         // that names none is refused, not receipted and dropped.
         why = "unit address not a dotted quad";
@@ -269,8 +275,8 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
     if (!why.empty()) {
         Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
               " on port " + std::to_string(port) + " dropped: " + why);
-        // Dropped: an empty reply, and the connection stays open.
-        return;
+        // Refused as a malformed document is: no receipt, the connection closed.
+        throw RejectedDocument();
     }
 
     bool kept = true;
@@ -278,7 +284,7 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
     if (!kept) {
         Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
               " on port " + std::to_string(port) + " not kept by the client");
-        return;
+        throw RejectedDocument();
     }
 
     AcknowledgeAlarmsCommand receipt(AlarmReceipt);

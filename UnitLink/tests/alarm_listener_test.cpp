@@ -249,30 +249,33 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
     Start();
     std::string withZero = UnitAlarm(Unit(1), 9);
     withZero.insert(withZero.find("<name>"), 1, '\0');
-    struct Case { const char* why; std::string doc; bool taken; };
+    // Taken: receipted. Dropped (a unit model not served, no name, no unit
+    // address): an empty reply on the open connection. Closed: refused as
+    // a malformed document is, the conversation ends.
+    enum Outcome { Taken, Dropped, Closed };
+    struct Case { const char* why; std::string doc; Outcome outcome; };
     const Case cases[] = {
-        {"refused model", AlarmDocument({{"ref", "1"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:D0:EA:08:00:01"}}), false},
-        {"refused model 9", AlarmDocument({{"ref", "2"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:d0:ea:09:00:01"}}), false},
-        {"other maker, fourth byte 8", AlarmDocument({{"ref", "3"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:08:00:01"}}), false},
-        {"other maker, fourth byte 7", AlarmDocument({{"ref", "8"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:07:00:01"}}), true},
-        {"no name", AlarmDocument({{"ref", "4"}, {"ipAddr", Unit(1)}}), false},
-        {"no address", AlarmDocument({{"ref", "5"}, {"name", "A"}}), false},
+        {"refused model", AlarmDocument({{"ref", "1"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:D0:EA:08:00:01"}}), Dropped},
+        {"refused model 9", AlarmDocument({{"ref", "2"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:d0:ea:09:00:01"}}), Dropped},
+        {"other maker, fourth byte 8", AlarmDocument({{"ref", "3"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:08:00:01"}}), Dropped},
+        {"other maker, fourth byte 7", AlarmDocument({{"ref", "8"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:07:00:01"}}), Taken},
+        {"no name", AlarmDocument({{"ref", "4"}, {"ipAddr", Unit(1)}}), Dropped},
+        {"no address", AlarmDocument({{"ref", "5"}, {"name", "A"}}), Dropped},
         // Behind address translation the document names another address.
-        {"another address in the document", UnitAlarm(Unit(2), 6), true},
-        {"own address", UnitAlarm(Unit(1), 7), true},
+        {"another address in the document", UnitAlarm(Unit(2), 6), Taken},
+        {"own address", UnitAlarm(Unit(1), 7), Taken},
         // The document's unit address names the unit: only a dotted quad does.
-        {"address with a port", UnitAlarm(Unit(1) + ":3001", 11), false},
-        {"IPv6 address", UnitAlarm("fd00::1", 12), false},
-        {"host name", UnitAlarm("unit-1.example", 13), false},
-        {"three parts", UnitAlarm("10.1.2", 14), false},
-        {"part above 255", UnitAlarm("10.1.2.256", 15), false},
+        {"address with a port", UnitAlarm(Unit(1) + ":3001", 11), Closed},
+        {"IPv6 address", UnitAlarm("fd00::1", 12), Closed},
+        {"host name", UnitAlarm("unit-1.example", 13), Closed},
+        {"three parts", UnitAlarm("10.1.2", 14), Closed},
+        {"part above 255", UnitAlarm("10.1.2.256", 15), Closed},
         // A reference number is kept whole or refused.
-        {"reference beyond 32 bits", AlarmDocument({{"ref", "99999999999"}, {"name", "A"}, {"ipAddr", Unit(1)}}), false},
-        {"zero byte inside", withZero, false},
-        {"terminator after the document", UnitAlarm(Unit(1), 10) + std::string(1, '\0'), true},
+        {"reference beyond 32 bits", AlarmDocument({{"ref", "99999999999"}, {"name", "A"}, {"ipAddr", Unit(1)}}), Closed},
+        {"zero byte inside", withZero, Closed},
+        {"terminator after the document", UnitAlarm(Unit(1), 10) + std::string(1, '\0'), Taken},
     };
     int next = 100;
-    size_t drops = 0;
     // the tracer's lines, waited for
     auto traced = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(10ms))
@@ -283,12 +286,12 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
         SCOPED_TRACE(k.why);
         auto c = Connect(1);
         size_t before = rec_.Count();
+        const size_t drops = tracer_.Count(" dropped: ");
         ASSERT_TRUE(c->Send(k.doc));
-        if (k.taken) {
+        if (k.outcome == Taken) {
             EXPECT_NE(c->Receipt(), "");
             EXPECT_EQ(rec_.Count(), before + 1);
-        } else if (k.why == std::string("reference beyond 32 bits") || k.why == std::string("zero byte inside")) {
-            // the XML reader refused it: the conversation ends
+        } else if (k.outcome == Closed) {
             EXPECT_TRUE(c->ClosedByPeer(2000));
             EXPECT_EQ(c->Receipt(0), "");
             EXPECT_EQ(rec_.Count(), before);
@@ -296,7 +299,6 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
             // dropped: an empty reply on the open connection, which serves
             // the unit's next document
             ASSERT_TRUE(traced([&] { return tracer_.Count(" dropped: ") == drops + 1; }));
-            ++drops;
             EXPECT_EQ(rec_.Count(), before);
             ASSERT_TRUE(c->Send(UnitAlarm(Unit(1), next)));
             EXPECT_EQ(c->Receipt(), ReceiptFor(next));
@@ -308,9 +310,9 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
     // A peer that is no known unit: no receipt, and the client is told.
     auto stranger = Connect(2);
     ASSERT_TRUE(stranger->Send(UnitAlarm(Unit(2), 40)));
-    ASSERT_TRUE(traced([&] { return tracer_.Has("dropped: sent by an address that is no known unit"); }));
-    EXPECT_FALSE(stranger->ClosedByPeer(0));
+    EXPECT_TRUE(stranger->ClosedByPeer(2000));
     EXPECT_EQ(stranger->Receipt(0), "");
+    EXPECT_TRUE(tracer_.Has("dropped: sent by an address that is no known unit"));
     {
         std::lock_guard<std::mutex> g(rec_.lock);
         // The five documents of unit 1 without a dotted quad, then the stranger.
