@@ -249,15 +249,22 @@ void AlarmAgent::OnConversationRefused(int32_t port, const char* remote, bool pe
 }
 
 void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* peer, const char* remote) {
+    std::lock_guard<std::mutex> one(documentLock_);
     auto record = std::make_unique<AlarmDetailResponse>();
     if (!Transform::XmlTransform::Instance()->ParsePushedAlarm(document, *record)) throw RejectedDocument();
 
     const std::string from = remote ? remote : "";
     std::string why;
+    // Dropped: an empty reply, and the connection stays open.
     if (IsRefusedModelMac(record->macAddr)) why = "unit model not served";
     else if (record->name.empty()) why = "no alarm name";
     else if (record->ipAddr.empty()) why = "no unit address";
-    else if (!IsDottedQuadText(record->ipAddr)) {
+    if (!why.empty()) {
+        Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
+              " on port " + std::to_string(port) + " dropped: " + why);
+        return;
+    }
+    if (!IsDottedQuadText(record->ipAddr)) {
         // The unit address names the unit in the client's tables: a document
         // that names none is refused, not receipted and dropped.
         why = "unit address not a dotted quad";
@@ -272,8 +279,6 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
         throw RejectedDocument();
     }
 
-    // The agent's lock is not held here: a slow callback delays only its
-    // own unit's receipt.
     bool kept = true;
     WithCallback(port, [&](IAlarmCallback* cb) { kept = cb->OnAlarmKept(record.get()); });
     if (!kept) {

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <functional>
@@ -248,42 +249,61 @@ TEST_F(AlarmListenerTest, DroppedDocumentsGetNoReceiptAndNoAlarm) {
     Start();
     std::string withZero = UnitAlarm(Unit(1), 9);
     withZero.insert(withZero.find("<name>"), 1, '\0');
-    struct Case { const char* why; std::string doc; bool taken; };
+    // Taken: receipted. Dropped (a unit model not served, no name, no unit
+    // address): an empty reply on the open connection. Closed: refused as
+    // a malformed document is, the conversation ends.
+    enum Outcome { Taken, Dropped, Closed };
+    struct Case { const char* why; std::string doc; Outcome outcome; };
     const Case cases[] = {
-        {"refused model", AlarmDocument({{"ref", "1"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:D0:EA:08:00:01"}}), false},
-        {"refused model 9", AlarmDocument({{"ref", "2"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:d0:ea:09:00:01"}}), false},
-        {"other maker, fourth byte 8", AlarmDocument({{"ref", "3"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:08:00:01"}}), false},
-        {"other maker, fourth byte 7", AlarmDocument({{"ref", "8"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:07:00:01"}}), true},
-        {"no name", AlarmDocument({{"ref", "4"}, {"ipAddr", Unit(1)}}), false},
-        {"no address", AlarmDocument({{"ref", "5"}, {"name", "A"}}), false},
+        {"refused model", AlarmDocument({{"ref", "1"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:D0:EA:08:00:01"}}), Dropped},
+        {"refused model 9", AlarmDocument({{"ref", "2"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:d0:ea:09:00:01"}}), Dropped},
+        {"other maker, fourth byte 8", AlarmDocument({{"ref", "3"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:08:00:01"}}), Dropped},
+        {"other maker, fourth byte 7", AlarmDocument({{"ref", "8"}, {"name", "A"}, {"ipAddr", Unit(1)}, {"macAddr", "00:11:22:07:00:01"}}), Taken},
+        {"no name", AlarmDocument({{"ref", "4"}, {"ipAddr", Unit(1)}}), Dropped},
+        {"no address", AlarmDocument({{"ref", "5"}, {"name", "A"}}), Dropped},
         // Behind address translation the document names another address.
-        {"another address in the document", UnitAlarm(Unit(2), 6), true},
-        {"own address", UnitAlarm(Unit(1), 7), true},
+        {"another address in the document", UnitAlarm(Unit(2), 6), Taken},
+        {"own address", UnitAlarm(Unit(1), 7), Taken},
         // The document's unit address names the unit: only a dotted quad does.
-        {"address with a port", UnitAlarm(Unit(1) + ":3001", 11), false},
-        {"IPv6 address", UnitAlarm("fd00::1", 12), false},
-        {"host name", UnitAlarm("unit-1.example", 13), false},
-        {"three parts", UnitAlarm("10.1.2", 14), false},
-        {"part above 255", UnitAlarm("10.1.2.256", 15), false},
+        {"address with a port", UnitAlarm(Unit(1) + ":3001", 11), Closed},
+        {"IPv6 address", UnitAlarm("fd00::1", 12), Closed},
+        {"host name", UnitAlarm("unit-1.example", 13), Closed},
+        {"three parts", UnitAlarm("10.1.2", 14), Closed},
+        {"part above 255", UnitAlarm("10.1.2.256", 15), Closed},
         // A reference number is kept whole or refused.
-        {"reference beyond 32 bits", AlarmDocument({{"ref", "99999999999"}, {"name", "A"}, {"ipAddr", Unit(1)}}), false},
-        {"zero byte inside", withZero, false},
-        {"terminator after the document", UnitAlarm(Unit(1), 10) + std::string(1, '\0'), true},
+        {"reference beyond 32 bits", AlarmDocument({{"ref", "99999999999"}, {"name", "A"}, {"ipAddr", Unit(1)}}), Closed},
+        {"zero byte inside", withZero, Closed},
+        {"terminator after the document", UnitAlarm(Unit(1), 10) + std::string(1, '\0'), Taken},
+    };
+    int next = 100;
+    // the tracer's lines, waited for
+    auto traced = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(10ms))
+            if (done()) return true;
+        return false;
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.why);
-        // A refused document is closed as a malformed one: the unit does not
-        // wait for a receipt that never comes.
         auto c = Connect(1);
         size_t before = rec_.Count();
+        const size_t drops = tracer_.Count(" dropped: ");
         ASSERT_TRUE(c->Send(k.doc));
-        if (k.taken) {
+        if (k.outcome == Taken) {
             EXPECT_NE(c->Receipt(), "");
             EXPECT_EQ(rec_.Count(), before + 1);
-        } else {
+        } else if (k.outcome == Closed) {
             EXPECT_TRUE(c->ClosedByPeer(2000));
             EXPECT_EQ(c->Receipt(0), "");
             EXPECT_EQ(rec_.Count(), before);
+        } else {
+            // dropped: an empty reply on the open connection, which serves
+            // the unit's next document
+            ASSERT_TRUE(traced([&] { return tracer_.Count(" dropped: ") == drops + 1; }));
+            EXPECT_EQ(rec_.Count(), before);
+            ASSERT_TRUE(c->Send(UnitAlarm(Unit(1), next)));
+            EXPECT_EQ(c->Receipt(), ReceiptFor(next));
+            EXPECT_EQ(rec_.Count(), before + 1);
+            ++next;
         }
     }
     EXPECT_TRUE(tracer_.Has("dropped: unit model not served"));
@@ -534,26 +554,50 @@ TEST_F(AlarmListenerTest, ManyUnitsAtOnceThroughTwoPorts) {
     EXPECT_EQ(rec_.known.size(), size_t(units));
 }
 
-TEST_F(AlarmListenerTest, ASlowCallbackDoesNotHoldOtherUnits) {
-    class Slow : public Recorder {
+// The documents of all units are handled one at a time: while the client's
+// OnAlarm for one unit has not returned, another unit's document waits.
+TEST_F(AlarmListenerTest, DocumentsAreHandledOneAtATime) {
+    class Held : public Recorder {
     public:
         void OnAlarm(AlarmDetailResponse* r) override {
-            if (r->ref == 1) std::this_thread::sleep_for(1500ms);
+            {
+                std::unique_lock<std::mutex> g(m);
+                order.push_back("in " + std::to_string(r->ref));
+                changed.notify_all();
+                if (r->ref == 1) changed.wait_for(g, 10s, [&] { return go; });
+                order.push_back("out " + std::to_string(r->ref));
+                changed.notify_all();
+            }
             Recorder::OnAlarm(r);
         }
-    } slow;
+        bool Saw(const std::string& what, std::chrono::milliseconds ms) {
+            std::unique_lock<std::mutex> g(m);
+            return changed.wait_for(g, ms, [&] { return std::find(order.begin(), order.end(), what) != order.end(); });
+        }
+        std::mutex m;
+        std::condition_variable changed;
+        std::vector<std::string> order;
+        bool go = false;
+    } held;
     link_.StartNewListener(port_);
-    link_.RegisterAlarmCallback(&slow, port_);
+    link_.RegisterAlarmCallback(&held, port_);
     ASSERT_TRUE(WaitListening(port_));
     auto a = Connect(1);
     auto b = Connect(2);
     ASSERT_TRUE(a->Send(UnitAlarm(Unit(1), 1)));
-    std::this_thread::sleep_for(100ms);
-    auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(held.Saw("in 1", 5000ms)) << "the first unit's alarm reached the client";
     ASSERT_TRUE(b->Send(UnitAlarm(Unit(2), 2)));
-    EXPECT_EQ(b->Receipt(), ReceiptFor(2));
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1000ms);
+    // the second document is not handled while the first one's OnAlarm runs
+    EXPECT_FALSE(held.Saw("in 2", 1000ms));
+    {
+        std::lock_guard<std::mutex> g(held.m);
+        held.go = true;
+        held.changed.notify_all();
+    }
     EXPECT_EQ(a->Receipt(), ReceiptFor(1));
+    EXPECT_EQ(b->Receipt(), ReceiptFor(2));
+    std::lock_guard<std::mutex> g(held.m);
+    EXPECT_EQ(held.order, (std::vector<std::string>{"in 1", "out 1", "in 2", "out 2"}));
     link_.ShutDown();  // before the callback goes
 }
 

@@ -89,7 +89,8 @@ std::string ZRTaskNameOfThread() {
     HWND main = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FirstOwnerless, reinterpret_cast<LPARAM>(&main));
     if (!main) return "ZRM APP";
-    char cls[9] = {};
+    // At most 9 characters ("COMMSPY32"); a text key holds the first 8.
+    char cls[10] = {};
     GetClassName(main, cls, sizeof cls);
     std::string task = cls;
     for (char& c : task) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

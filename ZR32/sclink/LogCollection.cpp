@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cfloat>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -223,14 +224,18 @@ void PublishPage(const SCLogPoint& p, const ulk::ReadHistoryResponse& page, int&
     ++counter;
 }
 
-// One point: its samples since the newest stored row up to the unit's clock.
-void CollectPoint(GuardedHistoryRead& command, const SCLogPoint& p, int64_t unitEpoch, int daysToCollect) {
+// One point: its samples since the newest stored row up to the unit's clock
+// (unitEpoch 0: the clock could not be read; the pages then run until the
+// unit's log ends). False when the point was not read: without stored rows
+// and without the clock no start time can be worked out.
+bool CollectPoint(GuardedHistoryRead& command, const SCLogPoint& p, int64_t unitEpoch, int daysToCollect) {
     uint16_t cid = 0, vid = 0;
     PointIds(p, cid, vid);
     int32_t storedEnd = 0, storedInterval = 0;
-    const int64_t start = NewestStoredRow(p, cid, vid, storedEnd, storedInterval)
-                              ? static_cast<int64_t>(storedEnd) + storedInterval
-                              : unitEpoch - static_cast<int64_t>(daysToCollect) * 86400;
+    const bool stored = NewestStoredRow(p, cid, vid, storedEnd, storedInterval);
+    if (!stored && unitEpoch <= 0) return false;
+    const int64_t start = stored ? static_cast<int64_t>(storedEnd) + storedInterval
+                                 : unitEpoch - static_cast<int64_t>(daysToCollect) * 86400;
     command.hist_index = p.hist_index;
     command.cid = cid;
     command.vid = vid;
@@ -255,7 +260,7 @@ void CollectPoint(GuardedHistoryRead& command, const SCLogPoint& p, int64_t unit
     int32_t firstStart = 0;
     int counter = 0;
     ulk::ReadHistoryPages(
-        command, static_cast<int32_t>(unitEpoch),
+        command, unitEpoch > 0 ? static_cast<int32_t>(unitEpoch) : INT32_MAX,
         [&](ulk::ReadHistoryResponse* page) {
             std::unique_ptr<ulk::ReadHistoryResponse> owned(page);
             if (!haveFirst) {
@@ -267,11 +272,12 @@ void CollectPoint(GuardedHistoryRead& command, const SCLogPoint& p, int64_t unit
             FlipTrayIcon();
         },
         CollectionStopped);
-    if (!haveFirst) return;
+    if (!haveFirst) return true;
     RowWriter writer(p, cid, vid, interval, firstStart);
     for (float v : values) writer.Add(v);
     writer.End();
     if (writer.failures) ZRTrace("\n %d log rows of unit %u not stored\n", writer.failures, p.uVirAddr);
+    return true;
 }
 
 // ---- text refresh ----
@@ -457,13 +463,12 @@ extern "C" void SCLogCollectionDynamic(HWND window, std::list<SCLogPoint>* point
     CopyText(command->action, "read_history");
     const int days = static_cast<int>(GetPrivateProfileInt(kLogFlagSection, "TimeCollect", kDefaultDaysToCollect, TeskIniFile()));
     int64_t unitEpoch = 0;
-    // Without the unit's clock no start time can be worked out: nothing is read.
-    uint32_t connectResult = 1;
-    if (UnitClock(unitEpoch) && points) {
-        connectResult = 0;
+    // Without the unit's clock only the points with stored rows are read.
+    const bool clock = UnitClock(unitEpoch);
+    uint32_t connectResult = clock ? 0 : 1;
+    if (points) {
         for (const SCLogPoint& p : *points) {
-            CollectPoint(*command, p, unitEpoch, days);
-            connectResult = command->connectResult;
+            if (CollectPoint(*command, p, clock ? unitEpoch : 0, days)) connectResult = command->connectResult;
             if (CollectionStopped()) break;
         }
     }

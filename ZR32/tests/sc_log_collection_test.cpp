@@ -208,6 +208,20 @@ TEST_F(LogCollectionTest, FailedClockReadFailsTheCollection) {
         << "nothing read from before 1970";
 }
 
+// Without the unit's clock a point with stored rows still goes on after its
+// newest sample; a point without stored rows has no start time and is not read.
+TEST_F(LogCollectionTest, WithoutTheUnitsClockAPointWithStoredRowsGoesOn) {
+    const int64_t clock = 1267949100;
+    UnitLog(clock - 3600, clock);
+    Collect({Point()});
+    ASSERT_EQ(Stored()[0][3], std::to_string(clock));
+    UnitLog(clock - 3600, clock + 3000);
+    peer().faults("error:1");  // the clock read fails
+    Collect({Point(), Point(1, 3)});
+    EXPECT_EQ(Stored()[0][3], std::to_string(clock + 3000));
+    EXPECT_EQ(Stored(" WHERE wLogProbe = 3")[0][0], "0");
+}
+
 TEST_F(LogCollectionTest, ConfigurationPagesGoToTheCollector) {
     peer().set("cfg_points=5&cfg_page=2&stall=0");
     SCLogUpLoad(peer().host().c_str(), window_);

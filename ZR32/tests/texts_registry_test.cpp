@@ -170,7 +170,7 @@ protected:
         ASSERT_TRUE(db().exec("DELETE FROM tesktext_Deutsch"));
         WNDCLASS wc{};
         wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "TextViewerApp";  // task name TEXTVIEW
+        wc.lpszClassName = "TextViewerApp";  // task name TEXTVIEWE, its texts under TEXTVIEW
         RegisterClass(&wc);
         main_ = CreateWindowEx(0, "TextViewerApp", "Viewer", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
                                LoadMenu(nullptr, MAKEINTRESOURCE(kMenu)), nullptr, nullptr);
@@ -201,7 +201,7 @@ protected:
 };
 
 TEST_F(Texts, TaskNameOfTheThreadsMainWindow) {
-    EXPECT_EQ(ZRTaskNameOfThread(), "TEXTVIEW");
+    EXPECT_EQ(ZRTaskNameOfThread(), "TEXTVIEWE");  // nine characters of the class name
     std::string other;
     std::thread([&] { other = ZRTaskNameOfThread(); }).join();
     EXPECT_EQ(other, "ZRM APP");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "FieldbusRequest.h"
+#include "FunctionClass.h"
 #include "Ipdrv2_32.h"
 #include "ServiceMessage.h"
 
@@ -72,6 +73,19 @@ void RecordHandling(WPARAM wParam, LPARAM lParam) {
     DeliverNextToDispatcher();
 }
 
+// The dispatcher gave a request up: it does not go out any more. The
+// record's byte 2 tells the dispatcher how many copies were taken off.
+void Withdraw(WPARAM wParam, LPARAM lParam) {
+    Driver& d = D();
+    uint8_t r[kFieldbusGen2Size] = {};
+    if (ZRGlobalGetStructC(LOWORD(lParam), r, sizeof r) == 0) {
+        const int taken = d.state == 2 ? d.router.Withdraw(r) : 0;
+        r[2] = static_cast<uint8_t>(taken > 255 ? 255 : taken);
+        ZRGlobalUpdateStructC(LOWORD(lParam), r, sizeof r);
+    }
+    PostMessage(reinterpret_cast<HWND>(wParam), WM_SVC_ANSWER, WindowWord(d.brenlow), lParam);
+}
+
 void AnswerHandling(LPARAM lParam) {
     Driver& d = D();
     if (HIWORD(lParam) != FB_RECORD_GEN2) return;
@@ -113,6 +127,11 @@ LRESULT CALLBACK BrenlowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             if (hi == SVC_LINEDRIVER || hi == SVC_ALARMRECV || hi == FB_RECORD_GEN2) event = 1;
             break;
         case WM_SVC_DATA:
+            if (hi == comdrv::kWithdrawRecord) {
+                Withdraw(wParam, lParam);
+                return 0;
+            }
+            [[fallthrough]];
         case WM_LINE_QUEUE:
             if (hi == FB_RECORD_GEN2 || hi == LQ_NEW_ELEMENT) event = 2;
             break;

@@ -296,6 +296,22 @@ RequestOutcome Router::AcceptRequest(uint8_t* r) {
     return RequestOutcome::Accepted;
 }
 
+int Router::Withdraw(const uint8_t* r) {
+    const uint32_t unit = GetU32(r + rec::kUnit);
+    auto same = [&](const uint8_t* q) {
+        return (q[el::kFlags] & el::kRouteFlag) && q[el::kSequence] == r[rec::kSequence] &&
+               GetU32(q + el::kUnitKey) == unit && q[el::kTag] == r[rec::kTag] &&
+               q[el::kFunction] == r[rec::kTag + 1];
+    };
+    int taken = 0;
+    for (int line = 1; line < kLines; ++line)
+        while (Element h = queues_.DequeueIf(line, same)) {
+            queues_.Free(h);
+            ++taken;
+        }
+    return taken;
+}
+
 bool Router::NextForDispatcher(uint8_t* r) {
     Element h = queues_.Dequeue(kDispatcherLine);
     uint8_t* e = queues_.Data(h);

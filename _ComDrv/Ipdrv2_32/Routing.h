@@ -113,6 +113,10 @@ public:
     // refused): builds, routes and queues its element.
     RequestOutcome AcceptRequest(uint8_t* record);
 
+    // A request record the dispatcher has given up: every element of it
+    // still waiting on a line is taken off and freed. The number taken off.
+    int Withdraw(const uint8_t* record);
+
     // Builds the record for the dispatcher from the next element of line 0
     // and frees the element. False when line 0 is empty.
     bool NextForDispatcher(uint8_t* record);

@@ -169,7 +169,10 @@ uint32_t FindOrCreateUnitAddress(const char16_t* site, const char16_t* unit, uin
             found = true;
         } else if (round == 0) {
             const uint32_t made = InsertUnitRow(kDefault, systemManager ? kZRSC : kZR2, site, 0, named, lid, systemManager);
-            trace_address("CreatedUnknown A:", made, named);
+            char name[67];
+            WideToAnsi(site, name, sizeof name);
+            DispatcherTrace("CreatedUnknown A: %s, %u.%u.%u.%u %d\n", name, made >> 26, (made >> 18) & 0xFF,
+                            (made >> 10) & 0xFF, made & 0x3FF, named);
             if (!made) return 0;
         }
     }

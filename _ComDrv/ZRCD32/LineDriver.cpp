@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "ZR32.h"
+#include "FunctionClass.h"
 #include "ZRCD32.h"
 
 namespace zrcd {
@@ -166,6 +167,17 @@ bool PostToLineDriver(int generation, const uint8_t* record, HWND to) {
     return true;
 }
 
+void WithdrawFromLineDriver(const uint8_t* record) {
+    HWND to = D().lineDrivers[1];
+    if (!to) return;
+    GlobalStructHandle h = ZRGlobalAddStructC(record, kFieldbusGen2Size);
+    if (!h) return;
+    if (!PostMsgLong(to, WM_SVC_DATA, own(), SvcHalves(h, comdrv::kWithdrawRecord)))
+        ZRGlobalDeleteStructC(h);
+    else
+        g_toUnits.insert(h);
+}
+
 void FreeOnAcknowledgement(GlobalStructHandle handle) { g_toUnits.insert(handle); }
 
 bool IsLineDriver(WPARAM wParam) {
@@ -222,8 +234,13 @@ void AcknowledgeDuringPortSetup(HWND, WPARAM wParam, LPARAM lParam) {
 
 void HandleLineDriverAnswer(HWND, WPARAM wParam, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
-    if (code != FB_RECORD_GEN1 && code != FB_RECORD_GEN2) return;  // 42 and the others need nothing
+    if (code != FB_RECORD_GEN1 && code != FB_RECORD_GEN2 && code != comdrv::kWithdrawRecord)
+        return;  // 42 and the others need nothing
     if (!IsLineDriver(wParam)) return;
+    if (code == comdrv::kWithdrawRecord && g_toUnits.count(LOWORD(lParam))) {
+        uint8_t r[kFieldbusGen2Size];
+        if (ZRGlobalGetStructC(LOWORD(lParam), r, sizeof r) == 0) Withdrawn(r);
+    }
     if (g_toUnits.erase(LOWORD(lParam))) FreeStructure(LOWORD(lParam));
 }
 

@@ -51,16 +51,64 @@ bool send_continuation_parts(const QueueEntry& e) {
 }
 
 // A second-generation answer names its request by the request's tag (byte
-// 31) and its function class. While one request of a tag and class is in
-// flight, a second one of the same tag and class could take its answer, so
-// it waits until the first is done.
+// 31) and its function class: the line driver gives it the sequence number of
+// the last request of that tag and class it was handed. While one request of
+// a tag and class may still be answered, a second one of the same tag and
+// class could take its answer, so it waits until the first is done: one that
+// went out and waits for its answer or for its resend, and one given up
+// whose unit may still answer (held).
+bool no_answer_expected(const QueueEntry& e) { return e.code == 2501 || e.code == 2511 || e.code == 2521; }
+
+uint8_t tag_of(const QueueEntry& e) { return e.Request()[31]; }
+uint8_t class_of(const QueueEntry& e) { return static_cast<uint8_t>(comdrv::FunctionClass(e.Request()[32])); }
+
 bool tag_in_flight(const QueueEntry& e) {
     if (!e.generation) return false;
-    const uint8_t tag = e.Request()[31], cls = static_cast<uint8_t>(comdrv::FunctionClass(e.Request()[32]));
+    const uint8_t tag = tag_of(e), cls = class_of(e);
+    for (const auto& h : D().tagHolds)
+        if (h.tag == tag && h.cls == cls) return true;
     return D().queue.Any([&](const QueueEntry& o) {
-        return o.generation && o.state == kSent && o.Sequence() != e.Sequence() && o.Request()[31] == tag &&
-               comdrv::FunctionClass(o.Request()[32]) == cls && o.code != 2501 && o.code != 2511 && o.code != 2521;
+        const bool mayBeAnswered =
+            o.state == kSent || ((o.state == kResend || o.state == kCancelled) && o.sends > 0);
+        return o.generation && mayBeAnswered && o.Sequence() != e.Sequence() && tag_of(o) == tag &&
+               class_of(o) == cls && !no_answer_expected(o);
     });
+}
+
+// Every parked request is tried again (a hold that ended may free several).
+void retry_parked() {
+    uint16_t parked;
+    std::vector<uint16_t> keys;
+    while (D().waitList.TakeFirst(parked)) keys.push_back(parked);
+    for (uint16_t k : keys) post_step(k, 0);
+}
+
+void end_hold(size_t i) {
+    Dispatcher& d = D();
+    d.sequences.KeepBack(d.tagHolds[i].sequence, false);
+    d.tagHolds.erase(d.tagHolds.begin() + static_cast<std::ptrdiff_t>(i));
+    retry_parked();
+}
+
+// A request given up after it went out: the line driver takes what of it
+// still waits on a line off the line, and its tag and class are held for one
+// more answer time-out, its sequence number with them.
+void give_up(const QueueEntry& e) {
+    if (!e.generation || e.sends == 0 || no_answer_expected(e)) return;
+    Dispatcher& d = D();
+    WithdrawFromLineDriver(e.Request());
+    for (const auto& h : d.tagHolds)
+        if (h.sequence == e.Sequence()) return;
+    d.tagHolds.push_back({tag_of(e), class_of(e), e.Sequence(), Now(),
+                          e.timeout ? e.timeout : d.timing.answerTimeoutMs, e.sends == 1});
+    d.sequences.KeepBack(e.Sequence(), true);
+}
+
+void expire_holds() {
+    const uint32_t now = Now();
+    auto& holds = D().tagHolds;
+    for (size_t i = holds.size(); i-- > 0;)
+        if (now - holds[i].since >= holds[i].length) end_hold(i);
 }
 
 void send(uint16_t key) {
@@ -229,6 +277,15 @@ int EnqueueRequest(int generation, const uint8_t* record, uint16_t state, const 
 void CompleteRequest(int generation, const uint8_t* record, uint16_t newState, uint8_t sends, bool answered) {
     Dispatcher& d = D();
     const uint16_t key = FieldbusRequestKey(record);
+    if (answered && generation) {
+        // The late answer to a request given up: its hold ends.
+        for (size_t i = 0; i < d.tagHolds.size(); ++i)
+            if (d.tagHolds[i].sequence == (key & 0xFF) && d.tagHolds[i].tag == record[31]) {
+                DispatcherTrace("ZRCD32: late answer %u to a request given up\n", key & 0xFF);
+                end_hold(i);
+                break;
+            }
+    }
     QueueEntry e;
     const int rc = d.queue.Find(kBySequence, &key, kFindEqual, e);
     if (rc == kQueueNone) {
@@ -246,6 +303,12 @@ void CompleteRequest(int generation, const uint8_t* record, uint16_t newState, u
         const bool sameUnit = e.generation == (generation ? 1 : 0) &&
                               (RecordDestination(generation, record) == EntryDestination(e) ||
                                (!generation && e.code == kCodeSameUnit));
+        // A second-generation answer echoes its request's tag.
+        if (sameUnit && generation && record[31] != tag_of(e)) {
+            DispatcherTrace("ZRCD32: answer %u with tag %u does not match the request's tag %u, dropped\n",
+                            key & 0xFF, record[31], tag_of(e));
+            return;
+        }
         if (!sameUnit) {
             DispatcherTrace("ZRCD32: answer %u from unit %u does not match the request to unit %u, dropped\n",
                             key & 0xFF, RecordDestination(generation, record), EntryDestination(e));
@@ -269,6 +332,17 @@ void CompleteRequest(int generation, const uint8_t* record, uint16_t newState, u
         post_step(key, 1);
 }
 
+void Withdrawn(const uint8_t* record) {
+    // A request sent once whose only copy was still waiting on a line never
+    // reached its unit: no answer can come, so its hold ends.
+    auto& holds = D().tagHolds;
+    for (size_t i = 0; i < holds.size(); ++i)
+        if (holds[i].sequence == record[10] && holds[i].tag == record[31]) {
+            if (holds[i].sentOnce && record[2] > 0) end_hold(i);
+            return;
+        }
+}
+
 void DispatchStep(HWND, LPARAM lParam) {
     if (HIWORD(lParam) == 0)
         send(LOWORD(lParam));
@@ -279,6 +353,7 @@ void DispatchStep(HWND, LPARAM lParam) {
 void ScanTimeouts() {
     Dispatcher& d = D();
     UpdateConnectionWindow();
+    expire_holds();
     if (d.queue.Count() == 0) {
         d.waitList.Reset();
         d.sequences.ReleaseAll();
@@ -307,6 +382,7 @@ void ScanTimeouts() {
                 next = 1;
             }
             const uint16_t postKey = static_cast<uint16_t>((e.Request()[9] & 3) << 8 | e.Sequence());
+            if (next == 1 || cancelled) give_up(e);
             if (cancelled)
                 RemoveEntry(e);
             else

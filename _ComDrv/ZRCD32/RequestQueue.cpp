@@ -168,7 +168,7 @@ uint8_t SequenceTable::Allocate() {
     uint8_t n = last_;
     for (int tries = 0; tries < 256; ++tries) {
         n = n >= 254 ? 1 : static_cast<uint8_t>(n + 1);
-        if (!inUse_[n]) {
+        if (!inUse_[n] && !keptBack_[n]) {
             inUse_[n] = true;
             last_ = n;
             return n;

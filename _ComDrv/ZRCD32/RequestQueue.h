@@ -112,12 +112,17 @@ public:
     void Release(uint8_t n) { inUse_[n] = false; }
     void ReleaseAll() { inUse_.fill(false); }
     bool InUse(uint8_t n) const { return inUse_[n]; }
+    // A number kept back from new requests while a late answer may still
+    // come under it (released or not, it is not given out).
+    void KeepBack(uint8_t n, bool keep) { keptBack_[n] = keep; }
+    bool KeptBack(uint8_t n) const { return keptBack_[n]; }
     uint8_t Last() const { return last_; }
     void SetLast(uint8_t n) { last_ = n; }
 
 private:
     uint8_t last_ = 0;
     std::array<bool, 256> inUse_{};
+    std::array<bool, 256> keptBack_{};
 };
 
 // The destination in flight under each sequence number (0 = none).

@@ -106,6 +106,17 @@ struct Dispatcher {
     WaitList waitList;
     uint32_t lastCyclicAnswer = 0;  // tick of the last delivered answer of code 311
     int scanTicks = 0;
+    // Second-generation requests given up by the time-out while their unit
+    // may still answer: the line driver gives an answer the sequence number
+    // of the last request of its tag and function class, so no other request
+    // of that tag and class goes out until the late answer came or the hold
+    // has run out.
+    struct TagHold {
+        uint8_t tag, cls, sequence;
+        uint32_t since, length;  // ticks
+        bool sentOnce;           // one copy only went to the line driver
+    };
+    std::vector<TagHold> tagHolds;
 };
 
 Dispatcher& D();
@@ -138,6 +149,10 @@ void BuildRequestHeader(uint8_t* record, uint8_t kind, uint8_t command, uint8_t 
 // Stores the record and posts it to line driver 0 (134 bytes, 516) or to the
 // given window (573 bytes, 515); false when it could not be stored.
 bool PostToLineDriver(int generation, const uint8_t* record, HWND to = nullptr);
+// Tells the second-generation line driver that the request was given up.
+void WithdrawFromLineDriver(const uint8_t* record);
+// The line driver's answer to it: the record with the copies it took off.
+void Withdrawn(const uint8_t* record);
 bool IsLineDriver(WPARAM wParam);
 // A record of kind 16 handed to a line driver: freed when it acknowledges it.
 void FreeOnAcknowledgement(GlobalStructHandle handle);

@@ -9,6 +9,7 @@
 //                [--unit-checksum ID=VALUE]... [--unit-page SAMPLES]
 //                [--unit-component CID=NAME,INTERVAL,CHECKSUM[,LOGTYPE]]...
 //                [--reorder N] [--answer-function F=G]...
+//                [--answer-delay MS[:N]]
 //
 // The port it listens on is written to the port file; --port N listens on
 // that port (so a gateway started again answers where the last one did),
@@ -46,6 +47,12 @@
 // frames are acknowledged at once) until N are held or the first has waited
 // two seconds, and then go out with each pair swapped (the second of a pair
 // first: 2 1 4 3 ...), logged as "reordered N".
+// and, with --answer-delay MS[:N], for the answers to the first N telegrams
+// of each connection other than log-ons and connects (function 1; all of
+// them unless N is given): the frame is
+// acknowledged at once, its answer goes out MS milliseconds later, as a unit
+// answers that is slower than the dispatcher waits; logged "answer held
+// tag=T" and "answer sent late tag=T".
 // and, for the alarms below, for every acknowledgement of this process:
 //   unacked   the acknowledgement of an alarm arrives (its frame is
 //             acknowledged) but the gateway loses it: the alarm stays raised
@@ -140,6 +147,8 @@ std::vector<RaisedAlarm> g_alarms;
 unsigned g_alarmRepeatMs = 4000;
 std::map<uint8_t, uint8_t> g_answerFunction;  // request function -> answer function
 size_t g_reorder = 0;  // answers held back and sent pairwise swapped
+uint64_t g_answerDelayMs = 0;  // answers sent this late ...
+int g_answerDelayCount = -1;   // ... for the first N answered telegrams (-1 all)
 constexpr uint64_t kHoldMs = 2000;
 
 bool g_unitMode = false;
@@ -267,6 +276,12 @@ public:
             ackDue_ = 0;
             link_.AckTimeout();
         }
+        while (!late_.empty() && NowMs() >= late_.front().first) {
+            Log("answer sent late tag=%u", late_.front().second.size() > 12 ? late_.front().second[12] : 0);
+            answers_.push_back(std::move(late_.front().second));
+            late_.pop_front();
+            link_.SenderStep();
+        }
         if (!held_.empty() && NowMs() >= heldSince_ + kHoldMs) {
             ReleaseHeld();
             link_.SenderStep();
@@ -347,7 +362,7 @@ public:
                 std::vector<uint8_t> a = {kFrameData, area[1], static_cast<uint8_t>(answer.size() >> 8),
                                           static_cast<uint8_t>(answer.size() & 0xFF)};
                 a.insert(a.end(), answer.begin(), answer.end());
-                answers_.push_back(a);
+                Answer(std::move(a));
                 return true;
             }
             if (n >= 11 && UnitFunction(t)) return true;
@@ -373,11 +388,24 @@ public:
             if (held_.size() >= g_reorder) ReleaseHeld();
             return true;
         }
-        answers_.push_back(a);
+        Answer(std::move(a));
         return true;
     }
 
 private:
+    // An answer frame area to the sender, at once or --answer-delay later.
+    void Answer(std::vector<uint8_t> a) {
+        const bool logOn = a.size() > 13 && a[13] == 1;
+        if (g_answerDelayMs && !logOn && (g_answerDelayCount < 0 || answered_ < g_answerDelayCount)) {
+            ++answered_;
+            Log("answer held tag=%u", a.size() > 12 ? a[12] : 0);
+            late_.emplace_back(NowMs() + g_answerDelayMs, std::move(a));
+            return;
+        }
+        if (!logOn) ++answered_;
+        answers_.push_back(std::move(a));
+    }
+
     // An acknowledgement frame (DLE US 6 seq) for no frame this connection
     // is waiting on belongs to another connection: logged "foreign ack".
     void CheckAcknowledgements(const uint8_t* b, size_t n) {
@@ -450,6 +478,8 @@ private:
     std::deque<std::vector<uint8_t>> answers_;
     std::vector<std::vector<uint8_t>> held_;
     uint64_t heldSince_ = 0;
+    std::deque<std::pair<uint64_t, std::vector<uint8_t>>> late_;  // due time, answer
+    int answered_ = 0;
     uint64_t ackDue_ = 0;
     int frames_ = 0;
     int dropAcks_ = 0;
@@ -541,6 +571,11 @@ int main(int argc, char** argv) {
         else if (opt == "--answer-function")
             g_answerFunction[static_cast<uint8_t>(std::atoi(val.c_str()))] =
                 static_cast<uint8_t>(std::atoi(val.c_str() + std::min(val.size(), val.find('=') + 1)));
+        else if (opt == "--answer-delay") {
+            g_answerDelayMs = std::strtoull(val.c_str(), nullptr, 10);
+            const auto c = val.find(':');
+            if (c != std::string::npos) g_answerDelayCount = std::atoi(val.c_str() + c + 1);
+        }
         else if (opt == "--reorder") g_reorder = static_cast<size_t>(std::atoi(val.c_str()));
         else if (opt == "--alarm-repeat") g_alarmRepeatMs = static_cast<unsigned>(std::atoi(val.c_str())) * 1000u;
         else if (opt == "--alarm") {

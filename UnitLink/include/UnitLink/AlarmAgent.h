@@ -130,6 +130,9 @@ private:
     int32_t inUse_[kAlarmCallbackSlots] = {};
     ITracer* tracer_ = nullptr;
     std::mutex lock_;
+    // Held for the whole handling of one document, the client's OnAlarm
+    // included: the documents of all listeners are handled one at a time.
+    std::mutex documentLock_;
     std::condition_variable released_;
     std::map<int32_t, Transport::TCPListener*> listeners_;
     std::mutex registryLock_;

@@ -17,6 +17,8 @@
 #include "zrtest/program_harness.h"
 #include "zrtest/spawn.h"
 #include "zrtest/zr2_answers.h"
+#include "ZR2LOGC.h"
+#include "ZR2LogCRecords.h"
 
 namespace {
 
@@ -75,16 +77,17 @@ protected:
         unsigned port = ipdrv2test::StartGateway(dir, faults, &gateway_, "", extra);
         if (gateway_) pids_.push_back(gateway_);
         ASSERT_NE(port, 0u);
-        listenPort_ = ipdrv2test::WriteLineConfig(dir, port);
+        listenPort_ = ipdrv2test::WriteLineConfig(dir, port, mlnkExtra_);
         Launch(tesk);
     }
 
     // The modem line instead of the TCP line: the modem stand-in dials into
     // a gateway speaking CRC frames.
     void StartModemLine(const std::vector<std::string>& modemArgs = {}, const std::string& tesk = "",
-                        unsigned connectTimeout = 5) {
+                        unsigned connectTimeout = 5, std::vector<std::string> gatewayArgs = {}) {
         const std::string dir = session().program_dir();
-        unsigned port = ipdrv2test::StartGateway(dir, {}, &gateway_, "", {"--serial"});
+        gatewayArgs.push_back("--serial");
+        unsigned port = ipdrv2test::StartGateway(dir, {}, &gateway_, "", gatewayArgs);
         if (gateway_) pids_.push_back(gateway_);
         ASSERT_NE(port, 0u);
         pid_t modem = 0;
@@ -147,11 +150,35 @@ protected:
     std::vector<pid_t> pids_;
     pid_t gateway_ = 0;
     unsigned listenPort_ = 0;
+    std::string mlnkExtra_;  // more of the TCP line's section of MLNK.INI
     std::string oldConfig_;
     bool hadConfig_ = false;
 };
 
 using ipdrv2test::Count;
+
+// What a client got for one request: the answer record (WM_SVC_DATA), a
+// failure (WM_SVC_ANSWER), or nothing yet.
+struct Outcome {
+    bool done = false, data = false;
+    std::vector<uint8_t> record;
+};
+
+Outcome OutcomeOf(HWND client, GlobalStructHandle h, WORD code) {
+    Outcome o;
+    for (const auto& m : g_got) {
+        if (m.hwnd != client || HIWORD(m.lParam) != code || LOWORD(m.lParam) != h) continue;
+        if (m.message != WM_SVC_DATA && m.message != WM_SVC_ANSWER) continue;
+        o.done = true;
+        o.data = m.message == WM_SVC_DATA;
+        if (o.data) {
+            o.record.assign(kFieldbusGen2Size, 0);
+            if (ZRGlobalGetStructC(h, o.record.data(), static_cast<WORD>(o.record.size())) != 0) o.record.clear();
+        }
+        return o;
+    }
+    return o;
+}
 
 }  // namespace
 
@@ -509,4 +536,111 @@ TEST_F(ThroughTheDispatcher, AGatewaysUnitAnswersTheLogOnAPageAndAFileTransferOf
     std::memcpy(&delivered, a.data() + 11, 4);
     EXPECT_EQ(delivered, 188u + 14u);
     EXPECT_EQ(std::string(a.begin() + 37, a.begin() + 37 + 188), file.substr(512));
+}
+
+// A client that asks again after a failure, with the tag and function of the
+// request that failed, while the unit answers slower than the dispatcher
+// waits: each request gets its own answer or a failure, never the late
+// answer to the one before.
+TEST_F(ThroughTheDispatcher, ALateAnswerToAGivenUpRequestNeverReachesTheRequestAskedAgain) {
+    // the first two requests are answered ten seconds late; a request of
+    // code 2500 waits 6.7 s and is sent once; the call stays up a minute
+    mlnkExtra_ = "Lifetime=60\n";
+    Start({}, "[Setup]\nTORLINKTimeOut=0\nMessageRetry=1\n", {"--answer-delay", "10000:2", "--answer-function", "44=45"});
+    Request(300, 80, 1);  // the connect that makes the call
+    uint8_t range = 3;
+    std::vector<std::string> seen;
+    bool own = false;
+    for (int ask = 0; ask < 4 && !own; ++ask) {
+        const GlobalStructHandle h = Request(300, 90, 44, nullptr, range);
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return OutcomeOf(me_, h, 2500).done; }, 30000))
+            << "an outcome for ask " << ask << "\n" << GatewayLog();
+        const Outcome o = OutcomeOf(me_, h, 2500);
+        if (o.data) {
+            ASSERT_FALSE(o.record.empty());
+            EXPECT_EQ(o.record[31], 90);
+            EXPECT_EQ(o.record[35], range) << "ask " << ask << " got the answer to another request\n" << GatewayLog();
+            own = o.record[35] == range;
+        }
+        seen.push_back(o.data ? "data" : "failure");
+        range = 5;  // asked again with another range
+    }
+    EXPECT_TRUE(own) << "the client got its own answer in the end\n" << GatewayLog();
+    EXPECT_EQ(seen.front(), "failure");
+    EXPECT_EQ(2, Count(GatewayLog(), "answer sent late")) << GatewayLog();
+    EXPECT_EQ(1, Count(GatewayLog(), "connected")) << GatewayLog();
+}
+
+// The same on a dialling modem line: the call comes up after the dispatcher
+// gave the first request up. The given-up request is taken off the line and
+// never reaches the gateway; the request asked again gets its own answer.
+TEST_F(ThroughTheDispatcher, ARequestGivenUpWhileTheCallIsDialledNeverReachesTheGateway) {
+    // the call is up after ten seconds: after the give-up of the first
+    // request (6.7 s), before the give-up of the one asked again
+    StartModemLine({"--dial-delay", "10000"}, "[Setup]\nTORLINKTimeOut=0\nMessageRetry=1\n", 30,
+                   {"--answer-function", "44=45"});
+    const std::string dir = session().program_dir();
+    auto modemLog = [&] { return ipdrv2test::GatewayLog(dir, "-modem"); };
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "cmd ATS0=1") >= 1; }, 8000)) << modemLog();
+    Request(300, 83, 1);  // the connect that makes the call
+    const GlobalStructHandle first = Request(300, 90, 44, nullptr, 3);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return OutcomeOf(me_, first, 2500).done; }, 15000)) << modemLog();
+    EXPECT_FALSE(OutcomeOf(me_, first, 2500).data);
+    EXPECT_EQ(0, Count(modemLog(), "connect 111")) << "the call is still being dialled\n" << modemLog();
+    const GlobalStructHandle again = Request(300, 90, 44, nullptr, 5);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return OutcomeOf(me_, again, 2500).done; }, 30000)) << modemLog() << GatewayLog();
+    const Outcome o = OutcomeOf(me_, again, 2500);
+    ASSERT_TRUE(o.data) << "the request asked again is answered on the call\n" << modemLog() << GatewayLog();
+    ASSERT_FALSE(o.record.empty());
+    EXPECT_EQ(o.record[35], 5) << "its own answer\n" << GatewayLog();
+    zrtest::PumpUntil([] { return false; }, 2000);
+    EXPECT_EQ(1, Count(GatewayLog(), "tag=90")) << "the given-up request never went out\n" << GatewayLog();
+}
+
+// A log collector's page request (function 170, its fixed tag 3) fails while
+// the unit answers late; the collector asks again for another page. The
+// page it stores is the page it asked for.
+TEST_F(ThroughTheDispatcher, ACollectorsPageAskedAgainAfterAFailureGetsThePageItAskedFor) {
+    mlnkExtra_ = "Lifetime=60\n";
+    Start({}, "[Setup]\nTORLINKTimeOut=0\nMessageRetry=1\n",
+          {"--unit-series", "12=1000000,60,1100000", "--unit-page", "200", "--answer-delay", "10000:2"});
+    const uint32_t unit = 300;
+    // the log-on that makes the call
+    CollectorRequest(zrcd_, me(), unit, 0, 0x11, 1, std::vector<uint8_t>(20, 0), 103);
+    UnitCollectRequest collect{};
+    collect.uVirAddr = unit;
+    ZR2LOGDF point{};
+    point.wLogGrp = 2, point.wLogProb = 2;  // channel 12
+    auto ask = [&](int32_t from) {
+        uint8_t r[kFieldbusGen2Size];
+        MessageGen::BuildLogPageRequest(r, collect, point, from);
+        GlobalStructHandle h = ZRGlobalAddStructC(r, sizeof r);
+        PostMsgLong(zrcd_, WM_SVC_REQUEST2, me(), SvcHalves(h, 2520));
+        return h;
+    };
+    zrtest::Zr2Series series;
+    series.base = 1000000;
+    series.end = 1100000;
+    int32_t from = 1000000 + 60 * 50;
+    bool stored = false;
+    for (int k = 0; k < 4 && !stored; ++k) {
+        const GlobalStructHandle h = ask(from);
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return OutcomeOf(me_, h, 2520).done; }, 30000))
+            << "an outcome for page request " << k << "\n" << GatewayLog();
+        const Outcome o = OutcomeOf(me_, h, 2520);
+        if (o.data) {
+            ASSERT_FALSE(o.record.empty());
+            const std::vector<uint8_t> expected = zrtest::Zr2UnitContent::EncodePage(series, unit, 12, from, 200);
+            uint32_t stated = 0;
+            std::memcpy(&stated, expected.data() + 11, 4);
+            ASSERT_LT(stated, 540u);
+            EXPECT_EQ(std::vector<uint8_t>(o.record.begin() + 32, o.record.begin() + 33 + stated - 14),
+                      std::vector<uint8_t>(expected.begin() + 32, expected.begin() + 33 + stated - 14))
+                << "page request " << k << " stored another page";
+            stored = true;
+        }
+        from += 60 * 300;  // the next page, as after a failed one
+    }
+    EXPECT_TRUE(stored) << GatewayLog();
+    EXPECT_EQ(1, Count(GatewayLog(), "connected")) << GatewayLog();
 }

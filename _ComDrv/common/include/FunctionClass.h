@@ -7,6 +7,13 @@
 
 namespace comdrv {
 
+// WM_SVC_DATA MAKELONG(handle, kWithdrawRecord) from the dispatcher to the
+// second-generation line driver: the 573-byte request record in the handle
+// was given up; what of it still waits on a line is taken off the line. The
+// driver writes the number of copies it took off into byte 2 and answers
+// WM_SVC_ANSWER with the same lParam.
+constexpr uint16_t kWithdrawRecord = 519;
+
 inline int FunctionClass(uint8_t f) {
     if (f >= 1 && f <= 3) return 1;
     if (f == 5 || f == 6) return 2;
