@@ -261,7 +261,7 @@ bool UploadingInfo::GetSubDevice(int n, uint16_t& first, uint16_t& second) const
     return true;
 }
 
-bool PostUnitRequest(HWND dispatcher, HWND from, const uint8_t* record, WORD code) {
+bool PostUnitRequest(HWND dispatcher, HWND from, const uint8_t* record, WORD code, GlobalStructHandle* posted) {
     const GlobalStructHandle h = ZRGlobalAddStructC(record, kGen2RecordSize);
     if (!h) return false;
     if (!dispatcher || !PostMsgLong(dispatcher, WM_SVC_REQUEST2, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(from)),
@@ -269,6 +269,7 @@ bool PostUnitRequest(HWND dispatcher, HWND from, const uint8_t* record, WORD cod
         ZRGlobalDeleteStructC(h);
         return false;
     }
+    if (posted) *posted = h;
     return true;
 }
 

@@ -276,8 +276,11 @@ public:
 };
 
 // Stores a 573-byte request and posts it to the dispatcher with `code`; false
-// (nothing left in the store) when it could not go out.
-bool PostUnitRequest(HWND dispatcher, HWND from, const uint8_t* record, WORD code);
+// (nothing left in the store) when it could not go out. *posted (when given)
+// is the handle of the stored request, which the dispatcher's answer or
+// refusal carries.
+bool PostUnitRequest(HWND dispatcher, HWND from, const uint8_t* record, WORD code,
+                     GlobalStructHandle* posted = nullptr);
 
 // ---- the file transfer of description archives (one per process) ----
 enum class FileBlock {
@@ -881,6 +884,7 @@ protected:
 
 private:
     bool RequestPage();
+    bool TakeOutcome(WORD handle, const char* what);
     void TellJob(WORD code);
     void HandOver(const LogPageInfo& page, int code);
 
@@ -890,6 +894,9 @@ private:
     int32_t m_pageStart = 0;
     int m_progressIndex = 0;
     bool m_waiting = false;
+    // The structure of the page request waited for: only its answer or
+    // refusal is taken; a late one to a request given up is dropped.
+    GlobalStructHandle m_request = 0;
     LogPageInfo m_page;
 };
 

@@ -5,6 +5,7 @@
 
 #include "GlobalStruct.h"
 #include "ServiceMessage.h"
+#include "Trace.h"
 #include "ZR2LOGC.h"
 
 BEGIN_MESSAGE_MAP(ZR2LogRetrieve, CWnd)
@@ -61,7 +62,7 @@ bool ZR2LogRetrieve::RequestPage() {
     if (unit.uVirAddr == 0) unit.uVirAddr = point.uVirAddr;
     uint8_t record[kGen2RecordSize];
     MessageGen::BuildLogPageRequest(record, unit, point, start);
-    if (!PostUnitRequest(m_job->Dispatcher(), m_hWnd, record, kPageRequest)) return false;
+    if (!PostUnitRequest(m_job->Dispatcher(), m_hWnd, record, kPageRequest, &m_request)) return false;
     // Progress: a point counts once, however many pages it takes; the text
     // is the start of the page asked for.
     const int index = (point.wLogGrp - 1) * 10 + point.wLogProb;
@@ -85,9 +86,21 @@ void ZR2LogRetrieve::OnTimer(UINT_PTR id) {
     TellJob(kRequestFailed);
 }
 
+// An answer or refusal belongs to the request waited for when it carries that
+// request's handle. Any other (a late one to a request this window gave up,
+// whose page may not be the one asked for now) is freed and dropped.
+bool ZR2LogRetrieve::TakeOutcome(WORD handle, const char* what) {
+    if (m_waiting && handle == m_request) return true;
+    ZRTrace("Log page %s for handle %u dropped: %s %u", what, handle, m_waiting ? "waiting for" : "none waited for",
+            m_waiting ? m_request : 0u);
+    ZRGlobalDeleteStructC(handle);
+    return false;
+}
+
 LRESULT ZR2LogRetrieve::OnServiceAnswer(WPARAM, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
     if (code != kPageRequest && code != kPageRequest2) return 0;
+    if (!TakeOutcome(LOWORD(lParam), "refusal")) return 0;
     ZRGlobalDeleteStructC(LOWORD(lParam));
     KillTimer(kAnswerTimer);
     m_waiting = false;
@@ -106,10 +119,7 @@ void ZR2LogRetrieve::HandOver(const LogPageInfo& page, int code) {
 LRESULT ZR2LogRetrieve::OnServiceData(WPARAM, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
     if (code != kPageRequest && code != kPageRequest2) return 0;
-    if (!m_waiting) {  // an answer after its time-out: the job has gone on
-        ZRGlobalDeleteStructC(LOWORD(lParam));
-        return 0;
-    }
+    if (!TakeOutcome(LOWORD(lParam), "answer")) return 0;
     KillTimer(kAnswerTimer);
     m_waiting = false;
     m_job->NoteActivity();  // a page came: the run goes on

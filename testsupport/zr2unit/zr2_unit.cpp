@@ -14,11 +14,12 @@ Zr2UnitStandIn*& Current() {
     return c;
 }
 
-// The request a handle names, taken from the store.
-void TakeRequest(LPARAM lParam, uint8_t* r) {
+// The request a handle names, read from the store. The structure stays: the
+// answer is written back into it, as the dispatcher does.
+GlobalStructHandle TakeRequest(LPARAM lParam, uint8_t* r) {
     const GlobalStructHandle h = LOWORD(lParam);
     ZRGlobalReadStructC(h, r, 573);
-    ZRGlobalDeleteStructC(h);
+    return h;
 }
 
 }  // namespace
@@ -44,15 +45,17 @@ void Zr2UnitStandIn::faults(const std::string& modes) {
     while (std::getline(s, m, ',')) faults_.push_back(m);
 }
 
-void Zr2UnitStandIn::Post(HWND sender, const std::vector<uint8_t>& a, WORD code) {
-    if (a.empty()) return;
-    const GlobalStructHandle back = ZRGlobalAddStructC(a.data(), static_cast<WORD>(a.size()));
-    if (back) PostMessage(sender, WM_SVC_DATA, reinterpret_cast<WPARAM>(window_), MAKELONG(back, code));
+void Zr2UnitStandIn::Post(HWND sender, GlobalStructHandle h, const std::vector<uint8_t>& a, WORD code) {
+    if (a.empty() || ZRGlobalUpdateStructC(h, a.data(), static_cast<WORD>(a.size())) != 0) {
+        ZRGlobalDeleteStructC(h);
+        return;
+    }
+    PostMessage(sender, WM_SVC_DATA, reinterpret_cast<WPARAM>(window_), MAKELONG(h, code));
 }
 
 LRESULT Zr2UnitStandIn::Request(HWND sender, LPARAM lParam) {
     uint8_t r[573] = {};
-    TakeRequest(lParam, r);
+    const GlobalStructHandle h = TakeRequest(lParam, r);
     std::string fault = "ok";
     if (!faults_.empty()) {
         fault = faults_.front();
@@ -60,16 +63,17 @@ LRESULT Zr2UnitStandIn::Request(HWND sender, LPARAM lParam) {
     }
     if (fault == "lose") {
         PageAnswer(r);
+        ZRGlobalDeleteStructC(h);
         return 0;
     }
-    Post(sender, PageAnswer(r, fault), 2520);
+    Post(sender, h, PageAnswer(r, fault), 2520);
     return 0;
 }
 
 LRESULT Zr2UnitStandIn::Transfer(HWND sender, LPARAM lParam) {
     uint8_t r[573] = {};
-    TakeRequest(lParam, r);
-    Post(sender, TransferAnswer(r), 2500);
+    const GlobalStructHandle h = TakeRequest(lParam, r);
+    Post(sender, h, TransferAnswer(r), 2500);
     return 0;
 }
 
@@ -83,31 +87,32 @@ LRESULT Zr2UnitStandIn::Line(HWND sender, LPARAM lParam) {
 
 LRESULT Zr2UnitStandIn::LogOn(HWND sender, LPARAM lParam) {
     uint8_t r[573] = {};
-    TakeRequest(lParam, r);
+    const GlobalStructHandle h = TakeRequest(lParam, r);
     if (HIWORD(lParam) == 103) {
         ++logOns;
         if (refuseLogOn) {
+            ZRGlobalDeleteStructC(h);
             PostMessage(sender, WM_SVC_ANSWER, reinterpret_cast<WPARAM>(window_), MAKELONG(0, 103));
             return 0;
         }
-        Post(sender, LogOnAnswer(r), 103);
+        Post(sender, h, LogOnAnswer(r), 103);
     } else {
-        Post(sender, IdentityAnswer(r), 2080);
+        Post(sender, h, IdentityAnswer(r), 2080);
     }
     return 0;
 }
 
 LRESULT Zr2UnitStandIn::UnitInfo(HWND sender, LPARAM lParam) {
     uint8_t r[573] = {};
-    TakeRequest(lParam, r);
-    Post(sender, UnitInfoAnswer(r), 2502);
+    const GlobalStructHandle h = TakeRequest(lParam, r);
+    Post(sender, h, UnitInfoAnswer(r), 2502);
     return 0;
 }
 
 LRESULT Zr2UnitStandIn::Check(HWND sender, LPARAM lParam) {
     uint8_t r[573] = {};
-    TakeRequest(lParam, r);
-    Post(sender, CheckAnswer(r), 2510);
+    const GlobalStructHandle h = TakeRequest(lParam, r);
+    Post(sender, h, CheckAnswer(r), 2510);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GlobalStruct.h"
 #include "zrtest/zr2_answers.h"
 
 namespace zrtest {
@@ -47,7 +48,7 @@ private:
     LRESULT LogOn(HWND sender, LPARAM lParam);
     LRESULT Check(HWND sender, LPARAM lParam);
     LRESULT UnitInfo(HWND sender, LPARAM lParam);
-    void Post(HWND sender, const std::vector<uint8_t>& a, WORD code);
+    void Post(HWND sender, GlobalStructHandle request, const std::vector<uint8_t>& a, WORD code);
     std::vector<LineRequest> line_;
     HWND window_ = nullptr;
     std::deque<std::string> faults_;
