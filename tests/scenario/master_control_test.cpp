@@ -127,12 +127,14 @@ protected:
         COPYDATASTRUCT cd{2, static_cast<DWORD>(text.size()), const_cast<char*>(text.data())};
         SendMessage(Window("Ipdrv1_32"), WM_COPYDATA, reinterpret_cast<WPARAM>(me_), reinterpret_cast<LPARAM>(&cd));
     }
-    // A line of the overview's list chosen (the list is filled anew after an edit).
+    // A line of the overview's list chosen with the keys, as the operator
+    // does (the list is filled anew after an edit).
     static void Select(HWND overview, int line) {
         HWND list = GetDlgItem(overview, IDC_FUNCTIONS);
-        SendMessage(list, LB_SETSEL, TRUE, line);
-        PostMessage(overview, WM_COMMAND, MAKEWPARAM(IDC_FUNCTIONS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SendMessage(list, WM_KEYDOWN, VK_HOME, 0);
+        for (int i = 0; i < line; ++i) SendMessage(list, WM_KEYDOWN, VK_DOWN, 0);
     }
+    static LRESULT Lines(HWND overview) { return SendDlgItemMessage(overview, IDC_FUNCTIONS, LVM_GETITEMCOUNT, 0, 0); }
     // The picker's OK on the network chosen, again until the program has the
     // dispatcher (it asks for it when the picker opens) and the upload begins.
     HWND PickNetwork(HWND picker) {
@@ -212,8 +214,7 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     HWND overview = PickNetwork(picker);
     ASSERT_NE(overview, nullptr) << Boxes();
     EXPECT_EQ(Text(overview, IDC_NETWORKTEXT), "012:125  Gateway 12");
-    HWND list = GetDlgItem(overview, IDC_FUNCTIONS);
-    EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(Lines(overview), 1);
     EXPECT_EQ(One("SELECT COUNT(*) FROM MCDEF"), "4");  // header, input, output, settings
     EXPECT_EQ(StoredName(), "Cabinets on");
     const int32_t stampBefore = HeaderStamp(StoredHeader());
@@ -295,7 +296,7 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     Gateway("gateway:4.00:GATE01");
     Press(schedule, IDOK);
     ASSERT_TRUE(AnsweringPasswords([&] { return !IsWindow(schedule); }, 30000)) << ProgramWindows();
-    ASSERT_TRUE(WaitFor([&] { return SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0) == 2; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Lines(overview) == 2; }, 10000));
     // At the gateway: configuration, week and forced period written, named.
     const std::vector<std::string> allWrites = GatewayData("8080");
     ASSERT_GE(allWrites.size(), writesBefore + 1 + 3);
@@ -331,7 +332,7 @@ TEST_F(MasterControl, AFunctionIsChangedInItsEditorDownloadedToTheGatewayAndRead
     ASSERT_NE(overview, nullptr) << Boxes();
     EXPECT_EQ(Definitions(), withBackup);
     EXPECT_EQ(GatewayData("608010ff0001").size(), configReads + 1);
-    EXPECT_EQ(SendDlgItemMessage(overview, IDC_FUNCTIONS, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(Lines(overview), 2);
     EXPECT_EQ(StoredName(), "Cabinet's day");
     EXPECT_TRUE(HeaderStatus(StoredHeader()) & kHeaderStarted);
     EXPECT_EQ(One("SELECT HEX(SUBSTR(byContent, 1, 2)) FROM MCDEF WHERE byMCFNo = 1 AND bySlotType = 4"), "071E");
