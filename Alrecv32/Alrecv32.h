@@ -132,6 +132,10 @@ struct AlrecvState {
     HMODULE pictures = nullptr;  // the picture library of the state buttons
     int16_t state = 1;
     HWND dispatcher = nullptr, win61 = nullptr, win69 = nullptr, win64 = nullptr;
+    // The dispatcher's window went away while running: the receiver looks
+    // for the one that runs now (every few ticks) and registers with it.
+    bool dispatcherLost = false;
+    unsigned dispatcherSearchTicks = 0;
     HWND copy61 = nullptr, copy69 = nullptr;
     HWND zrscWindow = nullptr;
     uint32_t ticks = 0;

@@ -74,6 +74,17 @@ void Tick() {
         MessageBeep(0xFFFFFFFF);
     }
     DrawAttention();
+    // A dispatcher that ended (killed, or ended and started again) leaves
+    // the field-bus alarms without a receiver: the one that runs now is
+    // looked for as at the start, until it answers.
+    if (a.dispatcher && !IsWindow(a.dispatcher)) {
+        a.dispatcher = nullptr;
+        a.dispatcherLost = true;
+        a.dispatcherSearchTicks = 0;
+    }
+    if (a.dispatcherLost && a.dispatcherSearchTicks++ % 5 == 0)
+        SendMessage(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(a.mainWindow),
+                    MAKELONG(AR_REG_DISPATCHER, SVC_FIELDBUS));
     if (!a.pending.empty()) AlrecvWorkPending();
     if (a.ticks % 10 == 0) CleanUp();
     if (a.ticks % 5 == 0) {
@@ -260,6 +271,12 @@ int AlrecvRunEvent(int event, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (a.state != 5 && (event == 3 || event == 8)) {
         a.early.push_back({msg, wParam, lParam});
         return 0;
+    }
+    // The dispatcher looked for again answers: the receiver registers with
+    // it as at the start, and goes on running.
+    if (a.state == 5 && a.dispatcherLost && event == 2 && HIWORD(lParam) == SVC_FIELDBUS && FromSessionWindow(wParam)) {
+        a.dispatcherLost = false;
+        return Execute(3, msg, wParam, lParam);
     }
     const Cell& cell = kTable[a.state < 0 || a.state > 5 ? 0 : a.state][event & 15];
     const int rc = Execute(cell.action, msg, wParam, lParam);

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -20,6 +21,10 @@ namespace {
 
 std::string g_root;
 std::atomic<HWND> g_empty{nullptr}, g_trace{nullptr};
+// The windows' threads, kept from their start: a window closed at the end
+// may be gone before its thread is asked to quit.
+std::atomic<DWORD> g_emptyTid{0}, g_traceTid{0};
+std::atomic<int> g_started{0};
 std::thread g_emptyThread, g_traceThread;
 
 LRESULT CALLBACK EmptyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -32,7 +37,17 @@ void Loop() {
     while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
 }
 
-void Setup() {
+// Each window thread ends its loop on WM_QUIT, posted to the thread itself.
+void Stop() {
+    for (HWND w : {g_empty.load(), g_trace.load()})
+        if (w) PostMessage(w, WM_CLOSE, 0, 0);
+    for (DWORD t : {g_emptyTid.load(), g_traceTid.load()}) PostThreadMessage(t, WM_QUIT, 0, 0);
+    g_emptyThread.join();
+    g_traceThread.join();
+    std::filesystem::remove_all(g_root);
+}
+
+bool Setup() {
     char tmpl[] = "/tmp/zrm-commspy-bench-XXXXXX";
     g_root = mkdtemp(tmpl);
     std::filesystem::create_directories(g_root + "/session");
@@ -41,22 +56,36 @@ void Setup() {
     // Without the record interface the texts come from the resources; its notice is not wanted here.
     zrm::set_message_box_handler([](const zrm::MessageBoxRequest&) { return IDOK; });
     g_emptyThread = std::thread([] {
+        g_emptyTid = GetCurrentThreadId();
+        MSG m;
+        PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before the thread is counted
         WNDCLASS wc{};
         wc.lpfnWndProc = EmptyProc;
         wc.lpszClassName = "EmptyReceiver";
         RegisterClass(&wc);
         g_empty = CreateWindowEx(0, "EmptyReceiver", "empty", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
                                  nullptr, nullptr);
-        Loop();
+        ++g_started;
+        if (g_empty.load()) Loop();
     });
     g_traceThread = std::thread([] {
+        g_traceTid = GetCurrentThreadId();
+        MSG m;
+        PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
         g_trace = commspy::CreateMainWindow(nullptr);
-        Loop();
+        ++g_started;
+        if (g_trace.load()) Loop();
     });
-    while (!g_empty.load() || !g_trace.load()) std::this_thread::yield();
+    while (g_started.load() < 2) std::this_thread::yield();
+    if (!g_empty.load() || !g_trace.load()) {
+        std::fprintf(stderr, "commspy_bench: the %s window could not be made (no desktop server?)\n",
+                     g_empty.load() ? "trace" : "receiver");
+        return false;
+    }
     CommTraceRecord r{};
     r.byChannel = 50;
     commtrace::Send(g_trace.load(), nullptr, CD_COMMSPY_NEWCHANNEL, r);
+    return true;
 }
 
 CommTraceRecord LineRecord() {
@@ -90,14 +119,13 @@ BENCHMARK(BM_TraceWindow)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    Setup();
+    if (!Setup()) {
+        Stop();
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (HWND w : {g_empty.load(), g_trace.load()}) PostMessage(w, WM_CLOSE, 0, 0);
-    PostThreadMessage(GetWindowThreadProcessId(g_empty.load(), nullptr), WM_QUIT, 0, 0);
-    g_emptyThread.join();
-    g_traceThread.join();
-    std::filesystem::remove_all(g_root);
+    Stop();
     return 0;
 }

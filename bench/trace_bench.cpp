@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,10 @@ namespace {
 
 std::string g_root;
 std::atomic<HWND> g_viewer{nullptr};
+// The viewer's thread, kept from its start: the closed viewer may be gone
+// before its thread is asked to quit.
+std::atomic<DWORD> g_viewer_tid{0};
+std::atomic<bool> g_viewer_tried{false};
 std::thread g_viewer_thread;
 
 __attribute__((noinline)) void EmptyCall(const char* format, ...) {
@@ -32,23 +37,39 @@ LRESULT CALLBACK ViewerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void Setup() {
+void Stop() {
+    if (g_viewer.load()) PostMessage(g_viewer.load(), WM_CLOSE, 0, 0);
+    PostThreadMessage(g_viewer_tid.load(), WM_QUIT, 0, 0);
+    g_viewer_thread.join();
+    std::filesystem::remove_all(g_root);
+}
+
+bool Setup() {
     char tmpl[] = "/tmp/zrm-trace-bench-XXXXXX";
     g_root = mkdtemp(tmpl);
     std::filesystem::create_directories(g_root + "/session");
     setenv("ZRM_SESSION_DIR", (g_root + "/session").c_str(), 1);
     setenv("ZRM_PROGRAM_DIR", g_root.c_str(), 1);
     g_viewer_thread = std::thread([] {
+        g_viewer_tid = GetCurrentThreadId();
+        MSG m;
+        PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before the viewer is counted
         WNDCLASS wc{};
         wc.lpfnWndProc = ViewerProc;
         wc.lpszClassName = zr32::kTraceViewerClass;
         RegisterClass(&wc);
         g_viewer = CreateWindowEx(0, zr32::kTraceViewerClass, "viewer", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
                                   nullptr, nullptr, nullptr);
-        MSG m;
-        while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+        g_viewer_tried = true;
+        if (g_viewer.load())
+            while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
     });
-    while (!g_viewer.load()) std::this_thread::yield();
+    while (!g_viewer_tried.load()) std::this_thread::yield();
+    if (!g_viewer.load()) {
+        std::fprintf(stderr, "trace_bench: the viewer window could not be made (no desktop server?)\n");
+        return false;
+    }
+    return true;
 }
 
 void BM_EmptyCall(benchmark::State& state) {
@@ -79,13 +100,13 @@ BENCHMARK(BM_TraceOn);
 }  // namespace
 
 int main(int argc, char** argv) {
-    Setup();
+    if (!Setup()) {
+        Stop();
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PostMessage(g_viewer.load(), WM_CLOSE, 0, 0);
-    PostThreadMessage(GetWindowThreadProcessId(g_viewer.load(), nullptr), WM_QUIT, 0, 0);
-    g_viewer_thread.join();
-    std::filesystem::remove_all(g_root);
+    Stop();
     return 0;
 }

@@ -94,7 +94,12 @@ short NotServed(short mode) {
 
 zrm::automation::Client* AutomationLink(short mode) {
     auto* c = mode == 0 ? g_zrserv32.get() : mode == 1 ? g_legacy.get() : nullptr;
-    return c && c->connected() ? c : nullptr;
+    if (!c) return nullptr;
+    // A connection lost to a server that ended or did not answer is made
+    // again for the next call, to the server that runs by then (started when
+    // none does), so one lost server does not cut the program off for good.
+    if (!c->connected()) c->Create(mode == 0 ? "ZRServ32.Document" : "ZRServer.data.1");
+    return c->connected() ? c : nullptr;
 }
 
 // ---- raw record call ----

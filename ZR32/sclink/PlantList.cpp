@@ -1,6 +1,11 @@
 // The plant list of a system-manager unit: every section read in turn into
 // one list of entries, stopped by the view's buttons; and the small probes
 // of the automatic program server and the log collectors.
+//
+// The reads hand the caller's records to its window by pointer; the caller's
+// refresh thread fills the same records again at its next pass and frees
+// them when the view closes, so the window reads each before the read goes
+// on (the messages are sent, see PointersSent).
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -23,6 +28,7 @@ bool AnyButton() { return g_serviceButton || g_dialogButton || g_closeButton; }
 
 extern "C" int ZRSCReadIOsForPlantList(HWND window, VuvudPointRecord** entries, const char* host, int count,
                                        const char* action) {
+    const PointersSent sent;
     auto c = IOCommand(entries, count, action);
     if (!c) return 1;
     if (c->points.empty()) return 0;
@@ -36,6 +42,7 @@ extern "C" int ZRSCReadIOsForPlantList(HWND window, VuvudPointRecord** entries, 
 }
 
 extern "C" int ZRSCServiceForPlantList(HWND window, VuvudPointRecord** entries, const char* host, int count) {
+    const PointersSent sent;
     auto c = ValueCommand(entries, count);
     if (!c) return 1;
     auto r = Run<ulk::ReadValResponse>(c.get(), host);
@@ -58,6 +65,7 @@ extern "C" int ZRSCServiceForPlantList(HWND window, VuvudPointRecord** entries, 
 }
 
 extern "C" int ZRSCReadMetersForPlantList(HWND window, VuvudPointRecord** entries, const char* host, int count) {
+    const PointersSent sent;
     Owned<ulk::ReadMetersCommand> c{MakeCommand<ulk::ReadMetersCommand>(ulk::ReadMeters)};
     if (!c) return 1;
     c->action = "read_meters";
@@ -79,6 +87,7 @@ extern "C" int ZRSCReadMetersForPlantList(HWND window, VuvudPointRecord** entrie
 }
 
 extern "C" int ZRSCReadMonitorsForPlantList(HWND window, VuvudPointRecord** entries, const char* host, int count) {
+    const PointersSent sent;
     Owned<ulk::ReadMonitorDetail> c{MakeCommand<ulk::ReadMonitorDetail>(ulk::ReadMonitorDetailType)};
     if (!c) return 1;
     c->action = "read_monitor_detail";
@@ -115,6 +124,7 @@ extern "C" int ZRSCReadMonitorsForPlantList(HWND window, VuvudPointRecord** entr
 
 extern "C" int ZRSCReadAlarmRelaysForPlantList(HWND window, VuvudPointRecord** entries, const char* host,
                                                int count) {
+    const PointersSent sent;
     return ReadAlarmRelays(window, entries, host, count, false, nullptr);
 }
 

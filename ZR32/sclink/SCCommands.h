@@ -53,8 +53,24 @@ void SetText(char16_t (&field)[N], const char16_t* text) {
 // Host texts are at most 40 characters.
 inline std::string HostText(const char* host) { return host ? std::string(host, strnlen(host, 40)) : std::string(); }
 
-// Posts a message whose parameters are pointers (they pass as they are).
+// While one of these lives on a thread, the messages that name the caller's
+// records by pointer are sent, not posted: the window has read the records
+// when the message returns, so the caller may refill or free them at once.
+inline thread_local int t_pointersSent = 0;
+struct PointersSent {
+    PointersSent() { ++t_pointersSent; }
+    ~PointersSent() { --t_pointersSent; }
+    PointersSent(const PointersSent&) = delete;
+    PointersSent& operator=(const PointersSent&) = delete;
+};
+
+// Posts a message whose parameters are pointers (they pass as they are);
+// sends it under PointersSent.
 inline BOOL PostPointers(HWND window, UINT msg, const void* wParam, const void* lParam) {
+    if (t_pointersSent) {
+        SendMessage(window, msg, reinterpret_cast<WPARAM>(wParam), reinterpret_cast<LPARAM>(lParam));
+        return TRUE;
+    }
     return PostMessage(window, msg, reinterpret_cast<WPARAM>(wParam), reinterpret_cast<LPARAM>(lParam));
 }
 // Posts the message with wParam 0 and lParam MAKELONG(low, high).

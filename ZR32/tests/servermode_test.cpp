@@ -2,6 +2,8 @@
 // block, against the real ZRServ32 and the legacy server's stand-in.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "ServerModes.h"
 #include "zrplatform/automation.h"
 #include "zrplatform/msgbox.h"
+#include "zrplatform/session.h"
 #include "zrtest/child.h"
 #include "zrtest/session_fixture.h"
 
@@ -147,6 +150,57 @@ TEST_F(ServerModes, GlobalStructuresInMode0PassBetweenProcesses) {
         if (ZRServerUnInitC() != 1) return 109;
         return 0;
     });
+    EXPECT_EQ(rc, 0);
+}
+
+// The pid of the server that listens for a ProgID in this session.
+unsigned automation_server_pid(const std::string& progid) {
+    const std::string path = zrm::session_dir() + "/automation/" + progid + ".sock";
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    unsigned pid = 0;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        ucred cr{};
+        socklen_t len = sizeof cr;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &len) == 0) pid = static_cast<unsigned>(cr.pid);
+    }
+    close(fd);
+    return pid;
+}
+
+TEST_F(ServerModes, AHungStructureServerFailsCallsInTimeAndIsFoundAgain) {
+    tesk_ini("[Systeminfo]\r\nZRServerMode=0\r\n");
+    setenv("ZRM_SERVER_TIMEOUT_MS", "400", 1);
+    int rc = in_child([&] {
+        if (ZRServerInit() != 0) return 101;
+        GlobalStructHandle h = ZRGlobalAddStruct("keep", 4);
+        if (h == 0) return 102;
+        const unsigned pid = automation_server_pid("ZRServ32.Document");
+        if (!pid || kill(static_cast<pid_t>(pid), SIGSTOP) != 0) return 103;
+        // Each call answers its failure code once the wait has run out.
+        char buf[5] = {};
+        if (ZRGlobalGetStruct(h, buf, 4) != 1) return 104;
+        if (ZRGlobalAddStruct("x", 1) != 0) return 105;
+        if (ZRGlobalGetStruct(h, buf, 4) != 1) return 106;
+        // Going on, the server is found by the next call, its store as it was
+        // (the calls that gave up are served late: the block added is there).
+        kill(static_cast<pid_t>(pid), SIGCONT);
+        if (ZRGlobalGetStruct(h, buf, 4) != 0 || std::string(buf) != "keep") return 107;
+        // Hung again and ended in its hang: the next call starts a server.
+        kill(static_cast<pid_t>(pid), SIGSTOP);
+        if (ZRGlobalGetStruct(h, buf, 4) != 1) return 108;
+        kill(static_cast<pid_t>(pid), SIGKILL);
+        for (int k = 0; k < 500 && kill(static_cast<pid_t>(pid), 0) == 0; ++k) usleep(10000);
+        GlobalStructHandle g = ZRGlobalAddStruct("new", 3);
+        if (g == 0) return 109;
+        if (ZRGlobalGetStruct(g, buf, 3) != 0 || std::string(buf, 3) != "new") return 110;
+        if (automation_server_pid("ZRServ32.Document") == pid) return 111;
+        kill(static_cast<pid_t>(automation_server_pid("ZRServ32.Document")), SIGKILL);
+        return 0;
+    });
+    unsetenv("ZRM_SERVER_TIMEOUT_MS");
     EXPECT_EQ(rc, 0);
 }
 

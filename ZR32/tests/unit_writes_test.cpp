@@ -1,6 +1,8 @@
 // Writes, schedules, service reads and the plant list of system-manager
 // units against the unit stand-in and the suite's database.
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "PlantPeerTest.h"
 #include "RecordInterfaceTest.h"
@@ -438,6 +440,82 @@ TEST_F(UnitWrites, ThePlantListReadsItsSectionsUntilOneFails) {
     ZrscViewPlantList(window_, entries.data(), host_.c_str(), 0, &none);
     Set_PlantListCloseButtonPressed(0);
     EXPECT_EQ(Get_PlantListCloseButtonPressed(), 0);
+}
+
+// The values the overview read, at the moment it read them.
+std::vector<std::pair<UINT, float>> g_read;
+PlantListCounts g_readCounts{};
+
+LRESULT CALLBACK ReaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_ZRSC_IO_VALUE || msg == WM_ZRSC_METER_VALUE) {
+        g_read.push_back({msg, reinterpret_cast<const VuvudPointRecord*>(wParam)->flValue});
+        return 0;
+    }
+    if (msg == WM_ZRSC_SERVICE_VALUES || msg == WM_ZRSC_MONITOR_VALUE) {
+        auto** array = reinterpret_cast<VuvudPointRecord**>(wParam);
+        const int n = msg == WM_ZRSC_SERVICE_VALUES ? g_readCounts.service : g_readCounts.monitors;
+        for (int i = 0; i < n; ++i) g_read.push_back({msg, array[i]->flValue});
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(UnitWrites, ThePlantListsRecordsAreReadBeforeTheRefreshGoesOn) {
+    std::vector<VuvudPointRecord> e = {
+        Point("", {0, 0, 1, 1, 1, 0, 0}),    Point("", {0, 0, 1, 2, 1, 0, 0}),     // inputs
+        Point("", {2, 0, 1, 1, 1, 0, 5}, 2),                                      // monitors
+        Point("", {0, 0, 1000}),                                                  // meters
+        Point("", {16, 1, 0, 98, 0, 250, 0}), Point("", {16, 2, 0, 2, 0, 250, 0}),  // service values
+    };
+    std::vector<VuvudPointRecord*> entries;
+    for (auto& x : e) entries.push_back(&x);
+    PlantListCounts counts{};
+    counts.inputs = 2;
+    counts.monitors = 1;
+    counts.meters = 1;
+    counts.service = 2;
+    g_readCounts = counts;
+    g_read.clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ReaderProc;
+    wc.lpszClassName = "PlantListReader";
+    RegisterClass(&wc);
+    HWND overview = CreateWindowEx(0, "PlantListReader", "overview", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(overview, nullptr);
+    // The refresh thread reads, then at once refills its records for the
+    // next pass (or frees them when the view closes), as the program's does.
+    std::atomic<bool> done{false};
+    std::thread refresh([&] {
+        ZrscViewPlantList(overview, entries.data(), host_.c_str(), 0, &counts);
+        for (auto& x : e) x.flValue = -999.0f;
+        done = true;
+    });
+    // The overview's thread serves what is sent to it while it waits, and
+    // takes its posted messages only afterwards.
+    const DWORD start = GetTickCount();
+    MSG m;
+    while (!done && GetTickCount() - start < 30000) {
+        PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(1);
+    }
+    EXPECT_TRUE(done.load()) << "the refresh did not end";
+    refresh.join();
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    DestroyWindow(overview);
+    UnregisterClass("PlantListReader", nullptr);
+
+    std::string seen;
+    for (const auto& [msg, value] : g_read) seen += std::to_string(msg) + "=" + std::to_string(value) + " ";
+    ASSERT_EQ(g_read.size(), 6u) << seen;
+    for (const auto& [msg, value] : g_read) EXPECT_NE(value, -999.0f) << "message " << msg << " read a refilled record";
+    const auto has = [&](UINT msg, float v) {
+        for (const auto& r : g_read)
+            if (r.first == msg && r.second == v) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(WM_ZRSC_MONITOR_VALUE, -10.5f));
+    EXPECT_TRUE(has(WM_ZRSC_METER_VALUE, 1234.5f));
 }
 
 TEST_F(UnitWrites, ProbesAndTexts) {

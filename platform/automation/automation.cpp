@@ -2,6 +2,7 @@
 #include "zrplatform/automation.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -73,10 +75,31 @@ int connect_to(const std::string& path) {
     return fd;
 }
 
-bool write_all(int fd, const void* p, size_t n) {
+// A client's wait for its server: until `deadline` (a tick count) when one
+// is given. False when the time ran out, with `timed_out` set.
+struct Deadline {
+    bool set = false;
+    DWORD end = 0;
+    bool timed_out = false;
+    bool wait(int fd, short events) {
+        if (!set) return true;
+        for (;;) {
+            const int32_t left = static_cast<int32_t>(end - GetTickCount());
+            if (left <= 0) return !(timed_out = true);
+            pollfd pf{fd, events, 0};
+            const int r = poll(&pf, 1, left);
+            if (r > 0) return true;
+            if (r < 0 && errno != EINTR) return true;  // the send or receive reports it
+        }
+    }
+};
+
+bool write_all(int fd, const void* p, size_t n, Deadline* dl = nullptr) {
     auto* b = static_cast<const char*>(p);
     while (n) {
-        ssize_t w = send(fd, b, n, MSG_NOSIGNAL);
+        if (dl && !dl->wait(fd, POLLOUT)) return false;
+        ssize_t w = send(fd, b, n, MSG_NOSIGNAL | (dl ? MSG_DONTWAIT : 0));
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && dl) continue;
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         b += w;
@@ -85,10 +108,12 @@ bool write_all(int fd, const void* p, size_t n) {
     return true;
 }
 
-bool read_all(int fd, void* p, size_t n) {
+bool read_all(int fd, void* p, size_t n, Deadline* dl = nullptr) {
     auto* b = static_cast<char*>(p);
     while (n) {
-        ssize_t r = recv(fd, b, n, 0);
+        if (dl && !dl->wait(fd, POLLIN)) return false;
+        ssize_t r = recv(fd, b, n, dl ? MSG_DONTWAIT : 0);
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && dl) continue;
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
         b += r;
@@ -97,18 +122,47 @@ bool read_all(int fd, void* p, size_t n) {
     return true;
 }
 
-bool send_frame(int fd, const std::string& payload) {
+bool send_frame(int fd, const std::string& payload, Deadline* dl = nullptr) {
     uint32_t n = static_cast<uint32_t>(payload.size());
     std::string frame(reinterpret_cast<const char*>(&n), 4);
     frame += payload;
-    return write_all(fd, frame.data(), frame.size());
+    return write_all(fd, frame.data(), frame.size(), dl);
 }
 
-bool recv_frame(int fd, std::string& payload) {
+bool recv_frame(int fd, std::string& payload, Deadline* dl = nullptr) {
     uint32_t n = 0;
-    if (!read_all(fd, &n, 4) || n > kMaxFrame) return false;
+    if (!read_all(fd, &n, 4, dl) || n > kMaxFrame) return false;
     payload.resize(n);
-    return n == 0 || read_all(fd, payload.data(), n);
+    return n == 0 || read_all(fd, payload.data(), n, dl);
+}
+
+// A client's read of the next reply into `in`, which keeps what came of a
+// reply whose wait ran out, so a late reply is read whole by the next call.
+bool recv_frame_into(int fd, std::string& in, std::string& payload, Deadline& dl) {
+    for (;;) {
+        if (in.size() >= 4) {
+            uint32_t n;
+            std::memcpy(&n, in.data(), 4);
+            if (n > kMaxFrame) return false;
+            if (in.size() >= 4 + static_cast<size_t>(n)) {
+                payload = in.substr(4, n);
+                in.erase(0, 4 + static_cast<size_t>(n));
+                return true;
+            }
+        }
+        if (!dl.wait(fd, POLLIN)) return false;
+        char buf[65536];
+        ssize_t r = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (r <= 0) return false;
+        in.append(buf, static_cast<size_t>(r));
+    }
+}
+
+unsigned peer_pid(int fd) {
+    ucred cr{};
+    socklen_t len = sizeof cr;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cr, &len) == 0 ? static_cast<unsigned>(cr.pid) : 0;
 }
 
 // ---- encoding ----
@@ -217,15 +271,23 @@ bool IsEmbeddingSwitch(const char* arg) {
 Client::Client() = default;
 Client::~Client() { Release(); }
 
-bool Client::connected() const { return fd_ >= 0; }
+// A server that has ended shows as a hang-up of the connection.
+bool Client::connected() const {
+    if (fd_ < 0) return false;
+    pollfd pf{fd_, POLLRDHUP, 0};
+    return !(poll(&pf, 1, 0) == 1 && (pf.revents & (POLLRDHUP | POLLHUP | POLLERR)));
+}
 
 void Client::Release() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    stale_ = 0;
+    in_.clear();
 }
 
 HRESULT Client::Create(const std::string& progid, DWORD start_timeout_ms) {
     Release();
+    progid_ = progid;
     std::string sock = socket_path(progid);
     if ((fd_ = connect_to(sock)) >= 0) return S_OK;
     if (start_timeout_ms == 0) return CO_E_SERVER_EXEC_FAILURE;
@@ -268,7 +330,36 @@ HRESULT Client::Invoke(int32_t dispid, std::vector<Variant>& args, Variant* resu
     w.put<uint16_t>(static_cast<uint16_t>(args.size()));
     for (const auto& a : args) w.variant(a);
     std::string reply;
-    if (!send_frame(fd_, w.out) || !recv_frame(fd_, reply)) {
+    Deadline dl;
+    dl.set = true;
+    const unsigned limit = server_reply_timeout_ms();
+    dl.end = GetTickCount() + limit;
+    auto no_answer = [&] {
+        std::fprintf(stderr, "zrm: the automation server of %s (pid %u) did not answer call %d within %u ms\n",
+                     progid_.c_str(), peer_pid(fd_), dispid, limit);
+        return RPC_E_TIMEOUT;
+    };
+    // First the answers still owed to calls whose wait ran out.
+    while (stale_) {
+        if (!recv_frame_into(fd_, in_, reply, dl)) {
+            if (dl.timed_out) return no_answer();
+            Release();
+            return RPC_E_DISCONNECTED;
+        }
+        --stale_;
+    }
+    if (!send_frame(fd_, w.out, &dl)) {
+        // A call cut in the middle cannot be finished: the connection goes.
+        Release();
+        return dl.timed_out ? no_answer() : RPC_E_DISCONNECTED;
+    }
+    if (!recv_frame_into(fd_, in_, reply, dl)) {
+        if (dl.timed_out) {
+            // The connection stays, owing this answer: the server's clients
+            // (and the store it keeps for them) are not lost to a slow moment.
+            ++stale_;
+            return no_answer();
+        }
         Release();
         return RPC_E_DISCONNECTED;
     }

@@ -112,4 +112,14 @@ void input_idle_reached() {
     }
 }
 
+unsigned server_reply_timeout_ms() {
+    const char* e = std::getenv("ZRM_SERVER_TIMEOUT_MS");
+    if (e && *e) {
+        char* end = nullptr;
+        unsigned long v = std::strtoul(e, &end, 10);
+        if (end && !*end && v > 0 && v <= 3600000) return static_cast<unsigned>(v);
+    }
+    return 30000;
+}
+
 }  // namespace zrm

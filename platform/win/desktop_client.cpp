@@ -19,7 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -44,10 +47,47 @@ std::atomic<const char*> g_fast_env[2];
 ino_t g_table_ino = 0;
 bool g_watcher = false;
 
-bool send_all(int fd, const char* p, size_t n) {
+// What is owed on a connection: replies of requests whose wait ran out
+// (the server answers them late, before the answer of the next request) and
+// the start of a reply read so far. The connection is kept over a late
+// server, so the windows it holds for this process stay registered.
+struct Pending {
+    unsigned stale = 0;
+    std::string in;
+};
+Pending g_pending;  // of g_fd
+
+bool g_timed_out = false;  // the last exchange ran out of time (under g_mu)
+
+using Tick = std::chrono::steady_clock;
+
+// Waits for the connection to be ready until the deadline.
+bool wait_fd(int fd, short events, Tick::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Tick::now()).count();
+        if (left <= 0) return false;
+        pollfd pf{fd, events, 0};
+        const int r = poll(&pf, 1, static_cast<int>(std::min<long long>(left, 1 << 30)));
+        if (r > 0) return true;
+        if (r < 0 && errno != EINTR) return true;  // the send or receive reports it
+    }
+}
+
+// Sends a whole frame. A frame not begun when the time runs out leaves the
+// connection as it was; one cut in the middle cannot be finished, so the
+// connection is lost (`cut`).
+bool send_all(int fd, const char* p, size_t n, Tick::time_point deadline, bool& cut) {
+    const size_t total = n;
+    cut = false;
     while (n) {
-        ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
+        ssize_t k = send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (wait_fd(fd, POLLOUT, deadline)) continue;
+            g_timed_out = true;
+            cut = n != total;
+            return false;
+        }
         if (k <= 0) return false;
         p += k;
         n -= static_cast<size_t>(k);
@@ -55,29 +95,73 @@ bool send_all(int fd, const char* p, size_t n) {
     return true;
 }
 
-bool recv_all(int fd, char* p, size_t n) {
-    while (n) {
-        ssize_t k = recv(fd, p, n, 0);
+// Reads the next whole reply frame into `reply`.
+bool recv_frame(int fd, Pending& pend, std::string& reply, Tick::time_point deadline) {
+    for (;;) {
+        if (pend.in.size() >= 4) {
+            uint32_t n;
+            std::memcpy(&n, pend.in.data(), 4);
+            if (n < 4) return false;
+            if (pend.in.size() >= 4 + static_cast<size_t>(n)) {
+                reply = pend.in.substr(4, n);
+                pend.in.erase(0, 4 + static_cast<size_t>(n));
+                return true;
+            }
+        }
+        char buf[4096];
+        ssize_t k = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
         if (k < 0 && errno == EINTR) continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (wait_fd(fd, POLLIN, deadline)) continue;
+            g_timed_out = true;
+            return false;
+        }
         if (k <= 0) return false;
-        p += k;
-        n -= static_cast<size_t>(k);
+        pend.in.append(buf, static_cast<size_t>(k));
     }
-    return true;
 }
 
-bool exchange(int fd, const std::string& req, int32_t& status, std::string& body) {
+unsigned reply_timeout_ms() { return zrm::server_reply_timeout_ms(); }
+
+// One request and its answer, within the servers' reply time. False when the
+// connection is lost, or (g_timed_out) when the server did not answer in time:
+// then the connection stays, owing the answer.
+bool exchange(int fd, Pending& pend, const std::string& req, int32_t& status, std::string& body) {
+    g_timed_out = false;
+    const auto deadline = Tick::now() + std::chrono::milliseconds(reply_timeout_ms());
+    std::string reply;
+    // The answers the server still owed from requests that ran out of time.
+    while (pend.stale) {
+        if (!recv_frame(fd, pend, reply, deadline)) return false;
+        --pend.stale;
+    }
     uint32_t n = static_cast<uint32_t>(req.size());
     std::string frame(reinterpret_cast<const char*>(&n), 4);
     frame += req;
-    if (!send_all(fd, frame.data(), frame.size())) return false;
-    if (!recv_all(fd, reinterpret_cast<char*>(&n), 4) || n < 4) return false;
-    std::string reply(n, '\0');
-    if (!recv_all(fd, reply.data(), n)) return false;
+    bool cut = false;
+    if (!send_all(fd, frame.data(), frame.size(), deadline, cut)) {
+        if (cut) g_timed_out = false;  // lost: the caller drops the connection
+        return false;
+    }
+    if (!recv_frame(fd, pend, reply, deadline)) {
+        if (g_timed_out) ++pend.stale;
+        return false;
+    }
+    if (reply.size() < 4) return false;
     std::memcpy(&status, reply.data(), 4);
     body = reply.substr(4);
     return true;
 }
+
+// Says which server kept a program waiting.
+void trace_no_answer(unsigned pid, const std::string& session) {
+    std::fprintf(stderr, "zrm: the desktop server (pid %u) of %s did not answer within %u ms\n", pid, session.c_str(),
+                 reply_timeout_ms());
+}
+
+// The connection to the session's server: a descriptor, -1 when no server
+// listens, kNoAnswer when one does but did not answer in time.
+constexpr int kNoAnswer = -2;
 
 int try_connect() {
     std::string path = desk::socket_path(g_session);
@@ -87,9 +171,15 @@ int try_connect() {
     std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
+    // A server that takes no connections (its queue of them full) is not waited for beyond the reply time.
+    const unsigned ms = reply_timeout_ms();
+    timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        const bool hung = errno == EAGAIN || errno == ETIMEDOUT;
         close(fd);
-        return -1;
+        if (hung) trace_no_answer(0, g_session);
+        return hung ? kNoAnswer : -1;
     }
     ucred cr{};
     socklen_t len = sizeof cr;
@@ -102,8 +192,13 @@ int try_connect() {
     hello.put<uint32_t>(static_cast<uint32_t>(getpid()));
     int32_t st = 0;
     std::string body;
-    if (!exchange(fd, hello.buf, st, body) || st != desk::ST_OK || body.size() < 4) {
+    Pending fresh;
+    if (!exchange(fd, fresh, hello.buf, st, body) || st != desk::ST_OK || body.size() < 4) {
         close(fd);
+        if (g_timed_out) {
+            trace_no_answer(static_cast<unsigned>(cr.pid), g_session);
+            return kNoAnswer;
+        }
         return -1;
     }
     std::memcpy(&g_server_pid, body.data(), 4);
@@ -194,6 +289,7 @@ void drop_locked() {
     }
     close(g_fd);
     g_fd = -1;
+    g_pending = Pending{};
 }
 
 std::string g_env_key;  // the environment the session folder was taken from
@@ -276,19 +372,28 @@ void follow_session_locked() {
 bool connect_locked(bool follow = true) {
     if (follow || g_session.empty()) follow_session_locked();
     if (g_fd >= 0) return true;
+    // A server that is there but does not answer is not replaced: the call
+    // fails, and a later one finds it again once it answers (or once it has
+    // ended and another is started).
     for (int attempt = 0; attempt < 5 && g_fd < 0; ++attempt) {
         g_fd = try_connect();
         if (g_fd >= 0) break;
+        if (g_fd == kNoAnswer) break;
         int lk = open(desk::lock_path(g_session).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (lk < 0) return false;
         while (flock(lk, LOCK_EX) != 0 && errno == EINTR) {
         }
         g_fd = try_connect();
-        if (g_fd < 0 && start_server()) g_fd = try_connect();
+        if (g_fd == -1 && start_server()) g_fd = try_connect();
         close(lk);
+        if (g_fd == kNoAnswer) break;
         if (g_fd < 0) usleep(20000);
     }
-    if (g_fd < 0) return false;
+    if (g_fd < 0) {
+        if (g_fd == kNoAnswer) g_timed_out = true;
+        g_fd = -1;
+        return false;
+    }
     map_table();
     // A server that did not know us yet (a new one, or another session's):
     // it learns our live windows under their handles.
@@ -298,7 +403,11 @@ bool connect_locked(bool follow = true) {
         req.info(w);
         int32_t st;
         std::string body;
-        if (!exchange(g_fd, req.buf, st, body)) break;
+        if (!exchange(g_fd, g_pending, req.buf, st, body)) {
+            // Not every window is known to the server: the next call starts over.
+            drop_locked();
+            return false;
+        }
     }
     if (!g_watcher) {
         g_watcher = true;
@@ -341,12 +450,22 @@ void watch() {
 
 }  // namespace
 
+// A server that does not answer in time fails the call with ERROR_TIMEOUT.
 bool desk_call(const desk::Writer& req, int32_t& status, std::string& body, bool connect) {
     std::lock_guard<std::mutex> lk(g_mu);
     if (!connect && g_fd < 0) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (connect ? !connect_locked() : g_fd < 0) return false;
-        if (exchange(g_fd, req.buf, status, body)) return true;
+        g_timed_out = false;
+        if (connect ? !connect_locked() : g_fd < 0) {
+            if (g_timed_out) SetLastError(ERROR_TIMEOUT);
+            return false;
+        }
+        if (exchange(g_fd, g_pending, req.buf, status, body)) return true;
+        if (g_timed_out) {
+            trace_no_answer(g_server_pid, g_session);
+            SetLastError(ERROR_TIMEOUT);
+            return false;
+        }
         drop_locked();
     }
     return false;
@@ -354,12 +473,23 @@ bool desk_call(const desk::Writer& req, int32_t& status, std::string& body, bool
 
 bool desk_send(const desk::Writer& req, bool connect) {
     std::lock_guard<std::mutex> lk(g_mu);
-    if (connect ? !connect_locked() : g_fd < 0) return false;
+    g_timed_out = false;
+    if (connect ? !connect_locked() : g_fd < 0) {
+        if (g_timed_out) SetLastError(ERROR_TIMEOUT);
+        return false;
+    }
     uint32_t n = static_cast<uint32_t>(req.buf.size());
     std::string frame(reinterpret_cast<const char*>(&n), 4);
     frame += req.buf;
-    if (send_all(g_fd, frame.data(), frame.size())) return true;
-    drop_locked();
+    bool cut = false;
+    if (send_all(g_fd, frame.data(), frame.size(),
+                 Tick::now() + std::chrono::milliseconds(reply_timeout_ms()), cut))
+        return true;
+    if (g_timed_out) {
+        trace_no_answer(g_server_pid, g_session);
+        SetLastError(ERROR_TIMEOUT);
+    }
+    if (!g_timed_out || cut) drop_locked();
     return false;
 }
 

@@ -867,10 +867,13 @@ bool post_to(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return true;
 }
 
-std::vector<HWND> top_level_windows() {
+// Empty, with `listed` false, when the desktop server did not give the list.
+std::vector<HWND> top_level_windows(bool* listed = nullptr) {
     std::vector<desk::WindowInfo> all;
     std::vector<HWND> out;
-    if (!desk_list(all)) return out;
+    const bool ok = desk_list(all);
+    if (listed) *listed = ok;
+    if (!ok) return out;
     for (const auto& w : all)
         if (w.top_level()) out.push_back(hwnd_of(w.handle));
     return out;
@@ -1219,9 +1222,16 @@ LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UI
     if (hwnd == HWND_BROADCAST) {
         // Each window gets the whole time-out: one busy window does not use
         // up the wait of the windows after it.
-        for (HWND h : top_level_windows())
-            send_to(h, msg, wParam, lParam, flags, Clock::now() + std::chrono::milliseconds(timeout), r, false);
+        bool listed = false;
+        const std::vector<HWND> all = top_level_windows(&listed);
         if (result) *result = 0;
+        if (!listed) {
+            // Nobody said which windows there are: nothing was sent.
+            SetLastError(ERROR_TIMEOUT);
+            return FALSE;
+        }
+        for (HWND h : all)
+            send_to(h, msg, wParam, lParam, flags, Clock::now() + std::chrono::milliseconds(timeout), r, false);
         return TRUE;
     }
     bool ok = send_to(hwnd, msg, wParam, lParam, flags, Clock::now() + std::chrono::milliseconds(timeout), r, false);

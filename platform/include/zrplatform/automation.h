@@ -47,6 +47,7 @@ enum : uint16_t {
 #define DISP_E_TYPEMISMATCH ((HRESULT)0x80020005L)
 #define DISP_E_BADPARAMCOUNT ((HRESULT)0x8002000EL)
 #define RPC_E_DISCONNECTED ((HRESULT)0x80010108L)
+#define RPC_E_TIMEOUT ((HRESULT)0x8001011FL)
 #define CO_E_SERVER_EXEC_FAILURE ((HRESULT)0x80080005L)
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
@@ -101,11 +102,18 @@ public:
 
     // Calls method `dispid`. By-reference arguments in `args` are replaced by
     // what the server left in them. A server exception answers
-    // DISP_E_EXCEPTION and fills `exc`; a lost server RPC_E_DISCONNECTED.
+    // DISP_E_EXCEPTION and fills `exc`; a lost server RPC_E_DISCONNECTED; a
+    // server that does not answer within server_reply_timeout_ms()
+    // RPC_E_TIMEOUT: the connection stays, and the next call first reads the
+    // late answer. connected() is false once the server has ended; whoever
+    // holds the client then calls Create again to reach a server.
     HRESULT Invoke(int32_t dispid, std::vector<Variant>& args, Variant* result, Exception* exc = nullptr);
 
 private:
     int fd_ = -1;
+    std::string progid_;
+    unsigned stale_ = 0;  // answers owed to calls whose wait ran out
+    std::string in_;      // the start of an answer read so far
 };
 
 // ---- server ----

@@ -22,6 +22,12 @@ namespace zrm {
 std::string session_dir();
 std::string program_dir();
 
+// How long a program waits for an answer of one of the session's servers
+// (the desktop server, an automation server) before the call fails:
+// ZRM_SERVER_TIMEOUT_MS when set to a number above 0, else 30 seconds. A
+// server that hangs then costs each call this long, but stops no program.
+unsigned server_reply_timeout_ms();
+
 // Marks that this process's message loop has first waited for input
 // (what WaitForInputIdle waits for). Cheap after the first call.
 void input_idle_reached();

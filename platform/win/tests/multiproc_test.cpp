@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -501,6 +502,115 @@ TEST_F(MultiProcess, WindowsOutliveTheDesktopServer) {
     EXPECT_NE(fresh, w);
     EXPECT_NE(fresh, me_);
     DestroyWindow(fresh);
+}
+
+// The platform's trace, written to standard error, caught while `body` runs.
+std::string stderr_of(const std::function<void()>& body) {
+    std::fflush(stderr);
+    char path[] = "/tmp/zrm-trace-XXXXXX";
+    const int f = mkstemp(path);
+    const int saved = dup(2);
+    dup2(f, 2);
+    body();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text;
+    char buf[4096];
+    lseek(f, 0, SEEK_SET);
+    for (ssize_t n; (n = read(f, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(f);
+    unlink(path);
+    return text;
+}
+
+TEST_F(MultiProcess, AHungDesktopServerFailsCallsInTimeAndIsFoundAgain) {
+    Helper peer("serve", "patient", "1");
+    ASSERT_TRUE(peer.ready());
+    HWND w = peer.windows()[0];
+    ASSERT_EQ(FindWindow(nullptr, "patient#0"), w);
+    setenv("ZRM_SERVER_TIMEOUT_MS", "400", 1);
+    const unsigned server = zrm::desktop_server_pid();
+    ASSERT_NE(server, 0u);
+    // Whatever happens below, the server runs on (or is gone) at the end.
+    struct Resume {
+        unsigned pid;
+        ~Resume() {
+            if (pid) kill(static_cast<pid_t>(pid), SIGCONT);
+            unsetenv("ZRM_SERVER_TIMEOUT_MS");
+        }
+    } resume{server};
+
+    // The calls run on a thread of their own: a call that never returns
+    // fails the test instead of stopping it.
+    auto within = [](const char* what, const std::function<void()>& call) {
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            call();
+            done = true;
+        });
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!done && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+        if (!done) {
+            ADD_FAILURE() << what << " did not return while the desktop server hung";
+            t.detach();
+            return false;
+        }
+        t.join();
+        return true;
+    };
+
+    ASSERT_EQ(kill(static_cast<pid_t>(server), SIGSTOP), 0);
+    HWND found = w, made = w;
+    BOOL sent = TRUE;
+    DWORD sendError = 0, makeError = 0;
+    const std::string trace = stderr_of([&] {
+        if (!within("FindWindow", [&] { found = FindWindow(nullptr, "patient#0"); })) return;
+        if (!within("the broadcast", [&] {
+                DWORD_PTR r = 1;
+                sent = SendMessageTimeout(HWND_BROADCAST, kFind, reinterpret_cast<WPARAM>(me_), MAKELONG(0, 40),
+                                          SMTO_NORMAL, 1000, &r);
+                sendError = GetLastError();
+            }))
+            return;
+        within("CreateWindow", [&] {
+            made = CreateWindow("ZrmTestSelf", "late", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+            makeError = GetLastError();
+        });
+    });
+    EXPECT_EQ(found, nullptr);
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(sendError, static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(made, nullptr);
+    (void)makeError;
+    EXPECT_NE(trace.find("desktop server (pid " + std::to_string(server) + ")"), std::string::npos) << trace;
+
+    // Going on, it answers the calls it owes and the next ones; nobody lost a window.
+    ASSERT_EQ(kill(static_cast<pid_t>(server), SIGCONT), 0);
+    EXPECT_TRUE(pump_until([&] { return FindWindow(nullptr, "patient#0") == w; }));
+    EXPECT_EQ(FindWindow(nullptr, "tester"), me_);
+    EXPECT_EQ(zrm::desktop_server_pid(), server);
+    EXPECT_EQ(SendMessage(w, kPing, reinterpret_cast<WPARAM>(me_), 3), 4);
+    HWND fresh = CreateWindow("ZrmTestSelf", "fresh", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(fresh, nullptr);
+    {
+        Helper counter("count", "ZrmTestSelf");
+        EXPECT_EQ(counter.line(), "2") << "another program sees this one's windows";
+    }
+    DestroyWindow(fresh);
+
+    // Hung again, then ended in its hang: the next call finds a new server,
+    // which learns every program's windows.
+    ASSERT_EQ(kill(static_cast<pid_t>(server), SIGSTOP), 0);
+    within("FindWindow", [&] {
+        stderr_of([&] { found = FindWindow(nullptr, "patient#0"); });
+    });
+    EXPECT_EQ(found, nullptr);
+    kill(static_cast<pid_t>(server), SIGKILL);
+    resume.pid = 0;
+    EXPECT_TRUE(pump_until([&] { return FindWindow(nullptr, "patient#0") == w && FindWindow(nullptr, "tester") == me_; }));
+    EXPECT_NE(zrm::desktop_server_pid(), server);
+    EXPECT_EQ(SendMessage(w, kPing, reinterpret_cast<WPARAM>(me_), 3), 4);
 }
 
 }  // namespace
