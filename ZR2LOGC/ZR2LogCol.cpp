@@ -48,7 +48,7 @@ bool ZR2LogCol::ComputeNextCollectTime(ZR2LOGCL& record) {
         // would be taken first at every pass and the units after it never.
         // It is tried again after the retry delay, and said so once.
         static std::set<std::pair<uint32_t, int>> told;
-        if (told.insert({point.uVirAddr, g}).second)
+        if (told.insert({uint32_t{point.uVirAddr}, g}).second)
             ZRTrace("Log group %d of %s reports no log period: collected again in 20 minutes", g,
                     FormatVirtualAddress(point.uVirAddr).c_str());
         slot = now + kRetryDelay;
