@@ -55,9 +55,11 @@ void CopyAlarmTexts(Row& row, const alrecv::AlarmRecord& r) {
 
 }  // namespace
 
+// The field may stand at an odd address inside a packed record: read it bytewise.
 void NarrowText(const char16_t* wide, int count, char* out) {
     int i = 0;
-    for (; i < count && i < 66 && wide[i]; ++i) out[i] = wide[i] < 256 ? static_cast<char>(wide[i]) : '?';
+    for (char16_t c; i < count && i < 66 && (std::memcpy(&c, wide + i, sizeof c), c); ++i)
+        out[i] = c < 256 ? static_cast<char>(c) : '?';
     out[i] = 0;
 }
 

@@ -226,9 +226,9 @@ void NextCopy() {
     std::memcpy(s.name, nameText, 16);
     std::memcpy(s.controllerId, h.u_StmDat.szZRCId, sizeof s.controllerId);
     for (size_t i = 1; i < K.rows.size() && s.paramCount < 13; ++i) {
-        int16_t* p = s.params[s.paramCount++];
-        p[0] = K.rows[i].iBlockType, p[1] = K.rows[i].iBlockNo, p[2] = K.rows[i].iParNo,
-        p[3] = K.rows[i].u_ParDat.iParType;
+        // The record is packed: the four words are copied in, not written through a pointer.
+        const int16_t p[4] = {K.rows[i].iBlockType, K.rows[i].iBlockNo, K.rows[i].iParNo, K.rows[i].u_ParDat.iParType};
+        std::memcpy(s.params[s.paramCount++], p, sizeof p);
     }
     const GatewayRecord r = MakeGatewayRecord(K.ctx->address, SetupData(s), false);
     K.telegram = ZRGlobalAddStructC(r.data(), static_cast<WORD>(r.size()));

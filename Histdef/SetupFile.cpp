@@ -90,11 +90,9 @@ int WriteLogSetupFile(const char* gatewayAddress, const char* table, uint8_t kin
             logStarted = row.u_StmDat.fStarted != 0;
             haveLog = true;
         } else if (haveLog && setup.paramCount < 13) {
-            int16_t* p = setup.params[setup.paramCount++];
-            p[0] = row.iBlockType;
-            p[1] = row.iBlockNo;
-            p[2] = row.iParNo;
-            p[3] = row.u_ParDat.iParType;
+            // The record is packed: the four words are copied in, not written through a pointer.
+            const int16_t p[4] = {row.iBlockType, row.iBlockNo, row.iParNo, row.u_ParDat.iParType};
+            std::memcpy(setup.params[setup.paramCount++], p, sizeof p);
         }
     }
     if (st != 0 && st != 4 && st != 9) {

@@ -48,7 +48,11 @@ void Put(char (&field)[N], const std::string& text) {
 template <size_t N>
 void PutWide(char16_t (&field)[N], const std::string& text) {
     std::memset(field, 0, sizeof field);
-    for (size_t i = 0; i < N - 1 && i < text.size(); ++i) field[i] = static_cast<unsigned char>(text[i]);
+    // The field stands at an odd address inside a packed row: written bytewise.
+    for (size_t i = 0; i < N - 1 && i < text.size(); ++i) {
+        const char16_t c = static_cast<unsigned char>(text[i]);
+        std::memcpy(field + i, &c, sizeof c);
+    }
 }
 
 std::string TrimRight(std::string s) {
@@ -153,9 +157,9 @@ struct Reader {
     void Append(Column& c, float v, int64_t slot) {
         if (c.count == 0) {
             c.rowStart = slot;
-            std::fill(Values(c), Values(c) + 100, 0.0f);
+            std::memset(Values(c), 0, 100 * sizeof(float));
         }
-        Values(c)[c.count++] = v;
+        std::memcpy(Values(c) + c.count++, &v, sizeof v);  // the samples stand unaligned in the packed row
         if (c.count == 100) Store(c);
     }
 

@@ -33,11 +33,13 @@ void CopyText(char (&to)[N], const char* from, size_t max) {
     to[n] = 0;
 }
 
-template <size_t N, size_t M>
-void CopyWide(char (&to)[N], const char16_t (&from)[M], size_t max) {
+template <size_t N>
+void CopyWide(char (&to)[N], const char16_t* from, size_t max) {
     size_t limit = max < N - 1 ? max : N - 1;
     size_t i = 0;
-    for (; i < limit && i < M && from[i]; ++i) to[i] = from[i] < 256 ? static_cast<char>(from[i]) : '?';
+    // The text stands at an odd address inside a packed record: read bytewise.
+    char16_t c;
+    for (; i < limit && (std::memcpy(&c, from + i, sizeof c), c); ++i) to[i] = c < 256 ? static_cast<char>(c) : '?';
     to[i] = 0;
 }
 
@@ -158,7 +160,8 @@ Walked WalkRow(Load& L, int v, const RowView& w, bool firstOnly, int& j, bool& s
     int64_t t = rowStart;
     while (k < slots && !stop) {
         if (t >= start && t <= end) {
-            const float value = values[k];
+            float value;  // the samples stand unaligned in the packed answer
+            std::memcpy(&value, values + k, sizeof value);
             if (!NoValue(L, value)) {
                 const float stored = value + offset;
                 rows[count].tTime[v] = t;

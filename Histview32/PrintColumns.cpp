@@ -20,9 +20,11 @@ namespace {
 
 constexpr int kColumns = 13;
 
+// The text stands at an odd address inside a packed row: read bytewise.
 std::string Narrow(const char16_t* w, size_t n) {
     std::string s;
-    for (size_t i = 0; i < n && w[i]; ++i) s += static_cast<char>(w[i] < 256 ? w[i] : '?');
+    char16_t c;
+    for (size_t i = 0; i < n && (std::memcpy(&c, w + i, sizeof c), c); ++i) s += static_cast<char>(c < 256 ? c : '?');
     return s;
 }
 template <size_t N>

@@ -97,9 +97,11 @@ void CopyText(char (&to)[N], const char* from, size_t max) {
     to[n] = 0;
 }
 
+// The field may stand at an odd address inside a packed record: read it bytewise.
 std::string Narrow(const char16_t* text, size_t max) {
     std::string out;
-    for (size_t i = 0; i < max && text[i]; ++i) out += text[i] < 256 ? static_cast<char>(text[i]) : '?';
+    char16_t c;
+    for (size_t i = 0; i < max && (std::memcpy(&c, text + i, sizeof c), c); ++i) out += c < 256 ? static_cast<char>(c) : '?';
     return out;
 }
 

@@ -80,7 +80,7 @@ int OpenEditor(SmOverview& o, uint8_t kind, uint8_t number) {
         ZrscHolidayContext c;
         c.access = o.access;
         c.name = ZrscField(r.szSchName);
-        c.count = std::clamp<int32_t>(r.lSchCount, 0, kZrscMaxHolidays);
+        c.count = std::clamp<int32_t>(int32_t{r.lSchCount}, 0, kZrscMaxHolidays);
         std::memcpy(c.holidays, RecordHolidays(r), sizeof c.holidays);
         return RunZrscHolidayEditor(o.dialog, c);
     }

@@ -49,10 +49,11 @@ DbExRequest Tail(const char* table, const std::string& text) {
     return q;
 }
 
+// The text stands at an odd address inside a packed record: read bytewise.
 std::u16string Wide(const char16_t* text, size_t n) {
-    size_t len = 0;
-    while (len < n && text[len]) ++len;
-    return std::u16string(text, len);
+    std::u16string out;
+    for (char16_t c; out.size() < n && (std::memcpy(&c, text + out.size(), sizeof c), c);) out += c;
+    return out;
 }
 
 void PumpWaiting() {

@@ -111,7 +111,7 @@ bool HolidayDiffers(const ZrscHolidayRow& a, const ZrscHolidayRow& b) {
 
 std::vector<ZrscScheduleRow> RecordRows(const ZRSCMCDEF& record) {
     const auto* rows = reinterpret_cast<const ZrscScheduleRow*>(record.aSchRows);
-    const int n = std::clamp<int32_t>(record.lSchCount, 0, kZrscMaxRows);
+    const int n = std::clamp<int32_t>(int32_t{record.lSchCount}, 0, kZrscMaxRows);
     return std::vector<ZrscScheduleRow>(rows, rows + n);
 }
 ZrscHolidayRow* RecordHolidays(ZRSCMCDEF& record) { return reinterpret_cast<ZrscHolidayRow*>(record.aHolidays); }

@@ -47,7 +47,7 @@ void Range(Upload& u, int n) {
 std::vector<uint8_t> Request(const Upload& u, int command, const std::vector<uint8_t>& body, uint8_t value,
                              uint8_t index) {
     std::vector<uint8_t> r(kMcfRecordSize, 0);
-    std::memcpy(r.data() + kFieldbusHeaderSize + 5, body.data(), std::min<size_t>(body.size(), 110));
+    if (!body.empty()) std::memcpy(r.data() + kFieldbusHeaderSize + 5, body.data(), std::min<size_t>(body.size(), 110));
     BuildMcfRequest(r.data(), u.gateway, command, static_cast<int>(body.size()), value, index);
     return r;
 }

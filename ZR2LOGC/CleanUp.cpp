@@ -107,7 +107,7 @@ void DBCleanUp::DeleteOldSamples(const ZR2LOGCL& unit) {
     DbExRequest r = MakeExRequest(1, tail);
     DbStatus st = DbGetCEx("ZR2LOGDF", 0, &key, sizeof key, &head, sizeof head, 11, 0, &r);
     while (st == 0 && head.uVirAddr == unit.uVirAddr) {
-        groups.push_back(head.wLogGrp);
+        groups.push_back(decltype(head.wLogGrp){head.wLogGrp});
         st = DbRelGetC("ZR2LOGDF", 0, &head, sizeof head, 6, 0);
     }
     const char* ini = TeskIniFile();

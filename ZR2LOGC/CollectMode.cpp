@@ -92,8 +92,8 @@ bool SetCollectMode(int family, const UnitCollectRequest& unit, const std::vecto
     if (family == kFamilySM) {
         for (const GroupSelection& g : groups)
             if (g.group >= 1 && g.group <= kZR2LogGroups) row->lTimeToCollect[g.group - 1] = manual ? 0 : 1;
-        for (int32_t t : row->lTimeToCollect)
-            if (t > 0 && t < row->lNextTimeToCollect) row->lNextTimeToCollect = t;
+        for (size_t i = 0; i < sizeof row->lTimeToCollect / sizeof(int32_t); ++i)  // packed: copied out
+            if (int32_t t; std::memcpy(&t, &row->lTimeToCollect[i], sizeof t), t > 0 && t < row->lNextTimeToCollect) row->lNextTimeToCollect = t;
     } else if (!manual) {
         row->lNextTimeToCollect = 1;
     } else {

@@ -85,7 +85,7 @@ void RebuildCollectRow(uint32_t address, uint16_t device, int32_t next) {
     std::vector<std::pair<int32_t, uint16_t>> times;
     for (DbStatus s = DbGetCEx("ZR2LOGDF", 1, &hk, sizeof hk, &head, sizeof head, 5, 0, &r); s == 0;
          s = DbRelGetC("ZR2LOGDF", 1, &head, sizeof head, 6, 0))
-        times.emplace_back(head.u_StmDat.lTimeToCollect, head.wLogGrp);
+        times.emplace_back(decltype(head.u_StmDat.lTimeToCollect){head.u_StmDat.lTimeToCollect}, decltype(head.wLogGrp){head.wLogGrp});
     for (const auto& [t, g] : times) {
         DbExRequest u = MakeExRequest(
             0, FormatText(" UPDATE zr2logcl_ltimetocollect set lTimeToCollect = %d \t\t\t\t\t\t\t\t\t\t   where\t\t uVirAddr "

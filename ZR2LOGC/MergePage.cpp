@@ -16,7 +16,9 @@ namespace {
 constexpr float kNoValue = 4294967296.0f;
 
 bool RowHasValues(const ZR2LOG& r) {
-    for (float v : r.u_LogDat.flDataTab) {
+    for (size_t i = 0; i < sizeof r.u_LogDat.flDataTab / sizeof(float); ++i) {
+        float v;  // packed: copied out, not read through an odd address
+        std::memcpy(&v, &r.u_LogDat.flDataTab[i], sizeof v);
         if (std::isnan(v) || v == kNoValue) continue;
         if (std::fabs(v) < 2147483648.0f && static_cast<int32_t>(v) == -32768) continue;
         return true;

@@ -15,10 +15,14 @@
 
 namespace {
 
+// The texts stand at odd addresses inside packed rows: read bytewise.
 bool SameWide(const char16_t* a, const char16_t* b, size_t max) {
     for (size_t i = 0; i < max; ++i) {
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-        if (!a[i]) return true;
+        char16_t ca, cb;
+        std::memcpy(&ca, a + i, sizeof ca);
+        std::memcpy(&cb, b + i, sizeof cb);
+        if (std::towlower(ca) != std::towlower(cb)) return false;
+        if (!ca) return true;
     }
     return true;
 }
@@ -171,7 +175,7 @@ LRESULT ZR2MsgServer::OnScConfigEnd(WPARAM, LPARAM) {
     m_parameterIndex.clear();
     m_storedLogRows = ReadLogRows("ZR2LOG", unit);
     for (const ZR2LOG& row : m_storedLogRows)
-        if (row.byRecType == 1) m_parameterIndex[row.UniqueId] = row;
+        if (row.byRecType == 1) m_parameterIndex[decltype(row.UniqueId){row.UniqueId}] = row;
     if (!m_storedDefinitions.empty() && !m_newDefinitions.empty() && !m_storedLogRows.empty() && !m_newLogRows.empty())
         MergeDefinitions();
     else
@@ -277,7 +281,7 @@ void ZR2MsgServer::MergeDefinitions() {
                 if (row.byRecType == 0) {
                     log.Insert("ZR2LOG", 0, &row, sizeof row, this);
                 } else if (row.byRecType == 1) {
-                    auto it = index.find(row.UniqueId);
+                    auto it = index.find(decltype(row.UniqueId){row.UniqueId});
                     if (it == index.end()) {
                         log.Insert("ZR2LOG", 0, &row, sizeof row, this);
                         continue;

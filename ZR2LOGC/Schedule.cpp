@@ -124,7 +124,11 @@ bool ZR2LOGSCH::FirstDueUnit(ZR2LOGCL& row, DbStatus& status) {
         const DbStatus found = ReadByTail("ZR2LOGDF", 0, &dk, sizeof dk, &head, sizeof head, 5,
                                           FormatText("where uVirAddr=%u AND u_StmDat_iUSType =%d ", row.uVirAddr, family));
         int64_t sum = 0;
-        for (int32_t t : row.lTimeToCollect) sum += t;
+        for (size_t i = 0; i < sizeof row.lTimeToCollect / sizeof(int32_t); ++i) {  // packed: copied out
+            int32_t t;
+            std::memcpy(&t, &row.lTimeToCollect[i], sizeof t);
+            sum += t;
+        }
         if (found == 0 && sum != 0) return true;
         status = DbRelGetC("ZR2LOGCL", 1, &row, sizeof row, 6, 0);
     }

@@ -14,9 +14,11 @@
 
 namespace {
 
+// The text stands at an odd address inside a packed row: read bytewise.
 std::string Narrow(const char16_t* wide, size_t max) {
     std::string s;
-    for (size_t i = 0; i < max && wide[i]; ++i) s += wide[i] < 256 ? static_cast<char>(wide[i]) : '?';
+    char16_t c;
+    for (size_t i = 0; i < max && (std::memcpy(&c, wide + i, sizeof c), c); ++i) s += c < 256 ? static_cast<char>(c) : '?';
     return s;
 }
 

@@ -159,7 +159,7 @@ int32_t ZR2LOGSCH::LogOnSystemManager(const UnitCollectRequest& unit) {
     }
     for (const ZR2LOGDF& h : heads) {
         if (h.wGrpCid == 16) {
-            groups.emplace_back(h.wLogGrp, h.wGrpCid);
+            groups.emplace_back(decltype(h.wLogGrp){h.wLogGrp}, decltype(h.wGrpCid){h.wGrpCid});
             continue;
         }
         ZR2LOGDF g{};

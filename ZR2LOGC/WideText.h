@@ -1,5 +1,6 @@
 // Wide texts of the log rows: copies, 8-bit forms, and the log rows that
-// follow from a definition row.
+// follow from a definition row. The texts stand at odd addresses inside the
+// packed rows: their characters are read and written bytewise.
 #pragma once
 
 #include <cstring>
@@ -11,20 +12,25 @@
 template <size_t N>
 void CopyWide(char16_t (&to)[N], const char16_t* from) {
     std::memset(to, 0, sizeof to);
-    for (size_t i = 0; i + 1 < N && from[i]; ++i) to[i] = from[i];
+    char16_t c;
+    for (size_t i = 0; i + 1 < N && (std::memcpy(&c, from + i, sizeof c), c); ++i) std::memcpy(to + i, &c, sizeof c);
 }
 
 // Each 8-bit character as the wide character of the same value.
 template <size_t N>
 void PutWide(char16_t (&to)[N], const std::string& from) {
     std::memset(to, 0, sizeof to);
-    for (size_t i = 0; i + 1 < N && i < from.size(); ++i) to[i] = static_cast<unsigned char>(from[i]);
+    for (size_t i = 0; i + 1 < N && i < from.size(); ++i) {
+        const char16_t c = static_cast<unsigned char>(from[i]);
+        std::memcpy(to + i, &c, sizeof c);
+    }
 }
 
 // At most `max` characters; a character above 255 becomes '?'.
 inline std::string NarrowText(const char16_t* text, size_t max) {
     std::string s;
-    for (size_t i = 0; i < max && text[i]; ++i) s += text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';
+    char16_t c;
+    for (size_t i = 0; i < max && (std::memcpy(&c, text + i, sizeof c), c); ++i) s += c <= 0xFF ? static_cast<char>(c) : '?';
     return s;
 }
 

@@ -30,7 +30,8 @@ bool ZR2LogCol::ComputeNextCollectTime(ZR2LOGCL& record) {
     // The group number comes from the unit: only 1..500 name a slot.
     const int g = point.wLogGrp;
     if (g < 1 || g > kZR2LogGroups) return false;
-    int32_t& slot = record.lTimeToCollect[g - 1];
+    // The record is packed: its slot is read here and written back when it changes.
+    int32_t slot = record.lTimeToCollect[g - 1];
 
     const char* ini = TeskIniFile();
     m_logPer = static_cast<uint16_t>(GetPrivateProfileInt("ZRLOG", "LogPer", 80, ini));
@@ -47,10 +48,11 @@ bool ZR2LogCol::ComputeNextCollectTime(ZR2LOGCL& record) {
         // would be taken first at every pass and the units after it never.
         // It is tried again after the retry delay, and said so once.
         static std::set<std::pair<uint32_t, int>> told;
-        if (told.insert({point.uVirAddr, g}).second)
+        if (told.insert({uint32_t{point.uVirAddr}, g}).second)
             ZRTrace("Log group %d of %s reports no log period: collected again in 20 minutes", g,
                     FormatVirtualAddress(point.uVirAddr).c_str());
         slot = now + kRetryDelay;
+        record.lTimeToCollect[g - 1] = slot;
         m_head.u_StmDat.lTimeToCollect = slot;
         return true;
     }
@@ -90,6 +92,7 @@ bool ZR2LogCol::ComputeNextCollectTime(ZR2LOGCL& record) {
         if (candidate < next && candidate > now) next = candidate;
     }
     slot = next;
+    record.lTimeToCollect[g - 1] = slot;
     m_head.u_StmDat.lTimeToCollect = next;
     return true;
 }

@@ -27,10 +27,12 @@ std::string Text(UINT id) {
     return buf;
 }
 
+// The field may stand at an odd address inside a packed record: read it bytewise.
 std::string Wide(const char16_t* field, size_t width, size_t limit) {
     std::string out;
-    for (size_t i = 0; i < width && field[i] && out.size() < limit; ++i)
-        out += field[i] < 0x100 ? static_cast<char>(field[i]) : '?';
+    char16_t c;
+    for (size_t i = 0; i < width && (std::memcpy(&c, field + i, sizeof c), c) && out.size() < limit; ++i)
+        out += c < 0x100 ? static_cast<char>(c) : '?';
     return out;
 }
 

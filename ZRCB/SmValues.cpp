@@ -94,10 +94,12 @@ bool ReadUnitRow(VNETCNF* unit) {
            unit->vn_u_vna_uVirAddr == g_Unit.uVirAddr;
 }
 
+// The field may stand at an odd address inside a packed record: read it bytewise.
 void Narrow(const char16_t* wide, size_t width, char* out, size_t size) {
     size_t n = 0;
-    for (size_t i = 0; i < width && wide[i] && n + 1 < size; ++i)
-        out[n++] = wide[i] < 0x100 ? static_cast<char>(wide[i]) : '?';
+    char16_t c;
+    for (size_t i = 0; i < width && (std::memcpy(&c, wide + i, sizeof c), c) && n + 1 < size; ++i)
+        out[n++] = c < 0x100 ? static_cast<char>(c) : '?';
     out[n] = 0;
 }
 

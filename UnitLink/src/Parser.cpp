@@ -862,13 +862,18 @@ private:
         }
     }
 
+    // The response is a packed record: its fields are set by name, not through pointers.
     void DateTimeText(std::string_view e, const std::string& t) {
-        int32_t* fields[] = {&dateTime.year, &dateTime.month, &dateTime.day, &dateTime.hour, &dateTime.minute,
-                             &dateTime.second, &dateTime.timezone, &dateTime.daylightsavings, &dateTime.epoch};
-        const char* names[] = {"year", "month", "day", "hour", "minute", "second", "timezone",
-                               "daylightsavings", "epoch"};
-        for (int i = 0; i < 9; ++i)
-            if (e == names[i]) *fields[i] = Int(t);
+        ulk::ReadDateTimeResponse& d = dateTime;
+        if (e == "year") d.year = Int(t);
+        else if (e == "month") d.month = Int(t);
+        else if (e == "day") d.day = Int(t);
+        else if (e == "hour") d.hour = Int(t);
+        else if (e == "minute") d.minute = Int(t);
+        else if (e == "second") d.second = Int(t);
+        else if (e == "timezone") d.timezone = Int(t);
+        else if (e == "daylightsavings") d.daylightsavings = Int(t);
+        else if (e == "epoch") d.epoch = Int(t);
     }
 
     void ElementText(std::string_view e, const std::string& t) {

@@ -109,7 +109,9 @@ protected:
         dummy = CreateWindowEx(0, "STATIC", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     }
     void TearDown() override {
-        if (frame && IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+        // The frame deletes itself when its window goes: only a window still
+        // there says the object is.
+        if (frameWnd && IsWindow(frameWnd)) frame->DestroyWindow();
         if (dummy) DestroyWindow(dummy);
         drv::pump();
         std::filesystem::remove_all(zrm::map_path(pics));
@@ -150,6 +152,7 @@ protected:
     void Build(int mode = 1) {
         frame = new CMainFrame;
         ASSERT_TRUE(frame->CreateEx(0, AfxRegisterWndClass(0), "", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr));
+        frameWnd = frame->m_hWnd;
         frame->ShowWindow(SW_SHOW);
         frame->m_nMode = mode;
         frame->m_bPictureDialogs = true;
@@ -231,6 +234,7 @@ protected:
     std::string extraIni;
     const std::string pics = "c:\\vuvudnav" + std::to_string(getpid()) + "\\";
     CMainFrame* frame = nullptr;
+    HWND frameWnd = nullptr;
     HWND dummy = nullptr;
     Boxes boxes;
 };

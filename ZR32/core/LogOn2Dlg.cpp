@@ -54,9 +54,12 @@ fb::Gen2Record Head(uint8_t subCode, uint8_t flags = fb::kFlagsReply) {
     return r;
 }
 
-// A name as the unit takes it: 16-bit characters, high byte first, with the terminator.
+// A name as the unit takes it: 16-bit characters, high byte first, with the
+// terminator. The name may stand at an odd address inside a packed record.
 size_t PutName(fb::Gen2Record& r, size_t at, const char16_t* name, bool empty) {
-    for (int i = 0; !empty && i < 32 && name[i]; ++i, at += 2) fb::Put16Be(r.data(), at, static_cast<uint16_t>(name[i]));
+    char16_t c;
+    for (int i = 0; !empty && i < 32 && (std::memcpy(&c, name + i, sizeof c), c); ++i, at += 2)
+        fb::Put16Be(r.data(), at, static_cast<uint16_t>(c));
     fb::Put16Be(r.data(), at, 0);
     return at + 2;
 }

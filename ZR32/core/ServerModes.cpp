@@ -121,7 +121,7 @@ short RawCall(short mode, short op, void* pos, void* data, unsigned short* dataL
         Variant result;
         if (link->Invoke(6, args, &result) != S_OK) return -1;
         std::memcpy(p, args[1].bytes.data(), std::min(kPosLen, args[1].bytes.size()));
-        if (d) std::memcpy(d, args[2].bytes.data(), std::min<size_t>(*dataLen, args[2].bytes.size()));
+        if (d && !args[2].bytes.empty()) std::memcpy(d, args[2].bytes.data(), std::min<size_t>(*dataLen, args[2].bytes.size()));
         if (k) std::memcpy(k, args[3].bytes.data(), std::min(klen, args[3].bytes.size()));
         return static_cast<short>(result.i);
     }

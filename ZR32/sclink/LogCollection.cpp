@@ -538,7 +538,8 @@ extern "C" int16_t SC_SMStopAutoCollect(int16_t family) {
     for (bool have = ReadRowWhere("ZR2LOGDF", 0, &head, sizeof head, "where " + scheduled); have;
          have = ReadNextRow("ZR2LOGDF", 0, &head, sizeof head)) {
         VNETCNF unit{};
-        if (!addresses.count(head.uVirAddr) && ReadUnitRow(head.uVirAddr, unit)) addresses.insert(head.uVirAddr);
+        const uint32_t address = head.uVirAddr;
+        if (!addresses.count(address) && ReadUnitRow(address, unit)) addresses.insert(address);
     }
     if (addresses.empty()) return family;
     const bool definitions =

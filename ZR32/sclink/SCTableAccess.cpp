@@ -36,9 +36,11 @@ short UpdateWhere(const char* table, short keyNo, const std::string& text) {
     return DbUpdateCEx(table, keyNo, nullptr, 0, &r);
 }
 
+// The field may stand at an odd address inside a packed record: read it bytewise.
 std::string WideFieldText(const char16_t* field, size_t width) {
     std::string out;
-    for (size_t i = 0; i < width && field[i]; ++i) out += static_cast<char>(zr32::WideToAnsi(field[i]));
+    char16_t c;
+    for (size_t i = 0; i < width && (std::memcpy(&c, field + i, sizeof c), c); ++i) out += static_cast<char>(zr32::WideToAnsi(c));
     return out;
 }
 

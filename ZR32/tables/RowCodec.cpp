@@ -262,7 +262,7 @@ void DecodeField(const Column& c, const char* text, unsigned long len, uint8_t* 
     case Kind::Text: {
         std::memset(f, 0, c.width);
         const size_t n = c.width ? std::min<size_t>(len, c.width - 1u) : 0;
-        std::memcpy(f, text, n);
+        if (n) std::memcpy(f, text, n);
         if (c.flags & kBackQuotes) {
             for (size_t i = 0; i < n; ++i) {
                 if (f[i] == '`') f[i] = '\'';
@@ -302,7 +302,7 @@ void DecodeField(const Column& c, const char* text, unsigned long len, uint8_t* 
     }
     case Kind::Bytes:
         std::memset(f, 0, c.width);
-        std::memcpy(f, text, std::min<size_t>(len, c.width));
+        if (len) std::memcpy(f, text, std::min<size_t>(len, c.width));
         return;
     case Kind::Bits: {
         const uint8_t mask = BitMask(c);

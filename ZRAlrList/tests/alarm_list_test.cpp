@@ -21,6 +21,9 @@
 
 namespace {
 
+// The program's application object, as the program has one: its dialogs ask it for their icon.
+CZRAlrListApp g_app;
+
 namespace drv = zrm::driver;
 
 int g_recounts = 0;

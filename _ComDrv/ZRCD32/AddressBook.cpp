@@ -101,16 +101,22 @@ void trace_address(const char* what, uint32_t a, int extra) {
 
 }  // namespace
 
+// The source may stand at an odd address inside a packed record: read bytewise.
 void WideToAnsi(const char16_t* from, char* to, size_t size) {
     size_t i = 0;
-    for (; i + 1 < size && from[i]; ++i) to[i] = from[i] < 256 ? static_cast<char>(from[i]) : '?';
+    char16_t c;
+    for (; i + 1 < size && (std::memcpy(&c, from + i, sizeof c), c); ++i) to[i] = c < 256 ? static_cast<char>(c) : '?';
     for (; i < size; ++i) to[i] = 0;
 }
 
+// The target may stand at an odd address inside a packed record: written bytewise.
 void AnsiToWide(const char* from, char16_t* to, size_t chars) {
     size_t i = 0;
-    for (; i + 1 < chars && from[i]; ++i) to[i] = static_cast<unsigned char>(from[i]);
-    for (; i < chars; ++i) to[i] = 0;
+    for (char16_t c; i + 1 < chars && from[i]; ++i) {
+        c = static_cast<unsigned char>(from[i]);
+        std::memcpy(to + i, &c, sizeof c);
+    }
+    if (i < chars) std::memset(to + i, 0, (chars - i) * sizeof(char16_t));
 }
 
 uint32_t InsertUnitRow(const char16_t* grp1, const char16_t* grp2, const char16_t* grp3, uint32_t address,

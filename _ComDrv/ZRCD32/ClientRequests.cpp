@@ -482,7 +482,7 @@ void CancelCyclicReading(HWND, WPARAM wParam, LPARAM lParam) {
     QueueEntry e;
     for (int rc = d.queue.Find(kByName, &key, kFindEqual, e); rc == kQueueOk && same(e.name);
          rc = d.queue.Find(kByName, nullptr, kFindNext, e))
-        keys.push_back(e.key);
+        keys.push_back(static_cast<uint16_t>(e.key));
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         if (d.queue.Find(kBySequence, &*it, kFindEqual, e) != kQueueOk) continue;
         const bool inFlight = e.state == kSent || e.state == kFailed;

@@ -364,7 +364,7 @@ void ScanTimeouts() {
             QueueEntry e;
             for (int rc = d.queue.Find(kByState, &state, kFindEqual, e); rc == kQueueOk && e.state == state;
                  rc = d.queue.Find(kByState, nullptr, kFindNext, e)) {
-                if (e.timeout < now - e.lastSend && keys.size() < 254) keys.push_back(e.key);
+                if (e.timeout < now - e.lastSend && keys.size() < 254) keys.push_back(static_cast<uint16_t>(e.key));
             }
         }
         for (uint16_t key : keys) {

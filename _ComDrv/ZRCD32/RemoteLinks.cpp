@@ -142,7 +142,7 @@ void ExtendNetworkTimeouts(uint32_t network) {
     std::vector<uint16_t> longer;
     for (int rc = d.queue.Find(kByState, &sent, kFindEqual, e); rc == kQueueOk && e.state == kSent;
          rc = d.queue.Find(kByState, nullptr, kFindNext, e))
-        if ((EntryDestination(e) >> 7) == network) longer.push_back(e.key);
+        if ((EntryDestination(e) >> 7) == network) longer.push_back(static_cast<uint16_t>(e.key));
     // An update changes the entry found last: each is found again by its sequence number.
     for (uint16_t key : longer) {
         if (d.queue.Find(kBySequence, &key, kFindEqual, e) != kQueueOk) continue;

@@ -241,7 +241,7 @@ CEdit* CListCtrl::GetEditControl() const {
 
 CImageList* CListCtrl::SetImageList(CImageList* list, int kind) {
     return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
-        SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(list->GetSafeHandle()))));
+        SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr))));
 }
 
 CImageList* CListCtrl::GetImageList(int kind) const {
@@ -387,7 +387,7 @@ CEdit* CTreeCtrl::GetEditControl() const {
 
 CImageList* CTreeCtrl::SetImageList(CImageList* list, int kind) {
     return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
-        SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(list->GetSafeHandle()))));
+        SendMessage(TVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(list ? list->GetSafeHandle() : nullptr))));
 }
 
 CImageList* CTreeCtrl::GetImageList(UINT kind) const {

@@ -417,7 +417,7 @@ HBITMAP bitmap_from_dib(const Dib& dib) {
     size_t need = dib_stride(dib.info) * static_cast<size_t>(std::abs(dib.info.biHeight));
     b->bits = new unsigned char[need]();
     b->bits_size = need;
-    std::memcpy(b->bits, dib.bits.data(), std::min(need, dib.bits.size()));
+    if (!dib.bits.empty()) std::memcpy(b->bits, dib.bits.data(), std::min(need, dib.bits.size()));
     dib_pull(b);
     return reinterpret_cast<HBITMAP>(b);
 }

@@ -15,11 +15,13 @@ namespace {
 
 // The screen's picture, of the size of the screen the windows are shown on
 // (one for each size it has had: contexts on an earlier one keep theirs).
+// The pictures live as long as the process; their table is never destroyed,
+// so that contexts still in use at exit keep theirs.
 cairo_surface_t* screen_surface(int width, int height) {
     static std::mutex mu;
-    static std::map<std::pair<int, int>, cairo_surface_t*> surfaces;
+    static auto* surfaces = new std::map<std::pair<int, int>, cairo_surface_t*>;
     std::lock_guard<std::mutex> lk(mu);
-    cairo_surface_t*& s = surfaces[{width, height}];
+    cairo_surface_t*& s = (*surfaces)[{width, height}];
     if (!s) {
         s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         cairo_t* cr = cairo_create(s);

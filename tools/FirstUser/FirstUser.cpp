@@ -77,7 +77,7 @@ int Store() {
     std::memcpy(u.szBrugInit, initials.data(), initials.size());
     ScrambleUserPassword(password.c_str(), u.szNglOrd);
     password.assign(password.size(), '\0');
-    for (int16_t& right : u.iFktAutTb) right = 1;
+    for (size_t i = 0; i < sizeof u.iFktAutTb / sizeof(int16_t); ++i) u.iFktAutTb[i] = 1;  // packed: no references into it
     u.iUserLevel = kHighestUserLevel;
     const short st = DbInsertC("BRUGER", 0, &u, sizeof u);
     std::memset(&u, 0, sizeof u);

@@ -1,6 +1,9 @@
-// Command and response classes of the unit link. Public fields are packed in
-// the order the callers read and write them; commands begin with the table
-// pointer of ICommand.
+// Command and response classes of the unit link. Public fields are in the
+// order the callers read and write them; commands begin with the table
+// pointer of ICommand. Records of plain fields (numbers, fixed texts) are
+// packed; classes that hold string or list objects keep those objects at
+// their natural alignment, since a string or list at an odd address cannot
+// be used.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +56,7 @@ struct MonitorItem {
     char host[41] = {};
 };
 static_assert(sizeof(MonitorItem) == 69);
+#pragma pack(pop)
 
 struct DigiOpResult {
     int32_t op_mode = 0, node = 0, mod = 0, point = 0, error = 0;
@@ -79,9 +83,11 @@ struct HistoryCfgRecord {
     int32_t nodetype = 0, node = 0, mod = 0, point = 0, cid = 0, vid = 0, hist_index = 0, pnum = 0;
 };
 
+#pragma pack(push, 1)
 struct WriteScheduleResult {
     int32_t status = 1;
 };
+#pragma pack(pop)
 
 namespace ulk {
 
@@ -97,6 +103,7 @@ enum CommandType : int32_t {
     SetInhibit = 36, SetMonitorPoint = 37,
 };
 
+#pragma pack(push, 1)
 class ICommand {
 public:
     virtual void* Execute(ICommand* command, char* host) = 0;
@@ -114,6 +121,7 @@ public:
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return AlarmSummary; }
 };
+#pragma pack(pop)
 class AlarmSummaryResponse {
 public:
     virtual ~AlarmSummaryResponse() = default;
@@ -129,6 +137,7 @@ public:
     int32_t newest_ref = 0, total = 0;
 };
 
+#pragma pack(push, 1)
 class AlarmDetailCommand : public ICommand {
 public:
     int32_t current = 0;
@@ -137,6 +146,7 @@ public:
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return AlarmDetail; }
 };
+#pragma pack(pop)
 class AlarmDetailResponse {
 public:
     AlarmDetailResponse();
@@ -191,6 +201,7 @@ public:
 private:
     int32_t type_;
 };
+#pragma pack(push, 1)
 class AcknowledgeAlarmsResponse {
 public:
     virtual ~AcknowledgeAlarmsResponse() = default;
@@ -209,6 +220,7 @@ public:
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadGenericAlarms; }
 };
+#pragma pack(pop)
 class ReadGenericAlarmsResponse {
 public:
     virtual ~ReadGenericAlarmsResponse() = default;
@@ -232,12 +244,14 @@ public:
     std::string input_value;
     int32_t input_nodetype = 0;
 };
+#pragma pack(push, 1)
 class ReadAlarmRelaysCommand : public ICommand {
 public:
     char action[255] = {};
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadAlarmRelays; }
 };
+#pragma pack(pop)
 class ReadAlarmRelaysResponse {
 public:
     virtual ~ReadAlarmRelaysResponse() = default;
@@ -245,6 +259,7 @@ public:
     int32_t count = 0;
 };
 
+#pragma pack(push, 1)
 class ReadDeviceAlarmsCommand : public ICommand {
 public:
     char action[255];
@@ -266,6 +281,7 @@ public:
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadHistoryConfig; }
 };
+#pragma pack(pop)
 class ReadHistoryConfigResponse {
 public:
     virtual ~ReadHistoryConfigResponse() = default;
@@ -274,6 +290,7 @@ public:
     std::string unit_name;
     int32_t timezone = 0, daylightsavings = 0, current_secs = 0;
 };
+#pragma pack(push, 1)
 class ReadHistoryCommand : public HistoryCommandBase {
 public:
     int32_t caller_word1 = 0, caller_word2 = 0, caller_word3 = 0, caller_word4 = 0;
@@ -287,6 +304,7 @@ public:
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadHistory; }
 };
+#pragma pack(pop)
 class ReadHistoryResponse {
 public:
     virtual ~ReadHistoryResponse() = default;
@@ -301,6 +319,7 @@ public:
     int32_t stop_year = 0, stop_month = 0, stop_day = 0, stop_hour = 0, stop_minute = 0, stop_second = 0;
     int32_t stop_epoch = 0;
 };
+#pragma pack(push, 1)
 class StartHistoryCommand : public ICommand {
 public:
     char action[20] = {};
@@ -337,6 +356,7 @@ public:
     virtual ~AbortQueryResponse() = default;
     int32_t value = 0;
 };
+#pragma pack(pop)
 
 // ---- schedules and holidays ----
 class ReadScheduleSummary : public ICommand {
@@ -361,6 +381,7 @@ public:
     int32_t sch_count = 0;
     std::list<ReadSchedule_Data*> schedules;
 };
+#pragma pack(push, 1)
 class ReadScheduleDetail : public ICommand {
 public:
     char action[20] = {};
@@ -368,6 +389,7 @@ public:
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadScheduleDetailType; }
 };
+#pragma pack(pop)
 class ReadSch_Data {
 public:
     virtual ~ReadSch_Data() = default;
@@ -389,12 +411,14 @@ public:
     int32_t sch_number = 0;
     int16_t schedType = 0;
 };
+#pragma pack(push, 1)
 class ReadHolidaysCommand : public ICommand {
 public:
     char action[20] = {};
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadHolidays; }
 };
+#pragma pack(pop)
 class ReadHolidays_Data {
 public:
     virtual ~ReadHolidays_Data() = default;
@@ -408,6 +432,7 @@ public:
     std::list<ReadHolidays_Data> holidays;
     int32_t holiday_count = 0;
 };
+#pragma pack(push, 1)
 class WriteHolidayCommand : public ICommand {
 public:
     char action[20];
@@ -436,6 +461,7 @@ public:
     void* Execute(ICommand*, char*) override { return nullptr; }
     int32_t Type() const override { return WriteSchData; }
 };
+#pragma pack(pop)
 class WriteTimeScheduleCommand : public ICommand {
 public:
     std::list<WriteSch_Data*> entries;
@@ -530,11 +556,13 @@ public:
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return SetInhibit; }
 };
+#pragma pack(push, 1)
 class SetInhibitResponse {
 public:
     virtual ~SetInhibitResponse() = default;
     int32_t result = 0, operation_ok = 0;
 };
+#pragma pack(pop)
 class SetMonitorPointCommand : public ICommand {
 public:
     std::string action;
@@ -573,12 +601,14 @@ public:
 };
 
 // ---- devices, units, clock ----
+#pragma pack(push, 1)
 class ReadDevicesCommand : public ICommand {
 public:
     char action[20] = {};
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadDevices; }
 };
+#pragma pack(pop)
 class ReadDevices_Data {
 public:
     virtual ~ReadDevices_Data() = default;
@@ -594,6 +624,7 @@ public:
     std::list<ReadDevices_Data> devices;
     int32_t total = 0;
 };
+#pragma pack(push, 1)
 class ReadUnitsCommand : public ICommand {
 public:
     char action[20] = {};
@@ -618,6 +649,7 @@ public:
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, timezone = 0,
             daylightsavings = 0, epoch = 0;
 };
+#pragma pack(pop)
 
 // ---- parameter descriptions ----
 class ReadParamInfoCommand : public ICommand {
@@ -698,6 +730,7 @@ public:
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return WriteVal; }
 };
+#pragma pack(push, 1)
 class WriteValResponse {
 public:
     virtual ~WriteValResponse() = default;
@@ -711,6 +744,7 @@ public:
     void* Execute(ICommand*, char*) override;
     int32_t Type() const override { return ReadIO; }
 };
+#pragma pack(pop)
 class ReadIO_Data {
 public:
     virtual ~ReadIO_Data() = default;
@@ -742,6 +776,7 @@ public:
     virtual ~ReadIOValueResponse() = default;
     std::list<float> values;
 };
+#pragma pack(push, 1)
 class WDigiOpRelay_Info {
 public:
     virtual ~WDigiOpRelay_Info() = default;
@@ -752,6 +787,7 @@ public:
     virtual ~WDigiOpInput_Info() = default;
     int32_t node = 0, mod = 0, point = 0, op_mode = 0;
 };
+#pragma pack(pop)
 class WriteDigiOpCommand : public ICommand {
 public:
     std::list<WDigiOpRelay_Info*> relays;
@@ -799,13 +835,10 @@ public:
 
 }  // namespace ulk
 
-// Layouts the callers write and read by position: packed, in the order of
-// their fields, after the table pointer. Text and list members take the
-// width of this platform's string and list objects.
+// Layouts of the packed records the callers write and read by position: in
+// the order of their fields, after the table pointer.
 namespace ulk::layout {
 constexpr size_t kTable = sizeof(void*);
-constexpr size_t kText = sizeof(std::string);
-constexpr size_t kList = sizeof(std::list<int32_t>);
 }  // namespace ulk::layout
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -821,91 +854,24 @@ static_assert(ULK_AT(ReadHistoryCommand, year) == kTable + 36);
 static_assert(ULK_AT(ReadHistoryCommand, caller_half) == kTable + 64);
 static_assert(ULK_AT(ReadHistoryCommand, action) == kTable + 66);
 static_assert(sizeof(ReadHistoryCommand) == kTable + 111);
-static_assert(ULK_AT(ReadHistoryConfigResponse, total_list) == kTable + kList);
-static_assert(ULK_AT(ReadHistoryConfigResponse, current_secs) == kTable + kList + 12 + kText + 8);
-static_assert(ULK_AT(ReadHistoryResponse, start_epoch) == kTable + 32);
-static_assert(ULK_AT(ReadHistoryResponse, values) == kTable + 36 + 2 * kText);
-static_assert(ULK_AT(ReadHistoryResponse, daylightsavings) == kTable + 36 + 3 * kText + kList + 8);
-static_assert(sizeof(ReadHistoryResponse) == kTable + 36 + 3 * kText + kList + 8 + 36);
 static_assert(ULK_AT(StartHistoryCommand, hist_index) == kTable + 20 && sizeof(StartHistoryCommand) == kTable + 32);
 static_assert(ULK_AT(ReadQueryStatusCommand, query_id) == kTable + 20);
 static_assert(ULK_AT(AbortQueryCommand, query_id) == kTable + 20);
 static_assert(ULK_AT(StartHistoryResponse, query_id) == kTable + 4);
 // schedules and holidays
-static_assert(ULK_AT(ReadScheduleSummary, reserved3) == kTable + 28);
-static_assert(ULK_AT(ReadScheduleSummaryResponse, schedules) == kTable + 4);
 static_assert(ULK_AT(ReadScheduleDetail, id) == kTable + 20);
-static_assert(ULK_AT(ReadScheduleDetailResponse, id) == kTable + kList + 20);
-static_assert(ULK_AT(ReadScheduleDetailResponse, stagger) == kTable + kList + 24 + 2 * kText);
-static_assert(ULK_AT(ReadScheduleDetailResponse, def_start_time) == kTable + kList + 28 + 2 * kText);
-static_assert(ULK_AT(ReadScheduleDetailResponse, schedType) == kTable + kList + 56 + 3 * kText);
-static_assert(ULK_AT(ReadSch_Data, on_time) == kTable + 2 * kText);
-static_assert(ULK_AT(ReadSch_Data, weekdays) == kTable + 2 * kText + 40);
-static_assert(ULK_AT(ReadHolidays_Data, start) == kTable + 4 + kText);
 static_assert(ULK_AT(WriteHolidayCommand, id) == kTable + 40);
 static_assert(ULK_AT(WriteHolidayCommand, close_minute) == kTable + 65);
 static_assert(ULK_AT(WriteHolidayCommand, user) == kTable + 68);
 static_assert(ULK_AT(WriteHolidayCommand, password) == kTable + 134);
 static_assert(ULK_AT(WriteHolidayCommand, auth) == kTable + 200);
 static_assert(sizeof(WriteHolidayCommand) == kTable + 210);
-static_assert(ULK_AT(WriteTimeScheduleCommand, sch_number) == kTable + kList + 20);
-static_assert(ULK_AT(WriteTimeScheduleCommand, user) == kTable + kList + 28);
-static_assert(ULK_AT(WriteTimeScheduleCommand, auth) == kTable + kList + 94);
-static_assert(sizeof(WriteTimeScheduleCommand) == kTable + kList + 170);
 static_assert(ULK_AT(WriteSch_Data, weekdays) == kTable + 40 && sizeof(WriteSch_Data) == kTable + 60);
-// monitor points
-static_assert(ULK_AT(ReadMonitorDetail, items) == kTable + sizeof(MonitorItem));
-static_assert(ULK_AT(ReadMonitorDetail, host) == kTable + sizeof(MonitorItem) + kList + kText);
-static_assert(ULK_AT(ReadMonitorDetail_Data, temp_value) == kTable + 8 + kText);
-static_assert(ULK_AT(ReadMonitorDetail_Data, almhi_limit) == kTable + 20 + 2 * kText);
-static_assert(ULK_AT(ReadMonitorDetail_Data, inhibit) == kTable + 44 + 6 * kText);
-static_assert(ULK_AT(ReadMonitorDetail_Data, dig_value) == kTable + 48 + 7 * kText);
-static_assert(ULK_AT(ReadMonitorDetail_Data, clean_value) == kTable + 92 + 12 * kText);
-static_assert(ULK_AT(ReadMonitorDetail_Data, status) == kTable + 104 + 13 * kText);
-static_assert(sizeof(ReadMonitorDetail_Data) == kTable + 106 + 13 * kText);
-static_assert(ULK_AT(ReadMonitorDetailResponse, count) == kTable + kList);
-static_assert(ULK_AT(ReadMonitorSummary_Data, monitor_index) == kTable + 2 * kText + 16);
-static_assert(ULK_AT(ReadMonitorSummaryResponse, monitor_count) == kTable + kList + 4);
-static_assert(ULK_AT(SetInhibitCommand, operation) == kTable + 36);
-static_assert(ULK_AT(SetInhibitCommand, auth) == kTable + 40 + 2 * kText);
-static_assert(ULK_AT(SetMonitorPointCommand, node) == kTable + 41 + 5 * kText + 4);
-static_assert(ULK_AT(SetMonitorPointCommand, almhi_limit) == kTable + 61 + 7 * kText);
-static_assert(ULK_AT(SetMonitorPointCommand, clean_delay) == kTable + 97 + 10 * kText);
-static_assert(ULK_AT(SetMonitorPointCommand, setting_kind) == kTable + 101 + 10 * kText);
-static_assert(ULK_AT(SetMonitorPointResponse, almhi_limit) == kTable + kText + 4);
-static_assert(ULK_AT(SetMonitorPointResponse, setting_kind) == kTable + kText + 44);
-static_assert(sizeof(SetMonitorPointResponse) == kTable + kText + 52);
-// devices, units, clock, parameter descriptions
-static_assert(ULK_AT(ReadDevices_Data, host) == kTable + 3 * kText);
-static_assert(ULK_AT(ReadDevices_Data, node) == kTable + 12 + 4 * kText);
-static_assert(sizeof(ReadDevices_Data) == kTable + 32 + 4 * kText);
-static_assert(ULK_AT(ReadDevicesResponse, total) == kTable + 2 * kText + kList);
+// devices, units, clock
 static_assert(ULK_AT(ReadUnitsResponse, software_type) == kTable + 20 && sizeof(ReadUnitsResponse) == kTable + 21);
 static_assert(sizeof(ReadDateTimeCommand) == kTable + 255);
 static_assert(ULK_AT(ReadDateTimeResponse, epoch) == kTable + 32 && sizeof(ReadDateTimeResponse) == kTable + 36);
-static_assert(ULK_AT(ReadParamInfoCommand, num_only) == kTable + 20 + kText);
-static_assert(ULK_AT(ReadParamInfo_Data, min) == kTable + 8 + 4 * kText);
-static_assert(ULK_AT(ReadParamInfo_Data, rw) == kTable + 28 + 4 * kText);
-static_assert(sizeof(ReadParamInfo_Data) == kTable + 28 + 8 * kText);
-static_assert(ULK_AT(ReadMenuGroups_Data, text) == kTable + 4);
-// values, inputs, outputs, meters
-static_assert(ULK_AT(ReadValCommand, points) == kTable + sizeof(ReadValPoint));
-static_assert(ULK_AT(ReadValCommand, num_only) == kTable + sizeof(ReadValPoint) + kList + 61);
-static_assert(ULK_AT(ReadVal_Data, statcode) == kTable + 16 && ULK_AT(ReadVal_Data, value) == kTable + 20 + 2 * kText);
-static_assert(ULK_AT(WriteValCommand, nodetype) == kTable + 2 * kText + 20);
-static_assert(ULK_AT(WriteValCommand, password) == kTable + 2 * kText + 40);
-static_assert(ULK_AT(ReadIOResponse, kind) == kTable + 4 + kList);
-static_assert(ULK_AT(ReadIO_Data, node) == kTable + 8 + 2 * kText);
-static_assert(ULK_AT(ReadIOValueCommand, host) == kTable + sizeof(IOPoint));
-static_assert(ULK_AT(ReadIOValueCommand, action) == kTable + sizeof(IOPoint) + 41 + kList);
-static_assert(ULK_AT(WriteDigiOpCommand, relay_count) == kTable + 2 * kList);
-static_assert(ULK_AT(WriteDigiOpResponse, relay_count) == kTable + 2 * kList);
-static_assert(ULK_AT(ReadMeters_Data, pk_date) == kTable + kText + 12);
-static_assert(ULK_AT(ReadMeters_Data, pk_epoch) == kTable + kText + 52);
-static_assert(ULK_AT(ReadMeters_Data, kwh_reset_epoch) == kTable + kText + 140);
-static_assert(ULK_AT(ReadMetersCommand, host) == kTable + 16 + kList + kText);
 }  // namespace ulk::layout
 #undef ULK_AT
 #pragma GCC diagnostic pop
 
-#pragma pack(pop)
