@@ -64,10 +64,13 @@ std::string CMySQLTESKTEXT::ReadLanguageFile() {
     char buf[kLanguageMax + 1] = {};
     size_t got = 0;
     while (got < kLanguageMax) {
-        const ssize_t n = ::read(fd, buf + got, kLanguageMax - got);
+        const size_t asked = kLanguageMax - got;
+        const ssize_t n = ::read(fd, buf + got, asked);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
+        // A file gives less than asked only at its end: no read to see it.
+        if (static_cast<size_t>(n) < asked) break;
     }
     ::close(fd);
     return std::string(buf, strnlen(buf, got));
