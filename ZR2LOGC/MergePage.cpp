@@ -40,15 +40,24 @@ std::string Tail(const char* format, const ZR2LOGDF& d, int32_t t0) {
 const char* const kNewer =
     "where uVirAddr = %u AND wLogGrp = %d AND byRecType = %d \t\t\t\t\t\t\t   AND lStartTime > %d AND byLogType = %d AND "
     "wLogProbe = %d\t\t\t\t\t\t\t   ORDER BY lStartTime DESC LIMIT 1";
-const char* const kLastWork =
-    "where uVirAddr = %u AND wLogGrp = %d AND byRecType = %d \t\t\t\t\t\t   AND lStartTime <= %d AND byLogType = %d AND "
-    "wLogProbe = %d\t\t\t\t\t\t   ORDER BY lStartTime DESC LIMIT 1";
 const char* const kLastSplit =
     "where uVirAddr = %u AND wLogGrp = %d AND byRecType = %d \t\t\t\t\t\t\t   AND lStartTime <= %d AND byLogType = %d AND "
     "wLogProbe = %d\t\t\t\t\t\t\t   ORDER BY lStartTime DESC LIMIT 1";
+// The newest row of the point in the working table, whatever its start: one
+// read answers both whether the working table holds a newer row than the
+// page and which row starts last at or before it.
+const char* const kNewestWork =
+    "where uVirAddr = %u AND wLogGrp = %d AND byRecType = %d \t\t\t\t\t\t   AND byLogType = %d AND "
+    "wLogProbe = %d\t\t\t\t\t\t   ORDER BY lStartTime DESC LIMIT 1";
 const char* const kSameStart =
     "where uVirAddr = %u AND wLogGrp = %d AND byRecType = %d \t\t\t\t\t\t\t\t\tAND lStartTime = %d AND byLogType = %d AND "
     "wLogProbe = %d ";
+
+std::string NewestTail(const ZR2LOGDF& d) {
+    char text[400];
+    std::snprintf(text, sizeof text, kNewestWork, d.uVirAddr, d.wLogGrp, 1, d.byLogType, d.wLogProb);
+    return text;
+}
 
 // Only the first row of each read is used: the reads ask for no more.
 enum class Plan { NewRow, Continue, Ignore };
@@ -113,8 +122,12 @@ bool MergePageRows(const LogPageInfo& page, const ZR2LOGDF& d, const ZR2LOGDF& h
     Plan plan = Plan::NewRow;
     for (int pass = 0; pass < 2; ++pass) {
         ZR2LOG newer{};
-        if (read("ZR2LOGTM", kNewer, 8, newer) || read("ZR2LOG", kNewer, 8, newer)) return true;
-        if (read("ZR2LOGTM", kLastWork, 11, R) && ContinuesRow(d, R)) {
+        DbExRequest newest = MakeExRequest(1, NewestTail(d));
+        ZR2LOG_KEY0 nk = key;
+        const bool work = DbGetCEx("ZR2LOGTM", 0, &nk, sizeof nk, &R, sizeof R, 11, 0, &newest) == 0;
+        if (work && R.lStartTime > t0) return true;
+        if (read("ZR2LOG", kNewer, 8, newer)) return true;
+        if (work && ContinuesRow(d, R)) {
             const int32_t stored = R.u_LogDat.wLogInterval;
             const int64_t idx = stored > 0 ? (static_cast<int64_t>(t0) - R.lStartTime) / stored : -1;
             if (iv != stored || idx < 0 || idx >= 100) {

@@ -132,6 +132,12 @@ TEST_F(Merge, IgnoredPages) {
     word.pageUnit = kUnit + 1;
     Put(word);
     EXPECT_EQ(Rows(), "6000:10 6600:3 9000:10");
+    // A newer row of the unit's table alone (the working table emptied) also
+    // makes a page old; the newest working row before the page does not.
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOGTM WHERE lStartTime > " + std::to_string(kT0 + 6000)));
+    Put(Page(kT0 + 6000 + 600, 5, 30));
+    EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGTM WHERE lStartTime > 0"), "1");
+    EXPECT_EQ(One("SELECT COUNT(*) FROM " + kSplit + " WHERE lStartTime > 0"), "3");
 }
 
 TEST_F(Merge, FutureSamplesAreNotStored) {

@@ -1,6 +1,9 @@
 -- Second-generation log samples: head and parameter rows of every unit
 -- (ZR2LOG), the collector's work table and the rows read back from an export
 -- file. The per-unit tables ZR2LOG_<n> are made on demand like ZR2LOG.
+-- The key point_time serves the collector's reads of a point's newest row
+-- before or after a time, which name no wLogDid: the primary key serves them
+-- only up to wLogProbe and the server would sort every row of the point.
 CREATE TABLE IF NOT EXISTS `ZR2LOG` (
   `byRecType` tinyint(20) unsigned NOT NULL,
   `uVirAddr` bigint(20) unsigned NOT NULL default '0',
@@ -31,7 +34,8 @@ CREATE TABLE IF NOT EXISTS `ZR2LOG` (
   `u_LogDat_byReserved_4` tinyint(4) unsigned default '0',
   `u_LogDat_flDataTab` blob,
   PRIMARY KEY  (`uVirAddr`,`byLogType`,`wLogGrp`,`wLogProbe`,`wLogDid`,`lStartTime`,`byRecType`),
-  KEY `index0` (`wLogGrp`,`wLogProbe`,`wLogDid`,`lStartTime`)
+  KEY `index0` (`wLogGrp`,`wLogProbe`,`wLogDid`,`lStartTime`),
+  KEY `point_time` (`uVirAddr`,`byLogType`,`wLogGrp`,`wLogProbe`,`byRecType`,`lStartTime`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin1;
 
 CREATE TABLE IF NOT EXISTS `ZR2LOGTM` LIKE `ZR2LOG`;

@@ -64,10 +64,13 @@ std::string CMySQLTESKTEXT::ReadLanguageFile() {
     char buf[kLanguageMax + 1] = {};
     size_t got = 0;
     while (got < kLanguageMax) {
-        const ssize_t n = ::read(fd, buf + got, kLanguageMax - got);
+        const size_t asked = kLanguageMax - got;
+        const ssize_t n = ::read(fd, buf + got, asked);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
+        // A file gives less than asked only at its end: no read to see it.
+        if (static_cast<size_t>(n) < asked) break;
     }
     ::close(fd);
     return std::string(buf, strnlen(buf, got));
@@ -121,6 +124,21 @@ short CMySQLTESKTEXT::Get(const char* table, short keyNo, void* key, void* recor
     if (name.empty()) return 1;
     char cmp[3] = "";
     DbComparatorForOp(cmp, op);
+    // The look-up of one text (the equal key) runs as a statement the
+    // connection keeps prepared; every other read as text.
+    if (keyNo == 0 && key && std::strcmp(cmp, "=") == 0) {
+        std::string cond;
+        std::vector<zrsql::Param> values;
+        if (KeyPlaceholders(kLayout, 0, key, cmp, cond, values)) {
+            const std::string sql = "SELECT * FROM " + name + "  where " + cond;
+            const int rc = ExecutePreparedSelect(sql.c_str(), values, keyNo);
+            if (rc > 0) {
+                ZRTrace("Error in sql server connection!");
+                return 1;
+            }
+            if (rc == 0) return CopyFirst(keyNo, record, recordLen);
+        }
+    }
     std::string sql = "SELECT * FROM " + name + " ";
     if (keyNo == 0 && key) sql += " where " + KeyCondition(kLayout, 0, From::KeyBuffer, key, cmp);
     sql += OrderFor(cmp);
@@ -128,6 +146,10 @@ short CMySQLTESKTEXT::Get(const char* table, short keyNo, void* key, void* recor
         ZRTrace("Error in sql server connection!");
         return 1;
     }
+    return CopyFirst(keyNo, record, recordLen);
+}
+
+short CMySQLTESKTEXT::CopyFirst(short keyNo, void* record, short recordLen) {
     DbRow row = FetchNextRow(keyNo);
     if (!row) return DbStatusNoFurtherRow;
     ZRTrace("SelectQuerry performed succefully!");

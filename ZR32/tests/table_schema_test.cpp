@@ -142,6 +142,11 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
                            "VALUES ('Daily', 2, 3, 11)"))
             << c.error();
         ASSERT_TRUE(c.exec("INSERT INTO ALARLIST (szFill, byAlarmStat, uVirAddr) VALUES ('17', 1, 5)")) << c.error();
+        // The log sample tables without the key of a point's rows by time.
+        for (const char* t : {"ZR2LOG", "ZR2LOGTM", "ZR2LOGXP"})
+            ASSERT_TRUE(c.exec(std::string("ALTER TABLE ") + t + " DROP KEY point_time")) << c.error();
+        ASSERT_TRUE(c.exec("INSERT INTO ZR2LOGTM (byRecType, uVirAddr, byLogType, lStartTime) VALUES (1, 9, 1, 60)"))
+            << c.error();
         ASSERT_TRUE(c.exec("INSERT INTO NETCNF VALUES ('003:001', 'Field bus', 'AK', 'AK', 32, 1, 0, 0, '00', '000', "
                            "' '), ('003:000', 'Store 12', 'SC', 'SC', 37, 1, 0, 7, '01', '002', '10.0.0.1')"))
             << c.error();
@@ -153,7 +158,17 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
     EXPECT_EQ(c.rows("SELECT iStep, szName FROM SCHEMA_UPGRADE"),
               (std::vector<std::vector<std::string>>{{"1", "01_netcnf_unit_key.sql"},
                                                      {"2", "02_alarlist_unit_alarm_key.sql"},
-                                                     {"3", "03_autologd_unit_key.sql"}}));
+                                                     {"3", "03_autologd_unit_key.sql"},
+                                                     {"4", "04_zr2log_point_time_key.sql"}}));
+    for (const char* t : {"zr2log", "zr2logtm", "zr2logxp"}) {
+        EXPECT_EQ(c.rows(std::string("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+                                     "information_schema.STATISTICS WHERE TABLE_SCHEMA = 'zrm_migration' AND "
+                                     "LOWER(TABLE_NAME) = '") +
+                         t + "' AND INDEX_NAME = 'point_time'"),
+                  (std::vector<std::vector<std::string>>{{"uVirAddr,byLogType,wLogGrp,wLogProbe,byRecType,lStartTime"}}))
+            << t;
+    }
+    EXPECT_EQ(c.rows("SELECT uVirAddr, lStartTime FROM ZR2LOGTM"), (std::vector<std::vector<std::string>>{{"9", "60"}}));
     EXPECT_EQ(c.rows("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS WHERE "
                      "TABLE_SCHEMA = 'zrm_migration' AND LOWER(TABLE_NAME) = 'autologd' AND INDEX_NAME = 'PRIMARY'"),
               (std::vector<std::vector<std::string>>{{"byAutoLogType,szAutoLogName,byALDRType,u_LOGLISTREFDAT_byRecNo,"
