@@ -129,30 +129,11 @@ bool send_frame(int fd, const std::string& payload, Deadline* dl = nullptr) {
     return write_all(fd, frame.data(), frame.size(), dl);
 }
 
-// The server's read of a request. A peer sends one frame and waits for the
-// answer, so the first read takes the length word with what has come of the
-// payload (mostly all of it) in one call; bytes past the frame are not of
-// this protocol.
-bool recv_frame(int fd, std::string& payload) {
-    char first[4096];
-    ssize_t r;
-    do {
-        r = recv(fd, first, sizeof first, 0);
-    } while (r < 0 && errno == EINTR);
-    if (r <= 0) return false;
-    size_t got = static_cast<size_t>(r);
-    if (got < 4) {
-        if (!read_all(fd, first + got, 4 - got)) return false;
-        got = 4;
-    }
+bool recv_frame(int fd, std::string& payload, Deadline* dl = nullptr) {
     uint32_t n = 0;
-    std::memcpy(&n, first, 4);
-    if (n > kMaxFrame || got - 4 > n) return false;
-    payload.assign(first + 4, got - 4);
-    const size_t have = payload.size();
-    if (have == n) return true;
+    if (!read_all(fd, &n, 4, dl) || n > kMaxFrame) return false;
     payload.resize(n);
-    return read_all(fd, payload.data() + have, n - have);
+    return n == 0 || read_all(fd, payload.data(), n, dl);
 }
 
 // A client's read of the next reply into `in`, which keeps what came of a
