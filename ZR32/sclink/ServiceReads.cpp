@@ -1,6 +1,11 @@
 // Service reads for the controller parameter program: one read of a unit,
 // its values written into the caller's entries, the window told which
 // entries changed, and the caller's count checked once against the unit's.
+//
+// The entries reach the caller's window by pointer while the caller's worker
+// fills the same entries again at its next pass and frees them when its view
+// closes, so the messages that name them are sent (PointersSent): the window
+// has read each entry when the read goes on. The failure reports stay posted.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -187,6 +192,7 @@ using namespace zr32::service;
 using namespace zr32::sclink;
 
 extern "C" short ZrscService(HWND window, VuvudPointRecord** entries, const char* host, int count) {
+    const PointersSent sent;
     auto c = ValueCommand(entries, count);
     if (!c) return 0;
     SCTraceStart(host);
@@ -209,6 +215,7 @@ extern "C" short ZrscService(HWND window, VuvudPointRecord** entries, const char
 
 extern "C" void ZRSCReadMeters(HWND window, VuvudPointRecord** entries, const char* host, int count,
                                short* reported) {
+    const PointersSent sent;
     Owned<ulk::ReadMetersCommand> c{MakeCommand<ulk::ReadMetersCommand>(ulk::ReadMeters)};
     if (!c) return;
     c->action = "read_meters";
@@ -234,6 +241,7 @@ extern "C" void ZRSCReadMeters(HWND window, VuvudPointRecord** entries, const ch
 
 extern "C" short ZRSCReadIOs(HWND window, VuvudPointRecord** entries, const char* host, int count, short kind,
                              short* reported) {
+    const PointersSent sent;
     static const char* const kActions[5] = {"", "read_input", "read_relay", "read_sensor", "read_var_out"};
     auto c = IOCommand(entries, count, kind >= 1 && kind <= 4 ? kActions[kind] : "");
     if (!c) return 0;
@@ -253,6 +261,7 @@ extern "C" short ZRSCReadIOs(HWND window, VuvudPointRecord** entries, const char
 
 extern "C" short ZRSCReadMonitors(HWND window, VuvudPointRecord** entries, const char* host, int count,
                                   short* reported) {
+    const PointersSent sent;
     SCTraceStart(host);
     Owned<ulk::ReadMonitorDetail> c{MakeCommand<ulk::ReadMonitorDetail>(ulk::ReadMonitorDetailType)};
     if (!c) return static_cast<short>(SCTraceEnd());
@@ -305,6 +314,7 @@ extern "C" short ZRSCReadMonitors(HWND window, VuvudPointRecord** entries, const
 
 extern "C" void ZRSCReadAlarmRelays(HWND window, VuvudPointRecord** entries, const char* host, int count,
                                     short* reported) {
+    const PointersSent sent;
     ReadAlarmRelays(window, entries, host, count, true, reported);
 }
 

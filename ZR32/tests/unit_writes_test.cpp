@@ -518,6 +518,93 @@ TEST_F(UnitWrites, ThePlantListsRecordsAreReadBeforeTheRefreshGoesOn) {
     EXPECT_TRUE(has(WM_ZRSC_METER_VALUE, 1234.5f));
 }
 
+// The service views' records, read by their window at the moment it reads them.
+std::vector<std::pair<UINT, float>> g_serviceRead;
+
+LRESULT CALLBACK ServiceReaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_ZRSC_IO_VALUE || msg == WM_ZRSC_METER_VALUE || msg == WM_ZRSC_MONITOR_VALUE) {
+        g_serviceRead.push_back({msg, reinterpret_cast<const VuvudPointRecord*>(wParam)->flValue});
+        return 0;
+    }
+    if (msg == WM_ZRSC_SERVICE_VALUES) {  // the generic view's array holds one entry here
+        g_serviceRead.push_back({msg, reinterpret_cast<VuvudPointRecord**>(wParam)[0]->flValue});
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(UnitWrites, TheServiceReadsRecordsAreReadBeforeTheNextPassFillsThem) {
+    VuvudPointRecord g = Point("", {16, 5, 0, 2, 0, 250, 0});
+    VuvudPointRecord m{};
+    VuvudPointRecord i1 = Point("", {0, 0, 1, 1, 1, 0, 0}), i2 = Point("", {0, 0, 1, 2, 1, 0, 0});
+    VuvudPointRecord t = Point("", {2, 0, 1, 1, 1, 0, 5}, 2);
+    VuvudPointRecord r1 = Point("", {0, 0, 1, 3, 2, 0, 0}), r2 = Point("", {1, 0, 1, 4, 2, 0, 0});
+    VuvudPointRecord* generic[] = {&g};
+    VuvudPointRecord* meters[] = {&m};
+    VuvudPointRecord* inputs[] = {&i1, &i2};
+    VuvudPointRecord* monitors[] = {&t};
+    VuvudPointRecord* relays[] = {&r1, &r2};
+    VuvudPointRecord* all[] = {&g, &m, &i1, &i2, &t, &r1, &r2};
+    g_serviceRead.clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ServiceReaderProc;
+    wc.lpszClassName = "ServiceReader";
+    RegisterClass(&wc);
+    HWND view = CreateWindowEx(0, "ServiceReader", "service values", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    // The view's worker reads each kind once and at once begins the next
+    // pass on the same records (or frees them when the view closes), as the
+    // program's worker does after its pause.
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        short reported = 1;
+        const auto refill = [&] {
+            for (VuvudPointRecord* e : all) e->flValue = -999.0f;
+        };
+        ZrscService(view, generic, host_.c_str(), 1);
+        refill();
+        ZRSCReadMeters(view, meters, host_.c_str(), 1, &reported);
+        refill();
+        ZRSCReadIOs(view, inputs, host_.c_str(), 2, 1, &reported);
+        refill();
+        ZRSCReadMonitors(view, monitors, host_.c_str(), 1, &reported);
+        refill();
+        ZRSCReadAlarmRelays(view, relays, host_.c_str(), 2, &reported);
+        refill();
+        done = true;
+    });
+    // The view's thread serves what is sent to it while it is busy, and
+    // takes its posted messages only afterwards.
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!done && GetTickCount() - start < 30000) {
+        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(1);
+    }
+    EXPECT_TRUE(done.load()) << "the service reads did not end";
+    worker.join();
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    DestroyWindow(view);
+    UnregisterClass("ServiceReader", nullptr);
+
+    std::string seen;
+    for (const auto& [message, value] : g_serviceRead) seen += std::to_string(message) + "=" + std::to_string(value) + " ";
+    ASSERT_EQ(g_serviceRead.size(), 7u) << seen;
+    const std::vector<std::pair<UINT, float>> expected = {
+        {WM_ZRSC_SERVICE_VALUES, -18.5f}, {WM_ZRSC_METER_VALUE, 1234.5f}, {WM_ZRSC_IO_VALUE, 1.0f},
+        {WM_ZRSC_IO_VALUE, 0.0f},         {WM_ZRSC_MONITOR_VALUE, -10.5f},
+    };
+    for (size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(g_serviceRead[k].first, expected[k].first) << seen;
+        EXPECT_FLOAT_EQ(g_serviceRead[k].second, expected[k].second) << "message " << k << ": " << seen;
+    }
+    for (size_t k = expected.size(); k < g_serviceRead.size(); ++k) {
+        EXPECT_EQ(g_serviceRead[k].first, static_cast<UINT>(WM_ZRSC_IO_VALUE)) << seen;
+        EXPECT_NE(g_serviceRead[k].second, -999.0f) << "an alarm relay read a refilled record: " << seen;
+    }
+}
+
 TEST_F(UnitWrites, ProbesAndTexts) {
     std::string host = host_, away = "127.0.0.1:1";
     checkConnection(window_, host.data());

@@ -6,8 +6,11 @@
 // list starts them; the two servers by the first program that needs them).
 // The other programs neither hang nor spin meanwhile, and after each restart
 // the roads go on: units' alarms of both kinds are stored once and routed,
-// the collector collects again; no stored alarm is lost and Exit from the
-// main menu still ends every program.
+// the collector collects again; the plant picture the operator keeps open
+// through the kills neither hangs nor spins, and he closes it at the end; no
+// stored alarm is lost and Exit from the main menu still ends every program.
+#include "../../Vuvud/tests/PictureRows.h"
+#include "NETCNF.h"
 #include "PlantLogs.h"
 
 namespace {
@@ -27,7 +30,7 @@ constexpr Resident kResidents[] = {
 };
 
 // The programs whose windows must keep answering while another is away.
-constexpr const char* kWindowed[] = {"FRONTDESK", "ZRCD", "Brenlow", "Phonelink", "Alrecv", "TASKRUN", "ZR2LOGC"};
+constexpr const char* kWindowed[] = {"FRONTDESK", "ZRCD", "Brenlow", "Phonelink", "Alrecv", "TASKRUN", "ZR2LOGC", "VUVUD"};
 
 // User and system processor time of a process, in clock ticks.
 long CpuTicks(pid_t pid) {
@@ -44,6 +47,14 @@ long CpuTicks(pid_t pid) {
     return utime + stime;
 }
 
+// The plant picture: a cold room's controller 001:002 (network 1, address
+// 2) with one value field, the viewer's start picture.
+constexpr uint16_t kPicture = 5;
+constexpr const char* kPictureUnitAddress = "001:002";
+constexpr uint16_t kPictureUnit = 1 * 128 + 2;
+// The main menu's command that starts the picture viewer; the viewer's Close.
+constexpr UINT kMenuPlantPicture = 10, kViewerClose = 2;
+
 class ResidentKill : public LoggedPlant {
 protected:
     void SetUp() override {
@@ -59,7 +70,7 @@ protected:
     void NoneHangsOrSpins(const char* away) {
         std::map<pid_t, std::string> before;
         std::map<pid_t, long> ticks;
-        for (const char* n : {"Frontdesk", "ZRCD32", "Ipdrv2_32", "Alrecv32", "Phonelink", "Taskrun32", "ZR2LOGC"})
+        for (const char* n : {"Frontdesk", "ZRCD32", "Ipdrv2_32", "Alrecv32", "Phonelink", "Taskrun32", "ZR2LOGC", "Vuvud"})
             if (strcasecmp(n, away) != 0)
                 for (pid_t p : SessionProcesses(n)) {
                     before[p] = n;
@@ -96,6 +107,81 @@ protected:
             << round << ": " << Mails() << " of " << sent << " mails";
     }
 
+    // The controller as the network set-up stores it, and the picture as
+    // the editor saves it with the controller placed on it.
+    void AddPicture() {
+        NETCNF u{};
+        Put(u.szSysAdr, kPictureUnitAddress);
+        Put(u.szIdCode, "COLDROOM1");
+        Put(u.szZRCId, "EKC.202");
+        Put(u.szDesId, "DES-A");
+        u.iUSType = 32;
+        Put(u.DomainAdr, "00");
+        Put(u.SubNetAdr, "000");
+        Insert("NETCNF", &u, sizeof u);
+        for (const char* t : {"MIMICOBJ", "ZRCOBJ"}) Exec(std::string("DELETE FROM ") + t);
+        ZRCOBJ v = ValueView("EKC.202", "appl1", 7, 0, 0);
+        Insert("ZRCOBJ", &v, sizeof v);
+        MIMICOBJ head{};
+        head.wVuvudObjectId = kPicture;
+        Put(head.mobd.szVuvudName, "Cold room 1");
+        Put(head.mobd.szVuvudTitle, "Machine room");
+        head.mobd.wObjVerNo = 1;
+        Insert("MIMICOBJ", &head, sizeof head);
+        MIMICOBJ object = Row(kPicture, kPictureUnitAddress, "EKC.202", "appl1", 10, 10);
+        Insert("MIMICOBJ", &object, sizeof object);
+        Setting("Vuvud", "StartPicture", std::to_string(kPicture));
+        // The dispatcher's cycle of list readings.
+        Setting("Setup", "CyclicDelay", "1");
+    }
+    // The value readings the first-generation line driver got for the
+    // picture's controller: the dispatcher reads the viewer's list.
+    size_t PictureReadings() {
+        size_t n = 0;
+        std::istringstream in(ReadFile(prog_ + "/ipdrv1.log"));
+        const std::string unit = " unit=" + std::to_string(kPictureUnit) + " ";
+        for (std::string line; std::getline(in, line);)
+            n += line.rfind("rx ", 0) == 0 && line.find(unit) != std::string::npos &&
+                 line.find(" data=78") != std::string::npos;
+        return n;
+    }
+    // The picture is read again and again.
+    bool PictureLive() {
+        const size_t now = PictureReadings();
+        return WaitFor([&] { return PictureReadings() >= now + 2; }, 60000);
+    }
+    // The operator closes the picture, then the viewer from its overview.
+    void ClosePicture() {
+        HWND viewer = Window("VUVUD");
+        ASSERT_NE(viewer, nullptr);
+        PostMessage(viewer, WM_COMMAND, kViewerClose, 0);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(viewer, &pid);
+        // The overview: a window of the viewer, top-level or inside its frame,
+        // with the list-view check box and the Close button.
+        static const std::function<bool(HWND)> isOverview = [](HWND w) {
+            return IsWindowVisible(w) && GetDlgItem(w, 90) && GetDlgItem(w, IDCANCEL);
+        };
+        const auto find = [&]() -> HWND {
+            if (HWND top = ProcessWindow(pid, isOverview)) return top;
+            HWND found = nullptr;
+            EnumChildWindows(
+                viewer,
+                [](HWND w, LPARAM lp) -> BOOL {
+                    if (!isOverview(w)) return TRUE;
+                    *reinterpret_cast<HWND*>(lp) = w;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&found));
+            return found;
+        };
+        HWND overview = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (overview = find()) != nullptr; }, 15000)) << Boxes();
+        PostMessage(overview, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(overview, IDCANCEL)));
+        EXPECT_TRUE(WaitFor([&] { return !Running("Vuvud"); }, 30000)) << "Vuvud still runs\n" << Boxes();
+    }
+
     // The collector's schedule collects the unit again.
     bool CollectsAgain() {
         Exec("UPDATE ZR2LOGCL SET lNextTimeToCollect = 1 WHERE uVirAddr = " + std::to_string(kLoggedUnit));
@@ -105,8 +191,13 @@ protected:
 
 TEST_F(ResidentKill, EachResidentProgramKilledUnderLoadComesBackAndTheRoadsResume) {
     PrepareLoggedPlant();
+    AddPicture();
     StartPlant();
     EXPECT_TRUE(WaitForCollection()) << Boxes();
+    // The operator opens the plant picture; its values are read live.
+    PostMessage(menu_, WM_COMMAND, kMenuPlantPicture, 0);
+    ASSERT_TRUE(WaitFor([&] { return Window("VUVUD") != nullptr && Registered("VUVUD"); }, 30000)) << Boxes();
+    ASSERT_TRUE(PictureLive()) << "the picture is not read\n" << Boxes();
     int sent = 0;
     AlarmsStillCome("the start", sent);
 
@@ -145,9 +236,11 @@ TEST_F(ResidentKill, EachResidentProgramKilledUnderLoadComesBackAndTheRoadsResum
     EXPECT_TRUE(WaitFor([&] { return Count("ARUTEBUF") == 0; }, 90000)) << Count("ARUTEBUF") << " alarms wait";
     EXPECT_EQ(Count("ALARLIST"), sent);
     EXPECT_EQ(Mails(), static_cast<size_t>(sent));
-    for (const char* n : {"Frontdesk", "ZRCD32", "Ipdrv2_32", "Alrecv32", "Phonelink", "Taskrun32", "ZR2LOGC"})
+    for (const char* n : {"Frontdesk", "ZRCD32", "Ipdrv2_32", "Alrecv32", "Phonelink", "Taskrun32", "ZR2LOGC", "Vuvud"})
         EXPECT_EQ(SessionProcesses(n).size(), 1u) << n;
-    std::printf("record: alarms in %d, mails %zu, samples %ld\n", Count("ALARLIST"), Mails(), SamplesStored());
+    std::printf("record: alarms in %d, mails %zu, samples %ld, picture readings %zu\n", Count("ALARLIST"), Mails(),
+                SamplesStored(), PictureReadings());
+    ClosePicture();
     ShutDown();
 }
 
