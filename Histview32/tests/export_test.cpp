@@ -887,7 +887,7 @@ TEST_F(ExportFileTest, PrintTitleAndColumnsOfALogAndOfAUserList) {
     EXPECT_STREQ(details[12].parText, "Value, 13");
     EXPECT_STREQ(details[0].name, "CTRL 7");
     EXPECT_STREQ(details[0].address, "001:007");
-    EXPECT_EQ(rows[12].iParNo, 13);
+    EXPECT_EQ(+rows[12].iParNo, 13);
     // A list whose second entry has no row: the columns found, in the list's order.
     ZRLIST l{};
     std::strcpy(l.szLogLstName, "Night");
