@@ -268,7 +268,7 @@ TEST_F(Zr2LogTable, GetCases) {
         short st = DbGetC(c.table, c.keyNo, key, 16, &got, kLen, c.op, 0);
         std::vector<int32_t> seen;
         while (st == 0) {
-            seen.push_back(got.lStartTime);
+            seen.push_back(+got.lStartTime);
             st = DbRelGetC(c.table, c.keyNo, &got, kLen, 6, 0);
         }
         EXPECT_EQ(seen, c.walk) << LastSelect();

@@ -448,13 +448,13 @@ PlantListCounts g_readCounts{};
 
 LRESULT CALLBACK ReaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_ZRSC_IO_VALUE || msg == WM_ZRSC_METER_VALUE) {
-        g_read.push_back({msg, reinterpret_cast<const VuvudPointRecord*>(wParam)->flValue});
+        g_read.push_back({msg, +reinterpret_cast<const VuvudPointRecord*>(wParam)->flValue});
         return 0;
     }
     if (msg == WM_ZRSC_SERVICE_VALUES || msg == WM_ZRSC_MONITOR_VALUE) {
         auto** array = reinterpret_cast<VuvudPointRecord**>(wParam);
         const int n = msg == WM_ZRSC_SERVICE_VALUES ? g_readCounts.service : g_readCounts.monitors;
-        for (int i = 0; i < n; ++i) g_read.push_back({msg, array[i]->flValue});
+        for (int i = 0; i < n; ++i) g_read.push_back({msg, +array[i]->flValue});
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);

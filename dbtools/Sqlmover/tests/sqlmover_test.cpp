@@ -153,7 +153,7 @@ TEST_F(Sqlmover, UpgradesOlderAlarmRoutingAndLogDefinitionTablesThatTheTableClas
     ALARLIST a{};
     for (short st = DbGetC("ALARLIST", 2, nullptr, 0, &a, sizeof a, 12, 0); st == 0;
          st = DbRelGetC("ALARLIST", 2, &a, sizeof a, 6, 0)) {
-        ids.push_back(a.AlarmId);
+        ids.push_back(+a.AlarmId);
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int32_t>{2, 3, 70000}));
