@@ -35,10 +35,13 @@ struct DialogState {
 };
 
 std::mutex g_mu;
-std::map<HWND, std::shared_ptr<DialogState>> g_dialogs;
-std::map<HWND, HMENU> g_window_menus;
+// What each window keeps until it is gone (its dialog state, its menu bar and
+// system menu). The tables are never destroyed, so that what windows still
+// open at exit keep stays theirs until the process ends.
+auto& g_dialogs = *new std::map<HWND, std::shared_ptr<DialogState>>;
+auto& g_window_menus = *new std::map<HWND, HMENU>;
 thread_local POINT t_popup_at{0, 0};  // where this thread's TrackPopupMenu was asked to show its menu
-std::map<HWND, HMENU> g_system_menus;
+auto& g_system_menus = *new std::map<HWND, HMENU>;
 std::map<std::pair<HWND, int>, ScrollState> g_scroll;
 PopupMenuPolicy g_popup;
 
