@@ -18,6 +18,9 @@ namespace {
 
 const char kAll[] = "255:255";
 const UINT kSimTimer = 1;
+// Watches the dispatcher's window, once a second.
+const UINT kDispatcherTimer = 2;
+const unsigned kDispatcherSearchTicks = 30;
 
 std::string Field(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 
@@ -79,10 +82,12 @@ int CZRCParDatColl::OnCreate(LPCREATESTRUCT) {
     const unsigned me = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hWnd));
     PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, me, SvcHalves(0, SVC_FIELDBUS));
     PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, me, SvcHalves(0, SVC_ALARMRECV));
+    SetTimer(kDispatcherTimer, 1000, nullptr);
     return 0;
 }
 
 void CZRCParDatColl::OnDestroy() {
+    KillTimer(kDispatcherTimer);
     StopThread();
     CWnd::OnDestroy();
 }
@@ -230,6 +235,25 @@ LRESULT CZRCParDatColl::OnRelease(WPARAM wParam, LPARAM) {
 }
 
 void CZRCParDatColl::OnTimer(UINT_PTR id) {
+    if (id == kDispatcherTimer) {
+        // A dispatcher that ended (killed, or ended and started again) took
+        // the connected networks and the lists with it: the one that runs
+        // now is looked for as at the start, until it answers. Seldom: every
+        // find that reaches a dispatcher still starting makes it look for its
+        // line drivers anew, and finds in quick succession keep it from ever
+        // ending that start. One that arrives while it starts is answered
+        // once it runs.
+        if (m_hDispatcher && !::IsWindow(m_hDispatcher)) {
+            m_hDispatcher = nullptr;
+            m_dispatcherLost = true;
+            m_dispatcherSearchTicks = 0;
+        }
+        if (m_dispatcherLost && m_dispatcherSearchTicks++ % kDispatcherSearchTicks == 0) {
+            const unsigned me = static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_hWnd));
+            PostMsgLong(HWND_BROADCAST, WM_SVC_FIND, me, SvcHalves(0, SVC_FIELDBUS));
+        }
+        return;
+    }
     if (id != kSimTimer || !m_pFrame || !m_pZrcObj) return;
     if (m_pFrame->m_nEditState != kEditBrowse && m_pFrame->m_nEditState != kEditEdit) return;
     CRect r;
@@ -404,7 +428,16 @@ LRESULT CZRCParDatColl::OnAnswer(WPARAM wParam, LPARAM lParam) {
     const bool accepted = low == 0x8000;
     switch (code) {
     case SVC_FIELDBUS:
-        if (accepted) m_hDispatcher = reinterpret_cast<HWND>(wParam);
+        if (!accepted) break;
+        m_hDispatcher = reinterpret_cast<HWND>(wParam);
+        if (m_dispatcherLost) {
+            m_dispatcherLost = false;
+            // The new dispatcher knows none of our networks and lists: a
+            // picture being collected is started again on it.
+            std::fill(std::begin(m_NetState), std::end(m_NetState), kNetIdle);
+            if (m_nRequest == WM_COLLECT_START && m_nPlantCommMode != 2 && m_nDeviceType == 0 && m_ids.GetSize() > 0)
+                OnStart(reinterpret_cast<WPARAM>(m_hRequester), 0);
+        }
         break;
     case SVC_ALARMRECV:
         if (accepted) m_hAlarmRecv = reinterpret_cast<HWND>(wParam);

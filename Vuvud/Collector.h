@@ -189,6 +189,10 @@ public:
     CZrcObject* m_pZrcObj = nullptr;
 
     HWND m_hDispatcher = nullptr, m_hAlarmRecv = nullptr;
+    // Set when the dispatcher's window went away: the one that runs now is
+    // looked for every few ticks until it answers.
+    bool m_dispatcherLost = false;
+    unsigned m_dispatcherSearchTicks = 0;
     uint32_t m_NetState[256];
     int m_nCurrentNet = 0;
     int m_nPlantCommMode = 1;

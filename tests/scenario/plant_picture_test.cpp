@@ -328,6 +328,41 @@ TEST_F(PlantPicture, TheStartPictureShowsTheControllersLiveValues) {
     ShutDown();
 }
 
+// The dispatcher killed while the picture is shown and started again as the
+// main menu's auto-start list starts it: the viewer finds the new one and
+// has it read the picture's values again.
+TEST_F(PlantPicture, TheDispatcherKilledAndStartedAgainReadsThePictureAgain) {
+    AddController();
+    AddPicture();
+    Setting("Setup", "CyclicDelay", "1");
+    StartPlant();
+    PostMessage(menu_, WM_COMMAND, kMenuPlantPicture, 0);
+    ASSERT_TRUE(WaitFor([&] { return (viewer_ = Window("VUVUD")) != nullptr && Registered("VUVUD"); }, 30000))
+        << Boxes();
+    ASSERT_TRUE(WaitFor([&] { return Readings().size() >= 2; }, 30000)) << "the picture is not read\n" << Boxes();
+
+    const std::vector<pid_t> old = SessionProcesses("ZRCD32");
+    ASSERT_EQ(old.size(), 1u);
+    ASSERT_EQ(kill(old[0], SIGKILL), 0);
+    ASSERT_TRUE(WaitFor([&] { return SessionProcesses("ZRCD32").empty() && Window("ZRCD") == nullptr; }, 10000))
+        << "ZRCD32 did not end";
+    ASSERT_GT(zrtest::SpawnProgram(prog_ + "/ZRCD32", {}), 0);
+    ASSERT_TRUE(WaitFor([&] { return Window("ZRCD") != nullptr; }, 30000)) << Boxes();
+
+    const size_t atRestart = Readings().size();
+    EXPECT_TRUE(WaitFor([&] { return Readings().size() >= atRestart + 2; }, 90000))
+        << "the picture is not read after the dispatcher's restart (" << Readings().size() - atRestart
+        << " readings)\n" << Boxes();
+
+    PostMessage(viewer_, WM_COMMAND, kViewerClose, 0);
+    HWND overview = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (overview = Overview()) != nullptr; }, 15000));
+    PostMessage(overview, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                reinterpret_cast<LPARAM>(GetDlgItem(overview, IDCANCEL)));
+    EXPECT_TRUE(WaitFor([&] { return !Running("Vuvud"); }, 30000)) << "Vuvud still runs\n" << Boxes();
+    ShutDown();
+}
+
 }  // namespace
 
 namespace {

@@ -228,6 +228,9 @@ TEST_F(ResidentKill, EachResidentProgramKilledUnderLoadComesBackAndTheRoadsResum
         AlarmsStillCome(std::string("the restart of ") + r.name, sent);
         EXPECT_TRUE(CollectsAgain()) << "after the restart of " << r.name << "\n" << Boxes();
         if (r.restartedByHand) EXPECT_TRUE(Registered("ALRECV32"));
+        // The picture's values come back once the reading road is up again.
+        if (!strcmp(r.name, "ZRCD32") || !strcmp(r.name, "Ipdrv2_32"))
+            EXPECT_TRUE(PictureLive()) << "the picture is not read after the restart of " << r.name << "\n" << Boxes();
         // The rounds after a failed one would only repeat it.
         if (HasFailure()) break;
     }
