@@ -143,6 +143,24 @@ void McfListColumnClick(McfFunctionsList& l, int column) {
     McfListFill(l);
 }
 
+bool McfListNotify(McfFunctionsList& l, int id, LPARAM lParam, const std::function<void()>& changed,
+                   const std::function<void()>& activated) {
+    auto* nm = reinterpret_cast<NMHDR*>(lParam);
+    if (static_cast<int>(nm->idFrom) != id) return false;
+    switch (nm->code) {
+    case LVN_GETDISPINFO: McfListDispInfo(l, reinterpret_cast<NMLVDISPINFO*>(lParam)); return true;
+    case LVN_ITEMCHANGED:
+        if (!l.filling && (reinterpret_cast<NMLISTVIEW*>(lParam)->uChanged & LVIF_STATE)) changed();
+        return true;
+    case LVN_COLUMNCLICK:
+        McfListColumnClick(l, reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
+        changed();
+        return true;
+    case NM_DBLCLK: activated(); return true;
+    }
+    return false;
+}
+
 bool McfListDispInfo(const McfFunctionsList& l, NMLVDISPINFO* di) {
     if (!l.items || di->hdr.hwndFrom != l.list || !(di->item.mask & LVIF_TEXT) || !di->item.pszText) return false;
     const int i = di->item.iItem;

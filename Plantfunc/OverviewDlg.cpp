@@ -305,23 +305,8 @@ INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         if (o->items.empty()) SetFocus(GetDlgItem(dialog, IDC_NEW));
         return TRUE;
     }
-    case WM_NOTIFY: {
-        if (!o) return FALSE;
-        auto* nm = reinterpret_cast<NMHDR*>(lParam);
-        if (nm->idFrom != IDC_FUNCTIONS) return FALSE;
-        switch (nm->code) {
-        case LVN_GETDISPINFO: McfListDispInfo(o->list, reinterpret_cast<NMLVDISPINFO*>(lParam)); return TRUE;
-        case LVN_ITEMCHANGED:
-            if (!o->list.filling && (reinterpret_cast<NMLISTVIEW*>(lParam)->uChanged & LVIF_STATE)) UpdateButtons(*o);
-            return TRUE;
-        case LVN_COLUMNCLICK:
-            McfListColumnClick(o->list, reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
-            UpdateButtons(*o);
-            return TRUE;
-        case NM_DBLCLK: OnEdit(*o); return TRUE;
-        }
-        return FALSE;
-    }
+    case WM_NOTIFY:
+        return o && McfListNotify(o->list, IDC_FUNCTIONS, lParam, [o] { UpdateButtons(*o); }, [o] { OnEdit(*o); });
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_NEW: OnNew(*o); return TRUE;

@@ -268,6 +268,11 @@ void McfListColumnClick(McfFunctionsList& l, int column);
 // Fills the text a row's cell asks for; false when the notice is not this list's.
 bool McfListDispInfo(const McfFunctionsList& l, NMLVDISPINFO* di);
 std::string McfListCellText(const McfListItem& it, int column);
+// A dialog's WM_NOTIFY for its functions list (control `id`): cell texts,
+// header clicks and the user's selection changes (`changed`), double clicks
+// (`activated`). False when the notice is not the list's.
+bool McfListNotify(McfFunctionsList& l, int id, LPARAM lParam, const std::function<void()>& changed,
+                   const std::function<void()>& activated);
 // The functions whose schedule rows name the yearly schedule; 0 or the read error.
 short FunctionsUsingSchedule(uint8_t schedule, std::vector<uint8_t>& users);
 // A yearly schedule still in use is offered for Skip or Stop; other functions pass.

@@ -168,23 +168,8 @@ INT_PTR CALLBACK OverviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPara
         SetCursor(old);
         return TRUE;
     }
-    case WM_NOTIFY: {
-        if (!o) return FALSE;
-        auto* nm = reinterpret_cast<NMHDR*>(lParam);
-        if (nm->idFrom != IDC_FUNCTIONS) return FALSE;
-        switch (nm->code) {
-        case LVN_GETDISPINFO: McfListDispInfo(o->list, reinterpret_cast<NMLVDISPINFO*>(lParam)); return TRUE;
-        case LVN_ITEMCHANGED:
-            if (!o->list.filling && (reinterpret_cast<NMLISTVIEW*>(lParam)->uChanged & LVIF_STATE)) UpdateButtons(*o);
-            return TRUE;
-        case LVN_COLUMNCLICK:
-            McfListColumnClick(o->list, reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
-            UpdateButtons(*o);
-            return TRUE;
-        case NM_DBLCLK: Edit(*o); return TRUE;
-        }
-        return FALSE;
-    }
+    case WM_NOTIFY:
+        return o && McfListNotify(o->list, IDC_FUNCTIONS, lParam, [o] { UpdateButtons(*o); }, [o] { Edit(*o); });
     case WM_COMMAND:
         if (!o) return TRUE;
         switch (LOWORD(wParam)) {
