@@ -446,7 +446,9 @@ TEST_F(FamilyCommandsTest, EveryTypeWithTheUnitsAnswerABrokenReplyAndNoUnit) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(Requests(), before + 1);
         row.check(r);
-        DestroyResponse(row.type, r);  // with the schedule records a summary hands over
+        if (row.type == ReadScheduleSummaryType)
+            for (ReadSchedule_Data* d : static_cast<ReadScheduleSummaryResponse*>(r)->schedules) delete d;
+        DestroyResponse(row.type, r);
 
         // Cut short, or not well formed at its end: nothing of it is copied.
         for (const char* fault : {"truncated", "malformed"}) {

@@ -26,12 +26,9 @@ struct WindowPicture {
 };
 
 std::mutex g_mutex;
-// The pictures of the windows, each freed when its window is gone. The table
-// is never destroyed, so that the pictures of windows still open at exit stay
-// theirs until the process ends.
 std::unordered_map<HWND, WindowPicture>& pictures() {
-    static auto* p = new std::unordered_map<HWND, WindowPicture>;
-    return *p;
+    static std::unordered_map<HWND, WindowPicture> p;
+    return p;
 }
 
 bool client_size(HWND hwnd, int& w, int& h) {
