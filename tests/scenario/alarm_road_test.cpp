@@ -60,10 +60,13 @@ protected:
         ASSERT_GT(zrtest::SpawnProgram(prog_ + "/Alrecv32", {}), 0);
         ASSERT_TRUE(WaitFor([&] { return Running("Alrecv32"); }, 10000));
     }
-    // The receiver's statements on the routing buffer that wait at the server.
-    std::vector<std::string> WaitingRoutingInserts() {
+    // The receiver's writes of the routing buffer that wait at the server:
+    // a new routing row, or the update or delete of the row under way (a
+    // mail that failed while the mail server is away is booked again).
+    std::vector<std::string> WaitingRoutingWrites() {
         std::vector<std::string> ids;
-        for (auto& r : db().rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'INSERT INTO ARUTEBUF%' "
+        for (auto& r : db().rows("SELECT ID FROM information_schema.PROCESSLIST WHERE (INFO LIKE 'INSERT INTO ARUTEBUF%' "
+                                 "OR INFO LIKE 'UPDATE ARUTEBUF%' OR INFO LIKE 'DELETE FROM ARUTEBUF%') "
                                  "AND DB = DATABASE()"))
             ids.push_back(r[0]);
         return ids;
@@ -199,16 +202,17 @@ TEST_F(AlarmRoad, ABurstThroughFaultsAndKillsIsStoredAndMailedOnceTextedAndEachR
     pause(5);
     {
         // The routing buffer locked by another connection: the receiver's
-        // routing row waits; it is killed there, and the row lands after it.
+        // write of a routing row waits; it is killed there, and the write
+        // lands after it.
         zrtest::DbClient locker;
         ASSERT_TRUE(locker.connect(server())) << locker.error();
         ASSERT_TRUE(locker.exec("LOCK TABLES ARUTEBUF READ")) << locker.error();
         std::vector<std::string> waiting;
-        const bool held = WaitFor([&] { return !(waiting = WaitingRoutingInserts()).empty(); }, 30000);
+        const bool held = WaitFor([&] { return !(waiting = WaitingRoutingWrites()).empty(); }, 30000);
         KillReceiver();
         ASSERT_TRUE(locker.exec("UNLOCK TABLES")) << locker.error();
-        ASSERT_TRUE(held) << "a routing row of the receiver waiting for the lock";
-        ASSERT_TRUE(WaitFor([&] { return WaitingRoutingInserts().empty(); }, 30000)) << "the killed receiver's row landed";
+        ASSERT_TRUE(held) << "a routing write of the receiver waiting for the lock";
+        ASSERT_TRUE(WaitFor([&] { return WaitingRoutingWrites().empty(); }, 30000)) << "the killed receiver's write landed";
     }
     StartReceiver();
     pause(20);
