@@ -29,10 +29,14 @@ struct Fonts {
             bold = nullptr;
         }
     }
+    // The selected font is the one Open made (what the selection answers is the new font, not the
+    // one before it): the device takes its stock font back before that font is deleted.
     void Close() {
         Bold(false);
-        if (original) SelectObject(Prnt000GetDC(), original);
-        if (normal && normal != original) DeleteObject(normal);
+        if (normal) {
+            if (HDC dc = Prnt000GetDC()) SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            DeleteObject(normal);
+        }
         original = normal = nullptr;
     }
 };

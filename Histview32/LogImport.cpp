@@ -45,11 +45,11 @@ void Put(char (&field)[N], const std::string& text) {
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
-template <size_t N>
-void PutWide(char16_t (&field)[N], const std::string& text) {
-    std::memset(field, 0, sizeof field);
-    // The field stands at an odd address inside a packed row: written bytewise.
-    for (size_t i = 0; i < N - 1 && i < text.size(); ++i) {
+// The field stands at an odd address inside a packed row: it is passed as a pointer with its length
+// (binding the array itself by reference is an odd-address access) and written bytewise.
+void PutWide(char16_t* field, size_t n, const std::string& text) {
+    std::memset(field, 0, n * sizeof(char16_t));
+    for (size_t i = 0; i + 1 < n && i < text.size(); ++i) {
         const char16_t c = static_cast<unsigned char>(text[i]);
         std::memcpy(field + i, &c, sizeof c);
     }
@@ -320,7 +320,7 @@ void SecondGenColumn(Reader& r, const std::vector<std::string>& f, bool twoAddre
     Column c;
     ZR2LOG head{};
     ZR2LOG& p = c.second;
-    PutWide(head.u_LogStmDat.szLogGrpName, TrimRight(Field(f, 0)));
+    PutWide(head.u_LogStmDat.szLogGrpName, sizeof head.u_LogStmDat.szLogGrpName / sizeof(char16_t), TrimRight(Field(f, 0)));
     head.uVirAddr = p.uVirAddr = UnitAddress(Field(f, 1));
     size_t i = 2;
     if (r.kind == Kind::Manager) {
@@ -334,10 +334,10 @@ void SecondGenColumn(Reader& r, const std::vector<std::string>& f, bool twoAddre
                 ReadWhere("ZR2LOG", nullptr, 0, &live, sizeof live, DbOpGetEqual, tail) == 0 ? live.wLogGrp : 0;
             mb.first = false;
         }
-        PutWide(head.u_LogStmDat.szSiteName, TrimRight(Field(f, i++)));
-        PutWide(head.u_LogStmDat.szDeviceName, TrimRight(Field(f, i++)).substr(0, 16));
-        PutWide(p.u_ParStmDat.szParText, TrimRight(Field(f, i++)));
-        PutWide(p.u_ParStmDat.szParDefText, TrimRight(Field(f, i++)));
+        PutWide(head.u_LogStmDat.szSiteName, sizeof head.u_LogStmDat.szSiteName / sizeof(char16_t), TrimRight(Field(f, i++)));
+        PutWide(head.u_LogStmDat.szDeviceName, sizeof head.u_LogStmDat.szDeviceName / sizeof(char16_t), TrimRight(Field(f, i++)).substr(0, 16));
+        PutWide(p.u_ParStmDat.szParText, sizeof p.u_ParStmDat.szParText / sizeof(char16_t), TrimRight(Field(f, i++)));
+        PutWide(p.u_ParStmDat.szParDefText, sizeof p.u_ParStmDat.szParDefText / sizeof(char16_t), TrimRight(Field(f, i++)));
         p.wLogGrp = static_cast<uint16_t>(Number(Field(f, i++)));
         p.wLogDid = static_cast<uint16_t>(Number(Field(f, i++)) & 0xFF);
         p.wCid = static_cast<uint16_t>(Number(Field(f, i++)));
@@ -368,7 +368,7 @@ void SecondGenColumn(Reader& r, const std::vector<std::string>& f, bool twoAddre
     } else {
         long device = 0;
         if (twoAddress) device = Number(Field(f, i++), 11);
-        PutWide(head.u_LogStmDat.szSiteName, TrimRight(Field(f, i++)));
+        PutWide(head.u_LogStmDat.szSiteName, sizeof head.u_LogStmDat.szSiteName / sizeof(char16_t), TrimRight(Field(f, i++)));
         if (device > 0 && device < 1001) {
             head.wLogDid = static_cast<uint16_t>(device + 1024);
             head.wSMDid = static_cast<uint16_t>((head.uVirAddr & 1023) - 1000);
@@ -377,9 +377,9 @@ void SecondGenColumn(Reader& r, const std::vector<std::string>& f, bool twoAddre
         } else if (device >= 11265) {
             head.wLogDid = static_cast<uint16_t>(device);
         }
-        PutWide(head.u_LogStmDat.szDeviceName, TrimRight(Field(f, i++)).substr(0, 16));
-        PutWide(p.u_ParStmDat.szParText, TrimRight(Field(f, i++)));
-        PutWide(p.u_ParStmDat.szParDefText, TrimRight(Field(f, i++)));
+        PutWide(head.u_LogStmDat.szDeviceName, sizeof head.u_LogStmDat.szDeviceName / sizeof(char16_t), TrimRight(Field(f, i++)).substr(0, 16));
+        PutWide(p.u_ParStmDat.szParText, sizeof p.u_ParStmDat.szParText / sizeof(char16_t), TrimRight(Field(f, i++)));
+        PutWide(p.u_ParStmDat.szParDefText, sizeof p.u_ParStmDat.szParDefText / sizeof(char16_t), TrimRight(Field(f, i++)));
         if (!twoAddress && r.sep == ',') ++i;
         p.wLogGrp = head.wLogGrp = static_cast<uint16_t>(Number(Field(f, i++)));
         p.byLogType = head.byLogType = static_cast<uint8_t>(Number(Field(f, i++)));

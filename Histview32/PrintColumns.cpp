@@ -27,10 +27,6 @@ std::string Narrow(const char16_t* w, size_t n) {
     for (size_t i = 0; i < n && (std::memcpy(&c, w + i, sizeof c), c); ++i) s += static_cast<char>(c < 256 ? c : '?');
     return s;
 }
-template <size_t N>
-std::string Narrow(const char16_t (&w)[N]) {
-    return Narrow(w, N);
-}
 std::string Padded(const std::string& s, int width) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%-*.*s", width, width, s.c_str());
@@ -85,11 +81,11 @@ bool ReadSelectedList(HWND dialog, ZRLIST& list) {
 void FillDetail(PrintColumnDetail& d, const ZR2LOG& head, const ZR2LOG& row) {
     d = PrintColumnDetail{};
     std::memcpy(d.address, &row.uVirAddr, sizeof row.uVirAddr);
-    Put(d.name, g_DbSelect == 2 ? Padded(Narrow(head.u_LogStmDat.szLogGrpName), 16)
-                                : Padded(Narrow(head.u_LogStmDat.szDeviceName), 16));
-    Put(d.group, Narrow(head.u_LogStmDat.szLogGrpName));
-    Put(d.parText, Padded(Narrow(row.u_ParStmDat.szParText), 31));
-    Put(d.customText, Padded(Narrow(row.u_ParStmDat.szParDefText), 31));
+    Put(d.name, g_DbSelect == 2 ? Padded(Narrow(head.u_LogStmDat.szLogGrpName, sizeof head.u_LogStmDat.szLogGrpName / sizeof(char16_t)), 16)
+                                : Padded(Narrow(head.u_LogStmDat.szDeviceName, sizeof head.u_LogStmDat.szDeviceName / sizeof(char16_t)), 16));
+    Put(d.group, Narrow(head.u_LogStmDat.szLogGrpName, sizeof head.u_LogStmDat.szLogGrpName / sizeof(char16_t)));
+    Put(d.parText, Padded(Narrow(row.u_ParStmDat.szParText, sizeof row.u_ParStmDat.szParText / sizeof(char16_t)), 31));
+    Put(d.customText, Padded(Narrow(row.u_ParStmDat.szParDefText, sizeof row.u_ParStmDat.szParDefText / sizeof(char16_t)), 31));
 }
 
 }  // namespace
@@ -144,7 +140,7 @@ bool GetLogTitle(HWND dialog, char* title, int titleSize, void* key, void* row, 
                      s.v2.uVirAddr, s.wLogNo, 0, s.iParNo, s.v2.wLogDid);
             if (ReadWhere(Table(1), nullptr, 0, &named, sizeof named, DbOpGetEqual, tail) != 0) return false;
         }
-        const std::string name = Narrow(named.u_LogStmDat.szLogGrpName);
+        const std::string name = Narrow(named.u_LogStmDat.szLogGrpName, sizeof named.u_LogStmDat.szLogGrpName / sizeof(char16_t));
         std::snprintf(title, titleSize, "%s", name.empty() ? "" : Padded(name, 31).c_str());
         return true;
     }
@@ -157,7 +153,7 @@ bool GetLogTitle(HWND dialog, char* title, int titleSize, void* key, void* row, 
     k->wLogProbe = 0;
     k->wLogDid = s.v2.wLogDid;
     if (DbGetC(Table(g_DbSelect), 0, k, sizeof *k, r, sizeof *r, DbOpGetGreaterOrEqual, 0) != 0) return false;
-    std::snprintf(title, titleSize, "%s", Padded(Narrow(r->u_LogStmDat.szLogGrpName), 31).c_str());
+    std::snprintf(title, titleSize, "%s", Padded(Narrow(r->u_LogStmDat.szLogGrpName, sizeof r->u_LogStmDat.szLogGrpName / sizeof(char16_t)), 31).c_str());
     return true;
 }
 

@@ -478,7 +478,7 @@ void PrintGraphTable(HWND window, const GraphData* g, int64_t from, int64_t to) 
             std::snprintf(line, sizeof line, "[%02d] %-s %-17s %-20s %-20s", c + 1, i.szAddress, i.szUnitName, i.szParText,
                           i.szParDefText);
             legend.lines[c] = line;
-            cursors.emplace_back(*rows, c, i.wCount, i.flOffset);
+            cursors.emplace_back(*rows, c, +i.wCount, +i.flOffset);  // packed fields: passed as values
             use[c] = &cursors.back();
         }
         const int c = static_cast<int>((LOWORD(Prnt000GetPageChars()) - 20) / 9);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 PeakShavSettings DefaultPeakShavSettings() {
     PeakShavSettings s{};
@@ -73,9 +74,16 @@ std::vector<std::string> PeakShavLogLines(const std::string& nameBefore, const s
         lines.push_back(line);
     }
     // One line per changed field, old value first.
+    // The settings record is packed: its fields are copied out, not read through an odd address.
+    auto get = [](const PeakShavSettings& s, auto field) {
+        std::remove_cvref_t<decltype(s.*field)> v;
+        std::memcpy(&v, &(s.*field), sizeof v);
+        return v;
+    };
     auto changed = [&](const auto& fields, auto format) {
         for (const auto& [text, field] : fields)
-            if (before.*field != after.*field) lines.push_back(format(LoadMcfText(text), before.*field, after.*field));
+            if (const auto o = get(before, field), n = get(after, field); o != n)
+                lines.push_back(format(LoadMcfText(text), o, n));
     };
     const std::pair<int, int16_t PeakShavSettings::*> ints[] = {
         {1147, &PeakShavSettings::impulsesPerKwh},     {1148, &PeakShavSettings::loadPeriod},

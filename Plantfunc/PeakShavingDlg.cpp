@@ -97,10 +97,10 @@ private:
         SetDlgItemInt(dialog_, kImpulsesEdit, static_cast<UINT>(before_.impulsesPerKwh), TRUE);
         SetDlgItemInt(dialog_, kLoadPeriodEdit, static_cast<UINT>(before_.loadPeriod), TRUE);
         SetDlgItemInt(dialog_, kPeakLimitEdit, static_cast<UINT>(before_.peakLimit), TRUE);
-        const std::pair<int, float> floats[] = {{kOffsetEdit, before_.thermostatOffset},
+        const std::pair<int, float> floats[] = {{kOffsetEdit, +before_.thermostatOffset},  // packed: by value
                                                 {kNormalMeter, normalMeter_},
-                                                {kCalculatedOffset, before_.calculatedOffset},
-                                                {kPeakMeter, before_.peakMeterReading}};
+                                                {kCalculatedOffset, +before_.calculatedOffset},
+                                                {kPeakMeter, +before_.peakMeterReading}};
         for (const auto& [id, v] : floats) {
             char t[32];
             std::snprintf(t, sizeof t, "%.2f", v);

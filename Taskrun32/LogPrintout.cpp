@@ -215,8 +215,14 @@ struct tm Utc(int64_t t) {
     return f;
 }
 
+// The header font: the one selected before is out of use once the next is selected.
 void SelectHeaderFont(int printOption) {
-    Prnt000SelectFont(Prnt000GetDC(), 8, printOption == 1 ? FW_NORMAL : FW_BOLD, FIXED_PITCH, "MS Sans Serif");
+    static HFONT own = nullptr;
+    const HFONT font =
+        Prnt000SelectFont(Prnt000GetDC(), 8, printOption == 1 ? FW_NORMAL : FW_BOLD, FIXED_PITCH, "MS Sans Serif");
+    if (!font) return;
+    if (own) DeleteObject(own);
+    own = font;
 }
 
 // The first generation's row font: 10 points high and 36 device units wide
@@ -461,9 +467,10 @@ ListPrint Prepare(const ZRLIST& l, int kind, int64_t from, int64_t to, int print
 void PreparePageOrientation() {
     const int open = Prnt000OpenPrinter(1, TeskIniFile());
     if (open != 0 && open != 1) return;
-    Prnt000SelectFont(Prnt000GetDC(), 8, FW_NORMAL, FIXED_PITCH, "MS Sans Serif");
+    const HFONT font = Prnt000SelectFont(Prnt000GetDC(), 8, FW_NORMAL, FIXED_PITCH, "MS Sans Serif");
     const int width = LOWORD(Prnt000GetPageChars());
     Prnt000ClosePrinter();
+    if (font) DeleteObject(font);
     if ((width - 20) / 9 >= 14) return;
     // Too narrow for a second-generation group: the curve printer's settings
     // turned to landscape serve every later printer opening.

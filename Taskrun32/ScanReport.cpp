@@ -48,8 +48,9 @@ bool PrintScanReport(const std::vector<std::string>& entries) {
     const int open = Prnt000OpenPrinter(1, TeskIniFile());
     if (open != 0 && open != 1) return false;
     bool ok = Prnt000StartDoc("Scan Report") == 0;
+    HFONT font = nullptr;  // the report's font: deleted once the printer is closed
     if (ok) {
-        Prnt000SelectFont(Prnt000GetDC(), 10, FW_NORMAL, FIXED_PITCH, "MS Sans Serif");
+        font = Prnt000SelectFont(Prnt000GetDC(), 10, FW_NORMAL, FIXED_PITCH, "MS Sans Serif");
         int page = 1;
         ok = PrintHeader(page);
         for (const std::string& e : entries) {
@@ -62,5 +63,6 @@ bool PrintScanReport(const std::vector<std::string>& entries) {
         Prnt000EndDoc();
     }
     Prnt000ClosePrinter();
+    if (font) DeleteObject(font);
     return ok;
 }

@@ -161,7 +161,7 @@ short CArchiveExporter::StageOnePicture(uint16_t id, std::set<uint16_t>& linked)
                          Field(r.moad.apk.szZrcAppl, sizeof r.moad.apk.szZrcAppl));
         if (!(m_options & kExportReference)) continue;
         if (r.moad.byObjectRefType == 0 && r.moad.u.wVuvudObjectId != 0) {
-            if (!m_stagedPictures.count(r.moad.u.wVuvudObjectId)) linked.insert(r.moad.u.wVuvudObjectId);
+            if (!m_stagedPictures.count(+r.moad.u.wVuvudObjectId)) linked.insert(+r.moad.u.wVuvudObjectId);  // packed: by value
         } else if (r.moad.byObjectRefType == 1 && r.moad.u.ZRCId.szZrcAppl[0]) {
             StageApplication(Field(r.moad.u.ZRCId.szZRCId, sizeof r.moad.u.ZRCId.szZRCId),
                              Field(r.moad.u.ZRCId.szZrcAppl, sizeof r.moad.u.ZRCId.szZrcAppl));

@@ -543,7 +543,7 @@ void CArchiveImporter::ImportPictures() {
         PumpMessages();
         for (MIMICOBJ& r : p.rows) {
             if (r.byRecType != 1 || r.moad.byObjectRefType != 0 || r.moad.u.wVuvudObjectId == 0) continue;
-            auto it = m_pictureIds.find(r.moad.u.wVuvudObjectId);
+            auto it = m_pictureIds.find(+r.moad.u.wVuvudObjectId);  // packed: by value
             if (it != m_pictureIds.end()) r.moad.u.wVuvudObjectId = it->second;
         }
         if (p.replaces) {

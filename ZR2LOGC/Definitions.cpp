@@ -46,8 +46,8 @@ DBZR2LogBackup::Definition DBZR2LogBackup::Build(const uint8_t* r) const {
     h.wGrpCid = Get<uint16_t>(r, 86);
     h.byLogType = r[73];
     h.u_StmDat.wLogDid = Get<uint16_t>(r, 100);
-    CopyWide(h.u_StmDat.szSiteName, unit.szName);
-    CopyWide(h.u_StmDat.szDeviceName, m_job->UnitName());
+    CopyWide(h.u_StmDat.szSiteName, sizeof h.u_StmDat.szSiteName / sizeof(char16_t), unit.szName);
+    CopyWide(h.u_StmDat.szDeviceName, sizeof h.u_StmDat.szDeviceName / sizeof(char16_t), m_job->UnitName());
     std::memcpy(h.u_StmDat.szLogGrpName, r + 6, 64);
     char version[20];
     FormatUnitVersion(version, sizeof version, static_cast<char>(m_job->InfoIdent().extra),

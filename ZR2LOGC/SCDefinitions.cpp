@@ -112,14 +112,14 @@ LRESULT ZR2MsgServer::OnScConfigPage(WPARAM, LPARAM lParam) {
         def.wLogGrp = kind == 16 ? static_cast<uint16_t>(p.node) : 0;
         def.wGrpCid = static_cast<uint16_t>(kind);
         def.byLogType = 1;
-        CopyWide(def.u_StmDat.szSiteName, m_unit.szName);
-        PutWide(def.u_StmDat.szDeviceName, unitName);
+        CopyWide(def.u_StmDat.szSiteName, sizeof def.u_StmDat.szSiteName / sizeof(char16_t), m_unit.szName);
+        PutWide(def.u_StmDat.szDeviceName, sizeof def.u_StmDat.szDeviceName / sizeof(char16_t), unitName);
         std::string group = p.devicename.substr(0, 32);
         if (group.empty()) {
             const uint16_t model = m_uploading.GetVersionWord();
             group = model == 2 ? "CS617" : model == 1 ? "SC617" : model == 3 ? "SC717" : "";
         }
-        PutWide(def.u_StmDat.szLogGrpName, group);
+        PutWide(def.u_StmDat.szLogGrpName, sizeof def.u_StmDat.szLogGrpName / sizeof(char16_t), group);
         def.u_StmDat.iUSType = kFamilySC;
         def.u_StmDat.lDiskPeriod = 525600;
         def.u_StmDat.fStarted = 1;
@@ -151,7 +151,7 @@ LRESULT ZR2MsgServer::OnScConfigPage(WPARAM, LPARAM lParam) {
         line.wVid = vid;
         line.UniqueId = p.hist_index;
         line.lDelTime = 1;
-        PutWide(line.u_ParStmDat.szParText, p.name.substr(0, 32));
+        PutWide(line.u_ParStmDat.szParText, sizeof line.u_ParStmDat.szParText / sizeof(char16_t), p.name.substr(0, 32));
         m_newDefinitions.push_back(point);
         m_newLogRows.push_back(line);
     }

@@ -1,6 +1,8 @@
 // Wide texts of the log rows: copies, 8-bit forms, and the log rows that
 // follow from a definition row. The texts stand at odd addresses inside the
-// packed rows: their characters are read and written bytewise.
+// packed rows: they are passed as a pointer and a length of characters
+// (binding the array itself by reference is an odd-address access too), and
+// their characters are read and written bytewise.
 #pragma once
 
 #include <cstring>
@@ -9,18 +11,16 @@
 #include "ZR2LOG.h"
 #include "ZR2LOGDF.h"
 
-template <size_t N>
-void CopyWide(char16_t (&to)[N], const char16_t* from) {
-    std::memset(to, 0, sizeof to);
+inline void CopyWide(char16_t* to, size_t n, const char16_t* from) {
+    std::memset(to, 0, n * sizeof(char16_t));
     char16_t c;
-    for (size_t i = 0; i + 1 < N && (std::memcpy(&c, from + i, sizeof c), c); ++i) std::memcpy(to + i, &c, sizeof c);
+    for (size_t i = 0; i + 1 < n && (std::memcpy(&c, from + i, sizeof c), c); ++i) std::memcpy(to + i, &c, sizeof c);
 }
 
 // Each 8-bit character as the wide character of the same value.
-template <size_t N>
-void PutWide(char16_t (&to)[N], const std::string& from) {
-    std::memset(to, 0, sizeof to);
-    for (size_t i = 0; i + 1 < N && i < from.size(); ++i) {
+inline void PutWide(char16_t* to, size_t n, const std::string& from) {
+    std::memset(to, 0, n * sizeof(char16_t));
+    for (size_t i = 0; i + 1 < n && i < from.size(); ++i) {
         const char16_t c = static_cast<unsigned char>(from[i]);
         std::memcpy(to + i, &c, sizeof c);
     }
@@ -46,9 +46,9 @@ inline ZR2LOG LogRowOf(const ZR2LOGDF& d, uint16_t logDid) {
     l.wLogDid = logDid;
     l.byLogType = d.byLogType;
     if (d.byRecType == 0) {
-        CopyWide(l.u_LogStmDat.szSiteName, d.u_StmDat.szSiteName);
-        CopyWide(l.u_LogStmDat.szDeviceName, d.u_StmDat.szDeviceName);
-        CopyWide(l.u_LogStmDat.szLogGrpName, d.u_StmDat.szLogGrpName);
+        CopyWide(l.u_LogStmDat.szSiteName, sizeof l.u_LogStmDat.szSiteName / sizeof(char16_t), d.u_StmDat.szSiteName);
+        CopyWide(l.u_LogStmDat.szDeviceName, sizeof l.u_LogStmDat.szDeviceName / sizeof(char16_t), d.u_StmDat.szDeviceName);
+        CopyWide(l.u_LogStmDat.szLogGrpName, sizeof l.u_LogStmDat.szLogGrpName / sizeof(char16_t), d.u_StmDat.szLogGrpName);
     } else {
         l.wCid = d.wCid;
         l.wVid = d.wVid;

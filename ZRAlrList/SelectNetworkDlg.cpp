@@ -27,7 +27,8 @@ std::string Text(UINT id) {
     return buf;
 }
 
-// The field may stand at an odd address inside a packed record: read it bytewise.
+// The field may stand at an odd address inside a packed record: read it bytewise (its length is
+// counted with sizeof, since std::size would bind the array by reference).
 std::string Wide(const char16_t* field, size_t width, size_t limit) {
     std::string out;
     char16_t c;
@@ -41,11 +42,11 @@ std::string Wide(const char16_t* field, size_t width, size_t limit) {
 UnitConnection ConnectionOf(const VNETCNF& row) {
     UnitConnection u;
     u.auth = row.ro_sid_u_uPW;
-    u.account = Wide(row.ro_sid_szDestName, std::size(row.ro_sid_szDestName), 32);
+    u.account = Wide(row.ro_sid_szDestName, sizeof row.ro_sid_szDestName / sizeof(char16_t), 32);
     u.host = std::string(row.ro_szNo, strnlen(row.ro_szNo, sizeof row.ro_szNo)).substr(0, 19);
-    u.display = (Wide(row.szGrp1, std::size(row.szGrp1), 32) + " - " + Wide(row.szGrp3, std::size(row.szGrp3), 32))
+    u.display = (Wide(row.szGrp1, sizeof row.szGrp1 / sizeof(char16_t), 32) + " - " + Wide(row.szGrp3, sizeof row.szGrp3 / sizeof(char16_t), 32))
                     .substr(0, 67);
-    u.userText = Wide(row.ro_szRNN, std::size(row.ro_szRNN), 33);
+    u.userText = Wide(row.ro_szRNN, sizeof row.ro_szRNN / sizeof(char16_t), 33);
     u.virtualAddress = row.vn_u_vna_uVirAddr;
     std::memcpy(u.mac, row.byMAC, sizeof u.mac);
     return u;

@@ -41,8 +41,26 @@ std::string Field(const char* text, size_t n) { return std::string(text, strnlen
 
 void Print(const std::string& text) { Prnt000PrintLine(text.c_str(), static_cast<int>(text.size())); }
 
+// The report font selected last: the one before it is out of use once the next is selected, and
+// the last one once the printer is closed.
+HFONT g_reportFont = nullptr;
+
+void DropReportFont() {
+    if (g_reportFont) DeleteObject(g_reportFont);
+    g_reportFont = nullptr;
+}
+
 void ReportFont(int weight) {
-    if (Compressed()) Prnt000SelectFont(Prnt000GetDC(), 8, weight, FIXED_PITCH, "MS Sans Serif");
+    if (!Compressed()) return;
+    if (HFONT font = Prnt000SelectFont(Prnt000GetDC(), 8, weight, FIXED_PITCH, "MS Sans Serif")) {
+        DropReportFont();
+        g_reportFont = font;
+    }
+}
+
+void ClosePrinter() {
+    Prnt000ClosePrinter();
+    DropReportFont();
 }
 
 void PrintDocRule(char c, int count) { Print(std::string(static_cast<size_t>(count), c)); }
@@ -256,7 +274,7 @@ bool StartDocumentJob(HWND dialog) {
         ReportFont(400);
         return true;
     }
-    if (D.printer == 2) Prnt000ClosePrinter();
+    if (D.printer == 2) ClosePrinter();
     else ShowTextMessage(dialog, 423, MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
@@ -292,9 +310,9 @@ void DocPrintRunAction(int action, HWND dialog) {
         if (Printing() && D.printer != -1) {
             if (D.printer == 0 || D.printer == 1) {
                 Prnt000EndDoc();
-                Prnt000ClosePrinter();
+                ClosePrinter();
             } else if (D.printer == 2) {
-                Prnt000ClosePrinter();
+                ClosePrinter();
             }
         }
         D.printer = -1;

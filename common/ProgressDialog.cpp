@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -33,6 +34,9 @@ Progress g;
 
 // Windows that have had their first message through the bar procedure.
 std::set<HWND> g_bars;
+// The procedures of the controls a dialog's bar took over: a control's own
+// procedure has the control's end, so that it frees what it keeps.
+std::map<HWND, WNDPROC> g_replaced;
 
 HWND Bar() { return g.bar && IsWindow(g.bar) ? g.bar : nullptr; }
 
@@ -105,6 +109,14 @@ LRESULT CALLBACK Pgrs000BarWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lPara
             HWND own = g.dialog && g.dialog != GetParent(h) ? GetDlgItem(g.dialog, kBarId) : nullptr;
             g.bar = own;
             g.barDialog = own ? g.dialog : nullptr;
+        }
+        if (msg == WM_NCDESTROY) {
+            auto it = g_replaced.find(h);
+            if (it != g_replaced.end()) {
+                const WNDPROC own = it->second;
+                g_replaced.erase(it);
+                return CallWindowProc(own, h, msg, wParam, lParam);
+            }
         }
         return DefWindowProc(h, msg, wParam, lParam);
     }
@@ -338,9 +350,11 @@ int Pgrs000SetColor(int color) {
 BOOL Pgrs000InstallBar(HWND dialog, int id) {
     HWND control = dialog ? GetDlgItem(dialog, id) : nullptr;
     if (!control) return FALSE;
-    if (GetWindowLongPtr(control, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Pgrs000BarWndProc) &&
-        !SetWindowLongPtr(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Pgrs000BarWndProc)))
-        return FALSE;
+    if (GetWindowLongPtr(control, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Pgrs000BarWndProc)) {
+        const LONG_PTR own = SetWindowLongPtr(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Pgrs000BarWndProc));
+        if (!own) return FALSE;
+        g_replaced[control] = reinterpret_cast<WNDPROC>(own);
+    }
     // Its first message binds it; a control that had its first message
     // before binds again here.
     g_bars.erase(control);

@@ -107,8 +107,8 @@ TEST_F(ExternalClient, GetsEveryAlarmAsDdeDataFromTheReceiverProcess) {
     // An alarm of priority 2 arrives with priority 3; the released block is gone.
     PostToReceiver(receiver, Alarm(12, 34, 5, 1, 2));
     ASSERT_TRUE(WaitFor([] { return Cl().got.size() == 1; })) << "the alarm's data message";
-    EXPECT_EQ(Cl().got[0].APrio, 3);
-    EXPECT_EQ(Cl().got[0].system, 0);
+    EXPECT_EQ(+Cl().got[0].APrio, 3);
+    EXPECT_EQ(+Cl().got[0].system, 0);
     EXPECT_EQ(Cl().got[0].byNetAdr, 12);
     EXPECT_EQ(Cl().got[0].byBusAdr, 34);
     EXPECT_STREQ(Cl().got[0].us.szAlarmTxt, "High temperature");
@@ -123,8 +123,8 @@ TEST_F(ExternalClient, GetsEveryAlarmAsDdeDataFromTheReceiverProcess) {
     const GlobalStructHandle h = ZRGlobalAddStructC(&e, sizeof e);
     PostMessage(receiver, WM_SVC_DATA, reinterpret_cast<WPARAM>(Disp().window), MAKELONG(h, SYSEVENT_CODE_RECORD));
     ASSERT_TRUE(WaitFor([] { return Cl().got.size() == 2; })) << "the system alarm's data message";
-    EXPECT_EQ(Cl().got[1].APrio, 1);
-    EXPECT_EQ(Cl().got[1].system, 1);
+    EXPECT_EQ(+Cl().got[1].APrio, 1);
+    EXPECT_EQ(+Cl().got[1].system, 1);
     EXPECT_STREQ(Cl().got[1].sys.text, "Line 1 lost");
     EXPECT_TRUE(WaitFor([&] { return zrm::dde::shared_blocks() == 0; }));
     EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE 'ZRM can not deliver%'"), 0);
@@ -133,7 +133,7 @@ TEST_F(ExternalClient, GetsEveryAlarmAsDdeDataFromTheReceiverProcess) {
     Cl().refuse = true;
     PostToReceiver(receiver, Alarm(12, 34, 6, 1, 1));
     ASSERT_TRUE(WaitFor([] { return Cl().got.size() == 3; }));
-    EXPECT_EQ(Cl().got[2].APrio, 2);
+    EXPECT_EQ(+Cl().got[2].APrio, 2);
     ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR", "szEventTxt LIKE 'ZRM can not deliver%'") == 1; }))
         << "the delivery failure's system alarm";
     EXPECT_TRUE(WaitFor([&] { return zrm::dde::shared_blocks() == 0; })) << "the refused block's removal";

@@ -673,13 +673,13 @@ TEST_F(Routing, TheExternalClientIsTakenByItsRegistrationAndGetsEveryAlarm) {
 
     Post(Alarm(1, 5, 7, 1, 2));
     ASSERT_TRUE(WaitFor([] { return Ext().got.size() == 1; }));
-    EXPECT_EQ(Ext().got[0].APrio, 3);
-    EXPECT_EQ(Ext().got[0].system, 0);
+    EXPECT_EQ(+Ext().got[0].APrio, 3);
+    EXPECT_EQ(+Ext().got[0].system, 0);
     EXPECT_STREQ(Ext().got[0].us.szAlarmTxt, "High temperature");
     StoreReport("12", "Disk low");
     ASSERT_TRUE(WaitFor([] { return Ext().got.size() == 2; }));
-    EXPECT_EQ(Ext().got[1].APrio, 1);
-    EXPECT_EQ(Ext().got[1].system, 1);
+    EXPECT_EQ(+Ext().got[1].APrio, 1);
+    EXPECT_EQ(+Ext().got[1].system, 1);
 
     // Unanswered: reported once, after the second check.
     Ext().answer = false;

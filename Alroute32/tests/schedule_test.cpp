@@ -329,7 +329,7 @@ TEST_F(Schedule, AListLineCarriesTheWholeRow) {
               std::make_tuple(4, 18, 6, 23, 59));
     EXPECT_EQ(std::make_tuple(+back.fAPrio1, +back.fAPrio2, +back.fAPrio3, +back.fAPrio4), std::make_tuple(0, 1, 0, 1));
     EXPECT_EQ(back.saCopyDest_byBusAdr, 9);
-    EXPECT_EQ(back.bLocalZRA, 1);
+    EXPECT_EQ(+back.bLocalZRA, 1);
     EXPECT_EQ(std::make_tuple(+back.fStatus0, +back.fStatus1, +back.fStatus3), std::make_tuple(0, 1, 1));
     EXPECT_EQ(std::make_tuple(+back.fPrimaryChoice, +back.fCopyChoice), std::make_tuple(2, 1));
     EXPECT_EQ(std::make_tuple(+back.u_sms_Options3, +back.u_sms_Options5), std::make_tuple(1, 1));

@@ -302,7 +302,7 @@ TEST_F(CfgloadConvert, ParameterFileRecordsHoldThirteenEntriesInTheirByteLayout)
     ASSERT_EQ(file.records.size(), 2u);
     const auto* first = reinterpret_cast<const uint8_t*>(&file.records[0]);
     EXPECT_EQ(first[20], 13);
-    EXPECT_EQ(file.records[0].h.length, 2u + 13u * 6u);
+    EXPECT_EQ(+file.records[0].h.length, 2u + 13u * 6u);
     // The first entry: address, type, then 0x1234 high byte first.
     EXPECT_EQ(std::vector<uint8_t>(first + 21, first + 27), (std::vector<uint8_t>{3, 1, 1, 249, 0x12, 0x34}));
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&file.records[1])[20], 1);

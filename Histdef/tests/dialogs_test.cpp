@@ -257,13 +257,13 @@ TEST_F(HistdefDialogs, GatewayListToLogListCollectionStartStopAndClose) {
     ZRLOGDEF h{};
     ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 1, &h), 0);
     EXPECT_EQ(h.u_StmDat.fStarted, 1);
-    EXPECT_EQ(h.u_StmDat.lTimeToCollect, 0);
+    EXPECT_EQ(+h.u_StmDat.lTimeToCollect, 0);
 
     // The close: one line in error, so the check value stays 0; the set-up file.
     short st = 0;
     const ZRLOGCOL closed = CollectionRow("002:125", &st);
     ASSERT_EQ(st, 0);
-    EXPECT_EQ(closed.lCheckTime, 0);
+    EXPECT_EQ(+closed.lCheckTime, 0);
     std::ifstream f(zradir_ + "002_125.LOG", std::ios::binary);
     ASSERT_TRUE(f.good());
     const std::string file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -296,8 +296,8 @@ TEST_F(HistdefDialogs, GatewayListToLogListCollectionStartStopAndClose) {
     ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 2, &h), 0);
     EXPECT_STREQ(h.u_StmDat.szLogName, "Log 2            002");
     EXPECT_EQ(h.u_StmDat.wLogInterval, 5);  // food safety: minutes as sent
-    EXPECT_EQ(h.u_StmDat.bFoodSafety, 1);
-    EXPECT_EQ(h.u_StmDat.lDiskPeriod, 48 * 60);
+    EXPECT_EQ(+h.u_StmDat.bFoodSafety, 1);
+    EXPECT_EQ(+h.u_StmDat.lDiskPeriod, 48 * 60);
     ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 170, &h), 0);
     EXPECT_EQ(h.u_StmDat.wLogInterval, 300);
     EXPECT_STREQ(h.u_StmDat.szZRCSysAdr, "002:017");
@@ -452,7 +452,7 @@ TEST_F(HistdefDialogs, PcServiceLogsAndTheIntervalLimit) {
             EXPECT_TRUE(boxes_.empty());
             EXPECT_EQ(h.u_StmDat.fStarted, 1);
             EXPECT_EQ(changes, std::vector<std::string>{"ZRLOGDEF"});
-            EXPECT_NE(h.u_StmDat.lTimeToCollect, 0);
+            EXPECT_NE(+h.u_StmDat.lTimeToCollect, 0);
             EXPECT_EQ(h.u_StmDat.lTimeToCollect % 60, 0);
         }
     }
@@ -1047,8 +1047,8 @@ TEST_F(HistdefDialogs, DefineANewGatewayLogWithinTheGatewaysMemory) {
             ZRLOGDEF h{};
             ASSERT_EQ(Head("ZRA61LOG", "002:125", 2, 1, &h), 0);
             EXPECT_EQ(h.u_StmDat.wLogInterval, 30);
-            EXPECT_EQ(h.u_StmDat.lZRALogPeriod, 30 * 60);
-            EXPECT_EQ(h.u_StmDat.lDiskPeriod, 30 * 1440);
+            EXPECT_EQ(+h.u_StmDat.lZRALogPeriod, 30 * 60);
+            EXPECT_EQ(+h.u_StmDat.lDiskPeriod, 30 * 1440);
             EXPECT_EQ(prompts, 1);
         }
     }

@@ -72,10 +72,15 @@ void Put(char (&field)[N], const char* text) {
     std::memset(field, 0, N);
     std::memcpy(field, text, strnlen(text, N - 1));
 }
-template <size_t N>
-void PutWide(char16_t (&field)[N], const char* text) {
-    std::memset(field, 0, sizeof field);
-    for (size_t i = 0; i < N - 1 && text[i]; ++i) field[i] = static_cast<unsigned char>(text[i]);
+// The wide fields stand at odd addresses inside the packed rows: passed as a pointer with the
+// length (sizeof, not a reference to the array) and written bytewise.
+#define PutWide(field, text) PutWideAt(field, sizeof(field) / sizeof(char16_t), text)
+inline void PutWideAt(char16_t* field, size_t n, const char* text) {
+    std::memset(field, 0, n * sizeof(char16_t));
+    for (size_t i = 0; i + 1 < n && text[i]; ++i) {
+        const char16_t c = static_cast<unsigned char>(text[i]);
+        std::memcpy(field + i, &c, sizeof c);
+    }
 }
 
 // A first-generation log row of controller block 3/1 (the head: block 0/0).

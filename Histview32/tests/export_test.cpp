@@ -887,7 +887,7 @@ TEST_F(ExportFileTest, PrintTitleAndColumnsOfALogAndOfAUserList) {
     EXPECT_STREQ(details[12].parText, "Value, 13");
     EXPECT_STREQ(details[0].name, "CTRL 7");
     EXPECT_STREQ(details[0].address, "001:007");
-    EXPECT_EQ(rows[12].iParNo, 13);
+    EXPECT_EQ(+rows[12].iParNo, 13);
     // A list whose second entry has no row: the columns found, in the list's order.
     ZRLIST l{};
     std::strcpy(l.szLogLstName, "Night");
@@ -948,7 +948,7 @@ TEST_F(ExportFileTest, PrintTitleAndColumnsOfALogAndOfAUserList) {
     ASSERT_EQ(DbInsertC("ZR2LOG", 0, &groupHead, sizeof groupHead), 0);
     ASSERT_TRUE(GetLogTitle(d, title, sizeof title, &key2, &unitHead, IDC_LOGTREE));
     EXPECT_EQ(std::string(title), "Rack A" + std::string(25, ' '));
-    EXPECT_EQ(unitHead.wLogProbe, 0);
+    EXPECT_EQ(+unitHead.wLogProbe, 0);
     ASSERT_EQ(ReadPrintColumns(d, rows, details, IDC_LOGTREE), 1);
     EXPECT_EQ(std::string(details[0].group), "Rack A");
     SetDbSelect(0);

@@ -55,17 +55,17 @@ TEST_F(UserListTest, LinesAndTheKeysRebuiltFromThem) {
     EXPECT_EQ(UserListLine(l), "Cold rooms      \tNorth site                    \t+\t1\t");
     ZRLIST_KEY k = UserListKeyOfLine(UserListLine(l).c_str());
     EXPECT_STREQ(k.szLogLstName, "Cold rooms");
-    EXPECT_EQ(k.u_iMode, 2);
+    EXPECT_EQ(+k.u_iMode, 2);
     l.u_dbMode.byMode = 4;
     l.u_dbMode.byDbIdx = 2;
     l.bAutoPrint = 0;
     std::string line = UserListLine(l);
     EXPECT_EQ(line.size(), 53u);
     EXPECT_EQ(line.substr(47), "\t \t2\t\x02");
-    EXPECT_EQ(UserListKeyOfLine(line.c_str()).u_iMode, 4 | (2 << 8));
+    EXPECT_EQ(+UserListKeyOfLine(line.c_str()).u_iMode, 4 | (2 << 8));
     l.u_dbMode.byMode = 3;
     l.u_dbMode.byDbIdx = 1;
-    EXPECT_EQ(UserListKeyOfLine(UserListLine(l).c_str()).u_iMode, 3 | (1 << 8));
+    EXPECT_EQ(+UserListKeyOfLine(UserListLine(l).c_str()).u_iMode, 3 | (1 << 8));
 }
 
 TEST_F(UserListTest, SavedListReadsBackAndKeepsItsMarkWhenSavedAgain) {
@@ -98,8 +98,8 @@ TEST_F(UserListTest, SavedListReadsBackAndKeepsItsMarkWhenSavedAgain) {
     EXPECT_STREQ(g_SelectionTitle, "Dairy , Cases 'A' & B");
     EXPECT_STREQ(g_CurveSelection[0].szZRASysAdr, "001:125");
     EXPECT_STREQ(g_CurveSelection[1].szZRCSysAdr, "001:007");
-    EXPECT_EQ(g_CurveSelection[1].iParNo, 5);
-    EXPECT_EQ(g_CurveSelection[1].iBlockType, 3);
+    EXPECT_EQ(+g_CurveSelection[1].iParNo, 5);
+    EXPECT_EQ(+g_CurveSelection[1].iBlockType, 3);
     EXPECT_EQ(g_CurveSelection[0].byLogType, 2);
     EXPECT_EQ(g_CurveSelection[2].szZRASysAdr[0], 0);
 

@@ -108,9 +108,9 @@ TEST_F(LogLoad, FirstGenThirteenFullCurvesMatchTheRowsAndAreCutAtTheLimit) {
     for (int v = 0; v < 13; ++v) {
         SCOPED_TRACE(v);
         const CurveInfo& c = graph.g->Curve[v];
-        ASSERT_EQ(c.wCount, MAX_SAMPLES);
+        ASSERT_EQ(+c.wCount, MAX_SAMPLES);
         EXPECT_EQ(c.byFlags, 1);
-        EXPECT_EQ(c.wCurveNo, v + 1);
+        EXPECT_EQ(+c.wCurveNo, v + 1);
         EXPECT_STREQ(c.szUnitName, "COLD ROOM 7");
         EXPECT_STREQ(c.szAddress, "001:007");
         EXPECT_EQ(std::string(c.szParText), "Probe " + std::to_string(v + 1));
@@ -157,7 +157,7 @@ TEST_F(LogLoad, FirstGenGapsAreSkippedAndThePeriodIsClamped) {
         EXPECT_EQ(flags, LOAD_DRAWABLE | LOAD_MORE_AFTER);
         const CurveInfo& c = graph.g->Curve[0];
         ASSERT_EQ(c.wCount, 6);  // slots 0, 6, 7, 8, 9, 10
-        EXPECT_EQ(graph.rows()[1].tTime[0], kT0 + 6 * kInterval);
+        EXPECT_EQ(+graph.rows()[1].tTime[0], kT0 + 6 * kInterval);
         EXPECT_FLOAT_EQ(graph.rows()[1].flValue[0], -32767.9f);
         EXPECT_FLOAT_EQ(c.flMin, -32767.9f);
     }
@@ -168,7 +168,7 @@ TEST_F(LogLoad, FirstGenGapsAreSkippedAndThePeriodIsClamped) {
         EXPECT_EQ(LoadFirstGenCurves(nullptr, graph.g, 1, &start, &end), 0);
         EXPECT_EQ(start, 631152000);
         EXPECT_EQ(end, 631756800);
-        EXPECT_EQ(graph.g->hSamples, 0u);
+        EXPECT_EQ(+graph.g->hSamples, 0u);
     }
     {
         // An end after 2037 is cut there; data before the period is reported.
@@ -192,9 +192,9 @@ TEST_F(LogLoad, FirstGenAMissingHeadLeavesNoLabelOfTheCurveBefore) {
     EXPECT_STREQ(graph.g->Curve[0].szUnitName, "COLD ROOM 7");
     EXPECT_STREQ(graph.g->Curve[1].szUnitName, "");
     EXPECT_STREQ(g_CurveSelection[1].szSiteName, "");
-    EXPECT_EQ(graph.g->Curve[1].wCount, 0);
-    EXPECT_EQ(graph.g->Curve[1].flMin, 0.0f);
-    EXPECT_EQ(graph.g->Curve[1].flMax, 0.0f);
+    EXPECT_EQ(+graph.g->Curve[1].wCount, 0);
+    EXPECT_EQ(+graph.g->Curve[1].flMin, 0.0f);
+    EXPECT_EQ(+graph.g->Curve[1].flMax, 0.0f);
     // The title names the gateway once and then its address for the unknown log.
     EXPECT_STREQ(graph.g->szTitle, "GW NORTH, 001:125");
 }
@@ -264,8 +264,8 @@ TEST_F(LogLoad, SecondGenThirteenFullCurvesFromTheUnitTable) {
     for (int v = 0; v < 13; ++v) {
         SCOPED_TRACE(v);
         const CurveInfo& c = graph.g->Curve[v];
-        ASSERT_EQ(c.wCount, MAX_SAMPLES);
-        EXPECT_EQ(c.wCurveNo, v + 1);
+        ASSERT_EQ(+c.wCount, MAX_SAMPLES);
+        EXPECT_EQ(+c.wCurveNo, v + 1);
         EXPECT_STREQ(c.szUnitName, "Case 4");
         EXPECT_STREQ(c.szGroupName, "Dairy");
         EXPECT_STREQ(c.szAddress, "01.002.003:016");
@@ -317,7 +317,10 @@ TEST_F(LogLoad, SecondGenGapsMarkTheLoadDrawableAndFoodSafetyCountsMinutes) {
     ZR2LOG d = SecondGenRow(1, 1, kT0);
     d.lDelTime = kT0 + 86400 * 365;
     d.u_LogDat.byMaxIdxUsed = 100;
-    for (float& f : d.u_LogDat.flDataTab) f = -32768.0f;
+    for (size_t j = 0; j < sizeof d.u_LogDat.flDataTab / sizeof(float); ++j) {  // packed: written bytewise
+        const float f = -32768.0f;
+        std::memcpy(&d.u_LogDat.flDataTab[j], &f, sizeof f);
+    }
     d.u_LogDat.flDataTab[0] = std::numeric_limits<float>::quiet_NaN();
     d.u_LogDat.fFoodSafety = 1;
     d.u_LogDat.wLogInterval = 5;
@@ -415,7 +418,7 @@ TEST_F(LogLoad, PeriodsAlongALongCurve) {
             EXPECT_EQ((flags & LOAD_DRAWABLE) != 0, c.count > 1);
             auto& rows = graph.rows();
             for (int v = 0; v < 2; ++v) {
-                ASSERT_EQ(graph.g->Curve[v].wCount, c.count) << v;
+                ASSERT_EQ(+graph.g->Curve[v].wCount, +c.count) << v;
                 for (int k = 0; k < c.count; ++k) {
                     const int n = c.first + k;
                     const int64_t t = n < 300 ? kT0 + n * kInterval : kT0 + 18000 + (n - 300) * kInterval;

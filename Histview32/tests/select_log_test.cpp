@@ -114,7 +114,7 @@ TEST_F(SelectLogTest, LineLayoutsAndTheirNumbers) {
     std::string q = SecondGenParameterLine(p2);
     EXPECT_EQ(q, "Temp\xE9                          \t    004  16 00120 00033 2 009 0000067636224");
     EXPECT_EQ(q.size(), 75u);
-    EXPECT_EQ(static_cast<uint32_t>(LineNumber(q.c_str(), 62)), h2.uVirAddr);
+    EXPECT_EQ(static_cast<uint32_t>(LineNumber(q.c_str(), 62)), +h2.uVirAddr);
 }
 
 TEST_F(SelectLogTest, FieldbusUnitListsLogsAndCollectsThroughTheCollector) {
@@ -153,7 +153,7 @@ TEST_F(SelectLogTest, FieldbusUnitListsLogsAndCollectsThroughTheCollector) {
     FirstGenCollectRequest req{};
     std::memcpy(&req, collector.requests()[0].data(), sizeof req);
     EXPECT_EQ(req.byNetwork, 1);
-    EXPECT_EQ(req.wLogNo, 4);
+    EXPECT_EQ(+req.wLogNo, 4);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Log data will be saved in a moment. Please wait!\n\nDo You want to present log data?");
     // Yes presented the three parameters.
@@ -161,7 +161,7 @@ TEST_F(SelectLogTest, FieldbusUnitListsLogsAndCollectsThroughTheCollector) {
     ASSERT_NE(LastGraph(), nullptr);
     EXPECT_EQ(HistviewText("DbSelect", ""), "0");
     EXPECT_STREQ(g_CurveSelection[2].szZRASysAdr, "001:125");
-    EXPECT_EQ(g_CurveSelection[2].iParNo, 3);
+    EXPECT_EQ(+g_CurveSelection[2].iParNo, 3);
     EXPECT_EQ(g_CurveSelection[3].szZRASysAdr[0], 0);
     EXPECT_EQ(LastGraph()->Curve[0].wCount, 5);
     EXPECT_FLOAT_EQ(LastGraph()->Curve[2].flMax, 34.0f);
@@ -254,18 +254,18 @@ TEST_F(SelectLogTest, SystemManagerCollectsThroughTheSecondGenerationCollector) 
     SecondGenCollectRequest req{};
     std::memcpy(&req, collector.requests()[0].data(), sizeof req);
     EXPECT_EQ(req.entries[0].uVirAddr, v);
-    EXPECT_EQ(req.entries[1].wLogProbe, 2);
-    EXPECT_EQ(req.entries[1].wVid, 202);
-    EXPECT_EQ(req.entries[1].wCid, 100);
-    EXPECT_EQ(req.entries[1].wLogDid, 3);
+    EXPECT_EQ(+req.entries[1].wLogProbe, 2);
+    EXPECT_EQ(+req.entries[1].wVid, 202);
+    EXPECT_EQ(+req.entries[1].wCid, 100);
+    EXPECT_EQ(+req.entries[1].wLogDid, 3);
     EXPECT_EQ(req.entries[1].byLogType, 1);
-    EXPECT_EQ(req.entries[2].uVirAddr, 0u);
+    EXPECT_EQ(+req.entries[2].uVirAddr, 0u);
     EXPECT_TRUE(Enabled(dialog, IDC_SL_COLLECT));
     // OK for a system manager chooses the ZR-SC logs.
     ASSERT_TRUE(drv::click(dialog, IDOK));
     EXPECT_EQ(HistviewText("DbSelect", ""), "2");
     EXPECT_EQ(g_CurveSelection[1].v2.uVirAddr, v);
-    EXPECT_EQ(g_CurveSelection[1].iParNo, 2);
+    EXPECT_EQ(+g_CurveSelection[1].iParNo, 2);
     DestroyWindow(dialog);
 }
 
@@ -317,7 +317,7 @@ TEST_F(SelectLogTest, PresentShowsTheGraphAndItsCloseBringsTheDialogBack) {
     EXPECT_FALSE(IsWindowVisible(dialog));
     ASSERT_NE(ShownGraph(), nullptr);
     EXPECT_EQ(ShownGraph()->Curve[0].wCount, 5);
-    EXPECT_EQ(ShownGraph()->Curve[1].wCount, 5);
+    EXPECT_EQ(+ShownGraph()->Curve[1].wCount, 5);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, IDC_GV_ZOOM)));
     EXPECT_EQ(PeriodEnd - PeriodStart, 7 * 86400) << "the weekly period of the dialog";
     // Closing the graph view gives the dialog back.

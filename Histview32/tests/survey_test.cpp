@@ -304,10 +304,10 @@ TEST_F(SurveyTest, ASystemManagerLogInGroupsOfThirteen) {
     ASSERT_EQ(Lines(d, IDC_SURVEY_UNITS), std::vector<std::string>{"01.002.003:0000,  North store"});
     ASSERT_EQ(ListSecondGenUnitLogs(d, v, g_SurveyItems), 1);
     ASSERT_EQ(g_SurveyItems.size(), 1u);
-    EXPECT_EQ(g_SurveyItems[0].wLogGrp, 300);
+    EXPECT_EQ(+g_SurveyItems[0].wLogGrp, 300);
     SelectSecondGenLogCurves(d, "", v, g_SurveyItems[0]);
     EXPECT_EQ(g_ManagerCurveCount, 27);
-    EXPECT_EQ(g_ManagerCurves[26].wLogNo, 300);
+    EXPECT_EQ(+g_ManagerCurves[26].wLogNo, 300);
     auto jobs = PrintAll(d);
     ASSERT_EQ(jobs.size(), 1u);
     ASSERT_EQ(jobs[0].pages.size(), 2u);
@@ -376,8 +376,8 @@ TEST_F(SurveyTest, ASystemManagerUnitsLogsByLogType) {
         EXPECT_EQ(ListSecondGenUnitLogs(d, c.unit, g_SurveyItems), c.logs.empty() ? 0 : 1);
         Logs got;
         for (const SurveyLogItem& it : g_SurveyItems) {
-            got.emplace_back(it.wLogGrp, it.wLogDid);
-            EXPECT_EQ(it.uVirAddr, c.unit);
+            got.emplace_back(+it.wLogGrp, +it.wLogDid);
+            EXPECT_EQ(+it.uVirAddr, +c.unit);
         }
         EXPECT_EQ(got, c.logs);
         if (c.logs.empty()) {

@@ -108,7 +108,7 @@ TEST_F(LogTreeOnScreen, AClickOnAParametersBoxTicksItAndTheSelectionCollectsIt) 
     uint32_t got = CollectCheckedParameters(tree, 1 | 4);
     EXPECT_EQ(got & 0xFFFF, 1u);
     EXPECT_STREQ(g_CurveSelection[0].szZRASysAdr, "001:125");
-    EXPECT_EQ(g_CurveSelection[0].wLogNo, 4);
+    EXPECT_EQ(+g_CurveSelection[0].wLogNo, 4);
     DestroyWindow(main);
     zrm::driver::pump();
     g_MainWindow = nullptr;

@@ -168,11 +168,11 @@ TEST_F(LogTreeTest, UnitsLogsAndParametersCheckedCollectedAndShown) {
     EXPECT_EQ(r & 0xFFFF, 2u);
     EXPECT_STREQ(g_CurveSelection[0].szZRASysAdr, "001:125");
     EXPECT_STREQ(g_CurveSelection[0].szZRCSysAdr, "001:007");
-    EXPECT_EQ(g_CurveSelection[0].wLogNo, 4);
+    EXPECT_EQ(+g_CurveSelection[0].wLogNo, 4);
     EXPECT_EQ(g_CurveSelection[0].byLogType, 2);
-    EXPECT_EQ(g_CurveSelection[0].iBlockType, 3);
-    EXPECT_EQ(g_CurveSelection[0].iBlockNo, 1);
-    EXPECT_EQ(g_CurveSelection[0].iParNo, 3);
+    EXPECT_EQ(+g_CurveSelection[0].iBlockType, 3);
+    EXPECT_EQ(+g_CurveSelection[0].iBlockNo, 1);
+    EXPECT_EQ(+g_CurveSelection[0].iParNo, 3);
     EXPECT_STREQ(g_CurveSelection[1].szZRASysAdr, "255:255") << "the PC's logs are read under 255:255";
     EXPECT_EQ(g_CurveSelection[1].byLogType, 0);
 
@@ -185,7 +185,7 @@ TEST_F(LogTreeTest, UnitsLogsAndParametersCheckedCollectedAndShown) {
     ASSERT_NE(ShownGraph(), nullptr);
     EXPECT_EQ(ShownGraph()->Curve[0].wCount, 5);
     EXPECT_FLOAT_EQ(ShownGraph()->Curve[0].flMax, 34.0f);
-    EXPECT_EQ(ShownGraph()->Curve[1].wCount, 5);
+    EXPECT_EQ(+ShownGraph()->Curve[1].wCount, 5);
     CloseGraphView(main);
     DestroyWindow(main);
     g_MainWindow = nullptr;
@@ -196,8 +196,8 @@ TEST_F(LogTreeTest, UnitsLogsAndParametersCheckedCollectedAndShown) {
     EXPECT_GT(r & 0xFFFF, 13u);
     r = CollectCheckedParameters(tree_, 1 | 4);
     EXPECT_EQ(r & 0xFFFF, 13u);
-    EXPECT_EQ(g_CurveSelection[12].wLogNo, 5);
-    EXPECT_EQ(g_CurveSelection[12].iParNo, 12);
+    EXPECT_EQ(+g_CurveSelection[12].wLogNo, 5);
+    EXPECT_EQ(+g_CurveSelection[12].iParNo, 12);
 
     // A selection checks its parameters back in, expanding only their units.
     UncheckAllTreeItems(tree_);
@@ -322,8 +322,8 @@ TEST_F(LogTreeTest, SecondGenerationUnitsLogsAndProbes) {
     EXPECT_EQ(StateOf(log), 2);
     EXPECT_EQ(CollectCheckedParameters(tree_, 1 | 4) & 0xFFFF, 1u);
     EXPECT_EQ(g_CurveSelection[0].v2.uVirAddr, v);
-    EXPECT_EQ(g_CurveSelection[0].wLogNo, 1);
-    EXPECT_EQ(g_CurveSelection[0].iParNo, 2);
+    EXPECT_EQ(+g_CurveSelection[0].wLogNo, 1);
+    EXPECT_EQ(+g_CurveSelection[0].iParNo, 2);
     EXPECT_EQ(g_CurveSelection[0].byLogType, 1);
     // The selection checks its probe back in.
     UncheckAllTreeItems(tree_);
@@ -628,19 +628,19 @@ TEST_F(LogTreeTest, SystemManagerLogsGroupedByGroupAndDevice) {
     Check(Nth(rack, 0), true);
     ASSERT_EQ(CollectCheckedParameters(tree_, 1 | 4) & 0xFFFF, 2u);
     const CurveSelection& a = g_CurveSelection[0];
-    EXPECT_EQ(a.iParNo, 2);
+    EXPECT_EQ(+a.iParNo, 2);
     EXPECT_EQ(a.byLogType, 0);
-    EXPECT_EQ(a.wLogNo, 1);
+    EXPECT_EQ(+a.wLogNo, 1);
     EXPECT_EQ(a.v2.wLogDid, 16);
-    EXPECT_EQ(a.iBlockType, 7);
-    EXPECT_EQ(a.iBlockNo, 22);
+    EXPECT_EQ(+a.iBlockType, 7);
+    EXPECT_EQ(+a.iBlockNo, 22);
     // A log of a controller word takes group, device and ids from the unit's own row of the probe.
     const CurveSelection& b = g_CurveSelection[1];
     EXPECT_STREQ(b.szText50, "SC617");
-    EXPECT_EQ(b.wLogNo, 9);
+    EXPECT_EQ(+b.wLogNo, 9);
     EXPECT_EQ(b.v2.wLogDid, 5);
-    EXPECT_EQ(b.iBlockType, 8);
-    EXPECT_EQ(b.iBlockNo, 40);
+    EXPECT_EQ(+b.iBlockType, 8);
+    EXPECT_EQ(+b.iBlockNo, 40);
     UncheckAllTreeItems(tree_);
     CheckListEntriesInTree(tree_);
     EXPECT_EQ(StateOf(Nth(cabinets, 1)), 2);

@@ -248,7 +248,7 @@ TEST_F(PlantfuncGateway, PicksUploadsChecksDownloadsAndRestoresFromTheBackup) {
     EXPECT_EQ(CheckBackupImage(image), 0);
     McfBackupHeader h;
     std::memcpy(&h, image.data(), sizeof h);
-    EXPECT_NE(h.stamps[0], 0);
+    EXPECT_NE(+h.stamps[0], 0);
     EXPECT_EQ(h.recordCount[0], 4);
     EXPECT_EQ(boxes_, std::vector<std::string>{});
     // The function's configuration was read once: the second upload restored it from the file.

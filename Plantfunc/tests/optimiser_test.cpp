@@ -180,7 +180,7 @@ TEST_F(PlantfuncOptimiser, TheScanListsFreeLoopsAndTheSelectionIsLimited) {
     EXPECT_EQ(list.CellText(a2, kColDefrostDelay), "15");
     // The previous list's entry comes back selected with its delay.
     EXPECT_TRUE(list.items[b2].selected);
-    EXPECT_EQ(list.items[b2].data.defrostDelay, 300);
+    EXPECT_EQ(+list.items[b2].data.defrostDelay, 300);
     // One loop per controller: the other loop of node 2 is refused.
     EXPECT_FALSE(list.SelectItem(a2, true));
     EXPECT_TRUE(list.SelectItem(b2, false));
@@ -230,7 +230,7 @@ TEST_F(PlantfuncOptimiser, EvaporatorsAreStoredTwentyToARowAndReadBack) {
         ASSERT_EQ(back.Count(), c.evaporators);
         const EXTRALISTBOXDATA& last = back.items.back().data;
         EXPECT_EQ(last.letter, c.evaporators % 2 ? 'A' : 'B');
-        EXPECT_EQ(last.defrostDelay, 60 * c.evaporators);
+        EXPECT_EQ(+last.defrostDelay, 60 * c.evaporators);
         EXPECT_EQ(back.CellText(0, kColIdCode), "Unit 1");
         EXPECT_EQ(back.CellText(0, kColInput1), "Reg cond");
     }
@@ -334,7 +334,7 @@ TEST_F(PlantfuncOptimiser, ANewOptimiserWithSixtyEvaporatorsIsPickedCheckedAndSa
     ASSERT_EQ(evapRows.size(), 3u);
     for (const McfRow& r : evapRows) EXPECT_EQ(r.byContent[0], 20);
     EXPECT_EQ(RowEntries(evapRows[2]).back().position, 59);
-    EXPECT_EQ(RowEntries(evapRows[0])[0].value, 15 * 60);
+    EXPECT_EQ(+RowEntries(evapRows[0])[0].value, 15 * 60);
     const std::vector<McfRow> out1 = Rows(4, kSlotOutputs, 1), out2 = Rows(4, kSlotOutputs, 2);
     ASSERT_EQ(out1.size(), 1u);
     ASSERT_EQ(out2.size(), 1u);
@@ -458,7 +458,7 @@ TEST_F(PlantfuncOptimiser, AStoredOptimiserShowsItsValuesAndTakesDefrostDelaysAn
     EXPECT_FLOAT_EQ(back.actualOffset, 2.3f);  // the reading is left as the gateway wrote it
     const std::vector<LoadEntry> entries = RowEntries(Rows(4, kSlotSettings, 2).at(0));
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].value, 1200);
+    EXPECT_EQ(+entries[0].value, 1200);
     EXPECT_EQ(entries[1].value, 25 * 60);
     EXPECT_EQ(entries[1].section, 1);
 }

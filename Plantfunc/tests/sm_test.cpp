@@ -261,7 +261,7 @@ TEST_F(PlantfuncSm, SchedulesUploadedChangedAndSentUnderTheUnitsIds) {
     // The local copy follows what the unit accepted.
     auto rows = Stored();
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].lSchId, 12);
+    EXPECT_EQ(+rows[0].lSchId, 12);
     EXPECT_STREQ(RecordRows(rows[0])[0].onTime.hour, "05");
     EXPECT_STREQ(RecordRows(rows[0])[0].onTime.minute, "45");
     EXPECT_STREQ(rows[0].szSchName, "DefrostA");
@@ -476,7 +476,7 @@ TEST_F(PlantfuncSm, OkSendsOnlyAChangeAndClampsACountConfirmedWithEnter) {
     EXPECT_NE(writes[0].find("<sch_number>3</sch_number>"), std::string::npos) << writes[0];
     auto stored = Stored();
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].lSchCount, 3);
+    EXPECT_EQ(+stored[0].lSchCount, 3);
     ASSERT_EQ(RecordRows(stored[0]).size(), 3u);
     // The third row is a new default row, not an empty one.
     EXPECT_STREQ(RecordRows(stored[0])[2].szWeekdays, "SMTWRFA");
@@ -490,7 +490,7 @@ TEST_F(PlantfuncSm, OkSendsOnlyAChangeAndClampsACountConfirmedWithEnter) {
         zrm::driver::click(d, IDOK);
     });
     EXPECT_EQ(boxes_, std::vector<std::string>{"Error in Authorization"});
-    EXPECT_EQ(Stored()[0].lSchCount, 2);
+    EXPECT_EQ(+Stored()[0].lSchCount, 2);
 }
 
 TEST_F(PlantfuncSm, AddFromTheChosenRowDeleteAndSend) {

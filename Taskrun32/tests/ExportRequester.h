@@ -40,7 +40,7 @@ inline LRESULT CALLBACK RequesterProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 inline std::vector<std::pair<int, std::string>> Notes() {
     std::vector<std::pair<int, std::string>> out;
     for (const Note& n : Got())
-        if (n.msg == WM_SVC_NOTIFY) out.emplace_back(n.record.result, n.record.text);
+        if (n.msg == WM_SVC_NOTIFY) out.emplace_back(+n.record.result, n.record.text);  // packed: by value
     return out;
 }
 // The first answer with the code, or none.

@@ -194,7 +194,7 @@ TEST_F(Machine, EveryKindOfFailureCountsAndRaisesTheAlarmOnceAfterTheSetTries) {
         EXPECT_EQ(a.byAlarmStat, 1);
         EXPECT_EQ(a.byNetAdr, 1);
         EXPECT_EQ(a.byBusAdr, 125);
-        EXPECT_EQ(a.uVirAddr, (1u << 10) | 125u);
+        EXPECT_EQ(+a.uVirAddr, (1u << 10) | 125u);
         EXPECT_EQ(a.byDeviceType, 33);
         EXPECT_EQ(a.APrio, 1);
         EXPECT_EQ(Text(a.szIdCodeZRA, 17), "North");

@@ -118,8 +118,8 @@ TEST(Requests, SecondGenerationScanAndCallback) {
     EXPECT_EQ(r[33 + sizeof packed], 0);
 
     const ScanConnectRequest c = ConnectRequestOf(u);
-    EXPECT_EQ(c.kind, 35);
-    EXPECT_EQ(c.gen2.address, u.address);
+    EXPECT_EQ(+c.kind, 35);
+    EXPECT_EQ(+c.gen2.address, +u.address);
 }
 
 }  // namespace

@@ -111,9 +111,9 @@ TEST_F(AlarmCommandsTest, AcknowledgeAndClearWithTheUnitsAnswers) {
     ASSERT_TRUE(r);
     EXPECT_EQ(LastRequest(), R"(<cmd action="write_alarm_ack" auth="3" acct="op" user="op" password="pw" ref="12"></cmd>)");
     EXPECT_STREQ(r->status, "acknowledged");
-    EXPECT_EQ(r->ref, 12);
-    EXPECT_EQ(r->error, 0);
-    EXPECT_EQ(r->comm_failed, 0);
+    EXPECT_EQ(+r->ref, 12);
+    EXPECT_EQ(+r->error, 0);
+    EXPECT_EQ(+r->comm_failed, 0);
 
     Set(c->action, "write_alarm_clear");
     r = Run<AcknowledgeAlarmsResponse>(*c);
@@ -152,14 +152,14 @@ TEST_F(AlarmCommandsTest, AcknowledgeAndClearWithTheUnitsAnswers) {
         EXPECT_EQ(fresh->user_auth_error, k.authFlag);
         EXPECT_EQ(fresh->not_clearable, k.clearFlag);
         if (!r) continue;
-        EXPECT_EQ(r->error, k.errorFlag);
+        EXPECT_EQ(+r->error, +k.errorFlag);
         EXPECT_STREQ(r->error_text, k.errorText);
     }
 
     // No unit: a response that says so.
     r = Run<AcknowledgeAlarmsResponse>(*c, kUnreachable);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->comm_failed, 1);
+    EXPECT_EQ(+r->comm_failed, 1);
 }
 
 TEST_F(AlarmCommandsTest, GenericAlarmTexts) {

@@ -42,7 +42,12 @@ void DestroyResponse(int type, void* r) {
         case 9: delete static_cast<ReadValResponse*>(r); break;
         case 10: delete static_cast<WriteValResponse*>(r); break;
         case 11: delete static_cast<WriteHolidayResponse*>(r); break;
-        case 12: delete static_cast<ReadScheduleSummaryResponse*>(r); break;
+        case 12: {  // its records are its user's, who destroys each one
+            auto* summary = static_cast<ReadScheduleSummaryResponse*>(r);
+            for (ReadSchedule_Data* d : summary->schedules) delete d;
+            delete summary;
+            break;
+        }
         case 13: delete static_cast<ReadScheduleDetailResponse*>(r); break;
         case 14: delete static_cast<ReadHolidaysResponse*>(r); break;
         case 15: delete static_cast<ReadIOResponse*>(r); break;

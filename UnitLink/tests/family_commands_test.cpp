@@ -446,9 +446,7 @@ TEST_F(FamilyCommandsTest, EveryTypeWithTheUnitsAnswerABrokenReplyAndNoUnit) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(Requests(), before + 1);
         row.check(r);
-        if (row.type == ReadScheduleSummaryType)
-            for (ReadSchedule_Data* d : static_cast<ReadScheduleSummaryResponse*>(r)->schedules) delete d;
-        DestroyResponse(row.type, r);
+        DestroyResponse(row.type, r);  // with the schedule records a summary hands over
 
         // Cut short, or not well formed at its end: nothing of it is copied.
         for (const char* fault : {"truncated", "malformed"}) {

@@ -282,12 +282,12 @@ TEST_F(ParserTest, AcknowledgeAndUnitsReplies) {
                                 "\"acknowledged\" and then some</alarm></resp>");
     AcknowledgeAlarmsResponse a;
     xt->ParseAlarmsOrUnitsReply(&a, 1);
-    EXPECT_EQ(a.ref, 12);
+    EXPECT_EQ(+a.ref, 12);
     EXPECT_STREQ(a.status, "\"acknowledged\"");  // cut at 14 characters
     WriteReply("AlarmsResponse.xml", "<resp action=\"write_alarm_ack\" error=\"15\"><alarm ref=\"12\">x</alarm></resp>");
     AcknowledgeAlarmsResponse e;
     xt->ParseAlarmsOrUnitsReply(&e, 1);
-    EXPECT_EQ(e.ref, 0);
+    EXPECT_EQ(+e.ref, 0);
     EXPECT_STREQ(e.error_text, "Error in User Authorization");
 
     struct Case { const char* sw; int type; };

@@ -247,8 +247,8 @@ TEST_F(TransportTest, AcknowledgeOutcomes) {
         auto* r = static_cast<AcknowledgeAlarmsResponse*>(cmd->Execute(cmd, h.data()));
         EXPECT_EQ(r != nullptr, c.response);
         if (r) {
-            EXPECT_EQ(r->error, c.error);
-            EXPECT_EQ(r->comm_failed, 0);
+            EXPECT_EQ(+r->error, +c.error);
+            EXPECT_EQ(+r->comm_failed, 0);
         }
         EXPECT_EQ(cmd->user_auth_error, c.authError);
         EXPECT_EQ(cmd->not_clearable, c.notClearable);
@@ -261,7 +261,7 @@ TEST_F(TransportTest, AcknowledgeOutcomes) {
     std::string dead = "127.0.0.4:" + std::to_string(ClosedPort());
     auto* r = static_cast<AcknowledgeAlarmsResponse*>(cmd->Execute(cmd, dead.data()));
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->comm_failed, 1);
+    EXPECT_EQ(+r->comm_failed, 1);
     delete r;
     delete cmd;
 }

@@ -134,7 +134,7 @@ protected:
                         std::to_string(head.mobd.wObjVerNo) + "|" + std::to_string(head.byReserved1));
             for (const MIMICOBJ& r : rows) {
                 std::string link = r.moad.byObjectRefType == 0
-                                       ? "->" + (names.count(r.moad.u.wVuvudObjectId) ? names[r.moad.u.wVuvudObjectId]
+                                       ? "->" + (names.count(+r.moad.u.wVuvudObjectId) ? names[+r.moad.u.wVuvudObjectId]
                                                                                        : std::to_string(r.moad.u.wVuvudObjectId))
                                        : "ctl";
                 p.push_back(std::string(r.moad.apk.szSysAdr) + "|" + r.moad.apk.szZRCId + "|" + r.moad.apk.szZrcAppl +
@@ -694,7 +694,7 @@ TEST_F(ArchiveTest, OldPictureRowsAreConvertedAndTheDataFilesSwapped) {
     EXPECT_STREQ(out.mobd.szVuvudName, "Plant");
     EXPECT_STREQ(out.mobd.szVuvudTitle, "Cold store");
     EXPECT_STREQ(out.mobd.szPictFileName, "cold.bmp");
-    EXPECT_EQ(out.mobd.wObjVerNo, 1);
+    EXPECT_EQ(+out.mobd.wObjVerNo, 1);
     EXPECT_EQ(out.byReserved1, 0);
 
     uint8_t obj[88] = {};
@@ -710,7 +710,7 @@ TEST_F(ArchiveTest, OldPictureRowsAreConvertedAndTheDataFilesSwapped) {
     EXPECT_STREQ(out.moad.apk.szZrcAppl, "Tank");
     EXPECT_EQ(out.moad.apk.wVuvudY, 4);
     EXPECT_EQ(out.moad.byObjectRefType, 0);
-    EXPECT_EQ(out.moad.u.wVuvudObjectId, 9);
+    EXPECT_EQ(+out.moad.u.wVuvudObjectId, 9);
     EXPECT_STREQ(out.moad.szApplTitle, "Twenty character");
 
     // An empty table still swaps the data files; without them the first rename is reported.

@@ -333,11 +333,11 @@ TEST_F(Collector, ListsFollowUnitsNetworksAndUnitRows) {
     ParamListRecord l{};
     std::memcpy(&l, g_script.lists[0].data(), sizeof l);
     EXPECT_EQ(std::string(l.listId).rfind("MIM", 0), 0u);
-    EXPECT_EQ(l.unitType, 32);
+    EXPECT_EQ(+l.unitType, 32);
     EXPECT_STREQ(l.node, "002");
-    ASSERT_EQ(l.count, 2);
+    ASSERT_EQ(+l.count, 2);
     const ParamListEntry& e = l.entries[1];
-    EXPECT_EQ(e.unitType, 32);
+    EXPECT_EQ(+e.unitType, 32);
     EXPECT_EQ(std::string(e.zeros, 2), "00");
     EXPECT_EQ(std::string(e.network, 3), "001");
     EXPECT_EQ(std::string(e.node, 3), "002");
@@ -364,7 +364,7 @@ TEST_F(Collector, ListsFollowUnitsNetworksAndUnitRows) {
     ListStopRecord s{};
     std::memcpy(&s, g_script.stops[0].data(), sizeof s);
     EXPECT_STREQ(s.listId, l.listId);
-    EXPECT_EQ(s.unitType, 32);
+    EXPECT_EQ(+s.unitType, 32);
     EXPECT_STREQ(s.node, "002");
     EXPECT_EQ(coll().m_lists.count(l.listId), 0u);
 
@@ -605,7 +605,7 @@ TEST_F(Collector, PointsAreSortedByUnitKindAndTheUnitKeysFollowTheOrder) {
                                                       {H::kMonitors, {1001}}};
     for (const auto& [list, blocks] : expected) {
         std::vector<int> got;
-        for (const VuvudPointRecord& p : c.m_points[static_cast<size_t>(list)]) got.push_back(p.lWord[3]);
+        for (const VuvudPointRecord& p : c.m_points[static_cast<size_t>(list)]) got.push_back(+p.lWord[3]);
         EXPECT_EQ(got, blocks) << "list " << list;
     }
     // A typed point: kind, parameter, block type and number, 0, 37, network, unit key.
@@ -614,11 +614,11 @@ TEST_F(Collector, PointsAreSortedByUnitKindAndTheUnitKeysFollowTheOrder) {
     EXPECT_STREQ(meter.szHost, "10.0.0.1");
     EXPECT_EQ(meter.byMonKind, 0);
     // Group 5 takes its kind from fReserved; the sub-kind goes along.
-    EXPECT_EQ(c.m_points[H::kSensors][1].lWord[0], 2);
-    EXPECT_EQ(c.m_points[H::kInputs][1].lWord[0], 1);
+    EXPECT_EQ(+c.m_points[H::kSensors][1].lWord[0], 2);
+    EXPECT_EQ(+c.m_points[H::kInputs][1].lWord[0], 1);
     EXPECT_EQ(c.m_points[H::kMonitors][0].lWord[0], 2);
     EXPECT_EQ(c.m_points[H::kMonitors][0].byMonKind, 7);
-    EXPECT_EQ(c.m_points[H::kRelays][1].lWord[7], 11);  // the retried read found the unit
+    EXPECT_EQ(+c.m_points[H::kRelays][1].lWord[7], 11);  // the retried read found the unit
     // A generic point: node type, node, block type and number, parameter, type, network, unit key.
     const VuvudPointRecord& g = c.m_points[H::kGeneric][0];
     EXPECT_EQ(std::vector<int32_t>(g.lWord, g.lWord + 8), (std::vector<int32_t>{16, 5, 3, 1, 7, 250, 2, 22}));
@@ -639,11 +639,11 @@ TEST_F(Collector, ParametersOfOneUnitGoInListsOfAtMost512) {
     ASSERT_EQ(lists.size(), 3u);
     const int counts[] = {512, 512, 76}, first[] = {1, 513, 1025};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(lists[i]->count, counts[i]) << i;
+        EXPECT_EQ(+lists[i]->count, counts[i]) << i;
         EXPECT_EQ(lists[i]->entries[0].parNo, first[i]) << i;
         EXPECT_EQ(lists[i]->entries[counts[i] - 1].parNo, first[i] + counts[i] - 1) << i;
         EXPECT_STREQ(lists[i]->node, "002");
-        EXPECT_EQ(lists[i]->unitType, 32);
+        EXPECT_EQ(+lists[i]->unitType, 32);
     }
 }
 

@@ -281,11 +281,11 @@ TEST_F(Pictures, ANewPictureIsBuiltSavedReopenedAndFollowed) {
     ASSERT_EQ(ReadHead(1, head), 0);
     EXPECT_STREQ(head.mobd.szVuvudName, "Plant");
     EXPECT_STREQ(head.mobd.szVuvudTitle, "Hall overview");
-    EXPECT_EQ(head.mobd.wObjVerNo, 1);
+    EXPECT_EQ(+head.mobd.wObjVerNo, 1);
     const std::vector<MIMICOBJ> rows = StoredObjects(1);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].moad.byObjectRefType, 0);
-    EXPECT_EQ(rows[1].moad.u.wVuvudObjectId, 7);
+    EXPECT_EQ(+rows[1].moad.u.wVuvudObjectId, 7);
     EXPECT_STREQ(rows[1].moad.szApplTitle, "To compressors");
     EXPECT_FALSE(frame->m_bPictureChanged);
     EXPECT_NE(frame->m_pToolbox->m_hWnd, nullptr);

@@ -253,8 +253,8 @@ TEST_F(View, ObjectsArePlacedWithTheirLinksAndApplicationPictures) {
     EXPECT_STREQ(shown.szZrcAppl, "app2");
     CRect all;
     picture.GetMinVuvudSize(&all);
-    EXPECT_EQ(shown.wVuvudX, 400 - all.Width() / 2);
-    EXPECT_EQ(shown.wVuvudY, 300 - all.Height() / 2);
+    EXPECT_EQ(+shown.wVuvudX, 400 - all.Width() / 2);
+    EXPECT_EQ(+shown.wVuvudY, 300 - all.Height() / 2);
     // The counter goes on across pictures.
     EXPECT_EQ(CVuvudView::s_nextTempId, 0x8003);
 }
@@ -349,16 +349,16 @@ TEST_F(View, GuidesComeFromTheSettingsAndAreDraggedAndSnapped) {
     // 6 pixels off the guide: not picked; the toolbox's object is placed there and snaps (tolerance 20).
     Click(CPoint(200, 205), {CPoint(200, 100)});
     EXPECT_EQ(view().m_hGuide.First().y, 199);
-    EXPECT_EQ(view().m_selected.wVuvudX, 200);
-    EXPECT_EQ(view().m_selected.wVuvudY, 199);
+    EXPECT_EQ(+view().m_selected.wVuvudX, 200);
+    EXPECT_EQ(+view().m_selected.wVuvudY, 199);
     EXPECT_TRUE(frame->m_bPictureChanged);
     // Hidden guides neither drag nor snap.
     frame->m_nGuides = 0;
     toolbox.address = "001:010";
     Click(CPoint(300, 202));
     EXPECT_EQ(view().m_hGuide.First().y, 199);
-    EXPECT_EQ(view().m_selected.wVuvudX, 300);
-    EXPECT_EQ(view().m_selected.wVuvudY, 202);
+    EXPECT_EQ(+view().m_selected.wVuvudX, 300);
+    EXPECT_EQ(+view().m_selected.wVuvudY, 202);
 }
 
 TEST_F(View, ObjectsArePlacedSelectedReplacedAndMovedByTheMouse) {
@@ -366,12 +366,12 @@ TEST_F(View, ObjectsArePlacedSelectedReplacedAndMovedByTheMouse) {
     frame->m_nGuides = 0;
     // Dropped near the bottom right corner: 40 units inside the picture.
     Click(CPoint(395, 298));
-    EXPECT_EQ(view().m_selected.wVuvudX, 360);
-    EXPECT_EQ(view().m_selected.wVuvudY, 260);
+    EXPECT_EQ(+view().m_selected.wVuvudX, 360);
+    EXPECT_EQ(+view().m_selected.wVuvudY, 260);
     toolbox.address = "001:011";
     Click(CPoint(50, 60));
     const APPLKEY placed = view().m_selected;
-    EXPECT_EQ(placed.wVuvudX, 50);
+    EXPECT_EQ(+placed.wVuvudX, 50);
     ASSERT_EQ(frame->m_pPicture->GetParmCoordCount("255:255"), 2);
     // Clicking another object selects it and shows it in the toolbox.
     toolbox.shown.clear();
@@ -385,14 +385,14 @@ TEST_F(View, ObjectsArePlacedSelectedReplacedAndMovedByTheMouse) {
     frame->m_pPicture->GetNextParmCoord(&moved, 0);
     std::strcpy(moved.szSysAdr, "001:009");
     ASSERT_TRUE(frame->m_pPicture->GetNextParmCoord(&moved, 0));
-    EXPECT_EQ(moved.wVuvudX, 300);
-    EXPECT_EQ(moved.wVuvudY, 205);
+    EXPECT_EQ(+moved.wVuvudX, 300);
+    EXPECT_EQ(+moved.wVuvudY, 205);
     // The selected object clicked again is replaced by the toolbox's description at its place.
     toolbox.address = "001:012";
     Click(CPoint(302, 207));
     Click(CPoint(302, 207));
     EXPECT_STREQ(view().m_selected.szSysAdr, "001:012");
-    EXPECT_EQ(view().m_selected.wVuvudX, 300);
+    EXPECT_EQ(+view().m_selected.wVuvudX, 300);
     EXPECT_EQ(frame->m_pPicture->GetParmCoordCount("001:009"), 0);
     EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
 }

@@ -46,9 +46,9 @@ TEST(CheckLists, CheckAnswersMarkTheItemsOfTheirIds) {
     EXPECT_EQ(complete, 1);
     EXPECT_EQ(differs, 1);
     EXPECT_EQ(flagged, 1);
-    EXPECT_EQ(list.storedList[0].state, 0);
-    EXPECT_EQ(list.storedList[1].state, 0) << "both items of the id";
-    EXPECT_EQ(list.storedList[2].state, 1);
+    EXPECT_EQ(+list.storedList[0].state, 0);
+    EXPECT_EQ(+list.storedList[1].state, 0) << "both items of the id";
+    EXPECT_EQ(+list.storedList[2].state, 1);
     EXPECT_FALSE(list.IsChanged(7));
     EXPECT_TRUE(list.IsChanged(8));
     EXPECT_TRUE(list.IsChanged(9)) << "an id only in the ask list";
@@ -103,8 +103,8 @@ TEST(CheckLists, FlagAnswersHoldOrMarkTheirItems) {
     auto a = Answer({{7, 2, 0}, {8, 2, 1}});
     EXPECT_TRUE(list.ReadFlagAnswer(a.data(), a.size()));
     EXPECT_EQ(list.GetHeldCount(), 2) << "two items share the id";
-    EXPECT_EQ(list.askList[0].state, 4);
-    EXPECT_EQ(list.askList[2].state, 2);
+    EXPECT_EQ(+list.askList[0].state, 4);
+    EXPECT_EQ(+list.askList[2].state, 2);
     a = Answer({{7, 2, 0}, {8, 30, 1}});
     EXPECT_FALSE(list.ReadFlagAnswer(a.data(), a.size())) << "kind 30 in a flag answer";
 }

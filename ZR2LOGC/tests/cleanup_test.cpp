@@ -99,7 +99,7 @@ TEST_F(CleanUp, TheTableIsOptimisedOncePerIntervalOnItsOwnConnection) {
     EXPECT_EQ(Optimised(), 1);
     auto row = CollectRow(kUnit);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(row->byReserved), 10), std::to_string(LocalWallSeconds(g_now)));
-    EXPECT_EQ(row->lTimeToCollect[0], 1) << "the rest of the row is kept";
+    EXPECT_EQ(+row->lTimeToCollect[0], 1) << "the rest of the row is kept";
 
     g_now += 7 * 86400;  // one week exactly: not yet
     EXPECT_EQ(cleanUp.OptimizeUnitTable(kUnit), 1);

@@ -38,16 +38,16 @@ TEST_F(CollectMode, AutomaticAndManualForASecondGenerationUnit) {
     ASSERT_TRUE(SetCollectMode(kFamilySM, Unit(kSM), {{3, 1, 0}, {7, 1, 0}}, false, c.schedule->GetSafeHwnd(), nullptr));
     auto row = CollectRow(kSM);
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->lTimeToCollect[2], 1);
-    EXPECT_EQ(row->lTimeToCollect[6], 1);
-    EXPECT_EQ(row->lTimeToCollect[8], 0);
-    EXPECT_EQ(row->lNextTimeToCollect, 1);
+    EXPECT_EQ(+row->lTimeToCollect[2], 1);
+    EXPECT_EQ(+row->lTimeToCollect[6], 1);
+    EXPECT_EQ(+row->lTimeToCollect[8], 0);
+    EXPECT_EQ(+row->lNextTimeToCollect, 1);
     EXPECT_EQ(Heads(kSM), "3:1 7:1 9:0 ");
 
     ASSERT_TRUE(SetCollectMode(kFamilySM, Unit(kSM), {{3, 1, 0}, {7, 1, 0}}, true, nullptr, nullptr));
     row = CollectRow(kSM);
-    EXPECT_EQ(row->lTimeToCollect[2], 0);
-    EXPECT_EQ(row->lNextTimeToCollect, INT_MAX) << "no automatic group is left";
+    EXPECT_EQ(+row->lTimeToCollect[2], 0);
+    EXPECT_EQ(+row->lNextTimeToCollect, INT_MAX) << "no automatic group is left";
     EXPECT_EQ(Heads(kSM), "3:0 7:0 9:0 ");
 }
 
@@ -58,7 +58,7 @@ TEST_F(CollectMode, AUnitWithoutCollectionRowGetsOne) {
     auto row = CollectRow(kSM);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->uVirAddr, kSM);
-    EXPECT_EQ(row->lTimeToCollect[1], 1);
+    EXPECT_EQ(+row->lTimeToCollect[1], 1);
 }
 
 TEST_F(CollectMode, ManualForTheLastAutomaticGroupsOfASystemManager) {
@@ -67,12 +67,12 @@ TEST_F(CollectMode, ManualForTheLastAutomaticGroupsOfASystemManager) {
     AddGroup(kSC, 2, 24, kFamilySC, 1, 5);
     AddCollectRow(kSC, {{1, 77}}, 77);
     ASSERT_TRUE(SetCollectMode(kFamilySC, Unit(kSC), {{1, 1, 6}}, true, nullptr, nullptr));
-    EXPECT_EQ(CollectRow(kSC)->lNextTimeToCollect, 77) << "one automatic group is left";
+    EXPECT_EQ(+CollectRow(kSC)->lNextTimeToCollect, 77) << "one automatic group is left";
     EXPECT_EQ(Heads(kSC), "1:0 2:5 ");
     ASSERT_TRUE(SetCollectMode(kFamilySC, Unit(kSC), {{2, 1, 6}}, true, nullptr, nullptr));
-    EXPECT_EQ(CollectRow(kSC)->lNextTimeToCollect, 0) << "none is left";
+    EXPECT_EQ(+CollectRow(kSC)->lNextTimeToCollect, 0) << "none is left";
     ASSERT_TRUE(SetCollectMode(kFamilySC, Unit(kSC), {{1, 1, 6}}, false, nullptr, nullptr));
-    EXPECT_EQ(CollectRow(kSC)->lNextTimeToCollect, 1);
+    EXPECT_EQ(+CollectRow(kSC)->lNextTimeToCollect, 1);
     EXPECT_EQ(Heads(kSC), "1:1 2:0 ");
 }
 

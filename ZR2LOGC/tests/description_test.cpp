@@ -348,7 +348,7 @@ TEST_F(DescriptionRoad, GroupsTheUnitNoLongerHasAreRemoved) {
     EXPECT_TRUE(store_->RemoveVanishedGroups());
     EXPECT_EQ(rows(1), "2/2") << "a group the unit still flags stays";
     EXPECT_EQ(rows(2), "0/0") << "a group the unit no longer has goes";
-    EXPECT_EQ(CollectRow(kUnit)->lTimeToCollect[1], 0);
+    EXPECT_EQ(+CollectRow(kUnit)->lTimeToCollect[1], 0);
 }
 
 

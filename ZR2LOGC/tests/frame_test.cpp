@@ -161,7 +161,7 @@ TEST_F(Frame, TheScheduleCollectsADueSystemManagerOnItsOwn) {
         << "step " << job.CollectionStep() << " operation " << job.JobOperation();
     auto row = CollectRow(kUnit);
     ASSERT_TRUE(row);
-    EXPECT_GT(row->lNextTimeToCollect, started) << "planned ahead";
+    EXPECT_GT(+row->lNextTimeToCollect, started) << "planned ahead";
 }
 
 void UnreachableCollect(HWND window, std::list<SCLogPoint>*, const char*, int) {

@@ -172,9 +172,10 @@ protected:
     static int32_t Next(int period, int32_t slot, int g = 7) {
         ZR2LogCol col = Group(g, period);
         ZR2LOGCL row{};
+        if (g < 1 || g > 500) return col.ComputeNextCollectTime(row) ? 0 : -1;  // a group of no slot
         row.lTimeToCollect[g - 1] = slot;
         if (!col.ComputeNextCollectTime(row)) return -1;
-        EXPECT_EQ(col.GetHead().u_StmDat.lTimeToCollect, row.lTimeToCollect[g - 1]);
+        EXPECT_EQ(+col.GetHead().u_StmDat.lTimeToCollect, +row.lTimeToCollect[g - 1]);
         return row.lTimeToCollect[g - 1];
     }
 };

@@ -212,7 +212,7 @@ TEST_F(Run, AWeekOfTwentyPointsArrivesEqualToTheUnitsSeriesAndTheNextRunAddsOnly
     // The unit's next collection lies ahead, its retry count cleared.
     auto row = CollectRow(kUnit);
     ASSERT_TRUE(row);
-    EXPECT_GT(row->lNextTimeToCollect, now_);
+    EXPECT_GT(+row->lNextTimeToCollect, now_);
     EXPECT_EQ(row->fColRetryCnt, 0);
 
     // A disconnect asked again names no freed record.
@@ -251,7 +251,7 @@ TEST_F(Run, ALostPageAnswerEndsTheJobAndTheNextRunResumes) {
     auto row = CollectRow(kUnit);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->fColRetryCnt, 1);
-    EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200) << "tried again in 20 minutes";
+    EXPECT_EQ(+row->lNextTimeToCollect, now_ + 1200) << "tried again in 20 minutes";
     EXPECT_EQ(Compare(11), 600) << "the two pages that came are stored";
     EXPECT_EQ(Compare(1), 0) << "the other group was dropped from the run";
 
@@ -269,7 +269,7 @@ TEST_F(Run, ALostPageAnswerEndsTheJobAndTheNextRunResumes) {
     row = CollectRow(kUnit);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->fColRetryCnt, 0);
-    EXPECT_GT(row->lNextTimeToCollect, LocalWallSeconds(g_now));
+    EXPECT_GT(+row->lNextTimeToCollect, LocalWallSeconds(g_now));
 }
 
 // A unit that reports a log period of 0 gets a next time a retry delay
@@ -286,15 +286,15 @@ TEST_F(Run, AUnitWithoutALogPeriodDoesNotStarveTheOthers) {
     EXPECT_EQ(unit_->logOns, 1);
     auto row = CollectRow(other);
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->lTimeToCollect[0], now_ + 1200) << "tried again after the retry delay";
-    EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200);
+    EXPECT_EQ(+row->lTimeToCollect[0], now_ + 1200) << "tried again after the retry delay";
+    EXPECT_EQ(+row->lNextTimeToCollect, now_ + 1200);
 
     ASSERT_TRUE(Tick());
     EXPECT_EQ(unit_->logOns, 2);
     for (uint16_t ch = 1; ch <= 20; ++ch) EXPECT_EQ(Compare(ch), 7 * 86400 / 300) << "channel " << ch;
     row = CollectRow(kUnit);
     ASSERT_TRUE(row);
-    EXPECT_GT(row->lNextTimeToCollect, now_);
+    EXPECT_GT(+row->lNextTimeToCollect, now_);
 }
 
 TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
@@ -309,7 +309,7 @@ TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
     auto row = CollectRow(kUnit);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->fColRetryCnt, 1);
-    EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200);
+    EXPECT_EQ(+row->lNextTimeToCollect, now_ + 1200);
     EXPECT_EQ(c_->job->CollectionStep(), 0) << "the job is free";
     EXPECT_TRUE(c_->schedule->TimerRunning()) << "the schedule tries again after TrigDelay";
     EXPECT_EQ(c_->schedule->TimerPeriod(), 5u * 60000);
@@ -320,7 +320,7 @@ TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
     row = CollectRow(kUnit);
     EXPECT_EQ(row->fColRetryCnt, 1);
     EXPECT_EQ(row->fAlarmReported, 0);
-    EXPECT_EQ(row->lNextTimeToCollect, now_ + 1200);
+    EXPECT_EQ(+row->lNextTimeToCollect, now_ + 1200);
     EXPECT_TRUE(Receiver().events.empty());
 
     // A unit that refuses the log-on: the line is closed, the unit tried again later.
@@ -335,7 +335,7 @@ TEST_F(Run, ARefusedConnectionOrLogOnCollectsNothingAndReleasesTheJob) {
     row = CollectRow(kUnit);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->fColRetryCnt, 2);
-    EXPECT_EQ(row->lNextTimeToCollect, LocalWallSeconds(g_now) + 1200);
+    EXPECT_EQ(+row->lNextTimeToCollect, LocalWallSeconds(g_now) + 1200);
     EXPECT_EQ(c_->job->CollectionStep(), 0);
     EXPECT_EQ(c_->job->JobOperation(), 0);
 }
@@ -377,7 +377,7 @@ TEST_F(Run, TheRunWatchEndsOnlyARunThatStoppedAnswering) {
     auto row = CollectRow(kUnit);
     EXPECT_EQ(row->fColRetryCnt, 1) << "one failure";
     EXPECT_EQ(row->fAlarmReported, 0);
-    EXPECT_EQ(row->lNextTimeToCollect, later + 1200);
+    EXPECT_EQ(+row->lNextTimeToCollect, later + 1200);
     EXPECT_TRUE(Receiver().events.empty()) << "the event comes with the fifth failure";
     // The lost answer's own time-out, later, finds the run ended.
     retrieval_->OnTimer(ZR2LogRetrieve::kAnswerTimer);
@@ -578,7 +578,7 @@ TEST_F(Run, FailuresInARowRaiseTheEventOnceAndSpaceTheRetries) {
     alarm.ScheduleRetry(row);
     EXPECT_EQ(CollectRow(kUnit)->fColRetryCnt, 0) << "the count wraps";
     EXPECT_EQ(CollectRow(kUnit)->fAlarmReported, 1) << "and the reported bit stays";
-    EXPECT_EQ(CollectRow(kUnit)->lNextTimeToCollect, now_ + 1200);
+    EXPECT_EQ(+CollectRow(kUnit)->lNextTimeToCollect, now_ + 1200);
 }
 
 TEST_F(Run, TheNextCollectionIsTheEarliestDefinedGroupWithinTheDayOrWeek) {
@@ -602,7 +602,7 @@ TEST_F(Run, TheNextCollectionIsTheEarliestDefinedGroupWithinTheDayOrWeek) {
         for (auto [g, t] : {std::pair{1, c.group1}, {2, c.group2}, {3, c.group3}})
             row.lTimeToCollect[g - 1] = t ? now_ + t : 0;
         store_->ScheduleNextCollection(0, row);
-        EXPECT_EQ(CollectRow(kUnit)->lNextTimeToCollect, c.expected ? now_ + c.expected : 12345)
+        EXPECT_EQ(+CollectRow(kUnit)->lNextTimeToCollect, c.expected ? now_ + c.expected : 12345)
             << c.weekly << " " << c.group1 << " " << c.group2;
     }
     Ini("ZRLOG", "WeeklyCollect", 0);
@@ -814,7 +814,7 @@ TEST_F(Run, TheManualDialogCollectsThreeUnitsStopsSwitchesModesAndDeletes) {
     EXPECT_GT(samples(units[0]), 0);
     EXPECT_EQ(afterManual, (std::vector<std::string>{"0,0", "0,0", "0,0", "1,1"}));
     EXPECT_EQ(afterAutomatic, (std::vector<std::string>{"1,1", "1,1", "1,1"}));
-    EXPECT_EQ(CollectRow(units[0])->lTimeToCollect[0], 1);
+    EXPECT_EQ(+CollectRow(units[0])->lTimeToCollect[0], 1);
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(units[1])), "0");
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(units[0])), "22");
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(units[2])), "22");

@@ -143,8 +143,8 @@ TEST_F(Schedule, BothFamiliesAreCollectedOnScheduleThroughASimulatedWeek) {
     EXPECT_GE(shortCount, 8u);
     EXPECT_LE(shortCount, 16u);
     // The next times stored at the end.
-    EXPECT_EQ(CollectRow(kUnitC)->lNextTimeToCollect, static_cast<int32_t>(Local(2026, 6, 15, 2, 0)));
-    EXPECT_EQ(CollectRow(kUnitB)->lTimeToCollect[0], Wall(Local(2026, 6, 15, 2, 0)));
+    EXPECT_EQ(+CollectRow(kUnitC)->lNextTimeToCollect, static_cast<int32_t>(Local(2026, 6, 15, 2, 0)));
+    EXPECT_EQ(+CollectRow(kUnitB)->lTimeToCollect[0], Wall(Local(2026, 6, 15, 2, 0)));
     EXPECT_EQ(One("SELECT u_StmDat_lTimeToCollect FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(kUnitB) +
                   " AND byRecType = 0"),
               std::to_string(Wall(Local(2026, 6, 15, 2, 0))));
@@ -168,16 +168,16 @@ TEST_F(Schedule, QueueTakesDueGroupsWithTheirPointsInAddressOrder) {
     EXPECT_EQ(sm.schedule->CurrentUnit(), kUnitA);
     ASSERT_EQ(sm.schedule->QueueCount(), 1);
     const ZR2LogCol& g = sm.schedule->Queue().front();
-    EXPECT_EQ(g.GetHead().wLogGrp, 1);
+    EXPECT_EQ(+g.GetHead().wLogGrp, 1);
     ASSERT_EQ(g.PointCount(), 3);
     ZR2LOGDF p{};
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(g.GetPoint(i, p));
-        EXPECT_EQ(p.wLogProb, i + 1);
+        EXPECT_EQ(+p.wLogProb, i + 1);
     }
     auto row = CollectRow(kUnitA);
-    EXPECT_EQ(row->lTimeToCollect[2], 0) << "the group without points is switched off";
-    EXPECT_EQ(row->lNextTimeToCollect, now) << "recomputed from the defined groups";
+    EXPECT_EQ(+row->lTimeToCollect[2], 0) << "the group without points is switched off";
+    EXPECT_EQ(+row->lNextTimeToCollect, now) << "recomputed from the defined groups";
 
     // A unit due exactly now is read but not collected in this pass.
     ASSERT_TRUE(db().exec("UPDATE ZR2LOGCL SET lNextTimeToCollect = " + std::to_string(now) +
@@ -200,7 +200,7 @@ TEST_F(Schedule, AStaleDueTimeDoesNotStarveTheOtherUnits) {
 
     Collector sm(kFamilySM);
     EXPECT_FALSE(sm.schedule->BuildCollectionQueue());
-    EXPECT_EQ(CollectRow(kUnitA)->lNextTimeToCollect, now + 7200);
+    EXPECT_EQ(+CollectRow(kUnitA)->lNextTimeToCollect, now + 7200);
     ASSERT_TRUE(sm.schedule->BuildCollectionQueue());
     EXPECT_EQ(sm.schedule->CurrentUnit(), kUnitB);
 }
@@ -213,7 +213,7 @@ TEST_F(Schedule, AUnitWithoutPointRowsIsPushedBackADay) {
     AddCollectRow(kUnitA, {{1, now - 60}}, now - 60);
     Collector sm(kFamilySM);
     EXPECT_FALSE(sm.schedule->BuildCollectionQueue());
-    EXPECT_EQ(CollectRow(kUnitA)->lNextTimeToCollect, now + 86400);
+    EXPECT_EQ(+CollectRow(kUnitA)->lNextTimeToCollect, now + 86400);
 }
 
 TEST_F(Schedule, ARunThatStopsAnsweringEndsAndTheNextUnitIsCollected) {
@@ -253,7 +253,7 @@ TEST_F(Schedule, ARunThatStopsAnsweringEndsAndTheNextUnitIsCollected) {
     EXPECT_EQ(sm.schedule->TimerPeriod(), 300000u) << "tried again after TrigDelay";
     EXPECT_GT(Receiver().dispatcherSearches, searches) << "the dispatcher is looked for again";
     auto a = CollectRow(kUnitA);
-    EXPECT_EQ(a->lNextTimeToCollect, now + 1200);
+    EXPECT_EQ(+a->lNextTimeToCollect, now + 1200);
     EXPECT_EQ(a->fColRetryCnt, 1);
     EXPECT_EQ(a->fAlarmReported, 0);
     EXPECT_TRUE(Receiver().events.empty());
@@ -318,7 +318,7 @@ TEST_F(Schedule, TheBlockedModelIsSwitchedOffAndNothingIsStarted) {
     sc.schedule->OnTimer(ZR2LOGSCH::kTimer);
     EXPECT_TRUE(runner.calls.empty()) << "the unit handled before is not started again";
     EXPECT_EQ(sc.job->CollectionStep(), 0);
-    EXPECT_EQ(CollectRow(kUnitC)->lNextTimeToCollect, 0);
+    EXPECT_EQ(+CollectRow(kUnitC)->lNextTimeToCollect, 0);
     EXPECT_EQ(One("SELECT u_StmDat_lTimeToCollect FROM ZR2LOGDF WHERE uVirAddr = " + std::to_string(kUnitC) +
                   " AND byRecType = 0"),
               "0");
@@ -350,7 +350,7 @@ TEST_F(Schedule, ACollectionRequestMakesTheCurrentUnitDueAtOnce) {
     Collector sm(kFamilySM);
     // Without a current unit (no row for address 0) nothing changes.
     ::SendMessage(sm.schedule->GetSafeHwnd(), WM_ZR2_COLLECT_REQUEST, 0, MAKELONG(0, 2701));
-    EXPECT_EQ(CollectRow(kUnitA)->lNextTimeToCollect, now + 5000);
+    EXPECT_EQ(+CollectRow(kUnitA)->lNextTimeToCollect, now + 5000);
     // With one: due at once.
     ASSERT_TRUE(db().exec("UPDATE ZR2LOGCL SET lNextTimeToCollect = " + std::to_string(now - 1) +
                           " WHERE uVirAddr = " + std::to_string(kUnitA)));
@@ -360,7 +360,7 @@ TEST_F(Schedule, ACollectionRequestMakesTheCurrentUnitDueAtOnce) {
     ASSERT_TRUE(db().exec("UPDATE ZR2LOGCL SET lNextTimeToCollect = " + std::to_string(now + 5000) +
                           " WHERE uVirAddr = " + std::to_string(kUnitA)));
     ::SendMessage(sm.schedule->GetSafeHwnd(), WM_ZR2_COLLECT_REQUEST, 0, MAKELONG(0, 2701));
-    EXPECT_EQ(CollectRow(kUnitA)->lNextTimeToCollect, 1);
+    EXPECT_EQ(+CollectRow(kUnitA)->lNextTimeToCollect, 1);
 }
 
 TEST_F(Schedule, CurrentRequestCarriesTheUnitsRowAndItsCallBack) {
@@ -370,11 +370,11 @@ TEST_F(Schedule, CurrentRequestCarriesTheUnitsRowAndItsCallBack) {
     UnitCollectRequest r = sm.schedule->BuildCurrentRequest(kUnitA);
     EXPECT_EQ(r.uVirAddr, kUnitA);
     EXPECT_EQ(r.wMsgType, kFamilySM);
-    EXPECT_EQ(r.szName[0], u'C');
-    EXPECT_EQ(r.wCallBack, 0);
+    EXPECT_EQ(+r.szName[0], u'C');
+    EXPECT_EQ(+r.wCallBack, 0);
     WritePrivateProfileString("ZRLog", "UseCallBack", "1", GetINIFullPath("tesk.ini"));
-    EXPECT_EQ(sm.schedule->BuildCurrentRequest(kUnitA).wCallBack, 255);
-    EXPECT_EQ(sm.schedule->BuildCurrentRequest(kUnitB).wCallBack, 0) << "not a route channel 50..59";
+    EXPECT_EQ(+sm.schedule->BuildCurrentRequest(kUnitA).wCallBack, 255);
+    EXPECT_EQ(+sm.schedule->BuildCurrentRequest(kUnitB).wCallBack, 0) << "not a route channel 50..59";
     UnitCollectRequest none = sm.schedule->BuildCurrentRequest(Address(9, 9, 9, 9));
     EXPECT_EQ(none.uVirAddr, 0u);
 }
@@ -393,7 +393,7 @@ TEST_F(Schedule, RetryBackOffGrowsWithTheFailures) {
         row->fAlarmReported = 1;
         sc.schedule->RetryBackoff(*row);
         auto stored = CollectRow(kUnitC);
-        EXPECT_EQ(stored->lNextTimeToCollect, static_cast<int32_t>(g_now) + 1200 * s.factor) << s.count;
+        EXPECT_EQ(+stored->lNextTimeToCollect, static_cast<int32_t>(g_now) + 1200 * s.factor) << s.count;
         EXPECT_EQ(stored->fColRetryCnt, (s.count + 1) % 128);
         EXPECT_EQ(stored->fAlarmReported, 1);
     }
@@ -410,11 +410,11 @@ TEST_F(Schedule, TableRoutines) {
     row->uVirAddr = kUnitA;
     row->lNextTimeToCollect = 99;
     RecomputeNextCollection(*row);
-    EXPECT_EQ(row->lNextTimeToCollect, 0) << "no times";
+    EXPECT_EQ(+row->lNextTimeToCollect, 0) << "no times";
     row->lTimeToCollect[0] = 500;
     row->lTimeToCollect[1] = 100;  // no point rows: does not count
     RecomputeNextCollection(*row);
-    EXPECT_EQ(row->lNextTimeToCollect, 500);
+    EXPECT_EQ(+row->lNextTimeToCollect, 500);
 
     ZR2LOG sample{};
     sample.uVirAddr = kUnitA;

@@ -3,6 +3,7 @@
 // account "op", caller "PC1" and code 1234.
 #pragma once
 
+#include <cstring>
 #include <cstdint>
 
 #include "ZRLogOn.h"
@@ -12,7 +13,10 @@ namespace zrtest {
 constexpr uint32_t kLogOnUnit2 = (3u << 26) | (34u << 18) | (131u << 10) | 5u;
 
 inline void SetLogOnName(char16_t* dest, const char* text) {
-    for (size_t i = 0; text[i]; ++i) dest[i] = static_cast<char16_t>(text[i]);
+    for (size_t i = 0; text[i]; ++i) {  // the field may stand at an odd address: written bytewise
+        const char16_t c = static_cast<char16_t>(text[i]);
+        std::memcpy(dest + i, &c, sizeof c);
+    }
 }
 
 inline UnitLogOnBlock LogOnBlock(int16_t kind, int16_t callBack = 0) {

@@ -87,7 +87,10 @@ protected:
 // Copies an ASCII text into a wide field of `chars` characters (cut to chars - 1).
 inline void PutWide(char16_t* field, size_t chars, const char* text) {
     std::memset(field, 0, chars * 2);
-    for (size_t i = 0; text[i] && i + 1 < chars; ++i) field[i] = static_cast<unsigned char>(text[i]);
+    for (size_t i = 0; text[i] && i + 1 < chars; ++i) {  // the field may stand at an odd address
+        const char16_t c = static_cast<unsigned char>(text[i]);
+        std::memcpy(field + i, &c, sizeof c);
+    }
 }
 
 inline std::string Narrow(const char16_t* field, size_t chars) {

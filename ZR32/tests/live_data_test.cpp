@@ -99,7 +99,7 @@ TEST_F(LiveData, EveryKindOfPointIsReadLiveThenReplayedFromTheBuffers) {
     ASSERT_NE(mon, nullptr);
     ASSERT_EQ(mon->size(), 1u);  // both points of A are one monitor point
     EXPECT_DOUBLE_EQ(mon->at("2-1-1-1")->almhi_limit, 5.0);
-    EXPECT_EQ(mon->at("2-1-1-1")->almhi_dur, 30);
+    EXPECT_EQ(+mon->at("2-1-1-1")->almhi_dur, 30);
 
     // The buffered pass posts the slots without asking the units.
     const size_t before = peer_->requests(0).size() + peer_->requests(1).size();

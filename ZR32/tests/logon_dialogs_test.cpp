@@ -138,7 +138,7 @@ TEST_F(LogOnTest, SecondGenerationLogOnWithIdentity) {
     EXPECT_EQ(address, "03.034.131:0005");
     EXPECT_EQ(title, "Unit log-on");
     EXPECT_STREQ(result.deviceId, "080A12");
-    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(+result.status, 5);
     EXPECT_EQ(result.extra, 7);
 
     auto reqs = events("REQ2");
@@ -184,7 +184,7 @@ TEST_F(LogOnTest, SecondGenerationCallBackThatNeverComesFailsAfterItsTime) {
     zrm::driver::OnDialog wait(kProgress, [](const zrm::driver::OpenedDialog& d) { RunOutTheCallBack(d, "01:00", 60); });
     LogOnResult result{};
     EXPECT_EQ(ZR2LogOn(owner_, Block('#', 255), nullptr, &result, SW_SHOW), 0);
-    EXPECT_EQ(result.status, -1);
+    EXPECT_EQ(+result.status, -1);
     EXPECT_EQ(notifications(), (std::vector<std::pair<UINT, unsigned>>{
                                    {WM_ZR2_CALLBACK_WAIT, 1}, {WM_ZR2_CALLBACK_WAIT, 0}, {WM_ZR2_CALLBACK_MISSED, 2701}}));
 }
@@ -260,7 +260,7 @@ TEST_F(LogOnTest, KindsOfUnitAndTheOwnersEnd) {
     LogOnResult result{};
     result.status = 7;
     EXPECT_EQ(ZR2LogOn(owner_, Block('X'), nullptr, &result, SW_SHOW), 0) << "no dialog for this kind";
-    EXPECT_EQ(result.status, 7) << "nothing copied";
+    EXPECT_EQ(+result.status, 7) << "nothing copied";
 
     // A system manager (kind '%') logs on through its link: the ScLine tests.
 

@@ -333,6 +333,6 @@ TEST_F(DialogsThroughDispatcher, SecondGenerationCallBackArrivesThroughTheDispat
         EXPECT_EQ(ZR2LogOn(nullptr, block, nullptr, &result, SW_SHOW), 1);
     }
     EXPECT_STREQ(result.deviceId, "080A12");
-    EXPECT_EQ(result.status, 7);
+    EXPECT_EQ(+result.status, 7);
     EXPECT_EQ(result.extra, 3);
 }

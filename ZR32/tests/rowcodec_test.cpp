@@ -126,7 +126,7 @@ TEST(RowCodec, CopyBackKeepsTheCallersBoundsAndOtherBits) {
     ZRASCAN r{};
     r.byReserved = 9;
     RowToRecord(l, row, nullptr, 2, &r, sizeof r);
-    EXPECT_EQ(r.lTimeToScan, 77);
+    EXPECT_EQ(+r.lTimeToScan, 77);
     EXPECT_EQ(r.byReserved, 9);
     // The flag keeps bit 0 of its value; the group is shifted into place.
     const char* odd[] = {"x", "0", "0", "3", "255", "0"};

@@ -128,8 +128,8 @@ TEST_F(ConfigUploadTest, ControllerDescriptionEqualsItsAlarmsAndParameters) {
     EXPECT_FLOAT_EQ(setpoint.Min.flVal, -40);
     EXPECT_FLOAT_EQ(setpoint.Max.flVal, 10);
     const ZRCDES& defrost = descriptions[3];
-    EXPECT_EQ(defrost.Data.iVal, 45);
-    EXPECT_EQ(defrost.Max.iVal, 120);
+    EXPECT_EQ(+defrost.Data.iVal, 45);
+    EXPECT_EQ(+defrost.Max.iVal, 120);
 }
 
 TEST_F(ConfigUploadTest, AlarmPagesEndWhenAPageAddsNothing) {

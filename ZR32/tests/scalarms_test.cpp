@@ -246,12 +246,12 @@ TEST_F(ScAlarms, PushedAlarmsOfUnitsOnTheirOwnPortsReachTheReceiver) {
     EXPECT_STREQ(ra.name, "High Temp");
     EXPECT_STREQ(ra.storeName, "Store 12");
     EXPECT_STREQ(ra.deviceName, "Case 1");
-    EXPECT_EQ(ra.nodetype, 16);
+    EXPECT_EQ(+ra.nodetype, 16);
     EXPECT_EQ(ra.addr, 3);
     EXPECT_STREQ(ra.addr_text, "3-12");
     EXPECT_STREQ(ra.ipAddr, a.c_str());
     EXPECT_EQ(ra.standing, 1);
-    EXPECT_EQ(ra.epoch, 1262304000);
+    EXPECT_EQ(+ra.epoch, 1262304000);
     EXPECT_EQ(ra.acknowledgement_no, 0);
     // 2010-01-01 00:00:00 UTC, at the digits' positions.
     EXPECT_STREQ(ra.alarmTime.year, "2010");
@@ -277,7 +277,7 @@ TEST_F(ScAlarms, PushedAlarmsOfUnitsOnTheirOwnPortsReachTheReceiver) {
     EXPECT_STREQ(rb.epoch_acked_text.hour, "01");
     EXPECT_STREQ(rb.epoch_text2.year, "2010");
     EXPECT_STREQ(rb.ackUserAcct, "Auto");
-    EXPECT_EQ(rb.name_id, 77);
+    EXPECT_EQ(+rb.name_id, 77);
 
     // The connection and disconnection lines of both units.
     ASSERT_TRUE(PumpUntil([&] { return TraceLines().size() == 12; }));
@@ -408,16 +408,16 @@ TEST_F(ScAlarmList, UploadAcknowledgeAndClearChangeTheUnitsList) {
     auto rows = To(receiver_, WM_ZRSC_ALARM_ROW);
     ASSERT_EQ(rows.size(), 3u);
     // The acknowledged list first, then the active list.
-    EXPECT_EQ(rows[0].row.ref, 90);
+    EXPECT_EQ(+rows[0].row.ref, 90);
     EXPECT_EQ(rows[0].row.list, 2);
     EXPECT_STREQ(rows[0].row.time, "2010-1-01 01:00");  // its acknowledgement time
-    EXPECT_EQ(rows[1].row.ref, 101);
+    EXPECT_EQ(+rows[1].row.ref, 101);
     EXPECT_EQ(rows[1].row.list, 1);
     EXPECT_EQ(rows[1].row.addr, 3);
     EXPECT_STREQ(rows[1].row.time, "2010-1-01 01:41");
     EXPECT_STREQ(rows[1].row.device, "Case 101");
     EXPECT_STREQ(rows[1].row.name, "Alarm 101");
-    EXPECT_EQ(rows[2].row.ref, 102);
+    EXPECT_EQ(+rows[2].row.ref, 102);
     auto steps = To(receiver_, WM_ZRSC_UPLOAD_STEP);
     ASSERT_EQ(steps.size(), 4u);
     EXPECT_EQ(steps[0].lParam, 0);
@@ -454,7 +454,7 @@ TEST_F(ScAlarmList, UploadAcknowledgeAndClearChangeTheUnitsList) {
     UploadDeviceAlarmsFromZRSC(receiver_, Host().c_str());
     rows = To(receiver_, WM_ZRSC_ALARM_ROW);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].row.ref, 101);
+    EXPECT_EQ(+rows[0].row.ref, 101);
     EXPECT_EQ(rows[0].row.list, 2);
     EXPECT_EQ(rows[1].row.list, 0);
     EXPECT_STREQ(rows[1].row.time, "1990-1-01 00:00");  // no clearing time
@@ -514,7 +514,7 @@ TEST_F(ScAlarmList, AUnitLostInTheMiddleOfAnUploadEndsItWithTheError) {
     UploadDeviceAlarmsFromZRSC(window, unit.host().c_str());
     auto rows = To(window, WM_ZRSC_ALARM_ROW);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].row.ref, 7);
+    EXPECT_EQ(+rows[0].row.ref, 7);
     auto steps = To(window, WM_ZRSC_UPLOAD_STEP);
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_TRUE(steps[0].text.empty());

@@ -185,7 +185,7 @@ TEST_F(ScLine, SilentLogOnOpensTheLineAndTracesIt) {
     EXPECT_EQ(trace[0].code, static_cast<ULONG_PTR>(CD_COMMSPY_LINE));
     EXPECT_EQ(std::string(trace[0].record.szText), "Connection to : " + peer_->host());
     EXPECT_NEAR(static_cast<double>(trace[0].record.tConnect), static_cast<double>(time(nullptr)), 5);
-    EXPECT_EQ(trace[0].record.bCallStartSet, 0);
+    EXPECT_EQ(+trace[0].record.bCallStartSet, 0);
     // The first user of a line that is not this network's: the line driver hears of it.
     auto status = To(status_);
     ASSERT_EQ(status.size(), 1u);
@@ -240,7 +240,7 @@ TEST_F(ScLine, SilentLogOnThatFailsTwiceFreesTheLine) {
     auto lines = Lines(trace_);
     ASSERT_EQ(lines.size(), 6u);
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], failure[i % 3]) << i;
-    for (const auto& r : To(trace_)) EXPECT_EQ(r.record.tConnect, 0);
+    for (const auto& r : To(trace_)) EXPECT_EQ(+r.record.tConnect, 0);
     EXPECT_EQ(Line().log_on_result, kLogOnFailed);
     EXPECT_EQ(Line().connected, 0);
 }
@@ -270,7 +270,7 @@ TEST_F(ScLine, WaitDialogConnectsOnceTheOtherNetworkFreesTheLine) {
     EXPECT_EQ(watch.count(), 1);
     EXPECT_EQ(address, "01.002.003:0004");
     EXPECT_EQ(title, "Log on to unit");
-    EXPECT_EQ(result_.status, kLogOnConnected);
+    EXPECT_EQ(+result_.status, kLogOnConnected);
     EXPECT_EQ(NewRequests(), 1u);
     // Not the network that held the line: no user counted, the log-on mark stays.
     EXPECT_EQ(Ini("ZRSC_WINSOCK", "CONNECTED"), "1");
@@ -289,7 +289,7 @@ TEST_F(ScLine, WaitDialogGivesUpOnAStopFlag) {
         });
     });
     EXPECT_EQ(SCLogConnection(Request(Address(), 0), "h"), 0);
-    EXPECT_EQ(result_.status, kLogOnGaveUp);
+    EXPECT_EQ(+result_.status, kLogOnGaveUp);
     EXPECT_EQ(Line().manual_stop, 0);
     EXPECT_EQ(Ini("ZRSC_WINSOCK", "BUSY"), "0");
     EXPECT_EQ(NewRequests(), 0u);
@@ -303,7 +303,7 @@ TEST_F(ScLine, WaitDialogEndsAfterTheSecondFailure) {
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_GE(waited, std::chrono::milliseconds(2900));
     EXPECT_LT(waited, std::chrono::milliseconds(6000));
-    EXPECT_EQ(result_.status, kLogOnFailed);
+    EXPECT_EQ(+result_.status, kLogOnFailed);
     EXPECT_EQ(Lines(trace_).size(), 6u);  // two failures of three lines each
     EXPECT_EQ(Ini("ZRSC_WINSOCK", "BUSY"), "0");
 }
@@ -331,7 +331,7 @@ TEST_F(ScLine, WaitDialogOfTheHoldingNetworkCountsAUserAndCancelFails) {
         EXPECT_TRUE(zrm::driver::click(d.dialog, IDCANCEL));
     });
     EXPECT_EQ(SCLogConnection(Request(Address(), 0), "h"), 0);
-    EXPECT_EQ(result_.status, kLogOnFailed);
+    EXPECT_EQ(+result_.status, kLogOnFailed);
     EXPECT_EQ(Ini("ZRSC_WINSOCK", "BUSY"), "0");
 }
 
@@ -363,7 +363,7 @@ TEST_F(ScLine, LogOnOfASystemManagerThroughTheExportRunsTheWaitDialog) {
     EXPECT_EQ(title, "Store 12");
     EXPECT_EQ(address, "01.002.003:0004");
     EXPECT_FALSE(label.empty());
-    EXPECT_EQ(result.status, kLogOnConnected);
+    EXPECT_EQ(+result.status, kLogOnConnected);
     EXPECT_STREQ(result.deviceId, "") << "the result is reset when the dialog starts";
     EXPECT_EQ(NewRequests(), 1u);
 
@@ -372,7 +372,7 @@ TEST_F(ScLine, LogOnOfASystemManagerThroughTheExportRunsTheWaitDialog) {
     EXPECT_EQ(ZR2LogOn(nullptr, block, nullptr, &result, SW_SHOW), 0);
     EXPECT_EQ(watch.count(), 2);
     EXPECT_EQ(title, "Log on to unit");
-    EXPECT_EQ(result.status, kLogOnFailed);
+    EXPECT_EQ(+result.status, kLogOnFailed);
 }
 
 TEST_F(ScLine, LineEventsToTheTraceWindowTheMainMenuAndTheLineDriver) {
@@ -412,7 +412,7 @@ TEST_F(ScLine, LineEventsToTheTraceWindowTheMainMenuAndTheLineDriver) {
     EXPECT_EQ(trace[0].wParam, reinterpret_cast<WPARAM>(menu_));
     EXPECT_NEAR(static_cast<double>(trace[0].record.tCallStart), static_cast<double>(time(nullptr)), 5);
     EXPECT_EQ(std::string(trace[1].record.szText), HostLine());
-    EXPECT_EQ(Line().trace_record.tCallStart, 0);
+    EXPECT_EQ(+Line().trace_record.tCallStart, 0);
     EXPECT_EQ(Ini("ZRSC_WINSOCK", "BUSY"), "0");
     EXPECT_EQ(Ini("ZRSC_WINSOCK", "CONNECTED"), "0");
     EXPECT_EQ(Ini("ZRSC_LOG_FLAG", "VNetworkSC"), "");
@@ -440,7 +440,7 @@ TEST_F(ScLine, TracePairMeasuresElapsedSeconds) {
     EXPECT_TRUE(std::regex_match(local, std::regex(".+, [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+"))) << local;
     EXPECT_EQ(lines[2], std::string("2252 ") + local);
     EXPECT_EQ(lines[3], "2252 Connection to : 127.0.0.2");
-    EXPECT_EQ(Line().trace_record.tConnect, Line().trace_start_time);
+    EXPECT_EQ(+Line().trace_record.tConnect, +Line().trace_start_time);
     // An hour, two minutes and five seconds, wherever the clock's fields stood.
     for (const auto& [ago, text] : {std::pair{3725, "01:02:05"}, std::pair{59, "00:00:59"}, std::pair{61, "00:01:01"}}) {
         g_received.clear();

@@ -265,7 +265,7 @@ TEST_F(AlarList, HostileTextsStayValues) {
                                  {out.rec.Value, in.Value}}) {
             EXPECT_EQ(std::string(got), std::string(want));
         }
-        EXPECT_EQ(out.rec.APrio, in.APrio);
+        EXPECT_EQ(+out.rec.APrio, +in.APrio);
     }
 }
 
@@ -277,7 +277,7 @@ TEST_F(AlarList, EscapingLeavesTheCallersRecordAlone) {
     const ALARLIST before = r;
     ASSERT_EQ(DbInsertC("ALARLIST", 0, &r, kLen), 0);
     EXPECT_EQ(std::memcmp(r.BrugInit, before.BrugInit, 25), 0);
-    EXPECT_EQ(r.APrio, before.APrio);
+    EXPECT_EQ(+r.APrio, +before.APrio);
     // The apostrophe of the alarm text is a back-quote in the record and in the row.
     EXPECT_STREQ(r.szAlarmTxt, "it`s");
     // The same record again: stored the same, nothing escaped twice.

@@ -86,8 +86,8 @@ TEST_F(UserTables, BrugerGetCases) {
         }
         const BRUGER& r = rec.As<BRUGER>();
         EXPECT_STREQ(r.szBrugNavn, c.name);
-        for (int i = 0; i < kUserRightCount; ++i) ASSERT_EQ(r.iFktAutTb[i], c.rightBase + i % 2) << i;
-        EXPECT_EQ(r.iOpstart, 12);
+        for (int i = 0; i < kUserRightCount; ++i) ASSERT_EQ(+r.iFktAutTb[i], c.rightBase + i % 2) << i;
+        EXPECT_EQ(+r.iOpstart, 12);
         EXPECT_STREQ(r.szStartParm, "/auto");
     }
     // A walk visits every user once.
@@ -95,7 +95,7 @@ TEST_F(UserTables, BrugerGetCases) {
     int n = 0;
     for (short st = DbRelGetC("BRUGER", 0, &r, sizeof r, 12, 0); st == 0; st = DbRelGetC("BRUGER", 0, &r, sizeof r, 6, 0)) {
         ++n;
-        EXPECT_EQ(r.iFktAutTb[1], std::string(r.szBrugInit) == "AB" ? 11 : 1);
+        EXPECT_EQ(+r.iFktAutTb[1], std::string(r.szBrugInit) == "AB" ? 11 : 1);
     }
     EXPECT_EQ(n, 3);
     EXPECT_EQ(DbRelGetC("BRUGER", 0, &r, sizeof r, 6, 0), 9);
@@ -114,7 +114,7 @@ TEST_F(UserTables, RightsComeBackInFunctionOrder) {
     char key[9] = "oo";
     BRUGER r{};
     ASSERT_EQ(DbGetC("BRUGER", 0, key, 9, &r, sizeof r, 5, 0), 0);
-    for (int i = 0; i < kUserRightCount; ++i) ASSERT_EQ(r.iFktAutTb[i], 1000 + i) << i;
+    for (int i = 0; i < kUserRightCount; ++i) ASSERT_EQ(+r.iFktAutTb[i], 1000 + i) << i;
     // The same through the signed-on user's table.
     ASSERT_TRUE(db().exec("INSERT INTO ZRTBRUG VALUES ('Out of order', 'oo', '2012-03-04 05:06:07', 0, 0, '', '')"));
     ASSERT_TRUE(db().exec("INSERT INTO ZRTBRUG_iFktAutTb VALUES " + values));

@@ -186,7 +186,7 @@ TEST_F(NetcnfTable, IpFieldsByUnitType) {
     // A blank IP column leaves the caller's field as it was.
     Marked<sizeof(NETCNF)> rec;
     ASSERT_EQ(DbGetC("NETCNF", 0, bus.szSysAdr, 8, rec.bytes, sizeof(NETCNF), 5, 0), 0);
-    EXPECT_EQ(rec.As<NETCNF>().uVirAddr, 0u);
+    EXPECT_EQ(+rec.As<NETCNF>().uVirAddr, 0u);
     EXPECT_STREQ(rec.As<NETCNF>().DomainAdr, "00");
     EXPECT_STREQ(rec.As<NETCNF>().SubNetAdr, "000");
     EXPECT_EQ(rec.bytes[offsetof(NETCNF, IpAdress)], 0xEE);
@@ -239,7 +239,7 @@ TEST_F(NetcnfTable, UnitsOfOneAddressInTwoSubnetsAndOnTheFieldBus) {
     char key[8] = "003:012";
     NETCNF r{};
     ASSERT_EQ(DbGetC("NETCNF", 0, key, 8, &r, sizeof r, 5, 0), 0);
-    EXPECT_EQ(r.iUSType, 32);
+    EXPECT_EQ(+r.iUSType, 32);
     // The second system manager's unit gets a new description id: only its row.
     Put(second.szDesId, "NEWDES", sizeof second.szDesId);
     ASSERT_EQ(DbUpdateC("NETCNF", 0, &second, sizeof second), 0);

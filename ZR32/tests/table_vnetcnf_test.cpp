@@ -179,8 +179,8 @@ TEST_F(VnetcnfTable, UpdateKeepsThePasswordOfItsMessageType) {
     VNETCNF out{};
     uint32_t vir = 20;
     ASSERT_EQ(DbGetC("VNETCNF", 0, &vir, 4, &out, sizeof out, 5, 0), 0);
-    EXPECT_EQ(out.ro_sid_u_uPW, 123456789u);
-    EXPECT_EQ(out.tUnique, 5);  // written as its 32-bit value
+    EXPECT_EQ(+out.ro_sid_u_uPW, 123456789u);
+    EXPECT_EQ(+out.tUnique, 5);  // written as its 32-bit value
     // A type 32 unit keeps its seven bytes, even when given by name.
     VNETCNF b = Unit(10, 32);
     b.ro_sid_bDestName = 1;

@@ -268,7 +268,7 @@ TEST_F(Zr2LogTable, GetCases) {
         short st = DbGetC(c.table, c.keyNo, key, 16, &got, kLen, c.op, 0);
         std::vector<int32_t> seen;
         while (st == 0) {
-            seen.push_back(got.lStartTime);
+            seen.push_back(+got.lStartTime);
             st = DbRelGetC(c.table, c.keyNo, &got, kLen, 6, 0);
         }
         EXPECT_EQ(seen, c.walk) << LastSelect();
@@ -280,11 +280,11 @@ TEST_F(Zr2LogTable, GetCases) {
     ZR2LOG_KEY0 k0{12, 2, 1, 1, 7, 1500, 1};
     ZR2LOG got{};
     ASSERT_EQ(DbGetC("ZR2LOG", 0, &k0, 16, &got, kLen, 8, 0), 0);
-    EXPECT_EQ(k0.lStartTime, 2000);
+    EXPECT_EQ(+k0.lStartTime, 2000);
     ZR2LOG_KEY0 k3{};
     ASSERT_EQ(DbGetC("ZR2LOG_13", 3, &k3, 16, nullptr, 0, 12, 0), 0);
     EXPECT_EQ(k3.uVirAddr, 13u);
-    EXPECT_EQ(k3.lStartTime, 4000);
+    EXPECT_EQ(+k3.lStartTime, 4000);
     ZR2LOG_KEY1 k1{12, 1, 2, 2500, 1};
     ASSERT_EQ(DbGetC("ZR2LOG", 1, &k1, 13, nullptr, 0, 9, 0), 0);
     EXPECT_EQ(k1.lStartTime, 3000);
@@ -358,15 +358,15 @@ TEST_F(Zr2LogTable, RawGetExAndUpdateEx) {
     DbExRequest rq = Request("WHERE wLogGrp = 1 ORDER BY lStartTime DESC LIMIT 1", 1);
     ZR2LOG got{};
     ASSERT_EQ(DbGetCEx("ZR2LOG_XXX", 0, &k, 16, &got, kLen, 5, 0, &rq), 0);
-    EXPECT_EQ(got.lStartTime, 3000);
-    EXPECT_EQ(k.lStartTime, 3000);
+    EXPECT_EQ(+got.lStartTime, 3000);
+    EXPECT_EQ(+k.lStartTime, 3000);
     EXPECT_EQ(DbRelGetC("ZR2LOG_XXX", 0, &got, kLen, 6, 0), 9);
     // Key 2 runs the tail as the whole statement.
     rq = Request("SELECT * FROM ZR2LOG_12 WHERE lStartTime < 2500 ORDER BY lStartTime", 1);
     ASSERT_EQ(DbGetCEx("ZR2LOG", 2, nullptr, 0, &got, kLen, 5, 0, &rq), 0);
-    EXPECT_EQ(got.lStartTime, 1000);
+    EXPECT_EQ(+got.lStartTime, 1000);
     ASSERT_EQ(DbRelGetC("ZR2LOG", 2, &got, kLen, 6, 0), 0);
-    EXPECT_EQ(got.lStartTime, 2000);
+    EXPECT_EQ(+got.lStartTime, 2000);
     // Without the tail mode no statement runs.
     rq = Request("WHERE 1", 0);
     EXPECT_EQ(DbGetCEx("ZR2LOG_12", 2, nullptr, 0, &got, kLen, 5, 0, &rq), 9);
@@ -393,7 +393,7 @@ TEST_F(Zr2LogTable, ThousandFiveHundredUnitsAllListedAndReadable) {
         ZR2LOG_KEY0 k{kBase + static_cast<uint32_t>(i), 2, 1, 1, 7, 1000 + i, 1};
         ZR2LOG got{};
         ASSERT_EQ(DbGetC("ZR2LOG", 0, &k, 16, &got, kLen, 5, 0), 0) << i;
-        ASSERT_EQ(got.u_LogDat.flDataTab[99], Data(kBase + i, 1, 1, 1000 + i).u_LogDat.flDataTab[99]);
+        ASSERT_EQ(+got.u_LogDat.flDataTab[99], +Data(kBase + i, 1, 1, 1000 + i).u_LogDat.flDataTab[99]);
     }
     // A second pass finds every table listed and makes none.
     trace_.clear();

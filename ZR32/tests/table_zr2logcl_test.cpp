@@ -91,7 +91,7 @@ TEST_F(Zr2LogClTable, InsertAndGetCarryEveryGroupTime) {
     ASSERT_EQ(DbGetC("ZR2LOGCL", 0, &key, 4, got.get(), kLen, 5, 0), 0);
     EXPECT_EQ(std::memcmp(got.get(), r.get(), kLen), 0);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(got.get())[2010], 0xFF);
-    EXPECT_EQ(got->lTimeToCollect[499], 2147483647);
+    EXPECT_EQ(+got->lTimeToCollect[499], 2147483647);
     // A record buffer of length 0 takes nothing.
     EXPECT_EQ(DbGetC("ZR2LOGCL", 0, &key, 4, got.get(), 0, 5, 0), 1);
     key = 13;
@@ -181,9 +181,9 @@ TEST_F(Zr2LogClTable, CollectionQueue) {
     short st = 0;
     while (st == 0) {
         due.push_back(got->uVirAddr);
-        EXPECT_EQ(got->lTimeToCollect[499], static_cast<int32_t>(got->uVirAddr) * 10000 + 499);
+        EXPECT_EQ(+got->lTimeToCollect[499], static_cast<int32_t>(got->uVirAddr) * 10000 + 499);
         EXPECT_EQ(k.uVirAddr, got->uVirAddr);
-        EXPECT_EQ(k.lNextTimeToCollect, got->lNextTimeToCollect);
+        EXPECT_EQ(+k.lNextTimeToCollect, +got->lNextTimeToCollect);
         st = DbGetC("ZR2LOGCL", 1, &k, 8, got.get(), kLen, 6, 0);
     }
     EXPECT_EQ(due, (std::vector<uint32_t>{2, 5, 4}));

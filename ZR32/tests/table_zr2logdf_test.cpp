@@ -170,7 +170,7 @@ TEST_F(Zr2LogDfTable, ReadsInKeyOrder) {
     EXPECT_NE(LastSelect().find("ORDER BY"), std::string::npos) << LastSelect();
     EXPECT_EQ(DbRelGetC("ZR2LOGDF", 0, &got, kLen, 6, 0), 4);
     EXPECT_EQ(k.uVirAddr, 12u);
-    EXPECT_EQ(k.wLogProb, 1);
+    EXPECT_EQ(+k.wLogProb, 1);
     EXPECT_EQ(k.byRecType, 0);  // the key's last byte stays under key 0
 
     // Delete after a get under key 2 removes that row.
@@ -189,14 +189,14 @@ TEST_F(Zr2LogDfTable, RawExForms) {
                              "(u_StmDat_iUSType = 36 OR u_StmDat_iUSType = 37) group by uVirAddr",
                              1);
     ASSERT_EQ(DbGetCEx("ZR2LOGDF", 0, nullptr, 0, &got, kLen, 9, 0, &rq), 0);
-    EXPECT_EQ(got.uVirAddr, 12u);
+    EXPECT_EQ(+got.uVirAddr, 12u);
     EXPECT_EQ(DbRelGetC("ZR2LOGDF", 0, &got, kLen, 6, 0), 4);
     // The key buffer gets the row's key; under key 0 its last byte stays.
     rq = Request("where uVirAddr = 13 and byRecType = 1", 0);
     ZR2LOGDF_KEY0 k{0, 0, 0, 0, 0xAB};
     ASSERT_EQ(DbGetCEx("ZR2LOGDF", 0, &k, 10, nullptr, 0, 5, 0, &rq), 0);
     EXPECT_EQ(k.uVirAddr, 13u);
-    EXPECT_EQ(k.wLogProb, 1);
+    EXPECT_EQ(+k.wLogProb, 1);
     EXPECT_EQ(k.byRecType, 0xAB);
     EXPECT_EQ(DbGetCEx("ZR2LOGDF", 0, &k, 10, &got, 0, 5, 0, &rq), 1);
     // No row: 4 for get-equal, 9 otherwise.

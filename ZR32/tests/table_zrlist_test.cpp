@@ -66,7 +66,7 @@ TEST_F(LogLists, AListAndItsThirteenSideRows) {
     ASSERT_EQ(DbGetC("ZRLIST", 0, &k, sizeof k, &got, sizeof got, 5, 0), 0);
     // Entries 0 to 2 as written, offsets with their fractions; the others zero.
     EXPECT_EQ(std::memcmp(&got, &r, sizeof got), 0);
-    EXPECT_EQ(got.entries[1].flOffset, -0.25f);
+    EXPECT_EQ(+got.entries[1].flOffset, -0.25f);
     // A list of a mode that addresses nothing is not stored at all.
     ZRLIST bad = List("Bad", 5, 1);
     EXPECT_EQ(DbInsertC("ZRLIST", 0, &bad, sizeof bad), 1);
@@ -90,7 +90,7 @@ TEST_F(LogLists, ThirteenEntriesComeBackInTheirOrderAfterAnUpdate) {
     ZRLIST got{};
     ASSERT_EQ(DbGetC("ZRLIST", 0, &k, sizeof k, &got, sizeof got, 5, 0), 0);
     EXPECT_EQ(std::memcmp(&got, &r, sizeof got), 0);
-    EXPECT_EQ(got.entries[0].u_uVirAddr, 4000000000u);
+    EXPECT_EQ(+got.entries[0].u_uVirAddr, 4000000000u);
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZRLIST_ZRLOGLST_PARADR WHERE u_szZRASysAdr <> ''"), "0");
     EXPECT_EQ(DbUpdateC("ZRLIST", 1, &r, sizeof r), 1);  // no condition: refused
 }
@@ -115,7 +115,7 @@ TEST_F(LogLists, WalksAndKeyOnlyReads) {
     ZRLIST_KEY kk{};
     ASSERT_EQ(DbGetC("ZRLIST", 0, &kk, sizeof kk, nullptr, 0, 59, 0), 0);
     EXPECT_STREQ(kk.szLogLstName, "Gamma");
-    EXPECT_EQ(kk.u_iMode, 2);
+    EXPECT_EQ(+kk.u_iMode, 2);
     ASSERT_EQ(DbGetC("ZRLIST", 0, &kk, sizeof kk, nullptr, 0, 58, 0), 0);
     EXPECT_STREQ(kk.szLogLstName, "Beta");
 }

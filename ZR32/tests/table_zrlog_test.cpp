@@ -219,7 +219,7 @@ TEST_F(LogSamples, GetsByKeyAndDbOp) {
         EXPECT_EQ(st, c.status);
         std::vector<std::pair<int, int>> got;
         while (st == 0) {
-            got.emplace_back(rec.iParNo, rec.lStartTime);
+            got.emplace_back(+rec.iParNo, +rec.lStartTime);
             st = DbRelGetC(c.table, c.keyNo, &rec, sizeof rec, 6, 0);
         }
         EXPECT_EQ(got, c.walk);
@@ -237,8 +237,8 @@ TEST_F(LogSamples, ExReadsAndDeletes) {
     Put(k.szZRASysAdr, "001:005");
     ZRLOG rec{};
     ASSERT_EQ(DbGetCEx("ZRLOG", 0, &k, sizeof k, &rec, sizeof rec, 5, 0, &req), 0);
-    EXPECT_EQ(rec.lStartTime, 3000);
-    EXPECT_EQ(rec.iParNo, 2);
+    EXPECT_EQ(+rec.lStartTime, 3000);
+    EXPECT_EQ(+rec.iParNo, 2);
     EXPECT_EQ(req.iSqlMode, 1);
     // Histdef removes a log: one delete on ZRLOG, one on its split table.
     DbExRequest del{};
@@ -272,7 +272,7 @@ TEST_F(LogSamples, CurveReadsGiveTheSampleColumnsOfOneCurvesRows) {
                                          rows),
               0);
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[4].lStartTime, 3000);
+    EXPECT_EQ(+rows[4].lStartTime, 3000);
     // Another log number: none, and no error.
     curve.wLogNo = 2;
     ASSERT_EQ(CMySQLZRLOG::ReadCurveRows("ZRLOG_XXX", curve, "", rows), 0);
@@ -415,7 +415,7 @@ TEST_F(LogSamples, TwoProcessesMakeSplitTablesAtOnceAndLoseNoName) {
             k.byRecType = 1;
             ZRLOG rec{};
             ASSERT_EQ(DbGetC("ZRLOG", 0, &k, sizeof k, &rec, sizeof rec, 9, 0), 0) << t;
-            EXPECT_EQ(rec.u_LogDat.flDataTab[5], 5.0f);
+            EXPECT_EQ(+rec.u_LogDat.flDataTab[5], 5.0f);
         }
     }
 }

@@ -163,7 +163,7 @@ TEST_F(LogDefinitions, GetsByDbOp) {
     ZRLOGDEF_KEY3 k3{1, 6000, 0xEE};
     ZRLOGDEF r{};
     ASSERT_EQ(DbGetC("ZRLOGDEF", 3, &k3, sizeof k3, &r, sizeof r, 11, 0), 0);
-    EXPECT_EQ(k3.lTimeToCollect, 5000);
+    EXPECT_EQ(+k3.lTimeToCollect, 5000);
     EXPECT_EQ(k3.byRecType, 0xEE);
 }
 

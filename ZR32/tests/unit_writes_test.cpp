@@ -248,7 +248,7 @@ TEST_F(Schedules, UploadedChangedAndSent) {
     ASSERT_EQ(rows.size(), 3u);
     ZRSCMCDEF schedule = rows[0].byMCFType == kMcfHolidays ? rows[1] : rows[0];
     EXPECT_EQ(schedule.byMCFType, 4);  // schedType 1
-    EXPECT_EQ(schedule.lSchCount, 1);
+    EXPECT_EQ(+schedule.lSchCount, 1);
     const auto* entry = reinterpret_cast<const ZrscTimeEntry*>(schedule.aSchRows);
     EXPECT_STREQ(entry->szWeekdays, "MTWTF");
     ZRSCMCDEF holidays{};
@@ -325,8 +325,8 @@ TEST_F(UnitWrites, ServiceReadsWriteTheEntriesAndReportConflictsOnce) {
     EXPECT_EQ(errors[0].lParam, static_cast<LPARAM>(kServiceCountConflict));
     EXPECT_FLOAT_EQ(m[0].flValue, 1234.5f);
     EXPECT_FLOAT_EQ(m[2].flValue, kNoValue);
-    EXPECT_EQ(m[2].lWord[2], 1002);
-    EXPECT_EQ(m[2].lWord[5], 250);
+    EXPECT_EQ(+m[2].lWord[2], 1002);
+    EXPECT_EQ(+m[2].lWord[5], 250);
 
     // Inputs: the unit has two configured, so two entries are no conflict.
     VuvudPointRecord i1 = Point("", {0, 0, 1, 1, 1, 0, 0}), i2 = Point("", {0, 0, 1, 2, 1, 0, 0});
@@ -408,7 +408,7 @@ TEST_F(UnitWrites, ThePlantListReadsItsSectionsUntilOneFails) {
     EXPECT_FLOAT_EQ(e[3].flValue, -10.5f);
     EXPECT_FLOAT_EQ(e[4].flValue, 1234.5f);
     EXPECT_FLOAT_EQ(e[6].flValue, 7.0f);  // statcode 1: the value stays, the status is set
-    EXPECT_EQ(e[6].lStatus, 1);
+    EXPECT_EQ(+e[6].lStatus, 1);
     EXPECT_EQ(e[7].lStatus, 0);
     EXPECT_EQ(Get_PlantLiveDataCollectionIsOn(), 0);
 
@@ -448,13 +448,13 @@ PlantListCounts g_readCounts{};
 
 LRESULT CALLBACK ReaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_ZRSC_IO_VALUE || msg == WM_ZRSC_METER_VALUE) {
-        g_read.push_back({msg, reinterpret_cast<const VuvudPointRecord*>(wParam)->flValue});
+        g_read.push_back({msg, +reinterpret_cast<const VuvudPointRecord*>(wParam)->flValue});
         return 0;
     }
     if (msg == WM_ZRSC_SERVICE_VALUES || msg == WM_ZRSC_MONITOR_VALUE) {
         auto** array = reinterpret_cast<VuvudPointRecord**>(wParam);
         const int n = msg == WM_ZRSC_SERVICE_VALUES ? g_readCounts.service : g_readCounts.monitors;
-        for (int i = 0; i < n; ++i) g_read.push_back({msg, array[i]->flValue});
+        for (int i = 0; i < n; ++i) g_read.push_back({msg, +array[i]->flValue});
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -527,7 +527,7 @@ TEST_F(ScanTables, NextExFormsThroughTheRecordTableName) {
 
     Key8 key("001:004");
     ASSERT_EQ(DbGetCEx("ZRASCAN", 0, key.text, 8, rec.bytes, kCallerLen, 5, 0, &req), 0);
-    EXPECT_EQ(rec.As<ZRASCANNEXT>().tScanTimeTrn, 1000200);
+    EXPECT_EQ(+rec.As<ZRASCANNEXT>().tScanTimeTrn, 1000200);
 
     ZRASCANNEXT r = NextRow("002:001", 7, "D3", "S3");
     ASSERT_EQ(DbInsertCEx("ZRASCAN", 0, &r, sizeof r, &req), 0);

@@ -128,7 +128,10 @@ protected:
         row.ro_byCh = 8;
         std::strncpy(row.ro_szNo, host.c_str(), sizeof row.ro_szNo - 1);
         auto wide = [](char16_t* field, const char* text) {
-            for (size_t i = 0; text[i]; ++i) field[i] = static_cast<unsigned char>(text[i]);
+            for (size_t i = 0; text[i]; ++i) {  // the field may stand at an odd address
+                const char16_t c = static_cast<unsigned char>(text[i]);
+                std::memcpy(field + i, &c, sizeof c);
+            }
         };
         wide(row.szGrp1, group);
         wide(row.szGrp3, site);

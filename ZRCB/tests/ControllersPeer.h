@@ -95,7 +95,7 @@ inline LRESULT CALLBACK ControllersProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
             FieldbusRequest r{};
             ZRGlobalGetStructC(low, &r, sizeof r);
             g_ctl.writes.push_back(std::vector<uint8_t>(reinterpret_cast<uint8_t*>(&r), reinterpret_cast<uint8_t*>(&r) + 134));
-            const bool refused = g_ctl.refuseWrites.count(r.h.dest) > 0;
+            const bool refused = g_ctl.refuseWrites.count(+r.h.dest) > 0;
             for (int k = 0, at = 2; !refused && k < r.data[1]; ++k) {
                 const uint8_t* e = r.data + at;
                 const int width = ZrcEntryWidth(e[3]);
@@ -110,7 +110,7 @@ inline LRESULT CALLBACK ControllersProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
         ZRGlobalGetStructC(low, &r, sizeof r);
         std::vector<uint8_t> raw(reinterpret_cast<uint8_t*>(&r), reinterpret_cast<uint8_t*>(&r) + 134);
         // The identification read of a controller shares its command byte with the gateway's level request.
-        const bool controller = g_ctl.ids.count(r.h.dest) > 0;
+        const bool controller = g_ctl.ids.count(+r.h.dest) > 0;  // packed: by value
         if (!controller && zrtest::GatewayReply(raw.data(), raw.size(), "4.00", "GATE01")) {
             ZRGlobalDeleteStructC(low);
             const GlobalStructHandle h = ZRGlobalAddStructC(raw.data(), 134);

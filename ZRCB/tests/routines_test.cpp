@@ -42,9 +42,9 @@ TEST(ZrcbCommandLine, TokensModesAndAddresses) {
         EXPECT_STREQ(g_Start.sysAdr, c.adr);
         EXPECT_EQ(g_Start.domain, c.domain);
         EXPECT_EQ(g_Start.subnet, c.subnet);
-        EXPECT_EQ(g_Start.blockType, c.bt);
-        EXPECT_EQ(g_Start.blockNo, c.bn);
-        EXPECT_EQ(g_Start.parNo, c.pn);
+        EXPECT_EQ(+g_Start.blockType, +c.bt);
+        EXPECT_EQ(+g_Start.blockNo, +c.bn);
+        EXPECT_EQ(+g_Start.parNo, +c.pn);
         EXPECT_STREQ(g_Start.valueText, c.value);
     }
     ParseZrcbCommandLine(" 0 ZRSCCONTROL");
@@ -148,8 +148,8 @@ TEST(ZrcbRecords, ListWriteAndConnectRecordsAsTheDispatcherReadsThem) {
     // The dispatcher's view of the same item.
     CyclicReadItem ci;
     std::memcpy(&ci, &it, sizeof ci);
-    EXPECT_EQ(ci.point.point1, 3);
-    EXPECT_EQ(ci.point.point3, 9);
+    EXPECT_EQ(+ci.point.point1, 3);
+    EXPECT_EQ(+ci.point.point3, 9);
     EXPECT_EQ(ci.point.group, 250);
 
     ZRCDES row{};

@@ -417,7 +417,7 @@ TEST_F(ZrcbProgram, TheEditOnlyModesWriteNothingAndOfflineStoresTheValueInTheDes
     NETCNF u{};
     ZRCDES back{};
     ASSERT_EQ(LookupParamDescription(&u, &back, "012:002", 1, 5, 1, 1), 0);
-    EXPECT_EQ(back.Data.iVal, 7);
+    EXPECT_EQ(+back.Data.iVal, 7);
 }
 
 }  // namespace

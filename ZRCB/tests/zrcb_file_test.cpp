@@ -68,7 +68,7 @@ TEST(ZrcFileFormat, EachValueKindIsCodedInItsOrderAndReadBack) {
         std::vector<uint8_t> want = {0x78, 1, 7, 2, 9, c.type};
         want.insert(want.end(), c.value.begin(), c.value.end());
         EXPECT_EQ(std::vector<uint8_t>(r.data, r.data + want.size()), want);
-        EXPECT_EQ(r.h.length, want.size());
+        EXPECT_EQ(+r.h.length, +want.size());
         EXPECT_EQ(FindFileParamValue(&r, 1, row), c.text);
         DesValue back{};
         ApplyEntryToData(r.data + 2, &back);

@@ -100,15 +100,15 @@ TEST_F(ZrcbOffline, AConvertedFileSavedAgainHoldsTheSameValues) {
     EXPECT_EQ(std::string(g_Unit.szDesId), kId);  // the file's header names the description
     for (const ZRCDES& d : Rows()) {
         if (d.iGrp == 0 || d.fAtt != 1) {
-            EXPECT_EQ(d.Data.dwVal, 0u) << d.szParText;
+            EXPECT_EQ(+d.Data.dwVal, 0u) << d.szParText;
             continue;
         }
         const uint32_t v = Value(d.iBlockNo * 10 + d.iParNo, d.byParType);
         DesValue want{};
         std::memcpy(&want, &v, 4);
         if (d.byParType == 253) EXPECT_FLOAT_EQ(d.Data.flVal, want.flVal) << d.szParText;
-        else if (d.byParType == 246 || d.byParType == 247 || d.byParType == 250) EXPECT_EQ(d.Data.dwVal, v);
-        else EXPECT_EQ(d.Data.wVal, v & 0xFFFF) << d.szParText;
+        else if (d.byParType == 246 || d.byParType == 247 || d.byParType == 250) EXPECT_EQ(+d.Data.dwVal, v);
+        else EXPECT_EQ(+d.Data.wVal, v & 0xFFFF) << d.szParText;
     }
 
     const std::string saved = dir_ + "/saved.zrc";
@@ -149,7 +149,7 @@ TEST_F(ZrcbOffline, AFileThatDoesNotFitChangesNothing) {
     EXPECT_EQ(boxes_, std::vector<std::string>{"Missing ZRC description file! UPLOAD file"});
     const auto after = Rows();
     ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].Data.dwVal, before[i].Data.dwVal);
+    for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(+after[i].Data.dwVal, +before[i].Data.dwVal);
 
     // A file whose id names no description, with an apostrophe in it.
     FieldbusRequest r{};
@@ -159,7 +159,7 @@ TEST_F(ZrcbOffline, AFileThatDoesNotFitChangesNothing) {
     boxes_.clear();
     EXPECT_EQ(ConvertFileToDescription(nullptr, dir_ + "/odd.zrc"), 0);
     EXPECT_EQ(boxes_.size(), 1u);
-    for (const ZRCDES& d : Rows()) EXPECT_EQ(d.Data.dwVal, 0u);
+    for (const ZRCDES& d : Rows()) EXPECT_EQ(+d.Data.dwVal, 0u);
 
     // A file that cannot be created: a message, nothing written.
     std::memcpy(g_Unit.szDesId, kId, 14);
@@ -431,8 +431,8 @@ TEST_F(ZrcbOffline, ASettingConfirmedUnchangedKeepsItsStoredValue) {
     for (const ZRCDES& d : rows) {
         const Kind& k = kinds[static_cast<size_t>(d.iParNo)];
         const bool wide = k.type == 246 || k.type == 247 || k.type == 250 || k.type == 253;
-        if (wide) EXPECT_EQ(d.Data.dwVal, k.value.dwVal) << k.name;
-        else EXPECT_EQ(d.Data.wVal, k.value.wVal) << k.name;  // two-byte values fill the low half only
+        if (wide) EXPECT_EQ(+d.Data.dwVal, +k.value.dwVal) << k.name;
+        else EXPECT_EQ(+d.Data.wVal, +k.value.wVal) << k.name;  // two-byte values fill the low half only
     }
 }
 

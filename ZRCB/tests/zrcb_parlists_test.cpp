@@ -377,9 +377,9 @@ TEST_F(ZrcbParLists, ASystemManagerListKeepsWideNumbersDomainAndSubnet) {
     ASSERT_EQ(DbGetC("PARLISTZRSC", 0, key, sizeof key, &back, sizeof back, DbOpGetEqual, 0), 0);
     EXPECT_STREQ(back.szParListTitle, "Store 14");
     ASSERT_EQ(back.byCnt, 1);
-    EXPECT_EQ(back.pa[0].wBlockType, 7001);
-    EXPECT_EQ(back.pa[0].wBlockNo, 7002);
-    EXPECT_EQ(back.pa[0].wParNo, 300);
+    EXPECT_EQ(+back.pa[0].wBlockType, 7001);
+    EXPECT_EQ(+back.pa[0].wBlockNo, 7002);
+    EXPECT_EQ(+back.pa[0].wParNo, 300);
     EXPECT_STREQ(back.pa[0].szIdCode, "SM800    V2.1");  // 13 characters of the description's szZRCId
     EXPECT_STREQ(back.domain, "00");
     EXPECT_STREQ(back.subnet, "000");

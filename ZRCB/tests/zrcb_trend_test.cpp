@@ -182,9 +182,9 @@ TEST_F(ZrcbTrend, EightCurvesGoToTheTrendProgramFollowTheirValuesAndAreReleasedW
     const TrendCurveSource& s = g_trend.sources[1];
     EXPECT_EQ(std::string(s.gateway), "255:255");
     EXPECT_EQ(std::string(s.controller), "012:002");
-    EXPECT_EQ(s.blockType, 1);
-    EXPECT_EQ(s.blockNo, 2);
-    EXPECT_EQ(s.parNo, 1);
+    EXPECT_EQ(+s.blockType, 1);
+    EXPECT_EQ(+s.blockNo, 2);
+    EXPECT_EQ(+s.parNo, 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.unused)), "Gateway 12");
     EXPECT_EQ(std::string(s.idCode), "Cabinet 2");
     EXPECT_EQ(s.parType, 250);

@@ -140,6 +140,8 @@ void CFrameWnd::OnClose() {
 }
 
 void CFrameWnd::OnDestroy() {
+    // The menu bar goes with the window: a document's shared menu shown in it stays its template's.
+    if (m_hMenuDefault && ::GetMenu(m_hWnd) != m_hMenuDefault) ::SetMenu(m_hWnd, m_hMenuDefault);
     CWnd::OnDestroy();
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) ::PostQuitMessage(0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <strings.h>
 #include <unordered_map>
 
 #include "afxwin.h"
@@ -15,6 +16,21 @@ std::unordered_map<HWND, CWnd*> g_bound;
 thread_local CWnd* t_creating = nullptr;
 thread_local std::vector<MSG> t_current;  // the messages being handled, innermost last
 thread_local std::unordered_map<HWND, std::unique_ptr<CWnd>> t_temp_windows;
+
+// The temporary object of a window no object is bound to: of the library's
+// control class for a standard control, so that a caller may use what
+// GetDlgItem answers as that control; a plain CWnd for other windows.
+std::unique_ptr<CWnd> temporary_for(HWND h) {
+    char name[32] = "";
+    ::GetClassName(h, name, sizeof name);
+    if (!strcasecmp(name, "COMBOBOX")) return std::make_unique<CComboBox>();
+    if (!strcasecmp(name, "LISTBOX")) return std::make_unique<CListBox>();
+    if (!strcasecmp(name, "EDIT")) return std::make_unique<CEdit>();
+    if (!strcasecmp(name, "BUTTON")) return std::make_unique<CButton>();
+    if (!strcasecmp(name, "STATIC")) return std::make_unique<CStatic>();
+    if (!strcasecmp(name, "SCROLLBAR")) return std::make_unique<CScrollBar>();
+    return std::make_unique<CWnd>();
+}
 
 bool afx_filter(MSG* msg) { return AfxPreTranslateMessage(msg) != FALSE; }
 
@@ -198,7 +214,7 @@ CWnd* CWnd::FromHandle(HWND h) {
     if (CWnd* w = FromHandlePermanent(h)) return w;
     auto& slot = t_temp_windows[h];
     if (!slot) {
-        slot = std::make_unique<CWnd>();
+        slot = temporary_for(h);
         slot->m_hWnd = h;
     }
     return slot.get();

@@ -35,7 +35,9 @@ struct Control {
 };
 
 // The states of the live controls: a window of another class may hold anything in its extra bytes.
-std::set<const Control*> g_controls;
+// The live controls' state, each freed when its control is gone; the table is never destroyed,
+// so that the state of controls still open at exit stays theirs until the process ends.
+auto& g_controls = *new std::set<const Control*>;
 
 Control* control(HWND h) {
     auto* c = reinterpret_cast<Control*>(GetWindowLongPtr(h, 0));

@@ -35,10 +35,13 @@ struct DialogState {
 };
 
 std::mutex g_mu;
-std::map<HWND, std::shared_ptr<DialogState>> g_dialogs;
-std::map<HWND, HMENU> g_window_menus;
+// What each window keeps until it is gone (its dialog state, its menu bar and
+// system menu). The tables are never destroyed, so that what windows still
+// open at exit keep stays theirs until the process ends.
+auto& g_dialogs = *new std::map<HWND, std::shared_ptr<DialogState>>;
+auto& g_window_menus = *new std::map<HWND, HMENU>;
 thread_local POINT t_popup_at{0, 0};  // where this thread's TrackPopupMenu was asked to show its menu
-std::map<HWND, HMENU> g_system_menus;
+auto& g_system_menus = *new std::map<HWND, HMENU>;
 std::map<std::pair<HWND, int>, ScrollState> g_scroll;
 PopupMenuPolicy g_popup;
 
@@ -512,12 +515,21 @@ PopupMenuPolicy set_popup_menu_handler(PopupMenuPolicy policy) {
     return std::exchange(g_popup, policy);
 }
 
+void dlg::forget_window_menu(HMENU menu) {
+    std::lock_guard<std::mutex> lk(g_mu);
+    std::erase_if(g_window_menus, [&](const auto& e) { return e.second == menu; });
+}
+
 // The window module tells of every window's end, so nothing keeps a handle it may hand out again.
+// The window's menu bar goes with it, as its system menu does.
 void window_destroyed(HWND hwnd) {
-    HMENU sys = nullptr;
+    HMENU sys = nullptr, bar = nullptr;
     {
         std::lock_guard<std::mutex> lk(g_mu);
-        g_window_menus.erase(hwnd);
+        if (auto it = g_window_menus.find(hwnd); it != g_window_menus.end()) {
+            bar = it->second;
+            g_window_menus.erase(it);
+        }
         auto it = g_system_menus.find(hwnd);
         if (it != g_system_menus.end()) {
             sys = it->second;
@@ -527,6 +539,7 @@ void window_destroyed(HWND hwnd) {
         g_scroll.erase({hwnd, SB_VERT});
     }
     if (sys) DestroyMenu(sys);
+    if (bar) DestroyMenu(bar);
     if (t_focus == hwnd) t_focus = nullptr;
 }
 

@@ -38,6 +38,8 @@ bool name_matches(LPCSTR name, int id, const std::string& text_name);
 bool menu_item_grayed_by_command(HMENU menu, UINT cmd);
 // Where a command lies: the pop-up holding it and its position there (false when missing).
 bool menu_find_command(HMENU menu, UINT cmd, HMENU& holder, int& position);
+// A menu destroyed is no window's menu bar any more (dialog.cpp).
+void forget_window_menu(HMENU menu);
 
 // ---- controls (controls.cpp) ----
 void register_control_classes();

@@ -136,7 +136,9 @@ struct AccelTable {
     bool shared = false;  // loaded from a resource: lives as long as the process
 };
 std::unordered_set<AccelTable*> g_accels;
-std::vector<std::pair<std::pair<HINSTANCE, int>, AccelTable*>> g_loaded_accels;
+// The tables loaded from resources, one for each resource: the table is never destroyed, so that
+// they stay the process's own until it ends (a static container would be gone before then).
+auto& g_loaded_accels = *new std::vector<std::pair<std::pair<HINSTANCE, int>, AccelTable*>>;
 
 AccelTable* accel_of(HACCEL h) {
     auto* a = reinterpret_cast<AccelTable*>(h);
@@ -231,6 +233,7 @@ BOOL DestroyMenu(HMENU menu) {
         o->items.erase(std::remove_if(o->items.begin(), o->items.end(), [&](const MenuItem& i) { return i.sub == m; }),
                        o->items.end());
     destroy(m);
+    forget_window_menu(menu);
     return TRUE;
 }
 

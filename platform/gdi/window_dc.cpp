@@ -26,9 +26,12 @@ struct WindowPicture {
 };
 
 std::mutex g_mutex;
+// The pictures of the windows, each freed when its window is gone. The table
+// is never destroyed, so that the pictures of windows still open at exit stay
+// theirs until the process ends.
 std::unordered_map<HWND, WindowPicture>& pictures() {
-    static std::unordered_map<HWND, WindowPicture> p;
-    return p;
+    static auto* p = new std::unordered_map<HWND, WindowPicture>;
+    return *p;
 }
 
 bool client_size(HWND hwnd, int& w, int& h) {

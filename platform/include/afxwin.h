@@ -8,7 +8,8 @@
 // dialog item is subclassed (SubclassWindow, SubclassDlgItem, DDX_Control),
 // and a control created by Create is subclassed as soon as it exists.
 // FromHandle answers the bound object, or a temporary one for a window of
-// no object, kept until the thread's next idle time. Frames and views
+// no object (of the control's class for a standard control: a combo box's
+// is a CComboBox), kept until the thread's next idle time. Frames and views
 // delete themselves when their window is gone (PostNcDestroy).
 //
 // Messages: WindowProc -> OnWndMsg looks the message up in the class's

@@ -196,9 +196,12 @@ int main(int argc, char** argv) {
     wc.hInstance = inst;
     wc.hIcon = LoadIcon(inst, MAKEINTRESOURCE(IDI_ZRLH));
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = CreateSolidBrush(RGB(127, 127, 127));
+    // The class's background brush is the program's own: deleted once the class is gone.
+    const HBRUSH background = CreateSolidBrush(RGB(127, 127, 127));
+    wc.hbrBackground = background;
     wc.lpszClassName = kTaskName;
     if (!RegisterClass(&wc)) {
+        DeleteObject(background);
         CloseHandle(mutex);
         ZRServerUnInitC();
         return -1;
@@ -206,6 +209,7 @@ int main(int argc, char** argv) {
     HWND hwnd = CreateWindowEx(0, kTaskName, kWindowTitle, WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
     if (!hwnd) {
         UnregisterClass(kTaskName, inst);
+        DeleteObject(background);
         CloseHandle(mutex);
         ZRServerUnInitC();
         return 2;
@@ -217,6 +221,7 @@ int main(int argc, char** argv) {
         DispatchMessage(&m);
     }
     UnregisterClass(kTaskName, inst);
+    DeleteObject(background);
     ZRServerUnInitC();
     CloseHandle(mutex);
     return static_cast<int>(m.wParam);

@@ -177,7 +177,7 @@ TEST_F(TraceWindow, CallTimesAndStatistics) {
 TEST_F(TraceWindow, RecordsBeforeTheirChannelAreKeptButNotShown) {
     Start();
     EXPECT_TRUE(Send(CD_COMMSPY_LINE, 9, "too early", 0, 77));
-    EXPECT_EQ(Lists().Get(9).last.tConnect, 77);
+    EXPECT_EQ(+Lists().Get(9).last.tConnect, 77);
     EXPECT_FALSE(Lists().Get(9).list);
     Send(CD_COMMSPY_NEWCHANNEL, 9);
     EXPECT_TRUE(Lines(9).empty());

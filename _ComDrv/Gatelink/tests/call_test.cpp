@@ -141,7 +141,7 @@ TEST_F(GatewayCalls, ACallWithABadAndARepeatedBlockStoresEachAlarmOnce) {
         EXPECT_EQ(11 + i, r.byBusAdr);
         EXPECT_EQ(255, r.byBlockType);
         EXPECT_EQ(0x22, r.byDeviceType);
-        EXPECT_EQ(1, r.APrio);
+        EXPECT_EQ(1, +r.APrio);
         EXPECT_EQ(i == 1 ? 0 : 1, r.byAlarmStat);
         EXPECT_EQ(std::string("COLDROOM        "), std::string(r.szIdCodeZRC, 16));
         EXPECT_EQ(std::string("GATEWAY-07      "), std::string(r.szIdCodeZRA, 16));

@@ -361,7 +361,7 @@ TEST_F(ThroughTheDispatcher, AGatewaysAlarmReachesTheReceiverAndIsAcknowledgedOn
     const AlarmRecord& a = alarms[0];
     EXPECT_EQ(a.byNetAdr, 0x2C);
     EXPECT_EQ(a.byBusAdr, 0x05);
-    EXPECT_NE(a.uVirAddr, 0u);
+    EXPECT_NE(+a.uVirAddr, 0u);
     EXPECT_EQ(a.byBlockNo, 1);
     EXPECT_EQ(a.byAlarmNo, 5);
     EXPECT_EQ(a.byAlarmStat, 2);     // severity 100

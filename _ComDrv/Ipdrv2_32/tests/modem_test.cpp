@@ -222,12 +222,12 @@ TEST_F(ModemLines, TheModemsTextsAndTheCallsTimesGoToTheTraceWindow) {
 
     EXPECT_EQ(1u, Traced(50, CD_COMMSPY_NEWCHANNEL).size());
     auto states = Traced(50, CD_COMMSPY_STATE);
-    EXPECT_EQ(0, states[0].bCallStartSet);  // the port's first opening
+    EXPECT_EQ(0, +states[0].bCallStartSet);  // the port's first opening
     const CommTraceRecord& call = states[1];
-    EXPECT_EQ(1, call.bCallStartSet);
-    EXPECT_EQ(1, call.bConnectSet);
-    EXPECT_GT(call.tCallStart, 0);
-    EXPECT_GE(call.tConnect, call.tCallStart);
+    EXPECT_EQ(1, +call.bCallStartSet);
+    EXPECT_EQ(1, +call.bConnectSet);
+    EXPECT_GT(+call.tCallStart, 0);
+    EXPECT_GE(+call.tConnect, +call.tCallStart);
     EXPECT_STREQ("", call.szText);
 
     // commands with their line ends as blanks, responses, the dial; nothing of the frames

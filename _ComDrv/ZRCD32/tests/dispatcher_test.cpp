@@ -257,7 +257,7 @@ TEST_F(DispatcherTest, ACyclicReadingRunsAtItsPaceUntilItIsStopped) {
     for (const ValueRecord& r : v) {
         if (r.form == 2) texts.insert(std::string(r.value.text));
         if (r.form == 1) {
-            EXPECT_EQ(r.point.point1, 12);
+            EXPECT_EQ(+r.point.point1, 12);
         }
     }
     // Item 0 is 10 plus a quarter per answer of the unit, shown with two decimals.

@@ -49,7 +49,7 @@ TEST(RequestQueue, KeepsItsThreeOrderingsThroughInsertUpdateAndDelete) {
     // Find equal by the sequence's low byte only, by state, by name key.
     uint16_t key = 0x305;
     ASSERT_EQ(q.Find(kBySequence, &key, kFindEqual, e), kQueueOk);
-    EXPECT_EQ(e.key, 0x105);
+    EXPECT_EQ(+e.key, 0x105);
     e.state = kSent;
     ASSERT_EQ(q.Update(e), kQueueOk);
     EXPECT_EQ(Walk(q, kByState), (std::vector<uint8_t>{3, 7, 5, 9}));
@@ -182,8 +182,8 @@ TEST(ValueDecoding, FormatsEachValueTypeAsTheClientsShowIt) {
         std::vector<ValueRecord> out;
         ASSERT_TRUE(DecodeValueAnswer(r.data(), pd, c.two ? 1 : 0, out)) << int(c.type);
         ASSERT_EQ(out.size(), 1u);
-        EXPECT_EQ(out[0].point.point1, 7);
-        EXPECT_EQ(out[0].point.point3, 9);
+        EXPECT_EQ(+out[0].point.point1, 7);
+        EXPECT_EQ(+out[0].point.point3, 9);
         EXPECT_EQ(out[0].point.group, c.type);
         EXPECT_EQ(out[0].point.decimals, c.decimals) << int(c.type);
         if (c.text.empty()) {
@@ -213,7 +213,7 @@ TEST(ValueDecoding, AnUnknownTypeEndsTheAnswerAndNothingIsReadPastItsData) {
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[1].value.number, 255);
     EXPECT_EQ(out[2].value.number, 9);
-    EXPECT_EQ(out[2].point.point1, 3);
+    EXPECT_EQ(+out[2].point.point1, 3);
 }
 
 TEST(WriteValues, ChoosesTheFunctionByTheFirstTypeAndRefusesWhatItCannotSend) {

@@ -342,7 +342,7 @@ TEST_F(UnitsTest, FirstGenerationAlarmsReachTheReceiverAndAreAcknowledged) {
     AlarmRecord a = AsAlarm(alarms[0]);
     EXPECT_EQ(a.byNetAdr, 3);
     EXPECT_EQ(a.byBusAdr, 9);
-    EXPECT_EQ(a.uVirAddr, 3u << 10 | 9);
+    EXPECT_EQ(+a.uVirAddr, 3u << 10 | 9);
     EXPECT_EQ(a.byBlockType, 2);
     EXPECT_EQ(a.byBlockNo, 1);
     EXPECT_EQ(a.byAlarmNo, 7);
@@ -408,9 +408,9 @@ TEST_F(UnitsTest, UnitsOfDeviceGroup11GetAnAddressOfTheirOwnAndAreFoundAgainByTh
     const uint32_t groupRow = 0x3FFFC00 | 1004;  // 0.255.255.1004
     const uint32_t unit5 = (groupRow & ~0x3FFu) | 5;
     const uint32_t named = (0x3FFFC00u | 1005) - 1024 - 4 + 5;
-    EXPECT_EQ(AsAlarm(alarms[0]).uVirAddr, unit5);
-    EXPECT_EQ(AsAlarm(alarms[1]).uVirAddr, named);
-    EXPECT_EQ(AsAlarm(alarms[2]).uVirAddr, named);  // found again by its MAC
+    EXPECT_EQ(+AsAlarm(alarms[0]).uVirAddr, unit5);
+    EXPECT_EQ(+AsAlarm(alarms[1]).uVirAddr, named);
+    EXPECT_EQ(+AsAlarm(alarms[2]).uVirAddr, named);  // found again by its MAC
     EXPECT_EQ(Text(AsAlarm(alarms[1]).szUserTxt, 31), "second");
     EXPECT_EQ(AsAlarm(alarms[1]).APrio, 1);
     EXPECT_EQ(AsAlarm(alarms[1]).byNetAdr, 5);  // the word's bytes as they stand
@@ -473,7 +473,7 @@ TEST_F(UnitsTest, SecondGenerationAlarmsReachTheReceiverWithStateAndPriorityFrom
     AlarmRecord a = AsAlarm(alarms[0]);
     EXPECT_EQ(a.byNetAdr, word >> 8);
     EXPECT_EQ(a.byBusAdr, word & 0xFF);
-    EXPECT_EQ(a.uVirAddr, 0x3FFFC00u | 1005);
+    EXPECT_EQ(+a.uVirAddr, 0x3FFFC00u | 1005);
     EXPECT_EQ(a.byBlockType, 0);
     EXPECT_EQ(a.byBlockNo, 4);
     EXPECT_EQ(a.byAlarmNo, 12);
@@ -734,7 +734,7 @@ TEST_F(UnitsTest, SystemManagerAlarmsGetAUnitRowAndFindItAgainByMac) {
     const uint32_t address = 0x3FBFC00u | 1001;  // 0.254.255.1001
     AlarmRecord made = AsAlarm(ReceiverRecords("alarm")[0]);
     EXPECT_EQ(made.byDeviceType, '%');
-    EXPECT_EQ(made.uVirAddr, address);
+    EXPECT_EQ(+made.uVirAddr, address);
     EXPECT_EQ(made.ActiveState, 0);
     EXPECT_NE(static_cast<uint32_t>(made.tUnique), 0u);
     EXPECT_EQ(made.ActionCode, 0x5A);
@@ -752,7 +752,7 @@ TEST_F(UnitsTest, SystemManagerAlarmsGetAUnitRowAndFindItAgainByMac) {
     AlarmRecord known = AsAlarm(ReceiverRecords("alarm")[1]);
     EXPECT_EQ(known.byNetAdr, 44);
     EXPECT_EQ(known.byBusAdr, 1);
-    EXPECT_EQ(known.uVirAddr, address);
+    EXPECT_EQ(+known.uVirAddr, address);
     EXPECT_EQ(static_cast<uint32_t>(known.tUnique), static_cast<uint32_t>(-7));
     EXPECT_EQ(static_cast<uint32_t>(static_cast<uint64_t>(known.tUnique) >> 32), 0xFFFFFFFFu);
     EXPECT_EQ(known.ActiveState, 1);

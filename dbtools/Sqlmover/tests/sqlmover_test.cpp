@@ -153,7 +153,7 @@ TEST_F(Sqlmover, UpgradesOlderAlarmRoutingAndLogDefinitionTablesThatTheTableClas
     ALARLIST a{};
     for (short st = DbGetC("ALARLIST", 2, nullptr, 0, &a, sizeof a, 12, 0); st == 0;
          st = DbRelGetC("ALARLIST", 2, &a, sizeof a, 6, 0)) {
-        ids.push_back(a.AlarmId);
+        ids.push_back(+a.AlarmId);
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int32_t>{2, 3, 70000}));
@@ -241,12 +241,12 @@ TEST_F(Sqlmover, RebuildsTheOlderCollectionTableIntoGroupTimesTheTableClassReads
     StartRecordInterface();
     Open("ZR2LOGCL");
     auto u10 = ReadUnit(10);
-    EXPECT_EQ(u10->lNextTimeToCollect, 1);
+    EXPECT_EQ(+u10->lNextTimeToCollect, 1);
     EXPECT_EQ(u10->wSMDid, 1);
-    EXPECT_EQ(u10->lTimeToCollect[0], 1);
-    EXPECT_EQ(u10->lTimeToCollect[1], 1234567);
-    EXPECT_EQ(u10->lTimeToCollect[2], 1);
-    EXPECT_EQ(u10->lTimeToCollect[499], 0);
+    EXPECT_EQ(+u10->lTimeToCollect[0], 1);
+    EXPECT_EQ(+u10->lTimeToCollect[1], 1234567);
+    EXPECT_EQ(+u10->lTimeToCollect[2], 1);
+    EXPECT_EQ(+u10->lTimeToCollect[499], 0);
 
     // A second run leaves everything as it is.
     r = Run("ZR2LOGCL");
@@ -285,10 +285,10 @@ TEST_F(Sqlmover, ExtendsUnitsOf205GroupsTo500KeepingEveryValue) {
     StartRecordInterface();
     Open("ZR2LOGCL");
     auto u1 = ReadUnit(1);
-    EXPECT_EQ(u1->lTimeToCollect[204], 10204);
-    EXPECT_EQ(u1->lTimeToCollect[205], 0);
-    EXPECT_EQ(u1->lTimeToCollect[499], 0);
-    EXPECT_EQ(u1->lNextTimeToCollect, 100);
+    EXPECT_EQ(+u1->lTimeToCollect[204], 10204);
+    EXPECT_EQ(+u1->lTimeToCollect[205], 0);
+    EXPECT_EQ(+u1->lTimeToCollect[499], 0);
+    EXPECT_EQ(+u1->lNextTimeToCollect, 100);
     Close("ZR2LOGCL");
 
     // Another old unit while the backup of the first extension is still

@@ -306,11 +306,11 @@ TEST_F(Convert, OldFilesOfEveryKindArriveAndReadBackEqual) {
               (std::vector<std::vector<std::string>>{{"Cold`room", "ZRC`12 3.4"}}));
     EXPECT_STREQ(units[0].szIdCode, "Cold'room");
     EXPECT_STREQ(units[0].szZRCId, "ZRC'12 3.4");
-    EXPECT_EQ(units[0].iUSType, -7);
+    EXPECT_EQ(+units[0].iUSType, -7);
     EXPECT_EQ(units[0].wNetCnfCheckSum, 65535);
     auto appls = ReadAll<CMySQLZRTAPPL, ZRTAPPL>("ZRTAPPL", 0, 9);
     ASSERT_EQ(appls.size(), 1u);
-    EXPECT_EQ(appls[0].hWnd, 4660);
+    EXPECT_EQ(+appls[0].hWnd, 4660);
     EXPECT_STREQ(appls[0].szApplTitel, "Title \\ of FRONT");
     auto users = ReadAll<CMySQLBRUGER, BRUGER>("BRUGER", 0, 9);
     ASSERT_EQ(users.size(), 1u);

@@ -26,7 +26,7 @@ public:
                 exc.description = "byte array by reference expected";
                 return DISP_E_EXCEPTION;
             }
-            std::memset(args[0].bytes.data(), 0x5A, args[0].bytes.size());
+            if (!args[0].bytes.empty()) std::memset(args[0].bytes.data(), 0x5A, args[0].bytes.size());
             result = Variant::I2(0);
             return S_OK;
         case 3:

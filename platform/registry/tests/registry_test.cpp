@@ -66,6 +66,7 @@ TEST_F(Registry, KeysAndValuesPersistAcrossHandles) {
     HKEY parent = nullptr;
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\zrm", 0, KEY_READ, &parent), ERROR_SUCCESS);
     EXPECT_EQ(RegOpenKeyEx(parent, "setup\\", 0, KEY_READ, &k), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\ZRM\\Setup", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegOpenKeyEx(parent, "setup", 0, KEY_READ, &k), ERROR_SUCCESS);
     EXPECT_EQ(get_sz(k, "installdir"), "C:\\ZRM  ");

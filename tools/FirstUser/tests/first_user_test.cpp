@@ -81,9 +81,9 @@ TEST_F(FirstUserTest, StoresTheUserAsTheSignOnReadsItAndOnlyOnce) {
     EXPECT_STRNE(stored, "cold42");  // never kept in the clear
     UnscrambleUserPassword(stored, plain);
     EXPECT_STREQ(plain, "cold42");
-    for (int r = 0; r < kUserRightCount; ++r) EXPECT_EQ(u.iFktAutTb[r], 1) << "right " << r;
-    EXPECT_EQ(u.iUserLevel, 99);
-    EXPECT_EQ(u.iOpstart, 0);
+    for (int r = 0; r < kUserRightCount; ++r) EXPECT_EQ(+u.iFktAutTb[r], 1) << "right " << r;
+    EXPECT_EQ(+u.iUserLevel, 99);
+    EXPECT_EQ(+u.iOpstart, 0);
 
     // A second run changes nothing, whoever it names.
     EXPECT_EQ(Run("", "OPR\nSomebody Else\nabc\n"), 3);
