@@ -5,6 +5,8 @@
 #include <mysqld_error.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace zrsql {
@@ -87,13 +89,34 @@ Result::Result(st_mysql_res* res) : res_(res) {
     in_step_ = true;
 }
 
+Result::Result(unsigned columns, std::vector<std::string> cells, std::vector<bool> nulls)
+    : res_(nullptr), columns_(columns), cells_(std::move(cells)) {
+    rows_ = columns_ ? cells_.size() / columns_ : 0;
+    texts_.resize(cells_.size());
+    lengthsOf_.resize(cells_.size());
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        texts_[i] = nulls[i] ? nullptr : cells_[i].data();
+        lengthsOf_[i] = nulls[i] ? 0 : cells_[i].size();
+    }
+}
+
 Result::~Result() {
     if (res_) mysql_free_result(res_);
 }
 
-unsigned Result::column_count() const { return mysql_num_fields(res_); }
+unsigned Result::column_count() const { return res_ ? mysql_num_fields(res_) : columns_; }
 
 Row Result::next_row() {
+    if (!res_) {
+        if (cursor_ >= rows_) {
+            lengths_ = nullptr;
+            return nullptr;
+        }
+        const size_t at = static_cast<size_t>(cursor_) * columns_;
+        lengths_ = lengthsOf_.data() + at;
+        ++cursor_;
+        return texts_.data() + at;
+    }
     if (cursor_ >= offsets_.size()) {
         lengths_ = nullptr;
         return nullptr;
@@ -113,7 +136,7 @@ Row Result::next_row() {
 }
 
 void Result::seek(uint64_t row) {
-    if (row > offsets_.size()) return;
+    if (row > row_count()) return;
     cursor_ = row;
     in_step_ = false;
 }
@@ -127,6 +150,11 @@ Connection::Connection(ConnectParams params) : params_(std::move(params)) { libr
 Connection::~Connection() { quit(); }
 
 void Connection::drop() {
+    // Statements belong to the connection: a new one prepares them again.
+    for (auto& kept : statements_) {
+        if (kept.second) mysql_stmt_close(kept.second);
+    }
+    statements_.clear();
     if (mysql_) {
         mysql_close(mysql_);
         mysql_ = nullptr;
@@ -223,6 +251,149 @@ Outcome Connection::query(const std::string& statement, bool buffer, bool checke
         if (MYSQL_RES* res = mysql_store_result(mysql_)) mysql_free_result(res);
     }
     return out;
+}
+
+void Connection::fail_from_statement(MYSQL_STMT* stmt) {
+    error_code_ = stmt ? mysql_stmt_errno(stmt) : 0;
+    if (!error_code_) {
+        fail_from_handle();
+        if (!error_code_) error_code_ = CR_UNKNOWN_ERROR;
+        return;
+    }
+    error_ = mysql_stmt_error(stmt);
+}
+
+void Connection::forget_statement(const std::string& statement) {
+    auto it = statements_.find(statement);
+    if (it == statements_.end()) return;
+    if (it->second) mysql_stmt_close(it->second);
+    statements_.erase(it);
+}
+
+Outcome Connection::execute(const std::string& statement, const std::vector<Param>& params, bool checked) {
+    Outcome out;
+    out.rc = checked && mysql_ ? kOk : connect();
+    if (out.rc != kOk) return out;
+    out.rc = run_prepared(statement, params, out);
+    if (out.rc != kOk) {
+        out.result.reset();
+        forget_statement(statement);
+        if (out.rc == kLostConnection) drop();
+    }
+    return out;
+}
+
+int Connection::run_prepared(const std::string& statement, const std::vector<Param>& params, Outcome& out) {
+    auto kept = statements_.find(statement);
+    if (kept == statements_.end()) {
+        // A handful of texts are in use at a time; past that, start afresh.
+        if (statements_.size() >= 32) {
+            for (auto& k : statements_) mysql_stmt_close(k.second);
+            statements_.clear();
+        }
+        MYSQL_STMT* fresh = mysql_stmt_init(mysql_);
+        if (!fresh) {
+            error_code_ = CR_OUT_OF_MEMORY;
+            error_ = "out of memory";
+            return kMemory;
+        }
+        kept = statements_.emplace(statement, fresh).first;
+        if (mysql_stmt_prepare(fresh, statement.data(), static_cast<unsigned long>(statement.size())) != 0) {
+            fail_from_statement(fresh);
+            return return_for_error(error_code_);
+        }
+        const my_bool on = 1;
+        mysql_stmt_attr_set(fresh, STMT_ATTR_UPDATE_MAX_LENGTH, &on);
+    }
+    MYSQL_STMT* st = kept->second;
+    if (mysql_stmt_param_count(st) != params.size()) {
+        error_code_ = CR_UNKNOWN_ERROR;
+        error_ = "placeholders and values differ in number";
+        return kInvalidArgument;
+    }
+    std::vector<MYSQL_BIND> in(params.size());
+    std::vector<unsigned long> inLength(params.size());
+    std::vector<long long> numbers(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        std::memset(&in[i], 0, sizeof in[i]);
+        if (params[i].text) {
+            in[i].buffer_type = MYSQL_TYPE_STRING;
+            in[i].buffer = const_cast<char*>(params[i].bytes.data());
+            in[i].buffer_length = static_cast<unsigned long>(params[i].bytes.size());
+            inLength[i] = in[i].buffer_length;
+            in[i].length = &inLength[i];
+        } else {
+            numbers[i] = params[i].number;
+            in[i].buffer_type = MYSQL_TYPE_LONGLONG;
+            in[i].buffer = &numbers[i];
+        }
+    }
+    if ((!params.empty() && mysql_stmt_bind_param(st, in.data())) || mysql_stmt_execute(st) != 0) {
+        fail_from_statement(st);
+        return return_for_error(error_code_);
+    }
+    MYSQL_RES* meta = mysql_stmt_result_metadata(st);
+    if (!meta) {
+        out.affected_rows = mysql_stmt_affected_rows(st);
+        out.insert_id = mysql_stmt_insert_id(st);
+        return kOk;
+    }
+    auto fail = [&] {
+        fail_from_statement(st);
+        mysql_stmt_free_result(st);
+        mysql_free_result(meta);
+        return return_for_error(error_code_);
+    };
+    if (mysql_stmt_store_result(st) != 0) return fail();
+    const unsigned columns = mysql_num_fields(meta);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
+    // Every column is read as its text, as a text-protocol result gives it.
+    std::vector<std::string> buffers(columns);
+    std::vector<MYSQL_BIND> bound(columns);
+    std::vector<unsigned long> length(columns);
+    std::vector<my_bool> isNull(columns), error(columns);
+    for (unsigned c = 0; c < columns; ++c) {
+        buffers[c].resize(std::max<unsigned long>(fields[c].max_length, 64) + 1);
+        std::memset(&bound[c], 0, sizeof bound[c]);
+        bound[c].buffer_type = MYSQL_TYPE_STRING;
+        bound[c].buffer = buffers[c].data();
+        bound[c].buffer_length = static_cast<unsigned long>(buffers[c].size());
+        bound[c].length = &length[c];
+        bound[c].is_null = &isNull[c];
+        bound[c].error = &error[c];
+    }
+    if (columns && mysql_stmt_bind_result(st, bound.data())) return fail();
+    std::vector<std::string> cells;
+    std::vector<bool> nulls;
+    for (;;) {
+        const int r = mysql_stmt_fetch(st);
+        if (r == MYSQL_NO_DATA) break;
+        if (r != 0 && r != MYSQL_DATA_TRUNCATED) return fail();
+        for (unsigned c = 0; c < columns; ++c) {
+            nulls.push_back(isNull[c] != 0);
+            if (isNull[c]) {
+                cells.emplace_back();
+            } else if (length[c] <= bound[c].buffer_length) {
+                cells.emplace_back(buffers[c].data(), length[c]);
+            } else {
+                std::string whole(length[c], '\0');
+                MYSQL_BIND b;
+                std::memset(&b, 0, sizeof b);
+                unsigned long got = 0;
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = whole.data();
+                b.buffer_length = length[c];
+                b.length = &got;
+                if (mysql_stmt_fetch_column(st, &b, c, 0) != 0) return fail();
+                cells.push_back(std::move(whole));
+            }
+        }
+    }
+    mysql_stmt_free_result(st);
+    mysql_free_result(meta);
+    out.affected_rows = columns ? cells.size() / columns : 0;
+    out.result.reset(new Result(columns, std::move(cells), std::move(nulls)));
+    return kOk;
 }
 
 std::string Connection::escape(const char* text, size_t len) {

@@ -102,6 +102,13 @@ public:
     // shows it in place of the statement (a statement that carries a
     // password is traced with the password masked).
     int ExecuteSelect(const char* table, const char* statement, int keyType, const char* traced = nullptr);
+    // A SELECT with placeholders and their values, as a statement the
+    // connection keeps prepared; its rows are kept under the key type as
+    // ExecuteSelect keeps them. 0 done; the status of a connection that
+    // could not be made, as ExecuteSelect answers it; -1 when the statement
+    // could not be run prepared: the caller then runs it as text, which
+    // reports and handles the failure.
+    int ExecutePreparedSelect(const char* statement, const std::vector<zrsql::Param>& values, int keyType);
     // A side-table SELECT on connection 1: 0 done, 1 failed.
     int ExecuteChildSelect(const char* table, const char* statement);
     int ExecuteInsert(const char* table, const char* statement, const char* traced = nullptr);

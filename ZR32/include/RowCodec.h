@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "MySQLDataBase.h"
 
@@ -147,6 +148,11 @@ std::string SetListOf(const Layout& layout, std::span<const uint8_t> columns, co
 // "c1 <cmp> v1 <joiner> c2 <cmp> v2 ..." of the key's fields; empty for an unknown key.
 std::string KeyCondition(const Layout& layout, int keyNo, From from, const void* source, const char* cmp,
                          const char* joiner = "AND");
+// The same condition with a placeholder for each value, and the values in
+// order (texts as their bytes, numbers as numbers). False, and nothing
+// given, for an unknown key or a field that is neither text nor integer.
+bool KeyPlaceholders(const Layout& layout, int keyNo, const void* keyBuffer, const char* cmp, std::string& condition,
+                     std::vector<zrsql::Param>& values, const char* joiner = "AND");
 // "c1 = v1 <joiner> c2 = v2 ..." of the fields of `key` from the column texts of a kept row.
 std::string RowKeyCondition(const Layout& layout, const Key* key, DbRow row, const unsigned long* lengths,
                             unsigned columnCount, const char* joiner = "AND");

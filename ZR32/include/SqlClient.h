@@ -16,12 +16,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct st_mysql;
 struct st_mysql_res;
+struct st_mysql_stmt;
 
 namespace zrsql {
 
@@ -75,7 +77,7 @@ public:
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
 
-    uint64_t row_count() const { return offsets_.size(); }
+    uint64_t row_count() const { return res_ ? offsets_.size() : rows_; }
     unsigned column_count() const;
     // The next row, or null after the last one.
     Row next_row();
@@ -89,11 +91,38 @@ public:
 private:
     friend class Connection;
     explicit Result(st_mysql_res* res);
+    // The rows of a prepared statement, as column texts like a text result's.
+    Result(unsigned columns, std::vector<std::string> cells, std::vector<bool> nulls);
     st_mysql_res* res_;
     std::vector<void*> offsets_;
+    // Rows read from a prepared statement (res_ is null then).
+    unsigned columns_ = 0;
+    uint64_t rows_ = 0;
+    std::vector<std::string> cells_;
+    std::vector<char*> texts_;
+    std::vector<unsigned long> lengthsOf_;
     uint64_t cursor_ = 0;
     bool in_step_ = false;  // the library's own cursor stands at offsets_[cursor_]
     const unsigned long* lengths_ = nullptr;
+};
+
+// A value for a placeholder of a prepared statement: a text (bytes in the
+// connection's character set) or an integer.
+struct Param {
+    bool text = false;
+    std::string bytes;
+    int64_t number = 0;
+    static Param Text(std::string b) {
+        Param p;
+        p.text = true;
+        p.bytes = std::move(b);
+        return p;
+    }
+    static Param Number(int64_t n) {
+        Param p;
+        p.number = n;
+        return p;
+    }
 };
 
 // The outcome of one statement.
@@ -120,6 +149,11 @@ public:
     // With `checked` the caller's connect() found the server there just
     // before, and the first attempt does not look again.
     Outcome query(const std::string& statement, bool buffer = true, bool checked = false);
+    // Runs a statement with placeholders as a prepared statement, kept on
+    // this connection for the next call with the same text (a connection
+    // made again prepares it again), and reads its rows whole into the
+    // outcome as column texts. A failure leaves nothing kept for the text.
+    Outcome execute(const std::string& statement, const std::vector<Param>& params, bool checked = false);
     // Says goodbye to the server and closes the connection.
     void quit();
 
@@ -135,11 +169,16 @@ public:
 
 private:
     void fail_from_handle();
+    void fail_from_statement(st_mysql_stmt* stmt);
     void drop();
+    void forget_statement(const std::string& statement);
     bool peer_closed() const;
+    int run_prepared(const std::string& statement, const std::vector<Param>& params, Outcome& out);
 
     ConnectParams params_;
     st_mysql* mysql_ = nullptr;
+    // Prepared statements of this connection by their text; closed with it.
+    std::map<std::string, st_mysql_stmt*> statements_;
     std::string error_;
     unsigned error_code_ = 0;
 };

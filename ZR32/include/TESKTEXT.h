@@ -86,6 +86,8 @@ public:
 private:
     // "<table>_<language>", or empty when the language names no table.
     std::string PhysicalName(const char* table) const;
+    // The first row kept under the key number into the record.
+    short CopyFirst(short keyNo, void* record, short recordLen);
 
     std::string m_language;
     bool m_languageValid = false;

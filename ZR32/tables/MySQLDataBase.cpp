@@ -148,6 +148,21 @@ int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int 
     return m_status;
 }
 
+int CMySQLDataBase::ExecutePreparedSelect(const char* statement, const std::vector<zrsql::Param>& values,
+                                          int keyType) {
+    const int slot = SlotOf(keyType);
+    if (slot < 0 || !statement) return -1;
+    FreeSlot(slot);
+    m_lastResult.reset();
+    if (int rc = StartSqlServer(0); rc != 0) return rc;
+    zrsql::Outcome out = m_con[0]->execute(statement, values, true);
+    if (out.rc != zrsql::kOk || !out.result) return -1;
+    m_rowCount[slot] = static_cast<int32_t>(out.result->row_count());
+    m_kept[slot] = std::move(out.result);
+    m_slotGeneration[slot] = NextResultGeneration();
+    return 0;
+}
+
 int CMySQLDataBase::ExecuteChildSelect(const char* table, const char* statement) {
     if (!m_con[1] || !m_con[1]->connected()) {
         if (StartSqlServer(1) != 0) {

@@ -233,6 +233,49 @@ std::string KeyCondition(const Layout& layout, int keyNo, From from, const void*
     return out;
 }
 
+bool KeyPlaceholders(const Layout& layout, int keyNo, const void* keyBuffer, const char* cmp, std::string& condition,
+                     std::vector<zrsql::Param>& values, const char* joiner) {
+    const Key* k = layout.KeyOf(keyNo);
+    if (!k || !keyBuffer) return false;
+    const auto* src = static_cast<const uint8_t*>(keyBuffer);
+    std::string out;
+    std::vector<zrsql::Param> params;
+    size_t pos = 0;
+    for (int i = 0; i < k->count; ++i) {
+        const Column& c = layout.columns[k->columns[i]];
+        const uint8_t* f = src + pos;
+        switch (c.kind) {
+        case Kind::Text: {
+            const size_t max = c.width ? c.width - 1u : 0u;
+            std::string s(reinterpret_cast<const char*>(f), strnlen(reinterpret_cast<const char*>(f), max));
+            if (c.flags & kBackQuotes) {
+                for (char& ch : s) {
+                    if (ch == '\'') ch = '`';
+                }
+            }
+            params.push_back(zrsql::Param::Text(std::move(s)));
+            break;
+        }
+        case Kind::Int8: params.push_back(zrsql::Param::Number(Load<int8_t>(f))); break;
+        case Kind::UInt8: params.push_back(zrsql::Param::Number(Load<uint8_t>(f))); break;
+        case Kind::Int16: params.push_back(zrsql::Param::Number(Load<int16_t>(f))); break;
+        case Kind::UInt16: params.push_back(zrsql::Param::Number(Load<uint16_t>(f))); break;
+        case Kind::Int32: params.push_back(zrsql::Param::Number(Load<int32_t>(f))); break;
+        case Kind::UInt32: params.push_back(zrsql::Param::Number(Load<uint32_t>(f))); break;
+        default: return false;
+        }
+        if (i) out += std::string(" ") + joiner + " ";
+        out += c.name;
+        out += ' ';
+        out += cmp ? cmp : "";
+        out += " ?";
+        pos += c.width;
+    }
+    condition = std::move(out);
+    values = std::move(params);
+    return true;
+}
+
 std::string RowKeyCondition(const Layout& layout, const Key* k, DbRow row, const unsigned long* lengths,
                             unsigned columnCount, const char* joiner) {
     if (!k || !k->count || !row) return std::string();

@@ -124,6 +124,21 @@ short CMySQLTESKTEXT::Get(const char* table, short keyNo, void* key, void* recor
     if (name.empty()) return 1;
     char cmp[3] = "";
     DbComparatorForOp(cmp, op);
+    // The look-up of one text (the equal key) runs as a statement the
+    // connection keeps prepared; every other read as text.
+    if (keyNo == 0 && key && std::strcmp(cmp, "=") == 0) {
+        std::string cond;
+        std::vector<zrsql::Param> values;
+        if (KeyPlaceholders(kLayout, 0, key, cmp, cond, values)) {
+            const std::string sql = "SELECT * FROM " + name + "  where " + cond;
+            const int rc = ExecutePreparedSelect(sql.c_str(), values, keyNo);
+            if (rc > 0) {
+                ZRTrace("Error in sql server connection!");
+                return 1;
+            }
+            if (rc == 0) return CopyFirst(keyNo, record, recordLen);
+        }
+    }
     std::string sql = "SELECT * FROM " + name + " ";
     if (keyNo == 0 && key) sql += " where " + KeyCondition(kLayout, 0, From::KeyBuffer, key, cmp);
     sql += OrderFor(cmp);
@@ -131,6 +146,10 @@ short CMySQLTESKTEXT::Get(const char* table, short keyNo, void* key, void* recor
         ZRTrace("Error in sql server connection!");
         return 1;
     }
+    return CopyFirst(keyNo, record, recordLen);
+}
+
+short CMySQLTESKTEXT::CopyFirst(short keyNo, void* record, short recordLen) {
     DbRow row = FetchNextRow(keyNo);
     if (!row) return DbStatusNoFurtherRow;
     ZRTrace("SelectQuerry performed succefully!");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "LANGVERSION.h"
@@ -185,6 +187,52 @@ TEST_F(TextTables, Writes) {
     std::memcpy(&ik, &in, sizeof ik);
     ASSERT_EQ(DbGetC("TESKTEXT", 0, &ik, 15, &out, sizeof out, 5, 0), 0);
     EXPECT_EQ(std::memcmp(&in, &out, sizeof in), 0);
+}
+
+// The look-up of one text: every row of its key in turn, the rows of a table
+// made again under the same name, and a connection the server dropped.
+TEST_F(TextTables, OneTextKeepsItsRowsThroughANewTableAndALostConnection) {
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("English"));
+    Open("TESKTEXT");
+    FillEnglish();
+    TESKTEXT second = Text("ALARM", 3, 5, 0, "A second string");
+    ASSERT_EQ(DbInsertC("TESKTEXT", 0, &second, sizeof second), 0);
+    auto walk = [] {
+        TESKTEXT_KEY k = KeyOf("ALARM", 3, 5, 0);
+        TESKTEXT r{};
+        std::vector<std::string> got;
+        for (short st = DbGetC("TESKTEXT", 0, &k, 15, &r, sizeof r, 5, 0); st == 0;
+             st = DbRelGetC("TESKTEXT", 0, &r, sizeof r, 6, 0))
+            got.push_back(r.szText);
+        return got;
+    };
+    EXPECT_EQ(walk(), (std::vector<std::string>{"A string", "A second string"}));
+
+    // Another program brings in the texts again: a new table under the name.
+    ASSERT_TRUE(db().exec("CREATE TABLE tesktext_new LIKE tesktext_English"));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_new (szTaskName, iTextType, iIndex, iSubIndex, szText, iLength) "
+                          "VALUES ('ALARM', 3, 5, 0, NULL, 0)"));
+    ASSERT_TRUE(db().exec("RENAME TABLE tesktext_English TO tesktext_old, tesktext_new TO tesktext_English"));
+    ASSERT_TRUE(db().exec("DROP TABLE tesktext_old"));
+    Marked<sizeof(TESKTEXT)> rec;
+    TESKTEXT_KEY k = KeyOf("ALARM", 3, 5, 0);
+    ASSERT_EQ(DbGetC("TESKTEXT", 0, &k, 15, rec.bytes, sizeof(TESKTEXT), 5, 0), 0);
+    EXPECT_STREQ(rec.As<TESKTEXT>().szTaskName, "ALARM");
+    EXPECT_EQ(DbRelGetC("TESKTEXT", 0, rec.bytes, sizeof(TESKTEXT), 6, 0), 9);
+    TESKTEXT back = Text("ALARM", 3, 5, 0, "Back");
+    ASSERT_EQ(DbUpdateC("TESKTEXT", 0, &back, sizeof back), 0);
+
+    // The server drops the connection of the record interface.
+    CMySQLTESKTEXT* t = CMySQLTESKTEXT::Existing();
+    ASSERT_EQ(t->ExecuteSelect("TESKTEXT", "SELECT CONNECTION_ID()", 11), 0);
+    const std::string id = t->FetchNextRow(11)[0];
+    ASSERT_TRUE(db().exec("KILL " + id)) << db().error();
+    for (int i = 0; i < 500 && Value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id) != "0";
+         ++i)
+        usleep(10 * 1000);
+    ASSERT_EQ(Value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id), "0")
+        << "the killed connection did not end";
+    EXPECT_EQ(walk(), (std::vector<std::string>{"Back"}));
 }
 
 // ---- TESKTEXT_LANGVERSION ----
