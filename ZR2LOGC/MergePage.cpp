@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ServerModes.h"
 #include "ZR2LOGC.h"
 #include "ZR32.h"
 
@@ -156,9 +157,10 @@ bool MergePageRows(const LogPageInfo& page, const ZR2LOGDF& d, const ZR2LOGDF& h
     // newest working row: that row cannot be continued, whatever interval it
     // has, so the page starts a new row without the row being read. Every
     // other case reads the row itself. (With a start of 0 or no unit the
-    // reads below name other tables, so the ends are not asked for.)
+    // reads below name other tables, so the ends are not asked for; nor are
+    // they from the legacy record servers, which run no statement text.)
     PointEnds ends;
-    const bool haveEnds = t0 != 0 && d.uVirAddr != 0 && ReadPointEnds(d, t0, ends);
+    const bool haveEnds = t0 != 0 && d.uVirAddr != 0 && zr32::ServerMode() == 0 && ReadPointEnds(d, t0, ends);
     if (haveEnds && (ends.workNewest > t0 || ends.unitNewer)) return true;
     const bool decided = haveEnds && ends.workNewest != 0 &&
                          static_cast<int64_t>(t0) - ends.workNewest >= 100 * static_cast<int64_t>(iv);
