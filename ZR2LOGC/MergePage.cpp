@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "ServerModes.h"
 #include "ZR2LOGC.h"
 #include "ZR32.h"
 
@@ -61,6 +62,38 @@ std::string NewestTail(const ZR2LOGDF& d) {
 
 // Only the first row of each read is used: the reads ask for no more.
 enum class Plan { NewRow, Continue, Ignore };
+
+// What one statement tells of the point before a page: whether the unit's
+// table holds a sample row newer than the page, and the start of the newest
+// sample row in the working table (0 when it holds none). The server answers
+// both from the ends of the key point_time, without weighing keys or sending
+// whole rows. The statement runs whole through the ZR2LOG table class (key
+// 2), so the answer arrives in the first two fields of a record: the flag in
+// byRecType, the start in uVirAddr, decoded as lStartTime is; an empty
+// maximum (NULL) decodes as 0.
+struct PointEnds {
+    bool unitNewer = false;
+    int32_t workNewest = 0;
+};
+
+bool ReadPointEnds(const ZR2LOGDF& d, int32_t t0, PointEnds& out) {
+    char cond[200];
+    std::snprintf(cond, sizeof cond,
+                  "WHERE uVirAddr = %u AND wLogGrp = %d AND byRecType = 1 AND byLogType = %d AND wLogProbe = %d",
+                  d.uVirAddr, d.wLogGrp, d.byLogType, d.wLogProb);
+    char sql[600];
+    std::snprintf(sql, sizeof sql,
+                  "SELECT (SELECT MAX(lStartTime) > %d FROM ZR2LOG_%u %s) AS newer, "
+                  "(SELECT MAX(lStartTime) FROM ZR2LOGTM %s) AS newest",
+                  t0, d.uVirAddr, cond, cond);
+    DbExRequest r = MakeExRequest(1, sql);
+    ZR2LOG row{};
+    if (DbGetCEx("ZR2LOG", 2, nullptr, 0, &row, sizeof row, 5, 0, &r) != 0) return false;
+    out.unitNewer = row.byRecType != 0;
+    uint32_t bits = row.uVirAddr;
+    std::memcpy(&out.workNewest, &bits, sizeof bits);
+    return true;
+}
 
 // A sample row of the point, without samples, starting at `start`.
 ZR2LOG RowOf(const ZR2LOGDF& d, const ZR2LOGDF& head, int32_t start) {
@@ -120,13 +153,25 @@ bool MergePageRows(const LogPageInfo& page, const ZR2LOGDF& d, const ZR2LOGDF& h
     };
 
     Plan plan = Plan::NewRow;
-    for (int pass = 0; pass < 2; ++pass) {
+    // Most pages begin a hundred intervals or more after the start of the
+    // newest working row: that row cannot be continued, whatever interval it
+    // has, so the page starts a new row without the row being read. Every
+    // other case reads the row itself. (With a start of 0 or no unit the
+    // reads below name other tables, so the ends are not asked for; nor are
+    // they from the legacy record servers, which run no statement text.)
+    PointEnds ends;
+    const bool haveEnds = t0 != 0 && d.uVirAddr != 0 && zr32::ServerMode() == 0 && ReadPointEnds(d, t0, ends);
+    if (haveEnds && (ends.workNewest > t0 || ends.unitNewer)) return true;
+    const bool decided = haveEnds && ends.workNewest != 0 &&
+                         static_cast<int64_t>(t0) - ends.workNewest >= 100 * static_cast<int64_t>(iv);
+    for (int pass = 0; !decided && pass < 2; ++pass) {
         ZR2LOG newer{};
         DbExRequest newest = MakeExRequest(1, NewestTail(d));
         ZR2LOG_KEY0 nk = key;
         const bool work = DbGetCEx("ZR2LOGTM", 0, &nk, sizeof nk, &R, sizeof R, 11, 0, &newest) == 0;
         if (work && R.lStartTime > t0) return true;
-        if (read("ZR2LOG", kNewer, 8, newer)) return true;
+        // The unit's table was just found without a newer row.
+        if (!(pass == 0 && haveEnds) && read("ZR2LOG", kNewer, 8, newer)) return true;
         if (work && ContinuesRow(d, R)) {
             const int32_t stored = R.u_LogDat.wLogInterval;
             const int64_t idx = stored > 0 ? (static_cast<int64_t>(t0) - R.lStartTime) / stored : -1;

@@ -49,17 +49,18 @@ protected:
         return p;
     }
     void Put(const LogPageInfo& p) { EXPECT_TRUE(MergePageRows(p, point_, head_, nullptr)); }
-    // "start:count" of every sample row, in the working table and the unit's table (which must agree).
+    // "start:count" of every sample row of a table.
+    static std::string List(const std::string& table) {
+        std::string out;
+        for (auto& r : db().rows("SELECT lStartTime, u_LogDat_byMaxIdxUsed, lDelTime FROM " + table +
+                                 " WHERE lStartTime > 0 ORDER BY lStartTime"))
+            out += (out.empty() ? "" : " ") + std::to_string(std::stol(r[0]) - kT0) + ":" + r[1];
+        return out;
+    }
+    // The sample rows of the working table and the unit's table (which must agree).
     static std::string Rows() {
-        auto list = [](const std::string& table) {
-            std::string out;
-            for (auto& r : db().rows("SELECT lStartTime, u_LogDat_byMaxIdxUsed, lDelTime FROM " + table +
-                                     " WHERE lStartTime > 0 ORDER BY lStartTime"))
-                out += (out.empty() ? "" : " ") + std::to_string(std::stol(r[0]) - kT0) + ":" + r[1];
-            return out;
-        };
-        const std::string work = list("ZR2LOGTM");
-        EXPECT_EQ(list(kSplit), work);
+        const std::string work = List("ZR2LOGTM");
+        EXPECT_EQ(List(kSplit), work);
         return work;
     }
     // Sample i of the working table's only sample row.
@@ -138,6 +139,45 @@ TEST_F(Merge, IgnoredPages) {
     Put(Page(kT0 + 6000 + 600, 5, 30));
     EXPECT_EQ(One("SELECT COUNT(*) FROM ZR2LOGTM WHERE lStartTime > 0"), "1");
     EXPECT_EQ(One("SELECT COUNT(*) FROM " + kSplit + " WHERE lStartTime > 0"), "3");
+}
+
+// Between two pages another program changes the tables; the second page,
+// which would start a new row after the full first one, is decided on what
+// the tables hold then.
+TEST_F(Merge, ThePageAfterAFullRowSeesWhatAnotherConnectionChanged) {
+    const std::string newer = "(byRecType, uVirAddr, wLogGrp, wLogProbe, wLogDid, byLogType, lStartTime, lDelTime, "
+                              "u_LogDat_byMaxIdxUsed, u_LogDat_wLogInterval) VALUES (1, " + std::to_string(kUnit) +
+                              ", 2, 3, 16, 1, " + std::to_string(kT0 + 20000) + ", " + std::to_string(kT0 + 20000) +
+                              ", 1, 60)";
+    const struct {
+        const char* what;
+        std::string change;
+        const char* work;
+        const char* unit;
+    } cases[] = {
+        {"nothing", "", "0:100 6000:100", "0:100 6000:100"},
+        {"a newer row in the unit's table", "INSERT INTO " + kSplit + " " + newer, "0:100", "0:100 20000:1"},
+        {"a newer row in the working table", "INSERT INTO ZR2LOGTM " + newer, "0:100 20000:1", "0:100"},
+        // Half of the row now ends where the page begins: the page continues it.
+        {"the working row moved on by half",
+         "UPDATE ZR2LOGTM SET lStartTime = lStartTime + 3000, u_LogDat_byMaxIdxUsed = 50 WHERE lStartTime > 0",
+         "3000:100 9000:50", "0:100 9000:50"},
+        // The unit's row is taken over again and the page follows it.
+        {"the working table emptied", "DELETE FROM ZR2LOGTM", "0:100 6000:100", "0:100 6000:100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db().exec("DELETE FROM ZR2LOGTM WHERE lStartTime > 0"));
+        ASSERT_TRUE(db().exec("DELETE FROM " + kSplit + " WHERE lStartTime > 0"));
+        Put(Page(kT0, 100));
+        ASSERT_EQ(Rows(), "0:100");
+        if (!c.change.empty()) {
+            ASSERT_TRUE(db().exec(c.change));
+        }
+        Put(Page(kT0 + 6000, 100, 60, 100));
+        EXPECT_EQ(List("ZR2LOGTM"), c.work);
+        EXPECT_EQ(List(kSplit), c.unit);
+    }
 }
 
 TEST_F(Merge, FutureSamplesAreNotStored) {
