@@ -101,7 +101,14 @@ public:
     // Every runner takes an optional `traced` text: when given, the trace
     // shows it in place of the statement (a statement that carries a
     // password is traced with the password masked).
-    int ExecuteSelect(const char* table, const char* statement, int keyType, const char* traced = nullptr);
+    //
+    // With `forwardOnly` the kept rows come from the server one at a time as
+    // they are fetched, and no bookmark goes back in them: for a reading that
+    // walks its rows once. The row count is then the number fetched so far.
+    // A statement run meanwhile on the connection takes the rows not fetched
+    // yet into memory first, so the reading goes on unchanged.
+    int ExecuteSelect(const char* table, const char* statement, int keyType, const char* traced = nullptr,
+                      bool forwardOnly = false);
     // A side-table SELECT on connection 1: 0 done, 1 failed.
     int ExecuteChildSelect(const char* table, const char* statement);
     int ExecuteInsert(const char* table, const char* statement, const char* traced = nullptr);

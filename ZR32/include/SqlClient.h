@@ -68,20 +68,31 @@ struct ConnectParams {
 // A row: the column texts (null for SQL NULL), index 0 = first column.
 using Row = char**;
 
-// A buffered result: every row is read into memory when it is made.
+// A result. A buffered one reads every row into memory when it is made and
+// can go back to any row. A forward-only one reads its rows from the
+// connection one at a time as they are asked for and cannot go back; when the
+// connection is wanted for anything else while rows are still to come (another
+// statement, a new connect), the rows not read yet are taken into memory first,
+// so the reading goes on unchanged.
 class Result {
 public:
     ~Result();
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
 
-    uint64_t row_count() const { return offsets_.size(); }
+    // A forward-only result counts the rows read so far (all of them once it
+    // has come to its end).
+    uint64_t row_count() const { return forward_ ? cursor_ : offsets_.size(); }
     unsigned column_count() const;
-    // The next row, or null after the last one.
+    bool forward_only() const { return forward_; }
+    // The next row, or null after the last one. The row of a forward-only
+    // result stays valid until the next call or the next statement on its
+    // connection (its lengths stay valid either way).
     Row next_row();
     // Position of the cursor: the number of rows read since the start or the last seek.
     uint64_t current() const { return cursor_; }
-    // Moves the cursor; a position beyond the rows leaves it where it is.
+    // Moves the cursor; a position beyond the rows leaves it where it is, and
+    // so does any position but the current one in a forward-only result.
     void seek(uint64_t row);
     // Byte lengths of the columns of the row last returned (texts may hold NUL bytes).
     const unsigned long* lengths() const;
@@ -89,11 +100,30 @@ public:
 private:
     friend class Connection;
     explicit Result(st_mysql_res* res);
+    Result(st_mysql_res* res, class Connection* owner);
+    // The rows still on the connection into memory of the result's own (the
+    // row last returned among them); the connection is free afterwards.
+    void take_rest();
+    Row next_taken_row();
     st_mysql_res* res_;
     std::vector<void*> offsets_;
     uint64_t cursor_ = 0;
     bool in_step_ = false;  // the library's own cursor stands at offsets_[cursor_]
     const unsigned long* lengths_ = nullptr;
+    // Forward-only: the connection the rows still come from (none once they
+    // are all read or taken in), and the rows taken in: their texts, each
+    // column's start and length (kNull for SQL NULL), and the next to return.
+    bool forward_ = false;
+    bool ended_ = false;
+    class Connection* owner_ = nullptr;
+    unsigned columns_ = 0;
+    std::vector<char> taken_;
+    std::vector<size_t> taken_start_;
+    std::vector<unsigned long> taken_len_;
+    size_t taken_next_ = 0;
+    char** last_ = nullptr;       // the row last returned from the connection
+    std::vector<char*> row_;
+    std::vector<unsigned long> row_len_;
 };
 
 // The outcome of one statement.
@@ -118,8 +148,9 @@ public:
     // Runs one statement (connecting first when needed). With `buffer` the
     // rows of a statement that returns rows are read whole into the outcome.
     // With `checked` the caller's connect() found the server there just
-    // before, and the first attempt does not look again.
-    Outcome query(const std::string& statement, bool buffer = true, bool checked = false);
+    // before, and the first attempt does not look again. With `forward` (and
+    // `buffer`) the rows come as a forward-only result instead.
+    Outcome query(const std::string& statement, bool buffer = true, bool checked = false, bool forward = false);
     // Says goodbye to the server and closes the connection.
     void quit();
 
@@ -134,12 +165,16 @@ public:
     const ConnectParams& params() const { return params_; }
 
 private:
+    friend class Result;
     void fail_from_handle();
     void drop();
+    // Takes the rows of an open forward-only result into that result.
+    void free_for_statement();
     bool peer_closed() const;
 
     ConnectParams params_;
     st_mysql* mysql_ = nullptr;
+    Result* stream_ = nullptr;  // a forward-only result whose rows are still coming
     std::string error_;
     unsigned error_code_ = 0;
 };

@@ -238,10 +238,14 @@ short CMySQLALARLIST::GetEx(const char* table, short keyNo, void* key, void* rec
     switch (request->iSqlMode) {
     case AlarListExWhole:
     case AlarListExSelect:
-    case AlarListExTail: {
-        std::string sql = request->iSqlMode == AlarListExTail ? "SELECT * FROM " + Name(table) + " " + SqlTail(*request)
-                                                              : SqlTail(*request);
-        if (!SelectKept(*this, table, sql, keyNo)) return 1;
+    case AlarListExTail:
+    case AlarListExTailForward:
+    case AlarListExWholeForward: {
+        const int16_t mode = request->iSqlMode;
+        const bool tail = mode == AlarListExTail || mode == AlarListExTailForward;
+        std::string sql = tail ? "SELECT * FROM " + Name(table) + " " + SqlTail(*request) : SqlTail(*request);
+        const bool forward = mode == AlarListExTailForward || mode == AlarListExWholeForward;
+        if (!SelectKept(*this, table, sql, keyNo, forward)) return 1;
         return FirstRow(keyNo, key, record, recordLen, op == 5 ? 4 : 9);
     }
     case AlarListExStatement: {
