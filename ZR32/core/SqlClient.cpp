@@ -110,8 +110,9 @@ Row Result::next_row() {
         if (!owner_) return next_taken_row();
         MYSQL_ROW row = mysql_fetch_row(res_);
         if (!row) {
-            // The end (or a connection that failed on the way): the
-            // connection is free again.
+            // The end, or a connection that failed on the way; either way
+            // the connection is free again.
+            note_failure();
             ended_ = true;
             lengths_ = nullptr;
             mysql_free_result(res_);
@@ -162,6 +163,7 @@ void Result::take_rest() {
     const bool current = lengths_ != nullptr && cursor_ > 0;
     if (current) take(last_, lengths_);
     while (MYSQL_ROW row = mysql_fetch_row(res_)) take(row, mysql_fetch_lengths(res_));
+    note_failure();
     mysql_free_result(res_);
     res_ = nullptr;
     st_mysql* m = owner_->mysql_;
@@ -176,6 +178,14 @@ void Result::take_rest() {
         next_taken_row();
         --cursor_;  // counted when it was read from the connection
     }
+}
+
+void Result::note_failure() {
+    st_mysql* m = owner_ ? owner_->mysql_ : nullptr;
+    if (!m || mysql_errno(m) == 0) return;
+    owner_->fail_from_handle();
+    failure_ = return_for_error(owner_->error_code_);
+    if (failure_ == kOk) failure_ = kInternalError;
 }
 
 Row Result::next_taken_row() {

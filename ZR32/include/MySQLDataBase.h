@@ -124,6 +124,9 @@ public:
     void FreeResult(int keyType);
     // Byte lengths of the columns of the row last fetched from the current result.
     const unsigned long* GetRowLengths() const;
+    // The return number of the last fetch when it found no row because a
+    // forward-only result's connection failed; 0 otherwise.
+    int GetReadFailure() const { return m_readFailure; }
     // Row count of the result kept under the key type (0 when none is kept).
     uint64_t GetRowCount(int keyType) const;
 
@@ -199,6 +202,7 @@ private:
     int32_t m_lastInsertId = 0;
     DbSettings m_settings;
     uint8_t m_suppressFetchStatus = 0;
+    int32_t m_readFailure = 0;
     uint64_t m_rowOffset = 0;
     // Generation of the result kept in each slot (0: none); process-wide
     // numbering, so that no two results of any instance share one.

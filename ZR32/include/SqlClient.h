@@ -85,6 +85,10 @@ public:
     uint64_t row_count() const { return forward_ ? cursor_ : offsets_.size(); }
     unsigned column_count() const;
     bool forward_only() const { return forward_; }
+    // The return number of a forward-only result whose rows stopped coming
+    // before their end (the connection failed); 0 otherwise. Its rows read
+    // before the failure are still given, then none.
+    int failure() const { return failure_; }
     // The next row, or null after the last one. The row of a forward-only
     // result stays valid until the next call or the next statement on its
     // connection (its lengths stay valid either way).
@@ -104,6 +108,7 @@ private:
     // The rows still on the connection into memory of the result's own (the
     // row last returned among them); the connection is free afterwards.
     void take_rest();
+    void note_failure();
     Row next_taken_row();
     st_mysql_res* res_;
     std::vector<void*> offsets_;
@@ -115,6 +120,7 @@ private:
     // column's start and length (kNull for SQL NULL), and the next to return.
     bool forward_ = false;
     bool ended_ = false;
+    int failure_ = 0;
     class Connection* owner_ = nullptr;
     unsigned columns_ = 0;
     std::vector<char> taken_;

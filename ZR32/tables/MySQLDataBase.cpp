@@ -306,17 +306,28 @@ void CMySQLDataBase::SetFetchStatus(DbRow row, uint64_t rowCount, int keyType) {
 }
 
 DbRow CMySQLDataBase::FetchRow(zrsql::Result* result, uint64_t rowCount, int keyType) {
+    m_readFailure = 0;
     if (!result) return nullptr;
     DbRow row = result->next_row();
     m_rowOffset = result->current();
     m_currentResult = result;
-    // A forward-only result knows its rows as far as they were read.
-    if (result->forward_only()) rowCount = result->row_count();
+    // A forward-only result knows its rows as far as they were read; one
+    // whose connection failed on the way has failed, not ended.
+    if (result->forward_only()) {
+        rowCount = result->row_count();
+        if (!row && result->failure()) {
+            m_readFailure = result->failure();
+            m_status = m_readFailure;
+            if (int slot = SlotOf(keyType); slot >= 0) FreeSlot(slot);
+            return row;
+        }
+    }
     if (!m_suppressFetchStatus) SetFetchStatus(row, rowCount, keyType);
     return row;
 }
 
 DbRow CMySQLDataBase::FetchFirstRow(int keyType) {
+    m_readFailure = 0;
     const int slot = SlotOf(keyType);
     if (slot < 0 || !m_kept[slot]) return nullptr;
     // A forward-only result has its first row only while none was read.
@@ -330,6 +341,7 @@ DbRow CMySQLDataBase::FetchFirstRow(int keyType) {
 }
 
 DbRow CMySQLDataBase::FetchNextRow(int keyType) {
+    m_readFailure = 0;
     const int slot = SlotOf(keyType);
     if (slot < 0) return nullptr;
     return FetchRow(m_kept[slot].get(), static_cast<uint64_t>(m_rowCount[slot]), keyType);
