@@ -92,32 +92,9 @@ namespace {
 // whole program, so a second dialog reading meanwhile takes it over.
 const CAlarmSearch* g_keyUser[2] = {};
 
-constexpr int16_t kPositionOp = 8;
-
-// A request that only moves the reading (or marks where it stands) uses the
-// names and the bookmark, never the statement text: that is left unwritten
-// but for its terminator, as these requests are made several times a row.
-void ClearPositionRequest(DbExRequest* r) {
-    std::memset(r, 0, offsetof(DbExRequest, szSqlTail));
-    r->szSqlTail[0] = 0;
-}
-
 bool SameAlarm(const ALARLIST& a, const ALARLIST& b) {
     return a.saSysAdr_byNetAdr == b.saSysAdr_byNetAdr && a.saSysAdr_byBusAdr == b.saSysAdr_byBusAdr &&
            a.byBlockNo == b.byBlockNo && a.byAlarmNo == b.byAlarmNo;
-}
-
-// Where a bookmark of the reading stands: the result and the rows read.
-struct Mark {
-    int32_t offset = 0;
-    uint32_t token = 0;
-};
-Mark MarkOf(const DbExRequest& bookmark) {
-    Mark m;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&bookmark);
-    std::memcpy(&m.offset, bytes + kAlarListBookmarkOffset, 4);
-    std::memcpy(&m.token, bytes + kAlarListBookmarkResult, 4);
-    return m;
 }
 
 // Event times compared to the second. The stored fields are fixed-width
@@ -283,7 +260,9 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND progress) 
     cancels_.clear();
     drainPos_ = cancels_.cend();
     scan_ = Scan{};
-    pending_.valid = false;
+    ahead_.clear();
+    read_ = 0;
+    queryEnded_ = false;
     return true;
 }
 
@@ -295,44 +274,50 @@ void CAlarmSearch::ShowProgress() {
     SetWindowText(progress_, text);
 }
 
-void CAlarmSearch::Position(int16_t mode, DbExRequest* bookmark) {
-    if (mode == AlarListExRestore) pending_.valid = false;
-    DbExRequest plain;
-    if (!bookmark) ClearPositionRequest(&plain);
-    DbExRequest* req = bookmark ? bookmark : &plain;
-    req->iSqlMode = mode;
-    DbGetCEx("ALARLIST", keyNo_, nullptr, 0, nullptr, 0, kPositionOp, 0, req);
-}
-
-bool CAlarmSearch::TakePending(ALARLIST* row) {
-    if (!pending_.valid) return false;
-    *row = pending_.row;
-    pending_.valid = false;
-    return true;
+short CAlarmSearch::ReadRow(ALARLIST* row) {
+    if (queryEnded_) return endStatus_;
+    *row = ALARLIST{};
+    const short st = DbRelGetC("ALARLIST", keyNo_, row, sizeof(ALARLIST), 7, 0);
+    if (st == 0) {
+        ClearZeroAccept(row);
+        ++read_;
+    } else {
+        queryEnded_ = true;
+        endStatus_ = st;
+    }
+    return st;
 }
 
 short CAlarmSearch::NextRow(ALARLIST* row) {
-    if (!queryOpen_ && !pending_.valid) return 9;
+    if (!queryOpen_ && ahead_.empty()) return 9;
     if (g_keyUser[keyNo_] != this) {
         // Another reading replaced the query: what it had not read yet is left out.
         leftOut_ = true;
-        queryOpen_ = pending_.valid = false;
+        queryOpen_ = false;
+        ahead_.clear();
         return 9;
     }
-    if (TakePending(row)) return 0;
-    *row = ALARLIST{};
-    const short st = DbRelGetC("ALARLIST", keyNo_, row, sizeof(ALARLIST), 7, 0);
-    if (st == 0) ClearZeroAccept(row);
-    return st;
+    if (!ahead_.empty()) {
+        *row = ahead_.front();
+        ahead_.pop_front();
+        return 0;
+    }
+    return ReadRow(row);
 }
 
-short CAlarmSearch::AheadRow(ALARLIST* row) {
-    if (!queryOpen_ || g_keyUser[keyNo_] != this) return 9;
-    if (TakePending(row)) return 0;
-    *row = ALARLIST{};
-    const short st = DbGetC("ALARLIST", keyNo_, nullptr, 0, row, sizeof(ALARLIST), 6, 0);
-    if (st == 0) ClearZeroAccept(row);
-    return st;
+const ALARLIST* CAlarmSearch::AheadRow(size_t i, short* status) {
+    short st = 9;
+    if (queryOpen_ && g_keyUser[keyNo_] == this) {
+        while (ahead_.size() <= i) {
+            ALARLIST r;
+            st = ReadRow(&r);
+            if (st != 0) break;
+            ahead_.push_back(r);
+        }
+        if (ahead_.size() > i) st = 0;
+    }
+    if (status) *status = st;
+    return st == 0 ? &ahead_[i] : nullptr;
 }
 
 void CAlarmSearch::CountCancel(const ALARLIST& r) {
@@ -354,20 +339,13 @@ short CAlarmSearch::SameSecondAhead(short st, ALARLIST* row, ALARLIST* cancel, b
     if (st != 0 || row->byAlarmStat != 0 || rowByRow_ || krit_.bActiveAlarms) return st;
     // A cancel row followed by a new activation of its alarm in the same
     // second is that activation's cancel.
-    const ALARLIST k = *row;
-    Position(AlarListExHoldResults);
-    DbExRequest mark;
-    ClearPositionRequest(&mark);
-    Position(AlarListExBookmark, &mark);
-    ALARLIST next{};
-    if (AheadRow(&next) == 0 && SameAlarm(next, k) && next.byAlarmStat > 0 && SameSecond(next.dtAOpsTid, k.dtAOpsTid)) {
-        *row = next;
-        *cancel = k;
+    const ALARLIST* next = AheadRow(0);
+    if (next && SameAlarm(*next, *row) && next->byAlarmStat > 0 && SameSecond(next->dtAOpsTid, row->dtAOpsTid)) {
+        *cancel = *row;
+        *row = *next;
+        ahead_.pop_front();
         *cancelKnown = true;
-    } else {
-        Position(AlarListExRestore, &mark);
     }
-    Position(AlarListExEndResults);
     return st;
 }
 
@@ -378,67 +356,63 @@ int CAlarmSearch::FindCancelRow(const ALARLIST& r, ALARLIST* cancel, bool* found
     const uint8_t wanted = r.byAlarmStat == 0 ? 1 : 0;
     // A row copied in from outside has no rows after it.
     if (!queryOpen_ || g_keyUser[keyNo_] != this) return 1;
-    Position(AlarListExHoldResults);
-    DbExRequest afterRow;
-    ClearPositionRequest(&afterRow);
-    Position(AlarListExBookmark, &afterRow);
-    const Mark from = MarkOf(afterRow);
+    // The rows after this one are read once and kept until the reading
+    // reaches them, so a look-ahead that finds no cancel leaves the reading
+    // where it was.
+    const int64_t from = read_ - static_cast<int64_t>(ahead_.size());
     // The rows up to the first one of the wanted state that an earlier
     // look-ahead passed over hold none of that state: when that row is of
-    // another alarm, this row has no cancel either, and nothing is read.
-    if (scan_.valid && scan_.token == from.token && scan_.wanted == wanted && from.offset >= scan_.from &&
-        from.offset <= scan_.to && (!scan_.hasRow || !SameAlarm(scan_.row, r))) {
-        Position(AlarListExEndResults);
+    // another alarm, this row has no cancel either, and nothing is looked at.
+    if (scan_.valid && scan_.reading == reading_ && scan_.wanted == wanted && from >= scan_.from &&
+        from <= scan_.to && (!scan_.hasRow || !SameAlarm(scan_.row, r)))
         return 1;
+    size_t at = 0;
+    const ALARLIST* s = AheadRow(at);
+    int64_t read = s != nullptr;
+    bool adjacent = s && SameAlarm(*s, r) && s->byAlarmStat == wanted;
+    if (adjacent && Pairing()) CountCancel(*s);
+    while (s && s->byAlarmStat != wanted) {
+        s = AheadRow(++at);
+        read += s != nullptr;
     }
-    ALARLIST s{};
-    short st = AheadRow(&s);
-    int32_t read = st == 0;
-    bool adjacent = st == 0 && SameAlarm(s, r) && s.byAlarmStat == wanted;
-    if (adjacent && Pairing()) CountCancel(s);
-    while (st == 0 && s.byAlarmStat != wanted) {
-        st = AheadRow(&s);
-        read += st == 0;
-    }
-    scan_.valid = from.token != 0;
-    scan_.token = from.token;
+    scan_.valid = true;
+    scan_.reading = reading_;
     scan_.wanted = wanted;
-    scan_.from = from.offset;
-    scan_.to = st == 0 ? from.offset + read - 1 : INT32_MAX;
-    scan_.hasRow = st == 0;
-    scan_.row = s;
-    bool exists = st == 0 && SameAlarm(s, r) && s.byAlarmStat == wanted && NotEarlier(s.dtAOpsTid, r.dtAOpsTid);
+    scan_.from = from;
+    scan_.to = s ? from + read - 1 : INT64_MAX;
+    scan_.hasRow = s != nullptr;
+    if (s) scan_.row = *s;
+    bool exists = s && SameAlarm(*s, r) && s->byAlarmStat == wanted && NotEarlier(s->dtAOpsTid, r.dtAOpsTid);
+    ALARLIST cancelRow = s ? *s : ALARLIST{};
+    size_t last = at;  // the cancel (the last of its copies) among the rows ahead
     if (exists && Pairing()) {
         // Rows of the same second after the cancel: copies of it, or the
         // new activation that it belongs to.
-        const ALARLIST first = s;
-        ALARLIST n{};
-        short ns = AheadRow(&n);
+        const ALARLIST first = *s;
+        size_t j = at + 1;
+        const ALARLIST* n = AheadRow(j);
         bool copies = false;
-        while (ns == 0 && SameAlarm(n, first) && n.byAlarmStat == wanted && SameSecond(n.dtAOpsTid, first.dtAOpsTid)) {
-            if (adjacent) CountCancel(n);
-            s = n;
+        while (n && SameAlarm(*n, first) && n->byAlarmStat == wanted && SameSecond(n->dtAOpsTid, first.dtAOpsTid)) {
+            if (adjacent) CountCancel(*n);
+            cancelRow = *n;
+            last = j;
             copies = true;
-            ns = AheadRow(&n);
+            n = AheadRow(++j);
         }
-        if (!copies && ns == 0 && SameAlarm(n, first) && n.byAlarmStat > 0 && SameSecond(n.dtAOpsTid, first.dtAOpsTid)) {
+        if (!copies && n && SameAlarm(*n, first) && n->byAlarmStat > 0 && SameSecond(n->dtAOpsTid, first.dtAOpsTid)) {
             exists = false;
             if (adjacent) UncountCancel(first);
             adjacent = false;
         } else if (copies && adjacent) {
-            UncountCancel(s);
+            UncountCancel(cancelRow);
         }
-        // The reading goes on after the consumed cancel (and its copies):
-        // the row read after them is the next one it delivers.
-        if (adjacent && ns == 0) pending_ = {true, n};
     }
-    // An adjacent cancel and its copies are consumed; otherwise the reading
-    // goes on right after the active row.
-    if (!adjacent) Position(AlarListExRestore, &afterRow);
-    Position(AlarListExEndResults);
+    // An adjacent cancel and its copies are consumed: the reading goes on
+    // after them. Otherwise it goes on right after the active row.
+    if (adjacent) ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
     if (!exists) return 1;
-    ClearZeroAccept(&s);
-    *cancel = s;
+    ClearZeroAccept(&cancelRow);
+    *cancel = cancelRow;
     *found = true;
     return 0;
 }
@@ -569,20 +543,26 @@ bool CAlarmSearch::FetchNext(ALARLIST* active, ALARLIST* cancel, bool next) {
             const short keyLen = unaccepted ? sizeof key0_ : sizeof key1_;
             if (unaccepted) highest(key0_);
             else highest(key1_);
+            // The reading walks the rows once (the look-ahead keeps what it
+            // read), so they are read forward as they come.
             DbExRequest req{};
             if (krit_.bActiveAlarms) {
-                req.iSqlMode = AlarListExWhole;
+                req.iSqlMode = AlarListExWholeForward;
             } else {
-                req.iSqlMode = AlarListExTail;
+                req.iSqlMode = AlarListExTailForward;
                 std::strcpy(req.szPhysTable, "ALARLIST");
                 std::strcpy(req.szTable, "ALARLIST");
             }
             std::snprintf(req.szSqlTail, sizeof req.szSqlTail, "%s", QueryText(krit_).c_str());
             g_keyUser[keyNo_] = this;
             queryOpen_ = true;
-            pending_.valid = false;
+            ahead_.clear();
+            ++reading_;
             row_ = ALARLIST{};
             st = DbGetCEx("ALARLIST", keyNo_, key, keyLen, &row_, sizeof row_, 11, 0, &req);
+            read_ = st == 0;
+            queryEnded_ = st != 0;
+            endStatus_ = st;
             if (st == 0) ClearZeroAccept(&row_);
         } else {
             st = NextRow(&row_);

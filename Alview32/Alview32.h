@@ -362,11 +362,12 @@ private:
     void ShowProgress();
     bool UnacceptedOnly() const { return krit_.bKvtAlarmer == 0 && krit_.bUkvtAlarmer != 0; }
     bool Pairing() const { return !rowByRow_ && !krit_.bActiveAlarms; }
-    // The query's reading: the next row, and the position calls around a
-    // look-ahead.
+    // The query's reading: the next row, and the rows after it for a
+    // look-ahead (`i` rows on), read once and kept until the reading reaches
+    // them; null at the end of the query, `status` then its status.
     short NextRow(ALARLIST* row);
-    short AheadRow(ALARLIST* row);
-    void Position(int16_t mode, DbExRequest* bookmark = nullptr);
+    const ALARLIST* AheadRow(size_t i, short* status = nullptr);
+    short ReadRow(ALARLIST* row);
     // The same-second look-ahead of the reading (a cancel row followed by a
     // new activation of its alarm in that second).
     short SameSecondAhead(short status, ALARLIST* row, ALARLIST* cancel, bool* cancelKnown);
@@ -387,23 +388,24 @@ private:
     uint16_t drainCount_ = 0;
     bool rowStarted_ = false;  // FetchRow's first call was made
     ALARLIST row_{};           // the row under consideration
-    // The last look-ahead for a cancel: it started at row `from` of the
-    // result `token` and stopped at row `to` (the first of state `wanted`,
-    // kept in `row`, or the end).
+    // Rows of the query read by a look-ahead and not yet reached by the
+    // reading, in the query's order; `read_` rows were read from the query in
+    // all, so the row under consideration is row read_ - ahead_.size().
+    std::deque<ALARLIST> ahead_;
+    int64_t read_ = 0;
+    bool queryEnded_ = false;  // the query answered `endStatus_` (its end or a failure)
+    short endStatus_ = 9;
+    uint32_t reading_ = 0;     // counts the queries of this search
+    // The last look-ahead for a cancel: it started after row `from` of the
+    // query `reading` and stopped before row `to` + 1 (the first of state
+    // `wanted`, kept in `row`, or the end).
     struct Scan {
         bool valid = false, hasRow = false;
-        uint32_t token = 0;
+        uint32_t reading = 0;
         uint8_t wanted = 0;
-        int32_t from = 0, to = 0;
+        int64_t from = 0, to = 0;
         ALARLIST row{};
     } scan_;
-    // A row the look-ahead read past a consumed cancel: the next row of the
-    // reading.
-    struct {
-        bool valid = false;
-        ALARLIST row{};
-    } pending_;
-    bool TakePending(ALARLIST* row);
 };
 
 // Alarms that never get a cancel row (unit start-ups and the like).

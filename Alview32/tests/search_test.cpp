@@ -1,5 +1,7 @@
 // The alarm search over filled tables: each filter and the period, the
 // pairing of cancelled alarms with their alarm, and active alarms only.
+#include <algorithm>
+
 #include "AlviewFixture.h"
 
 namespace {
@@ -263,6 +265,32 @@ TEST_F(Search, ProgressText) {
     EXPECT_STREQ(text, "20 [7]");
     EXPECT_TRUE(s.RowsLeftOut());
     DestroyWindow(counter);
+}
+
+// The list looks up the cancel of an active row that the search delivers
+// without one: a statement between two results of the reading, which goes
+// on with all of its rows.
+TEST_F(Search, ListLookupsBetweenResultsLeaveTheReadingWhole) {
+    // The 09:00 cancel belongs to the activation of its second, so the search
+    // gives the 08:00 activation alone and the list finds that cancel itself.
+    Insert({{6, 1, "2026-12-03 08:00:00"}, {6, 0, "2026-12-03 09:00:00"}, {6, 1, "2026-12-03 09:00:00"},
+            {7, 1, "2026-12-03 10:00:00"}, {7, 0, "2026-12-03 10:05:00"}, {8, 1, "2026-12-03 11:00:00"}});
+    Av().historyDlg->Read(nullptr);
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    CAlarmHistoryList& list = Av().historyDlg->list;
+    std::vector<std::string> unit20;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        AlarmListItem it;
+        ASSERT_TRUE(list.CopyItem(i, &it));
+        if (it.active.saSysAdr_byNetAdr != 20) continue;
+        unit20.push_back(std::to_string(it.active.byAlarmNo) + " " + DisplayTime(it.active.dtAOpsTid) + " - " +
+                         DisplayTime(it.cancel.dtAOpsTid));
+    }
+    std::sort(unit20.begin(), unit20.end());
+    EXPECT_EQ(unit20, (std::vector<std::string>{"6 2026.12.03 08:00:00 - 2026.12.03 09:00:00",
+                                                "6 2026.12.03 09:00:00 - 2026.12.03 09:00:00",
+                                                "7 2026.12.03 10:00:00 - 2026.12.03 10:05:00",
+                                                "8 2026.12.03 11:00:00 - "}));
 }
 
 // A second reading that takes the query's key over while the first one

@@ -100,13 +100,45 @@ Result::Result(unsigned columns, std::vector<std::string> cells, std::vector<boo
     }
 }
 
+Result::Result(st_mysql_res* res, Connection* owner)
+    : res_(res), columns_(mysql_num_fields(res)), forward_(true), owner_(owner) {}
+
 Result::~Result() {
-    if (res_) mysql_free_result(res_);
+    if (res_) mysql_free_result(res_);  // a forward-only result's unread rows are skipped
+    if (owner_) owner_->stream_ = nullptr;
 }
 
-unsigned Result::column_count() const { return res_ ? mysql_num_fields(res_) : columns_; }
+unsigned Result::column_count() const { return forward_ || !res_ ? columns_ : mysql_num_fields(res_); }
+
+namespace {
+constexpr unsigned long kNull = ~0ul;
+}  // namespace
 
 Row Result::next_row() {
+    if (forward_) {
+        if (ended_) {
+            lengths_ = nullptr;
+            return nullptr;
+        }
+        if (!owner_) return next_taken_row();
+        MYSQL_ROW row = mysql_fetch_row(res_);
+        if (!row) {
+            // The end, or a connection that failed on the way; either way
+            // the connection is free again.
+            note_failure();
+            ended_ = true;
+            lengths_ = nullptr;
+            mysql_free_result(res_);
+            res_ = nullptr;
+            owner_->stream_ = nullptr;
+            owner_ = nullptr;
+            return nullptr;
+        }
+        lengths_ = mysql_fetch_lengths(res_);
+        last_ = row;
+        ++cursor_;
+        return row;
+    }
     if (!res_) {
         if (cursor_ >= rows_) {
             lengths_ = nullptr;
@@ -135,8 +167,73 @@ Row Result::next_row() {
     return row;
 }
 
+void Result::take_rest() {
+    if (!owner_) return;
+    auto take = [&](char** row, const unsigned long* lengths) {
+        for (unsigned c = 0; c < columns_; ++c) {
+            taken_start_.push_back(taken_.size());
+            if (!row[c]) {
+                taken_len_.push_back(kNull);
+                continue;
+            }
+            taken_len_.push_back(lengths[c]);
+            taken_.insert(taken_.end(), row[c], row[c] + lengths[c]);
+            taken_.push_back('\0');
+        }
+    };
+    // The row last returned comes first, so that its texts outlive the
+    // library's buffer; it counts as read.
+    const bool current = lengths_ != nullptr && cursor_ > 0;
+    if (current) take(last_, lengths_);
+    while (MYSQL_ROW row = mysql_fetch_row(res_)) take(row, mysql_fetch_lengths(res_));
+    note_failure();
+    mysql_free_result(res_);
+    res_ = nullptr;
+    st_mysql* m = owner_->mysql_;
+    owner_->stream_ = nullptr;
+    owner_ = nullptr;
+    // Further results of the statement are read and dropped.
+    while (m && mysql_next_result(m) == 0) {
+        if (MYSQL_RES* more = mysql_store_result(m)) mysql_free_result(more);
+    }
+    taken_next_ = 0;
+    if (current) {
+        next_taken_row();
+        --cursor_;  // counted when it was read from the connection
+    }
+}
+
+void Result::note_failure() {
+    st_mysql* m = owner_ ? owner_->mysql_ : nullptr;
+    if (!m || mysql_errno(m) == 0) return;
+    owner_->fail_from_handle();
+    failure_ = return_for_error(owner_->error_code_);
+    if (failure_ == kOk) failure_ = kInternalError;
+}
+
+Row Result::next_taken_row() {
+    const size_t rows = columns_ ? taken_len_.size() / columns_ : 0;
+    if (taken_next_ >= rows) {
+        ended_ = true;
+        lengths_ = nullptr;
+        return nullptr;
+    }
+    row_.resize(columns_);
+    row_len_.resize(columns_);
+    for (unsigned c = 0; c < columns_; ++c) {
+        const size_t i = taken_next_ * columns_ + c;
+        const bool null = taken_len_[i] == kNull;
+        row_[c] = null ? nullptr : taken_.data() + taken_start_[i];
+        row_len_[c] = null ? 0 : taken_len_[i];
+    }
+    ++taken_next_;
+    ++cursor_;
+    lengths_ = row_len_.data();
+    return row_.data();
+}
+
 void Result::seek(uint64_t row) {
-    if (row > row_count()) return;
+    if (forward_ || row > row_count()) return;
     cursor_ = row;
     in_step_ = false;
 }
@@ -149,7 +246,12 @@ Connection::Connection(ConnectParams params) : params_(std::move(params)) { libr
 
 Connection::~Connection() { quit(); }
 
+void Connection::free_for_statement() {
+    if (stream_) stream_->take_rest();
+}
+
 void Connection::drop() {
+    free_for_statement();
     // Statements belong to the connection: a new one prepares them again.
     for (auto& kept : statements_) {
         if (kept.second) mysql_stmt_close(kept.second);
@@ -181,6 +283,8 @@ bool Connection::peer_closed() const {
 }
 
 int Connection::connect() {
+    // Rows still coming would look like a server that has gone.
+    free_for_statement();
     if (mysql_ && !peer_closed()) return kOk;
     drop();
     mysql_ = mysql_init(nullptr);
@@ -211,8 +315,9 @@ int Connection::connect() {
     return kOk;
 }
 
-Outcome Connection::query(const std::string& statement, bool buffer, bool checked) {
+Outcome Connection::query(const std::string& statement, bool buffer, bool checked, bool forward) {
     Outcome out;
+    free_for_statement();
     for (int attempt = 0; attempt < 2; ++attempt) {
         out.rc = attempt == 0 && checked && mysql_ ? kOk : connect();
         if (out.rc != kOk) return out;
@@ -229,6 +334,20 @@ Outcome Connection::query(const std::string& statement, bool buffer, bool checke
         if (!unsent) return out;
     }
     if (out.rc != kOk) return out;
+    if (buffer && forward && mysql_field_count(mysql_) > 0) {
+        MYSQL_RES* res = mysql_use_result(mysql_);
+        if (!res) {
+            fail_from_handle();
+            out.rc = return_for_error(error_code_);
+            if (out.rc == kOk) out.rc = kMemory;
+            if (out.rc == kLostConnection) drop();
+            return out;
+        }
+        out.result.reset(new Result(res, this));
+        stream_ = out.result.get();
+        // The rows (and any further results) are read as they are asked for.
+        return out;
+    }
     if (buffer && mysql_field_count(mysql_) > 0) {
         MYSQL_RES* res = mysql_store_result(mysql_);
         if (!res) {
@@ -271,6 +390,7 @@ void Connection::forget_statement(const std::string& statement) {
 }
 
 Outcome Connection::execute(const std::string& statement, const std::vector<Param>& params, bool checked) {
+    free_for_statement();
     Outcome out;
     out.rc = checked && mysql_ ? kOk : connect();
     if (out.rc != kOk) return out;

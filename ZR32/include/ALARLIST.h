@@ -113,6 +113,11 @@ enum : int16_t {
     AlarListExEndResults = 20,  // back to the normal end of results
     AlarListExCount = 25,       // "SELECT * FROM <table> " + tail; under key 13 the row count
     AlarListExWhole = 255,      // the tail as a whole statement, first row
+    // As AlarListExTail and AlarListExWhole, for a reading that walks the
+    // rows once: they are read forward from the server as they are fetched
+    // (no bookmark goes back in them).
+    AlarListExTailForward = 31,
+    AlarListExWholeForward = 32,
 };
 // Where the bookmark lies in the request (inside the two name fields).
 constexpr size_t kAlarListBookmarkOffset = 100;

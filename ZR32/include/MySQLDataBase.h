@@ -101,7 +101,14 @@ public:
     // Every runner takes an optional `traced` text: when given, the trace
     // shows it in place of the statement (a statement that carries a
     // password is traced with the password masked).
-    int ExecuteSelect(const char* table, const char* statement, int keyType, const char* traced = nullptr);
+    //
+    // With `forwardOnly` the kept rows come from the server one at a time as
+    // they are fetched, and no bookmark goes back in them: for a reading that
+    // walks its rows once. The row count is then the number fetched so far.
+    // A statement run meanwhile on the connection takes the rows not fetched
+    // yet into memory first, so the reading goes on unchanged.
+    int ExecuteSelect(const char* table, const char* statement, int keyType, const char* traced = nullptr,
+                      bool forwardOnly = false);
     // A SELECT with placeholders and their values, as a statement the
     // connection keeps prepared; its rows are kept under the key type as
     // ExecuteSelect keeps them. 0 done; the status of a connection that
@@ -124,6 +131,9 @@ public:
     void FreeResult(int keyType);
     // Byte lengths of the columns of the row last fetched from the current result.
     const unsigned long* GetRowLengths() const;
+    // The return number of the last fetch when it found no row because a
+    // forward-only result's connection failed; 0 otherwise.
+    int GetReadFailure() const { return m_readFailure; }
     // Row count of the result kept under the key type (0 when none is kept).
     uint64_t GetRowCount(int keyType) const;
 
@@ -199,6 +209,7 @@ private:
     int32_t m_lastInsertId = 0;
     DbSettings m_settings;
     uint8_t m_suppressFetchStatus = 0;
+    int32_t m_readFailure = 0;
     uint64_t m_rowOffset = 0;
     // Generation of the result kept in each slot (0: none); process-wide
     // numbering, so that no two results of any instance share one.

@@ -43,9 +43,10 @@ bool RefusedStatement(CMySQLDataBase& db, int rc);
 // Runs a SELECT and keeps its rows under the key number (the trace shows
 // `traced` when given). False when the server cannot be reached or fails to
 // carry out the read; a statement the server refuses (its text, a table or
-// column it names) keeps no rows and answers true.
+// column it names) keeps no rows and answers true. With `forwardOnly` the
+// rows are read forward once (CMySQLDataBase::ExecuteSelect).
 bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo,
-               const char* traced = nullptr);
+               const char* traced = nullptr, bool forwardOnly = false);
 
 // Copies the row last fetched into the caller's record (nothing without a
 // record or with a length of 0).

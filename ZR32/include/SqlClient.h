@@ -70,20 +70,35 @@ struct ConnectParams {
 // A row: the column texts (null for SQL NULL), index 0 = first column.
 using Row = char**;
 
-// A buffered result: every row is read into memory when it is made.
+// A result. A buffered one reads every row into memory when it is made and
+// can go back to any row. A forward-only one reads its rows from the
+// connection one at a time as they are asked for and cannot go back; when the
+// connection is wanted for anything else while rows are still to come (another
+// statement, a new connect), the rows not read yet are taken into memory first,
+// so the reading goes on unchanged.
 class Result {
 public:
     ~Result();
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
 
-    uint64_t row_count() const { return res_ ? offsets_.size() : rows_; }
+    // A forward-only result counts the rows read so far (all of them once it
+    // has come to its end).
+    uint64_t row_count() const { return forward_ ? cursor_ : (res_ ? offsets_.size() : rows_); }
     unsigned column_count() const;
-    // The next row, or null after the last one.
+    bool forward_only() const { return forward_; }
+    // The return number of a forward-only result whose rows stopped coming
+    // before their end (the connection failed); 0 otherwise. Its rows read
+    // before the failure are still given, then none.
+    int failure() const { return failure_; }
+    // The next row, or null after the last one. The row of a forward-only
+    // result stays valid until the next call or the next statement on its
+    // connection (its lengths stay valid either way).
     Row next_row();
     // Position of the cursor: the number of rows read since the start or the last seek.
     uint64_t current() const { return cursor_; }
-    // Moves the cursor; a position beyond the rows leaves it where it is.
+    // Moves the cursor; a position beyond the rows leaves it where it is, and
+    // so does any position but the current one in a forward-only result.
     void seek(uint64_t row);
     // Byte lengths of the columns of the row last returned (texts may hold NUL bytes).
     const unsigned long* lengths() const;
@@ -93,9 +108,16 @@ private:
     explicit Result(st_mysql_res* res);
     // The rows of a prepared statement, as column texts like a text result's.
     Result(unsigned columns, std::vector<std::string> cells, std::vector<bool> nulls);
+    Result(st_mysql_res* res, class Connection* owner);
+    // The rows still on the connection into memory of the result's own (the
+    // row last returned among them); the connection is free afterwards.
+    void take_rest();
+    void note_failure();
+    Row next_taken_row();
     st_mysql_res* res_;
     std::vector<void*> offsets_;
-    // Rows read from a prepared statement (res_ is null then).
+    // The column count of a prepared statement's rows and of a forward-only
+    // result; the rows read from a prepared statement (res_ is null then).
     unsigned columns_ = 0;
     uint64_t rows_ = 0;
     std::vector<std::string> cells_;
@@ -104,6 +126,20 @@ private:
     uint64_t cursor_ = 0;
     bool in_step_ = false;  // the library's own cursor stands at offsets_[cursor_]
     const unsigned long* lengths_ = nullptr;
+    // Forward-only: the connection the rows still come from (none once they
+    // are all read or taken in), and the rows taken in: their texts, each
+    // column's start and length (kNull for SQL NULL), and the next to return.
+    bool forward_ = false;
+    bool ended_ = false;
+    int failure_ = 0;
+    class Connection* owner_ = nullptr;
+    std::vector<char> taken_;
+    std::vector<size_t> taken_start_;
+    std::vector<unsigned long> taken_len_;
+    size_t taken_next_ = 0;
+    char** last_ = nullptr;       // the row last returned from the connection
+    std::vector<char*> row_;
+    std::vector<unsigned long> row_len_;
 };
 
 // A value for a placeholder of a prepared statement: a text (bytes in the
@@ -147,8 +183,9 @@ public:
     // Runs one statement (connecting first when needed). With `buffer` the
     // rows of a statement that returns rows are read whole into the outcome.
     // With `checked` the caller's connect() found the server there just
-    // before, and the first attempt does not look again.
-    Outcome query(const std::string& statement, bool buffer = true, bool checked = false);
+    // before, and the first attempt does not look again. With `forward` (and
+    // `buffer`) the rows come as a forward-only result instead.
+    Outcome query(const std::string& statement, bool buffer = true, bool checked = false, bool forward = false);
     // Runs a statement with placeholders as a prepared statement, kept on
     // this connection for the next call with the same text (a connection
     // made again prepares it again), and reads its rows whole into the
@@ -168,10 +205,13 @@ public:
     const ConnectParams& params() const { return params_; }
 
 private:
+    friend class Result;
     void fail_from_handle();
     void fail_from_statement(st_mysql_stmt* stmt);
     void drop();
     void forget_statement(const std::string& statement);
+    // Takes the rows of an open forward-only result into that result.
+    void free_for_statement();
     bool peer_closed() const;
     int run_prepared(const std::string& statement, const std::vector<Param>& params, Outcome& out);
 
@@ -179,6 +219,7 @@ private:
     st_mysql* mysql_ = nullptr;
     // Prepared statements of this connection by their text; closed with it.
     std::map<std::string, st_mysql_stmt*> statements_;
+    Result* stream_ = nullptr;  // a forward-only result whose rows are still coming
     std::string error_;
     unsigned error_code_ = 0;
 };

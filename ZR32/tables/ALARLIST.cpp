@@ -144,7 +144,7 @@ short CMySQLALARLIST::CopyFound(DbRow row, int keyNo, void* key, void* record, s
 
 short CMySQLALARLIST::FirstRow(int keyNo, void* key, void* record, short recordLen, short noRow) {
     DbRow row = FetchNextRow(keyNo);
-    if (!row) return noRow;
+    if (!row) return GetReadFailure() ? static_cast<short>(GetReadFailure()) : noRow;
     return CopyFound(row, keyNo, key, record, recordLen);
 }
 
@@ -152,7 +152,8 @@ short CMySQLALARLIST::Get(const char* table, short keyNo, void* key, void* recor
     const int mode = m_ownCursorMode = zrtab::OwnCursorMode(op);
     if (mode == 2) {
         DbRow row = FetchNextRow(keyNo);
-        return row ? CopyFound(row, keyNo, key, record, recordLen) : 9;
+        if (!row) return GetReadFailure() ? static_cast<short>(GetReadFailure()) : 9;
+        return CopyFound(row, keyNo, key, record, recordLen);
     }
     char cmp[3] = "";
     DbComparatorForOp(cmp, op);
@@ -177,7 +178,8 @@ short CMySQLALARLIST::RelGet(const char* table, short keyNo, void* record, short
     const int mode = m_ownCursorMode = zrtab::OwnCursorMode(op);
     if (mode == 0 || mode == 1) return Get(table, keyNo, nullptr, record, recordLen, op);
     DbRow row = FetchNextRow(keyNo);
-    if (!row) return 9;
+    // The rows of a forward reading whose connection failed on the way.
+    if (!row) return GetReadFailure() ? static_cast<short>(GetReadFailure()) : 9;
     if (record && recordLen != 0) CopyAlarm(*this, row, record);
     return 0;
 }
@@ -238,10 +240,14 @@ short CMySQLALARLIST::GetEx(const char* table, short keyNo, void* key, void* rec
     switch (request->iSqlMode) {
     case AlarListExWhole:
     case AlarListExSelect:
-    case AlarListExTail: {
-        std::string sql = request->iSqlMode == AlarListExTail ? "SELECT * FROM " + Name(table) + " " + SqlTail(*request)
-                                                              : SqlTail(*request);
-        if (!SelectKept(*this, table, sql, keyNo)) return 1;
+    case AlarListExTail:
+    case AlarListExTailForward:
+    case AlarListExWholeForward: {
+        const int16_t mode = request->iSqlMode;
+        const bool tail = mode == AlarListExTail || mode == AlarListExTailForward;
+        std::string sql = tail ? "SELECT * FROM " + Name(table) + " " + SqlTail(*request) : SqlTail(*request);
+        const bool forward = mode == AlarListExTailForward || mode == AlarListExWholeForward;
+        if (!SelectKept(*this, table, sql, keyNo, forward)) return 1;
         return FirstRow(keyNo, key, record, recordLen, op == 5 ? 4 : 9);
     }
     case AlarListExStatement: {

@@ -35,9 +35,9 @@ unsigned ColumnCount(const CMySQLDataBase& db) {
 
 const ColumnHooks kWordBitsHooks{&EncodeWordBits, &DecodeWordBits};
 
-bool SelectKept(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo) {
+bool SelectKept(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, bool forwardOnly) {
     ZRTrace("\n Select Query is %s\n", sql.c_str());
-    if (!RunSelect(db, table, sql, keyNo)) {
+    if (!RunSelect(db, table, sql, keyNo, nullptr, forwardOnly)) {
         ZRTrace("Error in sql server connection!");
         return false;
     }

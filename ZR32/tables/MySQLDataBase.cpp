@@ -122,7 +122,8 @@ int CMySQLDataBase::StartSqlServer(int connection) {
     return m_status;
 }
 
-int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int keyType, const char* traced) {
+int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int keyType, const char* traced,
+                                  bool forwardOnly) {
     const int slot = SlotOf(keyType);
     if (slot < 0 && keyType != kKeyTypeRun && keyType != kKeyTypeTest) return m_status;
     if (slot >= 0) FreeSlot(slot);
@@ -130,7 +131,10 @@ int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int 
     const bool countRows = keyType == kKeyTypeCountRows;
     if (int rc = StartSqlServer(0); rc != 0) return countRows ? 0 : rc;
 
-    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", slot >= 0, true);
+    // Only a kept result can be read forward; the row count of key type 13
+    // needs every row.
+    const bool forward = forwardOnly && slot >= 0 && !countRows;
+    zrsql::Outcome out = m_con[0]->query(statement ? statement : "", slot >= 0, true, forward);
     if (out.rc != zrsql::kOk) {
         ZRTrace("\nError in executing select query: %s\n", traced ? traced : statement);
         HandleQueryError(table, *m_con[0]);
@@ -317,22 +321,42 @@ void CMySQLDataBase::SetFetchStatus(DbRow row, uint64_t rowCount, int keyType) {
 }
 
 DbRow CMySQLDataBase::FetchRow(zrsql::Result* result, uint64_t rowCount, int keyType) {
+    m_readFailure = 0;
     if (!result) return nullptr;
     DbRow row = result->next_row();
     m_rowOffset = result->current();
     m_currentResult = result;
+    // A forward-only result knows its rows as far as they were read; one
+    // whose connection failed on the way has failed, not ended.
+    if (result->forward_only()) {
+        rowCount = result->row_count();
+        if (!row && result->failure()) {
+            m_readFailure = result->failure();
+            m_status = m_readFailure;
+            if (int slot = SlotOf(keyType); slot >= 0) FreeSlot(slot);
+            return row;
+        }
+    }
     if (!m_suppressFetchStatus) SetFetchStatus(row, rowCount, keyType);
     return row;
 }
 
 DbRow CMySQLDataBase::FetchFirstRow(int keyType) {
+    m_readFailure = 0;
     const int slot = SlotOf(keyType);
-    if (slot < 0 || !m_kept[slot] || m_rowCount[slot] <= 0) return nullptr;
+    if (slot < 0 || !m_kept[slot]) return nullptr;
+    // A forward-only result has its first row only while none was read.
+    if (m_kept[slot]->forward_only()) {
+        if (m_kept[slot]->current() != 0) return nullptr;
+        return FetchRow(m_kept[slot].get(), 0, keyType);
+    }
+    if (m_rowCount[slot] <= 0) return nullptr;
     m_kept[slot]->seek(0);
     return FetchRow(m_kept[slot].get(), static_cast<uint64_t>(m_rowCount[slot]), keyType);
 }
 
 DbRow CMySQLDataBase::FetchNextRow(int keyType) {
+    m_readFailure = 0;
     const int slot = SlotOf(keyType);
     if (slot < 0) return nullptr;
     return FetchRow(m_kept[slot].get(), static_cast<uint64_t>(m_rowCount[slot]), keyType);
@@ -360,6 +384,7 @@ const unsigned long* CMySQLDataBase::GetRowLengths() const {
 
 uint64_t CMySQLDataBase::GetRowCount(int keyType) const {
     int slot = SlotOf(keyType);
+    if (slot >= 0 && m_kept[slot] && m_kept[slot]->forward_only()) return m_kept[slot]->row_count();
     return slot >= 0 ? static_cast<uint64_t>(m_rowCount[slot]) : 0;
 }
 

@@ -338,11 +338,15 @@ void DecodeField(const Column& c, const char* text, unsigned long len, uint8_t* 
         }
         return;
     }
-    case Kind::DateTime: {
-        std::string s(text ? text : "", len);
-        CMySQLDataBase::SplitDateTime(s.c_str(), reinterpret_cast<char*>(f));
+    case Kind::DateTime:
+        // As SplitDateTime of the text up to its first NUL: a text shorter
+        // than 19 characters leaves the field as it was.
+        if (len >= 19 && !std::memchr(text, 0, 19)) {
+            std::memset(f, 0, 20);
+            std::memcpy(f, text, 4);
+            for (int pos : {5, 8, 11, 14, 17}) std::memcpy(f + pos, text + pos, 2);
+        }
         return;
-    }
     case Kind::Bytes:
         std::memset(f, 0, c.width);
         if (len) std::memcpy(f, text, std::min<size_t>(len, c.width));

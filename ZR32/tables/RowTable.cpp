@@ -79,8 +79,9 @@ bool RefusedStatement(CMySQLDataBase& db, int rc) {
     return rc == zrsql::kErrorCode && con && zrsql::refuses_statement(con->error_code());
 }
 
-bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, const char* traced) {
-    const int rc = db.ExecuteSelect(table, sql.c_str(), keyNo, traced);
+bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, const char* traced,
+               bool forwardOnly) {
+    const int rc = db.ExecuteSelect(table, sql.c_str(), keyNo, traced, forwardOnly);
     return rc == 0 || RefusedStatement(db, rc);
 }
 

@@ -9,6 +9,7 @@
 #include "ALARLIST.h"
 #include "AlarmTableTest.h"
 #include "SqlText.h"
+#include "TESKTEXT.h"
 
 using namespace alarmtest;
 
@@ -450,6 +451,128 @@ TEST_F(AlarList, BookmarksReturnToTheirRow) {
     ASSERT_EQ(DbRelGetC("ALARLIST", 0, &r, kLen, 6, 0), 0);
     EXPECT_EQ(r.byAlarmNo, 5);  // the row after the one read when the bookmark was set
     ASSERT_EQ(DbGetCEx("ALARLIST", 0, nullptr, 0, nullptr, 0, 0, 0, &end), 1);
+}
+
+// A reading that walks its rows once reads them forward from the server; it
+// must give what the kept rows give, whatever runs on the connection meanwhile.
+TEST_F(AlarList, ForwardReadingsGiveTheKeptRows) {
+    Fill();
+    const std::string tail = "WHERE byAlarmNo <= 5 ORDER BY byAlarmNo";
+    const std::string whole = "SELECT * FROM ALARLIST " + tail;
+    // Every row of a reading, byte for byte, and the statuses after its last row.
+    auto walk = [&](int16_t mode, const std::string& text, std::vector<short>* after) {
+        std::vector<std::vector<unsigned char>> rows;
+        DbExRequest req = Request(mode, text);
+        Marked<ALARLIST> rec;
+        short st = DbGetCEx("ALARLIST", 1, nullptr, 0, rec.bytes, kLen, 9, 0, &req);
+        while (st == 0) {
+            rows.emplace_back(rec.bytes, rec.bytes + kLen);
+            rec = Marked<ALARLIST>();
+            st = DbRelGetC("ALARLIST", 1, rec.bytes, kLen, 6, 0);
+        }
+        after->push_back(st);
+        after->push_back(DbRelGetC("ALARLIST", 1, rec.bytes, kLen, 6, 0));
+        return rows;
+    };
+    for (auto [kept, forward, text] : {std::tuple{AlarListExTail, AlarListExTailForward, tail},
+                                       std::tuple{AlarListExWhole, AlarListExWholeForward, whole}}) {
+        std::vector<short> keptEnd, forwardEnd;
+        const auto expected = walk(kept, text, &keptEnd);
+        ASSERT_EQ(expected.size(), 5u);
+        EXPECT_EQ(walk(forward, text, &forwardEnd), expected) << forward;
+        EXPECT_EQ(forwardEnd, keptEnd) << forward;
+        EXPECT_EQ(forwardEnd, (std::vector<short>{9, 9}));
+    }
+    // No row: 4 for a get-equal, 9 otherwise, as for kept rows.
+    Marked<ALARLIST> rec;
+    DbExRequest none = Request(AlarListExTailForward, "WHERE byAlarmNo = 77");
+    EXPECT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, rec.bytes, kLen, 5, 0, &none), 4);
+    EXPECT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, rec.bytes, kLen, 9, 0, &none), 9);
+
+    // Statements between the rows: a get of another key, an insert and a
+    // bookmark with its restore. The reading goes on with its own rows, in
+    // order, without the row inserted meanwhile, and the bookmark does not
+    // take it back.
+    std::vector<short> ends;
+    const auto before = walk(AlarListExTail, tail, &ends);
+    DbExRequest req = Request(AlarListExTailForward, tail);
+    ALARLIST r{};
+    ASSERT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, &r, kLen, 9, 0, &req), 0);
+    ASSERT_EQ(r.byAlarmNo, 1);
+    DbExRequest mark = Request(AlarListExBookmark), restore = Request(AlarListExRestore);
+    ASSERT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, nullptr, 0, 0, 0, &mark), 1);
+    ASSERT_EQ(DbRelGetC("ALARLIST", 1, &r, kLen, 6, 0), 0);
+    ASSERT_EQ(r.byAlarmNo, 2);
+    ALARLIST other{};
+    unsigned char key3[25];
+    KeyOf(Make(kAlarms[4]), 3, key3);
+    ASSERT_EQ(DbGetC("ALARLIST", 3, key3, sizeof key3, &other, kLen, 5, 0), 0);
+    EXPECT_EQ(other.byAlarmNo, 5);
+    ALARLIST added = Make(kAlarms[0]);
+    added.byAlarmNo = 0;
+    ASSERT_EQ(DbInsertC("ALARLIST", 0, &added, kLen), 0);
+    std::memcpy(restore.szPhysTable, mark.szPhysTable, 216);
+    EXPECT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, nullptr, 0, 0, 0, &restore), 1);
+    std::vector<int> rest;
+    for (Marked<ALARLIST> m; DbRelGetC("ALARLIST", 1, m.bytes, kLen, 6, 0) == 0; m = Marked<ALARLIST>()) {
+        rest.push_back(m.rec.byAlarmNo);
+        ASSERT_LT(rest.size(), 4u);
+        EXPECT_EQ(std::vector<unsigned char>(m.bytes, m.bytes + kLen), before[m.rec.byAlarmNo - 1]);
+    }
+    EXPECT_EQ(rest, (std::vector<int>{3, 4, 5}));
+    std::vector<short> after;
+    const auto records = walk(AlarListExTail, tail, &after);
+    ASSERT_EQ(records.size(), 6u);  // the inserted row is there for the next reading
+
+    // A text look-up between the rows (a statement the connection keeps
+    // prepared) finds its text, and the reading goes on with its rows.
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("English"));
+    ASSERT_EQ(DbOpenC("TESKTEXT", 0), 0);
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_English VALUES ('ALARM', 3, 5, 0, 'A string', 8)")) << db().error();
+    req = Request(AlarListExTailForward, tail);
+    ASSERT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, &r, kLen, 9, 0, &req), 0);
+    ASSERT_EQ(r.byAlarmNo, 0);
+    for (int pass = 0; pass < 2; ++pass) {  // the second runs the kept statement
+        TESKTEXT_KEY k{};
+        std::memcpy(k.szTaskName, "ALARM", 5);
+        k.iTextType = 3;
+        k.iIndex = 5;
+        TESKTEXT text{};
+        ASSERT_EQ(DbGetC("TESKTEXT", 0, &k, 15, &text, sizeof text, 5, 0), 0) << pass;
+        EXPECT_STREQ(text.szText, "A string");
+        ASSERT_EQ(DbRelGetC("ALARLIST", 1, &r, kLen, 6, 0), 0) << pass;
+        EXPECT_EQ(r.byAlarmNo, pass + 1);
+    }
+
+    // A forward reading left half-way and replaced by another SELECT of its key.
+    req = Request(AlarListExTailForward, tail);
+    ASSERT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, &r, kLen, 9, 0, &req), 0);
+    ASSERT_EQ(DbGetC("ALARLIST", 1, nullptr, 0, &r, kLen, 12, 0), 0);
+    int count = 1;
+    while (DbRelGetC("ALARLIST", 1, &r, kLen, 6, 0) == 0) ++count;
+    EXPECT_EQ(count, 6);
+}
+
+// A forward reading whose connection fails before its last row ends with the
+// failure, not with the end of its rows, and the next reading connects again.
+TEST_F(AlarList, ForwardReadingOfAFailedConnectionFails) {
+    Fill();
+    // 125 rows of a megabyte each: far more than the connection buffers.
+    DbExRequest req = Request(AlarListExWholeForward,
+                              "SELECT a.*, REPEAT('x', 1000000) AS pad FROM ALARLIST a, ALARLIST b, ALARLIST c");
+    ALARLIST r{};
+    ASSERT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, &r, kLen, 9, 0, &req), 0);
+    const auto id = Rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%REPEAT(''x''%' "
+                         "AND ID <> CONNECTION_ID()");
+    ASSERT_EQ(id.size(), 1u);
+    ASSERT_TRUE(db().exec("KILL CONNECTION " + id[0][0])) << db().error();
+    int rows = 1;
+    short st;
+    while ((st = DbRelGetC("ALARLIST", 1, &r, kLen, 6, 0)) == 0) ++rows;
+    EXPECT_LT(rows, 125);
+    EXPECT_NE(st, 9);
+    EXPECT_EQ(DbRelGetC("ALARLIST", 1, &r, kLen, 6, 0), 9);  // the failed rows are gone
+    ASSERT_EQ(DbGetC("ALARLIST", 1, nullptr, 0, &r, kLen, 12, 0), 0);
 }
 
 TEST_F(AlarList, StaleBookmarksAreRefused) {
