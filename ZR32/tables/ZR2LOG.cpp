@@ -221,7 +221,7 @@ short CMySQLZR2LOG::Insert(const char* table, void* record) {
     // Each row runs as an INSERT the connection keeps prepared for its table,
     // with the values as they are; a statement that cannot be prepared runs
     // as text, with the values as literals.
-    std::vector<zrsql::Param> params;
+    std::vector<zrsql::Param>& params = m_rowValues;
     const bool prepared = zr2log::UnionParams(kUnion, record, params);
     std::string values;
     auto textValues = [&]() -> const std::string& {
