@@ -276,7 +276,12 @@ Outcome Connection::execute(const std::string& statement, const std::vector<Para
     if (out.rc != kOk) return out;
     out.rc = run_prepared(statement, params, out);
     if (out.rc != kOk) {
-        if (error_code_ == CR_SERVER_GONE_ERROR) out.not_run = true;
+        // Nothing of the statement ran when the connection had gone before
+        // it was sent, when the server could not prepare it again after a
+        // change of its tables, or when the server no longer knew it.
+        if (error_code_ == CR_SERVER_GONE_ERROR || error_code_ == ER_NEED_REPREPARE ||
+            error_code_ == ER_UNKNOWN_STMT_HANDLER)
+            out.not_run = true;
         out.result.reset();
         forget_statement(statement);
         if (out.rc == kLostConnection) drop();

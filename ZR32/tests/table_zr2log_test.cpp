@@ -573,8 +573,18 @@ TEST_F(Zr2LogTable, RowsLandThroughALostConnectionAndATableMadeAgain) {
     EXPECT_EQ(Count("ZR2LOG_41"), "2");
     EXPECT_EQ(Count("ZR2LOGTM"), "2");
 
-    // Another program makes the unit's table again; the list still names it.
+    // Another program removes the unit's table, which the list still names:
+    // the row fails as its text statement fails, and is traced as that text.
     ASSERT_TRUE(db().exec("DROP TABLE ZR2LOG_41"));
+    Traced("");
+    r = Data(41, 1, 1, 2500);
+    EXPECT_EQ(DbInsertC("ZR2LOG", 0, &r, kLen), 1);
+    const std::vector<std::string> failed = Traced("Insert Query Failed");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find("Insert Query Failed INSERT IGNORE INTO ZR2LOG_41 VALUES (1,41,0,1,1,7,0,0,2,2500,"),
+              std::string::npos)
+        << failed[0];
+    // It makes the table again.
     ASSERT_TRUE(db().exec("CREATE TABLE ZR2LOG_41 LIKE ZR2LOG"));
     r = Data(41, 1, 1, 3000);
     ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, kLen), 0);
