@@ -396,6 +396,12 @@ Outcome Connection::execute(const std::string& statement, const std::vector<Para
     if (out.rc != kOk) return out;
     out.rc = run_prepared(statement, params, out);
     if (out.rc != kOk) {
+        // Nothing of the statement ran when the connection had gone before
+        // it was sent, when the server could not prepare it again after a
+        // change of its tables, or when the server no longer knew it.
+        if (error_code_ == CR_SERVER_GONE_ERROR || error_code_ == ER_NEED_REPREPARE ||
+            error_code_ == ER_UNKNOWN_STMT_HANDLER)
+            out.not_run = true;
         out.result.reset();
         forget_statement(statement);
         if (out.rc == kLostConnection) drop();
@@ -415,11 +421,13 @@ int Connection::run_prepared(const std::string& statement, const std::vector<Par
         if (!fresh) {
             error_code_ = CR_OUT_OF_MEMORY;
             error_ = "out of memory";
+            out.not_run = true;
             return kMemory;
         }
         kept = statements_.emplace(statement, fresh).first;
         if (mysql_stmt_prepare(fresh, statement.data(), static_cast<unsigned long>(statement.size())) != 0) {
             fail_from_statement(fresh);
+            out.not_run = true;
             return return_for_error(error_code_);
         }
         const my_bool on = 1;
@@ -429,6 +437,7 @@ int Connection::run_prepared(const std::string& statement, const std::vector<Par
     if (mysql_stmt_param_count(st) != params.size()) {
         error_code_ = CR_UNKNOWN_ERROR;
         error_ = "placeholders and values differ in number";
+        out.not_run = true;
         return kInvalidArgument;
     }
     std::vector<MYSQL_BIND> in(params.size());
@@ -448,7 +457,12 @@ int Connection::run_prepared(const std::string& statement, const std::vector<Par
             in[i].buffer = &numbers[i];
         }
     }
-    if ((!params.empty() && mysql_stmt_bind_param(st, in.data())) || mysql_stmt_execute(st) != 0) {
+    if (!params.empty() && mysql_stmt_bind_param(st, in.data())) {
+        fail_from_statement(st);
+        out.not_run = true;
+        return return_for_error(error_code_);
+    }
+    if (mysql_stmt_execute(st) != 0) {
         fail_from_statement(st);
         return return_for_error(error_code_);
     }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -119,6 +120,14 @@ public:
     // A side-table SELECT on connection 1: 0 done, 1 failed.
     int ExecuteChildSelect(const char* table, const char* statement);
     int ExecuteInsert(const char* table, const char* statement, const char* traced = nullptr);
+    // An INSERT with placeholders and their values, as a statement the
+    // connection keeps prepared. 0 done; a failure of the statement run is
+    // traced with `text` (the same statement as text) and handled as
+    // ExecuteInsert handles it, and its status answered; -1 when nothing of
+    // it was run (it could not be prepared, or the connection had gone
+    // before it was sent): the caller then runs the text with ExecuteInsert.
+    int ExecutePreparedInsert(const char* table, const std::string& statement,
+                              const std::vector<zrsql::Param>& values, const std::function<std::string()>& text);
     // An UPDATE that matched no row (its affected-row count with found rows
     // is 0) answers 9.
     int ExecuteUpdate(const char* table, const char* statement, const char* traced = nullptr);

@@ -126,6 +126,11 @@ enum class From { KeyBuffer, Record };
 std::string Literal(const Column& c, const void* field);
 // The SQL literal of a column of a record (a Custom column through its hook).
 std::string ColumnLiteral(const Column& c, const void* record);
+// The value of a column of a record as a placeholder's value that stores
+// what ColumnLiteral's literal stores: texts and byte strings as their
+// bytes, integers and bit groups as numbers. False for a kind that has no
+// such value (floating point, date-time, Custom): its statement is run as text.
+bool ColumnParam(const Column& c, const void* record, zrsql::Param& out);
 // The SQL literal of a column text of a row (texts quoted and escaped;
 // numbers checked to be numbers, 0 when not).
 std::string RowLiteral(const Column& c, const char* text, unsigned long len);

@@ -168,6 +168,10 @@ struct Outcome {
     uint64_t insert_id = 0;
     uint64_t affected_rows = 0;      // for an UPDATE: the rows it matched (found rows)
     std::string info;                // the server's information text ("Rows matched: ...")
+    // A prepared statement of which nothing was run: it could not be
+    // prepared, or the connection had gone before it was sent. The caller
+    // may run the statement as text instead.
+    bool not_run = false;
 };
 
 class Connection {

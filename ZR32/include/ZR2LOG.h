@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "MySQLDataBase.h"
 #include "RowCodec.h"
@@ -131,4 +132,6 @@ private:
     short EnsureUnitTable(const char* table, uint32_t uVirAddr);
 
     int32_t m_ownCursorMode = -1;
+    // The values of the row an insert writes (kept for their buffers).
+    std::vector<zrsql::Param> m_rowValues;
 };

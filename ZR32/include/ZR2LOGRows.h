@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "MySQLDataBase.h"
 #include "RowCodec.h"
@@ -25,6 +26,12 @@ struct UnionRow {
 // "v1,v2,..." of every column; the columns of a layout that is not in force
 // get blanks (texts), an empty string (byte strings) or 0 (numbers).
 std::string UnionValues(const UnionRow& u, const void* record);
+// The same values as placeholder values, in column order (the blanks of a
+// layout not in force as their texts or 0). False when a column has no
+// placeholder value (zrtab::ColumnParam): the row is then written as text.
+bool UnionParams(const UnionRow& u, const void* record, std::vector<zrsql::Param>& out);
+// "?,?,..." with a placeholder for every column.
+std::string UnionPlaceholders(const UnionRow& u);
 // "c1 = v1, ..." of the columns outside the union and of the layout in force.
 std::string UnionSetList(const UnionRow& u, const void* record);
 // Copies a row into the caller's record of `recordLen` bytes: the columns

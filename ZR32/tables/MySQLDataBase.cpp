@@ -203,6 +203,22 @@ int CMySQLDataBase::ExecuteInsert(const char* table, const char* statement, cons
     return 0;
 }
 
+int CMySQLDataBase::ExecutePreparedInsert(const char* table, const std::string& statement,
+                                          const std::vector<zrsql::Param>& values,
+                                          const std::function<std::string()>& text) {
+    m_lastResult.reset();
+    if (int rc = StartSqlServer(0); rc != 0) return rc;
+    zrsql::Outcome out = m_con[0]->execute(statement, values, true);
+    if (out.rc != zrsql::kOk) {
+        if (out.not_run) return -1;
+        ZRTrace("\n\n Insert Query Failed %s\n\n", text().c_str());
+        HandleQueryError(table, *m_con[0]);
+        return out.rc;
+    }
+    m_lastInsertId = static_cast<int32_t>(static_cast<uint32_t>(out.insert_id));
+    return 0;
+}
+
 int CMySQLDataBase::ExecuteUpdate(const char* table, const char* statement, const char* traced) {
     m_lastResult.reset();
     if (!traced) traced = statement;

@@ -118,6 +118,51 @@ std::string ColumnLiteral(const Column& c, const void* record) {
     return Literal(c, r + c.offset);
 }
 
+bool ColumnParam(const Column& c, const void* record, zrsql::Param& out) {
+    const auto* f = static_cast<const uint8_t*>(record) + c.offset;
+    out.text = false;
+    out.bytes.clear();
+    switch (c.kind) {
+    case Kind::Text: {
+        const size_t max = c.width ? c.width - 1u : 0u;
+        out.text = true;
+        out.bytes.assign(reinterpret_cast<const char*>(f), strnlen(reinterpret_cast<const char*>(f), max));
+        if (c.flags & kBackQuotes) {
+            for (char& ch : out.bytes) {
+                if (ch == '\'') ch = '`';
+            }
+        }
+        return true;
+    }
+    case Kind::WideText: {
+        out.text = true;
+        const size_t chars = c.width / 2u;
+        for (size_t i = 0; i + 1 < chars; ++i) {
+            char16_t u = Load<char16_t>(f + 2 * i);
+            if (!u) break;
+            if (u == u'\'' && (c.flags & kBackQuotes)) u = u'`';
+            out.bytes += static_cast<char>(zr32::WideToAnsi(u));
+        }
+        return true;
+    }
+    case Kind::Bytes:
+        out.text = true;
+        out.bytes.assign(reinterpret_cast<const char*>(f), c.width);
+        return true;
+    case Kind::Int8: out.number = Load<int8_t>(f); return true;
+    case Kind::UInt8: out.number = Load<uint8_t>(f); return true;
+    case Kind::Int16: out.number = Load<int16_t>(f); return true;
+    case Kind::UInt16: out.number = Load<uint16_t>(f); return true;
+    case Kind::Int32: out.number = Load<int32_t>(f); return true;
+    case Kind::UInt32: out.number = Load<uint32_t>(f); return true;
+    case Kind::Int64: out.number = Load<int64_t>(f); return true;
+    case Kind::Time64: out.number = static_cast<int32_t>(Load<int64_t>(f)); return true;
+    case Kind::Bits: out.number = (f[0] >> c.bitShift) & BitMask(c); return true;
+    case Kind::Float: case Kind::Double: case Kind::DateTime: case Kind::Custom: break;
+    }
+    return false;
+}
+
 std::string RowLiteral(const Column& c, const char* text, unsigned long len) {
     if (!text) return "NULL";
     if (IsTextKind(c.kind)) return Quoted(std::string(text, len));

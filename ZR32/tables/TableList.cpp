@@ -55,21 +55,30 @@ struct CachedList {
 std::mutex g_cacheMutex;
 std::map<std::pair<std::string, std::string>, CachedList> g_cache;
 
-std::string CurrentText(const std::string& path, const std::string& key) {
+// Calls `use` with the list as stored now, under the cache's lock.
+template <class Use>
+auto WithCurrentText(const std::string& path, const std::string& key, Use use) {
     std::optional<FileStamp> stamp = StampOf(path);
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     auto id = std::make_pair(path, key);
     if (stamp) {
-        if (auto it = g_cache.find(id); it != g_cache.end() && it->second.stamp == *stamp) return it->second.text;
+        if (auto it = g_cache.find(id); it != g_cache.end() && it->second.stamp == *stamp) {
+            return use(std::string_view(it->second.text));
+        }
     }
     std::string text = ReadValue(path, key);
     // Stamped before the read: a write in between only makes the next call read again.
     if (stamp) {
-        g_cache[id] = CachedList{*stamp, text};
-    } else {
-        g_cache.erase(id);
+        CachedList& kept = g_cache[id];
+        kept = CachedList{*stamp, std::move(text)};
+        return use(std::string_view(kept.text));
     }
-    return text;
+    g_cache.erase(id);
+    return use(std::string_view(text));
+}
+
+std::string CurrentText(const std::string& path, const std::string& key) {
+    return WithCurrentText(path, key, [](std::string_view text) { return std::string(text); });
 }
 
 }  // namespace
@@ -93,8 +102,15 @@ std::vector<std::string> TableList::Parse(std::string_view text) {
 
 bool TableList::Lists(std::string_view text, std::string_view table) {
     if (table.empty()) return false;
-    for (const std::string& n : Parse(text)) {
-        if (n.size() == table.size() && strncasecmp(n.data(), table.data(), n.size()) == 0) return true;
+    // The items of Parse, compared where they stand.
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view item = text.substr(start, end - start);
+        if (start == 0 && !item.empty() && item.front() == '0') item.remove_prefix(1);
+        if (item.size() == table.size() && strncasecmp(item.data(), table.data(), item.size()) == 0) return true;
+        start = end + 1;
     }
     return false;
 }
@@ -103,11 +119,13 @@ std::string TableList::Text() const { return CurrentText(IniPath(), m_key); }
 
 std::vector<std::string> TableList::Names() const { return Parse(Text()); }
 
-bool TableList::Contains(std::string_view table) const { return Lists(Text(), table); }
+bool TableList::Contains(std::string_view table) const {
+    return WithCurrentText(IniPath(), m_key, [&](std::string_view text) { return Lists(text, table); });
+}
 
 short TableList::Ensure(std::string_view table, const std::function<short()>& create) const {
     const std::string path = IniPath();
-    if (Lists(CurrentText(path, m_key), table)) return 0;
+    if (WithCurrentText(path, m_key, [&](std::string_view text) { return Lists(text, table); })) return 0;
     std::optional<short> status;
     DWORD rc = zrm::UpdatePrivateProfileString(
         kSection, m_key.c_str(), kDefault, path.c_str(),

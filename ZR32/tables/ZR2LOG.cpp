@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "DBMySQL.h"
 #include "RowTable.h"
@@ -217,20 +218,34 @@ short CMySQLZR2LOG::EnsureUnitTable(const char* table, uint32_t uVirAddr) {
 short CMySQLZR2LOG::Insert(const char* table, void* record) {
     if (!record) return 1;
     const auto* r = static_cast<const ZR2LOG*>(record);
-    const std::string values = " VALUES (" + zr2log::UnionValues(kUnion, record) + ")";
+    // Each row runs as an INSERT the connection keeps prepared for its table,
+    // with the values as they are; a statement that cannot be prepared runs
+    // as text, with the values as literals.
+    std::vector<zrsql::Param>& params = m_rowValues;
+    const bool prepared = zr2log::UnionParams(kUnion, record, params);
+    std::string values;
+    auto textValues = [&]() -> const std::string& {
+        if (values.empty()) values = " VALUES (" + zr2log::UnionValues(kUnion, record) + ")";
+        return values;
+    };
+    auto run = [&](const std::string& name) {
+        const std::string head = "INSERT IGNORE INTO " + name;
+        if (prepared) {
+            static const std::string marks = " VALUES (" + zr2log::UnionPlaceholders(kUnion) + ")";
+            const int rc = ExecutePreparedInsert(table, head + marks, params, [&] { return head + textValues(); });
+            if (rc >= 0) return rc;
+        }
+        const std::string sql = head + textValues();
+        return ExecuteInsert(table, sql.c_str());
+    };
     if (!IsMainName(table)) {
         if (!UsableName(table)) return 1;
-        const std::string sql = std::string("INSERT IGNORE INTO ") + table + values;
-        return ExecuteInsert(table, sql.c_str()) == 0 ? 0 : 1;
+        return run(table) == 0 ? 0 : 1;
     }
     if (short rc = EnsureUnitTable(table, r->uVirAddr); rc != 0) return rc;
     bool mainDone = false;
-    if (r->lStartTime == 0) {
-        const std::string sql = "INSERT IGNORE INTO ZR2LOG" + values;
-        mainDone = ExecuteInsert(table, sql.c_str()) == 0;
-    }
-    const std::string sql = "INSERT IGNORE INTO " + UnitTable(r->uVirAddr) + values;
-    const bool unitDone = ExecuteInsert(table, sql.c_str()) == 0;
+    if (r->lStartTime == 0) mainDone = run("ZR2LOG") == 0;
+    const bool unitDone = run(UnitTable(r->uVirAddr)) == 0;
     return unitDone || mainDone ? 0 : 1;
 }
 

@@ -49,6 +49,33 @@ std::string UnionValues(const UnionRow& u, const void* record) {
     return out;
 }
 
+bool UnionParams(const UnionRow& u, const void* record, std::vector<zrsql::Param>& out) {
+    const auto* r = static_cast<const uint8_t*>(record);
+    const int part = u.partOfRecord(r);
+    out.resize(u.layout.columns.size());
+    for (size_t i = 0; i < u.layout.columns.size(); ++i) {
+        const Column& c = u.layout.columns[i];
+        zrsql::Param& p = out[i];
+        if (InForce(u, i, part)) {
+            if (!zrtab::ColumnParam(c, r, p)) return false;
+            continue;
+        }
+        // The blanks of Blank(), as values.
+        switch (c.kind) {
+        case Kind::Text: case Kind::WideText: case Kind::DateTime: p.text = true; p.bytes.assign(1, ' '); break;
+        case Kind::Bytes: p.text = true; p.bytes.clear(); break;
+        default: p.text = false; p.number = 0; break;
+        }
+    }
+    return true;
+}
+
+std::string UnionPlaceholders(const UnionRow& u) {
+    std::string out;
+    for (size_t i = 0; i < u.layout.columns.size(); ++i) out += i ? ",?" : "?";
+    return out;
+}
+
 std::string UnionSetList(const UnionRow& u, const void* record) {
     const auto* r = static_cast<const uint8_t*>(record);
     const int part = u.partOfRecord(r);

@@ -1,11 +1,15 @@
 // The second-generation log sample tables through the record exports in
 // server mode 0, against the real server: ZR2LOG, the per-unit tables made
 // on demand and their list in DATABASE.INI.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "../core/CodePage.h"
 #include "TableList.h"
 #include "ZR2LOG.h"
 #include "Zr2LogTest.h"
@@ -403,3 +407,190 @@ TEST_F(Zr2LogTable, ThousandFiveHundredUnitsAllListedAndReadable) {
 }
 
 }  // namespace
+
+// ---- rows written as statements kept prepared ----
+
+// The columns of the table in order, each as the hex text of its value.
+std::string HexColumns() {
+    static const char* const names[] = {
+        "byRecType", "uVirAddr", "wSMDid", "wLogGrp", "wLogProbe", "wLogDid", "wCid", "wVid", "byLogType",
+        "lStartTime", "lDelTime", "UniqueId", "u_LogStmDat_szSiteName", "u_LogStmDat_szDeviceName",
+        "u_LogStmDat_szLogGrpName", "u_ParStmDat_byParType", "u_ParStmDat_szParText", "u_ParStmDat_szParDefText",
+        "u_LogDat_byMaxIdxUsed", "u_LogDat_wLogInterval", "u_LogDat_fReserved", "u_LogDat_fDST",
+        "u_LogDat_fFoodSafety", "u_LogDat_byReserved_1", "u_LogDat_byReserved_2", "u_LogDat_byReserved_3",
+        "u_LogDat_byReserved_4", "u_LogDat_flDataTab"};
+    std::string out;
+    for (const char* n : names) out += std::string(out.empty() ? "" : ", ") + "IFNULL(HEX(" + n + "), 'null')";
+    return out;
+}
+
+// A plain text INSERT of a record: numbers in decimal, texts and byte
+// strings escaped between apostrophes, the columns of a union layout not in
+// force as blanks.
+std::string TextInsert(const std::string& table, const ZR2LOG& r) {
+    auto text = [](const std::string& bytes) {
+        return "'" + zrsql::Connection::escape(bytes.data(), bytes.size()) + "'";
+    };
+    auto wide = [&](const char16_t* field, size_t chars) {
+        std::string s;
+        for (size_t i = 0; i + 1 < chars; ++i) {
+            char16_t u;
+            std::memcpy(&u, field + i, sizeof u);
+            if (!u) break;
+            s += static_cast<char>(zr32::WideToAnsi(u));
+        }
+        return text(s);
+    };
+    const bool head = r.byRecType == 0 && r.lStartTime == 0;
+    const bool param = r.byRecType == 1 && r.lStartTime == 0;
+    const bool data = r.byRecType == 1 && r.lStartTime > 0;
+    auto n = [](int64_t v) { return std::to_string(v); };
+    std::string v = n(r.byRecType) + "," + n(r.uVirAddr) + "," + n(r.wSMDid) + "," + n(r.wLogGrp) + "," +
+                    n(r.wLogProbe) + "," + n(r.wLogDid) + "," + n(r.wCid) + "," + n(r.wVid) + "," + n(r.byLogType) +
+                    "," + n(r.lStartTime) + "," + n(r.lDelTime) + "," + n(r.UniqueId);
+    if (head) {
+        v += "," + wide(r.u_LogStmDat.szSiteName, 33) + "," + wide(r.u_LogStmDat.szDeviceName, 17) + "," +
+             wide(r.u_LogStmDat.szLogGrpName, 33);
+    } else {
+        v += ",' ',' ',' '";
+    }
+    if (param) {
+        v += "," + n(r.u_ParStmDat.byParType) + "," + wide(r.u_ParStmDat.szParText, 33) + "," +
+             wide(r.u_ParStmDat.szParDefText, 33);
+    } else {
+        v += ",0,' ',' '";
+    }
+    if (data) {
+        const ZR2LOG_LogDat& d = r.u_LogDat;
+        v += "," + n(d.byMaxIdxUsed) + "," + n(d.wLogInterval) + "," + n(d.fReserved) + "," + n(d.fDST) + "," +
+             n(d.fFoodSafety) + "," + n(d.byReserved_1) + "," + n(d.byReserved_2) + "," + n(d.byReserved_3) + "," +
+             n(d.byReserved_4) + "," + text(std::string(reinterpret_cast<const char*>(d.flDataTab), 400));
+    } else {
+        v += ",0,0,0,0,0,0,0,0,0,''";
+    }
+    return "INSERT IGNORE INTO " + table + " VALUES (" + v + ")";
+}
+
+// Records of every layout with the bytes that literals must escape, bytes
+// of 0x80-0xFF, negative numbers and the widest values of each column.
+std::vector<ZR2LOG> EveryKindOfRow(uint32_t unit) {
+    std::vector<ZR2LOG> rows;
+    ZR2LOG h = Head(unit, 65535, "");
+    const char16_t site[] = u"O'Br\\ien \u00E9\u00FF\u20AC\u0160\u00A0 \"x\" and 32 chars!!";
+    static_assert(std::size(site) >= 33);
+    std::memcpy(h.u_LogStmDat.szSiteName, site, 32 * 2);  // all 32 characters the field keeps
+    PutWide(h.u_LogStmDat.szDeviceName, 17, "\\'\\\\''");
+    PutWide(h.u_LogStmDat.szLogGrpName, 33, "trailing blanks  ");
+    h.wSMDid = 65535;
+    h.wCid = 65535;
+    h.wVid = 65535;
+    h.byLogType = 255;
+    h.lDelTime = INT32_MIN;
+    h.UniqueId = INT32_MAX;
+    rows.push_back(h);
+    ZR2LOG p = Param(unit, 1, 65535);
+    const char16_t par[] = u"\u00C6\u00D8\u00C5 \u00B0C\\'";
+    std::memcpy(p.u_ParStmDat.szParText, par, sizeof par);
+    PutWide(p.u_ParStmDat.szParDefText, 33, "");
+    p.u_ParStmDat.byParType = 255;
+    p.lDelTime = -1;
+    p.UniqueId = INT32_MIN;
+    rows.push_back(p);
+    ZR2LOG d = Data(unit, 1, 1, INT32_MAX);
+    for (int i = 0; i < 400; ++i) reinterpret_cast<uint8_t*>(d.u_LogDat.flDataTab)[i] = static_cast<uint8_t>(i * 7);
+    const uint8_t hostile[] = {0x00, 0x27, 0x5C, 0x27, 0x5C, 0x00, 0x22, 0x1A, 0x80, 0xFF, 0x00};
+    std::memcpy(d.u_LogDat.flDataTab, hostile, sizeof hostile);
+    std::memcpy(reinterpret_cast<uint8_t*>(d.u_LogDat.flDataTab) + 400 - sizeof hostile, hostile, sizeof hostile);
+    d.u_LogDat.byMaxIdxUsed = 255;
+    d.u_LogDat.wLogInterval = INT32_MIN;
+    d.u_LogDat.fReserved = 63;
+    d.u_LogDat.fDST = 1;
+    d.u_LogDat.fFoodSafety = 1;
+    d.u_LogDat.byReserved_1 = 0x27;
+    d.u_LogDat.byReserved_2 = 0x5C;
+    d.u_LogDat.byReserved_3 = 0x80;
+    d.u_LogDat.byReserved_4 = 255;
+    d.lDelTime = INT32_MIN;
+    rows.push_back(d);
+    ZR2LOG z = Data(unit, 2, 1, 1);
+    std::memset(z.u_LogDat.flDataTab, 0, sizeof z.u_LogDat.flDataTab);  // samples of NUL bytes only
+    z.u_LogDat.wLogInterval = -30;
+    rows.push_back(z);
+    // A row of no layout: a negative start.
+    ZR2LOG none = Data(unit, 3, 1, -86400);
+    none.byRecType = 255;
+    rows.push_back(none);
+    return rows;
+}
+
+TEST_F(Zr2LogTable, RowsStoreWhatTextInsertsStore) {
+    const uint32_t unit = 0xFFFFFFFFu;
+    const std::string split = CMySQLZR2LOG::UnitTable(unit);
+    ASSERT_TRUE(db().exec("DELETE FROM ZR2LOGXP"));
+    CMySQLZR2LOG* t = CMySQLZR2LOG::Existing();
+    ASSERT_NE(t, nullptr);
+    for (const ZR2LOG& r : EveryKindOfRow(unit)) {
+        ZR2LOG copy = r;
+        ASSERT_EQ(DbInsertC("ZR2LOG", 0, &copy, kLen), 0);
+        ASSERT_EQ(DbInsertC("ZR2LOGTM", 0, &copy, kLen), 0);
+        // The same row as a plain text INSERT, on the connection of the class.
+        ASSERT_EQ(t->ExecuteInsert("ZR2LOGXP", TextInsert("ZR2LOGXP", r).c_str()), 0);
+    }
+    const std::string cols = HexColumns();
+    const std::string order = " ORDER BY wLogGrp, byRecType, lStartTime";
+    const Rows text = Query("SELECT " + cols + " FROM ZR2LOGXP" + order);
+    ASSERT_EQ(text.size(), 5u);
+    EXPECT_EQ(Query("SELECT " + cols + " FROM ZR2LOGTM" + order), text);
+    EXPECT_EQ(Query("SELECT " + cols + " FROM " + split + order), text);
+    // Heads and parameter lines also in ZR2LOG.
+    EXPECT_EQ(Query("SELECT " + cols + " FROM ZR2LOG" + order),
+              Query("SELECT " + cols + " FROM ZR2LOGXP WHERE lStartTime = 0" + order));
+    // The 0x80 of the euro sign and the blanks at the end as a text stores them.
+    EXPECT_EQ(Value("SELECT HEX(u_LogStmDat_szSiteName) FROM ZR2LOGTM WHERE byRecType = 0").substr(0, 28),
+              "4F2742725C69656E20E9FF808AA0");
+}
+
+// Rows stored after the server dropped the connection and after the unit's
+// table was made again under its name.
+TEST_F(Zr2LogTable, RowsLandThroughALostConnectionAndATableMadeAgain) {
+    ZR2LOG r = Data(41, 1, 1, 1000);
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, kLen), 0);
+    ASSERT_EQ(DbInsertC("ZR2LOGTM", 0, &r, kLen), 0);
+
+    // The server drops the connection of the record interface.
+    CMySQLZR2LOG* t = CMySQLZR2LOG::Existing();
+    ASSERT_EQ(t->ExecuteSelect("ZR2LOG", "SELECT CONNECTION_ID()", 11), 0);
+    const std::string id = t->FetchNextRow(11)[0];
+    ASSERT_TRUE(db().exec("KILL " + id)) << db().error();
+    for (int i = 0; i < 500 && Value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id) != "0";
+         ++i)
+        usleep(10 * 1000);
+    ASSERT_EQ(Value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id), "0")
+        << "the killed connection did not end";
+    r = Data(41, 1, 1, 2000);
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, kLen), 0);
+    ASSERT_EQ(DbInsertC("ZR2LOGTM", 0, &r, kLen), 0);
+    EXPECT_EQ(Count("ZR2LOG_41"), "2");
+    EXPECT_EQ(Count("ZR2LOGTM"), "2");
+
+    // Another program removes the unit's table, which the list still names:
+    // the row fails as its text statement fails, and is traced as that text.
+    ASSERT_TRUE(db().exec("DROP TABLE ZR2LOG_41"));
+    Traced("");
+    r = Data(41, 1, 1, 2500);
+    EXPECT_EQ(DbInsertC("ZR2LOG", 0, &r, kLen), 1);
+    const std::vector<std::string> failed = Traced("Insert Query Failed");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_NE(failed[0].find("Insert Query Failed INSERT IGNORE INTO ZR2LOG_41 VALUES (1,41,0,1,1,7,0,0,2,2500,"),
+              std::string::npos)
+        << failed[0];
+    // It makes the table again.
+    ASSERT_TRUE(db().exec("CREATE TABLE ZR2LOG_41 LIKE ZR2LOG"));
+    r = Data(41, 1, 1, 3000);
+    ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, kLen), 0);
+    EXPECT_EQ(Count("ZR2LOG_41"), "1");
+    ZR2LOG_KEY0 k = Key0(r);
+    ZR2LOG got{};
+    ASSERT_EQ(DbGetC("ZR2LOG", 0, &k, sizeof k, &got, kLen, 5, 0), 0);
+    EXPECT_EQ(std::memcmp(&got, &r, sizeof r), 0);
+}
