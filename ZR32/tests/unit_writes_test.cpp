@@ -523,11 +523,11 @@ std::vector<std::pair<UINT, float>> g_serviceRead;
 
 LRESULT CALLBACK ServiceReaderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_ZRSC_IO_VALUE || msg == WM_ZRSC_METER_VALUE || msg == WM_ZRSC_MONITOR_VALUE) {
-        g_serviceRead.push_back({msg, reinterpret_cast<const VuvudPointRecord*>(wParam)->flValue});
+        g_serviceRead.push_back({msg, +reinterpret_cast<const VuvudPointRecord*>(wParam)->flValue});
         return 0;
     }
     if (msg == WM_ZRSC_SERVICE_VALUES) {  // the generic view's array holds one entry here
-        g_serviceRead.push_back({msg, reinterpret_cast<VuvudPointRecord**>(wParam)[0]->flValue});
+        g_serviceRead.push_back({msg, +reinterpret_cast<VuvudPointRecord**>(wParam)[0]->flValue});
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
