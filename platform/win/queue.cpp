@@ -965,6 +965,8 @@ bool is_sent_range(UINT mn, UINT mx, UINT m) { return (mn == 0 && mx == 0) || (m
 std::atomic<PaintSource> g_paint_source{nullptr};
 // A presentation's wait for the GUI thread (screen events served meanwhile).
 thread_local zrm::QueueWait t_queue_wait = nullptr;
+// True while the thread's wait hook runs (its own code may run meanwhile).
+thread_local bool t_in_queue_wait = false;
 
 // A key of the screen read from the queue: the key state follows it (when the
 // message is taken), and the program gets the message without the marks.
@@ -1097,7 +1099,9 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
         if (!wait) return FALSE;
         if (!idle.exchange(true)) zrm::input_idle_reached();
         if (zrm::QueueWait w = t_queue_wait; w && timeout != 0) {
+            t_in_queue_wait = true;
             w(q.ep, timeout);
+            t_in_queue_wait = false;
             pump(q, 0);
         } else {
             pump(q, timeout);
@@ -1446,7 +1450,10 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         }
         result = hwnd ? (id ? id : 1) : id;
     }
-    q->wake();
+    // The owning thread learns of the new due time when it next waits;
+    // it is woken only when it sleeps meanwhile, or when its wait hook runs
+    // code (this call) in the middle of a wait whose time was already set.
+    if (q != t_holder.q || t_in_queue_wait) q->wake();
     return result;
 }
 
