@@ -483,15 +483,22 @@ void socket_event(ThreadQueue& q, int fd, uint32_t ev) {
 }
 
 // After the window had a FD_READ notice: the socket is watched again.
+// A watch whose window is gone ends here (nobody would read the socket).
 void socket_notice_handled(const MSG& m) {
     auto& q = t_holder.q;
     if (!q) return;
+    const bool window_lives = IsWindow(m.hwnd);
     std::lock_guard<std::mutex> lk(q->mu);
     auto it = q->sockets.find(static_cast<int>(m.wParam));
     if (it == q->sockets.end()) return;
     SocketWatch& w = it->second;
     if (w.hwnd != m.hwnd || w.msg != m.message || !w.notice_out) return;
     w.notice_out = false;
+    if (!window_lives) {
+        epoll_ctl(q->ep, EPOLL_CTL_DEL, it->first, nullptr);
+        q->sockets.erase(it);
+        return;
+    }
     if (w.closed) return;
     epoll_event e{};
     e.events = watch_interest(w.events);
