@@ -515,12 +515,14 @@ struct SocketLog {
 };
 SocketLog* g_socket_log = nullptr;
 
-// Takes one byte per read notice, as a window that reads little at a time.
+// Takes one byte per read notice, as a window that reads little at a time,
+// and gives itself other work each time.
 LRESULT CALLBACK socket_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     if (m == kSocketMsg && g_socket_log) {
         g_socket_log->socket = wp;
         if (WSAGETSELECTEVENT(lp) == FD_READ) {
             ++g_socket_log->reads;
+            PostMessage(h, WM_USER + 42, 0, 0);  // other work between the notices
             char c;
             if (recv(static_cast<int>(wp), &c, 1, 0) == 1) g_socket_log->read += c;
             else ++g_socket_log->empty_reads;
