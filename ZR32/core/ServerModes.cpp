@@ -98,8 +98,8 @@ zrm::automation::Client* AutomationLink(short mode) {
     // A connection lost to a server that ended or did not answer is made
     // again for the next call, to the server that runs by then (started when
     // none does), so one lost server does not cut the program off for good.
-    if (!c->connected()) c->Create(mode == 0 ? "ZRServ32.Document" : "ZRServer.data.1");
-    return c->connected() ? c : nullptr;
+    if (!c->connected() && c->Create(mode == 0 ? "ZRServ32.Document" : "ZRServer.data.1") != S_OK) return nullptr;
+    return c;
 }
 
 // ---- raw record call ----

@@ -151,6 +151,7 @@ private:
     // per address and hour.
     void Refused(const std::string& address);
     void OutLoop(int sock, unsigned generation, uint32_t timeoutMs);
+    void SocketEvent(int sock, WORD event);
     void AcceptLoop(int listenSock);
     void ServeIncoming(int sock);
     // A trace line: to the trace window and to the error output.

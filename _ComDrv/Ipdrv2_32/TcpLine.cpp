@@ -245,16 +245,29 @@ void TcpLine::OutLoop(int s, unsigned generation, uint32_t timeoutMs) {
         inbox_.Put(window_, {generation, kOutEnded, 0, {}});
         return;
     }
+    // The window thread reads the connection from here on (its socket events).
     inbox_.Put(window_, {generation, kOutConnected, 0, {}});
-    uint8_t buf[1024];
-    for (;;) {
-        pollfd r{s, POLLIN, 0};
-        if (poll(&r, 1, -1) < 0 && errno != EINTR) break;
-        ssize_t n = recv(s, buf, sizeof buf, 0);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
-        if (n > 0) inbox_.Put(window_, {generation, kBytes, 0, std::vector<uint8_t>(buf, buf + n)});
+}
+
+// A socket event of the outgoing connection, on the window thread.
+void TcpLine::SocketEvent(int s, WORD event) {
+    if (s != out_ || outState_ != 2) return;  // of a connection already closed
+    if (event == FD_READ) {
+        uint8_t buf[1024];
+        ssize_t n;
+        do {
+            n = recv(s, buf, sizeof buf, MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // nothing came after all
+        if (n > 0) {
+            SwapIcon();
+            if (dir_ == 0 && state_[0] == 5) Run(0, 0, buf, static_cast<size_t>(n));
+            return;
+        }
     }
-    inbox_.Put(window_, {generation, kOutEnded, 1, {}});
+    // 0 bytes, an error, or the close: the connection is lost.
+    DisconnectOut();
+    Run(4, 0);
 }
 
 // ---- the window thread: the connection logic ----
@@ -511,6 +524,7 @@ void TcpLine::GiveReason(int reason, Element e) {
 
 void TcpLine::DisconnectOut() {
     int s = out_.exchange(-1);
+    if (s >= 0 && outState_ == 2) WSAAsyncSelect(s, window_, 0, 0);  // its notices stop
     if (s >= 0) shutdown(s, SHUT_RDWR);
     if (outThread_.joinable()) outThread_.join();
     if (s >= 0) CloseSocket(s);
@@ -545,6 +559,7 @@ void TcpLine::TakeInbox() {
                 break;
             case kOutConnected:
                 outState_ = 2;
+                WSAAsyncSelect(out_, window_, WM_LINE_SOCKET, FD_READ | FD_CLOSE);
                 StartTimer(kTUsable, 1000);
                 break;
             case kOutEnded: {
@@ -661,6 +676,10 @@ LRESULT TcpLine::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             DisconnectIn();
             return 0;
         }
+    }
+    if (msg == WM_LINE_SOCKET) {
+        SocketEvent(static_cast<int>(wParam), WSAGETSELECTEVENT(lParam));
+        return 0;
     }
     if (HandleLineMessage(msg, wParam, lParam)) return 0;
     return DefWindowProc(window_, msg, wParam, lParam);

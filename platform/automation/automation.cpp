@@ -94,12 +94,16 @@ struct Deadline {
     }
 };
 
+// With a deadline the socket is written without blocking and waited for only
+// while it is full: a call mostly fits at once, so no wait is asked first.
 bool write_all(int fd, const void* p, size_t n, Deadline* dl = nullptr) {
     auto* b = static_cast<const char*>(p);
     while (n) {
-        if (dl && !dl->wait(fd, POLLOUT)) return false;
         ssize_t w = send(fd, b, n, MSG_NOSIGNAL | (dl ? MSG_DONTWAIT : 0));
-        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && dl) continue;
+        if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && dl) {
+            if (!dl->wait(fd, POLLOUT)) return false;
+            continue;
+        }
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) return false;
         b += w;
@@ -127,13 +131,6 @@ bool send_frame(int fd, const std::string& payload, Deadline* dl = nullptr) {
     std::string frame(reinterpret_cast<const char*>(&n), 4);
     frame += payload;
     return write_all(fd, frame.data(), frame.size(), dl);
-}
-
-bool recv_frame(int fd, std::string& payload, Deadline* dl = nullptr) {
-    uint32_t n = 0;
-    if (!read_all(fd, &n, 4, dl) || n > kMaxFrame) return false;
-    payload.resize(n);
-    return n == 0 || read_all(fd, payload.data(), n, dl);
 }
 
 // A client's read of the next reply into `in`, which keeps what came of a
@@ -398,6 +395,11 @@ struct Server::Impl {
     std::vector<std::string> paths;
     std::vector<int> instance_locks;
     std::map<int, std::unique_ptr<Object>> clients;
+    // What has come from each client and is not served yet: a read takes
+    // whatever the client sent, which may be more than one call (a client
+    // whose wait for an answer ran out sends its next call while that answer
+    // is still on its way) or the start of the next one.
+    std::map<int, std::string> pending;
     int wake[2] = {-1, -1};
     int ep = -1;  // every listener, client and the wake pipe
     bool stop = false;
@@ -424,12 +426,55 @@ struct Server::Impl {
         had_client = true;
     }
 
+    // Reads what the client sent and answers every whole call in it, in
+    // order. A call that has only begun is waited for (within the socket's
+    // receive time-out: a client that stalls mid-frame is dropped).
     void serve(int c) {
-        std::string req;
-        if (!recv_frame(c, req)) {
+        char buf[65536];
+        ssize_t got;
+        do {
+            got = recv(c, buf, sizeof buf, MSG_DONTWAIT);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (got <= 0) {
             drop(c);
             return;
         }
+        std::string& in = pending[c];
+        in.append(buf, static_cast<size_t>(got));
+        std::string req;
+        while (!in.empty()) {
+            const size_t have = in.size();
+            if (have < 4) {
+                in.resize(4);
+                if (!read_all(c, in.data() + have, 4 - have)) {
+                    drop(c);
+                    return;
+                }
+            }
+            uint32_t n = 0;
+            std::memcpy(&n, in.data(), 4);
+            if (n > kMaxFrame) {
+                drop(c);
+                return;
+            }
+            const size_t whole = 4 + static_cast<size_t>(n);
+            if (in.size() < whole) {
+                const size_t had = in.size();
+                in.resize(whole);
+                if (!read_all(c, in.data() + had, whole - had)) {
+                    drop(c);
+                    return;
+                }
+            }
+            req.assign(in, 4, n);
+            in.erase(0, whole);
+            if (!answer(c, req)) return;  // dropped
+        }
+    }
+
+    // Runs one call and sends its answer; false when the client was dropped.
+    bool answer(int c, const std::string& req) {
         Reader r{req};
         uint8_t kind = r.get<uint8_t>();
         int32_t dispid = r.get<int32_t>();
@@ -438,7 +483,7 @@ struct Server::Impl {
         for (auto& a : args) r.variant(a);
         if (!r.ok || kind != kCall) {
             drop(c);
-            return;
+            return false;
         }
         Variant result;
         Exception exc;
@@ -454,12 +499,17 @@ struct Server::Impl {
         w.variant(result);
         w.put<uint16_t>(static_cast<uint16_t>(args.size()));
         for (const auto& a : args) w.variant(a);
-        if (!send_frame(c, w.out)) drop(c);
+        if (!send_frame(c, w.out)) {
+            drop(c);
+            return false;
+        }
+        return true;
     }
 
     void drop(int c) {
         epoll_ctl(ep, EPOLL_CTL_DEL, c, nullptr);
         clients.erase(c);
+        pending.erase(c);
         close(c);
     }
 };

@@ -31,6 +31,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -114,6 +115,15 @@ struct Timer {
     Clock::time_point due;
 };
 
+// A socket whose events go to a window as messages (WSAAsyncSelect).
+struct SocketWatch {
+    HWND hwnd = nullptr;
+    UINT msg = 0;
+    long events = 0;
+    bool notice_out = false;  // a notice is posted and not yet handed to the window
+    bool closed = false;      // FD_CLOSE went: no further notice
+};
+
 struct Reply {
     uint32_t status = 0;
     LRESULT result = 0;
@@ -128,11 +138,12 @@ struct ThreadQueue {
     std::string lpath;
     uint64_t lsession = 0;  // the session number lpath was made in
 
-    std::mutex mu;  // guards posted, sent, timers and dead
+    std::mutex mu;  // guards posted, sent, timers, dead and sockets
     std::deque<Posted> posted;
     std::deque<std::shared_ptr<Sent>> sent;
     std::vector<Timer> timers;
     bool dead = false;
+    std::unordered_map<int, SocketWatch> sockets;
 
     // Touched by the owning thread only.
     std::unordered_map<int, std::shared_ptr<Conn>> conns;
@@ -149,6 +160,7 @@ struct ThreadQueue {
     LONG msg_time = 0;
     POINT msg_pos{0, 0};  // MSG.pt of the last message retrieved (GetMessagePos)
     std::vector<char> rbuf = std::vector<char>(65536);
+    bool pumped = false;  // the last look at the descriptors found nothing left unread
 
     void wake() {
         uint64_t one = 1;
@@ -430,9 +442,74 @@ void finish_session_end(ThreadQueue& q) {
 
 // Reads whatever arrived, waiting up to `timeout_ms` (-1: for ever) for
 // something to arrive. Calls no window procedure.
+// The epoll interest of a watched socket: one report, armed again when the
+// window has had the notice.
+uint32_t watch_interest(long events) {
+    uint32_t e = EPOLLONESHOT;
+    if (events & FD_READ) e |= EPOLLIN;
+    if (events & FD_CLOSE) e |= EPOLLRDHUP;
+    return e;
+}
+
+// A watched socket became readable or closed: its notice joins the posted
+// messages.
+void socket_event(ThreadQueue& q, int fd, uint32_t ev) {
+    std::lock_guard<std::mutex> lk(q.mu);
+    auto it = q.sockets.find(fd);
+    if (it == q.sockets.end() || it->second.closed) return;
+    SocketWatch& w = it->second;
+    const bool ended = (ev & (EPOLLHUP | EPOLLERR | EPOLLRDHUP)) != 0;
+    // What is left to read comes first; the close when all is read.
+    int unread = 0;
+    if (ended && (ev & EPOLLIN) && ioctl(fd, FIONREAD, &unread) != 0) unread = 0;
+    WORD event = 0;
+    if ((ev & EPOLLIN) && (w.events & FD_READ) && (!ended || unread > 0)) event = FD_READ;
+    else if (ended && (w.events & FD_CLOSE)) event = FD_CLOSE;
+    if (!event) return;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (event == FD_CLOSE) {
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        w.closed = true;
+    }
+    w.notice_out = true;
+    Posted p;
+    p.m.hwnd = w.hwnd;
+    p.m.message = w.msg;
+    p.m.wParam = static_cast<WPARAM>(fd);
+    p.m.lParam = static_cast<LPARAM>(static_cast<DWORD>(WSAMAKESELECTREPLY(event, static_cast<WORD>(err))));
+    p.m.time = GetTickCount();
+    q.posted.push_back(std::move(p));
+}
+
+// After the window had a FD_READ notice: the socket is watched again.
+// A watch whose window is gone ends here (nobody would read the socket).
+void socket_notice_handled(const MSG& m) {
+    auto& q = t_holder.q;
+    if (!q) return;
+    const bool window_lives = IsWindow(m.hwnd);
+    std::lock_guard<std::mutex> lk(q->mu);
+    auto it = q->sockets.find(static_cast<int>(m.wParam));
+    if (it == q->sockets.end()) return;
+    SocketWatch& w = it->second;
+    if (w.hwnd != m.hwnd || w.msg != m.message || !w.notice_out) return;
+    w.notice_out = false;
+    if (!window_lives) {
+        epoll_ctl(q->ep, EPOLL_CTL_DEL, it->first, nullptr);
+        q->sockets.erase(it);
+        return;
+    }
+    if (w.closed) return;
+    epoll_event e{};
+    e.events = watch_interest(w.events);
+    e.data.fd = it->first;
+    epoll_ctl(q->ep, EPOLL_CTL_MOD, it->first, &e);
+}
+
 void pump(ThreadQueue& q, int timeout_ms) {
     epoll_event evs[64];
     int n = epoll_wait(q.ep, evs, 64, timeout_ms);
+    q.pumped = n < 64;  // all that had come is read (when fewer than a full batch)
     for (int i = 0; i < n; ++i) {
         int fd = evs[i].data.fd;
         if (fd == q.ev) {
@@ -462,6 +539,8 @@ void pump(ThreadQueue& q, int timeout_ms) {
             if (it != q.conns.end()) {
                 auto c = it->second;
                 read_conn(q, c);
+            } else {
+                socket_event(q, fd, evs[i].events);
             }
         }
     }
@@ -893,6 +972,8 @@ bool is_sent_range(UINT mn, UINT mx, UINT m) { return (mn == 0 && mx == 0) || (m
 std::atomic<PaintSource> g_paint_source{nullptr};
 // A presentation's wait for the GUI thread (screen events served meanwhile).
 thread_local zrm::QueueWait t_queue_wait = nullptr;
+// True while the thread's wait hook runs (its own code may run meanwhile).
+thread_local bool t_in_queue_wait = false;
 
 // A key of the screen read from the queue: the key state follows it (when the
 // message is taken), and the program gets the message without the marks.
@@ -909,11 +990,30 @@ void take_key_state(MSG& m, bool taken) {
 }
 
 // Takes the next message for GetMessage/PeekMessage. `wait` blocks until one comes.
+// Whether the thread has something of its own to hand out or serve: posted
+// or sent messages already in its memory, a quit, the session's end, a due
+// timer, or windows that may wait to be painted.
+bool local_work(ThreadQueue& q, HWND h) {
+    if (PaintSource paint = g_paint_source.load(); paint && paint(h, false)) return true;
+    std::lock_guard<std::mutex> lk(q.mu);
+    if (!q.posted.empty() || !q.sent.empty() || q.quit || q.end_asked || q.ending) return true;
+    const auto now = Clock::now();
+    for (const auto& t : q.timers)
+        if (t.due <= now) return true;
+    return false;
+}
+
 BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
     ThreadQueue& q = my_queue(true);
     static std::atomic<bool> idle{false};
+    bool just_waited = false;
     for (;;) {
-        pump(q, 0);
+        // What came from the other threads and processes is read first, so
+        // it goes before the thread's own timers and paints. A look is
+        // spared when the wait that just ended read everything, and when a
+        // waiting caller has nothing of its own: the wait below reads it.
+        if (!(just_waited && q.pumped) && (!wait || local_work(q, h))) pump(q, 0);
+        just_waited = false;
         while (serve_one(q)) {
         }
         if (q.end_asked && !q.ending) {
@@ -1006,11 +1106,14 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
         if (!wait) return FALSE;
         if (!idle.exchange(true)) zrm::input_idle_reached();
         if (zrm::QueueWait w = t_queue_wait; w && timeout != 0) {
+            t_in_queue_wait = true;
             w(q.ep, timeout);
+            t_in_queue_wait = false;
             pump(q, 0);
         } else {
             pump(q, timeout);
         }
+        just_waited = true;
     }
 }
 
@@ -1167,7 +1270,38 @@ LRESULT DispatchMessage(const MSG* msg) {
     begin_dispatch();
     deliver(msg->hwnd, msg->message, msg->wParam, msg->lParam, r);
     end_dispatch();
+    socket_notice_handled(*msg);
     return r;
+}
+
+int WSAAsyncSelect(int s, HWND hwnd, UINT msg, long events) {
+    const DWORD owner = hwnd ? local_window_thread(hwnd) : 0;
+    auto q = owner ? queue_of(owner) : nullptr;
+    if (!q || s < 0) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return SOCKET_ERROR;
+    }
+    events &= FD_READ | FD_CLOSE;
+    std::lock_guard<std::mutex> lk(q->mu);
+    auto old = q->sockets.find(s);
+    if (old != q->sockets.end()) {
+        // The former watch ends with the notices it left in the queue.
+        const SocketWatch w = old->second;
+        std::erase_if(q->posted, [&](const Posted& p) {
+            return p.m.hwnd == w.hwnd && p.m.message == w.msg && p.m.wParam == static_cast<WPARAM>(s);
+        });
+        q->sockets.erase(old);
+        epoll_ctl(q->ep, EPOLL_CTL_DEL, s, nullptr);
+    }
+    if (!events || !msg) return 0;
+    const int flags = fcntl(s, F_GETFL);
+    if (flags < 0 || fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return SOCKET_ERROR;
+    epoll_event e{};
+    e.events = watch_interest(events);
+    e.data.fd = s;
+    if (epoll_ctl(q->ep, EPOLL_CTL_ADD, s, &e) != 0) return SOCKET_ERROR;
+    q->sockets[s] = SocketWatch{hwnd, msg, events, false, false};
+    return 0;
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1323,7 +1457,10 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         }
         result = hwnd ? (id ? id : 1) : id;
     }
-    q->wake();
+    // The owning thread learns of the new due time when it next waits;
+    // it is woken only when it sleeps meanwhile, or when its wait hook runs
+    // code (this call) in the middle of a wait whose time was already set.
+    if (q != t_holder.q || t_in_queue_wait) q->wake();
     return result;
 }
 

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,148 @@ TEST_F(Automation, ExceptionsAndUnknownMembersReachTheClient) {
     EXPECT_EQ(c.Invoke(99, none, nullptr), DISP_E_MEMBERNOTFOUND);
     // The connection survives both.
     EXPECT_GT(server_pid(c), 0);
+}
+
+// ---- the frames on the wire: a length word, then the call or the answer ----
+namespace wire {
+template <class T>
+void put(std::string& o, T v) { o.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+std::string framed(const std::string& payload) {
+    std::string f;
+    put<uint32_t>(f, static_cast<uint32_t>(payload.size()));
+    return f + payload;
+}
+// Echo (1) of a 4-byte integer, and its answer.
+std::string echo_call(int32_t v) {
+    std::string p;
+    put<uint8_t>(p, 1);
+    put<int32_t>(p, 1);
+    put<uint16_t>(p, 1);
+    put<uint16_t>(p, VT_I4);
+    put<int64_t>(p, v);
+    return framed(p);
+}
+std::string int_answer(int32_t v) {
+    std::string p;
+    put<uint8_t>(p, 2);
+    put<int32_t>(p, S_OK);
+    put<uint16_t>(p, VT_I4);
+    put<int64_t>(p, v);
+    put<uint16_t>(p, 1);  // the argument goes back with it
+    put<uint16_t>(p, VT_I4);
+    put<int64_t>(p, v);
+    return framed(p);
+}
+// Reads exactly n bytes within five seconds; the text says what was waited for.
+std::string read_n(int fd, size_t n, const char* what) {
+    std::string got;
+    const DWORD start = GetTickCount();
+    while (got.size() < n) {
+        pollfd p{fd, POLLIN, 0};
+        const int left = 5000 - static_cast<int>(GetTickCount() - start);
+        if (left <= 0 || poll(&p, 1, left) <= 0) {
+            ADD_FAILURE() << "no " << what << " within 5 s (" << got.size() << " of " << n << " bytes)";
+            return got;
+        }
+        char b[4096];
+        ssize_t r = recv(fd, b, std::min(sizeof b, n - got.size()), 0);
+        if (r <= 0) {
+            ADD_FAILURE() << "connection ended waiting for " << what;
+            return got;
+        }
+        got.append(b, static_cast<size_t>(r));
+    }
+    return got;
+}
+int connect_unix(const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+}  // namespace wire
+
+// A client may send more than one call before the server reads (its wait for
+// an answer ran out and it goes on), so one read can bring two calls, or a
+// call and the start of the next: every call is answered, in order.
+TEST_F(Automation, ServerAnswersEveryCallOfOneReadInOrder) {
+    Client starter;  // starts the server and keeps it running
+    ASSERT_EQ(starter.Create("ZrTest.Object"), S_OK);
+    int fd = wire::connect_unix(zrm::session_dir() + "/automation/ZrTest.Object.sock");
+    ASSERT_GE(fd, 0);
+    const std::string third = wire::echo_call(9);
+    // Two calls and the length word's first bytes of a third in one segment.
+    std::string burst = wire::echo_call(7) + wire::echo_call(8) + third.substr(0, 2);
+    ASSERT_EQ(send(fd, burst.data(), burst.size(), 0), static_cast<ssize_t>(burst.size()));
+    EXPECT_EQ(wire::read_n(fd, wire::int_answer(7).size(), "answer to the first call"), wire::int_answer(7));
+    EXPECT_EQ(wire::read_n(fd, wire::int_answer(8).size(), "answer to the second call"), wire::int_answer(8));
+    // The rest of the third call, then a fourth whole one in the same segment.
+    std::string rest = third.substr(2) + wire::echo_call(10);
+    ASSERT_EQ(send(fd, rest.data(), rest.size(), 0), static_cast<ssize_t>(rest.size()));
+    EXPECT_EQ(wire::read_n(fd, wire::int_answer(9).size(), "answer to the third call"), wire::int_answer(9));
+    EXPECT_EQ(wire::read_n(fd, wire::int_answer(10).size(), "answer to the fourth call"), wire::int_answer(10));
+    close(fd);
+    EXPECT_GT(server_pid(starter), 0);
+}
+
+// A server whose answer comes late, and then with the next answer in the same
+// write: the client drops the late one and takes the next from what it read.
+TEST_F(Automation, LateAnswerAndTheNextInOneWrite) {
+    mkdir((zrm::session_dir() + "/automation").c_str(), 0700);
+    const std::string path = zrm::session_dir() + "/automation/ZrTest.Late.sock";
+    int ls = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+    ASSERT_EQ(bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(ls, 1), 0);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::thread peer([&] {
+        int s = accept(ls, nullptr, nullptr);
+        if (s < 0) return;
+        wire::read_n(s, wire::echo_call(1).size(), "first call");
+        // Answers only once the client has given up on it, then together
+        // with the answer to the call after it.
+        char c;
+        if (read(go[0], &c, 1) == 1) {
+            std::string both = wire::int_answer(1) + wire::int_answer(2);
+            (void)!send(s, both.data(), both.size(), 0);
+        }
+        wire::read_n(s, wire::echo_call(2).size(), "second call");
+        wire::read_n(s, wire::echo_call(3).size(), "third call");
+        std::string third = wire::int_answer(3);
+        (void)!send(s, third.data(), third.size(), 0);
+        char end;
+        (void)!recv(s, &end, 1, 0);  // until the client lets go
+        close(s);
+    });
+    Client c;
+    ASSERT_EQ(c.Create("ZrTest.Late", 0), S_OK);
+    setenv("ZRM_SERVER_TIMEOUT_MS", "300", 1);
+    std::vector<Variant> one{Variant::I4(1)};
+    Variant r;
+    EXPECT_EQ(c.Invoke(1, one, &r), RPC_E_TIMEOUT);
+    setenv("ZRM_SERVER_TIMEOUT_MS", "5000", 1);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    std::vector<Variant> two{Variant::I4(2)};
+    EXPECT_EQ(c.Invoke(1, two, &r), S_OK);
+    EXPECT_EQ(r.i, 2);
+    std::vector<Variant> three{Variant::I4(3)};
+    EXPECT_EQ(c.Invoke(1, three, &r), S_OK);
+    EXPECT_EQ(r.i, 3);
+    unsetenv("ZRM_SERVER_TIMEOUT_MS");
+    c.Release();
+    peer.join();
+    close(ls);
+    close(go[0]);
+    close(go[1]);
 }
 
 TEST_F(Automation, ClientsStartingAtOnceGetOneServer) {

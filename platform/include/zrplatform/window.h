@@ -555,6 +555,24 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Socket events as window messages: `msg` is posted to `hwnd` with wParam =
+// the socket and lParam = WSAMAKESELECTREPLY(event, error) when data can be
+// read (FD_READ) or the peer closed or the connection broke (FD_CLOSE, once).
+// The socket becomes non-blocking. After a FD_READ notice the next one comes
+// when DispatchMessage has handed it to the window (so the window reads the
+// socket first) and data is there. Events 0 (or msg 0) stop the notices and
+// take those not yet retrieved; a new call replaces the former one. 0, or
+// SOCKET_ERROR for a window of another process or a socket it cannot watch.
+#define FD_READ 0x01
+#define FD_CLOSE 0x20
+#define WSAMAKESELECTREPLY(event, error) MAKELONG(event, error)
+#define WSAGETSELECTEVENT(lParam) LOWORD(lParam)
+#define WSAGETSELECTERROR(lParam) HIWORD(lParam)
+#ifndef SOCKET_ERROR
+#define SOCKET_ERROR (-1)
+#endif
+int WSAAsyncSelect(int s, HWND hwnd, UINT msg, long events);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // To HWND_BROADCAST: sent to each top-level window in turn, each waited for
 // up to the whole time-out.

@@ -1,9 +1,14 @@
 // The window model and the message queue inside one process.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -498,6 +503,106 @@ TEST_F(Windows, TimersFireAsMessagesAndProcedures) {
     DestroyWindow(h);
     Sleep(30);
     EXPECT_FALSE(PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+}
+
+// ---- socket events as messages ----
+
+constexpr UINT kSocketMsg = WM_USER + 40;
+struct SocketLog {
+    std::string read;
+    int reads = 0, closes = 0, empty_reads = 0;
+    WPARAM socket = 0;
+};
+SocketLog* g_socket_log = nullptr;
+
+// Takes one byte per read notice, as a window that reads little at a time,
+// and gives itself other work each time.
+LRESULT CALLBACK socket_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == kSocketMsg && g_socket_log) {
+        g_socket_log->socket = wp;
+        if (WSAGETSELECTEVENT(lp) == FD_READ) {
+            ++g_socket_log->reads;
+            PostMessage(h, WM_USER + 42, 0, 0);  // other work between the notices
+            char c;
+            if (recv(static_cast<int>(wp), &c, 1, 0) == 1) g_socket_log->read += c;
+            else ++g_socket_log->empty_reads;
+        } else if (WSAGETSELECTEVENT(lp) == FD_CLOSE) {
+            ++g_socket_log->closes;
+        }
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(Windows, SocketEventsComeAsMessagesOneAtATimeAndTheCloseOnce) {
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = socket_proc;
+    wc.lpszClassName = "ZrmSocketWindow";
+    UnregisterClass("ZrmSocketWindow", nullptr);
+    ASSERT_NE(RegisterClassEx(&wc), 0);
+    HWND h = CreateWindowEx(0, "ZrmSocketWindow", "s", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(h);
+    int ls = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(ls, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(ls, 1), 0);
+    socklen_t len = sizeof a;
+    getsockname(ls, reinterpret_cast<sockaddr*>(&a), &len);
+    int peer = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    int s = accept(ls, nullptr, nullptr);
+    ASSERT_GE(s, 0);
+    SocketLog log;
+    g_socket_log = &log;
+    ASSERT_EQ(WSAAsyncSelect(s, h, kSocketMsg, FD_READ | FD_CLOSE), 0);
+    SetTimer(h, 1, 50, nullptr);  // the loop looks at its deadline now and then
+    auto serve_until = [&](const std::function<bool()>& done, const char* what) {
+        auto start = std::chrono::steady_clock::now();
+        MSG m;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
+                ADD_FAILURE() << "waited 5 s for " << what;
+                return;
+            }
+            ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+            DispatchMessage(&m);
+        }
+    };
+    // Three bytes in one segment: a notice for each byte the window left,
+    // and none while a notice is out.
+    ASSERT_EQ(send(peer, "abc", 3, 0), 3);
+    serve_until([&] { return log.read.size() == 3; }, "three bytes");
+    EXPECT_EQ(log.read, "abc");
+    EXPECT_EQ(log.socket, static_cast<WPARAM>(s));
+    ASSERT_EQ(send(peer, "d", 1, 0), 1);
+    serve_until([&] { return log.read.size() == 4; }, "the fourth byte");
+    // The peer sends its last byte and closes: the byte is read before the close.
+    ASSERT_EQ(send(peer, "e", 1, 0), 1);
+    close(peer);
+    serve_until([&] { return log.closes > 0; }, "the close");
+    EXPECT_EQ(log.read, "abcde");
+    EXPECT_EQ(log.reads, 5);
+    EXPECT_EQ(log.empty_reads, 0);
+    // The close comes once; a post after it finds no further notice before it.
+    PostMessage(h, WM_USER + 41, 0, 0);
+    MSG m;
+    bool marker = false;
+    while (!marker && GetMessage(&m, nullptr, 0, 0)) {
+        marker = m.message == WM_USER + 41;
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(log.closes, 1);
+    EXPECT_EQ(log.empty_reads, 0);
+    EXPECT_EQ(WSAAsyncSelect(s, h, 0, 0), 0);
+    EXPECT_EQ(WSAAsyncSelect(s, nullptr, kSocketMsg, FD_READ), SOCKET_ERROR);
+    g_socket_log = nullptr;
+    KillTimer(h, 1);
+    DestroyWindow(h);
+    close(s);
+    close(ls);
 }
 
 // ---- other threads of the process ----
