@@ -485,6 +485,7 @@ void PrintGraphTable(HWND window, const GraphData* g, int64_t from, int64_t to) 
         const int size = c >= 12 ? 12 : c < 1 ? 1 : c;
         for (int first = 0; first < MAX_CURVES && rows && !g_PrintCancelled && !out.cancelled; first += size)
             PrintGroup(out, legend, use, first, first + size - 1 < MAX_CURVES ? first + size - 1 : MAX_CURVES - 1, from, to);
+        if (out.font) DeleteObject(out.font);
         Prnt000EndDoc();
         Prnt000ClosePrinter();
     } else if (opened == 2) {

@@ -36,9 +36,21 @@ function(zrm_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
   # Under a sanitizer (ZRM_SANITIZE, top CMakeLists.txt): the leak checker
   # passes over what system libraries keep for the life of the process.
+  #
+  # intercept_tls_get_addr=0: the desktop library (and Qt with it) is loaded
+  # with dlopen, so Qt's thread-local data of each thread is a block glibc
+  # takes from malloc. The runtime of GCC 12 guesses such a block's bounds by
+  # a rule of old glibc versions: a block that begins 16 bytes past a page
+  # boundary is taken to have a header of {size, start} just before it, which
+  # under the sanitizer's allocator is its own chunk header. The leak check at
+  # exit then scans that made-up range and faults ("Tracer caught signal 11")
+  # in whichever process one of its Qt threads drew such an address. Left
+  # unintercepted, the blocks are heap chunks like any other, reached through
+  # each thread's vector of TLS blocks, so what they point to still counts
+  # as held and a lost block is still reported.
   set(sanitizer_env "")
   if(ZRM_SANITIZE)
-    set(sanitizer_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+    set(sanitizer_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:intercept_tls_get_addr=0")
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "${sanitizer_env}")
   endif()
   if(T_ZONES)

@@ -257,6 +257,14 @@ public:
 AlarmCallback g_alarmCallback;
 ULKStatusChangeCallback g_stateCallback;
 
+// A process that ends with reception still running (nobody called
+// FreeUnitLink) shuts its listeners down here, before the callbacks above
+// and the listener map are destroyed: their threads call the callbacks until
+// then, and the links are freed with them.
+struct EndReceptionAtExit {
+    ~EndReceptionAtExit() { FreeUnitLink(); }
+} g_endReceptionAtExit;
+
 // The port a unit's row names: its leading decimal number; 0 for none.
 uint16_t RowPort(const VNETCNF& row) {
     char text[sizeof row.Reserved + 1] = {};

@@ -55,6 +55,17 @@ void EraseAll(Map& map) {
     map.clear();
 }
 
+// What a process still buffers when it ends (its picture program did not
+// close the overview) is freed with the buffers.
+struct EraseAtExit {
+    ~EraseAtExit() {
+        EraseAll(g_generic);
+        EraseAll(g_meters);
+        EraseAll(g_io);
+        EraseAll(g_monitor);
+    }
+} g_eraseAtExit;
+
 template <typename Map>
 auto* Find(Map& map, const std::string& key) {
     auto it = map.find(key);

@@ -57,6 +57,18 @@ void Release(std::vector<T*>& list) {
     list.clear();
 }
 
+// The request lists of a process that ends without stopping its collection
+// are freed with the lists.
+struct ReleaseAtExit {
+    ~ReleaseAtExit() {
+        Release(g_generic);
+        Release(g_meters);
+        for (auto& l : g_io) Release(l);
+        Release(g_monDisplay);
+        Release(g_monRequest);
+    }
+} g_releaseAtExit;
+
 size_t ItemCount(const std::vector<ulk::ReadValCommand*>& l) {
     size_t n = 0;
     for (auto* c : l) n += c->points.size();

@@ -560,6 +560,9 @@ LRESULT DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         // never answers a message the procedure handles without setting it.
         SetWindowLongPtr(h, DWLP_MSGRESULT, 0);
         INT_PTR r = proc(h, msg, wp, lp);
+        // The dialog's own end (its state, its font) follows whatever the
+        // procedure answered to the window's last message.
+        if (msg == WM_NCDESTROY) return default_dialog(h, msg, wp, lp, d);
         if (!IsWindow(h)) return special_result(msg) ? r : 0;
         if (r) return special_result(msg) ? r : GetWindowLongPtr(h, DWLP_MSGRESULT);
     }

@@ -1590,3 +1590,20 @@ TEST_F(Dialogs, AFramedChildDialogIsPaintedWhereItLies) {
 }
 
 }  // namespace
+
+// A dialog procedure that answers TRUE to its window's last message (as one
+// that frees itself on WM_NCDESTROY does) still lets the dialog end: once the
+// window is destroyed the dialog is gone, and a window made after it under
+// the same handle is not taken for it.
+INT_PTR CALLBACK ends_itself_dialog(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_INITDIALOG || msg == WM_DESTROY || msg == WM_NCDESTROY;
+}
+
+TEST_F(Dialogs, ADialogWhoseProcedureAnswersItsLastMessageStillEnds) {
+    HWND d = CreateDialogParam(nullptr, MAKEINTRESOURCE(220), nullptr, ends_itself_dialog, 0);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(drv::find_dialog(220), d);
+    ASSERT_TRUE(DestroyWindow(d));
+    EXPECT_FALSE(IsWindow(d));
+    EXPECT_EQ(drv::find_dialog(220), nullptr) << "the destroyed dialog is still listed as open";
+}
