@@ -269,8 +269,14 @@ TEST_F(AlarmRoad, ABurstThroughFaultsAndKillsIsStoredAndMailedOnceTextedAndEachR
         else ++failedBookings;
     }
     int misbooked = 0;
+    std::string misbookedNames;
     for (int u = 1; u <= kUnits; ++u)
-        for (int i = 0; i < kEach; ++i) misbooked += booked[name(u, i)] != (i % 10 == 5 ? 2 : 1);
+        for (int i = 0; i < kEach; ++i)
+            if (booked[name(u, i)] != (i % 10 == 5 ? 2 : 1)) {
+                ++misbooked;
+                misbookedNames += " " + name(u, i) + " (" + std::to_string(booked[name(u, i)]) + " bookings, texted " +
+                                  std::to_string(Occurs(gsm, name(u, i))) + " times)";
+            }
     std::printf("record: receipted %d, stored %d, lost %d, doubled %d, mails %zu (unmailed %d, twice %d), "
                 "texts %zu (untexted %d, twice %d), acknowledgements applied %d of %d, alarms not booked once a "
                 "row %d, failed bookings %d, routing done %.0f s after the burst\n",
@@ -284,7 +290,7 @@ TEST_F(AlarmRoad, ABurstThroughFaultsAndKillsIsStoredAndMailedOnceTextedAndEachR
     EXPECT_EQ(mailedTwice, 0);
     EXPECT_EQ(untexted, 0);
     EXPECT_EQ(ackedRows, kUnits * kEach / 10);
-    EXPECT_EQ(misbooked, 0);
+    EXPECT_EQ(misbooked, 0) << misbookedNames;
     EXPECT_EQ(failedBookings, 0);
     ShutDown();
 }
