@@ -236,8 +236,15 @@ TEST_F(AlarmRoad, ABurstThroughFaultsAndKillsIsStoredAndMailedOnceTextedAndEachR
 
     const int texts = kUnits * kEach / 10;
     const DWORD routing = GetTickCount();
+    // Done when every alarm is mailed and texted and the routing buffer is
+    // empty: a text whose answer was owed to a killed receiver keeps its row
+    // until the router's guard time has run out and it has gone again.
     const bool all = WaitFor(
-        [&] { return SoakAlarmsMailed() >= kUnits * kEach && Occurs(GsmLog(), "sms ") >= static_cast<size_t>(texts); }, 600000);
+        [&] {
+            return SoakAlarmsMailed() >= kUnits * kEach && Occurs(GsmLog(), "sms ") >= static_cast<size_t>(texts) &&
+                   Count("ARUTEBUF") == 0;
+        },
+        600000);
     const double waited = (GetTickCount() - routing) / 1000.0;
     WaitFor([] { return false; }, 3000);
     int stored = 0, doubled = 0, lost = 0, mailedTwice = 0, unmailed = 0, textedTwice = 0, untexted = 0;
@@ -282,7 +289,9 @@ TEST_F(AlarmRoad, ABurstThroughFaultsAndKillsIsStoredAndMailedOnceTextedAndEachR
                 "row %d, failed bookings %d, routing done %.0f s after the burst\n",
                 receipted.load(), stored, lost, doubled, AllMails("Soak "), unmailed, mailedTwice,
                 Occurs(gsm, "sms "), untexted, textedTwice, ackedRows, acked.load(), misbooked, failedBookings, waited);
-    EXPECT_TRUE(all) << "waited for " << kUnits * kEach << " mails and " << texts << " texts\n" << Boxes();
+    EXPECT_TRUE(all) << "waited for " << kUnits * kEach << " mails and " << texts << " texts and no routing row left ("
+                     << Count("ARUTEBUF") << " left)\n"
+                     << Boxes();
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(doubled, 0);
     EXPECT_EQ(stored, kUnits * kEach);
