@@ -60,7 +60,7 @@ ZR2LOG Data(uint32_t unit, uint16_t grp, uint16_t probe, int32_t start) {
     r.wLogDid = 7;
     r.byLogType = 2;
     r.lStartTime = start;
-    r.lDelTime = start + 86400;
+    r.lDelTime = static_cast<int32_t>(static_cast<uint32_t>(start) + 86400u);  // the widest start wraps
     r.u_LogDat.byMaxIdxUsed = 100;
     r.u_LogDat.wLogInterval = 60;
     for (int i = 0; i < 100; ++i) r.u_LogDat.flDataTab[i] = static_cast<float>(i) * 0.5f - 20.0f + start % 7;
