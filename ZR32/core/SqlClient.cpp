@@ -334,8 +334,8 @@ Outcome Connection::query(const std::string& statement, bool buffer, bool checke
         if (!unsent) return out;
     }
     if (out.rc != kOk) return out;
-    if (buffer && forward && mysql_field_count(mysql_) > 0) {
-        MYSQL_RES* res = mysql_use_result(mysql_);
+    if (buffer && mysql_field_count(mysql_) > 0) {
+        MYSQL_RES* res = forward ? mysql_use_result(mysql_) : mysql_store_result(mysql_);
         if (!res) {
             fail_from_handle();
             out.rc = return_for_error(error_code_);
@@ -343,18 +343,10 @@ Outcome Connection::query(const std::string& statement, bool buffer, bool checke
             if (out.rc == kLostConnection) drop();
             return out;
         }
-        out.result.reset(new Result(res, this));
-        stream_ = out.result.get();
-        // The rows (and any further results) are read as they are asked for.
-        return out;
-    }
-    if (buffer && mysql_field_count(mysql_) > 0) {
-        MYSQL_RES* res = mysql_store_result(mysql_);
-        if (!res) {
-            fail_from_handle();
-            out.rc = return_for_error(error_code_);
-            if (out.rc == kOk) out.rc = kMemory;
-            if (out.rc == kLostConnection) drop();
+        if (forward) {
+            out.result.reset(new Result(res, this));
+            stream_ = out.result.get();
+            // The rows (and any further results) are read as they are asked for.
             return out;
         }
         out.result.reset(new Result(res));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "LANGVERSION.h"
+#include "KillConnection.h"
 #include "TESKTEXT.h"
 #include "TableFixture.h"
 
@@ -223,15 +224,7 @@ TEST_F(TextTables, OneTextKeepsItsRowsThroughANewTableAndALostConnection) {
     ASSERT_EQ(DbUpdateC("TESKTEXT", 0, &back, sizeof back), 0);
 
     // The server drops the connection of the record interface.
-    CMySQLTESKTEXT* t = CMySQLTESKTEXT::Existing();
-    ASSERT_EQ(t->ExecuteSelect("TESKTEXT", "SELECT CONNECTION_ID()", 11), 0);
-    const std::string id = t->FetchNextRow(11)[0];
-    ASSERT_TRUE(db().exec("KILL " + id)) << db().error();
-    for (int i = 0; i < 500 && Value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id) != "0";
-         ++i)
-        usleep(10 * 1000);
-    ASSERT_EQ(Value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id), "0")
-        << "the killed connection did not end";
+    ASSERT_TRUE(KillRecordConnection(CMySQLTESKTEXT::Existing(), "TESKTEXT", db()));
     EXPECT_EQ(walk(), (std::vector<std::string>{"Back"}));
 }
 

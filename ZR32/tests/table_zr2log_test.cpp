@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "../core/CodePage.h"
+#include "KillConnection.h"
 #include "TableList.h"
 #include "ZR2LOG.h"
 #include "Zr2LogTest.h"
@@ -558,15 +559,7 @@ TEST_F(Zr2LogTable, RowsLandThroughALostConnectionAndATableMadeAgain) {
     ASSERT_EQ(DbInsertC("ZR2LOGTM", 0, &r, kLen), 0);
 
     // The server drops the connection of the record interface.
-    CMySQLZR2LOG* t = CMySQLZR2LOG::Existing();
-    ASSERT_EQ(t->ExecuteSelect("ZR2LOG", "SELECT CONNECTION_ID()", 11), 0);
-    const std::string id = t->FetchNextRow(11)[0];
-    ASSERT_TRUE(db().exec("KILL " + id)) << db().error();
-    for (int i = 0; i < 500 && Value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id) != "0";
-         ++i)
-        usleep(10 * 1000);
-    ASSERT_EQ(Value("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id), "0")
-        << "the killed connection did not end";
+    ASSERT_TRUE(KillRecordConnection(CMySQLZR2LOG::Existing(), "ZR2LOG", db()));
     r = Data(41, 1, 1, 2000);
     ASSERT_EQ(DbInsertC("ZR2LOG", 0, &r, kLen), 0);
     ASSERT_EQ(DbInsertC("ZR2LOGTM", 0, &r, kLen), 0);
