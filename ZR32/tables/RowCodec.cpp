@@ -65,18 +65,24 @@ size_t Layout::KeySize(int keyNo) const {
     return n;
 }
 
+// A text field's bytes up to its end or its width, quotes turned into back
+// quotes where the column asks for it.
+static std::string TextField(const Column& c, const uint8_t* f) {
+    const size_t max = c.width ? c.width - 1u : 0u;
+    std::string s(reinterpret_cast<const char*>(f), strnlen(reinterpret_cast<const char*>(f), max));
+    if (c.flags & kBackQuotes) {
+        for (char& ch : s) {
+            if (ch == '\'') ch = '`';
+        }
+    }
+    return s;
+}
+
 std::string Literal(const Column& c, const void* fieldPtr) {
     const auto* f = static_cast<const uint8_t*>(fieldPtr);
     switch (c.kind) {
     case Kind::Text: {
-        const size_t max = c.width ? c.width - 1u : 0u;
-        std::string s(reinterpret_cast<const char*>(f), strnlen(reinterpret_cast<const char*>(f), max));
-        if (c.flags & kBackQuotes) {
-            for (char& ch : s) {
-                if (ch == '\'') ch = '`';
-            }
-        }
-        return Quoted(s);
+        return Quoted(TextField(c, f));
     }
     case Kind::WideText: {
         std::string s;
@@ -291,14 +297,7 @@ bool KeyPlaceholders(const Layout& layout, int keyNo, const void* keyBuffer, con
         const uint8_t* f = src + pos;
         switch (c.kind) {
         case Kind::Text: {
-            const size_t max = c.width ? c.width - 1u : 0u;
-            std::string s(reinterpret_cast<const char*>(f), strnlen(reinterpret_cast<const char*>(f), max));
-            if (c.flags & kBackQuotes) {
-                for (char& ch : s) {
-                    if (ch == '\'') ch = '`';
-                }
-            }
-            params.push_back(zrsql::Param::Text(std::move(s)));
+            params.push_back(zrsql::Param::Text(TextField(c, f)));
             break;
         }
         case Kind::Int8: params.push_back(zrsql::Param::Number(Load<int8_t>(f))); break;

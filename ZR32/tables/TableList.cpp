@@ -85,8 +85,10 @@ std::string CurrentText(const std::string& path, const std::string& key) {
 
 std::string TableList::IniPath() { return GetINIFullPath("DATABASE.INI"); }
 
-std::vector<std::string> TableList::Parse(std::string_view text) {
-    std::vector<std::string> names;
+// Calls `take` with each item of the list where it stands, until it answers
+// true; answers whether one did.
+template <class Take>
+static bool EachItem(std::string_view text, Take take) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(',', start);
@@ -94,25 +96,26 @@ std::vector<std::string> TableList::Parse(std::string_view text) {
         std::string_view item = text.substr(start, end - start);
         // The default the list was first read with sticks to the first name.
         if (start == 0 && !item.empty() && item.front() == '0') item.remove_prefix(1);
-        if (!item.empty()) names.emplace_back(item);
+        if (take(item)) return true;
         start = end + 1;
     }
+    return false;
+}
+
+std::vector<std::string> TableList::Parse(std::string_view text) {
+    std::vector<std::string> names;
+    EachItem(text, [&](std::string_view item) {
+        if (!item.empty()) names.emplace_back(item);
+        return false;
+    });
     return names;
 }
 
 bool TableList::Lists(std::string_view text, std::string_view table) {
     if (table.empty()) return false;
-    // The items of Parse, compared where they stand.
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(',', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view item = text.substr(start, end - start);
-        if (start == 0 && !item.empty() && item.front() == '0') item.remove_prefix(1);
-        if (item.size() == table.size() && strncasecmp(item.data(), table.data(), item.size()) == 0) return true;
-        start = end + 1;
-    }
-    return false;
+    return EachItem(text, [&](std::string_view item) {
+        return item.size() == table.size() && strncasecmp(item.data(), table.data(), item.size()) == 0;
+    });
 }
 
 std::string TableList::Text() const { return CurrentText(IniPath(), m_key); }
