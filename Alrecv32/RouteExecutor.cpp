@@ -310,8 +310,10 @@ void BookFailedTry(int) {
     if (GetCurrentRow(row) != 0) return;
     ARUTEBUF kept = row;
     if (row.iNoOfEntries >= r.maxRetries) {
-        if (short rc = DeleteCurrentRow(kept); rc != 0) ReportTableError("ARUTEBUF", rc, kModule);
+        // Booked before the row goes: a delete still waiting at the server
+        // when the receiver is killed lands after it, and the booking with it.
         LogRouteResult(row, nullptr, 0);
+        if (short rc = DeleteCurrentRow(kept); rc != 0) ReportTableError("ARUTEBUF", rc, kModule);
         DropStoredRecords();
         return;
     }
@@ -341,8 +343,9 @@ void FinishRow(bool passOverMissing) {
     ARUTEBUF row{};
     const short rc = GetCurrentRow(row);
     if (rc == 0) {
-        if (short d = DeleteCurrentRow(row); d != 0) ReportTableError("ARUTEBUF", d, kModule);
+        // Booked before the row goes, as for a given-up row.
         LogRouteResult(row, nullptr, 1);
+        if (short d = DeleteCurrentRow(row); d != 0) ReportTableError("ARUTEBUF", d, kModule);
     } else if (!(passOverMissing && rc == 9)) {
         ReportTableError("ARUTEBUF", rc, kModule);
     }
