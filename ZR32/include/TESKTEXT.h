@@ -84,6 +84,8 @@ public:
     static constexpr size_t kLanguageMax = 49;
 
 private:
+    // The language file's name as it stands now, for a new instance.
+    static std::string CurrentLanguage();
     // "<table>_<language>", or empty when the language names no table.
     std::string PhysicalName(const char* table) const;
     // The first row kept under the key number into the record.

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 #include "DBMySQL.h"
+#include "FileChangeWatch.h"
 #include "RowTable.h"
 #include "ZR32.h"
 
@@ -56,10 +58,11 @@ std::string CMySQLTESKTEXT::LanguageFilePath() {
     return zrm::map_path(path + kLanguageFile);
 }
 
-std::string CMySQLTESKTEXT::ReadLanguageFile() {
-    // Read on every opening of the table (another program may switch the
-    // language), so with plain reads rather than a stream.
-    const int fd = ::open(LanguageFilePath().c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+std::string ReadLanguageFrom(const std::string& path) {
+    constexpr size_t kLanguageMax = CMySQLTESKTEXT::kLanguageMax;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::string();
     char buf[kLanguageMax + 1] = {};
     size_t got = 0;
@@ -74,6 +77,33 @@ std::string CMySQLTESKTEXT::ReadLanguageFile() {
     }
     ::close(fd);
     return std::string(buf, strnlen(buf, got));
+}
+
+}  // namespace
+
+std::string CMySQLTESKTEXT::ReadLanguageFile() { return ReadLanguageFrom(LanguageFilePath()); }
+
+std::string CMySQLTESKTEXT::CurrentLanguage() {
+    // Every opening of the table takes the language as the files hold it
+    // now (another program may switch it). What was read is kept while a
+    // watch on the two files' folders tells that nothing there changed;
+    // where files cannot be watched so, they are read every time.
+    static std::mutex mutex;
+    static FileChangeWatch watch;
+    static std::string where;
+    static std::string language;
+    std::lock_guard<std::mutex> lock(mutex);
+    // The program folder and the drive folder come from the environment.
+    std::string now = std::string(TeskIniFile()) + '\n' + zrm::drive_root();
+    if (now == where && watch.Unchanged()) return language;
+    // Watched before they are read: a change while reading shows at the next opening.
+    watch.Restart();
+    bool watched = watch.Add(TeskIniFile());
+    const std::string path = LanguageFilePath();
+    watched = watched && watch.Add(path);
+    language = ReadLanguageFrom(path);
+    where = watched ? now : std::string();
+    return language;
 }
 
 bool CMySQLTESKTEXT::IsLanguageName(std::string_view language) {
@@ -102,7 +132,7 @@ bool CMySQLTESKTEXT::WriteLanguageFile(std::string_view language) {
 
 // ---- the class ----
 
-CMySQLTESKTEXT::CMySQLTESKTEXT() : m_language(ReadLanguageFile()) {
+CMySQLTESKTEXT::CMySQLTESKTEXT() : m_language(CurrentLanguage()) {
     m_languageValid = IsLanguageName(m_language);
     if (!m_languageValid) ZRTrace("\nThe language file %s names no language\n", LanguageFilePath().c_str());
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "LANGVERSION.h"
+#include "FileChangeWatch.h"
 #include "KillConnection.h"
 #include "TESKTEXT.h"
 #include "TableFixture.h"
@@ -226,6 +227,75 @@ TEST_F(TextTables, OneTextKeepsItsRowsThroughANewTableAndALostConnection) {
     // The server drops the connection of the record interface.
     ASSERT_TRUE(KillRecordConnection(CMySQLTESKTEXT::Existing(), "TESKTEXT", db()));
     EXPECT_EQ(walk(), (std::vector<std::string>{"Back"}));
+}
+
+// Another program switches the language while this one opens the table
+// again and again: the file written in place, renamed over and removed,
+// TESK.INI pointing to another installation folder.
+TEST_F(TextTables, EveryOpeningSeesAnotherProgramsLanguageSwitch) {
+    const std::string lang = drives_ + "/c/zrm/CurrentLanguage.dat";
+    const std::string other = drives_ + "/d/zrm/CurrentLanguage.dat";
+    std::filesystem::create_directories(drives_ + "/d/zrm");
+    std::ofstream(other) << "Svenska";
+    ASSERT_TRUE(CMySQLTESKTEXT::WriteLanguageFile("English"));
+    auto opened = [&] {
+        Open("TESKTEXT");
+        std::string language = CMySQLTESKTEXT::Existing()->Language();
+        Close("TESKTEXT");
+        return language;
+    };
+    ASSERT_EQ(opened(), "English");
+    ASSERT_EQ(opened(), "English");
+    const std::string tesk = "'" + program_file("TESK.INI") + "'";
+    const std::string teskD = "printf '[Systeminfo]\\r\\nZRServerMode=0\\r\\n[Install]\\r\\nDefaultDir=D:\\\\ZRM\\\\\\r\\n' > ";
+    struct Step {
+        const char* what;
+        std::string command;
+        const char* language;
+    };
+    const Step steps[] = {
+        {"written in place", "printf Dansk > '" + lang + "'", "Dansk"},
+        {"renamed over", "printf Norsk > '" + lang + ".new' && mv '" + lang + ".new' '" + lang + "'", "Norsk"},
+        {"removed", "rm '" + lang + "'", ""},
+        {"written again in upper case", "printf Dansk > '" + drives_ + "/c/zrm/CURRENTLANGUAGE.DAT'", "Dansk"},
+        {"another folder, TESK.INI written in place", teskD + tesk, "Svenska"},
+        {"written in the other folder", "printf Suomi > '" + other + "'", "Suomi"},
+        {"the folder back, TESK.INI renamed over", "sed -i 's/D:/C:/' " + tesk, "Dansk"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(std::system(step.command.c_str()), 0);
+        EXPECT_EQ(opened(), step.language);
+        EXPECT_EQ(opened(), step.language);
+    }
+}
+
+TEST(FileChangeWatchTest, TellsAChangeByAnotherProcessToAWatchedFileOnly) {
+    char tmpl[] = "/tmp/zrmwatch-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string file = dir + "/Watched.ini";
+    std::ofstream(file) << "a";
+    FileChangeWatch watch;
+    EXPECT_FALSE(watch.Unchanged());  // nothing watched yet
+    watch.Restart();
+    ASSERT_TRUE(watch.Add(file));
+    EXPECT_TRUE(watch.Unchanged());
+    ASSERT_EQ(std::system(("printf b > '" + dir + "/other.txt'").c_str()), 0);
+    EXPECT_TRUE(watch.Unchanged());
+    ASSERT_EQ(std::system(("printf c >> '" + file + "'").c_str()), 0);
+    EXPECT_FALSE(watch.Unchanged());
+    EXPECT_FALSE(watch.Unchanged());  // off until made again
+    // A folder reached through a link, or a file that is a link, is not watched.
+    std::filesystem::create_directory_symlink(dir, dir + "/link");
+    std::filesystem::create_symlink(file, dir + "/Linked.ini");
+    for (const std::string& path : {dir + "/link/Watched.ini", dir + "/Linked.ini", std::string("relative.ini")}) {
+        SCOPED_TRACE(path);
+        watch.Restart();
+        EXPECT_FALSE(watch.Add(path));
+        EXPECT_FALSE(watch.Unchanged());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // ---- TESKTEXT_LANGVERSION ----

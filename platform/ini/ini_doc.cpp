@@ -332,6 +332,11 @@ std::optional<std::string> read_text(const char* file_name) {
             return out;
         }
         out.append(buf, static_cast<size_t>(got));
+        // A file gives less than asked only at its end: no read to see it.
+        if (static_cast<size_t>(got) < sizeof buf) {
+            close(fd);
+            return out;
+        }
     }
 }
 
