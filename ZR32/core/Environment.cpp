@@ -30,7 +30,8 @@ static_assert(sizeof(EnvEntry) * kEntries == 795);
 
 // The block: three entries, the last always the empty end marker.
 EnvEntry* g_block = nullptr;
-char g_result[256];
+// A value lives until the next look-up of the same thread.
+thread_local char g_result[256];
 long g_mode_word = 0;
 
 void read_key(const char* section, const char* key, char* out, DWORD size, const char* ini) {

@@ -5,7 +5,9 @@
 #include "zrplatform/session.h"
 
 namespace {
-char g_ini_path[MAX_PATH];
+// The result of the calling thread: a path one thread was given stays while
+// another thread of the program asks for another file.
+thread_local char g_ini_path[MAX_PATH];
 }
 
 extern "C" char* GetINIFullPath(const char* fileName) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "DbTypes.h"
 #include "Environment.h"
@@ -303,6 +304,8 @@ TEST_F(ServerModes, EnvironmentBlock) {
         tesk_ini(c.ini);
         EXPECT_EQ(ZREnAllocZRMEnv(program_file("TESK.INI").c_str()), c.result) << c.ini;
         const char* d = ZREnGetZRMEnv("datab");
+        // Another thread's look-up leaves this thread's value as it was.
+        std::thread([] { ZREnGetZRMEnv("TESKTEXT"); }).join();
         EXPECT_EQ(d ? std::string(d) : "(null)", c.datab ? c.datab : "(null)") << c.ini;
         const char* t = ZREnGetZRMEnv("TESKTEXT");
         EXPECT_EQ(t ? std::string(t) : "(null)", c.tesktext ? c.tesktext : "(null)") << c.ini;

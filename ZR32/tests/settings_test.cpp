@@ -1,4 +1,5 @@
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,15 @@ protected:
 TEST_F(Settings, IniFilesLieBesideTheProgram) {
     EXPECT_EQ(std::string(GetINIFullPath("DATABASE.INI")), program_file("DATABASE.INI"));
     EXPECT_EQ(std::string(TeskIniFile()), program_file("TESK.INI"));
+}
+
+// A program's threads read their settings side by side (the alarm
+// receiver's mail exchange runs on a thread of its own): a path one thread
+// was given stays as it was while another thread asks for another file.
+TEST_F(Settings, APathStaysWhileAnotherThreadAsksForAnother) {
+    const char* tesk = TeskIniFile();
+    std::thread([] { GetINIFullPath("DATABASE.INI"); }).join();
+    EXPECT_EQ(std::string(tesk), program_file("TESK.INI"));
 }
 
 TEST_F(Settings, DefaultsWhenTheFileSaysNothing) {
