@@ -19,6 +19,7 @@ struct Cell {
 
 // Next state and action per state (0-5) and event (0-15).
 constexpr Cell S(int16_t n, int16_t a) { return {n, a}; }
+constexpr unsigned kDispatcherSearchTicks = 10;
 constexpr Cell kTable[6][16] = {
     // 0: not used
     {S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0), S(0, 0),
@@ -76,13 +77,16 @@ void Tick() {
     DrawAttention();
     // A dispatcher that ended (killed, or ended and started again) leaves
     // the field-bus alarms without a receiver: the one that runs now is
-    // looked for as at the start, until it answers.
+    // looked for as at the start, until it answers. Not more often than
+    // every ten ticks: each find that reaches a dispatcher still starting
+    // begins its line-driver search and its five-second wait anew, so finds
+    // five seconds apart could keep it from ever ending its start.
     if (a.dispatcher && !IsWindow(a.dispatcher)) {
         a.dispatcher = nullptr;
         a.dispatcherLost = true;
         a.dispatcherSearchTicks = 0;
     }
-    if (a.dispatcherLost && a.dispatcherSearchTicks++ % 5 == 0)
+    if (a.dispatcherLost && a.dispatcherSearchTicks++ % kDispatcherSearchTicks == 0)
         SendMessage(HWND_BROADCAST, WM_SVC_FIND, reinterpret_cast<WPARAM>(a.mainWindow),
                     MAKELONG(AR_REG_DISPATCHER, SVC_FIELDBUS));
     if (!a.pending.empty()) AlrecvWorkPending();
