@@ -90,12 +90,15 @@ std::string CMySQLTESKTEXT::CurrentLanguage() {
     // where files cannot be watched so, they are read every time.
     static std::mutex mutex;
     static FileChangeWatch watch;
-    static std::string where;
+    static std::string where;      // what the kept language was read for
+    static std::string unwatched;  // where the files could not be watched
     static std::string language;
     std::lock_guard<std::mutex> lock(mutex);
     // The program folder and the drive folder come from the environment.
     std::string now = std::string(TeskIniFile()) + '\n' + zrm::drive_root();
     if (now == where && watch.Unchanged()) return language;
+    // Not tried again at every opening: read as the files stand.
+    if (now == unwatched) return ReadLanguageFrom(LanguageFilePath());
     // Watched before they are read: a change while reading shows at the next opening.
     watch.Restart();
     bool watched = watch.Add(TeskIniFile());
@@ -103,6 +106,7 @@ std::string CMySQLTESKTEXT::CurrentLanguage() {
     watched = watched && watch.Add(path);
     language = ReadLanguageFrom(path);
     where = watched ? now : std::string();
+    unwatched = watched ? std::string() : now;
     return language;
 }
 

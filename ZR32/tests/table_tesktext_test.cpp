@@ -270,6 +270,26 @@ TEST_F(TextTables, EveryOpeningSeesAnotherProgramsLanguageSwitch) {
     }
 }
 
+// The program folder reached through a link cannot be watched: the files are
+// read at every opening, and each switch shows at the next one.
+TEST_F(TextTables, ThroughALinkedProgramFolderEveryOpeningReadsTheLanguage) {
+    const std::string lang = drives_ + "/c/zrm/CurrentLanguage.dat";
+    const std::string linked = session().root() + "/linked-program";
+    std::filesystem::create_directory_symlink(session().program_dir(), linked);
+    const std::string was = std::getenv("ZRM_PROGRAM_DIR");
+    setenv("ZRM_PROGRAM_DIR", linked.c_str(), 1);
+    for (const char* language : {"English", "Dansk", "Norsk"}) {
+        SCOPED_TRACE(language);
+        ASSERT_EQ(std::system(("printf " + std::string(language) + " > '" + lang + "'").c_str()), 0);
+        for (int twice = 0; twice < 2; ++twice) {
+            Open("TESKTEXT");
+            EXPECT_EQ(CMySQLTESKTEXT::Existing()->Language(), language);
+            Close("TESKTEXT");
+        }
+    }
+    setenv("ZRM_PROGRAM_DIR", was.c_str(), 1);
+}
+
 TEST(FileChangeWatchTest, TellsAChangeByAnotherProcessToAWatchedFileOnly) {
     char tmpl[] = "/tmp/zrmwatch-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
