@@ -73,6 +73,16 @@ protected:
         WideText("Store O'Neil", sm.szGrp3, 33);
         return sm;
     }
+    // A unit's connection to the push listener, which starts on a thread of
+    // its own after the receiver: retried until the listener accepts it.
+    static std::unique_ptr<zrtest::PushClient> Connect(const std::string& from) {
+        std::unique_ptr<zrtest::PushClient> client;
+        EXPECT_TRUE(WaitFor([&] {
+            client = std::make_unique<zrtest::PushClient>(from, ListenAddress(), ZRSC_ALARM_PORT);
+            return client->connected();
+        })) << "the push listener accepting " << from;
+        return client;
+    }
     // The report taken in as message 1409 does, and what it posts served.
     void Take(const ZRSCAlarmRecord& r) {
         ZRSCAlarmIntake(&r);
@@ -307,7 +317,8 @@ TEST_F(SmIntake, APushFromAnUnknownAddressIsRefusedWithOneSystemAlarm) {
     Start();
     const std::string stranger = Net(40) + ".77";  // outside the network allowed above
     for (int i = 0; i < 2; ++i) {
-        zrtest::PushClient c(stranger, ListenAddress(), ZRSC_ALARM_PORT);
+        auto client = Connect(stranger);
+        zrtest::PushClient& c = *client;
         ASSERT_TRUE(c.connected());
         ASSERT_TRUE(c.Send(zrtest::UnitAlarm(stranger, 300 + i)));
         std::string receipt;
@@ -316,7 +327,7 @@ TEST_F(SmIntake, APushFromAnUnknownAddressIsRefusedWithOneSystemAlarm) {
         t.join();
         EXPECT_EQ(receipt, "");
     }
-    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }));
     Serve(300);
     auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
     ASSERT_EQ(rows.size(), 1u);
@@ -338,16 +349,16 @@ TEST_F(SmIntake, ADocumentWhoseUnitAddressIsNoDottedQuadIsRefusedBeforeItsReceip
                                      {UnitAddress(23), "unit-23.example"}};
     int ref = 500;
     for (const Case& c : cases) {
-        zrtest::PushClient client(c.from, ListenAddress(), ZRSC_ALARM_PORT);
-        ASSERT_TRUE(client.connected()) << c.from;
-        ASSERT_TRUE(client.Send(ActiveAlarm(++ref, c.ipAddr)));
+        auto client = Connect(c.from);
+        ASSERT_TRUE(client->connected()) << c.from;
+        ASSERT_TRUE(client->Send(ActiveAlarm(++ref, c.ipAddr)));
         std::string receipt;
-        std::thread t([&] { receipt = client.Receipt(1000); });
+        std::thread t([&] { receipt = client->Receipt(1000); });
         Serve(1200);
         t.join();
         EXPECT_EQ(receipt, "") << c.ipAddr;
     }
-    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 3; }, 5000)) << "a system alarm for each peer";
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 3; })) << "a system alarm for each peer";
     for (const Case& c : cases)
         EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + c.from + " refused: the unit address they carry is not "
                                     "a dotted quad%'"),
@@ -376,12 +387,7 @@ TEST_F(SmIntake, AListedUnitCannotPushAsAnotherUnitWithAFreshMac) {
     ASSERT_EQ(DbInsertC("VNETCNF", 0, &other, sizeof other), 0);
     Start();
     auto push = [&](int ref, const std::string& site, const std::string& macText, const std::string& ip) {
-        std::unique_ptr<zrtest::PushClient> client;
-        // The listener starts on a thread of its own.
-        EXPECT_TRUE(WaitFor([&] {
-            client = std::make_unique<zrtest::PushClient>(sender, ListenAddress(), ZRSC_ALARM_PORT);
-            return client->connected();
-        }, 5000)) << "the listener";
+        auto client = Connect(sender);
         zrtest::PushClient& c = *client;
         EXPECT_TRUE(c.Send(zrtest::AlarmDocument({{"ref", std::to_string(ref)}, {"unitName", site},
                                                   {"name", "High Temp"}, {"epoch", "1262304000"},
@@ -402,7 +408,7 @@ TEST_F(SmIntake, AListedUnitCannotPushAsAnotherUnitWithAFreshMac) {
                                      {"a site of no row of the sender", "Unit N", sender}};
     int ref = 700;
     for (const Case& c : cases) EXPECT_EQ(push(++ref, c.site, "00:D0:EA:12:77:77", c.ip), "") << c.why;
-    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }, 5000)) << "the refusal's system alarm";
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; })) << "the refusal's system alarm";
     EXPECT_EQ(Count("SYSTALAR", "szEventTxt LIKE '%" + sender + " refused%'"), 1);
     EXPECT_EQ(Count("ALARLIST"), 0);
     EXPECT_EQ(Count("VNETCNF"), 2);
@@ -432,8 +438,8 @@ TEST_F(SmIntake, APushNamingAnotherListedUnitIsRefused) {
     ASSERT_EQ(DbInsertC("VNETCNF", 0, &impostor, sizeof impostor), 0);
     Start();
     auto push = [&](const std::string& from, int ref) {
-        zrtest::PushClient c(from, ListenAddress(), ZRSC_ALARM_PORT);
-        EXPECT_TRUE(c.connected());
+        auto client = Connect(from);
+        zrtest::PushClient& c = *client;
         EXPECT_TRUE(c.Send(ActiveAlarm(ref, unit)));
         std::string receipt;
         std::thread t([&] { receipt = c.Receipt(1500); });
@@ -442,7 +448,7 @@ TEST_F(SmIntake, APushNamingAnotherListedUnitIsRefused) {
         return receipt;
     };
     EXPECT_EQ(push(other, 401), "");
-    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }));
     auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rows[0][0].find(other + " refused: not the address of the unit they name"), std::string::npos)

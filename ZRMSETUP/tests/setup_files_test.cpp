@@ -161,15 +161,18 @@ TEST_F(SetupTest, ASaveStoppedAnywhereLeavesTheOldFiles) {
 }
 
 TEST_F(SetupTest, AnUnwritableInstallFolderIsReportedAndNothingChanges) {
+    // The save asks the structure server first, as the program does.
+    ASSERT_EQ(zrtest::StartStructureServer(), 0);
     const std::string tesk = Read(TeskIniFile());
     WritePrivateProfileString("Install", "DefaultDir", "/nonexistent/zrm", TeskIniFile());
     const std::string before = Read(TeskIniFile());
     EXPECT_EQ(SetupWriteConfig(ReadWork()), 0);
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
     EXPECT_EQ(boxes[0].substr(0, 23), "Insufficient disk space");
     EXPECT_EQ(captions[0], "Install Error");
     EXPECT_EQ(Read(TeskIniFile()), before);
     (void)tesk;
+    ZRServerUnInitC();
 }
 
 TEST(AutostartList, TheLaunchersEntryIsCutAndAppended) {

@@ -100,7 +100,15 @@ TEST_F(SetupFrame, StartedByHandItNeedsTheSetupRight) {
 
 TEST_F(SetupFrame, ASecondStartFindsTheFirstAndEnds) {
     std::vector<pid_t> pids{zrtest::SpawnProgram(std::string(ZRM_TEST_BIN_DIR) + "/ZRMSETUP", {"ZRM"})};
-    ASSERT_TRUE(zrtest::PumpUntil([] { return FindWindow(kSetupClass, "ZRM Setup 5.3.2") != nullptr; }, 10000));
+    // The first one registers in the running-program table after it has made
+    // its window: the second start is asked once both are there.
+    ASSERT_TRUE(zrtest::PumpUntil(
+        [&] {
+            return FindWindow(kSetupClass, "ZRM Setup 5.3.2") != nullptr &&
+                   Value("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'SEUP'") == "1";
+        },
+        30000))
+        << "the first ZRM Setup's window and its running-program row";
     EXPECT_FALSE(SetupStart(GetModuleHandle(nullptr), "ZRM"));
     EXPECT_EQ(Value("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn = 'SEUP'"), "1");
     zrtest::EndPrograms(pids);
