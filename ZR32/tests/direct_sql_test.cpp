@@ -47,11 +47,6 @@ protected:
         }
         return out;
     }
-
-    static long RowLockWaits() {
-        auto r = db().rows("SHOW GLOBAL STATUS LIKE 'Innodb_row_lock_waits'");
-        return r.empty() ? -1 : std::atol(r[0][1].c_str());
-    }
 };
 
 TEST_F(Direct, ResultsOfBothConnectionsAndTheirEnds) {
@@ -219,36 +214,79 @@ protected:
         for (const auto& r : db().rows("SHOW FULL PROCESSLIST")) listed = listed || r[0] == holder_id;
         return listed && !holder.rows("SELECT 1").empty();
     }
+    // Counts the tries of one statement as the server shows them: each time
+    // it comes up in the process list of this database after being absent.
+    // The server's own lock-wait counter is the whole server's, which the
+    // tests running beside this one add to.
+    class Tries {
+    public:
+        explicit Tries(const std::string& statement) {
+            watcher_ = std::thread([this, statement] {
+                zrtest::DbClient c;
+                if (!c.connect(server())) {
+                    ready_ = true;
+                    return;
+                }
+                const std::string q = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                      "AND INFO = '" + statement + "'";
+                bool running = false;
+                while (!stop_) {
+                    auto r = c.rows(q);
+                    const bool now = !r.empty() && r[0][0] != "0";
+                    if (now && !running) ++count_;
+                    running = now;
+                    ready_ = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+            // Watching before the statement is sent.
+            while (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ~Tries() { stop(); }
+        int stop() {
+            stop_ = true;
+            if (watcher_.joinable()) watcher_.join();
+            return count_;
+        }
+        int count() const { return count_; }
+
+    private:
+        std::atomic<bool> stop_{false}, ready_{false};
+        std::atomic<int> count_{0};
+        std::thread watcher_;
+    };
     zrtest::DbClient holder;
     std::string holder_id;
 };
 
 TEST_F(LockWait, GivesUpAfterTheSetNumberOfTriesWithoutKilling) {
-    std::ofstream(program_file("DATABASE.INI"), std::ios::app) << "LockWaitTries=2\r\nLockWaitBackoffMs=100\r\n";
+    // A pause between the tries long enough for the watcher to see each.
+    std::ofstream(program_file("DATABASE.INI"), std::ios::app) << "LockWaitTries=2\r\nLockWaitBackoffMs=1000\r\n";
     CMySQLDirect d;
     EXPECT_EQ(d.LockWaitTries(), 2);
     ASSERT_EQ(d.Execute("SET SESSION innodb_lock_wait_timeout = 1", 0), 0);
-    const long before = RowLockWaits();
+    Tries tries("UPDATE dlock SET v = 2 WHERE id = 1");
     EXPECT_EQ(d.Execute("UPDATE dlock SET v = 2 WHERE id = 1", 0), 4);
-    EXPECT_EQ(RowLockWaits() - before, 2);  // one wait per try
+    EXPECT_EQ(tries.stop(), 2);  // one wait per try
     EXPECT_TRUE(HolderAlive());
     ASSERT_TRUE(holder.exec("COMMIT"));
     EXPECT_EQ(db().rows("SELECT v FROM dlock")[0][0], "1");
 }
 
 TEST_F(LockWait, RecoversWhenTheLockIsReleased) {
-    std::ofstream(program_file("DATABASE.INI"), std::ios::app) << "LockWaitTries=5\r\nLockWaitBackoffMs=200\r\n";
+    std::ofstream(program_file("DATABASE.INI"), std::ios::app) << "LockWaitTries=5\r\nLockWaitBackoffMs=500\r\n";
     CMySQLDirect d;
     ASSERT_EQ(d.Execute("SET SESSION innodb_lock_wait_timeout = 1", 0), 0);
-    std::thread release([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Tries tries("UPDATE dlock SET v = v + 10 WHERE id = 1");
+    // The lock is let go once the statement has met it and come again.
+    std::thread release([&] {
+        for (int i = 0; i < 6000 && tries.count() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         holder.exec("COMMIT");
     });
-    const long before = RowLockWaits();
     const short rc = d.Execute("UPDATE dlock SET v = v + 10 WHERE id = 1", 0);
     release.join();
     EXPECT_EQ(rc, 0);
-    EXPECT_GE(RowLockWaits() - before, 2);  // met the lock, then got through
+    EXPECT_GE(tries.stop(), 2) << "met the lock, then got through";
     EXPECT_EQ(db().rows("SELECT v FROM dlock")[0][0], "11");
     EXPECT_TRUE(HolderAlive());
 }

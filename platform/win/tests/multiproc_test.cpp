@@ -58,12 +58,13 @@ public:
     Helper(const Helper&) = delete;
     Helper& operator=(const Helper&) = delete;
 
-    // Reads one line of output, waiting at most 10 seconds.
+    // Reads one line of output, waiting at most 30 seconds (a loaded
+    // machine can keep a helper from its next step for many seconds).
     std::string line() {
         std::string s;
         char c;
         pollfd pf{out_, POLLIN, 0};
-        while (poll(&pf, 1, 10000) == 1 && read(out_, &c, 1) == 1 && c != '\n') s += c;
+        while (poll(&pf, 1, 30000) == 1 && read(out_, &c, 1) == 1 && c != '\n') s += c;
         return s;
     }
     // A line the helper has written already (empty when there is none yet).
