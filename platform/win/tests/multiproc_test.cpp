@@ -44,6 +44,11 @@ public:
             close(p[0]);
             close(p[1]);
             if (!session.empty()) setenv("ZRM_SESSION_DIR", session.c_str(), 1);
+            // The helper starts with the signals' own actions, as from a
+            // desktop session, whatever this test was started under (nohup
+            // ignores SIGHUP, and a program leaves an ignored signal alone).
+            signal(SIGTERM, SIG_DFL);
+            signal(SIGHUP, SIG_DFL);
             std::string exe = std::string(ZRM_TEST_TESTS_DIR) + "/win_test_helper";
             if (arg2.empty())
                 execl(exe.c_str(), exe.c_str(), mode.c_str(), arg1.c_str(), static_cast<char*>(nullptr));
@@ -58,13 +63,12 @@ public:
     Helper(const Helper&) = delete;
     Helper& operator=(const Helper&) = delete;
 
-    // Reads one line of output, waiting at most 30 seconds (a loaded
-    // machine can keep a helper from its next step for many seconds).
+    // Reads one line of output, waiting at most 10 seconds.
     std::string line() {
         std::string s;
         char c;
         pollfd pf{out_, POLLIN, 0};
-        while (poll(&pf, 1, 30000) == 1 && read(out_, &c, 1) == 1 && c != '\n') s += c;
+        while (poll(&pf, 1, 10000) == 1 && read(out_, &c, 1) == 1 && c != '\n') s += c;
         return s;
     }
     // A line the helper has written already (empty when there is none yet).
