@@ -164,10 +164,12 @@ protected:
 
 TEST_F(NameCheck, ForbiddenCharactersAreRefusedWithTheList) {
     std::ofstream(program_file("DATABASE.INI"), std::ios::app) << "\r\n[SpecialCharacter]\r\nCharacter=*,?,|\r\n";
+    // The structure server as the program has it (no tables opened).
+    ASSERT_EQ(ZRServerInitC(), 0);
     Boxes boxes;
     EXPECT_TRUE(CheckPictureName("Room 1"));
     EXPECT_FALSE(CheckPictureName("Room?"));
-    ASSERT_EQ(boxes.seen.size(), 1u);
+    ASSERT_EQ(boxes.seen.size(), 1u) << ::testing::PrintToString(boxes.seen);
     EXPECT_EQ(boxes.seen[0], "WARNING: Following characters are not allowed *,?,|");
 }
 
