@@ -151,6 +151,7 @@ struct CAlarmExport {
             Progress(bytes, writing);
             PumpMessages();
         }
+        search.EndReading();
         if (f) {
             char header[16];
             std::snprintf(header, sizeof header, "%02u %011ld", kAlarmExportKind, static_cast<long>(sum));

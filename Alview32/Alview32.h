@@ -338,6 +338,10 @@ public:
     uint32_t FoundCount() const { return found_; }
     uint32_t DeliveredCount() const { return delivered_; }
     bool RowsLeftOut() const { return leftOut_; }
+    // The reading ended on a database error: the results lack rows of the table.
+    bool ReadingCut() const { return cut_; }
+    // The caller reads no further: a query still open lets its rows go.
+    void EndReading();
     bool HiddenSkipped() const { return hiddenSkipped_; }
     // Set while the result is a cancel row read back from the unpaired ones.
     bool drainingCopy = false;
@@ -378,7 +382,7 @@ private:
     short keyNo_ = 1;
     uint32_t found_ = 0, delivered_ = 0;
     LISTKRIT krit_{};
-    bool leftOut_ = false, hiddenSkipped_ = false, rowByRow_ = false, stop_ = false;
+    bool leftOut_ = false, hiddenSkipped_ = false, rowByRow_ = false, stop_ = false, cut_ = false;
     HWND progress_ = nullptr;
     int phase_ = kReading;
     bool queryOpen_ = false;  // the look-ahead has the query's rows to read

@@ -75,6 +75,8 @@ bool refuses_statement(unsigned e) {
     }
 }
 
+bool names_missing_table(unsigned e) { return e == ER_NO_SUCH_TABLE; }
+
 // ---- Result ----
 
 Result::Result(st_mysql_res* res) : res_(res) {
@@ -120,7 +122,11 @@ Row Result::next_row() {
             lengths_ = nullptr;
             return nullptr;
         }
-        if (!owner_) return next_taken_row();
+        if (!owner_) {
+            Row taken = next_taken_row();
+            if (taken) digest_ = RowDigest(digest_, taken, lengths_, columns_);
+            return taken;
+        }
         MYSQL_ROW row = mysql_fetch_row(res_);
         if (!row) {
             // The end, or a connection that failed on the way; either way
@@ -137,6 +143,7 @@ Row Result::next_row() {
         lengths_ = mysql_fetch_lengths(res_);
         last_ = row;
         ++cursor_;
+        digest_ = RowDigest(digest_, row, lengths_, columns_);
         return row;
     }
     if (!res_) {
@@ -201,6 +208,20 @@ void Result::take_rest() {
         next_taken_row();
         --cursor_;  // counted when it was read from the connection
     }
+}
+
+uint64_t Result::RowDigest(uint64_t digest, Row row, const unsigned long* lengths, unsigned columns) {
+    constexpr uint64_t kPrime = 1099511628211ull;
+    auto mix = [&](const void* bytes, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(bytes);
+        for (size_t i = 0; i < n; ++i) digest = (digest ^ b[i]) * kPrime;
+    };
+    for (unsigned c = 0; c < columns; ++c) {
+        const uint64_t n = row[c] ? static_cast<uint64_t>(lengths[c]) : ~uint64_t{0};
+        mix(&n, sizeof n);
+        if (row[c]) mix(row[c], lengths[c]);
+    }
+    return digest;
 }
 
 void Result::note_failure() {

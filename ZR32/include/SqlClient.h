@@ -91,6 +91,13 @@ public:
     // before their end (the connection failed); 0 otherwise. Its rows read
     // before the failure are still given, then none.
     int failure() const { return failure_; }
+    // A forward-only result's digest of the rows it has given so far, in
+    // their order (column texts, lengths and NULLs); RowDigest continues a
+    // digest by one row, so that another result's first rows can be
+    // compared with them.
+    uint64_t digest() const { return digest_; }
+    static constexpr uint64_t kDigestStart = 14695981039346656037ull;
+    static uint64_t RowDigest(uint64_t digest, Row row, const unsigned long* lengths, unsigned columns);
     // The next row, or null after the last one. The row of a forward-only
     // result stays valid until the next call or the next statement on its
     // connection (its lengths stay valid either way).
@@ -138,6 +145,7 @@ private:
     std::vector<unsigned long> taken_len_;
     size_t taken_next_ = 0;
     char** last_ = nullptr;       // the row last returned from the connection
+    uint64_t digest_ = kDigestStart;
     std::vector<char*> row_;
     std::vector<unsigned long> row_len_;
 };
@@ -236,5 +244,7 @@ int return_for_error(unsigned mysql_errno);
 // a sound statement (a lock wait that ran out, a statement killed, a damaged
 // table, no room).
 bool refuses_statement(unsigned mysql_errno);
+// Whether a server error number says that a table the statement names does not exist.
+bool names_missing_table(unsigned mysql_errno);
 
 }  // namespace zrsql
