@@ -160,13 +160,19 @@ public:
         }
         return known_.count(a.s_addr) ? Answer::kYes : Answer::kNo;
     }
-    // A unit row's address (alone or with a port) counts as known.
+    // A unit row's address (alone or with a port) counts as known; a
+    // manager's own row with a MAC lists the MAC at that address, so that a
+    // listed unit is still served while the table cannot be read.
     void Remember(const VNETCNF& row) {
         const std::string no(row.ro_szNo, strnlen(row.ro_szNo, sizeof row.ro_szNo));
+        const std::string address = no.substr(0, no.find(':'));
         in_addr a{};
-        if (row.vn_MsgType != 37 || inet_pton(AF_INET, no.substr(0, no.find(':')).c_str(), &a) != 1) return;
+        if (row.vn_MsgType != 37 || inet_pton(AF_INET, address.c_str(), &a) != 1) return;
         std::lock_guard<std::mutex> g(knownLock_);
         known_.insert(a.s_addr);
+        static const uint8_t kNoMac[6] = {};
+        if (row.vn_u_Did_u_wDid == 11265 && std::memcmp(row.byMAC, kNoMac, 6) != 0)
+            unitAddresses_[std::string(reinterpret_cast<const char*>(row.byMAC), 6)].insert(address);
     }
     // A unit's own row (a manager's, found by its MAC as the receiver finds
     // it) names the one address its documents come from. While the table
