@@ -251,7 +251,7 @@ std::string CAlarmSearch::QueryText(const LISTKRIT& k) {
 bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND progress) {
     krit_ = k;
     found_ = delivered_ = 0;
-    leftOut_ = hiddenSkipped_ = stop_ = false;
+    leftOut_ = hiddenSkipped_ = stop_ = failed_ = false;
     rowByRow_ = rowMode == kRowByRowMode;
     progress_ = progress;
     phase_ = kReading;
@@ -503,6 +503,7 @@ int CAlarmSearch::DrainCancelMap(ALARLIST* cancel, bool resume) {
         if (st == 4 || st == 9) continue;
         if (st != 0) {
             ShowDatabaseError("ALARLIST", st);
+            failed_ = true;
             return 2;
         }
         if (!TakeCancelAlone(*cancel)) continue;
@@ -578,6 +579,7 @@ bool CAlarmSearch::FetchNext(ALARLIST* active, ALARLIST* cancel, bool next) {
         }
         if (st != 0 && st != 9) {
             ShowDatabaseError("ALARLIST", st);
+            failed_ = true;
             result = 2;
         } else if (st == 9 || stop_) {
             result = 1;
