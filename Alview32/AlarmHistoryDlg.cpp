@@ -284,7 +284,7 @@ void CAlarmHistoryDlg::ReadOnce(const LISTKRIT* stepped) {
     else if (full) ShowWarningText(164, MB_ICONINFORMATION);
     // 11.
     // A reading cut by a database error lacks rows as a full list does.
-    listNote = full || stopped || search.ReadingCut() ? AlviewText(147)
+    listNote = full || stopped || search.Failed() ? AlviewText(147)
                                                       : (search.RowsLeftOut() ? AlviewText(148) : std::string());
     hiddenNote = search.HiddenSkipped() ? AlviewText(182) : std::string();
     RefreshTitle();

@@ -253,7 +253,7 @@ bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND progress) 
     krit_ = k;
     found_ = delivered_ = 0;
     EndReading();
-    leftOut_ = hiddenSkipped_ = stop_ = cut_ = false;
+    leftOut_ = hiddenSkipped_ = stop_ = failed_ = false;
     rowByRow_ = rowMode == kRowByRowMode;
     progress_ = progress;
     phase_ = kReading;
@@ -520,6 +520,7 @@ int CAlarmSearch::DrainCancelMap(ALARLIST* cancel, bool resume) {
         if (st == 4 || st == 9) continue;
         if (st != 0) {
             ShowDatabaseError("ALARLIST", st);
+            failed_ = true;
             return 2;
         }
         if (!TakeCancelAlone(*cancel)) continue;
@@ -595,7 +596,7 @@ bool CAlarmSearch::FetchNext(ALARLIST* active, ALARLIST* cancel, bool next) {
         }
         if (st != 0 && st != 9) {
             ShowDatabaseError("ALARLIST", st);
-            cut_ = true;
+            failed_ = true;
             result = 2;
         } else if (st == 9 || stop_) {
             result = 1;

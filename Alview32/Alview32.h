@@ -338,8 +338,9 @@ public:
     uint32_t FoundCount() const { return found_; }
     uint32_t DeliveredCount() const { return delivered_; }
     bool RowsLeftOut() const { return leftOut_; }
-    // The reading ended on a database error: the results lack rows of the table.
-    bool ReadingCut() const { return cut_; }
+    // The search ended on a database error (shown when it happened): what it
+    // delivered is not every row it was asked for.
+    bool Failed() const { return failed_; }
     // The caller reads no further: a query still open lets its rows go.
     void EndReading();
     bool HiddenSkipped() const { return hiddenSkipped_; }
@@ -381,8 +382,9 @@ private:
     ALARLIST_KEY1 key1_{};
     short keyNo_ = 1;
     uint32_t found_ = 0, delivered_ = 0;
+    bool failed_ = false;
     LISTKRIT krit_{};
-    bool leftOut_ = false, hiddenSkipped_ = false, rowByRow_ = false, stop_ = false, cut_ = false;
+    bool leftOut_ = false, hiddenSkipped_ = false, rowByRow_ = false, stop_ = false;
     HWND progress_ = nullptr;
     int phase_ = kReading;
     bool queryOpen_ = false;  // the look-ahead has the query's rows to read
