@@ -285,7 +285,7 @@ void CAlarmHistoryDlg::ReadOnce(const LISTKRIT* stepped) {
     // 11.
     // A reading cut by a database error lacks rows as a full list does.
     listNote = full || stopped || search.Failed() ? AlviewText(147)
-                                                      : (search.RowsLeftOut() ? AlviewText(148) : std::string());
+                                                  : (search.RowsLeftOut() ? AlviewText(148) : std::string());
     hiddenNote = search.HiddenSkipped() ? AlviewText(182) : std::string();
     RefreshTitle();
     // 12.
