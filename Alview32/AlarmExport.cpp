@@ -151,6 +151,13 @@ struct CAlarmExport {
             Progress(bytes, writing);
             PumpMessages();
         }
+        search.EndReading();
+        // A reading ended by the database is not every alarm asked for: no
+        // file (the error was shown by the search).
+        if (search.Failed() && !failed) {
+            if (f) std::fclose(f);
+            return 0;
+        }
         if (f) {
             char header[16];
             std::snprintf(header, sizeof header, "%02u %011ld", kAlarmExportKind, static_cast<long>(sum));

@@ -268,6 +268,7 @@ void CAlarmHistoryDlg::ReadOnce(const LISTKRIT* stepped) {
         if (!hwnd || destroying) return;
     }
     const bool stopped = stopRequested;
+    search.EndReading();
     // 7.
     busy = false;
     ApplyQueues();
@@ -282,7 +283,9 @@ void CAlarmHistoryDlg::ReadOnce(const LISTKRIT* stepped) {
     if (stopped) ShowWarningText(137, MB_ICONINFORMATION);
     else if (full) ShowWarningText(164, MB_ICONINFORMATION);
     // 11.
-    listNote = full || stopped ? AlviewText(147) : (search.RowsLeftOut() ? AlviewText(148) : std::string());
+    // A reading cut by a database error lacks rows as a full list does.
+    listNote = full || stopped || search.Failed() ? AlviewText(147)
+                                                  : (search.RowsLeftOut() ? AlviewText(148) : std::string());
     hiddenNote = search.HiddenSkipped() ? AlviewText(182) : std::string();
     RefreshTitle();
     // 12.

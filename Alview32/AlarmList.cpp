@@ -645,7 +645,8 @@ int CAlarmHistoryList::AddAlarm(const ALARLIST* activeRow, const ALARLIST* cance
     const bool both = (it.flags & (ITEM_ACTIVE | ITEM_CANCELLED)) == (ITEM_ACTIVE | ITEM_CANCELLED);
     if (!both && ((hasA && a.bAlarmSuppressed) || (used && used->bAlarmSuppressed))) it.flags |= ITEM_HIDDEN;
     if (duplicate) return 0;
-    // Unaccepted lists keep only what is still to be accepted.
+    // Unaccepted lists keep only what is still to be accepted: a row whose
+    // events are all accepted could never leave the list by an acceptance.
     if (unacceptedOnly && (it.flags & (ITEM_ACTIVE | ITEM_ACTIVE_ACCEPTED)) != ITEM_ACTIVE &&
         (it.flags & (ITEM_CANCELLED | ITEM_CANCEL_ACCEPTED)) != ITEM_CANCELLED)
         return 0;

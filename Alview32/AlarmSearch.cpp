@@ -180,6 +180,7 @@ size_t CancelKeyHash::operator()(const CancelKey& k) const {
 CAlarmSearch::CAlarmSearch() { cancels_.reserve(200); }
 
 CAlarmSearch::~CAlarmSearch() {
+    EndReading();
     for (const CAlarmSearch*& user : g_keyUser)
         if (user == this) user = nullptr;
 }
@@ -251,7 +252,8 @@ std::string CAlarmSearch::QueryText(const LISTKRIT& k) {
 bool CAlarmSearch::PrepareSearch(const LISTKRIT& k, int rowMode, HWND progress) {
     krit_ = k;
     found_ = delivered_ = 0;
-    leftOut_ = hiddenSkipped_ = stop_ = false;
+    EndReading();
+    leftOut_ = hiddenSkipped_ = stop_ = failed_ = false;
     rowByRow_ = rowMode == kRowByRowMode;
     progress_ = progress;
     phase_ = kReading;
@@ -272,6 +274,21 @@ void CAlarmSearch::ShowProgress() {
     if (UnacceptedOnly()) std::snprintf(text, sizeof text, "%u ", found_);
     else std::snprintf(text, sizeof text, "%u [%u]", found_, delivered_);
     SetWindowText(progress_, text);
+}
+
+// The query's rows that were not read stay at the server, holding the
+// table, until the record interface's next statement: they are let go as
+// soon as the reading is over.
+void CAlarmSearch::EndReading() {
+    if (queryOpen_ && !queryEnded_ && g_keyUser[keyNo_] == this) {
+        DbExRequest req{};
+        req.iSqlMode = AlarListExRelease;
+        DbGetCEx("ALARLIST", keyNo_, nullptr, 0, nullptr, 0, 11, 0, &req);
+        queryEnded_ = true;
+        endStatus_ = 9;
+    }
+    queryOpen_ = false;
+    ahead_.clear();
 }
 
 short CAlarmSearch::ReadRow(ALARLIST* row) {
@@ -503,6 +520,7 @@ int CAlarmSearch::DrainCancelMap(ALARLIST* cancel, bool resume) {
         if (st == 4 || st == 9) continue;
         if (st != 0) {
             ShowDatabaseError("ALARLIST", st);
+            failed_ = true;
             return 2;
         }
         if (!TakeCancelAlone(*cancel)) continue;
@@ -578,11 +596,13 @@ bool CAlarmSearch::FetchNext(ALARLIST* active, ALARLIST* cancel, bool next) {
         }
         if (st != 0 && st != 9) {
             ShowDatabaseError("ALARLIST", st);
+            failed_ = true;
             result = 2;
         } else if (st == 9 || stop_) {
             result = 1;
         }
-        if (st != 0 || result == 1) queryOpen_ = false;
+        if (result == 1) EndReading();
+        if (st != 0) queryOpen_ = false;
         drainStarted_ = true;
         if (result != 1) return result != 0;
         phase_ = kDraining;

@@ -338,6 +338,11 @@ public:
     uint32_t FoundCount() const { return found_; }
     uint32_t DeliveredCount() const { return delivered_; }
     bool RowsLeftOut() const { return leftOut_; }
+    // The search ended on a database error (shown when it happened): what it
+    // delivered is not every row it was asked for.
+    bool Failed() const { return failed_; }
+    // The caller reads no further: a query still open lets its rows go.
+    void EndReading();
     bool HiddenSkipped() const { return hiddenSkipped_; }
     // Set while the result is a cancel row read back from the unpaired ones.
     bool drainingCopy = false;
@@ -377,6 +382,7 @@ private:
     ALARLIST_KEY1 key1_{};
     short keyNo_ = 1;
     uint32_t found_ = 0, delivered_ = 0;
+    bool failed_ = false;
     LISTKRIT krit_{};
     bool leftOut_ = false, hiddenSkipped_ = false, rowByRow_ = false, stop_ = false;
     HWND progress_ = nullptr;

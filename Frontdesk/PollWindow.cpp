@@ -108,10 +108,11 @@ void ReadSettings() {
 // Signed on is what the table of the signed-on user says: the menu's state
 // alone does not tell (its change-password dialog is state 2 with the user
 // still signed on). Only an empty table means nobody: a table that cannot
-// be read keeps the password in force (its dialog reports the failed read).
+// be read, or that the server does not have, keeps the password in force
+// (its dialog reports the failed read). The table's existence test tells
+// the three apart: 0 a row, 1 none, any other status a read that failed.
 bool SignedOn() {
-    ZRTBRUG user{};
-    return DbRelGetC("ZRTBRUG", 0, &user, sizeof user, DbOpGetFirst, 0) != DbStatusNoFurtherRow;
+    return DbRelGetC("ZRTBRUG", 0, nullptr, 0, DbOpGetFirst, 0) != 1;
 }
 
 HCURSOR PollCursor() { return LoadCursor(Fd().instance, MAKEINTRESOURCE(IDCUR_TESK)); }

@@ -211,6 +211,24 @@ TEST_F(Intake, EveryDestinationGroupOfAMatchingScheduleGetsItsRow) {
     }
 }
 
+// A routing schedule that cannot be read (its table is gone) is no
+// schedule without rows: the alarm is stored, nothing is routed, and the
+// failed read is reported as a table error.
+TEST_F(Intake, ARoutingScheduleThatCannotBeReadIsReported) {
+    AddSchedule(Schedule());
+    Start();
+    ASSERT_TRUE(db().exec("RENAME TABLE ARUTEDEF_EXTENDED_STRUCT TO arutedef_away")) << db().error();
+    Post(Alarm(12, 34, 5, 1, 2));
+    const bool stored = WaitRows("ALARLIST", 1);
+    const bool reported = WaitFor([&] {
+        return Count("SYSTALAR", "szEventNo = '06' AND szEventTxt LIKE '%in ARUTEDEF database%'") >= 1;
+    }, 5000);
+    ASSERT_TRUE(db().exec("RENAME TABLE arutedef_away TO ARUTEDEF_EXTENDED_STRUCT")) << db().error();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(reported) << "the unreadable schedule passed for one without rows";
+    EXPECT_EQ(Count("ARUTEBUF"), 0);
+}
+
 TEST_F(Intake, SchedulesMatchByWeekTimeAddressPriorityAndState) {
     // Row A routes every state to primary 1:1; row B is for priority 1 only;
     // row C matches but routes state 1 not: it decides for nothing.

@@ -83,6 +83,38 @@ protected:
         })) << "the push listener accepting " << from;
         return client;
     }
+    // Two managers of the unit table, no address allowed by the settings:
+    // the sender "Unit A" (MAC ..:34:56) and "Unit V" (MAC ..:00:02).
+    void TwoManagers(const std::string& sender, const std::string& victim) {
+        WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", "", TeskIniFile());
+        const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x34, 0x56};
+        const uint8_t victimMac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x00, 0x02};
+        VNETCNF own = Manager(sender.c_str(), mac);
+        own.VersionInfo = 2;
+        WideText("Unit A", own.szGrp3, 33);
+        VNETCNF other = Manager(victim.c_str(), victimMac);
+        other.VersionInfo = 2;
+        other.vn_u_vna_uVirAddr += 1;
+        WideText("Unit V", other.szGrp3, 33);
+        ASSERT_EQ(DbInsertC("VNETCNF", 0, &own, sizeof own), 0);
+        ASSERT_EQ(DbInsertC("VNETCNF", 0, &other, sizeof other), 0);
+    }
+    // An active alarm of the site pushed from `from` with the MAC and unit
+    // address given; the receipt it got ("" for none).
+    std::string PushDocument(const std::string& from, int ref, const std::string& site, const std::string& macText,
+                             const std::string& ip) {
+        auto client = Connect(from);
+        zrtest::PushClient& c = *client;
+        EXPECT_TRUE(c.Send(zrtest::AlarmDocument({{"ref", std::to_string(ref)}, {"unitName", site},
+                                                  {"name", "High Temp"}, {"epoch", "1262304000"},
+                                                  {"macAddr", macText}, {"ipAddr", ip}, {"routingAction", "1"},
+                                                  {"active_state", "1"}})));
+        std::string receipt;
+        std::thread t([&] { receipt = c.Receipt(1500); });
+        Serve(1700);
+        t.join();
+        return receipt;
+    }
     // The report taken in as message 1409 does, and what it posts served.
     void Take(const ZRSCAlarmRecord& r) {
         ZRSCAlarmIntake(&r);
@@ -372,32 +404,11 @@ TEST_F(SmIntake, ADocumentWhoseUnitAddressIsNoDottedQuadIsRefusedBeforeItsReceip
 // or address, or a site of no row of its own. Refused with a system alarm;
 // the other unit's row keeps its MAC. With its own MAC it is served.
 TEST_F(SmIntake, AListedUnitCannotPushAsAnotherUnitWithAFreshMac) {
-    WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", "", TeskIniFile());
-    const uint8_t mac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x34, 0x56};  // the sender's own
-    const uint8_t victimMac[6] = {0x00, 0xD0, 0xEA, 0x12, 0x00, 0x02};
     const std::string sender = Net(49) + ".5", victim = Net(49) + ".6";
-    VNETCNF own = Manager(sender.c_str(), mac);
-    own.VersionInfo = 2;
-    WideText("Unit A", own.szGrp3, 33);
-    VNETCNF other = Manager(victim.c_str(), victimMac);
-    other.VersionInfo = 2;
-    other.vn_u_vna_uVirAddr += 1;
-    WideText("Unit V", other.szGrp3, 33);
-    ASSERT_EQ(DbInsertC("VNETCNF", 0, &own, sizeof own), 0);
-    ASSERT_EQ(DbInsertC("VNETCNF", 0, &other, sizeof other), 0);
+    ASSERT_NO_FATAL_FAILURE(TwoManagers(sender, victim));
     Start();
     auto push = [&](int ref, const std::string& site, const std::string& macText, const std::string& ip) {
-        auto client = Connect(sender);
-        zrtest::PushClient& c = *client;
-        EXPECT_TRUE(c.Send(zrtest::AlarmDocument({{"ref", std::to_string(ref)}, {"unitName", site},
-                                                  {"name", "High Temp"}, {"epoch", "1262304000"},
-                                                  {"macAddr", macText}, {"ipAddr", ip}, {"routingAction", "1"},
-                                                  {"active_state", "1"}})));
-        std::string receipt;
-        std::thread t([&] { receipt = c.Receipt(1500); });
-        Serve(1700);
-        t.join();
-        return receipt;
+        return PushDocument(sender, ref, site, macText, ip);
     };
     struct Case {
         const char* why;
@@ -416,6 +427,38 @@ TEST_F(SmIntake, AListedUnitCannotPushAsAnotherUnitWithAFreshMac) {
 
     EXPECT_EQ(push(710, "Unit A", "00:D0:EA:12:34:56", sender), zrtest::ReceiptFor(710));
     ASSERT_TRUE(WaitRows("ALARLIST", 1));
+}
+
+// While the unit table cannot be read, a document with a MAC never seen
+// cannot be checked against the listed units: it gets no receipt (the unit
+// sends it again) and nothing is filed. Sent again once the table is back,
+// the document that names another unit's site is refused, and that unit's
+// row keeps its MAC.
+TEST_F(SmIntake, AFreshMacThatCannotBeCheckedGetsNoReceipt) {
+    const std::string sender = Net(50) + ".5", victim = Net(50) + ".6";
+    ASSERT_NO_FATAL_FAILURE(TwoManagers(sender, victim));
+    Start();
+    auto push = [&](int ref, const std::string& site, const std::string& macText) {
+        return PushDocument(sender, ref, site, macText, sender);
+    };
+    // The sender is a known unit, served with its own MAC.
+    ASSERT_EQ(push(730, "Unit A", "00:D0:EA:12:34:56"), zrtest::ReceiptFor(730));
+    ASSERT_TRUE(WaitRows("ALARLIST", 1));
+
+    ASSERT_TRUE(db().exec("RENAME TABLE VNETCNF TO vnetcnf_away")) << db().error();
+    const std::string unchecked = push(731, "Unit V", "00:D0:EA:12:77:77");
+    ASSERT_TRUE(db().exec("RENAME TABLE vnetcnf_away TO VNETCNF")) << db().error();
+    EXPECT_EQ(unchecked, "") << "receipted while the unit table could not be read";
+    Serve(1500);  // what the receiver has taken in is filed by now
+    EXPECT_EQ(Count("ALARLIST"), 1);
+    EXPECT_EQ(Count("VNETCNF", "ro_szNo = '" + victim + "' AND byMAC_4 = 0 AND byMAC_5 = 2"), 1);
+
+    // Sent again with the table back: refused for naming the other unit's site.
+    EXPECT_EQ(push(731, "Unit V", "00:D0:EA:12:77:77"), "");
+    ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; })) << "the refusal's system alarm";
+    EXPECT_EQ(Count("ALARLIST"), 1);
+    EXPECT_EQ(Count("VNETCNF"), 2);
+    EXPECT_EQ(Count("VNETCNF", "ro_szNo = '" + victim + "' AND byMAC_4 = 0 AND byMAC_5 = 2"), 1);
 }
 
 }  // namespace

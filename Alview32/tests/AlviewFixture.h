@@ -183,6 +183,16 @@ protected:
         GetTimeStamp(u.dtLogon);
         ASSERT_EQ(DbInsertC("ZRTBRUG", 0, &u, sizeof u), 0);
     }
+    // The view of every alarm: all units, accepted or not, the whole period.
+    static LISTKRIT All() {
+        LISTKRIT k{};
+        AllUnits(&k);
+        k.bKvtAlarmer = k.bUkvtAlarmer = 1;
+        k.nPeriodType = 5;
+        std::memcpy(k.dtFraTid, "1990\0" "01\0" "01\0" "00\0" "00\0" "00", 20);
+        std::memcpy(k.dtTilTid, "2037\0" "12\0" "31\0" "23\0" "59\0" "59", 20);
+        return k;
+    }
     // Alarm rows of unit 12:34 (of a kind of unit, 37 for a system manager):
     // n occurrences, active at second 2i, the cancel at 2i+1 for every
     // `cancelEvery`-th.

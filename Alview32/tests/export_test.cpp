@@ -2,6 +2,10 @@
 // through the save dialog, and what stops it.
 #include "AlviewFixture.h"
 
+#include <filesystem>
+
+#include "zrtest/db_fault.h"
+
 #include "zrplatform/commdlg.h"
 #include "zrplatform/dialog_driver.h"
 
@@ -28,7 +32,19 @@ ALARLIST Row(uint8_t net, uint8_t node, const char* text, const char* when, uint
     return r;
 }
 
-class Export : public avtest::Alview {};
+class Export : public avtest::Alview {
+protected:
+    // Every alarm of every unit on 2026-12-01.
+    static LISTKRIT FirstOfDecember() {
+        LISTKRIT k{};
+        AllUnits(&k);
+        k.bKvtAlarmer = k.bUkvtAlarmer = 1;
+        k.nPeriodType = 6;
+        SetTime(k.dtFraTid, "2026 12 01 00 00 00");
+        SetTime(k.dtTilTid, "2026 12 01 23 59 59");
+        return k;
+    }
+};
 
 // The line's parts for the cases that matter: the two address forms, the "---"
 // text, an acknowledgement on the day of the alarm, a semicolon as the
@@ -94,12 +110,7 @@ TEST_F(Export, TheFileAsTheSearchDeliversIt) {
     Start("ALARMLIST");  // the program's tables open, as when its view options export
     ASSERT_TRUE(Read(&Av().historyDlg));
     const std::string file = session().root() + "/alarms.csv";
-    LISTKRIT k{};
-    AllUnits(&k);
-    k.bKvtAlarmer = k.bUkvtAlarmer = 1;
-    k.nPeriodType = 6;
-    SetTime(k.dtFraTid, "2026 12 01 00 00 00");
-    SetTime(k.dtTilTid, "2026 12 01 23 59 59");
+    LISTKRIT k = FirstOfDecember();
     int asked = 0;
     zrm::driver::OnDialog save(zrm::kFileDialogTemplate, [&](const zrm::driver::OpenedDialog& d) {
         ++asked;
@@ -169,6 +180,43 @@ TEST_F(Export, TheSeparatorsAreCheckedBeforeTheSettings) {
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(shown, std::vector<std::string>{"The list and decimal separators specified by the system are identical. "
                                               "Replace the list or decimal separator."});
+}
+
+}  // namespace
+
+namespace {
+
+// The database fails the alarm reading of the counting pass or of the writing
+// pass (its statement killed, or its connection): the export closes with 0,
+// the error is shown and no file is left, not even its header.
+TEST_F(Export, ADatabaseErrorInAPassWritesNoFile) {
+    AddAlarms(2, 1);
+    Start("ALARMLIST");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    LISTKRIT k = FirstOfDecember();
+    using Kill = zrtest::DbFault::Kill;
+    struct Case {
+        const char* what;
+        int pass;
+        Kill kill;
+    };
+    for (const Case& c : {Case{"counting pass", 0, Kill::Query}, Case{"writing pass", 1, Kill::Query},
+                          Case{"writing pass, connection lost", 1, Kill::Connection}}) {
+        SCOPED_TRACE(c.what);
+        const std::string file = session().root() + "/failed" + std::to_string(c.pass) + ".csv";
+        boxes.clear();
+        zrtest::DbFault fault(server());
+        ASSERT_TRUE(fault.arm({"SELECT %ALARLIST%", "ALARLIST", c.kill, c.pass})) << fault.error();
+        EXPECT_EQ(RunAlarmExport(nullptr, k, file), 0);
+        ASSERT_TRUE(fault.wait_fired(std::chrono::seconds(30))) << fault.error();
+        fault.release();
+        EXPECT_FALSE(std::filesystem::exists(file));
+        ASSERT_FALSE(boxes.empty());
+    }
+    // Unharmed, the same export is whole.
+    const std::string file = session().root() + "/whole.csv";
+    ASSERT_EQ(RunAlarmExport(nullptr, k, file), IDOK);
+    EXPECT_GT(std::filesystem::file_size(file), 16u);
 }
 
 }  // namespace

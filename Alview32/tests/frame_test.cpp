@@ -3,6 +3,10 @@
 // reading with its counter and notes, live copies and their queues.
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "AlarmRows.h"
 #include "AlviewFixture.h"
 
@@ -139,6 +143,120 @@ TEST_F(Frame, ACountBeyondSixteenBitsAndAFullList) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "List full. Alarm list not complete.");
     EXPECT_EQ(Caption(History()->hwnd), "ZRM Alarm History - Reduced list");
+}
+
+// The reading's statement at the server, while it is sending its rows: its
+// connection id, or "" when there is none.
+std::string ReadingAtServer(zrtest::DbClient& c, const std::string& database, const std::string& state = "") {
+    auto rows = c.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT * FROM ALARLIST WHERE "
+                       "APrio%' AND DB = '" + database + "'" +
+                       (state.empty() ? "" : " AND STATE = '" + state + "'"));
+    return rows.empty() ? "" : rows[0][0];
+}
+
+// The connection of the reading is killed while the server sends its rows:
+// the list still holds every alarm, with no note that it is reduced.
+TEST_F(Frame, AReadingWhoseConnectionIsKilledHalfWayKeepsEveryRow) {
+    AddAlarms(20000, 1);
+    WritePrivateProfileString("MaxLines", "Alarm", "30000", AlviewIni().c_str());
+    zrtest::DbClient killer;
+    ASSERT_TRUE(killer.connect(server())) << killer.error();
+    std::atomic<bool> killed{false};
+    std::thread watch([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!killed && std::chrono::steady_clock::now() < until) {
+            // Writing to the network: the first rows have gone out, the rest wait.
+            const std::string id = ReadingAtServer(killer, database(), "Writing to net");
+            if (!id.empty() && killer.exec("KILL CONNECTION " + id)) killed = true;
+        }
+    });
+    Start("ALARMLIST");
+    const bool read = Read(&Av().historyDlg);
+    watch.join();
+    ASSERT_TRUE(killed) << "the reading sending its rows";
+    ASSERT_TRUE(read);
+    EXPECT_EQ(History()->list.GetItemCount(), 20000);
+    EXPECT_EQ(History()->list.eventCount, 40000);
+    EXPECT_EQ(Caption(History()->hwnd), "ZRM Alarm History");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The connection of the reading is killed while the server sends its rows,
+// and the first alarm is deleted before the reading could be taken up
+// again: the rows cannot be had as they were, so the list says that it is
+// reduced.
+TEST_F(Frame, AReadingThatCannotBeTakenUpAgainIsAReducedList) {
+    AddAlarms(20000, 1);
+    WritePrivateProfileString("MaxLines", "Alarm", "30000", AlviewIni().c_str());
+    zrtest::DbClient killer, locker;
+    ASSERT_TRUE(killer.connect(server()) && locker.connect(server())) << killer.error() << locker.error();
+    std::atomic<bool> killed{false}, changed{false};
+    std::thread lock;
+    std::thread watch([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string id;
+        while (id.empty() && std::chrono::steady_clock::now() < until)
+            id = ReadingAtServer(killer, database(), "Writing to net");
+        if (id.empty()) return;
+        // The lock waits behind the reading; once it is killed, the lock
+        // holds the reading's next statement until the table has changed.
+        lock = std::thread([&] {
+            if (!locker.exec("LOCK TABLES ALARLIST WRITE")) return;
+            changed = locker.exec("DELETE FROM ALARLIST WHERE byAlarmNo = 0 AND byAlarmStat = 1 ORDER BY dtAOpsTid "
+                                  "LIMIT 1");
+            locker.exec("UNLOCK TABLES");
+        });
+        while (std::chrono::steady_clock::now() < until &&
+               killer.rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'LOCK TABLES%' AND "
+                           "STATE LIKE '%lock%'").empty()) {
+        }
+        killed = killer.exec("KILL CONNECTION " + id);
+    });
+    Start("ALARMLIST");
+    const bool read = Read(&Av().historyDlg);
+    watch.join();
+    if (lock.joinable()) lock.join();
+    ASSERT_TRUE(killed) << "the reading sending its rows, behind a waiting lock";
+    ASSERT_TRUE(changed) << locker.error();
+    ASSERT_TRUE(read);
+    EXPECT_LT(History()->list.GetItemCount(), 19999);
+    EXPECT_EQ(Caption(History()->hwnd), "ZRM Alarm History - Reduced list");
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A reading that ends before the rows of its statement do (the list is
+// full, the export is cancelled) lets the statement go at once: the table
+// is free for the next writer, with no further statement of the program.
+TEST_F(Frame, AReadingThatEndsEarlyLeavesNoStatementHoldingTheTable) {
+    AddAlarms(40000, 0);
+    WritePrivateProfileString("MaxLines", "Alarm", "50", AlviewIni().c_str());
+    zrtest::DbClient writer, watcher;
+    ASSERT_TRUE(writer.connect(server()) && watcher.connect(server())) << writer.error() << watcher.error();
+    auto expectTableFree = [&](const char* what) {
+        EXPECT_EQ(ReadingAtServer(watcher, database()), "") << what << ": the statement still sends its rows";
+        // An acceptance's update needs the table to itself.
+        std::atomic<bool> updated{false};
+        std::thread update([&] { updated = writer.exec("UPDATE ALARLIST SET BrugInit = 'OPR' WHERE byAlarmNo = 3"); });
+        const bool done = WaitFor([&] { return updated.load(); }, 5000);
+        if (!done) {
+            const std::string id = ReadingAtServer(watcher, database());
+            if (!id.empty()) watcher.exec("KILL CONNECTION " + id);  // frees the writer
+        }
+        update.join();
+        EXPECT_TRUE(done) << what << ": the update waited for the ended reading";
+    };
+    Start("ALARMLIST");
+    ASSERT_TRUE(Read(&Av().historyDlg));
+    ASSERT_EQ(History()->list.GetItemCount(), 50);
+    expectTableFree("the list is full");
+
+    const LISTKRIT k = All();
+    // Cancel, queued behind the start of the export's first pass.
+    zrm::driver::OnDialog exporting(IDD_EXPORTING, [](const zrm::driver::OpenedDialog& d) {
+        PostMessage(d.dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunAlarmExport(nullptr, k, session().root() + "/alarms.csv"), 0);
+    expectTableFree("the export is cancelled");
 }
 
 TEST_F(Frame, CopiesMergeLiveAndWaitWhileBusy) {

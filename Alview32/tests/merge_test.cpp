@@ -101,6 +101,72 @@ TEST_F(Merging, ActiveOnlyListsSkipWhatEndedInTheSameSecond) {
     EXPECT_EQ(list.GetItemCount(), 1);
 }
 
+// An unaccepted list shows only what is still to be accepted: a row whose
+// events are all accepted already is left out (it could never leave the
+// list by an acceptance), where the history list shows it.
+TEST_F(Merging, AnUnacceptedListLeavesOutRowsWithNothingToAccept) {
+    ALARLIST cancel = Event(9, 0, "2026-12-01 12:00:00");
+    std::strcpy(cancel.dtAKvitTid, "2026-12-01 12:05:00");
+    std::strcpy(cancel.BrugInit, "OPR");
+    ALARLIST active = Event(10, 1, "2026-12-01 12:10:00");
+    std::strcpy(active.dtAKvitTid, "2026-12-01 12:15:00");
+    std::strcpy(active.BrugInit, "OPR");
+    struct Case {
+        const char* what;
+        const ALARLIST *a, *c;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"an accepted cancel alone", nullptr, &cancel, ITEM_CANCELLED | ITEM_CANCEL_ACCEPTED},
+        {"an accepted alarm without cancel", &active, nullptr, ITEM_ACTIVE | ITEM_ACTIVE_ACCEPTED},
+    };
+    for (const Case& c : cases) {
+        CAlarmHistoryList history, unaccepted;
+        unaccepted.SetFilterSettings(false, true);
+        EXPECT_EQ(unaccepted.AddAlarm(c.a, c.c, 1), 0) << c.what;
+        EXPECT_EQ(unaccepted.GetItemCount(), 0) << c.what;
+        EXPECT_EQ(unaccepted.eventCount, 0) << c.what;
+        ASSERT_EQ(history.AddAlarm(c.a, c.c, 1), 0) << c.what;
+        const uint32_t events = ITEM_ACTIVE | ITEM_CANCELLED | ITEM_ACTIVE_ACCEPTED | ITEM_CANCEL_ACCEPTED;
+        EXPECT_EQ(history.GetItemFlags(0) & events, c.flags) << c.what;
+        EXPECT_EQ(history.eventCount, 1) << c.what;
+    }
+    // A row with an event still to accept is shown in both.
+    ALARLIST open = Event(11, 0, "2026-12-01 12:20:00");
+    CAlarmHistoryList unaccepted;
+    unaccepted.SetFilterSettings(false, true);
+    EXPECT_EQ(unaccepted.AddAlarm(nullptr, &open, 1), 0);
+    EXPECT_EQ(unaccepted.GetItemCount(), 1);
+}
+
+// A cancel set on a row brings its acceptance with it: an accepted cancel
+// shows its time and user and is not offered for acceptance again; one
+// still to accept is offered.
+TEST_F(Merging, ACancelSetOnARowKeepsItsAcceptance) {
+    ALARLIST accepted = Event(12, 0, "2026-12-01 13:05:00");
+    std::strcpy(accepted.dtAKvitTid, "2026-12-01 13:06:00");
+    std::strcpy(accepted.BrugInit, "OPR");
+    const ALARLIST open = Event(12, 0, "2026-12-01 13:05:00");
+    struct Case {
+        const char* what;
+        const ALARLIST* cancel;
+        bool acceptedFlag;
+        const char* clearedBy;
+    };
+    const Case cases[] = {{"accepted", &accepted, true, "OPR"}, {"still to accept", &open, false, ""}};
+    for (const Case& c : cases) {
+        CAlarmHistoryList l;
+        const ALARLIST a = Event(12, 1, "2026-12-01 13:00:00");
+        ASSERT_EQ(l.AddAlarm(&a, nullptr, 1), 0) << c.what;  // no cancel stored
+        ASSERT_TRUE(l.SetCancel(0, *c.cancel)) << c.what;
+        EXPECT_EQ((l.GetItemFlags(0) & ITEM_CANCEL_ACCEPTED) != 0, c.acceptedFlag) << c.what;
+        EXPECT_EQ(l.CellText(l.items[0], 11), c.clearedBy) << c.what;
+        alrecv::AlarmCopy copy{};
+        EXPECT_EQ(l.GetAcceptCopy(0, true, &copy), !c.acceptedFlag) << c.what;
+        EXPECT_EQ(l.items[0].duration, 5) << c.what;
+    }
+}
+
 // Two activations shown open: a new cancel closes both; a cancel that one
 // row shows beside another is accepted in both; an active-only list drops
 // only what the cancel ends.

@@ -27,15 +27,6 @@ protected:
         Start("ALARMLIST");
         ASSERT_TRUE(Read(&Av().historyDlg));
     }
-    static LISTKRIT All() {
-        LISTKRIT k{};
-        AllUnits(&k);
-        k.bKvtAlarmer = k.bUkvtAlarmer = 1;
-        k.nPeriodType = 5;
-        std::memcpy(k.dtFraTid, "1990\0" "01\0" "01\0" "00\0" "00\0" "00", 20);
-        std::memcpy(k.dtTilTid, "2037\0" "12\0" "31\0" "23\0" "59\0" "59", 20);
-        return k;
-    }
     // The results in their order as "alarm number/events": a, c or ac, and
     // "d" for a cancel row read back at the end.
     static std::vector<std::string> Run(const LISTKRIT& k) {

@@ -164,37 +164,49 @@ TEST_F(Saver, WithPasswordProtectionOnlyTheSignedOnUsersPasswordEndsIt) {
 }
 
 // The table of the signed-on user cannot be read while the protected saver
-// shows: a key runs the password dialog, which reports the failed read and
-// keeps the saver; once the table is back the password ends it.
+// shows (the user's rights rows are gone, or the table itself): a key runs
+// the password dialog, which reports the failed read and keeps the saver;
+// once the table is back the password ends it.
 TEST_F(Saver, AnUnreadableUserTableKeepsTheProtectedSaver) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> take, give;
+    };
+    const Case cases[] = {
+        {"the rights rows are gone",
+         {"CREATE TABLE rights_kept AS SELECT * FROM ZRTBRUG_iFktAutTb", "DELETE FROM ZRTBRUG_iFktAutTb"},
+         {"INSERT INTO ZRTBRUG_iFktAutTb SELECT * FROM rights_kept", "DROP TABLE rights_kept"}},
+        {"the table is gone", {"RENAME TABLE ZRTBRUG TO zrtbrug_kept"}, {"RENAME TABLE zrtbrug_kept TO ZRTBRUG"}},
+    };
     Settings("ALL", "NONE", "1");
     AddUser("TST", "Test User", "frost", {0});
     ASSERT_NO_FATAL_FAILURE(Open(0, true));
     SignedOn({0});
-    ASSERT_TRUE(IdleStarts());
-    int opened = 0;
-    zrm::driver::OnDialog password(IDD_SAVER_PASSWORD, [&](const zrm::driver::OpenedDialog& d) {
-        ++opened;
-        zrm::driver::set_field(d.dialog, 3, "frost");
-        zrm::driver::click(d.dialog, IDOK);
-    });
-    // The signed-on user's rights are gone: his row cannot be read.
-    ASSERT_TRUE(db().exec("CREATE TABLE rights_kept AS SELECT * FROM ZRTBRUG_iFktAutTb"));
-    ASSERT_TRUE(db().exec("DELETE FROM ZRTBRUG_iFktAutTb"));
-    Key('A');
-    const bool asked = WaitFor([&] { return opened == 1; }, 3000);
-    const bool shown = Shown();
-    ASSERT_TRUE(db().exec("INSERT INTO ZRTBRUG_iFktAutTb SELECT * FROM rights_kept"));
-    ASSERT_TRUE(db().exec("DROP TABLE rights_kept"));
-    ASSERT_TRUE(asked) << "a key ended the saver without the password (shown " << shown << ")";
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Could not get record");
-    EXPECT_EQ(boxes.back().caption, "FATAL ERROR");
-    Ticks(300);
-    EXPECT_TRUE(Shown());
-    Key('A');
-    ASSERT_TRUE(WaitFor([&] { return opened == 2; }, 3000));
-    EXPECT_TRUE(WaitFor([] { return !Shown(); }, 3000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(IdleStarts());
+        int opened = 0;
+        zrm::driver::OnDialog password(IDD_SAVER_PASSWORD, [&](const zrm::driver::OpenedDialog& d) {
+            ++opened;
+            zrm::driver::set_field(d.dialog, 3, "frost");
+            zrm::driver::click(d.dialog, IDOK);
+        });
+        boxes.clear();
+        for (const char* sql : c.take) ASSERT_TRUE(db().exec(sql)) << db().error();
+        Key('A');
+        const bool asked = WaitFor([&] { return opened == 1; }, 3000);
+        const bool shown = Shown();
+        for (const char* sql : c.give) ASSERT_TRUE(db().exec(sql)) << db().error();
+        ASSERT_TRUE(asked) << "a key ended the saver without the password (shown " << shown << ")";
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, "Could not get record");
+        EXPECT_EQ(boxes.back().caption, "FATAL ERROR");
+        Ticks(300);
+        EXPECT_TRUE(Shown());
+        Key('A');
+        ASSERT_TRUE(WaitFor([&] { return opened == 2; }, 3000));
+        EXPECT_TRUE(WaitFor([] { return !Shown(); }, 3000));
+    }
 }
 
 TEST_F(Saver, TheChangePasswordDialogOfASignedOnUserDoesNotLiftThePassword) {

@@ -305,13 +305,20 @@ std::string AlarmAgent::PeerRefusal(int32_t port, const std::string& peer, const
     }
     // A port without a client stores nothing: its receipts go as before.
     std::string why;
+    using Answer = IAlarmCallback::PeerAnswer;
     WithCallback(port, [&](IAlarmCallback* cb) {
-        if (!cb->IsKnownPeer(peer.c_str())) {
+        Answer a = cb->AnswerKnownPeer(peer.c_str());
+        if (a == Answer::kNo) {
             why = "sent by an address that is no known unit";
             cb->OnRefusedPeer(peer.c_str(), 0);
-        } else if (!cb->IsPeerOfDocument(record, peer.c_str())) {
+            return;
+        }
+        if (a == Answer::kYes) a = cb->AnswerPeerOfDocument(record, peer.c_str());
+        if (a == Answer::kNo) {
             why = "sent by an address that is not the named unit's";
             cb->OnRefusedPeer(peer.c_str(), 1);
+        } else if (a == Answer::kUnchecked) {
+            why = "its sender could not be checked";
         }
     });
     return why;

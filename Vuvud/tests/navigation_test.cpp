@@ -22,6 +22,7 @@
 #include "ServiceMessage.h"
 #include "Toolbox.h"
 #include "VuvudDbTest.h"
+#include "zrtest/db_fault.h"
 #include "zrtest/program_harness.h"
 #include "zrplatform/commdlg.h"
 #include "zrplatform/dialog_driver.h"
@@ -225,6 +226,18 @@ protected:
         });
         return dlg.DoModal() == IDOK ? dlg.m_nLastSteps : -1;
     }
+    // The object at 10,20 taken away and placed again at 60,20 under a new
+    // title: a delete and an insert for the next save.
+    void MoveFirstObject(const char* title) {
+        APPLKEY first = KeyAt(10, 20);
+        frame->m_pPicture->DeleteParmCoord(&first, nullptr);
+        MimicObject part{};
+        part.apk = first;
+        part.apk.wVuvudX = 60;
+        Put(part.szApplTitle, title);
+        ASSERT_TRUE(frame->m_view.PlaceObject(part));
+        frame->m_bPictureChanged = true;
+    }
     APPLKEY KeyAt(int x, int y) {
         for (const APPLKEY& k : PlacedKeys(*frame->m_pPicture))
             if (k.wVuvudX == x && k.wVuvudY == y) return k;
@@ -388,14 +401,7 @@ TEST_F(Pictures, SaveAFailedStepLeavesThePictureAsItWas) {
     ASSERT_TRUE(db().exec("ALTER TABLE MIMICOBJ ADD CONSTRAINT refuse_title CHECK (moad_szApplTitle <> 'refused')"))
         << db().error();
     // A delete, then an insert that the server refuses.
-    APPLKEY first = KeyAt(10, 20);
-    frame->m_pPicture->DeleteParmCoord(&first, nullptr);
-    MimicObject part{};
-    part.apk = first;
-    part.apk.wVuvudX = 60;
-    Put(part.szApplTitle, "refused");
-    ASSERT_TRUE(frame->m_view.PlaceObject(part));
-    frame->m_bPictureChanged = true;
+    MoveFirstObject("refused");
     bool openAfterFailure = false;
     EXPECT_EQ(SaveSteps("Stored", 1, [&] { openAfterFailure = drv::find_dialog(133) != nullptr; }), -1);
     EXPECT_TRUE(openAfterFailure);
@@ -405,6 +411,59 @@ TEST_F(Pictures, SaveAFailedStepLeavesThePictureAsItWas) {
     const std::vector<MIMICOBJ> rows = StoredObjects(3);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].moad.apk.wVuvudX, 10);
+    EXPECT_TRUE(frame->m_bPictureChanged);
+}
+
+// The connection of the save goes between two of its statements (after the
+// head's update, at the progress step that follows it): the statements after
+// it would connect again and run on their own. The save fails and says so,
+// and the picture stays as it was stored.
+namespace {
+std::function<void()> g_onStep;
+WNDPROC g_progressProc = nullptr;
+LRESULT CALLBACK StepWatch(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == PBM_STEPIT && g_onStep) {
+        auto once = std::move(g_onStep);
+        g_onStep = nullptr;
+        once();
+    }
+    return CallWindowProc(g_progressProc, h, msg, w, l);
+}
+}  // namespace
+
+TEST_F(Pictures, SaveSplitByANewConnectionFailsAndKeepsThePicture) {
+    OpenStored();
+    MoveFirstObject("moved");
+    // The connection the picture table runs on.
+    CMySQLMIMICOBJ* table = CMySQLMIMICOBJ::Existing();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->ExecuteSelect("MIMICOBJ", "SELECT CONNECTION_ID()", 11), 0);
+    DbRow idRow = table->FetchNextRow(11);
+    ASSERT_NE(idRow, nullptr);
+    const std::string id = idRow[0];
+    // Every progress bar made from here on watches its steps.
+    HWND probe = CreateWindowEx(0, PROGRESS_CLASS, "", WS_CHILD, 0, 0, 10, 10, frameWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(probe, nullptr);
+    g_progressProc = reinterpret_cast<WNDPROC>(SetClassLongPtr(probe, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(StepWatch)));
+    zrtest::DbFault fault(server());
+    bool killed = false;
+    g_onStep = [&] { killed = fault.kill_connection(id); };
+    const int steps = SaveSteps("Renamed", 1);
+    SetClassLongPtr(probe, GCLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_progressProc));
+    DestroyWindow(probe);
+    g_onStep = nullptr;
+    ASSERT_TRUE(killed) << fault.error();
+    EXPECT_EQ(steps, -1);
+    ASSERT_FALSE(boxes.seen.empty()) << "the failure is said";
+    EXPECT_NE(boxes.seen[0].find("MIMICOBJ"), std::string::npos) << boxes.seen[0];
+    // Nothing of the save stayed: the head's name and both objects as stored.
+    MIMICOBJ head{};
+    ASSERT_EQ(ReadHead(3, head), 0);
+    EXPECT_STREQ(head.mobd.szVuvudName, "Stored");
+    const std::vector<MIMICOBJ> rows = StoredObjects(3);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].moad.apk.wVuvudX, 10);
+    EXPECT_EQ(rows[1].moad.apk.wVuvudX, 100);
     EXPECT_TRUE(frame->m_bPictureChanged);
 }
 

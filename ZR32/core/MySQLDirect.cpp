@@ -20,6 +20,7 @@ namespace {
 
 constexpr unsigned kLockWaitTimeout = 1205;  // ER_LOCK_WAIT_TIMEOUT
 constexpr short kRejected = 4;
+constexpr unsigned kNoSuchTable = 1146;  // ER_NO_SUCH_TABLE
 
 // Letters, digits, '_' and '$': what the suite's table names are made of.
 bool PlainName(std::string_view s) {
@@ -57,13 +58,14 @@ int32_t CMySQLDirect::Connect(int index) {
         m_status = 0;
         return m_status;
     }
-    m_con[index] = std::make_unique<zrsql::Connection>(m_settings.ConnectParams());
+    // The connection object stays when its server connection goes: it knows
+    // whether a transaction was open on it and numbers its connections.
+    if (!m_con[index]) m_con[index] = std::make_unique<zrsql::Connection>(m_settings.ConnectParams());
     const int rc = m_con[index]->connect();
     if (rc != zrsql::kOk) {
         zr32::DebugText("Error connecting to server");
         // Tried again on the next call. The status is left as it was: the
         // failure shows when the first statement cannot be sent.
-        m_con[index].reset();
         return m_status;
     }
     zr32::DebugText("Connection successful!");
@@ -71,14 +73,26 @@ int32_t CMySQLDirect::Connect(int index) {
     return m_status;
 }
 
+uint64_t CMySQLDirect::ConnectionGeneration(int index) const {
+    return (index == 0 || index == 1) && m_con[index] ? m_con[index]->generation() : 0;
+}
+
 short CMySQLDirect::Execute(std::string statement, short keep) { return Run(0, statement, keep); }
 short CMySQLDirect::Execute2(std::string statement, short keep) { return Run(1, statement, keep); }
 
 short CMySQLDirect::Run(int index, const std::string& statement, short keep) {
+    const short rc = RunOnce(index, statement, keep);
+    // A table that is not there holds no rows: the split tables of a log
+    // come with its first sample.
+    if (rc != 0 && !(m_con[index] && m_con[index]->error_code() == kNoSuchTable)) ++m_failedStatements;
+    return rc;
+}
+
+short CMySQLDirect::RunOnce(int index, const std::string& statement, short keep) {
     int backoff = m_lockWaitBackoffMs;
     for (int attempt = 1;; ++attempt) {
         // Not sent: no connection.
-        if (Connect(index) != 0 || !m_con[index]) return kRejected;
+        if (Connect(index) != 0 || !m_con[index] || !m_con[index]->connected()) return kRejected;
         if (keep == 0) FreeResultOf(index);
         zrsql::Outcome out = m_con[index]->query(statement, true);
         if (out.rc == zrsql::kOk) {
@@ -94,8 +108,8 @@ short CMySQLDirect::Run(int index, const std::string& statement, short keep) {
         }
         zr32::DebugText(m_con[index]->error().c_str());
         if (out.rc != zrsql::kErrorCode) {
-            // The statement did not reach the server, or its rows could not be read.
-            if (!m_con[index]->connected()) m_con[index].reset();
+            // The statement did not reach the server, or its rows could not be
+            // read (or it belongs to a transaction whose connection has gone).
             return out.rc == zrsql::kLostConnection || out.rc == zrsql::kCouldNotConnect ? kRejected
                                                                                         : static_cast<short>(out.rc);
         }

@@ -5,7 +5,11 @@
 #include <mysqld_error.h>
 #include <poll.h>
 
+#include <strings.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -17,6 +21,27 @@ namespace {
 void library_init() {
     static std::once_flag once;
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+// Numbers of the server connections made in the process.
+std::atomic<uint64_t> g_connections{0};
+
+// What a statement does to a transaction: begins one, ends one, or neither.
+enum class TxStep { None, Begin, Commit, Rollback };
+
+TxStep tx_step(const std::string& statement) {
+    size_t i = 0;
+    while (i < statement.size() && std::isspace(static_cast<unsigned char>(statement[i]))) ++i;
+    auto word = [&](const char* w) {
+        const size_t n = std::strlen(w);
+        if (statement.size() - i < n || strncasecmp(statement.c_str() + i, w, n) != 0) return false;
+        const size_t after = i + n;
+        return after == statement.size() || !std::isalnum(static_cast<unsigned char>(statement[after]));
+    };
+    if (word("START TRANSACTION") || word("BEGIN")) return TxStep::Begin;
+    if (word("COMMIT")) return TxStep::Commit;
+    if (word("ROLLBACK")) return TxStep::Rollback;
+    return TxStep::None;
 }
 
 unsigned seconds_of(uint32_t ms) {
@@ -75,6 +100,8 @@ bool refuses_statement(unsigned e) {
     }
 }
 
+bool names_missing_table(unsigned e) { return e == ER_NO_SUCH_TABLE; }
+
 // ---- Result ----
 
 Result::Result(st_mysql_res* res) : res_(res) {
@@ -120,7 +147,11 @@ Row Result::next_row() {
             lengths_ = nullptr;
             return nullptr;
         }
-        if (!owner_) return next_taken_row();
+        if (!owner_) {
+            Row taken = next_taken_row();
+            if (taken) digest_ = RowDigest(digest_, taken, lengths_, columns_);
+            return taken;
+        }
         MYSQL_ROW row = mysql_fetch_row(res_);
         if (!row) {
             // The end, or a connection that failed on the way; either way
@@ -137,6 +168,7 @@ Row Result::next_row() {
         lengths_ = mysql_fetch_lengths(res_);
         last_ = row;
         ++cursor_;
+        digest_ = RowDigest(digest_, row, lengths_, columns_);
         return row;
     }
     if (!res_) {
@@ -201,6 +233,20 @@ void Result::take_rest() {
         next_taken_row();
         --cursor_;  // counted when it was read from the connection
     }
+}
+
+uint64_t Result::RowDigest(uint64_t digest, Row row, const unsigned long* lengths, unsigned columns) {
+    constexpr uint64_t kPrime = 1099511628211ull;
+    auto mix = [&](const void* bytes, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(bytes);
+        for (size_t i = 0; i < n; ++i) digest = (digest ^ b[i]) * kPrime;
+    };
+    for (unsigned c = 0; c < columns; ++c) {
+        const uint64_t n = row[c] ? static_cast<uint64_t>(lengths[c]) : ~uint64_t{0};
+        mix(&n, sizeof n);
+        if (row[c]) mix(row[c], lengths[c]);
+    }
+    return digest;
 }
 
 void Result::note_failure() {
@@ -310,9 +356,44 @@ int Connection::connect() {
         drop();
         return rc == kErrorCode ? kCouldNotConnect : rc;
     }
+    generation_ = ++g_connections;
     error_.clear();
     error_code_ = 0;
     return kOk;
+}
+
+bool Connection::transaction_allows(const std::string& statement, Outcome& out) {
+    if (!transaction_lost()) return true;
+    const TxStep step = tx_step(statement);
+    if (step == TxStep::Begin) {
+        transaction_ = 0;
+        return true;
+    }
+    if (step == TxStep::Rollback) {
+        // The server rolled it back when the connection went.
+        transaction_ = 0;
+        out.rc = kOk;
+        return false;
+    }
+    if (step == TxStep::Commit) transaction_ = 0;
+    error_code_ = CR_SERVER_LOST;
+    error_ = "The connection was lost in the middle of a transaction: nothing of it was committed";
+    out.rc = kLostConnection;
+    return false;
+}
+
+void Connection::transaction_ran(const std::string& statement) {
+    switch (tx_step(statement)) {
+    case TxStep::Begin:
+        transaction_ = generation_;
+        break;
+    case TxStep::Commit:
+    case TxStep::Rollback:
+        transaction_ = 0;
+        break;
+    case TxStep::None:
+        break;
+    }
 }
 
 Outcome Connection::query(const std::string& statement, bool buffer, bool checked, bool forward) {
@@ -321,6 +402,7 @@ Outcome Connection::query(const std::string& statement, bool buffer, bool checke
     for (int attempt = 0; attempt < 2; ++attempt) {
         out.rc = attempt == 0 && checked && mysql_ ? kOk : connect();
         if (out.rc != kOk) return out;
+        if (!transaction_allows(statement, out)) return out;
         if (mysql_real_query(mysql_, statement.data(), statement.size()) == 0) break;
         fail_from_handle();
         out.rc = return_for_error(error_code_);
@@ -334,6 +416,7 @@ Outcome Connection::query(const std::string& statement, bool buffer, bool checke
         if (!unsent) return out;
     }
     if (out.rc != kOk) return out;
+    transaction_ran(statement);
     if (buffer && mysql_field_count(mysql_) > 0) {
         MYSQL_RES* res = forward ? mysql_use_result(mysql_) : mysql_store_result(mysql_);
         if (!res) {
@@ -386,7 +469,9 @@ Outcome Connection::execute(const std::string& statement, const std::vector<Para
     Outcome out;
     out.rc = checked && mysql_ ? kOk : connect();
     if (out.rc != kOk) return out;
+    if (!transaction_allows(statement, out)) return out;
     out.rc = run_prepared(statement, params, out);
+    if (out.rc == kOk) transaction_ran(statement);
     if (out.rc != kOk) {
         // Nothing of the statement ran when the connection had gone before
         // it was sent, when the server could not prepare it again after a

@@ -484,9 +484,18 @@ void CLogExporter::NameExportFile(bool gateway) {
 
 // ---- the file ----
 
+bool CLogExporter::TakeReadFailure() {
+    const bool failed = readFailed || runDb.FailedStatements() != runDbFailuresSeen;
+    readFailed = false;
+    runDbFailuresSeen = runDb.FailedStatements();
+    return failed;
+}
+
 int32_t CLogExporter::WriteExportFile() {
     headerLine = zrlogfile::kHeaderPlaceholder;
     CountBytes(16, 1);
+    // A file that lacks what the database did not give is not written.
+    if (TakeReadFailure()) return -1;
     if (Stopping() || exportTarget.empty()) return -1;
     if (spool.Failed()) return -1;
     if (FreeSpace(exportTarget.c_str()) < headerLine.size() + spool.Size()) return -1;

@@ -212,6 +212,14 @@ void CLogQuery::TakeGen2Line(CLogColumn& c, const std::vector<std::string>& v, b
     if (withProbe) c.SetParNo(static_cast<int32_t>(ToLong(v[7].c_str())));
 }
 
+bool CLogQuery::ReadFailed() const {
+    if (FailedStatements() > 0) return true;
+    for (const auto& [index, column] : mapColumns) {
+        if (column && column->FailedStatements() > 0) return true;
+    }
+    return false;
+}
+
 // ---- manual reads ----
 
 void CLogQuery::ReadGen1Log(int16_t logType) {

@@ -273,6 +273,11 @@ LogExportResult CLogExporter::WriteLog(CLogQuery& q) {
         q.ReadGen1Log(q.GetLogType());
     else
         q.ReadGen2Log(logFamily == 2 ? 2 : 1);
+    if (q.ReadFailed()) {
+        // A log read cut by the database is no log: no file, as after a failed write.
+        ZRTrace("Log export: the database failed while log %d was read", static_cast<int>(q.GetLogId()));
+        return kLogExportFailed;
+    }
 
     std::string head = zrlogfile::TitleLine(q.GetTitle().c_str());
     CountBytes(static_cast<int32_t>(head.size()), 0);

@@ -6,6 +6,7 @@
 #include "LogExportFile.h"
 #include "LogExporter.h"
 #include "LogList.h"
+#include "Trace.h"
 
 using zrexport::Fmt;
 
@@ -16,6 +17,11 @@ constexpr int kMaxColumns = zrlogfile::kMaxColumns;
 void CLogExporter::ExportUnitLogList(const std::string& listName, int dbIdx, int code) {
     CLogList list;
     list.ReadByName(listName, dbIdx, code);
+    if (list.FailedStatements() > 0) {
+        readFailed = true;
+        list.ClearEntries();
+        return;
+    }
     BuildListQueries(list);
     CollectGroupKeys();
     WriteQueryBlocks(0, byLogType);
@@ -128,6 +134,13 @@ void CLogExporter::WriteQueryBlocks(int16_t readMode, int16_t code) {
                 q->ReadGen2LogFiltered(readMode, code);
             else
                 q->ReadGen1LogFiltered(readMode, code);
+            if (q->ReadFailed()) {
+                // The file would lack the samples the database did not give.
+                ZRTrace("Log export: the database failed while log %d was read", static_cast<int>(q->GetLogId()));
+                readFailed = true;
+                ClearGroups();  // nothing of this file is left for the next
+                return;
+            }
             if (!q->GetTitle().empty() && q->GetParameterRows() >= 1) {
                 // A stop leaves the row's file unwritten, so what is
                 // spooled before it does no harm.

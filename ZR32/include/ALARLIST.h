@@ -118,6 +118,9 @@ enum : int16_t {
     // (no bookmark goes back in them).
     AlarListExTailForward = 31,
     AlarListExWholeForward = 32,
+    // The reading under the key number is over: its result is let go (a
+    // forward one's rows not fetched are passed over at the server).
+    AlarListExRelease = 33,
 };
 // Where the bookmark lies in the request (inside the two name fields).
 constexpr size_t kAlarListBookmarkOffset = 100;

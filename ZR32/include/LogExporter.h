@@ -381,6 +381,12 @@ public:
     uint32_t uUnitAddr = 0;
     int32_t autoResult = 0;
     int32_t collisionCounter = 0;
+    // A read of the file being built failed (the blocks' own reads, or a
+    // failed statement of runDb since the last file was ended).
+    bool readFailed = false;
+    int32_t runDbFailuresSeen = 0;
+    // Whether the file being built lost a read; the next file starts afresh.
+    bool TakeReadFailure();
     // Sample lines written into the file under way: none tells the user so.
     uint32_t sampleLineCount = 0;
     // The head texts of the current first-generation log.

@@ -55,6 +55,10 @@ public:
     void ReadGen2Log(int16_t mode);
     void ReadGen1LogFiltered(int16_t mode, int16_t code);
     void ReadGen2LogFiltered(int16_t mode, int16_t code);
+    // Whether a statement of the reading (the query's own or a column's)
+    // failed: the samples read are then not the log's and must not be
+    // written as if they were.
+    bool ReadFailed() const;
 
     // " AND byLogType <op> <value>" for a log-type code of an automatic export.
     static std::string LogTypeCondition(int code);

@@ -107,7 +107,11 @@ public:
     // they are fetched, and no bookmark goes back in them: for a reading that
     // walks its rows once. The row count is then the number fetched so far.
     // A statement run meanwhile on the connection takes the rows not fetched
-    // yet into memory first, so the reading goes on unchanged.
+    // yet into memory first, so the reading goes on unchanged. A connection
+    // lost on the way is made again and the statement run once more as a
+    // kept result: when its first rows are those already fetched, the
+    // reading goes on with the rows after them; otherwise the fetch answers
+    // the failure.
     int ExecuteSelect(const char* table, const char* statement, int keyType, const char* traced = nullptr,
                       bool forwardOnly = false);
     // A SELECT with placeholders and their values, as a statement the
@@ -199,6 +203,7 @@ protected:
 
 private:
     DbRow FetchRow(zrsql::Result* result, uint64_t rowCount, int keyType);
+    bool ResumeForward(int slot);
     void FreeSlot(int slot);
     short RunPlainStatement(const char* statement, const char* failed, const char* done);
     bool TableStatusOk(const char* op, const char* table, bool whenUnknown);
@@ -223,6 +228,8 @@ private:
     // Generation of the result kept in each slot (0: none); process-wide
     // numbering, so that no two results of any instance share one.
     uint32_t m_slotGeneration[kKeyTypeCount] = {};
+    // The statement of a forward-only result kept in each slot.
+    std::string m_forwardStatement[kKeyTypeCount];
 };
 
 // What every table class shares: one process-wide instance, made on first

@@ -25,6 +25,16 @@ public:
     // Makes sure connection 0 or 1 stands: 0 when it does, else the return
     // number of the failed connect (tried again on the next call).
     int32_t Connect(int index);
+    // The number of the server connection that connection 0 or 1 stands on
+    // (zrsql::Connection::generation): a job that reads it at its start and
+    // finds another at its end ran over a connection made again meanwhile.
+    uint64_t ConnectionGeneration(int index = 0) const;
+    // How many statements run through this object failed (any answer but
+    // 0), a statement naming a table that does not exist apart (such a
+    // table holds no rows): a job that reads many statements and takes a
+    // failed one as "no rows" where it reads asks this before it calls its
+    // result whole.
+    int32_t FailedStatements() const { return m_failedStatements; }
 
     // Runs a statement on connection 0 (Execute) or 1 (Execute2). Keep 0
     // frees the connection's previous result first. 0: ran, its rows (if
@@ -78,6 +88,7 @@ public:
 
 private:
     short Run(int index, const std::string& statement, short keep);
+    short RunOnce(int index, const std::string& statement, short keep);
     zrsql::Row Fetch(int index);
 
     std::unique_ptr<zrsql::Connection> m_con[2];
@@ -86,6 +97,7 @@ private:
     int32_t m_columnCount[2] = {};
     DbSettings m_settings;
     int32_t m_status = 0;
+    int32_t m_failedStatements = 0;
     int m_lockWaitTries = 3;
     int m_lockWaitBackoffMs = 500;
 };

@@ -38,15 +38,18 @@ std::string NeighbourSelect(const Layout& layout, const char* name, int keyNo, c
 
 // Whether a select's non-zero answer rc is the server refusing the statement
 // itself (its text, a table or column it names), which keeps no rows.
-bool RefusedStatement(CMySQLDataBase& db, int rc);
+// With `tableMustExist` a table that the server does not have is a failure
+// too: for the tables whose absence is no empty table.
+bool RefusedStatement(CMySQLDataBase& db, int rc, bool tableMustExist = false);
 
 // Runs a SELECT and keeps its rows under the key number (the trace shows
 // `traced` when given). False when the server cannot be reached or fails to
 // carry out the read; a statement the server refuses (its text, a table or
 // column it names) keeps no rows and answers true. With `forwardOnly` the
-// rows are read forward once (CMySQLDataBase::ExecuteSelect).
+// rows are read forward once (CMySQLDataBase::ExecuteSelect); with
+// `tableMustExist` a missing table fails the read (RefusedStatement).
 bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo,
-               const char* traced = nullptr, bool forwardOnly = false);
+               const char* traced = nullptr, bool forwardOnly = false, bool tableMustExist = false);
 
 // Copies the row last fetched into the caller's record (nothing without a
 // record or with a length of 0).

@@ -12,6 +12,14 @@
 // allowed, backslash escapes kept), so escaping and stored bytes never depend
 // on the server's defaults. A connection that was lost is connected again
 // before the next statement.
+//
+// A job that spans statements can tell whether that happened meanwhile: each
+// server connection has a number of its own (generation()), new with every
+// connect and never used twice in the process. A job reads it at its start and
+// compares it at its end (or at each step). A transaction needs no such look:
+// once its connection has gone, every further statement of it fails (kLostConnection)
+// up to its end, COMMIT included; its ROLLBACK succeeds, since the server has
+// rolled it back already.
 #pragma once
 
 #include <cstddef>
@@ -91,6 +99,13 @@ public:
     // before their end (the connection failed); 0 otherwise. Its rows read
     // before the failure are still given, then none.
     int failure() const { return failure_; }
+    // A forward-only result's digest of the rows it has given so far, in
+    // their order (column texts, lengths and NULLs); RowDigest continues a
+    // digest by one row, so that another result's first rows can be
+    // compared with them.
+    uint64_t digest() const { return digest_; }
+    static constexpr uint64_t kDigestStart = 14695981039346656037ull;
+    static uint64_t RowDigest(uint64_t digest, Row row, const unsigned long* lengths, unsigned columns);
     // The next row, or null after the last one. The row of a forward-only
     // result stays valid until the next call or the next statement on its
     // connection (its lengths stay valid either way).
@@ -138,6 +153,7 @@ private:
     std::vector<unsigned long> taken_len_;
     size_t taken_next_ = 0;
     char** last_ = nullptr;       // the row last returned from the connection
+    uint64_t digest_ = kDigestStart;
     std::vector<char*> row_;
     std::vector<unsigned long> row_len_;
 };
@@ -198,6 +214,17 @@ public:
     // Says goodbye to the server and closes the connection.
     void quit();
 
+    // The number of the server connection this object stands on: a new one
+    // with each connect, never used twice in the process; 0 before the first.
+    // A job whose number at its end differs from the one at its start ran
+    // over a connection that was made again.
+    uint64_t generation() const { return generation_; }
+    // Whether a transaction (START TRANSACTION or BEGIN) is open, and whether
+    // its connection has gone since it began: its statements then fail up to
+    // its COMMIT or ROLLBACK.
+    bool in_transaction() const { return transaction_ != 0; }
+    bool transaction_lost() const { return transaction_ != 0 && transaction_ != generation_; }
+
     // The error of the last failed step, as the library or the server gave it.
     const std::string& error() const { return error_; }
     unsigned error_code() const { return error_code_; }
@@ -218,12 +245,19 @@ private:
     void free_for_statement();
     bool peer_closed() const;
     int run_prepared(const std::string& statement, const std::vector<Param>& params, Outcome& out);
+    // For a statement about to run: false (the outcome set) when it belongs
+    // to a transaction whose connection has gone.
+    bool transaction_allows(const std::string& statement, Outcome& out);
+    void transaction_ran(const std::string& statement);
 
     ConnectParams params_;
     st_mysql* mysql_ = nullptr;
     // Prepared statements of this connection by their text; closed with it.
     std::map<std::string, st_mysql_stmt*> statements_;
     Result* stream_ = nullptr;  // a forward-only result whose rows are still coming
+    uint64_t generation_ = 0;
+    // The connection number an open transaction began on (0: none open).
+    uint64_t transaction_ = 0;
     std::string error_;
     unsigned error_code_ = 0;
 };
@@ -236,5 +270,7 @@ int return_for_error(unsigned mysql_errno);
 // a sound statement (a lock wait that ran out, a statement killed, a damaged
 // table, no room).
 bool refuses_statement(unsigned mysql_errno);
+// Whether a server error number says that a table the statement names does not exist.
+bool names_missing_table(unsigned mysql_errno);
 
 }  // namespace zrsql

@@ -128,22 +128,26 @@ public:
     }
     void OnTraceText(char* text) override { TraceUnit(g_connectText, text); }
     void OnTraceText2(char* text) override { TraceUnit(g_disconnectText, text); }
+    using Answer = ulk::IAlarmCallback::PeerAnswer;
+    bool IsKnownPeer(const char* address) override { return AnswerKnownPeer(address) == Answer::kYes; }
+    bool IsPeerOfUnit(const uint8_t* mac, const char* address) override {
+        return AnswerPeerOfUnit(mac, address) == Answer::kYes;
+    }
+    bool IsPeerOfDocument(const ulk::AlarmDetailResponse& record, const char* address) override {
+        return AnswerPeerOfDocument(record, address) == Answer::kYes;
+    }
     // A unit of the unit table at that address (its row names the address,
     // alone or with a port). While the table cannot be read, the addresses
-    // found before still count.
-    bool IsKnownPeer(const char* address) override {
+    // found before still count; any other address cannot be checked.
+    Answer AnswerKnownPeer(const char* address) override {
         in_addr a{};
-        if (!address || inet_pton(AF_INET, address, &a) != 1) return false;
+        if (!address || inet_pton(AF_INET, address, &a) != 1) return Answer::kNo;
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &a, text, sizeof text);  // a dotted quad only
         // A connection of its own: the record interface's cursors belong to
         // the receiver's thread.
         std::lock_guard<std::mutex> g(knownLock_);
-        if (!sql_) {
-            DbSettings settings;
-            settings.Load();
-            sql_ = std::make_unique<zrsql::Connection>(settings.ConnectParams());
-        }
+        Connect();
         const std::string q = std::string("SELECT COUNT(*) FROM VNETCNF WHERE vn_MsgType = 37 AND (ro_szNo = '") +
                               text + "' OR ro_szNo LIKE '" + text + ":%')";
         zrsql::Outcome out = sql_->query(q);
@@ -151,24 +155,32 @@ public:
             zrsql::Row row = out.result->next_row();
             if (row && row[0] && std::atoi(row[0]) > 0) known_.insert(a.s_addr);
             else known_.erase(a.s_addr);
+        } else if (!known_.count(a.s_addr)) {
+            return Answer::kUnchecked;
         }
-        return known_.count(a.s_addr) != 0;
+        return known_.count(a.s_addr) ? Answer::kYes : Answer::kNo;
     }
-    // A unit row's address (alone or with a port) counts as known.
+    // A unit row's address (alone or with a port) counts as known; a
+    // manager's own row with a MAC lists the MAC at that address, so that a
+    // listed unit is still served while the table cannot be read.
     void Remember(const VNETCNF& row) {
         const std::string no(row.ro_szNo, strnlen(row.ro_szNo, sizeof row.ro_szNo));
+        const std::string address = no.substr(0, no.find(':'));
         in_addr a{};
-        if (row.vn_MsgType != 37 || inet_pton(AF_INET, no.substr(0, no.find(':')).c_str(), &a) != 1) return;
+        if (row.vn_MsgType != 37 || inet_pton(AF_INET, address.c_str(), &a) != 1) return;
         std::lock_guard<std::mutex> g(knownLock_);
         known_.insert(a.s_addr);
+        static const uint8_t kNoMac[6] = {};
+        if (row.vn_u_Did_u_wDid == 11265 && std::memcmp(row.byMAC, kNoMac, 6) != 0)
+            unitAddresses_[std::string(reinterpret_cast<const char*>(row.byMAC), 6)].insert(address);
     }
     // A unit's own row (a manager's, found by its MAC as the receiver finds
     // it) names the one address its documents come from. While the table
-    // cannot be read, the addresses found before still count, and a MAC not
-    // seen before is taken as unlisted (its peer is a known unit already).
-    bool IsPeerOfUnit(const uint8_t* mac, const char* address) override {
+    // cannot be read, the addresses found before for the MAC still count;
+    // a MAC not seen before cannot be checked.
+    Answer AnswerPeerOfUnit(const uint8_t* mac, const char* address) {
         in_addr a{};
-        if (!mac || !address || inet_pton(AF_INET, address, &a) != 1) return false;
+        if (!mac || !address || inet_pton(AF_INET, address, &a) != 1) return Answer::kNo;
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &a, text, sizeof text);
         char q[320];
@@ -177,11 +189,7 @@ public:
                       "AND byMAC_2 = %d AND byMAC_3 = %d AND byMAC_4 = %d AND byMAC_5 = %d",
                       mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
         std::lock_guard<std::mutex> g(knownLock_);
-        if (!sql_) {
-            DbSettings settings;
-            settings.Load();
-            sql_ = std::make_unique<zrsql::Connection>(settings.ConnectParams());
-        }
+        Connect();
         const std::string key(reinterpret_cast<const char*>(mac), 6);
         zrsql::Outcome out = sql_->query(q);
         if (out.rc == zrsql::kOk && out.result) {
@@ -190,25 +198,31 @@ public:
                 const std::string no = row[0] ? row[0] : "";
                 addresses.insert(no.substr(0, no.find(':')));
             }
-            if (addresses.empty()) unitAddresses_.erase(key);
-            else unitAddresses_[key] = std::move(addresses);
+            if (addresses.empty()) {
+                unitAddresses_.erase(key);
+                return Answer::kYes;  // an unlisted MAC
+            }
+            unitAddresses_[key] = std::move(addresses);
         }
         auto it = unitAddresses_.find(key);
-        return it == unitAddresses_.end() || it->second.count(text) != 0;
+        if (it == unitAddresses_.end()) return Answer::kUnchecked;
+        return it->second.count(text) ? Answer::kYes : Answer::kNo;
     }
     // Beyond its MAC, a document of a MAC not seen before names no other
     // listed unit than the sender's: neither another manager's site nor
     // another manager's address; and a sender whose own rows carry MACs of
     // their own adds no new unit under a site of none of its rows. While the
-    // table cannot be read, the MAC's answer stands.
-    bool IsPeerOfDocument(const ulk::AlarmDetailResponse& record, const char* address) override {
-        if (!IsPeerOfUnit(record.macAddr, address)) return false;
+    // table cannot be read, a listed MAC's answer stands and a MAC not seen
+    // before cannot be checked.
+    Answer AnswerPeerOfDocument(const ulk::AlarmDetailResponse& record, const char* address) override {
+        const Answer unit = AnswerPeerOfUnit(record.macAddr, address);
+        if (unit != Answer::kYes) return unit;
         in_addr a{};
-        if (inet_pton(AF_INET, address, &a) != 1) return false;
+        if (inet_pton(AF_INET, address, &a) != 1) return Answer::kNo;
         char peer[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &a, peer, sizeof peer);
         std::lock_guard<std::mutex> g(knownLock_);
-        if (unitAddresses_.count(std::string(reinterpret_cast<const char*>(record.macAddr), 6))) return true;
+        if (unitAddresses_.count(std::string(reinterpret_cast<const char*>(record.macAddr), 6))) return Answer::kYes;
         // The site as the receiver keeps it: the first 16 characters of the unit's name.
         const std::string site = record.unitName.substr(0, std::min<size_t>(16, record.unitName.find('\0')));
         const std::string q = "SELECT ro_szNo, szGrp3, byMAC_0, byMAC_1, byMAC_2, byMAC_3, byMAC_4, byMAC_5 FROM VNETCNF "
@@ -217,7 +231,7 @@ public:
                               " OR ro_szNo LIKE " + zrsql::QuoteText(record.ipAddr + ":%") + " OR ro_szNo = '" + peer +
                               "' OR ro_szNo LIKE '" + peer + ":%')";
         zrsql::Outcome out = sql_->query(q);
-        if (out.rc != zrsql::kOk || !out.result) return true;
+        if (out.rc != zrsql::kOk || !out.result) return Answer::kUnchecked;
         bool ownSite = false, ownMac = false;
         while (zrsql::Row row = out.result->next_row()) {
             const std::string no = row[0] ? row[0] : "";
@@ -225,14 +239,14 @@ public:
             const std::string rowSite = row[1] ? row[1] : "";
             if (!mine) {
                 // Another manager's row, by its site or by its address.
-                if (rowSite == site || no.substr(0, no.find(':')) == record.ipAddr) return false;
+                if (rowSite == site || no.substr(0, no.find(':')) == record.ipAddr) return Answer::kNo;
                 continue;
             }
             if (rowSite == site) ownSite = true;
             for (int i = 2; i < 8; ++i)
                 if (row[i] && std::atoi(row[i]) != 0) ownMac = true;
         }
-        return ownSite || !ownMac;
+        return ownSite || !ownMac ? Answer::kYes : Answer::kNo;
     }
     void OnRefusedPeer(const char* address, int why) override {
         in_addr a{};
@@ -241,6 +255,13 @@ public:
     }
 
 private:
+    // Called with knownLock_ held.
+    void Connect() {
+        if (sql_) return;
+        DbSettings settings;
+        settings.Load();
+        sql_ = std::make_unique<zrsql::Connection>(settings.ConnectParams());
+    }
     std::mutex knownLock_;
     std::set<uint32_t> known_;
     std::map<std::string, std::set<std::string>> unitAddresses_;  // a listed unit's MAC -> its addresses

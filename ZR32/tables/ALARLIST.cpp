@@ -281,6 +281,9 @@ short CMySQLALARLIST::GetEx(const char* table, short keyNo, void* key, void* rec
     case AlarListExEndResults:
         SetFetchSuppression(false);
         return 1;
+    case AlarListExRelease:
+        FreeResult(keyNo);
+        return 0;
     case AlarListExCount: {
         std::string sql = "SELECT * FROM " + Name(table) + " " + SqlTail(*request);
         ZRTrace("\n Select Query is %s\n", sql.c_str());

@@ -125,7 +125,9 @@ short CMySQLARUTEDEFEXTEND::Get(const char* table, short keyNo, void* key, void*
         std::string sql = "SELECT * FROM ARUTEDEF_EXTENDED_STRUCT ";
         if (mode != 0 && key) sql += "where " + KeyCondition(kLayout, 0, From::KeyBuffer, key, cmp, "AND");
         sql += Order(cmp);
-        if (!SelectKept(*this, table, sql, keyNo)) return 1;
+        // The receiver routes by these rows: without its table the schedule
+        // cannot be read, which is no schedule without rows.
+        if (!SelectKept(*this, table, sql, keyNo, false, true)) return 1;
         row = FetchNextRow(keyNo);
         if (!row) return 9;
         if (recordLen <= 0) return 0;

@@ -35,9 +35,10 @@ unsigned ColumnCount(const CMySQLDataBase& db) {
 
 const ColumnHooks kWordBitsHooks{&EncodeWordBits, &DecodeWordBits};
 
-bool SelectKept(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, bool forwardOnly) {
+bool SelectKept(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, bool forwardOnly,
+                bool tableMustExist) {
     ZRTrace("\n Select Query is %s\n", sql.c_str());
-    if (!RunSelect(db, table, sql, keyNo, nullptr, forwardOnly)) {
+    if (!RunSelect(db, table, sql, keyNo, nullptr, forwardOnly, tableMustExist)) {
         ZRTrace("Error in sql server connection!");
         return false;
     }

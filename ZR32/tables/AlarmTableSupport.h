@@ -19,8 +19,10 @@ constexpr Column WordBitsCol(const char* name, uint16_t offset, uint8_t shift, u
 
 // Runs a SELECT and keeps its rows under the key number (RunSelect): false
 // when the server cannot be reached or fails to carry it out. With
-// `forwardOnly` the rows are read forward once.
-bool SelectKept(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, bool forwardOnly = false);
+// `forwardOnly` the rows are read forward once; with `tableMustExist` a
+// missing table fails the read.
+bool SelectKept(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, bool forwardOnly = false,
+                bool tableMustExist = false);
 
 // The get of the one-key tables: runs "<head>where <the key buffer's
 // condition with the DbOp's comparator><order>" (no condition without a key

@@ -102,6 +102,7 @@ void CMySQLDataBase::FreeSlot(int slot) {
     m_kept[slot].reset();
     m_rowCount[slot] = 0;
     m_slotGeneration[slot] = 0;
+    m_forwardStatement[slot].clear();
 }
 
 // ---- statement runners ----
@@ -147,6 +148,7 @@ int CMySQLDataBase::ExecuteSelect(const char* table, const char* statement, int 
         m_rowCount[slot] = out.result ? static_cast<int32_t>(out.result->row_count()) : 0;
         m_kept[slot] = std::move(out.result);
         m_slotGeneration[slot] = m_kept[slot] ? NextResultGeneration() : 0;
+        if (forward && m_kept[slot]) m_forwardStatement[slot] = statement ? statement : "";
         if (countRows) return static_cast<uint16_t>(m_rowCount[slot]);
     }
     return m_status;
@@ -346,6 +348,15 @@ DbRow CMySQLDataBase::FetchRow(zrsql::Result* result, uint64_t rowCount, int key
     // whose connection failed on the way has failed, not ended.
     if (result->forward_only()) {
         rowCount = result->row_count();
+        const int slot = SlotOf(keyType);
+        if (!row && result->failure() && slot >= 0 && m_kept[slot].get() == result && ResumeForward(slot)) {
+            result = m_kept[slot].get();
+            row = result->next_row();
+            m_rowOffset = result->current();
+            m_currentResult = result;
+            if (!m_suppressFetchStatus) SetFetchStatus(row, result->row_count(), keyType);
+            return row;
+        }
         if (!row && result->failure()) {
             m_readFailure = result->failure();
             m_status = m_readFailure;
@@ -355,6 +366,39 @@ DbRow CMySQLDataBase::FetchRow(zrsql::Result* result, uint64_t rowCount, int key
     }
     if (!m_suppressFetchStatus) SetFetchStatus(row, rowCount, keyType);
     return row;
+}
+
+// A forward reading whose connection was lost: the statement again, kept
+// whole, on a connection made again; its first rows must be the rows given
+// so far (the same digest), and the reading goes on after them.
+bool CMySQLDataBase::ResumeForward(int slot) {
+    const zrsql::Result& cut = *m_kept[slot];
+    const std::string statement = m_forwardStatement[slot];
+    if (cut.failure() != zrsql::kLostConnection || statement.empty()) return false;
+    const uint64_t given = cut.row_count(), digest = cut.digest();
+    if (StartSqlServer(0) != 0) return false;
+    zrsql::Outcome out = m_con[0]->query(statement, true, true);
+    if (out.rc != zrsql::kOk || !out.result || out.result->row_count() < given) {
+        ZRTrace("\nA reading could not be taken up again: %s\n", statement.c_str());
+        return false;
+    }
+    uint64_t again = zrsql::Result::kDigestStart;
+    const unsigned columns = out.result->column_count();
+    for (uint64_t i = 0; i < given; ++i) {
+        zrsql::Row r = out.result->next_row();
+        if (!r) return false;
+        again = zrsql::Result::RowDigest(again, r, out.result->lengths(), columns);
+    }
+    if (again != digest) {
+        ZRTrace("\nA reading could not be taken up again: its rows have changed\n");
+        return false;
+    }
+    ZRTrace("\nA reading taken up again after %llu rows\n", static_cast<unsigned long long>(given));
+    if (m_currentResult == m_kept[slot].get()) m_currentResult = nullptr;
+    m_rowCount[slot] = static_cast<int32_t>(out.result->row_count());
+    m_kept[slot] = std::move(out.result);
+    m_forwardStatement[slot].clear();
+    return true;
 }
 
 DbRow CMySQLDataBase::FetchFirstRow(int keyType) {

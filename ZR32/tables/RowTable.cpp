@@ -72,17 +72,18 @@ short InsertRecord(CMySQLDataBase& db, const Layout& layout, const char* table, 
     return static_cast<short>(db.ExecuteInsert(table, sql.c_str(), traced.c_str()));
 }
 
-bool RefusedStatement(CMySQLDataBase& db, int rc) {
+bool RefusedStatement(CMySQLDataBase& db, int rc, bool tableMustExist) {
     // A statement the server refuses keeps no rows; a server that could not
     // read is a failure, never an empty result.
     const zrsql::Connection* con = db.GetConnection();
-    return rc == zrsql::kErrorCode && con && zrsql::refuses_statement(con->error_code());
+    if (rc != zrsql::kErrorCode || !con || !zrsql::refuses_statement(con->error_code())) return false;
+    return !tableMustExist || !zrsql::names_missing_table(con->error_code());
 }
 
 bool RunSelect(CMySQLDataBase& db, const char* table, const std::string& sql, int keyNo, const char* traced,
-               bool forwardOnly) {
+               bool forwardOnly, bool tableMustExist) {
     const int rc = db.ExecuteSelect(table, sql.c_str(), keyNo, traced, forwardOnly);
-    return rc == 0 || RefusedStatement(db, rc);
+    return rc == 0 || RefusedStatement(db, rc, tableMustExist);
 }
 
 short UpdateRecord(CMySQLDataBase& db, const Layout& layout, const char* table, const char* name, int keyNo,

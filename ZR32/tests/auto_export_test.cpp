@@ -26,6 +26,7 @@
 #include "zrplatform/presentation.h"
 #include "zrplatform/resource.h"
 #include "zrtest/child.h"
+#include "zrtest/db_fault.h"
 #include "zrtest/db_fixture.h"
 
 namespace {
@@ -695,4 +696,70 @@ TEST(AutoExportPeriod, PeriodsAndFileNames) {
         x.NameExportFile(n.gateway, t);
         EXPECT_EQ(x.ExportTarget(), n.path);
     }
+}
+
+// The database fails one read of a file's second log (its statement killed,
+// or its connection): the file is not written and the run answers -1, as
+// after a failed file write. Unharmed, the same definition gives the whole
+// file and 14.
+TEST_F(AutoExportTest, ADatabaseFailureHalfWayWritesNoFile) {
+    const Period p = PeriodNow(1);
+    const Rows r = AroundPeriod(p);
+    for (int logNo : {3, 4}) {
+        Gen1Log(1, logNo, "Room " + std::to_string(logNo));
+        for (int par : {5, 6}) Gen1Row(1, logNo, par, r.start1, r.v1);
+    }
+    for (int group : {7, 8}) {
+        Gen2Log(group);
+        for (int probe : {11, 12}) Gen2Row(group, probe, r.start1, r.v1);
+    }
+    const std::string unitTable = "ZR2LOG_" + std::to_string(kUnit);
+    const std::string unitLike = "ZR2LOG\\_" + std::to_string(kUnit);
+    Basis("GW", 1, Out("gw"), 0, 1, 2);
+    RefRow("GW", 2, 1, 0, 0, {{2 * 128 + 10, 3, 2, {{4, 1, 5}, {4, 1, 6}}}, {2 * 128 + 10, 4, 2, {{4, 1, 5}, {4, 1, 6}}}}, 1);
+    Basis("UNIT", 1, Out("unit"), 0, 1, 13);
+    RefRow("UNIT", 2, 0, 1, kUnit, {{0x2C05, 7, 2, {{3, 4, 11}, {3, 4, 12}}}, {0x2C05, 8, 2, {{3, 4, 11}, {3, 4, 12}}}}, 1);
+    using Kill = zrtest::DbFault::Kill;
+    struct Case {
+        const char* what;
+        const char* definition;
+        const char* file;
+        std::string statement, table;
+        Kill kill;
+    };
+    const Case cases[] = {
+        {"unit log: the count of the second log", "UNIT", "unit/02-003-004.csv",
+         "SELECT count(*) FROM " + unitLike + " where % wLogGrp = 8 %", unitTable, Kill::Query},
+        {"unit log: the start row, connection lost", "UNIT", "unit/02-003-004.csv",
+         "SELECT * FROM " + unitLike + " where % wLogGrp = 8 %LIMIT 1", unitTable, Kill::Connection},
+        {"unit log: the range read", "UNIT", "unit/02-003-004.csv",
+         "SELECT * FROM " + unitLike + " where % wLogGrp = 8 %BETWEEN%", unitTable, Kill::Query},
+        {"unit log: the parameter lines", "UNIT", "unit/02-003-004.csv", "SELECT % FROM ZR2LOG %wLogGrp = 8%", "ZR2LOG",
+         Kill::Query},
+        {"gateway log: the second log's rows", "GW", "gw/001.csv", "SELECT % FROM `ZRLOG\\_001` %wLogNo = 4%", "ZRLOG_001",
+         Kill::Query},
+        {"gateway log: the second log's rows, connection lost", "GW", "gw/001.csv",
+         "SELECT % FROM `ZRLOG\\_001` %wLogNo = 4%", "ZRLOG_001", Kill::Connection},
+    };
+    TaskrunWindows w;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zrtest::DbFault fault(server());
+        ASSERT_TRUE(fault.arm({c.statement, c.table, c.kill})) << fault.error();
+        EXPECT_EQ(Run(c.definition, w), -1);
+        ASSERT_TRUE(fault.wait_fired(std::chrono::seconds(30))) << fault.error();
+        fault.release();
+        EXPECT_FALSE(std::filesystem::exists(Out(c.file)));
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(Out(c.file).substr(0, Out(c.file).rfind('/')), ec))
+            ADD_FAILURE() << "left behind: " << e.path();
+    }
+    EXPECT_EQ(Run("UNIT", w), 14);
+    const std::string unit = ReadFile(Out("unit/02-003-004.csv"));
+    EXPECT_NE(unit.find(Pad("Group 7", 31)), std::string::npos);
+    EXPECT_NE(unit.find(Pad("Group 8", 31)), std::string::npos);
+    EXPECT_EQ(Run("GW", w), 14);
+    const std::string gw = ReadFile(Out("gw/001.csv"));
+    EXPECT_NE(gw.find("Room 3"), std::string::npos);
+    EXPECT_NE(gw.find("Room 4"), std::string::npos);
 }

@@ -21,6 +21,7 @@
 #include "zrplatform/msgbox.h"
 #include "zrplatform/presentation.h"
 #include "zrplatform/resource.h"
+#include "zrtest/db_fault.h"
 #include "zrtest/db_fixture.h"
 #include "zrtest/log_view.h"
 
@@ -454,3 +455,58 @@ TEST_F(SampleLinesTest, MergedUnitTypeRestartsAtTheNextValueAndNeverGoesBack) {
 }
 
 }  // namespace
+
+// The database fails a read of the second log of a manual export (its
+// statement killed, or its connection): the export ends as a failed write
+// does, with no file; unharmed, the same export is whole.
+TEST_F(LogExportTest, ADatabaseFailureHalfWayLeavesNoFile) {
+    Tesk(1, 1);
+    Gen2Log(36);
+    Exec("INSERT INTO ZR2LOGDF (byRecType, uVirAddr, wLogGrp, u_StmDat_szSiteName, u_StmDat_szDeviceName, "
+         "u_StmDat_szLogGrpName, u_StmDat_lLogInterval) VALUES (0, " +
+         std::to_string(kUnit) + ", 2, 'Site A', 'Device 9', 'Group two', 60)");
+    Exec("INSERT INTO ZR2LOG (byRecType, uVirAddr, wLogGrp, wLogProbe, wLogDid, wCid, wVid, byLogType, lStartTime, "
+         "lDelTime, u_ParStmDat_byParType, u_ParStmDat_szParText, u_ParStmDat_szParDefText) VALUES (1, " +
+         std::to_string(kUnit) + ", 2, 11, 3, 3, 4, 1, 0, 1, 2, 'Suction, two', 'P2')");
+    Gen2Row(11, T0, T0 + 60, {5, 6}, 60);
+    Exec("INSERT INTO ZR2LOG_" + std::to_string(kUnit) +
+         " (byRecType, uVirAddr, wLogGrp, wLogProbe, byLogType, lStartTime, lDelTime, u_LogDat_byMaxIdxUsed, "
+         "u_LogDat_wLogInterval, u_LogDat_flDataTab) VALUES (1, " + std::to_string(kUnit) + ", 2, 11, 1, " +
+         std::to_string(T0) + ", " + std::to_string(T0 + 60) + ", 100, 60, " + Hex({7, 8}) + ")");
+    const std::string data = "ZR2LOG_" + std::to_string(kUnit), like = "ZR2LOG\\_" + std::to_string(kUnit);
+    using Kill = zrtest::DbFault::Kill;
+    struct Case {
+        const char* what;
+        std::string statement, table;
+        Kill kill;
+    };
+    const Case cases[] = {
+        {"the count", "SELECT count(*) FROM " + like + " where % wLogGrp = 7 %", data, Kill::Query},
+        {"the start row, connection lost", "SELECT * FROM " + like + " where % wLogGrp = 7 %LIMIT 1", data,
+         Kill::Connection},
+        {"the range read", "SELECT * FROM " + like + " where % wLogGrp = 7 %BETWEEN%", data, Kill::Query},
+        {"the head row", "SELECT %FROM%ZR2LOGDF %wLogGrp = 7%", "ZR2LOGDF", Kill::Query},
+    };
+    auto run = [&](const std::string& path) {
+        zrtest::LogViewStandIn view;
+        HTREEITEM u = view.AddUnit("02.003.004.0005 Site A");
+        view.AddColumn(view.AddLog(u, "Group seven {7"), "11 Suction");
+        view.AddColumn(view.AddLog(u, "Group two {2"), "11 Suction");
+        EXPECT_EQ(view.StartExport(path, T0, T0 + 3600, 1001, 1), 0);
+        EXPECT_TRUE(view.WaitForEnd());
+        return ZRMGetExportLOGResult();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zrtest::DbFault fault(server());
+        ASSERT_TRUE(fault.arm({c.statement, c.table, c.kill})) << fault.error();
+        EXPECT_EQ(run(Out("cut.csv")), kLogExportFailed);
+        ASSERT_TRUE(fault.wait_fired(std::chrono::seconds(30))) << fault.error();
+        fault.release();
+        EXPECT_TRUE(Leftovers().empty());
+    }
+    ASSERT_EQ(run(Out("whole.csv")), kLogExportSucceeded);
+    const std::string file = ReadFile(Out("whole.csv"));
+    EXPECT_NE(file.find("Group two"), std::string::npos);
+    EXPECT_NE(file.find("Group seven"), std::string::npos);
+}

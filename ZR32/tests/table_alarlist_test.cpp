@@ -553,26 +553,47 @@ TEST_F(AlarList, ForwardReadingsGiveTheKeptRows) {
     EXPECT_EQ(count, 6);
 }
 
-// A forward reading whose connection fails before its last row ends with the
-// failure, not with the end of its rows, and the next reading connects again.
-TEST_F(AlarList, ForwardReadingOfAFailedConnectionFails) {
-    Fill();
-    // 125 rows of a megabyte each: far more than the connection buffers.
-    DbExRequest req = Request(AlarListExWholeForward,
-                              "SELECT a.*, REPEAT('x', 1000000) AS pad FROM ALARLIST a, ALARLIST b, ALARLIST c");
-    ALARLIST r{};
-    ASSERT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, &r, kLen, 9, 0, &req), 0);
-    const auto id = Rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%REPEAT(''x''%' "
-                         "AND ID <> CONNECTION_ID()");
-    ASSERT_EQ(id.size(), 1u);
-    ASSERT_TRUE(db().exec("KILL CONNECTION " + id[0][0])) << db().error();
-    int rows = 1;
-    short st;
-    while ((st = DbRelGetC("ALARLIST", 1, &r, kLen, 6, 0)) == 0) ++rows;
-    EXPECT_LT(rows, 125);
-    EXPECT_NE(st, 9);
-    EXPECT_EQ(DbRelGetC("ALARLIST", 1, &r, kLen, 6, 0), 9);  // the failed rows are gone
-    ASSERT_EQ(DbGetC("ALARLIST", 1, nullptr, 0, &r, kLen, 12, 0), 0);
+// A forward reading whose connection fails before its last row goes on,
+// on a connection made again, with the rows after those it gave, when the
+// statement run again gives those rows first; when the rows have changed
+// meanwhile it ends with the failure, not with the end of its rows, and the
+// next reading connects again.
+TEST_F(AlarList, ForwardReadingOfAFailedConnection) {
+    struct Case {
+        const char* what;
+        const char* meanwhile;  // a change of the table after the kill, or none
+        int rows;               // all the rows read, or -1: fewer, then the failure
+    };
+    const Case cases[] = {{"the same rows", nullptr, 125},
+                          {"a row deleted", "DELETE FROM ALARLIST WHERE byAlarmNo = 1", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill();
+        // 125 rows of a megabyte each: far more than the connection buffers.
+        DbExRequest req = Request(AlarListExWholeForward,
+                                  "SELECT a.*, REPEAT('x', 1000000) AS pad FROM ALARLIST a, ALARLIST b, ALARLIST c "
+                                  "ORDER BY a.byAlarmNo, b.byAlarmNo, c.byAlarmNo");
+        ALARLIST r{};
+        ASSERT_EQ(DbGetCEx("ALARLIST", 1, nullptr, 0, &r, kLen, 9, 0, &req), 0);
+        const auto id = Rows("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE '%REPEAT(''x''%' "
+                             "AND ID <> CONNECTION_ID()");
+        ASSERT_EQ(id.size(), 1u);
+        ASSERT_TRUE(db().exec("KILL CONNECTION " + id[0][0])) << db().error();
+        if (c.meanwhile) ASSERT_TRUE(db().exec(c.meanwhile)) << db().error();
+        int rows = 1;
+        short st;
+        while ((st = DbRelGetC("ALARLIST", 1, &r, kLen, 6, 0)) == 0) ++rows;
+        if (c.rows > 0) {
+            EXPECT_EQ(rows, c.rows);
+            EXPECT_EQ(st, 9);
+        } else {
+            EXPECT_LT(rows, 125);
+            EXPECT_NE(st, 9);
+            EXPECT_EQ(DbRelGetC("ALARLIST", 1, &r, kLen, 6, 0), 9);  // the failed rows are gone
+        }
+        ASSERT_EQ(DbGetC("ALARLIST", 1, nullptr, 0, &r, kLen, 12, 0), 0);
+        ASSERT_TRUE(db().exec("DELETE FROM ALARLIST")) << db().error();
+    }
 }
 
 TEST_F(AlarList, StaleBookmarksAreRefused) {

@@ -54,6 +54,17 @@ public:
     virtual bool IsPeerOfDocument(const AlarmDetailResponse& record, const char* address) {
         return IsPeerOfUnit(record.macAddr, address);
     }
+    // The same three checks for a client that can tell a check that could
+    // not be made (its tables cannot be read) from a no: such a document
+    // gets no receipt (the unit sends it again), and no peer is reported as
+    // refused for it.
+    enum class PeerAnswer { kNo, kYes, kUnchecked };
+    virtual PeerAnswer AnswerKnownPeer(const char* address) {
+        return IsKnownPeer(address) ? PeerAnswer::kYes : PeerAnswer::kNo;
+    }
+    virtual PeerAnswer AnswerPeerOfDocument(const AlarmDetailResponse& record, const char* address) {
+        return IsPeerOfDocument(record, address) ? PeerAnswer::kYes : PeerAnswer::kNo;
+    }
     // why: 0 the address is no known unit, 1 it is not the address of the
     // unit that the document names, 2 the unit address that the document
     // carries is not a dotted quad (whatever the peer), 3 the address holds
