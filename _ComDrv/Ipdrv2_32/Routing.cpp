@@ -1,5 +1,6 @@
 #include "Routing.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -296,7 +297,29 @@ RequestOutcome Router::AcceptRequest(uint8_t* r) {
     return RequestOutcome::Accepted;
 }
 
-int Router::Withdraw(const uint8_t* r) {
+namespace {
+
+uint32_t TelegramCheck(const uint8_t* t, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ t[i]) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+void Router::CountSent(const uint8_t* e) {
+    if ((e[el::kFlags] & (el::kRouteFlag | el::kCopyFlag)) != (el::kRouteFlag | el::kCopyFlag)) return;
+    const size_t n = std::min<size_t>(static_cast<size_t>(e[el::kLength]) << 8 | e[el::kLength + 1],
+                                      kElementSize - el::kTelegram);
+    const uint32_t unit = GetU32(e + el::kUnitKey), check = TelegramCheck(e + el::kTelegram, n);
+    std::lock_guard<std::mutex> g(sentMutex_);
+    Copies& c = sent_[e[el::kSequence]];
+    if (c.unitKey != unit || c.tag != e[el::kTag] || c.function != e[el::kFunction] || c.check != check)
+        c = Copies{unit, check, e[el::kTag], e[el::kFunction], 0};
+    if (c.count < 255) ++c.count;
+}
+
+int Router::Withdraw(const uint8_t* r, uint32_t* sent) {
     const uint32_t unit = GetU32(r + rec::kUnit);
     auto same = [&](const uint8_t* q) {
         return (q[el::kFlags] & el::kRouteFlag) && q[el::kSequence] == r[rec::kSequence] &&
@@ -309,6 +332,19 @@ int Router::Withdraw(const uint8_t* r) {
             queues_.Free(h);
             ++taken;
         }
+    if (sent) {
+        // The request's telegram as the element holds it: from byte 23 of
+        // the record, its data and the 10 bytes before them.
+        uint32_t length = GetU32(r + rec::kLength);
+        const size_t n = std::min<size_t>(length + 10, rec::kSize - rec::kTelegram);
+        const uint32_t check = TelegramCheck(r + rec::kTelegram, n);
+        std::lock_guard<std::mutex> g(sentMutex_);
+        Copies& c = sent_[r[rec::kSequence]];
+        const bool same = c.unitKey == unit && c.tag == r[rec::kTag] && c.function == r[rec::kTag + 1] &&
+                          c.check == check;
+        *sent = same ? c.count : 0;
+        c = Copies{};
+    }
     return taken;
 }
 

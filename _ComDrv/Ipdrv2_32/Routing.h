@@ -113,9 +113,14 @@ public:
     // refused): builds, routes and queues its element.
     RequestOutcome AcceptRequest(uint8_t* record);
 
-    // A request record the dispatcher has given up: every element of it
-    // still waiting on a line is taken off and freed. The number taken off.
-    int Withdraw(const uint8_t* record);
+    // A request record the dispatcher is done with: every element of it
+    // still waiting on a line is taken off and freed. The number taken off;
+    // in *sent the number of its copies that went out to the unit.
+    int Withdraw(const uint8_t* record, uint32_t* sent = nullptr);
+
+    // An element leaves its line for the unit: a copy of a request of the
+    // dispatcher is counted for its sequence number.
+    void CountSent(const uint8_t* element);
 
     // Builds the record for the dispatcher from the next element of line 0
     // and frees the element. False when line 0 is empty.
@@ -161,6 +166,14 @@ private:
     // its class meanwhile; only an answer whose tag names no request takes
     // the class slot.
     std::map<uint16_t, Slot> tagged_[kLines];
+    // Copies sent of the request of each sequence number, while the
+    // request is the same (unit, tag, function and a check of its telegram).
+    struct Copies {
+        uint32_t unitKey = 0, check = 0;
+        uint8_t tag = 0, function = 0, count = 0;
+    };
+    Copies sent_[256];
+    std::mutex sentMutex_;
     uint8_t lineTag_[256] = {};
     // The connection (el::kConnection) on which the last telegram with a tag arrived.
     uint8_t tagConnection_[256] = {};
