@@ -17,6 +17,8 @@ struct LateCase {
 
 // A request of code 2500 waits 6.7 s for its answer (TORLINKTimeOut 0), so
 // with MessageRetry n its copies go out about 6.7 s apart:
+// - MessageRetry 1, 15 s late: the request fails at about 7 s; its one copy
+//   is answered at 15 s, after the hold that the time-out alone would give;
 // - MessageRetry 2, 15 s late: the first request fails at about 14 s; its
 //   two copies are answered at 15 s and 22 s, the second after the hold that
 //   the time-out alone would give (one more answer time-out);
@@ -24,9 +26,10 @@ struct LateCase {
 //   the request, whose second copy went out at about 7 s; the answer to that
 //   copy follows at 17 s.
 // The first copies of the request asked next are answered late too (one
-// with MessageRetry 2, two with 3); the telegrams after the held ones are
+// with MessageRetry 1 and 2, two with 3); the telegrams after the held ones are
 // answered at once, so the client gets its own answer in the end.
 const LateCase kLateCases[] = {
+    {"TcpRetry1", false, 1, 15000, 3},
     {"TcpRetry2", false, 2, 15000, 4},
     {"TcpRetry3", false, 3, 10000, 5},
     {"ModemRetry2", true, 2, 15000, 4},
