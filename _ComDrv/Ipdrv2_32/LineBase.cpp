@@ -45,7 +45,7 @@ uintptr_t LineBase::TakeElement(uint8_t* area, uint8_t connection, uint32_t* uni
     Element e = queues_.DequeueIf(line_, [&](const uint8_t* d) { return TakesElement(d, connection); });
     uint8_t* d = queues_.Data(e);
     if (!d) return 0;
-    router_.CountSent(d);
+    router_.CountSent(d, line_);
     *unit = GetU32(d + el::kUnitKey);
     std::memcpy(area, d + el::kFrame, kFrameArea);
     return e;

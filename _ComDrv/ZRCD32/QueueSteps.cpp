@@ -94,9 +94,10 @@ void end_hold(size_t i) {
 // after it went out, or one answered while more than one copy went out. The
 // line driver takes what of it still waits on a line off the line and tells
 // how many copies went out; its tag and class are held, its sequence number
-// with them, until each of those copies is answered. A unit that never
-// answers a copy ends the hold after as long again as the whole request may
-// wait, and one answer time-out more.
+// with them, until each of those copies is answered or the call that
+// carried them has ended (the line driver tells). A call kept up by other
+// traffic while its unit never answers a copy ends the hold after five
+// times as long as the whole request may wait and one answer time-out more.
 void hold_copies(const QueueEntry& e, bool answered) {
     if (!e.generation || e.sends == 0 || no_answer_expected(e) || (answered && e.sends < 2)) return;
     Dispatcher& d = D();
@@ -104,7 +105,7 @@ void hold_copies(const QueueEntry& e, bool answered) {
         if (h.sequence == e.Sequence()) return;
     WithdrawFromLineDriver(e.Request());
     const uint32_t timeout = e.timeout ? e.timeout : d.timing.answerTimeoutMs;
-    d.tagHolds.push_back({tag_of(e), class_of(e), e.Sequence(), Now(), timeout * (d.timing.messageRetry + 1u),
+    d.tagHolds.push_back({tag_of(e), class_of(e), e.Sequence(), Now(), timeout * 5u * (d.timing.messageRetry + 1u),
                           e.sends, static_cast<uint8_t>(answered ? 1 : 0)});
     d.sequences.KeepBack(e.Sequence(), true);
 }
@@ -357,6 +358,17 @@ void Withdrawn(const uint8_t* record) {
         if (holds[i].sequence == record[10] && holds[i].tag == record[31]) {
             if (sent < holds[i].copies) holds[i].copies = static_cast<uint8_t>(sent);
             if (holds[i].answers >= holds[i].copies) end_hold(i);
+            return;
+        }
+}
+
+void CopiesEnded(uint8_t sequence, uint8_t tag) {
+    auto& holds = D().tagHolds;
+    for (size_t i = 0; i < holds.size(); ++i)
+        if (holds[i].sequence == sequence && holds[i].tag == tag) {
+            DispatcherTrace("ZRCD32: the call of request %u ended, %u of %u copies answered\n", sequence,
+                            holds[i].answers, holds[i].copies);
+            end_hold(i);
             return;
         }
 }

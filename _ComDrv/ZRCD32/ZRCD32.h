@@ -111,7 +111,8 @@ struct Dispatcher {
     // copy sent): the line driver gives an answer the sequence number of the
     // last request of its tag and function class, so no other request of
     // that tag and class goes out until every copy that reached the line is
-    // answered, or the hold has run out.
+    // answered, or the call that carried them has ended, or the hold has run
+    // out.
     struct TagHold {
         uint8_t tag, cls, sequence;
         uint32_t since, length;  // ticks
@@ -155,6 +156,8 @@ bool PostToLineDriver(int generation, const uint8_t* record, HWND to = nullptr);
 void WithdrawFromLineDriver(const uint8_t* record);
 // The line driver's answer to it: the record with the copies it took off.
 void Withdrawn(const uint8_t* record);
+// The line driver's word that the call that carried copies of a request has ended.
+void CopiesEnded(uint8_t sequence, uint8_t tag);
 bool IsLineDriver(WPARAM wParam);
 // A record of kind 16 handed to a line driver: freed when it acknowledges it.
 void FreeOnAcknowledgement(GlobalStructHandle handle);

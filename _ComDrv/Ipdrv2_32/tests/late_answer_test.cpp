@@ -88,3 +88,50 @@ TEST_P(LateAnswers, TheClientAskingAgainGetsItsOwnAnswerOrAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(EveryCopyLate, LateAnswers, ::testing::ValuesIn(kLateCases),
                          [](const ::testing::TestParamInfo<LateCase>& i) { return std::string(i.param.name); });
+
+// The unit never answers the request given up, and the call that carried
+// it ends: nothing of it can be answered any more, so the request asked
+// again goes out at once on a new call and is answered, instead of waiting
+// out the hold for a unit that never answers a copy (five times MessageRetry
+// + 1 answer time-outs: 67 s and 100 s here). The call ends by its idle
+// time before the give-up (MessageRetry 1, two idle seconds) or while the
+// dispatcher holds the copies (MessageRetry 2, the line's ten idle seconds
+// after the second copy).
+namespace {
+
+struct EndedCase {
+    const char* name;
+    int retry;
+    const char* lifetime;
+};
+const EndedCase kEndedCases[] = {{"BeforeTheGiveUp", 1, "Lifetime=2\n"}, {"DuringTheHold", 2, ""}};
+
+class EndedCall : public ThroughTheDispatcher, public ::testing::WithParamInterface<EndedCase> {};
+
+}  // namespace
+
+TEST_P(EndedCall, TheRequestAskedAgainGoesOutOnANewCall) {
+    const EndedCase& c = GetParam();
+    mlnkExtra_ = c.lifetime;
+    Start({}, "[Setup]\nTORLINKTimeOut=0\nMessageRetry=" + std::to_string(c.retry) + "\n",
+          {"--answer-delay", "600000:3", "--answer-delay-calls", "1", "--answer-function", "44=45"});
+    Request(300, 80, 1);  // the connect that makes the call
+    const GlobalStructHandle first = Request(300, 90, 44, nullptr, 3);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return OutcomeOf(me_, first, 2500).done; }, 30000)) << GatewayLog();
+    EXPECT_FALSE(OutcomeOf(me_, first, 2500).data);
+    EXPECT_EQ(c.retry, Count(GatewayLog(), "tag=90 ")) << GatewayLog();
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(GatewayLog(), "closed") >= 1; }, 20000))
+        << "the call ends\n" << GatewayLog();
+    Request(300, 81, 1);  // the connect that makes the next call
+    const GlobalStructHandle again = Request(300, 90, 44, nullptr, 5);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return OutcomeOf(me_, again, 2500).done; }, 30000))
+        << "the request asked again is not held for the ended call\n" << GatewayLog();
+    const Outcome o = OutcomeOf(me_, again, 2500);
+    ASSERT_TRUE(o.data) << GatewayLog();
+    ASSERT_FALSE(o.record.empty());
+    EXPECT_EQ(o.record[35], 5) << GatewayLog();
+    EXPECT_EQ(2, Count(GatewayLog(), "connected")) << GatewayLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(TheCallOfTheCopiesEnds, EndedCall, ::testing::ValuesIn(kEndedCases),
+                         [](const ::testing::TestParamInfo<EndedCase>& i) { return std::string(i.param.name); });
