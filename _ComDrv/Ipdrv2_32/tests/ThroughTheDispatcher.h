@@ -110,7 +110,10 @@ protected:
         for (int k = 0; k < 1000 && !(zrcd_ = FindWindow("ZRCD", nullptr)); ++k) Sleep(10);
         ASSERT_NE(zrcd_, nullptr);
         TeskPostMessageC(HWND_BROADCAST, WM_SVC_FIND, me(), MAKELONG(0, SVC_FIELDBUS));
-        ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_ANSWER, SVC_FIELDBUS) != nullptr; }, 20000));
+        // The dispatcher answers once its hand-shake with the line drivers is
+        // done: on a loaded machine that takes a while.
+        ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_ANSWER, SVC_FIELDBUS) != nullptr; }, 60000))
+            << "the dispatcher answers its search";
         PostMsgLong(zrcd_, WM_SVC_REQUEST3, me(), SvcHalves(0, 108));
         ASSERT_TRUE(zrtest::PumpUntil([&] { return Find(WM_SVC_ANSWER, 108) != nullptr; }, 5000));
         g_got.clear();

@@ -51,10 +51,12 @@ TEST_P(LateAnswers, TheClientAskingAgainGetsItsOwnAnswerOrAFailure) {
     if (c.modem) {
         modemLifetime_ = 90;  // the call stays up while the answers come
         StartModemLine({}, tesk, 5, gateway);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "cmd ATS0=1") >= 1; }, 8000)) << modemLog();
     } else {
         mlnkExtra_ = "Lifetime=90\n";
         Start({}, tesk, gateway);
+        if (HasFatalFailure()) return;
     }
     Request(300, 80, 1);  // the connect that makes the call
     // Each ask has a mark of its own in the data the gateway echoes; the
@@ -115,6 +117,7 @@ TEST_P(EndedCall, TheRequestAskedAgainGoesOutOnANewCall) {
     mlnkExtra_ = c.lifetime;
     Start({}, "[Setup]\nTORLINKTimeOut=0\nMessageRetry=" + std::to_string(c.retry) + "\n",
           {"--answer-delay", "600000:3", "--answer-delay-calls", "1", "--answer-function", "44=45"});
+    if (HasFatalFailure()) return;
     Request(300, 80, 1);  // the connect that makes the call
     const GlobalStructHandle first = Request(300, 90, 44, nullptr, 3);
     ASSERT_TRUE(zrtest::PumpUntil([&] { return OutcomeOf(me_, first, 2500).done; }, 30000)) << GatewayLog();

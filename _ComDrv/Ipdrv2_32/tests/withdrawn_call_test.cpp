@@ -36,6 +36,7 @@ TEST_P(AfterAWithdrawal, RequestsAskedOnTheCallReachTheGatewayAndAreAnswered) {
         // the call is up after ten seconds
         modemLifetime_ = 30;
         StartModemLine({"--dial-delay", "10000"}, tesk, 30, gatewayArgs_);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(zrtest::PumpUntil([&] { return Count(modemLog(), "cmd ATS0=1") >= 1; }, 8000)) << modemLog();
     } else {
         // The gateway serves one connection of the test and holds five more
@@ -60,6 +61,7 @@ TEST_P(AfterAWithdrawal, RequestsAskedOnTheCallReachTheGatewayAndAreAnswered) {
         }
         listenPort_ = ipdrv2test::WriteLineConfig(dir, port, "Lifetime=30\n");
         Launch(tesk);
+        if (HasFatalFailure()) return;
         afterGiveUp = [this] {
             for (int s : blockers_) close(s);
             blockers_.clear();
