@@ -68,18 +68,19 @@ protected:
     // The gateway with the unit's log, the line driver and the dispatcher;
     // then the collector's job, page and store windows of one group, whose
     // job finds the dispatcher.
-    void StartRoad(const std::vector<std::string>& gatewayArgs) {
+    // A page request waits TORLINKTimeOut's time / 3 for its answer and
+    // goes out MessageRetry times.
+    void StartRoad(const std::vector<std::string>& gatewayArgs, int torlinkTimeOut = 1, int messageRetry = 1) {
         const std::string dir = session().program_dir();
         const unsigned port = ipdrv2test::StartGateway(dir, {}, &gateway_, "", gatewayArgs);
         if (gateway_) pids_.push_back(gateway_);
         ASSERT_NE(port, 0u);
-        ipdrv2test::WriteLineConfig(dir, port);
+        ipdrv2test::WriteLineConfig(dir, port, mlnkExtra_);
         // The programs run with the suite's own server mode.
         WritePrivateProfileString("Systeminfo", "ZRServerMode", nullptr, TeskIniFile());
         Ini("ZRCDrv", "MLNKInterface", 1);
-        // A page request waits 35 s / 3 for its answer and goes out once.
-        Ini("Setup", "TORLINKTimeOut", 1);
-        Ini("Setup", "MessageRetry", 1);
+        Ini("Setup", "TORLINKTimeOut", torlinkTimeOut);
+        Ini("Setup", "MessageRetry", messageRetry);
         Spawn(std::string(ZRM_TEST_TESTS_DIR) + "/Ipdrv1_32", {"--log", "/dev/null"});
         Spawn(std::string(ZRM_TEST_BIN_DIR) + "/Ipdrv2_32");
         ASSERT_TRUE(zrtest::PumpUntil([] { return FindWindow("Brenlow", nullptr) != nullptr; }, 10000))
@@ -137,7 +138,7 @@ protected:
         ::SendMessage(retrieval_->GetSafeHwnd(), WM_ZR2_STEP, 0, MAKELONG(0, 17));
     }
     // A log-on of the unit (function 1, tag 0x11) answered through the line.
-    void LogOn() {
+    void LogOn(DWORD waitMs = 15000) {
         g_logOn.clear();
         uint8_t r[kFieldbusGen2Size] = {};
         r[1] = 0x20 | 2;
@@ -152,7 +153,7 @@ protected:
         const GlobalStructHandle h = ZRGlobalAddStructC(r, sizeof r);
         PostMsgLong(c_->job->Dispatcher(), WM_SVC_REQUEST2, static_cast<unsigned>(reinterpret_cast<UINT_PTR>(me_)),
                     SvcHalves(h, 103));
-        const bool answered = zrtest::PumpUntil([] { return !g_logOn.empty(); }, 15000);
+        const bool answered = zrtest::PumpUntil([] { return !g_logOn.empty(); }, waitMs);
         ZRGlobalDeleteStructC(h);
         ASSERT_TRUE(answered) << "the log-on's answer\n" << GatewayLog();
         ASSERT_NE(g_logOn.front(), 0) << "the log-on is answered\n" << GatewayLog();
@@ -170,6 +171,7 @@ protected:
     std::vector<pid_t> pids_;
     pid_t gateway_ = 0;
     HWND me_ = nullptr;
+    std::string mlnkExtra_;  // more of the TCP line's section of MLNK.INI
     int32_t now_ = 0;
     std::string oldConfig_;
     bool hadConfig_ = false;
@@ -183,6 +185,7 @@ protected:
 TEST_F(PagesThroughTheLine, APageAskedAgainAfterAGiveUpStoresThePageAskedFor) {
     const int32_t base1 = now_ - 3600, base2 = now_ - 2 * 3600;
     const int32_t end = now_ - kInterval;
+    // A page request waits 35 s / 3 for its answer and goes out once.
     StartRoad({"--unit-series", "11=" + std::to_string(base1) + "," + std::to_string(kInterval) + "," + std::to_string(end),
                "--unit-series", "12=" + std::to_string(base2) + "," + std::to_string(kInterval) + "," + std::to_string(end),
                "--unit-page", "300", "--answer-delay", "4000:2"});  // the log-on and the first page late
@@ -208,6 +211,46 @@ TEST_F(PagesThroughTheLine, APageAskedAgainAfterAGiveUpStoresThePageAskedFor) {
 
     // Point 1's hour of samples, in rows of a hundred from its first sample;
     // nothing stored for point 2, whose page was given up.
+    const int samples = (end - base1) / kInterval + 1;
+    std::vector<std::vector<std::string>> expected;
+    for (int k = 0; k < samples; k += 100)
+        expected.push_back({"1", std::to_string(base1 + k * kInterval), std::to_string(std::min(100, samples - k))});
+    EXPECT_EQ(Rows(), expected) << GatewayLog();
+}
+
+// The page of point 2 goes out twice (MessageRetry 2, 6.7 s each) and the
+// dispatcher gives it up; the unit answers both copies late, the first
+// before and the second after one more answer time-out. Point 1's page,
+// asked after the failure, is answered late once and then at once (the
+// log-on before them is answered late as well). The rows stored are point
+// 1's own.
+TEST_F(PagesThroughTheLine, APageAskedAgainAfterTheDispatcherGaveUpStoresThePageAskedFor) {
+    const int32_t base1 = now_ - 3600, base2 = now_ - 2 * 3600;
+    const int32_t end = now_ - kInterval;
+    mlnkExtra_ = "Lifetime=90\n";  // the call stays up while the answers come
+    StartRoad({"--unit-series", "11=" + std::to_string(base1) + "," + std::to_string(kInterval) + "," + std::to_string(end),
+               "--unit-series", "12=" + std::to_string(base2) + "," + std::to_string(kInterval) + "," + std::to_string(end),
+               "--unit-page", "300", "--answer-delay", "15000:4"},
+              0, 2);
+    if (HasFatalFailure()) return;
+
+    LogOn(30000);
+    if (HasFatalFailure()) return;
+    const uint32_t before = Ends();
+    StartPoint(1, base2);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Ends() > before; }, 30000))
+        << "the dispatcher's failure of point 2's page\n" << GatewayLog();
+    ASSERT_EQ(c_->job->StepsReceived().back(), 34) << "the page request failed\n" << GatewayLog();
+    EXPECT_EQ(2, ipdrv2test::Count(GatewayLog(), "answer held tag=3")) << "both copies went out\n" << GatewayLog();
+
+    StartPoint(0, base1);
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return Ends() > before + 1; }, 60000))
+        << "the end of point 1\n" << GatewayLog();
+    EXPECT_EQ(c_->job->StepsReceived().back(), 33) << "point 1 is finished";
+    ASSERT_TRUE(zrtest::PumpUntil([&] { return ipdrv2test::Count(GatewayLog(), "answer sent late") == 4; }, 30000))
+        << GatewayLog();
+    Pump();
+
     const int samples = (end - base1) / kInterval + 1;
     std::vector<std::vector<std::string>> expected;
     for (int k = 0; k < samples; k += 100)

@@ -73,14 +73,17 @@ void RecordHandling(WPARAM wParam, LPARAM lParam) {
     DeliverNextToDispatcher();
 }
 
-// The dispatcher gave a request up: it does not go out any more. The
-// record's byte 2 tells the dispatcher how many copies were taken off.
+// The dispatcher is done with a request: it does not go out any more. The
+// record's byte 2 tells the dispatcher how many copies were taken off, its
+// bytes 15-18 how many went out to the unit (and may still be answered).
 void Withdraw(WPARAM wParam, LPARAM lParam) {
     Driver& d = D();
     uint8_t r[kFieldbusGen2Size] = {};
     if (ZRGlobalGetStructC(LOWORD(lParam), r, sizeof r) == 0) {
-        const int taken = d.state == 2 ? d.router.Withdraw(r) : 0;
+        uint32_t sent = 0;
+        const int taken = d.state == 2 ? d.router.Withdraw(r, &sent) : 0;
         r[2] = static_cast<uint8_t>(taken > 255 ? 255 : taken);
+        std::memcpy(r + 15, &sent, 4);
         ZRGlobalUpdateStructC(LOWORD(lParam), r, sizeof r);
     }
     PostMessage(reinterpret_cast<HWND>(wParam), WM_SVC_ANSWER, WindowWord(d.brenlow), lParam);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FunctionClass.h"
 #include "Ipdrv2_32.h"
 #include "ServiceMessage.h"
 #include "ZRWindowServices.h"
@@ -281,6 +282,14 @@ void StartLines() {
     d.router.SetLineOpen([](int line) {
         ModemLine* m = ModemOfLine(line);
         return m && m->open();
+    });
+    // Copies of a request whose call ended cannot be answered: the
+    // dispatcher need not wait for them.
+    d.router.SetCopiesEnded([](uint8_t sequence, uint8_t tag) {
+        Driver& dd = D();
+        if (dd.dispatcher)
+            PostMsgLong(dd.dispatcher, WM_SVC_ANSWER, WindowWord(dd.brenlow),
+                        SvcHalves(static_cast<WORD>(sequence | tag << 8), comdrv::kCopiesEnded));
     });
     d.router.SetNotify([](int line) {
         Driver& dd = D();

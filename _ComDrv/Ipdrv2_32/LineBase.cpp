@@ -45,6 +45,7 @@ uintptr_t LineBase::TakeElement(uint8_t* area, uint8_t connection, uint32_t* uni
     Element e = queues_.DequeueIf(line_, [&](const uint8_t* d) { return TakesElement(d, connection); });
     uint8_t* d = queues_.Data(e);
     if (!d) return 0;
+    router_.CountSent(d, line_);
     *unit = GetU32(d + el::kUnitKey);
     std::memcpy(area, d + el::kFrame, kFrameArea);
     return e;
@@ -198,10 +199,11 @@ void LineBase::WindowEvent(int event) {
             if (event == 0) {
                 if (CallCheck()) windowState_ = 1;
             } else if (event == 1) {
-                if (CallCheck()) {
-                    StepSenders();
-                    windowState_ = 2;
-                }
+                // The call is up: the line is connected whether or not
+                // anything waits for it (what it waited for may have been
+                // taken off meanwhile), so what is queued later is sent.
+                if (CallCheck()) StepSenders();
+                windowState_ = 2;
             } else if (event == 2) {
                 ReceiveStep();
                 if (windowState_ == 0) windowState_ = 2;

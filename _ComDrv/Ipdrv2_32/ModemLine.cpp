@@ -468,6 +468,8 @@ int ModemLine::HangUpMachine() {
         ClosePort(false);
         StartTimer(kTReopen, 2000);
     } else if (sub_ == (kTReopen & 0xFF)) {
+        // The port was closed two seconds ago: nothing more of the call comes.
+        router_.CallEnded(line_);
         subState_ = 0;
         return 15;
     }

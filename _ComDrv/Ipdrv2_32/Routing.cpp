@@ -1,8 +1,11 @@
 #include "Routing.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "LinkFrame.h"
 
@@ -296,7 +299,49 @@ RequestOutcome Router::AcceptRequest(uint8_t* r) {
     return RequestOutcome::Accepted;
 }
 
-int Router::Withdraw(const uint8_t* r) {
+namespace {
+
+uint32_t TelegramCheck(const uint8_t* t, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ t[i]) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+void Router::CountSent(const uint8_t* e, int line) {
+    if ((e[el::kFlags] & (el::kRouteFlag | el::kCopyFlag)) != (el::kRouteFlag | el::kCopyFlag)) return;
+    if (line < 0 || line >= kLines) return;
+    const size_t n = std::min<size_t>(static_cast<size_t>(e[el::kLength]) << 8 | e[el::kLength + 1],
+                                      kElementSize - el::kTelegram);
+    const uint32_t unit = GetU32(e + el::kUnitKey), check = TelegramCheck(e + el::kTelegram, n);
+    std::lock_guard<std::mutex> g(sentMutex_);
+    Copies& c = sent_[e[el::kSequence]];
+    if (c.unitKey != unit || c.tag != e[el::kTag] || c.function != e[el::kFunction] || c.check != check ||
+        c.line != line || c.call != calls_[line])
+        c = Copies{unit, check, e[el::kTag], e[el::kFunction], 0, line, calls_[line]};
+    if (c.count < 255) ++c.count;
+}
+
+void Router::CallEnded(int line) {
+    if (line < 0 || line >= kLines) return;
+    std::vector<std::pair<uint8_t, uint8_t>> ended;
+    {
+        std::lock_guard<std::mutex> g(sentMutex_);
+        for (size_t seq = 0; seq < 256; ++seq) {
+            Copies& c = sent_[seq];
+            if (c.line != line || c.call != calls_[line] || c.count == 0) continue;
+            if (c.held) ended.emplace_back(static_cast<uint8_t>(seq), c.tag);
+            c.count = 0;
+            c.held = false;
+        }
+        ++calls_[line];
+    }
+    if (copiesEnded_)
+        for (const auto& [seq, tag] : ended) copiesEnded_(seq, tag);
+}
+
+int Router::Withdraw(const uint8_t* r, uint32_t* sent) {
     const uint32_t unit = GetU32(r + rec::kUnit);
     auto same = [&](const uint8_t* q) {
         return (q[el::kFlags] & el::kRouteFlag) && q[el::kSequence] == r[rec::kSequence] &&
@@ -309,6 +354,20 @@ int Router::Withdraw(const uint8_t* r) {
             queues_.Free(h);
             ++taken;
         }
+    if (sent) {
+        // The request's telegram as the element holds it: from byte 23 of
+        // the record, its data and the 10 bytes before them.
+        uint32_t length = GetU32(r + rec::kLength);
+        const size_t n = std::min<size_t>(length + 10, rec::kSize - rec::kTelegram);
+        const uint32_t check = TelegramCheck(r + rec::kTelegram, n);
+        std::lock_guard<std::mutex> g(sentMutex_);
+        Copies& c = sent_[r[rec::kSequence]];
+        const bool same = c.unitKey == unit && c.tag == r[rec::kTag] && c.function == r[rec::kTag + 1] &&
+                          c.check == check && c.line >= 0 && c.call == calls_[c.line];
+        // The dispatcher waits for these copies: the end of their call tells it.
+        *sent = same ? c.count : 0;
+        c.held = same && c.count > 0;
+    }
     return taken;
 }
 

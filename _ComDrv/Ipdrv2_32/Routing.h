@@ -113,9 +113,19 @@ public:
     // refused): builds, routes and queues its element.
     RequestOutcome AcceptRequest(uint8_t* record);
 
-    // A request record the dispatcher has given up: every element of it
-    // still waiting on a line is taken off and freed. The number taken off.
-    int Withdraw(const uint8_t* record);
+    // A request record the dispatcher is done with: every element of it
+    // still waiting on a line is taken off and freed. The number taken off;
+    // in *sent the number of its copies that went out to the unit.
+    int Withdraw(const uint8_t* record, uint32_t* sent = nullptr);
+
+    // An element leaves its line for the unit: a copy of a request of the
+    // dispatcher is counted for its sequence number, on the line's call.
+    void CountSent(const uint8_t* element, int line);
+    // The line's call has ended (nothing more is received of it): the
+    // copies it carried cannot be answered; each withdrawn request that had
+    // copies on it is told (sequence number, tag) through the callback.
+    void CallEnded(int line);
+    void SetCopiesEnded(std::function<void(uint8_t, uint8_t)> f) { copiesEnded_ = std::move(f); }
 
     // Builds the record for the dispatcher from the next element of line 0
     // and frees the element. False when line 0 is empty.
@@ -161,6 +171,21 @@ private:
     // its class meanwhile; only an answer whose tag names no request takes
     // the class slot.
     std::map<uint16_t, Slot> tagged_[kLines];
+    // Copies sent of the request of each sequence number, while the
+    // request is the same (unit, tag, function and a check of its telegram).
+    // Only the copies on the line's current call count: an earlier call of
+    // the line has ended, and what it carried can no longer be answered.
+    struct Copies {
+        uint32_t unitKey = 0, check = 0;
+        uint8_t tag = 0, function = 0, count = 0;
+        int line = -1;
+        uint32_t call = 0;
+        bool held = false;  // the dispatcher withdrew the request and waits for its copies
+    };
+    Copies sent_[256];
+    uint32_t calls_[kLines] = {};  // calls of each line ended so far
+    std::mutex sentMutex_;
+    std::function<void(uint8_t, uint8_t)> copiesEnded_;
     uint8_t lineTag_[256] = {};
     // The connection (el::kConnection) on which the last telegram with a tag arrived.
     uint8_t tagConnection_[256] = {};

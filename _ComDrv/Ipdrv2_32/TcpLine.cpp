@@ -477,6 +477,8 @@ int TcpLine::CloseMachine() {
         StartTimer(kTCloseWait, 250);
     } else if (sub_ == kTCloseWait) {
         if (!connFlag_) {
+            // Both connections are closed: nothing more of them comes.
+            router_.CallEnded(line_);
             subState_ = 0;
             return 15;
         }

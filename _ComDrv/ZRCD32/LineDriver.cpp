@@ -234,9 +234,14 @@ void AcknowledgeDuringPortSetup(HWND, WPARAM wParam, LPARAM lParam) {
 
 void HandleLineDriverAnswer(HWND, WPARAM wParam, LPARAM lParam) {
     const WORD code = HIWORD(lParam);
-    if (code != FB_RECORD_GEN1 && code != FB_RECORD_GEN2 && code != comdrv::kWithdrawRecord)
+    if (code != FB_RECORD_GEN1 && code != FB_RECORD_GEN2 && code != comdrv::kWithdrawRecord &&
+        code != comdrv::kCopiesEnded)
         return;  // 42 and the others need nothing
     if (!IsLineDriver(wParam)) return;
+    if (code == comdrv::kCopiesEnded) {
+        CopiesEnded(LOBYTE(LOWORD(lParam)), HIBYTE(LOWORD(lParam)));
+        return;
+    }
     if (code == comdrv::kWithdrawRecord && g_toUnits.count(LOWORD(lParam))) {
         uint8_t r[kFieldbusGen2Size];
         if (ZRGlobalGetStructC(LOWORD(lParam), r, sizeof r) == 0) Withdrawn(r);

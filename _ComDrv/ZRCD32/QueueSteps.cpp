@@ -90,19 +90,27 @@ void end_hold(size_t i) {
     retry_parked();
 }
 
-// A request given up after it went out: the line driver takes what of it
-// still waits on a line off the line, and its tag and class are held for one
-// more answer time-out, its sequence number with them.
-void give_up(const QueueEntry& e) {
-    if (!e.generation || e.sends == 0 || no_answer_expected(e)) return;
+// A request done while copies of it may still be answered: one given up
+// after it went out, or one answered while more than one copy went out. The
+// line driver takes what of it still waits on a line off the line and tells
+// how many copies went out; its tag and class are held, its sequence number
+// with them, until each of those copies is answered or the call that
+// carried them has ended (the line driver tells). A call kept up by other
+// traffic while its unit never answers a copy ends the hold after five
+// times as long as the whole request may wait and one answer time-out more.
+void hold_copies(const QueueEntry& e, bool answered) {
+    if (!e.generation || e.sends == 0 || no_answer_expected(e) || (answered && e.sends < 2)) return;
     Dispatcher& d = D();
-    WithdrawFromLineDriver(e.Request());
     for (const auto& h : d.tagHolds)
         if (h.sequence == e.Sequence()) return;
-    d.tagHolds.push_back({tag_of(e), class_of(e), e.Sequence(), Now(),
-                          e.timeout ? e.timeout : d.timing.answerTimeoutMs, e.sends == 1});
+    WithdrawFromLineDriver(e.Request());
+    const uint32_t timeout = e.timeout ? e.timeout : d.timing.answerTimeoutMs;
+    d.tagHolds.push_back({tag_of(e), class_of(e), e.Sequence(), Now(), timeout * 5u * (d.timing.messageRetry + 1u),
+                          e.sends, static_cast<uint8_t>(answered ? 1 : 0)});
     d.sequences.KeepBack(e.Sequence(), true);
 }
+
+void give_up(const QueueEntry& e) { hold_copies(e, false); }
 
 void expire_holds() {
     const uint32_t now = Now();
@@ -209,6 +217,8 @@ void deliver(uint16_t key) {
         d.busy.Clear(static_cast<uint8_t>(key));
         return;
     }
+    // A request failed by the line driver may have had copies out before.
+    if (e.state == kFailed) give_up(e);
     uint16_t parked;
     if (d.waitList.TakeFirst(parked)) post_step(parked, 0);
     int rc = 0;
@@ -277,13 +287,17 @@ int EnqueueRequest(int generation, const uint8_t* record, uint16_t state, const 
 void CompleteRequest(int generation, const uint8_t* record, uint16_t newState, uint8_t sends, bool answered) {
     Dispatcher& d = D();
     const uint16_t key = FieldbusRequestKey(record);
-    if (answered && generation) {
-        // The late answer to a request given up: its hold ends.
+    if (answered && generation && newState == kAnswered) {
+        // A late answer to a copy of a request that is done: the hold ends
+        // with the answer to its last copy.
         for (size_t i = 0; i < d.tagHolds.size(); ++i)
             if (d.tagHolds[i].sequence == (key & 0xFF) && d.tagHolds[i].tag == record[31]) {
-                DispatcherTrace("ZRCD32: late answer %u to a request given up\n", key & 0xFF);
-                end_hold(i);
-                break;
+                auto& h = d.tagHolds[i];
+                if (h.answers < 255) ++h.answers;
+                DispatcherTrace("ZRCD32: late answer %u to a request that is done (%u of %u copies)\n", key & 0xFF,
+                                h.answers, h.copies);
+                if (h.answers >= h.copies) end_hold(i);
+                return;
             }
     }
     QueueEntry e;
@@ -315,6 +329,8 @@ void CompleteRequest(int generation, const uint8_t* record, uint16_t newState, u
             return;
         }
         std::memcpy(e.Answer(), record, e.RecordSize());
+        // The other copies may still be answered.
+        if (newState == kAnswered && !failed(e)) hold_copies(e, true);
     } else {
         std::memcpy(e.Request(), record, e.RecordSize());
     }
@@ -333,12 +349,26 @@ void CompleteRequest(int generation, const uint8_t* record, uint16_t newState, u
 }
 
 void Withdrawn(const uint8_t* record) {
-    // A request sent once whose only copy was still waiting on a line never
-    // reached its unit: no answer can come, so its hold ends.
+    // The line driver's count of the copies that went out to the unit (bytes
+    // 15-18); the copies taken off the line (byte 2) never reached it.
+    uint32_t sent;
+    std::memcpy(&sent, record + 15, 4);
     auto& holds = D().tagHolds;
     for (size_t i = 0; i < holds.size(); ++i)
         if (holds[i].sequence == record[10] && holds[i].tag == record[31]) {
-            if (holds[i].sentOnce && record[2] > 0) end_hold(i);
+            if (sent < holds[i].copies) holds[i].copies = static_cast<uint8_t>(sent);
+            if (holds[i].answers >= holds[i].copies) end_hold(i);
+            return;
+        }
+}
+
+void CopiesEnded(uint8_t sequence, uint8_t tag) {
+    auto& holds = D().tagHolds;
+    for (size_t i = 0; i < holds.size(); ++i)
+        if (holds[i].sequence == sequence && holds[i].tag == tag) {
+            DispatcherTrace("ZRCD32: the call of request %u ended, %u of %u copies answered\n", sequence,
+                            holds[i].answers, holds[i].copies);
+            end_hold(i);
             return;
         }
 }

@@ -106,15 +106,18 @@ struct Dispatcher {
     WaitList waitList;
     uint32_t lastCyclicAnswer = 0;  // tick of the last delivered answer of code 311
     int scanTicks = 0;
-    // Second-generation requests given up by the time-out while their unit
-    // may still answer: the line driver gives an answer the sequence number
-    // of the last request of its tag and function class, so no other request
-    // of that tag and class goes out until the late answer came or the hold
-    // has run out.
+    // Second-generation requests done while copies of them may still be
+    // answered (given up by the time-out, or answered with more than one
+    // copy sent): the line driver gives an answer the sequence number of the
+    // last request of its tag and function class, so no other request of
+    // that tag and class goes out until every copy that reached the line is
+    // answered, or the call that carried them has ended, or the hold has run
+    // out.
     struct TagHold {
         uint8_t tag, cls, sequence;
         uint32_t since, length;  // ticks
-        bool sentOnce;           // one copy only went to the line driver
+        uint8_t copies;          // copies that may be answered (the line driver's count once it told it)
+        uint8_t answers;         // answers that came for them
     };
     std::vector<TagHold> tagHolds;
 };
@@ -153,6 +156,8 @@ bool PostToLineDriver(int generation, const uint8_t* record, HWND to = nullptr);
 void WithdrawFromLineDriver(const uint8_t* record);
 // The line driver's answer to it: the record with the copies it took off.
 void Withdrawn(const uint8_t* record);
+// The line driver's word that the call that carried copies of a request has ended.
+void CopiesEnded(uint8_t sequence, uint8_t tag);
 bool IsLineDriver(WPARAM wParam);
 // A record of kind 16 handed to a line driver: freed when it acknowledges it.
 void FreeOnAcknowledgement(GlobalStructHandle handle);

@@ -9,7 +9,7 @@
 //                [--unit-checksum ID=VALUE]... [--unit-page SAMPLES]
 //                [--unit-component CID=NAME,INTERVAL,CHECKSUM[,LOGTYPE]]...
 //                [--reorder N] [--answer-function F=G]...
-//                [--answer-delay MS[:N]]
+//                [--answer-delay MS[:N]] [--answer-delay-calls K]
 //
 // The port it listens on is written to the port file; --port N listens on
 // that port (so a gateway started again answers where the last one did),
@@ -52,7 +52,8 @@
 // them unless N is given): the frame is
 // acknowledged at once, its answer goes out MS milliseconds later, as a unit
 // answers that is slower than the dispatcher waits; logged "answer held
-// tag=T" and "answer sent late tag=T".
+// tag=T" and "answer sent late tag=T". With --answer-delay-calls K only on
+// the first K connections.
 // and, for the alarms below, for every acknowledgement of this process:
 //   unacked   the acknowledgement of an alarm arrives (its frame is
 //             acknowledged) but the gateway loses it: the alarm stays raised
@@ -149,6 +150,8 @@ std::map<uint8_t, uint8_t> g_answerFunction;  // request function -> answer func
 size_t g_reorder = 0;  // answers held back and sent pairwise swapped
 uint64_t g_answerDelayMs = 0;  // answers sent this late ...
 int g_answerDelayCount = -1;   // ... for the first N answered telegrams (-1 all)
+int g_answerDelayCalls = -1;   // ... of the first K connections (-1 all)
+int g_connections = 0;         // connections served so far
 constexpr uint64_t kHoldMs = 2000;
 
 bool g_unitMode = false;
@@ -396,7 +399,8 @@ private:
     // An answer frame area to the sender, at once or --answer-delay later.
     void Answer(std::vector<uint8_t> a) {
         const bool logOn = a.size() > 13 && a[13] == 1;
-        if (g_answerDelayMs && !logOn && (g_answerDelayCount < 0 || answered_ < g_answerDelayCount)) {
+        const bool delayed = g_answerDelayCalls < 0 || g_connections <= g_answerDelayCalls;
+        if (g_answerDelayMs && delayed && !logOn && (g_answerDelayCount < 0 || answered_ < g_answerDelayCount)) {
             ++answered_;
             Log("answer held tag=%u", a.size() > 12 ? a[12] : 0);
             late_.emplace_back(NowMs() + g_answerDelayMs, std::move(a));
@@ -496,6 +500,7 @@ void Serve(int s, bool serial, bool hello) {
     int one = 1;
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     Log("connected");
+    ++g_connections;
     {
         Connection c(s, serial, hello, g_helloUnit);
         while (c.Run()) {
@@ -576,6 +581,7 @@ int main(int argc, char** argv) {
             const auto c = val.find(':');
             if (c != std::string::npos) g_answerDelayCount = std::atoi(val.c_str() + c + 1);
         }
+        else if (opt == "--answer-delay-calls") g_answerDelayCalls = std::atoi(val.c_str());
         else if (opt == "--reorder") g_reorder = static_cast<size_t>(std::atoi(val.c_str()));
         else if (opt == "--alarm-repeat") g_alarmRepeatMs = static_cast<unsigned>(std::atoi(val.c_str())) * 1000u;
         else if (opt == "--alarm") {

@@ -90,10 +90,10 @@ inline std::string StartModem(const std::string& dir, unsigned dialled, unsigned
 // line to tcpHost when one is given, two idle seconds and a connect time-out
 // of five seconds unless given.
 inline void WriteModemConfig(const std::string& dir, const std::string& pty, const std::string& tcpHost,
-                             const std::string& advanced = "", unsigned connectTimeout = 5) {
+                             const std::string& advanced = "", unsigned connectTimeout = 5, unsigned lifetime = 2) {
     std::ofstream(dir + "/MLNK.INI")
         << "[PC]\nPCSysAdr=001:125\nPortArray=1,1,1,0,1,1\n"
-        << "[Ipdrv2-MDM]\nPort0=5;9600;2;1;1\n"
+        << "[Ipdrv2-MDM]\nPort0=5;9600;" << lifetime << ";1;1\n"
         << "[Modem]\nInitiate1=Default,AT&F&C1ATS0=1\nInitiate2=Default,ATE0V1\n"
         << "[CommandStrings]\nCmdStr1=Standard Modem,ATDT\n"
         << "[Advanced]\nwConnectTimeout=" << connectTimeout << "\nwBlocateTimeout=10\nwConnectTimeoutLIC4=3\n" << advanced

@@ -9,10 +9,15 @@ namespace comdrv {
 
 // WM_SVC_DATA MAKELONG(handle, kWithdrawRecord) from the dispatcher to the
 // second-generation line driver: the 573-byte request record in the handle
-// was given up; what of it still waits on a line is taken off the line. The
-// driver writes the number of copies it took off into byte 2 and answers
-// WM_SVC_ANSWER with the same lParam.
+// is done with; what of it still waits on a line is taken off the line. The
+// driver writes the number of copies it took off into byte 2 and the number
+// that went out on the call still up (and may be answered) into bytes 15-18,
+// and answers WM_SVC_ANSWER with the same lParam.
 constexpr uint16_t kWithdrawRecord = 519;
+// WM_SVC_ANSWER MAKELONG(sequence | tag << 8, kCopiesEnded) from the line
+// driver to the dispatcher: the call that carried copies of the request of
+// that sequence number and tag has ended, so none of them can be answered.
+constexpr uint16_t kCopiesEnded = 520;
 
 inline int FunctionClass(uint8_t f) {
     if (f >= 1 && f <= 3) return 1;
