@@ -64,8 +64,9 @@ std::string MacTail(const uint8_t* m) {
 // met a database that cannot be read (the report is then taken again whole).
 std::vector<PendingAlarm>* g_follow = nullptr;
 bool g_outage = false;
-// A report taken again from the spool whose earlier run stored a row of this
-// state and ended before it wrote the row's routing rows; -1 none.
+// A report taken again from the spool whose earlier run sent the insert of a
+// row of this state and ended before it wrote the row's routing rows (the
+// row may have reached the table or not); -1 none.
 int g_unroutedState = -1;
 
 bool NotFound(short rc) { return rc == 4 || rc == 9; }
