@@ -570,7 +570,7 @@ void ReportRefusedPeer(uint32_t address, int why) {
     }
     if (why == 3 || why == 4) {
         StoreReport("12", std::string("Connections of ") + text + " refused: " +
-                              (why == 3 ? "the address holds as many alarm connections as it may "
+                              (why == 3 ? "the address is at its cap of connections "
                                           "(AlarmPeerConversations in [UnitLink] of TESK.INI)"
                                         : "all alarm connections are taken "
                                           "(AlarmConversations in [UnitLink] of TESK.INI)"));
@@ -591,7 +591,7 @@ void ReportSpoolFailure(int error) {
     if (once && now - told < 3600000) return;
     once = true;
     told = now;
-    StoreReport("12", std::string("Pushed alarms get no receipt: the alarm spool ALRECV.SPL of the data folder "
-                                  "(DATADir in [Install] of TESK.INI) cannot be written: ") +
-                          std::strerror(error));
+    // The reason first: the event text keeps 132 characters.
+    StoreReport("12", std::string("Alarm spool ALRECV.SPL cannot be written: ") + std::strerror(error) +
+                          ". Pushed alarms get no receipt (DATADir in [Install] of TESK.INI)");
 }

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <memory>
 #include <cstdio>
@@ -218,6 +220,8 @@ TEST_F(Restart, AnAlarmThatCannotBeSpooledGetsNoReceiptAndASystemAlarm) {
     auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
     ASSERT_EQ(rows.size(), 1u) << "one system alarm for both pushes";
     EXPECT_NE(rows[0][0].find("ALRECV.SPL"), std::string::npos) << rows[0][0];
+    // The reason kept in the event text: the data folder is a file.
+    EXPECT_NE(rows[0][0].find(std::strerror(ENOTDIR)), std::string::npos) << rows[0][0];
     EXPECT_EQ(Count("ALARLIST"), 0);
 
     ASSERT_EQ(std::remove(blocked.c_str()), 0);
@@ -270,7 +274,7 @@ TEST_F(Restart, AConnectionRefusedForTheCapOfItsAddressRaisesASystemAlarm) {
     auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rows[0][0].find("Connections of " + UnitAddress(7) + " refused"), std::string::npos) << rows[0][0];
-    EXPECT_NE(rows[0][0].find("AlarmPeerConversations"), std::string::npos) << rows[0][0];
+    EXPECT_NE(rows[0][0].find("(AlarmPeerConversations in [UnitLink] of TESK.INI)"), std::string::npos) << rows[0][0];
 }
 
 }  // namespace
