@@ -164,10 +164,28 @@ TEST_F(Restart, ATextAnswerOwedToAKilledReceiverIsNotBookedOnTheNextOnesRows) {
     ARUTEDEF s = Schedule();
     std::strcpy(s.u_sms_zPhoneNo1, "+4512345678");
     AddSchedule(s);
-    StartGsmChannel({"--hold-first", "--refuse-text", "Bravo"});
+    StartGsmChannel({"--refuse-text", "Bravo"});
     setenv("ZRM_PRESENTATION", "headless", 1);
     Listen(Net(49) + ".1");
     Spawn();
+
+    // With one try for each text, the driver must be ready for the
+    // receiver before the texts are due: a text through it shows that the
+    // receiver has found it and its modem is set up. A text tried before
+    // that is given up; another one follows.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (GsmLog().find("Ready check") != std::string::npos) return true;
+            if (Count("ARUTEBUF") == 0) PostToReceiver(Alarm(1, 4, 7, 1, 2, "2026-12-24 10:11:12", "Ready check"));
+            return WaitFor([&] { return Count("ARUTEBUF") == 1; }, 15000) &&
+                   WaitFor([&] { return Count("ARUTEBUF") == 0; }, 60000) &&
+                   GsmLog().find("Ready check") != std::string::npos;
+        },
+        180000))
+        << "a text through the driver\n" << GsmLog();
+    ASSERT_TRUE(WaitFor([&] { return Count("ARUTEBUF") == 0; })) << "the text booked";
+    ASSERT_EQ(kill(modem_, SIGUSR2), 0);  // the modem holds the answer to the next text
+    ASSERT_TRUE(WaitFor([&] { return GsmLog().find("hold next") != std::string::npos; })) << GsmLog();
 
     // Two alarms due together: the first one's text goes first, the
     // second waits behind it.
