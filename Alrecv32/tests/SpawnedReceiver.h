@@ -118,10 +118,11 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Disp().registrations > before; }, 30000)) << "the receiver's registration";
         // The receiver registers before its push listener is up: a unit's
         // first connection waits for the listener, from an address of its own.
-        if (!listen_.empty())
+        if (!listen_.empty()) {
             ASSERT_TRUE(WaitFor([&] { return zrtest::PushClient(UnitAddress(254), listen_, ZRSC_ALARM_PORT).connected(); },
                                 30000))
                 << "the receiver's push listener";
+        }
     }
     void Kill() {
         kill(pid_, SIGKILL);
