@@ -227,6 +227,11 @@ IntakeStep Store(PendingAlarm& p) {
         std::memcpy(row.dtAKvitTid, "0000", 5);
         for (int o : {5, 8, 11, 14, 17}) std::memcpy(row.dtAKvitTid + o, "00", 3);
     }
+    // From before the insert is sent until the routing rows are written, a
+    // report taken again from the spool routes the row it finds instead of
+    // taking it for a repeat: a receiver killed while its insert is on the
+    // way may leave the row to land after it.
+    if (p.reportSpool) ZRSCSpoolMark(p.reportSpool, 2 + (p.rec.byAlarmStat ? 1 : 0));
     short rc = 0;
     if (!(p.maybeStored && AlreadyStored(row))) rc = DbInsertC("ALARLIST", 0, &row, sizeof row);
     if (rc != 0) {
@@ -238,14 +243,12 @@ IntakeStep Store(PendingAlarm& p) {
         if (p.handle) ZRGlobalDeleteStructC(p.handle);
         p.handle = 0;
         p.routedRows = -1;
+        if (p.reportSpool) ZRSCSpoolMark(p.reportSpool, 1);
         return IntakeStep::Done;
     }
     p.stored = true;
     p.failures = 0;
     p.reported = false;
-    // Until its routing rows are written, a report taken again from the
-    // spool routes this row instead of taking it for a repeat.
-    if (p.reportSpool) ZRSCSpoolMark(p.reportSpool, 2 + (p.rec.byAlarmStat ? 1 : 0));
     if (p.handle) ZRGlobalDeleteStructC(p.handle);
     p.handle = 0;
     Notify(p, row, autoAccept);

@@ -64,8 +64,9 @@ std::string MacTail(const uint8_t* m) {
 // met a database that cannot be read (the report is then taken again whole).
 std::vector<PendingAlarm>* g_follow = nullptr;
 bool g_outage = false;
-// A report taken again from the spool whose earlier run stored a row of this
-// state and ended before it wrote the row's routing rows; -1 none.
+// A report taken again from the spool whose earlier run sent the insert of a
+// row of this state and ended before it wrote the row's routing rows (the
+// row may have reached the table or not); -1 none.
 int g_unroutedState = -1;
 
 bool NotFound(short rc) { return rc == 4 || rc == 9; }
@@ -569,7 +570,7 @@ void ReportRefusedPeer(uint32_t address, int why) {
     }
     if (why == 3 || why == 4) {
         StoreReport("12", std::string("Connections of ") + text + " refused: " +
-                              (why == 3 ? "the address holds as many alarm connections as it may "
+                              (why == 3 ? "the address is at its cap of connections "
                                           "(AlarmPeerConversations in [UnitLink] of TESK.INI)"
                                         : "all alarm connections are taken "
                                           "(AlarmConversations in [UnitLink] of TESK.INI)"));
@@ -590,7 +591,7 @@ void ReportSpoolFailure(int error) {
     if (once && now - told < 3600000) return;
     once = true;
     told = now;
-    StoreReport("12", std::string("Pushed alarms get no receipt: the alarm spool ALRECV.SPL of the data folder "
-                                  "(DATADir in [Install] of TESK.INI) cannot be written: ") +
-                          std::strerror(error));
+    // The reason first: the event text keeps 132 characters.
+    StoreReport("12", std::string("Alarm spool ALRECV.SPL cannot be written: ") + std::strerror(error) +
+                          ". Pushed alarms get no receipt (DATADir in [Install] of TESK.INI)");
 }

@@ -29,6 +29,7 @@
 #include "ZRTBRUG.h"
 #include "zrtest/db_fixture.h"
 #include "zrtest/program_harness.h"
+#include "zrtest/smtp_peer.h"
 
 namespace artest {
 
@@ -235,6 +236,17 @@ protected:
 
     static void Setting(const char* section, const char* key, const char* value) {
         WritePrivateProfileString(section, key, value, TeskIniFile());
+    }
+    // Mail goes to the SMTP stand-in, over STARTTLS with its account.
+    static void MailThrough(const zrtest::SmtpPeer& peer) {
+        Setting("SMTP", "COMM", "1");
+        Setting("SMTP", "CONNTYPE", "2");
+        Setting("SMTP", "Type", "1");
+        Setting("SMTP", "IPADDRESS", "127.0.0.1");
+        Setting("SMTP", "PORT", std::to_string(peer.port()).c_str());
+        Setting("SMTP", "Username", "alarms");
+        Setting("SMTP", "password", "Fr0st-Pa55");
+        Setting("SMTP", "CAFile", peer.certificate().c_str());
     }
 
     std::vector<std::string> boxes;

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <memory>
 #include <cstdio>
@@ -19,12 +21,8 @@
 #include <vector>
 
 #include "AlarmTextMessage.h"
-#include "ReceiverFixture.h"
-#include "SCAlarms.h"
+#include "SpawnedReceiver.h"
 #include "UnitDocuments.h"
-#include "zrtest/push_client.h"
-#include "zrtest/run_net.h"
-#include "zrtest/spawn.h"
 
 using namespace artest;
 
@@ -48,119 +46,7 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
 
 namespace {
 
-std::string Net(int second) { return zrtest::RunNet(second); }
-std::string UnitAddress(int i) { return Net(43) + "." + std::to_string(i); }
-
-class Restart : public Receiver {
-protected:
-    void SetUp() override {
-        Receiver::SetUp();
-        WritePrivateProfileString("Install", "DefaultDir", session().program_dir().c_str(), TeskIniFile());
-        WritePrivateProfileString("UnitLink", "AlarmAllowedPeers", (Net(43) + ".0/24").c_str(), TeskIniFile());
-    }
-    void TearDown() override {
-        // The GSM driver is closed as the menu closes it, so that no window
-        // of it is left for the next tests' broadcasts.
-        if (phonelink_ > 0) {
-            if (HWND frame = FindWindow("Phonelink", nullptr)) PostMessage(frame, WM_CLOSE, 0, 0);
-            if (WaitFor([&] { return waitpid(phonelink_, nullptr, WNOHANG) == phonelink_; }, 10000)) phonelink_ = 0;
-        }
-        for (pid_t p : {pid_, phonelink_, modem_})
-            if (p > 0) {
-                kill(p, SIGKILL);
-                waitpid(p, nullptr, 0);
-            }
-        Receiver::TearDown();
-    }
-    // The GSM modem stand-in on a pseudo-terminal and the GSM driver program on it.
-    void StartGsmChannel(const std::vector<std::string>& modemOptions) {
-        const std::string dir = session().program_dir();
-        std::vector<std::string> args = {"--pty-file", dir + "/gsm.pty", "--log", dir + "/gsm.log"};
-        args.insert(args.end(), modemOptions.begin(), modemOptions.end());
-        modem_ = zrtest::SpawnProgram(std::string(ZRM_TEST_TESTS_DIR) + "/gsm_peer", args);
-        ASSERT_GT(modem_, 0);
-        std::string pty;
-        ASSERT_TRUE(WaitFor([&] {
-            std::ifstream(dir + "/gsm.pty") >> pty;
-            return !pty.empty();
-        })) << "the modem's pseudo-terminal";
-        std::ofstream(dir + "/MLNK.INI", std::ios::app)
-            << "[GSMsms]\r\nPort=4\r\nSpeed=9600\r\nInit0=Init,AT&FATE0\r\nInit1=Status,AT+CPIN?\r\n"
-            << "Init2=Pin,AT+CPIN=\r\nInit3=Pin again,AT+CPIN=\r\nInit4=Text mode,AT+CMGF=1\r\n"
-            << "Send0=Startup,Alarm system started\r\nSend1=Mode,AT+CMGF=1\r\nSend2=Number,AT+CMGS=\r\n"
-            << "Send3=Storage,AT+CPMS?\r\nSend4=Delete,AT+CMGD=\r\n[ComDevices]\r\nCOM4=" << pty << "\r\n";
-        phonelink_ = zrtest::SpawnProgram(std::string(ZRM_TEST_BIN_DIR) + "/Phonelink", {});
-        ASSERT_GT(phonelink_, 0);
-        ASSERT_TRUE(WaitFor([] { return FindWindow("Phonelink", nullptr) != nullptr; })) << "the GSM driver's window";
-    }
-    std::string GsmLog() {
-        std::ifstream in(session().program_dir() + "/gsm.log");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    // A field-bus alarm posted to the receiver process as the dispatcher posts it.
-    void PostToReceiver(const alrecv::AlarmRecord& r) {
-        const GlobalStructHandle h = ZRGlobalAddStructC(&r, sizeof r);
-        ASSERT_NE(h, 0);
-        HWND receiver = FindWindow("Alrecv", nullptr);
-        ASSERT_NE(receiver, nullptr);
-        PostMessage(receiver, WM_SVC_DATA, reinterpret_cast<WPARAM>(Disp().window), MAKELONG(h, ALARM_CODE_RECORD));
-    }
-    // The routing results of the event log that name the alarm text.
-    int Logged(const std::string& alarm, const std::string& result) {
-        return Count("EVENTLOG", "byEventType = 8 AND szEventTxt LIKE '%" + alarm + "%' AND szEventTxt LIKE '%" + result +
-                                     "%'");
-    }
-    pid_t phonelink_ = 0, modem_ = 0;
-    void Listen(const std::string& address) {
-        listen_ = address;
-        WritePrivateProfileString("UnitLink", "AlarmListenAddress", address.c_str(), TeskIniFile());
-    }
-    // The unit pushes the document again until it gets a receipt (in a
-    // thread of its own; the receiver's windows are served meanwhile).
-    std::string Push(const std::string& doc, int ms = 30000) {
-        std::string receipt;
-        std::atomic<bool> done{false};
-        std::thread unit([&] {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-            while (receipt.empty() && std::chrono::steady_clock::now() < until) {
-                zrtest::PushClient c(UnitAddress(1), listen_, ZRSC_ALARM_PORT);
-                if (c.connected() && c.Send(doc)) receipt = c.Receipt();
-                if (receipt.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            done = true;
-        });
-        EXPECT_TRUE(WaitFor([&] { return done.load(); }, ms + 5000)) << "the unit's pushes";
-        unit.join();
-        return receipt;
-    }
-    // The receiver as a process of its own, registered with the dispatcher stand-in.
-    void Spawn() {
-        const int before = Disp().registrations;
-        pid_ = zrtest::SpawnProgram(std::string(ZRM_TEST_BIN_DIR) + "/Alrecv32", {});
-        ASSERT_GT(pid_, 0);
-        ASSERT_TRUE(WaitFor([&] { return Disp().registrations > before; }, 30000)) << "the receiver's registration";
-        // The receiver registers before its push listener is up: a unit's
-        // first connection waits for the listener, from an address of its own.
-        if (!listen_.empty())
-            ASSERT_TRUE(WaitFor([&] { return zrtest::PushClient(UnitAddress(254), listen_, ZRSC_ALARM_PORT).connected(); },
-                                30000))
-                << "the receiver's push listener";
-    }
-    void Kill() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-    // The server's connections and the routing buffer's rows, for a failure's message.
-    std::string ProcessList() {
-        std::string out;
-        for (auto& r : db().rows("SELECT ID, STATE, INFO FROM information_schema.PROCESSLIST"))
-            out += r[0] + " | " + r[1] + " | " + r[2] + "\n";
-        return out + " arutebuf " + std::to_string(Count("ARUTEBUF"));
-    }
-    std::string listen_;
-    pid_t pid_ = 0;
-};
+using Restart = SpawnedReceiver;
 
 TEST_F(Restart, AUnitPushingWhileTheReceiverStartsGetsItsReceiptOnlyForAKeptAlarm) {
     Listen(Net(42) + ".1");
@@ -259,14 +145,9 @@ TEST_F(Restart, ARoutingRowThatLandsAfterItsReceiverWasKilledIsNotWrittenAgainBy
 
     // The next receiver takes the report again and finds the row written:
     // its spool is emptied once nothing it holds is left open.
-    const std::string spool = session().root() + "/data/ALRECV.SPL";
-    auto spoolSize = [&] {
-        struct stat st {};
-        return stat(spool.c_str(), &st) == 0 ? st.st_size : -1;
-    };
-    ASSERT_GT(spoolSize(), 0) << "the killed receiver's open spool entry";
+    ASSERT_GT(SpoolSize(), 0) << "the killed receiver's open spool entry";
     Spawn();
-    ASSERT_TRUE(WaitFor([&] { return spoolSize() == 0; })) << "the spool's entry done";
+    ASSERT_TRUE(WaitFor([&] { return SpoolSize() == 0; })) << "the spool's entry done";
     EXPECT_EQ(Count("ALARLIST"), 1);
     EXPECT_EQ(Count("ARUTEBUF"), 1) << ProcessList();
 }
@@ -283,10 +164,28 @@ TEST_F(Restart, ATextAnswerOwedToAKilledReceiverIsNotBookedOnTheNextOnesRows) {
     ARUTEDEF s = Schedule();
     std::strcpy(s.u_sms_zPhoneNo1, "+4512345678");
     AddSchedule(s);
-    StartGsmChannel({"--hold-first", "--refuse-text", "Bravo"});
+    StartGsmChannel({"--refuse-text", "Bravo"});
     setenv("ZRM_PRESENTATION", "headless", 1);
     Listen(Net(49) + ".1");
     Spawn();
+
+    // With one try for each text, the driver must be ready for the
+    // receiver before the texts are due: a text through it shows that the
+    // receiver has found it and its modem is set up. A text tried before
+    // that is given up; another one follows.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (GsmLog().find("Ready check") != std::string::npos) return true;
+            if (Count("ARUTEBUF") == 0) PostToReceiver(Alarm(1, 4, 7, 1, 2, "2026-12-24 10:11:12", "Ready check"));
+            return WaitFor([&] { return Count("ARUTEBUF") == 1; }, 15000) &&
+                   WaitFor([&] { return Count("ARUTEBUF") == 0; }, 60000) &&
+                   GsmLog().find("Ready check") != std::string::npos;
+        },
+        180000))
+        << "a text through the driver\n" << GsmLog();
+    ASSERT_TRUE(WaitFor([&] { return Count("ARUTEBUF") == 0; })) << "the text booked";
+    ASSERT_EQ(kill(modem_, SIGUSR2), 0);  // the modem holds the answer to the next text
+    ASSERT_TRUE(WaitFor([&] { return GsmLog().find("hold next") != std::string::npos; })) << GsmLog();
 
     // Two alarms due together: the first one's text goes first, the
     // second waits behind it.
@@ -339,6 +238,8 @@ TEST_F(Restart, AnAlarmThatCannotBeSpooledGetsNoReceiptAndASystemAlarm) {
     auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
     ASSERT_EQ(rows.size(), 1u) << "one system alarm for both pushes";
     EXPECT_NE(rows[0][0].find("ALRECV.SPL"), std::string::npos) << rows[0][0];
+    // The reason kept in the event text: the data folder is a file.
+    EXPECT_NE(rows[0][0].find(std::strerror(ENOTDIR)), std::string::npos) << rows[0][0];
     EXPECT_EQ(Count("ALARLIST"), 0);
 
     ASSERT_EQ(std::remove(blocked.c_str()), 0);
@@ -391,7 +292,7 @@ TEST_F(Restart, AConnectionRefusedForTheCapOfItsAddressRaisesASystemAlarm) {
     auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rows[0][0].find("Connections of " + UnitAddress(7) + " refused"), std::string::npos) << rows[0][0];
-    EXPECT_NE(rows[0][0].find("AlarmPeerConversations"), std::string::npos) << rows[0][0];
+    EXPECT_NE(rows[0][0].find("(AlarmPeerConversations in [UnitLink] of TESK.INI)"), std::string::npos) << rows[0][0];
 }
 
 }  // namespace

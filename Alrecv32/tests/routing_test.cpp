@@ -148,17 +148,6 @@ protected:
         Receiver::TearDown();
         if (TheSms().window) DestroyWindow(TheSms().window);
     }
-    void Mail(const zrtest::SmtpPeer& peer) {
-        const char* ini = TeskIniFile();
-        WritePrivateProfileString("SMTP", "COMM", "1", ini);
-        WritePrivateProfileString("SMTP", "CONNTYPE", "2", ini);
-        WritePrivateProfileString("SMTP", "Type", "1", ini);
-        WritePrivateProfileString("SMTP", "IPADDRESS", "127.0.0.1", ini);
-        WritePrivateProfileString("SMTP", "PORT", std::to_string(peer.port()).c_str(), ini);
-        WritePrivateProfileString("SMTP", "Username", "alarms", ini);
-        WritePrivateProfileString("SMTP", "password", "Fr0st-Pa55", ini);
-        WritePrivateProfileString("SMTP", "CAFile", peer.certificate().c_str(), ini);
-    }
     // The receiver's wall clock now (plus seconds) as an SQL literal: its
     // times are those of the installation's zone, which need not be the
     // database server's (NOW() there).
@@ -221,7 +210,7 @@ bool Contains(const std::vector<std::string>& v, const std::string& part) {
 
 TEST_F(Routing, AnAlarmReachesItsStationsTheGsmDriverAndTheMailServer) {
     zrtest::SmtpPeer peer("ok", "alarms", "Fr0st-Pa55");
-    Mail(peer);
+    MailThrough(peer);
     St().type[3 * 128 + 9] = 3;  // the copy station is asked and answers type 3
     ARUTEDEF s = Schedule();
     s.saPrimaryDest_byNetAdr = 2;
@@ -288,7 +277,7 @@ TEST_F(Routing, AnAlarmReachesItsStationsTheGsmDriverAndTheMailServer) {
 
 TEST_F(Routing, AFailingStationIsRetriedThenGivenUpWhileLaterAlarmsGoOutOnTime) {
     zrtest::SmtpPeer peer("ok", "alarms", "Fr0st-Pa55");
-    Mail(peer);
+    MailThrough(peer);
     St().refusing.insert(3 * 128 + 7);
     ARUTEDEF s = Schedule();
     s.saPrimaryDest_byNetAdr = 3;
@@ -414,7 +403,7 @@ TEST_F(Routing, ALateTextAnswerIsNotTakenForTheNextRow) {
 // is booked as failed when it ends, also when a new alarm started it.
 TEST_F(Routing, AMailServerThatDoesNotAnswerHoldsUpNoIntakeAndItsTryIsBooked) {
     zrtest::SmtpPeer peer("silent", "alarms", "Fr0st-Pa55");
-    Mail(peer);
+    MailThrough(peer);
     Setting("SMTP", "TimeOut", "3");
     ARUTEDEF s = Schedule();
     std::strcpy(s.u_sms_zEmailID0, "ops@example.com");

@@ -129,10 +129,11 @@ void FreeZR32Memory(void* block);
 // entries posted to the receiver again as at their arrival (their number).
 uint64_t ZRSCSpoolAlarm(const ZRSCAlarmRecord* record);
 void ZRSCSpoolDone(uint64_t id);
-// The stage of an open entry: 1 taken in; 2 + s while the alarm row of state
-// s (0 or 1) it led to is stored and its routing rows are not written yet,
-// so that an entry taken again routes that row instead of taking it for a
-// repeat. ZRSCSpoolStage answers 0 for an entry that is done or unknown.
+// The stage of an open entry: 1 taken in; 2 + s from the moment the insert
+// of the alarm row of state s (0 or 1) it led to is sent until the row's
+// routing rows are written, so that an entry taken again routes that row,
+// when it finds it, instead of taking it for a repeat. ZRSCSpoolStage
+// answers 0 for an entry that is done or unknown.
 void ZRSCSpoolMark(uint64_t id, uint32_t stage);
 uint32_t ZRSCSpoolStage(uint64_t id);
 int ZRSCSpoolTakeAgain(HWND receiver);

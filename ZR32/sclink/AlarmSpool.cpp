@@ -6,8 +6,8 @@
 // left open.
 //
 // An entry: magic "ZSPL" (4), state (u32: 0 done, else open: 1 taken in,
-// 2 + s while the alarm row of state s it led to is stored and its routing
-// rows are not written yet), the 530-byte record. An entry's id is its
+// 2 + s from the insert of the alarm row of state s it led to until its
+// routing rows are written), the 530-byte record. An entry's id is its
 // offset in the file plus one.
 #include <fcntl.h>
 #include <sys/stat.h>
