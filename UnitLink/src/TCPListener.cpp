@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace Transport {
 
@@ -344,6 +345,7 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
     size_t busy = 0, fromPeer = 0;
     // Conversations asked to end (to make room) no longer count.
     TCPConversator *oldestIdle = nullptr, *oldestIdleOfPeer = nullptr;
+    std::vector<TCPConversator*> live;
     for (TCPConversator* c : conversations_) {
         if (c->Idle()) {
             if (!free) free = c;
@@ -351,6 +353,7 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
         }
         if (c->StopRequested()) continue;
         ++busy;
+        live.push_back(c);
         const int64_t since = c->IdleSince() && !c->HasUnreadInput() ? c->IdleSince() : 0;
         const bool samePeer = c->Remote() == remote;
         if (samePeer) ++fromPeer;
@@ -362,8 +365,17 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
         // The conversation idle longest makes room: one of this address at
         // its cap, any at the cap of all (one of this address first).
         TCPConversator* room = peerCap ? oldestIdleOfPeer : (oldestIdleOfPeer ? oldestIdleOfPeer : oldestIdle);
+        const char* why = "idle longest";
+        if (!room && !peerCap) {
+            // None idle at the cap of all: the address that holds most
+            // conversations gives up its document begun longest, so that no
+            // address (nor a few) keeps the others out by beginning
+            // documents it never ends.
+            room = LongestBegunOfFullest(live);
+            why = "of the address holding most, its document begun longest";
+        }
         if (room) {
-            Trace("Conversation with " + room->Remote() + " idle longest: closed to make room for " + remote);
+            Trace("Conversation with " + room->Remote() + " " + why + ": closed to make room for " + remote);
             room->Stop();
             free = nullptr;
             for (TCPConversator* c : conversations_)
@@ -406,6 +418,40 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
     // The object owns the socket now and closes it.
     if (reused) conversations_.remove(free);
     delete free;
+}
+
+TCPConversator* TCPListener::LongestBegunOfFullest(const std::vector<TCPConversator*>& live) {
+    std::map<std::string, size_t> held;
+    for (TCPConversator* c : live) ++held[c->Remote()];
+    TCPConversator* room = nullptr;
+    size_t most = 0;
+    for (TCPConversator* c : live) {
+        const int64_t since = c->BegunSince();
+        if (!since) continue;
+        const size_t n = held[c->Remote()];
+        if (!room || n > most || (n == most && since < room->BegunSince())) {
+            room = c;
+            most = n;
+        }
+    }
+    return room;
+}
+
+bool TCPListener::DocumentBegun(const std::string& remote) {
+    std::lock_guard<std::mutex> g(begunLock_);
+    size_t& n = begun_[remote];
+    if (n >= std::max<size_t>(limits_.perPeerBegun, 1)) {
+        if (n == 0) begun_.erase(remote);
+        return false;
+    }
+    ++n;
+    return true;
+}
+
+void TCPListener::DocumentEnded(const std::string& remote) {
+    std::lock_guard<std::mutex> g(begunLock_);
+    auto it = begun_.find(remote);
+    if (it != begun_.end() && --it->second == 0) begun_.erase(it);
 }
 
 void TCPListener::StopConversations() {
@@ -533,11 +579,19 @@ void TCPConversator::Run() {
             if (!Pass(document, peer, first, handed, waitMs)) break;
             const auto now = Clock::now();
             if (handed) {
+                EndBegun();
                 phaseStart = now;
                 phaseMs = limits.idleMs;
                 phase = "No further document";
                 idleSince_ = stamp(now);
             } else if (!wasOpen && document.find("<alarm>") != std::string::npos) {
+                if (!listener_->DocumentBegun(remote_)) {
+                    listener_->Trace("Document begun from " + remote_ + " while " +
+                                     std::to_string(limits.perPeerBegun) +
+                                     " documents of this address are begun: connection closed");
+                    break;
+                }
+                begunSince_ = stamp(now);
                 phaseStart = now;
                 phaseMs = limits.documentMs;
                 phase = "No whole document";
@@ -556,8 +610,13 @@ void TCPConversator::Run() {
     } catch (...) {
         listener_->Trace("TCP Listener Exception : Unknown exception");
     }
+    EndBegun();
     close(socket_);
     socket_ = -1;
+}
+
+void TCPConversator::EndBegun() {
+    if (begunSince_.exchange(0)) listener_->DocumentEnded(remote_);
 }
 
 }  // namespace Transport
