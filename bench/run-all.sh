@@ -18,7 +18,10 @@ case $build in /*) ;; *) build=$here/$build ;; esac
 
 # bench | road | numerator | denominator | aim ("-": none set)
 # Numerator and denominator are benchmark names (an extended regex on the
-# run name); the ratio is the best (lowest) real time of each.
+# run name); the ratio is the best (lowest) real time of each (or of the
+# medians where a benchmark reports its repetitions only so). A numerator
+# "text:<regex>" takes the ratio the benchmark prints itself (the regex's
+# first group, from its output).
 roads=$(cat <<'EOF'
 alarm_push_bench|pushed alarms through the listener / plain TCP server|BM_UnitLinkListener|BM_PlainTcpServer|1.5
 alrecv_bench|receiver intake through the store / plain inserts|BM_IntakeViaStore|BM_PlainInserts|-
@@ -37,12 +40,15 @@ ipdrv2_line_bench|line driver bus return / plain TCP ping-pong|BM_BusReturn|BM_T
 linkframe_bench|link frame round trip / plain copy with CRC|BM_FrameRoundTrip|BM_PlainCopyWithCrc|-
 listview_bench|list view insert / list box add|BM_ListViewInsert|BM_ListBoxAdd|-
 live_data_bench|live data pass / plain libcurl|BM_LivePass|BM_PlainCurl|-
+logexport_bench|manual log export of a year / plain client|BM_YearExportZR32/3_of_3|BM_YearExportPlain/3_of_3|1.5
+logexport_bench|automatic log export of a year / plain client|BM_YearExportAutomatic/3_of_3|BM_YearExportPlain/3_of_3|1.5
 profile_bench|GetPrivateProfileString / plain read and scan|BM_GetPrivateProfileString|BM_PlainReadAndScan|1.5
 profile_bench|WritePrivateProfileString / plain write, sync, rename|BM_WritePrivateProfileString|BM_PlainWriteSyncRename|-
 sclogcollect_bench|system-manager log collection / fresh connections|BM_CollectZR32|BM_CollectPlainFresh|3
 sclogcollect_bench|system-manager log collection / one connection|BM_CollectZR32|BM_CollectPlain|-
+suite_alarm_bench|pushed alarm to mail through the suite / plain libcurl (as printed)|text:ratio ([0-9.]+)||-
 sync_bench|events / plain condition variable|BM_EventPingPong|BM_PlainCondvarPingPong|-
-sync_bench|named mutex / plain robust mutex|BM_NamedMutexPass|BM_PlainRobustMutex|-
+sync_bench|named mutex wait and release / plain robust mutex|BM_NamedMutexWaitRelease|BM_PlainRobustMutex|-
 table_alarlist_bench|alarm list insert / plain|BM_InsertZR32|BM_InsertPlain|1.3
 table_alarlist_bench|alarm list count / plain|BM_CountZR32|BM_CountPlain|1.3
 table_alarlist_bench|alarm list acknowledge / plain|BM_AcknowledgeZR32|BM_AcknowledgePlain|1.3
@@ -120,7 +126,7 @@ for bench, road, num, den, aim in rows:
         for b in data.get("benchmarks", []):
             if b.get("error_occurred"):
                 continue
-            if b.get("run_type") == "aggregate" and b.get("aggregate_name") not in ("best", "min"):
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") not in ("best", "min", "median"):
                 continue
             name = b.get("run_name", b["name"])
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}.get(b.get("time_unit", "ns"), 1)
@@ -131,7 +137,14 @@ for bench, road, num, den, aim in rows:
     def pick(rx):
         ts = [t for n, t in best.items() if rx and re.match("^" + rx + "(/|_|$)", n)]
         return min(ts) if ts else None
-    a, b = pick(num), pick(den)
+    if num.startswith("text:"):
+        try:
+            m = re.search(num[5:], open(os.path.join(out, bench + ".txt"), errors="replace").read())
+        except OSError:
+            m = None
+        a, b = (float(m.group(1)), 1.0) if m else (None, None)
+    else:
+        a, b = pick(num), pick(den)
     if a is None or b is None or b == 0:
         verdict = "no figure (exit %s)" % rc
         ratio = "-"
@@ -147,6 +160,6 @@ for bench, road, num, den, aim in rows:
         else:
             verdict = "SHORT"
             failed += 1
-    print("%-22s %-66s ratio %6s  aim %4s  %-18s load %s" % (bench, road[:66], ratio, aim, verdict, load))
+    print("%-22s %-66s ratio %6s  aim %4s  %-18s load %s at its end" % (bench, road[:66], ratio, aim, verdict, load))
 print("run-all: %d roads within their aims, %d short of them or without a figure" % (held, failed))
 PY
