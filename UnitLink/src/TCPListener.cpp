@@ -344,8 +344,9 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
     TCPConversator* free = nullptr;
     size_t busy = 0, fromPeer = 0;
     // Conversations asked to end (to make room) no longer count.
-    TCPConversator *oldestIdle = nullptr, *oldestIdleOfPeer = nullptr;
-    std::vector<TCPConversator*> live;
+    TCPConversator* oldestIdleOfPeer = nullptr;
+    // The conversations that count, each with since when it is idle (0: not).
+    std::vector<std::pair<TCPConversator*, int64_t>> live;
     for (TCPConversator* c : conversations_) {
         if (c->Idle()) {
             if (!free) free = c;
@@ -353,26 +354,28 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
         }
         if (c->StopRequested()) continue;
         ++busy;
-        live.push_back(c);
         const int64_t since = c->IdleSince() && !c->HasUnreadInput() ? c->IdleSince() : 0;
+        live.emplace_back(c, since);
         const bool samePeer = c->Remote() == remote;
         if (samePeer) ++fromPeer;
-        if (since && (!oldestIdle || since < oldestIdle->IdleSince())) oldestIdle = c;
         if (since && samePeer && (!oldestIdleOfPeer || since < oldestIdleOfPeer->IdleSince())) oldestIdleOfPeer = c;
     }
     const bool peerCap = fromPeer >= limits_.perPeer, totalCap = busy >= limits_.total;
     if (peerCap || totalCap) {
         // The conversation idle longest makes room: one of this address at
         // its cap, any at the cap of all (one of this address first).
-        TCPConversator* room = peerCap ? oldestIdleOfPeer : (oldestIdleOfPeer ? oldestIdleOfPeer : oldestIdle);
+        TCPConversator* room = oldestIdleOfPeer;
         const char* why = "idle longest";
         if (!room && !peerCap) {
-            // None idle at the cap of all: the address that holds most
-            // conversations gives up its document begun longest, so that no
-            // address (nor a few) keeps the others out by beginning
-            // documents it never ends.
-            room = LongestBegunOfFullest(live);
-            why = "of the address holding most, its document begun longest";
+            // At the cap of all the address that holds most conversations
+            // gives up the one idle longest, else the one whose document
+            // began longest ago: no address (nor a few) keeps the others
+            // out, neither by connections that wait nor by documents it
+            // begins and never ends, and a unit that has just connected is
+            // not the one to go.
+            bool idle = false;
+            room = LongestOfFullest(live, idle);
+            why = idle ? "of the address holding most, idle longest" : "of the address holding most, its document begun longest";
         }
         if (room) {
             Trace("Conversation with " + room->Remote() + " " + why + ": closed to make room for " + remote);
@@ -420,18 +423,25 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
     delete free;
 }
 
-TCPConversator* TCPListener::LongestBegunOfFullest(const std::vector<TCPConversator*>& live) {
+TCPConversator* TCPListener::LongestOfFullest(const std::vector<std::pair<TCPConversator*, int64_t>>& live,
+                                              bool& idle) {
     std::map<std::string, size_t> held;
-    for (TCPConversator* c : live) ++held[c->Remote()];
+    for (const auto& [c, idleSince] : live) ++held[c->Remote()];
     TCPConversator* room = nullptr;
+    int64_t roomSince = 0;
     size_t most = 0;
-    for (TCPConversator* c : live) {
-        const int64_t since = c->BegunSince();
+    for (const auto& [c, idleSince] : live) {
+        const int64_t since = idleSince ? idleSince : c->BegunSince();
         if (!since) continue;
         const size_t n = held[c->Remote()];
-        if (!room || n > most || (n == most && since < room->BegunSince())) {
+        // The most conversations first, then idle before begun, then the longest.
+        const bool better = !room || n > most ||
+                            (n == most && (idleSince && !idle ? true : !idleSince && idle ? false : since < roomSince));
+        if (better) {
             room = c;
+            roomSince = since;
             most = n;
+            idle = idleSince != 0;
         }
     }
     return room;

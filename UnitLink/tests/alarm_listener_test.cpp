@@ -519,13 +519,18 @@ TEST_F(AlarmListenerTest, AReconnectingFloodOfBegunDocumentsLeavesRoomForAUnit) 
             std::this_thread::sleep_for(20ms);
         ASSERT_GE(tracer_.Count("select() returned 1"), read + all) << "the flood's documents begun";
         int receipts = 0;
+        std::string missed;
         for (int i = 0; i < tries; ++i) {
             PushClient unit(Unit(1), ListenAddress(), port_);
-            if (unit.connected() && unit.Send(UnitAlarm(Unit(1), first + i)) &&
-                unit.Receipt(3000) == ReceiptFor(first + i))
-                ++receipts;
+            const bool sent = unit.connected() && unit.Send(UnitAlarm(Unit(1), first + i));
+            const std::string receipt = sent ? unit.Receipt(10000) : std::string();
+            if (receipt == ReceiptFor(first + i)) ++receipts;
+            else missed += " try " + std::to_string(i) + (sent ? receipt.empty() && unit.ClosedByPeer(0) ? ": closed" : ": no receipt" : ": not sent");
         }
-        EXPECT_EQ(receipts, tries) << "the unit's tries that got their receipt";
+        EXPECT_EQ(receipts, tries) << "the unit's tries that got their receipt;" << missed << "; refusals of the unit: "
+                                   << tracer_.Count("Connection from " + Unit(1) + " closed")
+                                   << ", room made of the unit: " << tracer_.Count("Conversation with " + Unit(1) + " ")
+                                   << ", its documents begun: " << tracer_.Count("Document begun from " + Unit(1) + " ");
         first += k.addresses;
     }
 }

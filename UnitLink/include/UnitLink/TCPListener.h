@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "UnitLink/Tracer.h"
@@ -175,10 +176,11 @@ private:
     bool LocalAddress(uint32_t& address);
     // Takes connections until a stop request; throws when the socket fails.
     void Accept();
-    // Of the conversations live, the one with a begun document of the
-    // address that holds most of them, begun longest of that address; null
-    // when none has a begun document.
-    TCPConversator* LongestBegunOfFullest(const std::vector<TCPConversator*>& live);
+    // Of the conversations live (each with since when it is idle, 0: not),
+    // one of the address that holds most of them that is idle or has a
+    // begun document: the one idle longest, else the one begun longest
+    // (idle tells which); null when there is none such.
+    TCPConversator* LongestOfFullest(const std::vector<std::pair<TCPConversator*, int64_t>>& live, bool& idle);
 
     ConversationLimits limits_;
     uint64_t refusedConnections_ = 0;
