@@ -249,7 +249,10 @@ void AlarmAgent::OnConversationRefused(int32_t port, const char* remote, bool pe
 }
 
 void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* peer, const char* remote) {
-    std::lock_guard<std::mutex> one(documentLock_);
+    // The parse and the checks of the record alone read only the document
+    // (each thread has its own reader), so the documents of several units
+    // are read side by side; whatever asks or tells the client, its
+    // OnAlarm included, is done for one document at a time.
     auto record = std::make_unique<AlarmDetailResponse>();
     if (!Transform::XmlTransform::Instance()->ParsePushedAlarm(document, *record)) throw RejectedDocument();
 
@@ -264,29 +267,34 @@ void AlarmAgent::OnDocument(int32_t port, char* document, char* reply, char* pee
               " on port " + std::to_string(port) + " dropped: " + why);
         return;
     }
-    if (!IsDottedQuadText(record->ipAddr)) {
-        // The unit address names the unit in the client's tables: a document
-        // that names none is refused, not receipted and dropped.
-        why = "unit address not a dotted quad";
-        WithCallback(port, [&](IAlarmCallback* cb) { cb->OnRefusedPeer(from.c_str(), 2); });
-    } else {
-        why = PeerRefusal(port, from, *record);
-    }
-    if (!why.empty()) {
-        Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
-              " on port " + std::to_string(port) + " dropped: " + why);
-        // Refused as a malformed document is: no receipt, the connection closed.
-        throw RejectedDocument();
+    {
+        std::lock_guard<std::mutex> one(documentLock_);
+        if (!IsDottedQuadText(record->ipAddr)) {
+            // The unit address names the unit in the client's tables: a
+            // document that names none is refused, not receipted and dropped.
+            why = "unit address not a dotted quad";
+            WithCallback(port, [&](IAlarmCallback* cb) { cb->OnRefusedPeer(from.c_str(), 2); });
+        } else {
+            why = PeerRefusal(port, from, *record);
+        }
+        if (!why.empty()) {
+            Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
+                  " on port " + std::to_string(port) + " dropped: " + why);
+            // Refused as a malformed document is: no receipt, the connection closed.
+            throw RejectedDocument();
+        }
+
+        bool kept = true;
+        WithCallback(port, [&](IAlarmCallback* cb) { kept = cb->OnAlarmKept(record.get()); });
+        if (!kept) {
+            Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
+                  " on port " + std::to_string(port) + " not kept by the client");
+            throw RejectedDocument();
+        }
     }
 
-    bool kept = true;
-    WithCallback(port, [&](IAlarmCallback* cb) { kept = cb->OnAlarmKept(record.get()); });
-    if (!kept) {
-        Trace("Pushed alarm " + std::to_string(record->ref) + " of " + record->ipAddr + " from " + from +
-              " on port " + std::to_string(port) + " not kept by the client");
-        throw RejectedDocument();
-    }
-
+    // The receipt is made from the record alone; it is sent once this call
+    // has returned, after the client's OnAlarm.
     AcknowledgeAlarmsCommand receipt(AlarmReceipt);
     std::strncpy(receipt.action, "ack ref", sizeof receipt.action - 1);
     receipt.ref = record->ref;

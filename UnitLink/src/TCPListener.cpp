@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace Transport {
 
@@ -343,7 +344,9 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
     TCPConversator* free = nullptr;
     size_t busy = 0, fromPeer = 0;
     // Conversations asked to end (to make room) no longer count.
-    TCPConversator *oldestIdle = nullptr, *oldestIdleOfPeer = nullptr;
+    TCPConversator* oldestIdleOfPeer = nullptr;
+    // The conversations that count, each with since when it is idle (0: not).
+    std::vector<std::pair<TCPConversator*, int64_t>> live;
     for (TCPConversator* c : conversations_) {
         if (c->Idle()) {
             if (!free) free = c;
@@ -352,18 +355,30 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
         if (c->StopRequested()) continue;
         ++busy;
         const int64_t since = c->IdleSince() && !c->HasUnreadInput() ? c->IdleSince() : 0;
+        live.emplace_back(c, since);
         const bool samePeer = c->Remote() == remote;
         if (samePeer) ++fromPeer;
-        if (since && (!oldestIdle || since < oldestIdle->IdleSince())) oldestIdle = c;
         if (since && samePeer && (!oldestIdleOfPeer || since < oldestIdleOfPeer->IdleSince())) oldestIdleOfPeer = c;
     }
     const bool peerCap = fromPeer >= limits_.perPeer, totalCap = busy >= limits_.total;
     if (peerCap || totalCap) {
         // The conversation idle longest makes room: one of this address at
         // its cap, any at the cap of all (one of this address first).
-        TCPConversator* room = peerCap ? oldestIdleOfPeer : (oldestIdleOfPeer ? oldestIdleOfPeer : oldestIdle);
+        TCPConversator* room = oldestIdleOfPeer;
+        const char* why = "idle longest";
+        if (!room && !peerCap) {
+            // At the cap of all the address that holds most conversations
+            // gives up the one idle longest, else the one whose document
+            // began longest ago: no address (nor a few) keeps the others
+            // out, neither by connections that wait nor by documents it
+            // begins and never ends, and a unit that has just connected is
+            // not the one to go.
+            bool idle = false;
+            room = LongestOfFullest(live, idle);
+            why = idle ? "of the address holding most, idle longest" : "of the address holding most, its document begun longest";
+        }
         if (room) {
-            Trace("Conversation with " + room->Remote() + " idle longest: closed to make room for " + remote);
+            Trace("Conversation with " + room->Remote() + " " + why + ": closed to make room for " + remote);
             room->Stop();
             free = nullptr;
             for (TCPConversator* c : conversations_)
@@ -406,6 +421,47 @@ void TCPListener::NewConversation(int socket, const std::string& remote) {
     // The object owns the socket now and closes it.
     if (reused) conversations_.remove(free);
     delete free;
+}
+
+TCPConversator* TCPListener::LongestOfFullest(const std::vector<std::pair<TCPConversator*, int64_t>>& live,
+                                              bool& idle) {
+    std::map<std::string, size_t> held;
+    for (const auto& [c, idleSince] : live) ++held[c->Remote()];
+    TCPConversator* room = nullptr;
+    int64_t roomSince = 0;
+    size_t most = 0;
+    for (const auto& [c, idleSince] : live) {
+        const int64_t since = idleSince ? idleSince : c->BegunSince();
+        if (!since) continue;
+        const size_t n = held[c->Remote()];
+        // The most conversations first, then idle before begun, then the longest.
+        const bool better = !room || n > most ||
+                            (n == most && (idleSince && !idle ? true : !idleSince && idle ? false : since < roomSince));
+        if (better) {
+            room = c;
+            roomSince = since;
+            most = n;
+            idle = idleSince != 0;
+        }
+    }
+    return room;
+}
+
+bool TCPListener::DocumentBegun(const std::string& remote) {
+    std::lock_guard<std::mutex> g(begunLock_);
+    size_t& n = begun_[remote];
+    if (n >= std::max<size_t>(limits_.perPeerBegun, 1)) {
+        if (n == 0) begun_.erase(remote);
+        return false;
+    }
+    ++n;
+    return true;
+}
+
+void TCPListener::DocumentEnded(const std::string& remote) {
+    std::lock_guard<std::mutex> g(begunLock_);
+    auto it = begun_.find(remote);
+    if (it != begun_.end() && --it->second == 0) begun_.erase(it);
 }
 
 void TCPListener::StopConversations() {
@@ -533,11 +589,19 @@ void TCPConversator::Run() {
             if (!Pass(document, peer, first, handed, waitMs)) break;
             const auto now = Clock::now();
             if (handed) {
+                EndBegun();
                 phaseStart = now;
                 phaseMs = limits.idleMs;
                 phase = "No further document";
                 idleSince_ = stamp(now);
             } else if (!wasOpen && document.find("<alarm>") != std::string::npos) {
+                if (!listener_->DocumentBegun(remote_)) {
+                    listener_->Trace("Document begun from " + remote_ + " while " +
+                                     std::to_string(limits.perPeerBegun) +
+                                     " documents of this address are begun: connection closed");
+                    break;
+                }
+                begunSince_ = stamp(now);
                 phaseStart = now;
                 phaseMs = limits.documentMs;
                 phase = "No whole document";
@@ -556,8 +620,13 @@ void TCPConversator::Run() {
     } catch (...) {
         listener_->Trace("TCP Listener Exception : Unknown exception");
     }
+    EndBegun();
     close(socket_);
     socket_ = -1;
+}
+
+void TCPConversator::EndBegun() {
+    if (begunSince_.exchange(0)) listener_->DocumentEnded(remote_);
 }
 
 }  // namespace Transport

@@ -478,6 +478,63 @@ TEST_F(AlarmListenerTest, AtTheCapTheOldestIdleConversationMakesRoom) {
     EXPECT_TRUE(tracer_.Has("No whole document from " + Unit(6) + " within 1 s"));
 }
 
+// Addresses that hold every conversation between them, each connection
+// sending the start of a document and connecting again as soon as it is
+// closed: sixteen addresses with as many connections as one address may
+// hold, and sixty-four with a few each. A unit gets its receipt at every try.
+TEST_F(AlarmListenerTest, AReconnectingFloodOfBegunDocumentsLeavesRoomForAUnit) {
+    Start();
+    struct Case {
+        int addresses, each;
+    };
+    int first = 100;
+    for (const Case& k : {Case{16, 16}, Case{64, 4}}) {
+        SCOPED_TRACE(std::to_string(k.addresses) + " addresses x " + std::to_string(k.each));
+        const int tries = 10;
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent{0};
+        std::vector<std::thread> flood;
+        const size_t read = tracer_.Count("select() returned 1");
+        for (int i = 0; i < k.addresses * k.each; ++i)
+            flood.emplace_back([&, from = Unit(first + i / k.each)] {
+                while (!stop) {
+                    PushClient c(from, ListenAddress(), port_);
+                    if (c.connected() && c.Send("<alarm>")) ++sent;
+                    while (!stop && !c.ClosedByPeer(100)) {
+                    }
+                }
+            });
+        struct Join {
+            std::atomic<bool>& stop;
+            std::vector<std::thread>& threads;
+            ~Join() {
+                stop = true;
+                for (auto& t : threads) t.join();
+            }
+        } join{stop, flood};
+        const size_t all = static_cast<size_t>(k.addresses * k.each);
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while ((sent < k.addresses * k.each || tracer_.Count("select() returned 1") < read + all) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_GE(tracer_.Count("select() returned 1"), read + all) << "the flood's documents begun";
+        int receipts = 0;
+        std::string missed;
+        for (int i = 0; i < tries; ++i) {
+            PushClient unit(Unit(1), ListenAddress(), port_);
+            const bool sent = unit.connected() && unit.Send(UnitAlarm(Unit(1), first + i));
+            const std::string receipt = sent ? unit.Receipt(10000) : std::string();
+            if (receipt == ReceiptFor(first + i)) ++receipts;
+            else missed += " try " + std::to_string(i) + (sent ? receipt.empty() && unit.ClosedByPeer(0) ? ": closed" : ": no receipt" : ": not sent");
+        }
+        EXPECT_EQ(receipts, tries) << "the unit's tries that got their receipt;" << missed << "; refusals of the unit: "
+                                   << tracer_.Count("Connection from " + Unit(1) + " closed")
+                                   << ", room made of the unit: " << tracer_.Count("Conversation with " + Unit(1) + " ")
+                                   << ", its documents begun: " << tracer_.Count("Document begun from " + Unit(1) + " ");
+        first += k.addresses;
+    }
+}
+
 TEST_F(AlarmListenerTest, RunningOutOfDescriptorsOnlyPausesTheListener) {
     Start();
     // Unconnected sockets first, then a descriptor limit that leaves none

@@ -8,6 +8,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -44,19 +45,43 @@ constexpr uint32_t kWatchGone = IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN
 
 }  // namespace
 
-FileChangeWatch::~FileChangeWatch() { Off(); }
+FileChangeWatch::~FileChangeWatch() { Close(); }
 
-void FileChangeWatch::Off() {
+void FileChangeWatch::Close() {
     // A descriptor made by the process this one was forked from is shared
     // with it: closing the copy leaves the other's watch as it is.
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    Off();
+    ever_.clear();
+}
+
+void FileChangeWatch::Off() {
     on_ = false;
-    names_.clear();
+    watched_.clear();
+}
+
+bool FileChangeWatch::Drain() {
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n > 0 || (n < 0 && errno == EINTR)) continue;
+        return n < 0 && errno == EAGAIN;
+    }
 }
 
 void FileChangeWatch::Restart() {
     Off();
+    // The descriptor is kept from one watch to the next: closing one waits
+    // for the kernel to let go of its watches, several milliseconds at
+    // every change. What it told of before now is read and passed over;
+    // the folders of an earlier watch that are not added again tell nothing
+    // (their events are not this watch's).
+    if (fd_ >= 0 && forks_ == g_forks.load(std::memory_order_relaxed) && ever_.size() <= kMaxFolders && Drain()) {
+        on_ = true;
+        return;
+    }
+    Close();
     static const bool counted = ::pthread_atfork(nullptr, nullptr, CountFork) == 0;
     fd_ = counted ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
     forks_ = g_forks.load(std::memory_order_relaxed);
@@ -76,11 +101,14 @@ bool FileChangeWatch::Add(const std::string& path) {
     struct stat st {};
     const bool exact = ::realpath(dir.c_str(), real) && dir == real &&
                        (::lstat(path.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode));
-    if (!exact || !LocalFileSystem(dir) || ::inotify_add_watch(fd_, dir.c_str(), kEvents) < 0) {
+    // A folder watched before keeps its number.
+    const int wd = exact && LocalFileSystem(dir) ? ::inotify_add_watch(fd_, dir.c_str(), kEvents) : -1;
+    if (wd < 0) {
         Off();
         return false;
     }
-    names_.push_back(path.substr(slash + 1));
+    if (std::find(ever_.begin(), ever_.end(), wd) == ever_.end()) ever_.push_back(wd);
+    watched_.emplace_back(wd, path.substr(slash + 1));
     return true;
 }
 
@@ -88,7 +116,7 @@ bool FileChangeWatch::Unchanged() {
     if (!on_) return false;
     if (forks_ != g_forks.load(std::memory_order_relaxed)) {
         // The events would go to whichever process reads them first.
-        Off();
+        Close();
         return false;
     }
     alignas(inotify_event) char buf[4096];
@@ -100,19 +128,21 @@ bool FileChangeWatch::Unchanged() {
         for (ssize_t at = 0; at < n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
-            if (ev->mask & kWatchGone) {
+            // Events lost: anything may have changed.
+            if (ev->mask & IN_Q_OVERFLOW) {
                 Off();
                 return false;
             }
-            // Names are matched as the path functions find them: without case.
-            for (const auto& name : names_) {
-                if (ev->len && ::strcasecmp(ev->name, name.c_str()) == 0) {
+            for (const auto& [wd, name] : watched_) {
+                if (ev->wd != wd) continue;
+                // Names are matched as the path functions find them: without case.
+                if ((ev->mask & kWatchGone) || (ev->len && ::strcasecmp(ev->name, name.c_str()) == 0)) {
                     Off();
                     return false;
                 }
             }
         }
     }
-    Off();
+    Close();
     return false;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class FileChangeWatch {
@@ -27,10 +28,18 @@ public:
     bool Unchanged();
 
 private:
+    // Folders of earlier watches kept on the descriptor at most.
+    static constexpr size_t kMaxFolders = 16;
     void Off();
+    void Close();
+    // Reads what is queued; false when the descriptor failed.
+    bool Drain();
 
     int fd_ = -1;
     unsigned forks_ = 0;
     bool on_ = false;
-    std::vector<std::string> names_;
+    // The watch's files: the folder's watch number and the file's name.
+    std::vector<std::pair<int, std::string>> watched_;
+    // Every folder watch number the descriptor holds.
+    std::vector<int> ever_;
 };

@@ -318,6 +318,45 @@ TEST(FileChangeWatchTest, TellsAChangeByAnotherProcessToAWatchedFileOnly) {
     std::filesystem::remove_all(dir);
 }
 
+// A watch made again after a change starts from then: what was told before
+// is passed over, the folders of an earlier watch tell nothing, and every
+// new watch (more folders than one descriptor keeps included) tells its own
+// file's next change by another process.
+TEST(FileChangeWatchTest, AWatchMadeAgainTellsOnlyWhatChangedSinceThen) {
+    char tmpl[] = "/tmp/zrmwatch-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    const auto append = [](const std::string& path) {
+        return std::system(("printf x >> '" + path + "'").c_str()) == 0;
+    };
+    FileChangeWatch watch;
+    std::string before;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const std::string dir = root + "/d" + std::to_string(i % 20);
+        std::filesystem::create_directories(dir);
+        const std::string file = dir + "/TESK.INI";
+        watch.Restart();
+        ASSERT_TRUE(watch.Add(file));
+        ASSERT_TRUE(append(file));
+        EXPECT_FALSE(watch.Unchanged());
+        // Changed before the watch was made again: not told.
+        ASSERT_TRUE(append(file));
+        watch.Restart();
+        ASSERT_TRUE(watch.Add(file));
+        EXPECT_TRUE(watch.Unchanged());
+        // The same name in the folder of the watch before is not this watch's.
+        if (!before.empty()) {
+            ASSERT_TRUE(append(before));
+            EXPECT_TRUE(watch.Unchanged());
+        }
+        ASSERT_TRUE(append(file));
+        EXPECT_FALSE(watch.Unchanged());
+        before = file;
+    }
+    std::filesystem::remove_all(root);
+}
+
 // ---- TESKTEXT_LANGVERSION ----
 
 TEST_F(TextTables, LanguageVersions) {

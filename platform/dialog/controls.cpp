@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -835,7 +836,9 @@ struct Item {
 };
 
 struct List {
-    std::vector<Item> items;
+    // A deque: a trace list drops its oldest lines from the front while it
+    // adds at the end, and neither moves the other items.
+    std::deque<Item> items;
     int cur = -1;  // single selection
     int caret = 0;
     int anchor = 0;

@@ -141,8 +141,9 @@ private:
     int32_t inUse_[kAlarmCallbackSlots] = {};
     ITracer* tracer_ = nullptr;
     std::mutex lock_;
-    // Held for the whole handling of one document, the client's OnAlarm
-    // included: the documents of all listeners are handled one at a time.
+    // Held while the client is asked or told of one document, its OnAlarm
+    // included: the documents of all listeners reach the client one at a
+    // time (their parse and receipt are done beside it).
     std::mutex documentLock_;
     std::condition_variable released_;
     std::map<int32_t, Transport::TCPListener*> listeners_;

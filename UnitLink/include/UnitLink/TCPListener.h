@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "UnitLink/Tracer.h"
 
@@ -90,13 +92,16 @@ class TCPListener;
 // What one listener lets its peers hold: conversations in all and from one
 // address; how long a connection may stay open before its first document
 // has begun, how long a begun document may take to be whole, and how long
-// a connection may stay idle after a receipt.
+// a connection may stay idle after a receipt; documents begun and not yet
+// whole at once from one address (a unit sends its document in one go, so
+// a few are plenty).
 struct ConversationLimits {
     size_t total = 256;
     size_t perPeer = 16;
     int firstDocumentMs = 30000;
     int documentMs = 30000;
     int idleMs = 300000;
+    size_t perPeerBegun = 4;
 };
 
 class TCPConversator : public Thread {
@@ -112,6 +117,9 @@ public:
     // Since when (steady-clock nanoseconds) the conversation waits for a
     // document with none begun; 0 while a document is open or being handled.
     int64_t IdleSince() const { return idleSince_.load(); }
+    // Since when a document begun on the connection waits to be whole; 0
+    // while none is.
+    int64_t BegunSince() const { return begunSince_.load(); }
     // Whether bytes wait on the connection that the conversation has not
     // read yet (a document may be arriving: not idle).
     bool HasUnreadInput() const;
@@ -124,7 +132,12 @@ private:
     // document was handed over in this pass.
     bool Pass(std::string& document, char* peer, bool& first, bool& handed, int waitMs);
 
+    // A begun document counts for its address until it is whole or the
+    // conversation ends.
+    void EndBegun();
+
     std::atomic<int64_t> idleSince_{0};
+    std::atomic<int64_t> begunSince_{0};
 
     TCPListener* listener_;
     int socket_;
@@ -150,6 +163,11 @@ public:
     void Trace(const std::string& text);
     TCPListenerCallback* Callback() const { return callback_; }
     size_t ConversationCount();
+    // A document of remote has begun (since: its stamp): false, with
+    // nothing counted, when the address holds as many begun documents as
+    // it may; else it counts until DocumentEnded.
+    bool DocumentBegun(const std::string& remote);
+    void DocumentEnded(const std::string& remote);
 
 protected:
     void Run() override;
@@ -158,12 +176,21 @@ private:
     bool LocalAddress(uint32_t& address);
     // Takes connections until a stop request; throws when the socket fails.
     void Accept();
+    // Of the conversations live (each with since when it is idle, 0: not),
+    // one of the address that holds most of them that is idle or has a
+    // begun document: the one idle longest, else the one begun longest
+    // (idle tells which); null when there is none such.
+    TCPConversator* LongestOfFullest(const std::vector<std::pair<TCPConversator*, int64_t>>& live, bool& idle);
 
     ConversationLimits limits_;
     uint64_t refusedConnections_ = 0;
     bool refusing_ = false;
     // When each address was last reported to the callback for a cap.
     std::map<std::string, std::chrono::steady_clock::time_point> capReported_;
+
+    // Documents begun and not yet whole, by address.
+    std::map<std::string, size_t> begun_;
+    std::mutex begunLock_;
 
     std::list<TCPConversator*> conversations_;
     ITracer* tracer_;
