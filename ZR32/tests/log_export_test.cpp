@@ -60,6 +60,7 @@ protected:
         Text(1015, "Time");
         zrm::set_message_box_handler([this](const zrm::MessageBoxRequest& r) {
             boxes_.push_back(r.text);
+            captions_.push_back(r.caption);
             return IDOK;
         });
     }
@@ -159,7 +160,7 @@ protected:
     }
 
     std::string config_;
-    std::vector<std::string> boxes_;
+    std::vector<std::string> boxes_, captions_;
 };
 
 std::string ColumnTitles(const std::string& ls) {
@@ -313,6 +314,22 @@ TEST_F(LogExportTest, NothingToExportWritesNoFile) {
     EXPECT_EQ(ZRMGetExportLOGResult(), kLogExportNoData);
     EXPECT_TRUE(Leftovers().empty());
     EXPECT_EQ(ZRMTerminateExportLOG(), 0);  // no export runs: nothing happens
+}
+
+// Logs without a sample in the period: the file holds their headings, and
+// the box that says so carries the export's caption.
+TEST_F(LogExportTest, APeriodWithoutSamplesIsSaidUnderTheExportsCaption) {
+    Tesk(1, 1);
+    Text(575, "Error");
+    Gen2Log(36);
+    Gen2Row(11, T0, T0 + 60, {5, 6}, 60);
+    zrtest::LogViewStandIn view;
+    Gen2Tree(view);
+    ASSERT_EQ(view.StartExport(Out("empty.csv"), T0 + 86400, T0 + 90000, 1001, 1), 0);
+    ASSERT_TRUE(view.WaitForEnd());
+    EXPECT_EQ(ZRMGetExportLOGResult(), kLogExportSucceeded);
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"The chosen logs have no samples in this period."}));
+    EXPECT_EQ(captions_, (std::vector<std::string>{"Error"}));
 }
 
 TEST_F(LogExportTest, AFileThatCannotGrowFailsAndLeavesNothing) {
