@@ -148,6 +148,13 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
             ASSERT_TRUE(c.exec(std::string("ALTER TABLE ") + t + " DROP KEY point_time")) << c.error();
         ASSERT_TRUE(c.exec("INSERT INTO ZR2LOGTM (byRecType, uVirAddr, byLogType, lStartTime) VALUES (1, 9, 1, 60)"))
             << c.error();
+        // Two units' tables made then, one of them a table of an older
+        // layout without the columns of the key, and a backup beside them.
+        for (const char* t : {"ZR2LOG_9", "ZR2LOG_268698625", "ZR2LOG_9_BAK"})
+            ASSERT_TRUE(c.exec(std::string("CREATE TABLE ") + t + " LIKE ZR2LOG")) << c.error();
+        ASSERT_TRUE(c.exec("INSERT INTO ZR2LOG_9 (byRecType, uVirAddr, byLogType, lStartTime) VALUES (1, 9, 1, 60)"))
+            << c.error();
+        ASSERT_TRUE(c.exec("CREATE TABLE ZR2LOG_12 (uVirAddr INT, lStartTime INT) ENGINE=MyISAM")) << c.error();
         ASSERT_TRUE(c.exec("INSERT INTO NETCNF VALUES ('003:001', 'Field bus', 'AK', 'AK', 32, 1, 0, 0, '00', '000', "
                            "' '), ('003:000', 'Store 12', 'SC', 'SC', 37, 1, 0, 7, '01', '002', '10.0.0.1')"))
             << c.error();
@@ -160,8 +167,9 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
               (std::vector<std::vector<std::string>>{{"1", "01_netcnf_unit_key.sql"},
                                                      {"2", "02_alarlist_unit_alarm_key.sql"},
                                                      {"3", "03_autologd_unit_key.sql"},
-                                                     {"4", "04_zr2log_point_time_key.sql"}}));
-    for (const char* t : {"zr2log", "zr2logtm", "zr2logxp"}) {
+                                                     {"4", "04_zr2log_point_time_key.sql"},
+                                                     {"5", "05_zr2log_units_point_time_key.sql"}}));
+    for (const char* t : {"zr2log", "zr2logtm", "zr2logxp", "zr2log_9", "zr2log_268698625"}) {
         EXPECT_EQ(c.rows(std::string("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
                                      "information_schema.STATISTICS WHERE TABLE_SCHEMA = 'zrm_migration' AND "
                                      "LOWER(TABLE_NAME) = '") +
@@ -170,6 +178,13 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
             << t;
     }
     EXPECT_EQ(c.rows("SELECT uVirAddr, lStartTime FROM ZR2LOGTM"), (std::vector<std::vector<std::string>>{{"9", "60"}}));
+    EXPECT_EQ(c.rows("SELECT uVirAddr, lStartTime FROM ZR2LOG_9"), (std::vector<std::vector<std::string>>{{"9", "60"}}));
+    for (const char* t : {"zr2log_9_bak", "zr2log_12"})
+        EXPECT_EQ(c.rows(std::string("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                                     "'zrm_migration' AND LOWER(TABLE_NAME) = '") +
+                         t + "' AND INDEX_NAME = 'point_time'"),
+                  (std::vector<std::vector<std::string>>{{"0"}}))
+            << t;
     EXPECT_EQ(c.rows("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS WHERE "
                      "TABLE_SCHEMA = 'zrm_migration' AND LOWER(TABLE_NAME) = 'autologd' AND INDEX_NAME = 'PRIMARY'"),
               (std::vector<std::vector<std::string>>{{"byAutoLogType,szAutoLogName,byALDRType,u_LOGLISTREFDAT_byRecNo,"
