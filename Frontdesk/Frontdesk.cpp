@@ -170,8 +170,10 @@ void FrontdeskDatabaseError(int status, const char* table, const char* module) {
 }
 
 bool FrontdeskPrepareEnvironment() {
-    // Every row of the running-program table goes: a handle left by an
-    // earlier run may name a window of another program by now.
+    // The table deletes nothing on this request: the rows of programs that
+    // still run stay (the menu may start again after it died). Rows whose
+    // window is gone go, the dead menu's own among them, which would
+    // otherwise keep the new menu from registering its window.
     DbExRequest all{};
     std::strncpy(all.szPhysTable, "ZRTAPPL", sizeof all.szPhysTable - 1);
     std::strncpy(all.szTable, "ZRTAPPL", sizeof all.szTable - 1);
@@ -179,6 +181,7 @@ bool FrontdeskPrepareEnvironment() {
     std::strncpy(all.szSqlTail, CMySQLZRTAPPL::kDeleteAllTail, sizeof all.szSqlTail - 1);
     const short opened = DbOpenC("ZRTAPPL", 0);
     DbDeleteEx("ZRTAPPL", 0, 0, &all);
+    FrontdeskDeleteStaleRows();
     if (opened == 0) DbCloseC("ZRTAPPL");
 
     char language[30] = {};

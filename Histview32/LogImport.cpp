@@ -343,7 +343,11 @@ void SecondGenColumn(Reader& r, const std::vector<std::string>& f, bool twoAddre
         p.wCid = static_cast<uint16_t>(Number(Field(f, i++)));
         p.wVid = static_cast<uint16_t>(Number(Field(f, i++)));
         p.wLogProbe = static_cast<uint16_t>(Number(Field(f, i++)));
-        p.byLogType = static_cast<uint8_t>(Number(Field(f, i++)));
+        // The last field is the line's parameter type (0 on a system
+        // manager's lines), not a log type: the rows are of the type the
+        // collector gives a system manager's logs.
+        ++i;
+        p.byLogType = 1;
         head.wLogGrp = p.wLogGrp;
         head.wLogDid = p.wLogDid;
         head.wCid = p.wCid;

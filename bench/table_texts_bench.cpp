@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "TESKTEXT.h"
 #include "ZR32.h"
@@ -130,6 +131,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     zrbench::TableBenchDb db("bench_texts", FillTexts);
     std::ofstream(db.session.program_dir() + "/CurrentLanguage.dat") << "English";
+    // As at a running site, TESK.INI and the language file were written well
+    // before the look-ups: a language read from files changed within the
+    // file system's clock step is read again at the next opening.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     g_db = &db;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

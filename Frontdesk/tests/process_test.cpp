@@ -1,7 +1,8 @@
 // The main menu as its own process, started the way the suite script
-// starts it: what start-up prepares, the single instance, the start that
-// stops on a wrong command line, and the shut-down that closes the
-// registered programs and ends the residents of this session only.
+// starts it: what start-up prepares, the single instance, a start after
+// the menu died, the start that stops on a wrong command line, and the
+// shut-down that closes the registered programs and ends the residents of
+// this session only.
 #include <set>
 
 #include <zrplatform/process.h>
@@ -9,6 +10,7 @@
 #include "Frontdesk.h"
 #include "FrontdeskTest.h"
 #include "ServiceMessage.h"
+#include "ZRCommon.h"
 
 namespace {
 
@@ -126,6 +128,44 @@ TEST_F(MenuProcess, AMissingSettingIsNamedWithItsFile) {
         EXPECT_NE(log.find("[" + std::string(c.section) + "] " + c.key), std::string::npos) << log;
         EXPECT_NE(log.find(ini), std::string::npos) << log;
     }
+}
+
+// The menu died while the receiver and a resident ran, and is started
+// again: their rows stay, the task names still find their windows, the
+// dead menu's row gives way to the new one, and the menu's end releases and
+// closes them as if it had run all along.
+TEST_F(MenuProcess, AMenuStartedAgainKeepsTheRowsOfTheProgramsThatRun) {
+    const pid_t first = StartMenu({"ZRM"});
+    ASSERT_TRUE(WaitFor([&] { return MenuRegistered(); }, 30000)) << BoxLog();
+    const pid_t receiver = StartStandIn("ALRECV32", false, 1);
+    const pid_t dispatcher = StartStandIn("ZRCD32", true, 1);
+    const auto rows = [&] {
+        return db().rows("SELECT szApplNavn FROM ZRTAPPL WHERE szApplNavn IN ('ALRECV32', 'ZRCD32') ORDER BY 1");
+    };
+    const std::vector<std::vector<std::string>> both = {{"ALRECV32"}, {"ZRCD32"}};
+    ASSERT_TRUE(WaitFor([&] { return rows() == both; })) << StandInLog();
+    const HWND receiverWindow = ZRGetApplHandle("ALRECV32");
+    ASSERT_TRUE(IsWindow(receiverWindow));
+    kill(first, SIGKILL);
+    ASSERT_GE(End(first, 10000), 0);
+
+    const pid_t menu = StartMenu({"ZRM"});
+    HWND main = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        main = FindWindow("FRONTDESK", nullptr);
+        return main && ZRGetApplHandle("FRONTDES") == main;
+    }, 30000)) << BoxLog();
+    EXPECT_EQ(db().rows("SELECT COUNT(*) FROM ZRTAPPL WHERE szApplNavn='FRONTDES'").at(0).at(0), "1");
+    EXPECT_EQ(rows(), both);
+    EXPECT_EQ(ZRGetApplHandle("ALRECV32"), receiverWindow);
+
+    SendMessage(main, WM_QUERYENDSESSION, 0, 0);
+    EXPECT_EQ(End(menu, 30000), 0);
+    EXPECT_EQ(End(receiver, 10000), 0) << StandInLog();
+    EXPECT_GE(End(dispatcher, 10000), 0);
+    const std::string log = StandInLog();
+    EXPECT_NE(log.find("ALRECV32 release"), std::string::npos) << log;
+    EXPECT_NE(log.find("ZRCD32 close"), std::string::npos) << log;
 }
 
 TEST_F(MenuProcess, ShutDownReleasesTheReceiverClosesRegisteredWindowsAndEndsResidents) {

@@ -778,6 +778,37 @@ std::string UnitBlock(const std::string& name, const std::vector<std::string>& c
 
 }  // namespace
 
+// A system manager's column line as the exporter writes it (log family 2):
+// the unit and the point address, the site and the log name, the texts, then
+// group, device, wCid, wVid, point and the parameter type (0 on these lines).
+std::string ManagerColumn(int n, const std::string& name, int group, int device, int point) {
+    char line[512];
+    std::snprintf(line, sizeof line, "[%02d] %s,01.002.003.1001,01.002.003.%04d,%-17s,%-17s,%-20s,%-20s,%d,%d,7,%d,%d,0\r\n",
+                  n, name.c_str(), group, "North store", name.c_str(), ("Probe " + std::to_string(point)).c_str(), "",
+                  group, device, 20 + point, point);
+    return line;
+}
+
+// A system manager's file as the suite writes it, imported: its rows are the
+// log type the collector gives a system manager's logs (1), not a
+// food-safety log, and its samples keep their interval.
+TEST_F(ExportFileTest, ASystemManagersOwnFileIsImportedAsTheCollectorStoresIt) {
+    std::vector<std::string> data;
+    for (int i = 0; i < 3; ++i) data.push_back(Time(kT0 + 900 * i) + "," + std::to_string(i) + ",");
+    std::ofstream(Export("manager.csv"), std::ios::binary)
+        << WithHeader(25, UnitBlock("Cabinets", {ManagerColumn(1, "Cabinets", 2, 16, 3)}, data));
+    ASSERT_EQ(EmptyImportTables(25, false), 0);
+    EXPECT_TRUE(ImportSecondGenFile(nullptr, "C:\\EXPORT\\manager.csv"));
+    EXPECT_EQ(db().rows("SELECT byRecType, wLogGrp, wLogDid, wCid, wVid, wLogProbe, byLogType, u_ParStmDat_byParType "
+                        "FROM ZR2LOGXP WHERE lStartTime = 0 ORDER BY byRecType"),
+              (std::vector<std::vector<std::string>>{{"0", "2", "16", "7", "23", "0", "1", "0"},
+                                                     {"1", "2", "16", "7", "23", "3", "1", "0"}}));
+    EXPECT_EQ(db().rows("SELECT byLogType, u_LogDat_fFoodSafety, u_LogDat_byMaxIdxUsed, u_LogDat_wLogInterval FROM "
+                        "ZR2LOGXP WHERE lStartTime > 0"),
+              (std::vector<std::vector<std::string>>{{"1", "0", "3", "900"}}));
+    SetDbSelect(0);
+}
+
 TEST_F(ExportFileTest, SamplesOfSecondGenerationAndSystemManagerFiles) {
     // Column 1 (type 1): samples every 600 s and one four intervals after the last;
     // column 2 (type 2, no default interval) only at the first two times.
@@ -823,15 +854,19 @@ TEST_F(ExportFileTest, SamplesOfSecondGenerationAndSystemManagerFiles) {
     EXPECT_EQ(r[1][0], std::to_string(kT0 + 3600));
     EXPECT_EQ(r[1][1], "1");
 
-    // A daily system-manager log keeps its whole interval of 86 400 s.
+    // A daily system-manager log (of the collector's type, whose default
+    // interval is shorter) keeps each sample at its time, in a row of its own.
     std::ofstream(Export("daily.csv"), std::ios::binary)
-        << WithHeader(25, UnitBlock("Cabinets", {two[0]}, {Time(kT0) + ",1.5,", Time(kT0 + 86400) + ",2.5,"}));
+        << WithHeader(25, UnitBlock("Cabinets", {ManagerColumn(1, "Cabinets", 1, 16, 1)},
+                                    {Time(kT0) + ",1.5,", Time(kT0 + 86400) + ",2.5,"}));
     ASSERT_EQ(EmptyImportTables(25, false), 0);
     EXPECT_TRUE(ImportSecondGenFile(nullptr, "C:\\EXPORT\\daily.csv"));
     r = rowsOf(1);
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0][1], "2");
-    EXPECT_EQ(r[0][2], "86400");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0][0], std::to_string(kT0));
+    EXPECT_EQ(r[1][0], std::to_string(kT0 + 86400));
+    EXPECT_EQ(r[1][1], "1");
+    EXPECT_EQ(Floats(r[1][3])[0], 2.5f);
 
     // The older one-address form; an extra field before the log group with ",".
     std::ofstream(Export("old.csv"), std::ios::binary)

@@ -73,6 +73,47 @@ protected:
         std::memcpy(&f, b, 4);
         return f;
     }
+    // Every column of the sample rows of a table, the samples as their bytes.
+    static std::vector<std::string> WholeRows(const std::string& table) {
+        std::vector<std::string> out;
+        for (auto& r : db().rows(
+                 "SELECT CONCAT_WS('|', byRecType, uVirAddr, IFNULL(wSMDid, '-'), wLogGrp, wLogProbe, wLogDid, "
+                 "IFNULL(wCid, '-'), IFNULL(wVid, '-'), byLogType, lStartTime - " + std::to_string(kT0) +
+                 ", IFNULL(lDelTime - " + std::to_string(kT0) + ", '-'), IFNULL(UniqueId, '-'), "
+                 "HEX(IFNULL(u_LogStmDat_szSiteName, '-')), HEX(IFNULL(u_LogStmDat_szDeviceName, '-')), "
+                 "HEX(IFNULL(u_LogStmDat_szLogGrpName, '-')), IFNULL(u_ParStmDat_byParType, '-'), "
+                 "HEX(IFNULL(u_ParStmDat_szParText, '-')), HEX(IFNULL(u_ParStmDat_szParDefText, '-')), "
+                 "IFNULL(u_LogDat_byMaxIdxUsed, '-'), IFNULL(u_LogDat_wLogInterval, '-'), "
+                 "IFNULL(u_LogDat_fReserved, '-'), IFNULL(u_LogDat_fDST, '-'), IFNULL(u_LogDat_fFoodSafety, '-'), "
+                 "IFNULL(u_LogDat_byReserved_1, '-'), IFNULL(u_LogDat_byReserved_2, '-'), "
+                 "IFNULL(u_LogDat_byReserved_3, '-'), IFNULL(u_LogDat_byReserved_4, '-'), "
+                 "HEX(IFNULL(u_LogDat_flDataTab, '-'))) FROM " + table + " WHERE lStartTime > 0 ORDER BY lStartTime"))
+            out.push_back(r.at(0));
+        return out;
+    }
+
+    // A sample row of the point as WholeRows shows it: the samples in their
+    // places, the places after them as a new row leaves them (all bits set).
+    static std::string WholeRow(int32_t start, int32_t last, const std::vector<float>& samples) {
+        std::string hex;
+        char b[3];
+        for (size_t i = 0; i < 100; ++i) {
+            uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+            if (i < samples.size()) std::memcpy(bytes, &samples[i], 4);
+            for (uint8_t x : bytes) {
+                std::snprintf(b, sizeof b, "%02X", x);
+                hex += b;
+            }
+        }
+        return "1|" + std::to_string(kUnit) + "|0|2|3|16|5|6|1|" + std::to_string(start) + "|" + std::to_string(last) +
+               "|0||||0|||" + std::to_string(samples.size()) + "|60|0|0|0|0|0|0|0|" + hex;
+    }
+
+    static std::vector<float> Counting(float from, int n) {
+        std::vector<float> v;
+        for (int i = 0; i < n; ++i) v.push_back(from + static_cast<float>(i));
+        return v;
+    }
     ZR2LOGDF point_{}, head_{};
 };
 
@@ -177,6 +218,31 @@ TEST_F(Merge, ThePageAfterAFullRowSeesWhatAnotherConnectionChanged) {
         Put(Page(kT0 + 6000, 100, 60, 100));
         EXPECT_EQ(List("ZR2LOGTM"), c.work);
         EXPECT_EQ(List(kSplit), c.unit);
+    }
+}
+
+// A page that begins 99 intervals after the start of a full row overlaps its
+// last sample: that sample is the page's, the row is full again and the
+// page goes on in a new row. One that begins 100 intervals after it follows
+// the row: a new row, the full one as it was. Whole rows, both tables.
+TEST_F(Merge, APageNinetyNineOrAHundredIntervalsAfterAFullRow) {
+    std::vector<float> ninetyNine = Counting(0, 99);
+    ninetyNine.push_back(1000);
+    const struct {
+        int intervals;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {99, {WholeRow(0, 99 * 60, ninetyNine), WholeRow(6000, 6000 + 3 * 60, Counting(1001, 4))}},
+        {100, {WholeRow(0, 99 * 60, Counting(0, 100)), WholeRow(6000, 6000 + 4 * 60, Counting(1000, 5))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.intervals);
+        ASSERT_TRUE(db().exec("DELETE FROM ZR2LOGTM WHERE lStartTime > 0"));
+        ASSERT_TRUE(db().exec("DELETE FROM " + kSplit + " WHERE lStartTime > 0"));
+        Put(Page(kT0, 100));
+        Put(Page(kT0 + c.intervals * 60, 5, 60, 1000));
+        EXPECT_EQ(WholeRows("ZR2LOGTM"), c.rows);
+        EXPECT_EQ(WholeRows(kSplit), c.rows);
     }
 }
 

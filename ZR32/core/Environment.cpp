@@ -140,9 +140,10 @@ int copy_file(const char* source, const char* target) {
 }  // namespace
 
 extern "C" int ZREnDosCopy(const char* source, const char* target) {
-    // The server mode of the configuration: the same default as the record interface.
+    // The server mode of the configuration; without the key the copy is the
+    // legacy servers' file copy (unlike the record interface's default of 0).
     char text[3];
-    GetPrivateProfileString("Systeminfo", "ZRServerMode", "0", text, sizeof text, TeskIniFile());
+    GetPrivateProfileString("Systeminfo", "ZRServerMode", "1", text, sizeof text, TeskIniFile());
     short mode = static_cast<short>(std::atoi(text));
     if (mode == 0) {
         CDBMYSQL* db = CDBMYSQLGetInstance(0);

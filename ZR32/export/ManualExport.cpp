@@ -379,7 +379,7 @@ LogExportResult CLogExporter::RunManualExport() {
     if (result == kLogExportSucceeded && sampleLineCount == 0) {
         // The file holds the logs' headings only: said, not left to be found.
         ZRTrace("Log export %s: no samples in the period", target.c_str());
-        MessageBox(callerWindow, kNoSamplesText, "", MB_ICONINFORMATION | MB_OK);
+        MessageBox(callerWindow, kNoSamplesText, LookupText(575, 255).c_str(), MB_ICONINFORMATION | MB_OK);
     }
     return result;
 }

@@ -127,8 +127,11 @@ int CLogExporter::MessageTypeOf(uint32_t unitAddress) {
 int CLogExporter::UnitTypeOf(const char* gatewayAddress, bool* found) {
     *found = false;
     int type = 0;
-    const std::string sql =
-        "SELECT iUSType FROM NETCNF WHERE szSysAdr = " + zrsql::QuoteText(std::string(gatewayAddress).substr(0, 7));
+    // The gateway's own row is the field bus's: units of a system manager's
+    // domain and subnet may share its address.
+    const std::string sql = "SELECT iUSType FROM NETCNF WHERE szSysAdr = " +
+                            zrsql::QuoteText(std::string(gatewayAddress).substr(0, 7)) +
+                            " AND DomainAdr = '00' AND SubNetAdr = '000'";
     if (textDb.Execute(sql, 0) == 0) {
         if (zrsql::Row row = textDb.FetchRow()) {
             type = row[0] ? std::atoi(row[0]) : 0;

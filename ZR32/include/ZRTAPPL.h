@@ -27,8 +27,9 @@ static_assert(offsetof(ZRTAPPL, szApplTitel) == 13);
 // key: two programs with one task name give two rows.
 //
 // Update runs as a plain statement and answers 0 also when no row has the
-// task name. DeleteEx with mode 1 and the tail "DELETE ALL RECORDS" (sent by
-// the main menu at its start) empties the table; other Ex forms do nothing.
+// task name. The Ex forms do nothing: the main menu's DeleteEx at its start
+// (mode 1, the tail "DELETE ALL RECORDS") leaves the rows of the programs
+// that still run, and those of programs that ended without deregistering.
 class CMySQLZRTAPPL : public CMySQLTableClass<CMySQLZRTAPPL> {
 public:
     static constexpr const char* kDeleteAllTail = "DELETE ALL RECORDS";
@@ -39,7 +40,6 @@ public:
     short Update(const char* table, short keyNo, void* record) override;
     short Get(const char* table, short keyNo, void* key, void* record, short recordLen, short op) override;
     short RelGet(const char* table, short keyNo, void* record, short recordLen, short op) override;
-    short DeleteEx(const char* table, short keyNo, short ignored, DbExRequest* request) override;
 
     static const zrtab::Layout& RowLayout();
 

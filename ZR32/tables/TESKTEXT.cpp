@@ -1,6 +1,9 @@
 #include "TESKTEXT.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,10 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "DBMySQL.h"
-#include "FileChangeWatch.h"
 #include "RowTable.h"
 #include "ZR32.h"
 
@@ -49,14 +52,26 @@ constexpr const char kLanguageFile[] = "CurrentLanguage.dat";
 
 // ---- the language file ----
 
-std::string CMySQLTESKTEXT::LanguageFilePath() {
-    char dir[MAX_PATH] = "";
-    GetPrivateProfileString("Install", "DefaultDir", "", dir, sizeof dir, TeskIniFile());
-    if (!dir[0]) return GetINIFullPath(kLanguageFile);
-    std::string path = dir;
+namespace {
+
+// The language file of an installation folder as TESK.INI names it ("" for
+// none: the program folder's).
+std::string LanguagePathFor(const std::string& defaultDir) {
+    if (defaultDir.empty()) return GetINIFullPath(kLanguageFile);
+    std::string path = defaultDir;
     if (path.back() != '\\' && path.back() != '/') path += '\\';
     return zrm::map_path(path + kLanguageFile);
 }
+
+std::string DefaultDir() {
+    char dir[MAX_PATH] = "";
+    GetPrivateProfileString("Install", "DefaultDir", "", dir, sizeof dir, TeskIniFile());
+    return dir;
+}
+
+}  // namespace
+
+std::string CMySQLTESKTEXT::LanguageFilePath() { return LanguagePathFor(DefaultDir()); }
 
 namespace {
 
@@ -79,35 +94,129 @@ std::string ReadLanguageFrom(const std::string& path) {
     return std::string(buf, strnlen(buf, got));
 }
 
+// What a file's path leads to now: the path the look-up gives and the file
+// found there, by its device, inode, link count, size and times. While all
+// of it is as it was, so is the file's text: every write, truncation, new
+// link or file put in its place changes the change time or the inode. Only
+// a change time older than the clock's step can be relied on (a second
+// write in the same step of the file system's clock could keep it), and
+// only on a file system whose changes all pass through this machine.
+struct FileState {
+    std::string path;
+    bool present = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    nlink_t links = 0;
+    off_t size = 0;
+    timespec changed{}, modified{};
+
+    bool operator==(const FileState& o) const {
+        return path == o.path && present == o.present && dev == o.dev && ino == o.ino && links == o.links &&
+               size == o.size && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// False when the file cannot be told (a folder on the way that may not be
+// searched and the like): it is then read.
+bool StateAt(const std::string& path, FileState& out) {
+    out = FileState{};
+    out.path = path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISREG(st.st_mode)) return false;
+    out.present = true;
+    out.dev = st.st_dev;
+    out.ino = st.st_ino;
+    out.links = st.st_nlink;
+    out.size = st.st_size;
+    out.changed = st.st_ctim;
+    out.modified = st.st_mtim;
+    return true;
+}
+
+// TESK.INI as the profile read finds it: the name as given, else the path
+// look-up's result.
+bool TeskIniState(const std::string& name, FileState& out) {
+    if (!StateAt(name, out)) return false;
+    return out.present || StateAt(zrm::map_path(name), out);
+}
+
+// File systems whose every change passes through this machine's kernel.
+// A network share (NFS, SMB, FUSE and the like) changed by another machine
+// may show the old state here for a while.
+bool LocalFileSystem(const FileState& f) {
+    std::string at = f.path;
+    if (!f.present) {
+        const size_t slash = at.rfind('/');
+        at = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    }
+    struct statfs fs {};
+    if (::statfs(at.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53UL:      // ext2, ext3, ext4
+        case 0x01021994UL:  // tmpfs
+        case 0x58465342UL:  // xfs
+        case 0x9123683EUL:  // btrfs
+        case 0x794C7630UL:  // overlayfs
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A change time that a later change cannot repeat: older than the clock's
+// coarse step by a good margin, and a second older where the file system
+// keeps whole seconds.
+bool Settled(const FileState& f, const timespec& now) {
+    if (!f.present) return true;
+    const int64_t margin = f.changed.tv_nsec == 0 ? 2000000000LL : 200000000LL;
+    const int64_t changed = static_cast<int64_t>(f.changed.tv_sec) * 1000000000LL + f.changed.tv_nsec;
+    const int64_t at = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    return changed + margin <= at;
+}
+
 }  // namespace
 
 std::string CMySQLTESKTEXT::ReadLanguageFile() { return ReadLanguageFrom(LanguageFilePath()); }
 
 std::string CMySQLTESKTEXT::CurrentLanguage() {
     // Every opening of the table takes the language as the files hold it
-    // now (another program may switch it). What was read is kept while a
-    // watch on the two files' folders tells that nothing there changed;
-    // where files cannot be watched so, they are read every time.
+    // now (another program may switch it). What was read is kept only while
+    // both paths lead to the same files, unchanged since they were read.
+    struct Kept {
+        std::string where;  // the program folder and the drive folder it was read for
+        FileState tesk, language;
+        std::string defaultDir, text;
+    };
     static std::mutex mutex;
-    static FileChangeWatch watch;
-    static std::string where;      // what the kept language was read for
-    static std::string unwatched;  // where the files could not be watched
-    static std::string language;
+    static std::optional<Kept> kept;
     std::lock_guard<std::mutex> lock(mutex);
     // The program folder and the drive folder come from the environment.
-    std::string now = std::string(TeskIniFile()) + '\n' + zrm::drive_root();
-    if (now == where && watch.Unchanged()) return language;
-    // Not tried again at every opening: read as the files stand.
-    if (now == unwatched) return ReadLanguageFrom(LanguageFilePath());
-    // Watched before they are read: a change while reading shows at the next opening.
-    watch.Restart();
-    bool watched = watch.Add(TeskIniFile());
-    const std::string path = LanguageFilePath();
-    watched = watched && watch.Add(path);
-    language = ReadLanguageFrom(path);
-    where = watched ? now : std::string();
-    unwatched = watched ? std::string() : now;
-    return language;
+    const std::string tesk = TeskIniFile();
+    std::string where = tesk + '\n' + zrm::drive_root();
+    if (kept && kept->where == where) {
+        FileState t, l;
+        if (TeskIniState(tesk, t) && t == kept->tesk && StateAt(LanguagePathFor(kept->defaultDir), l) &&
+            l == kept->language)
+            return kept->text;
+    }
+    kept.reset();
+    // The files' states are taken before they are read: a change while
+    // reading shows at the next opening.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    Kept k;
+    k.where = std::move(where);
+    bool known = TeskIniState(tesk, k.tesk);
+    k.defaultDir = DefaultDir();
+    const std::string path = LanguagePathFor(k.defaultDir);
+    known = StateAt(path, k.language) && known;
+    k.text = ReadLanguageFrom(path);
+    if (known && Settled(k.tesk, now) && Settled(k.language, now) && LocalFileSystem(k.tesk) &&
+        LocalFileSystem(k.language))
+        kept = k;
+    return k.text;
 }
 
 bool CMySQLTESKTEXT::IsLanguageName(std::string_view language) {

@@ -80,15 +80,6 @@ short CMySQLZRTAPPL::Delete(const char* table, short keyNo, short) {
     return static_cast<short>(ExecuteDelete(table, sql.c_str()));
 }
 
-short CMySQLZRTAPPL::DeleteEx(const char* table, short, short, DbExRequest* request) {
-    // The main menu clears the table at its start, so that rows of programs
-    // that ended without deregistering do not outlive a restart.
-    if (!request || request->iSqlMode != 1 || SqlTail(request) != kDeleteAllTail) return 0;
-    const char* sql = "DELETE FROM ZRTAPPL";
-    ZRTrace("\n Query is %s\n", sql);
-    return static_cast<short>(ExecuteDelete(table, sql));
-}
-
 short CMySQLZRTAPPL::CopyFrom(const char* sourceTable, const char* targetTable) {
     return RestoreFromBackup(*this, sourceTable, targetTable);
 }

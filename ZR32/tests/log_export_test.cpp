@@ -61,6 +61,7 @@ protected:
         Text(1015, "Time");
         zrm::set_message_box_handler([this](const zrm::MessageBoxRequest& r) {
             boxes_.push_back(r.text);
+            captions_.push_back(r.caption);
             return IDOK;
         });
     }
@@ -86,7 +87,8 @@ protected:
 
     // ---- first generation: gateway 001:125, controller 002:010, log 3 of type 2 ----
     void Gen1Log() {
-        Exec("INSERT INTO NETCNF (szSysAdr, szIdCode, iUSType) VALUES ('001:125', 'GATEWAY1', 31)");
+        Exec("INSERT INTO NETCNF (szSysAdr, szIdCode, iUSType, DomainAdr, SubNetAdr) VALUES ('001:125', 'GATEWAY1', 31, "
+             "'00', '000')");
         Exec("INSERT INTO ZRLOG (byRecType, szZRASysAdr, wLogNo, szZRCSysAdr, byLogType, lStartTime, "
              "u_LogStmDat_szZRAIdCode, u_LogStmDat_szZRCIdCode, u_LogStmDat_szLogName) VALUES "
              "(0, '001:125', 3, '002:010', 2, 0, 'GATEWAY1', 'CASE 7', 'Cold room')");
@@ -160,7 +162,7 @@ protected:
     }
 
     std::string config_;
-    std::vector<std::string> boxes_;
+    std::vector<std::string> boxes_, captions_;
 };
 
 std::string ColumnTitles(const std::string& ls) {
@@ -316,6 +318,22 @@ TEST_F(LogExportTest, NothingToExportWritesNoFile) {
     EXPECT_EQ(ZRMTerminateExportLOG(), 0);  // no export runs: nothing happens
 }
 
+// Logs without a sample in the period: the file holds their headings, and
+// the box that says so carries the export's caption.
+TEST_F(LogExportTest, APeriodWithoutSamplesIsSaidUnderTheExportsCaption) {
+    Tesk(1, 1);
+    Text(575, "Error");
+    Gen2Log(36);
+    Gen2Row(11, T0, T0 + 60, {5, 6}, 60);
+    zrtest::LogViewStandIn view;
+    Gen2Tree(view);
+    ASSERT_EQ(view.StartExport(Out("empty.csv"), T0 + 86400, T0 + 90000, 1001, 1), 0);
+    ASSERT_TRUE(view.WaitForEnd());
+    EXPECT_EQ(ZRMGetExportLOGResult(), kLogExportSucceeded);
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"The chosen logs have no samples in this period."}));
+    EXPECT_EQ(captions_, (std::vector<std::string>{"Error"}));
+}
+
 TEST_F(LogExportTest, AFileThatCannotGrowFailsAndLeavesNothing) {
     Tesk(1, 1);
     Gen2Log(34);
@@ -440,13 +458,38 @@ TEST_F(SampleLinesTest, BoundedWhereStepsWouldNeverEnd) {
 
 TEST_F(SampleLinesTest, MergedUnitTypeRestartsAtTheNextValueAndNeverGoesBack) {
     Tesk(0, 1);
-    Exec("INSERT INTO NETCNF (szSysAdr, iUSType) VALUES ('009:001', 32)");
+    Exec("INSERT INTO NETCNF (szSysAdr, iUSType, DomainAdr, SubNetAdr) VALUES ('009:001', 32, '00', '000')");
     // Column 2 logs at 90-s steps from T0+30: between column 1's times.
     CLogQuery q;
     q.AddColumn(1, Column("009:001", 0, T0, 60, {1, 2, 3, 4}));
     q.AddColumn(2, Column("009:001", 0, T0 + 30, 90, {7, 8}));
     const std::string lines = Lines(q, T0, T0 + 180);
     EXPECT_EQ(lines,
+              "2024-01-15 10:00:00,1.0,,\r\n"
+              "2024-01-15 10:00:30,,7.0,\r\n"
+              "2024-01-15 10:01:00,2.0,,\r\n"
+              "2024-01-15 10:02:00,3.0,8.0,\r\n"
+              "2024-01-15 10:03:00,4.0,,\r\n");
+}
+
+// A unit of another place (a system manager's domain and subnet) under the
+// gateway's address is not the gateway: its type does not choose the
+// merged lines, which the gateway's own row of the field bus does.
+TEST_F(SampleLinesTest, TheGatewaysTypeIsTheFieldBussRowsNotAnotherPlacesUnit) {
+    Tesk(0, 1);
+    auto lines = [&] {
+        CLogQuery q;
+        q.AddColumn(1, Column("009:001", 0, T0, 60, {1, 2, 3, 4}));
+        q.AddColumn(2, Column("009:001", 0, T0 + 30, 90, {7, 8}));
+        return Lines(q, T0, T0 + 180);
+    };
+    const std::string unknown = lines();
+    Exec("INSERT INTO NETCNF (szSysAdr, iUSType, DomainAdr, SubNetAdr, uVirAddr) VALUES ('009:001', 32, '01', '002', 5)");
+    EXPECT_EQ(lines(), unknown);
+    Exec("INSERT INTO NETCNF (szSysAdr, iUSType, DomainAdr, SubNetAdr, uVirAddr) VALUES ('009:001', 37, '00', '000', 0)");
+    EXPECT_EQ(lines(), unknown);
+    Exec("UPDATE NETCNF SET iUSType = 32 WHERE DomainAdr = '00'");
+    EXPECT_EQ(lines(),
               "2024-01-15 10:00:00,1.0,,\r\n"
               "2024-01-15 10:00:30,,7.0,\r\n"
               "2024-01-15 10:01:00,2.0,,\r\n"

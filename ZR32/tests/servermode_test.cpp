@@ -338,6 +338,13 @@ TEST_F(ServerModes, DosCopyFollowsTheMode) {
     // Names are matched without regard to case, as the suite writes them.
     EXPECT_EQ(ZREnDosCopy(program_file("a.bak").c_str(), program_file("a.dat").c_str()), 0);
     EXPECT_FALSE(std::ifstream(program_file("a.dat")).good());
+
+    // Without the key the copy is the file copy of mode 1.
+    tesk_ini("[Install]\r\nDATADir=/data/\r\n");
+    std::ofstream(src) << "source";
+    EXPECT_EQ(ZREnDosCopy(src.c_str(), dst.c_str()), 0);
+    std::ifstream again(dst, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), "source");
 }
 
 int mode2_checks(HWND server);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,13 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
             ASSERT_TRUE(c.exec(std::string("ALTER TABLE ") + t + " DROP KEY point_time")) << c.error();
         ASSERT_TRUE(c.exec("INSERT INTO ZR2LOGTM (byRecType, uVirAddr, byLogType, lStartTime) VALUES (1, 9, 1, 60)"))
             << c.error();
+        // Two units' tables made then, one of them a table of an older
+        // layout without the columns of the key, and a backup beside them.
+        for (const char* t : {"ZR2LOG_9", "ZR2LOG_268698625", "ZR2LOG_9_BAK"})
+            ASSERT_TRUE(c.exec(std::string("CREATE TABLE ") + t + " LIKE ZR2LOG")) << c.error();
+        ASSERT_TRUE(c.exec("INSERT INTO ZR2LOG_9 (byRecType, uVirAddr, byLogType, lStartTime) VALUES (1, 9, 1, 60)"))
+            << c.error();
+        ASSERT_TRUE(c.exec("CREATE TABLE ZR2LOG_12 (uVirAddr INT, lStartTime INT) ENGINE=MyISAM")) << c.error();
         ASSERT_TRUE(c.exec("INSERT INTO NETCNF VALUES ('003:001', 'Field bus', 'AK', 'AK', 32, 1, 0, 0, '00', '000', "
                            "' '), ('003:000', 'Store 12', 'SC', 'SC', 37, 1, 0, 7, '01', '002', '10.0.0.1')"))
             << c.error();
@@ -159,8 +167,9 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
               (std::vector<std::vector<std::string>>{{"1", "01_netcnf_unit_key.sql"},
                                                      {"2", "02_alarlist_unit_alarm_key.sql"},
                                                      {"3", "03_autologd_unit_key.sql"},
-                                                     {"4", "04_zr2log_point_time_key.sql"}}));
-    for (const char* t : {"zr2log", "zr2logtm", "zr2logxp"}) {
+                                                     {"4", "04_zr2log_point_time_key.sql"},
+                                                     {"5", "05_zr2log_units_point_time_key.sql"}}));
+    for (const char* t : {"zr2log", "zr2logtm", "zr2logxp", "zr2log_9", "zr2log_268698625"}) {
         EXPECT_EQ(c.rows(std::string("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
                                      "information_schema.STATISTICS WHERE TABLE_SCHEMA = 'zrm_migration' AND "
                                      "LOWER(TABLE_NAME) = '") +
@@ -169,6 +178,13 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
             << t;
     }
     EXPECT_EQ(c.rows("SELECT uVirAddr, lStartTime FROM ZR2LOGTM"), (std::vector<std::vector<std::string>>{{"9", "60"}}));
+    EXPECT_EQ(c.rows("SELECT uVirAddr, lStartTime FROM ZR2LOG_9"), (std::vector<std::vector<std::string>>{{"9", "60"}}));
+    for (const char* t : {"zr2log_9_bak", "zr2log_12"})
+        EXPECT_EQ(c.rows(std::string("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                                     "'zrm_migration' AND LOWER(TABLE_NAME) = '") +
+                         t + "' AND INDEX_NAME = 'point_time'"),
+                  (std::vector<std::vector<std::string>>{{"0"}}))
+            << t;
     EXPECT_EQ(c.rows("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS WHERE "
                      "TABLE_SCHEMA = 'zrm_migration' AND LOWER(TABLE_NAME) = 'autologd' AND INDEX_NAME = 'PRIMARY'"),
               (std::vector<std::vector<std::string>>{{"byAutoLogType,szAutoLogName,byALDRType,u_LOGLISTREFDAT_byRecNo,"
@@ -202,6 +218,82 @@ TEST_F(FreshDatabase, StartUpgradesAnEarlierDatabaseOnceKeepingItsRows) {
     for (size_t at = 0; (at = text.find("upgrade step 01_netcnf_unit_key.sql applied", at)) != std::string::npos; ++at)
         ++applied;
     EXPECT_EQ(applied, 2u) << "once at the first start, once after the step's record was gone";
+}
+
+// The start upgrades AUTOLOGD in each layout an older database may hold:
+// before the schema upgrader gave it the unit address, with the address the
+// upgrader adds (BIGINT, NULL allowed), without any key, and without a key
+// with two rows that the new key would make one. The start goes through,
+// every row stays, and the key is the schema's wherever the rows allow it.
+TEST_F(FreshDatabase, StartUpgradesAutologdOfEveryOlderLayout) {
+    const int port = FreePort();
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(Run("start", port));
+    const std::string key7 =
+        "byAutoLogType,szAutoLogName,byALDRType,u_LOGLISTREFDAT_byRecNo,u_ZRLOGREFDAT_byNetAddr,"
+        "u_AUTOLOGBASISDAT_byDummy,uVirAddr";
+    const std::string key6 = "byAutoLogType, szAutoLogName, byALDRType, u_LOGLISTREFDAT_byRecNo, "
+                             "u_ZRLOGREFDAT_byNetAddr, u_AUTOLOGBASISDAT_byDummy";
+    struct Layout {
+        const char* what;
+        std::vector<std::string> make;  // after the table is emptied and keyed as now
+        const char* rows;               // the unit addresses, or the names where there is no address
+        const char* key;                // the primary key after the start, "" for none
+    };
+    const Layout layouts[] = {
+        {"before the upgrader",
+         {"ALTER TABLE AUTOLOGD DROP PRIMARY KEY, DROP uVirAddr, MODIFY u_ZRLOGREFDAT_byCnt TINYINT, "
+          "ADD PRIMARY KEY (" + key6 + ")",
+          "INSERT INTO AUTOLOGD (szAutoLogName, byALDRType, u_ZRLOGREFDAT_byNetAddr) VALUES ('Daily', 2, 3), "
+          "('Weekly', 2, 3)"},
+         "Daily,Weekly", key6.c_str()},
+        {"with the upgrader's unit address",
+         {"ALTER TABLE AUTOLOGD DROP PRIMARY KEY, MODIFY uVirAddr BIGINT(20) DEFAULT 0, ADD PRIMARY KEY (" + key6 + ")",
+          "INSERT INTO AUTOLOGD (szAutoLogName, byALDRType, u_ZRLOGREFDAT_byNetAddr, uVirAddr) VALUES "
+          "('Daily', 2, 3, 11), ('Weekly', 2, 3, NULL)"},
+         "0,11", key7.c_str()},
+        {"without a key",
+         {"ALTER TABLE AUTOLOGD DROP PRIMARY KEY",
+          "INSERT INTO AUTOLOGD (szAutoLogName, byALDRType, u_ZRLOGREFDAT_byNetAddr, uVirAddr) VALUES "
+          "('Daily', 2, 3, 11), ('Daily', 2, 3, 12)"},
+         "11,12", key7.c_str()},
+        {"without a key, one reference twice",
+         {"ALTER TABLE AUTOLOGD DROP PRIMARY KEY",
+          "INSERT INTO AUTOLOGD (szAutoLogName, byALDRType, u_ZRLOGREFDAT_byNetAddr, uVirAddr, byReserved_1) "
+          "VALUES ('Daily', 2, 3, 11, 0), ('Daily', 2, 3, 11, 1)"},
+         "11,11", ""},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.what);
+        {
+            zrtest::DbClient c;
+            ASSERT_TRUE(c.connect(zrtest::read_database_ini(dir_ + "/DATABASE.INI"))) << c.error();
+            ASSERT_TRUE(c.exec("DROP TABLE AUTOLOGD")) << c.error();
+            ASSERT_TRUE(c.exec("DELETE FROM SCHEMA_UPGRADE WHERE iStep = 3")) << c.error();
+            std::ifstream in(kTop + "/ZR32/schema/07_autologd.sql");
+            const std::string create((std::istreambuf_iterator<char>(in)), {});
+            ASSERT_TRUE(c.exec(create.substr(create.find("CREATE TABLE"), create.rfind(';') - create.find("CREATE TABLE"))))
+                << c.error();
+            for (const std::string& sql : l.make) ASSERT_TRUE(c.exec(sql)) << c.error() << "\n" << sql;
+        }
+        // The server runs: the start applies the schema again.
+        ASSERT_TRUE(Run("start", port));
+        zrtest::DbClient c;
+        ASSERT_TRUE(c.connect(zrtest::read_database_ini(dir_ + "/DATABASE.INI"))) << c.error();
+        EXPECT_EQ(c.rows("SELECT COUNT(*) FROM SCHEMA_UPGRADE WHERE iStep = 3").at(0).at(0), "1");
+        const bool unit = !c.rows("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'zrm_migration' AND "
+                                  "LOWER(TABLE_NAME) = 'autologd' AND COLUMN_NAME = 'uVirAddr'")
+                               .empty();
+        EXPECT_EQ(c.rows(unit ? "SELECT GROUP_CONCAT(uVirAddr ORDER BY uVirAddr) FROM AUTOLOGD"
+                              : "SELECT GROUP_CONCAT(szAutoLogName ORDER BY szAutoLogName) FROM AUTOLOGD"),
+                  (std::vector<std::vector<std::string>>{{l.rows}}));
+        std::string key = l.key;
+        key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+        const auto keyRows = c.rows(
+            "SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS WHERE "
+            "TABLE_SCHEMA = 'zrm_migration' AND LOWER(TABLE_NAME) = 'autologd' AND INDEX_NAME = 'PRIMARY'");
+        EXPECT_EQ(keyRows.empty() || keyRows[0].empty() ? "" : keyRows[0][0], key);
+    }
 }
 
 }  // namespace

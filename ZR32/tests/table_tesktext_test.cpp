@@ -1,21 +1,27 @@
 // The language text tables TESKTEXT_<language>, the language file that names
 // them, and the text-table version table, against the real server.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "LANGVERSION.h"
-#include "FileChangeWatch.h"
 #include "KillConnection.h"
 #include "TESKTEXT.h"
 #include "TableFixture.h"
+#include "ZRTexts.h"
 
 namespace {
 
@@ -290,71 +296,122 @@ TEST_F(TextTables, ThroughALinkedProgramFolderEveryOpeningReadsTheLanguage) {
     setenv("ZRM_PROGRAM_DIR", was.c_str(), 1);
 }
 
-TEST(FileChangeWatchTest, TellsAChangeByAnotherProcessToAWatchedFileOnly) {
-    char tmpl[] = "/tmp/zrmwatch-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    const std::string file = dir + "/Watched.ini";
-    std::ofstream(file) << "a";
-    FileChangeWatch watch;
-    EXPECT_FALSE(watch.Unchanged());  // nothing watched yet
-    watch.Restart();
-    ASSERT_TRUE(watch.Add(file));
-    EXPECT_TRUE(watch.Unchanged());
-    ASSERT_EQ(std::system(("printf b > '" + dir + "/other.txt'").c_str()), 0);
-    EXPECT_TRUE(watch.Unchanged());
-    ASSERT_EQ(std::system(("printf c >> '" + file + "'").c_str()), 0);
-    EXPECT_FALSE(watch.Unchanged());
-    EXPECT_FALSE(watch.Unchanged());  // off until made again
-    // A folder reached through a link, or a file that is a link, is not watched.
-    std::filesystem::create_directory_symlink(dir, dir + "/link");
-    std::filesystem::create_symlink(file, dir + "/Linked.ini");
-    for (const std::string& path : {dir + "/link/Watched.ini", dir + "/Linked.ini", std::string("relative.ini")}) {
-        SCOPED_TRACE(path);
-        watch.Restart();
-        EXPECT_FALSE(watch.Add(path));
-        EXPECT_FALSE(watch.Unchanged());
-    }
-    std::filesystem::remove_all(dir);
-}
-
-// A watch made again after a change starts from then: what was told before
-// is passed over, the folders of an earlier watch tell nothing, and every
-// new watch (more folders than one descriptor keeps included) tells its own
-// file's next change by another process.
-TEST(FileChangeWatchTest, AWatchMadeAgainTellsOnlyWhatChangedSinceThen) {
-    char tmpl[] = "/tmp/zrmwatch-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string root = tmpl;
-    const auto append = [](const std::string& path) {
-        return std::system(("printf x >> '" + path + "'").c_str()) == 0;
+// Another program changes what the paths of the two files lead to, not the
+// files through their own names: a folder on the way moved or linked, a
+// folder of the exact letter case beside the one found without case, the
+// language file written through another name, a mount over a folder. Each
+// road shows at the next two openings, in the texts as well.
+TEST_F(TextTables, EveryOpeningFollowsWhereThePathsLead) {
+    // The mounts are this test's own: a namespace of its thread (and of the
+    // commands it starts), so that none outlives the test even if it dies.
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    ASSERT_TRUE(db().exec("CREATE TABLE IF NOT EXISTS tesktext_Dansk LIKE tesktext_English"));
+    ASSERT_TRUE(db().exec("CREATE TABLE IF NOT EXISTS tesktext_Svenska LIKE tesktext_English"));
+    ASSERT_TRUE(db().exec("CREATE TABLE IF NOT EXISTS tesktext_Deutsch LIKE tesktext_English"));
+    for (const char* t : {"tesktext_Dansk", "tesktext_Svenska", "tesktext_Deutsch"})
+        ASSERT_TRUE(db().exec(std::string("DELETE FROM ") + t));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_English VALUES ('ALARM', 3, 5, 0, 'A string', 8)"));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_Dansk VALUES ('ALARM', 3, 5, 0, 'En tekst', 8)"));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_Svenska VALUES ('ALARM', 3, 5, 0, 'En text', 7)"));
+    ASSERT_TRUE(db().exec("INSERT INTO tesktext_Deutsch VALUES ('ALARM', 3, 5, 0, 'Ein Text', 8)"));
+    const std::map<std::string, std::string> texts = {
+        {"English", "A string"}, {"Dansk", "En tekst"}, {"Svenska", "En text"}, {"Deutsch", "Ein Text"}};
+    const std::string was = std::getenv("ZRM_PROGRAM_DIR");
+    const std::string wasDrives = drives_;
+    struct Road {
+        const char* what;
+        std::string command;  // run in the road's folder R
+        const char* language;
+        std::vector<std::string> mounts;  // under R, unmounted at the end
     };
-    FileChangeWatch watch;
-    std::string before;
-    for (int i = 0; i < 40; ++i) {
-        SCOPED_TRACE(i);
-        const std::string dir = root + "/d" + std::to_string(i % 20);
-        std::filesystem::create_directories(dir);
-        const std::string file = dir + "/TESK.INI";
-        watch.Restart();
-        ASSERT_TRUE(watch.Add(file));
-        ASSERT_TRUE(append(file));
-        EXPECT_FALSE(watch.Unchanged());
-        // Changed before the watch was made again: not told.
-        ASSERT_TRUE(append(file));
-        watch.Restart();
-        ASSERT_TRUE(watch.Add(file));
-        EXPECT_TRUE(watch.Unchanged());
-        // The same name in the folder of the watch before is not this watch's.
-        if (!before.empty()) {
-            ASSERT_TRUE(append(before));
-            EXPECT_TRUE(watch.Unchanged());
-        }
-        ASSERT_TRUE(append(file));
-        EXPECT_FALSE(watch.Unchanged());
-        before = file;
+    const std::string lang = "drives/c/zrm/CurrentLanguage.dat";
+    const Road roads[] = {
+        {"an ancestor folder renamed and made again",
+         "mv drives/c drives/c.old && mkdir -p drives/c/zrm && printf Dansk > " + lang, "Dansk", {}},
+        {"an ancestor replaced by a link",
+         "mkdir -p other/zrm && printf Dansk > other/zrm/CurrentLanguage.dat && mv drives/c drives/c.old && "
+         "ln -s \"$PWD/other\" drives/c",
+         "Dansk", {}},
+        {"a folder of the exact case beside the one found without case",
+         "mkdir drives/c/ZRM && printf Dansk > drives/c/ZRM/CurrentLanguage.dat", "Dansk", {}},
+        // A name of the same length: only the file's times tell.
+        {"the language file written through a hard link in another folder", "printf Deutsch > linked/Language.dat",
+         "Deutsch", {}},
+        {"a bind mount over the folder",
+         "mkdir bound && printf Dansk > bound/CurrentLanguage.dat && mount --bind bound drives/c/zrm", "Dansk",
+         {"drives/c/zrm"}},
+        {"a tmpfs mount over the folder", "mount -t tmpfs zrmtest drives/c/zrm && printf Dansk > " + lang, "Dansk",
+         {"drives/c/zrm"}},
+        {"a bind mount over the program folder",
+         "mkdir program2 && cp program/DATABASE.INI program2/ && "
+         "printf '[Systeminfo]\\r\\nZRServerMode=0\\r\\n[Install]\\r\\nDefaultDir=D:\\\\ZRM\\\\\\r\\n' > "
+         "program2/TESK.INI && mount --bind program2 program",
+         "Svenska", {"program"}},
+    };
+    // A world for each road: a program folder with TESK.INI and the
+    // database settings, and a drive whose folder zrm is found without case
+    // for C:\ZRM\ and holds the language file, with a hard link to it
+    // elsewhere; D:\ZRM\ holds another language.
+    auto world = [&](size_t i) { return session().root() + "/road" + std::to_string(i); };
+    for (size_t i = 0; i < std::size(roads); ++i) {
+        const std::string R = world(i);
+        std::filesystem::create_directories(R + "/program");
+        std::filesystem::create_directories(R + "/drives/c/zrm");
+        std::filesystem::create_directories(R + "/drives/d/zrm");
+        std::filesystem::create_directories(R + "/linked");
+        std::filesystem::copy_file(session().program_dir() + "/DATABASE.INI", R + "/program/DATABASE.INI");
+        std::ofstream(R + "/program/TESK.INI") << "[Systeminfo]\r\nZRServerMode=0\r\n[Install]\r\nDefaultDir=C:\\ZRM\\\r\n";
+        std::ofstream(R + "/" + lang) << "English";
+        std::ofstream(R + "/drives/d/zrm/CurrentLanguage.dat") << "Svenska";
+        std::filesystem::create_hard_link(R + "/" + lang, R + "/linked/Language.dat");
     }
-    std::filesystem::remove_all(root);
+    // As at a running site, the files were written well before: a language
+    // read from files written within the file system's clock step could be
+    // read again without need, and the roads would not be taken from a
+    // language kept.
+    const auto settled = [&] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        struct stat st {};
+        if (stat((world(std::size(roads) - 1) + "/linked/Language.dat").c_str(), &st) != 0) return false;
+        return now.tv_sec > st.st_ctim.tv_sec + 2;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!settled() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(settled()) << "the files' change times do not age";
+    for (size_t i = 0; i < std::size(roads); ++i) {
+        const Road& road = roads[i];
+        SCOPED_TRACE(road.what);
+        const std::string R = world(i);
+        setenv("ZRM_PROGRAM_DIR", (R + "/program").c_str(), 1);
+        setenv("ZRM_DRIVE_ROOT", (R + "/drives").c_str(), 1);
+        struct Unmount {
+            std::vector<std::string> points;
+            ~Unmount() {
+                for (auto it = points.rbegin(); it != points.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+            }
+        } unmount;
+        for (const std::string& m : road.mounts) unmount.points.push_back(R + "/" + m);
+        auto opened = [&] {
+            Open("TESKTEXT");
+            std::string language = CMySQLTESKTEXT::Existing()->Language();
+            Close("TESKTEXT");
+            char text[255] = {};
+            ZRGetStringTxtTaskName("ALARM", 5, text, sizeof text);
+            return language + ": " + text;
+        };
+        const std::string english = "English: " + texts.at("English");
+        ASSERT_EQ(opened(), english);
+        ASSERT_EQ(opened(), english);
+        ASSERT_EQ(std::system(("cd '" + R + "' && " + road.command).c_str()), 0);
+        const std::string now = std::string(road.language) + ": " + texts.at(road.language);
+        EXPECT_EQ(opened(), now);
+        EXPECT_EQ(opened(), now);
+    }
+    setenv("ZRM_PROGRAM_DIR", was.c_str(), 1);
+    setenv("ZRM_DRIVE_ROOT", wasDrives.c_str(), 1);
 }
 
 // ---- TESKTEXT_LANGVERSION ----

@@ -128,25 +128,23 @@ TEST_F(ZrtapplTable, WritesAsCallersSeeThem) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM ZRTAPPL"), "3");
 }
 
-TEST_F(ZrtapplTable, DeleteAllRecordsAtStartEmptiesTheTable) {
+// The main menu's delete at its start, as every Ex form, deletes nothing:
+// the rows of programs that still run stay.
+TEST_F(ZrtapplTable, DeleteAllRecordsAtStartDeletesNothing) {
     Fill();
     DbExRequest req{};
-    // Another tail, or another mode, does nothing.
-    req.iSqlMode = 1;
-    std::strcpy(req.szSqlTail, "where szApplNavn = 'IPDRV2'");
-    EXPECT_EQ(DbDeleteCEx("ZRTAPPL", 0, &req), 0);
-    req.iSqlMode = 2;
-    std::strcpy(req.szSqlTail, CMySQLZRTAPPL::kDeleteAllTail);
-    EXPECT_EQ(DbDeleteCEx("ZRTAPPL", 0, &req), 0);
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM ZRTAPPL"), "3");
-    // The main menu's tail at its start: the rows of programs that ended
-    // without deregistering are gone.
-    req.iSqlMode = 1;
-    ASSERT_EQ(DbDeleteCEx("ZRTAPPL", 0, &req), 0);
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM ZRTAPPL"), "0");
+    for (short mode : {1, 2}) {
+        for (const char* tail : {CMySQLZRTAPPL::kDeleteAllTail, "where szApplNavn = 'IPDRV2'", ""}) {
+            SCOPED_TRACE(testing::Message() << mode << " " << tail);
+            req.iSqlMode = mode;
+            std::strcpy(req.szSqlTail, tail);
+            EXPECT_EQ(DbDeleteCEx("ZRTAPPL", 0, &req), 0);
+            EXPECT_EQ(Value("SELECT COUNT(*) FROM ZRTAPPL"), "3");
+        }
+    }
     char key[9] = "FRONTDSK";
     ZRTAPPL r{};
-    EXPECT_EQ(DbGetC("ZRTAPPL", 0, key, 9, &r, sizeof r, 5, 0), 9);
+    EXPECT_EQ(DbGetC("ZRTAPPL", 0, key, 9, &r, sizeof r, 5, 0), 0);
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ TEST(ZrcbValues, DisplayTextsByType) {
         {0, 249, 0, 0xFFFF, "       -1"},
         {0, 252, 0, 0x1FFFF, "    65535"},
         {0, 246, 0, static_cast<uint32_t>(-70000), "   -70000"},
+        // The unsigned long type shows its whole range, not as a signed number.
+        {0, 247, 0, 70000, "    70000"},
+        {0, 247, 0, 3000000000u, "3000000000"},
         {0, 0, 0, 3, "        3"},
     };
     for (const Case& c : cases) {

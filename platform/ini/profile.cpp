@@ -151,8 +151,13 @@ DWORD GetPrivateProfileSectionNames(LPSTR buf, DWORD size, LPCSTR file) {
 
 BOOL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, LPCSTR file) {
     if (!app) {
-        // All three NULL only flushes a cache; there is none.
-        return result(!key && !value ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER);
+        // All three NULL only flushes a cache (there is none), and that
+        // answers FALSE.
+        if (!key && !value) {
+            SetLastError(ERROR_SUCCESS);
+            return FALSE;
+        }
+        return result(ERROR_INVALID_PARAMETER);
     }
     return result(zrm::ini::update(file ? file : "WIN.INI", [&](Doc& doc) {
         if (!key) {

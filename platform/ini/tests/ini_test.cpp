@@ -57,6 +57,10 @@ TEST_F(Ini, ReadsWritesAndKeepsTheRestOfTheFile) {
     EXPECT_TRUE(WritePrivateProfileString("LINE", "BAUD", "19200", file_.c_str()));
     EXPECT_TRUE(WritePrivateProfileString("line", "Port", "COM2", file_.c_str()));
     EXPECT_EQ(bytes(), "; plant\r\n[Install]\r\nDATADir = C:\\ZRM\\DATA \r\n\r\n[Line]\nBaud=19200\nPort=COM2\r\n");
+    // All three NULL asks for a flush of what would be cached: the answer is
+    // FALSE, as Windows gives it, and the file stays as it is.
+    EXPECT_FALSE(WritePrivateProfileString(nullptr, nullptr, nullptr, file_.c_str()));
+    EXPECT_EQ(bytes(), "; plant\r\n[Install]\r\nDATADir = C:\\ZRM\\DATA \r\n\r\n[Line]\nBaud=19200\nPort=COM2\r\n");
 }
 
 // One fixture file; each case reads or writes it (or a file of its own) and
