@@ -17,8 +17,11 @@
 
 namespace {
 
-// The largest member unpacked.
+// The largest member unpacked, the most unpacked of one archive, and the
+// most members.
 constexpr zip_uint64_t kMaxMember = 256ull * 1024 * 1024;
+constexpr zip_uint64_t kMaxTotal = 1024ull * 1024 * 1024;
+constexpr zip_int64_t kMaxMembers = 20000;
 
 struct Extraction {
     std::string pattern, folder;
@@ -132,15 +135,24 @@ int Unpack() {
     zip_t* z = zip_open(zrm::map_path(g_state.archive).c_str(), ZIP_RDONLY, &error);
     if (!z) return kCrushFailed;
     const zip_int64_t n = zip_get_num_entries(z, 0);
-    // Every name is checked before anything is written.
+    if (n > kMaxMembers) {
+        zip_discard(z);
+        return kCrushTooLarge;
+    }
+    // Every name and size is checked before anything is written. A member
+    // writes no more than its size says (WriteMember), so the sizes bound
+    // what the archive puts on the disk.
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
         const bool flat = name && CrushMemberNameIsFlat(name);
         zip_stat_t st;
-        if (!flat || zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-            st.size > kMaxMember) {
+        const bool sized = flat && zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+                           (st.valid & ZIP_STAT_SIZE);
+        if (sized) total += std::min(st.size, kMaxMember + 1);
+        if (!sized || st.size > kMaxMember || total > kMaxTotal) {
             // The name belongs to the archive: the answer is taken before it is let go.
-            const int rc = name && !flat ? kCrushBadMember : kCrushFailed;
+            const int rc = name && !flat ? kCrushBadMember : sized ? kCrushTooLarge : kCrushFailed;
             zip_discard(z);
             return rc;
         }

@@ -331,6 +331,9 @@ ImportResult CArchiveImporter::Import(const std::string& archiveName, const std:
     if (unpacked == kCrushBadMember) {
         result = kBadMember;
         Refuse(320, path);
+    } else if (unpacked == kCrushTooLarge) {
+        result = kTooLarge;
+        Refuse(323, path);
     } else if (unpacked != kCrushOk) {
         result = kNotReadable;
     } else if (!LoadWorkTables(archiveName, path)) {

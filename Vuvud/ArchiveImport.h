@@ -35,6 +35,7 @@ enum ImportResult : int {
     kNothingToLoad = 1,  // no dump and no old record file, or a load failed
     kBadMember = 2,      // a member whose name is not a plain file name
     kNotReadable = 4,    // the archive cannot be read
+    kTooLarge = 5,       // too many members, or more unpacked than the bound
 };
 
 class CArchiveImporter {

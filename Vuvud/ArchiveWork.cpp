@@ -93,6 +93,9 @@ void WorkFolder::CleanUp(bool withDatab) const {
     DeleteMatching(Sub(kLayout), "*.bm?");
     DeleteMatching(Sub(kMysql), "*.txt");
     DeleteMatching(Sub(kMysql), "*.sql");
+    // The unpacking puts every member that no other pattern takes into
+    // "MYSQL": none of them stays behind an import.
+    if (withDatab) DeleteMatching(Sub(kMysql), "*");
     EmptyWorkTables();
 }
 

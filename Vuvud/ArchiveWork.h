@@ -32,8 +32,8 @@ public:
     std::string Sub(const char* name, bool slash = false) const;
     // Creates the folder and its four sub-folders; an existing one is cleaned up first.
     bool Prepare(bool withDatab);
-    // Deletes the archive's files in the sub-folders (with "Datab" for an
-    // import) and empties the work tables. The folders stay; a file that
+    // Deletes the archive's files in the sub-folders (with "Datab", and
+    // every file of "MYSQL", for an import) and empties the work tables. The folders stay; a file that
     // cannot be deleted is left.
     void CleanUp(bool withDatab) const;
 

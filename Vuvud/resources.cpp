@@ -172,6 +172,8 @@ const zrm::ResourceRegistration kResources(nullptr, [] {
         {316, "The export name must be a plain file name (no \\, /, : or \"..\")."},
         {317, "A picture is saved under an id from 1 to 1999: this picture cannot be saved."},
         {320, "The archive is not imported: it holds a file whose name is not a plain file name."},
+        {323, "The archive is not imported: it holds more files, or they unpack to more, than an archive of "
+              "pictures may (20000 files, 1 GB)."},
         {321, "The archive holds an SQL script. Only the rows it adds to the import's work tables are taken from it; "
               "nothing else of it is run:"},
         {322, "The archive is not imported: its SQL script holds more than rows for the import's work tables "

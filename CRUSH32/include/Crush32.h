@@ -7,7 +7,9 @@
 // The container is a ZIP file whose members are the packed files under
 // their own names, flat: a member name holds no path separator and no "..".
 // An archive that holds any other name is refused as a whole, before a
-// single member is written.
+// single member is written; so is one whose members are too many or would
+// unpack to too much (each at most 256 MB, together at most 1 GB, at most
+// 20000 of them), so that no archive fills the disk.
 #pragma once
 
 #ifdef __cplusplus
@@ -31,6 +33,7 @@ enum {
     kCrushOk = 0,
     kCrushFailed = 1,      // the archive cannot be read or written, a file not read or written
     kCrushBadMember = 2,   // the archive holds a member name that is not flat
+    kCrushTooLarge = 3,    // the archive's members are too many or too large
 };
 
 int CrushStart(void);                                     // ordinal 24

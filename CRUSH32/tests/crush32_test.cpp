@@ -124,4 +124,45 @@ TEST_F(Crush32Test, AnArchiveWithAMemberNameThatIsNotFlatIsRefusedBeforeAnything
     for (const std::string good : {"tank.bmp+", "Shop's_ZRC.txt", "a b.ico"}) EXPECT_TRUE(CrushMemberNameIsFlat(good.c_str()));
 }
 
+// An archive is refused whole when its members are too many or would
+// unpack to more than the bound: nothing of it is written.
+TEST_F(Crush32Test, AnArchiveOfTooManyMembersOrTooMuchUnpackedIsRefusedBeforeAnythingIsWritten) {
+    const std::string archive = (fs::path(session().root()) / "big.arq").string();
+    // 250 MB of zeros, a few hundred kB packed.
+    static const std::string zeros(250u << 20, '\0');
+    struct Case {
+        const char* what;
+        int members;
+        const std::string* data;
+        int rc;
+    } cases[] = {
+        {"five members of 250 MB", 5, &zeros, kCrushTooLarge},
+        {"20001 members", 20001, nullptr, kCrushTooLarge},
+        {"20000 members", 20000, nullptr, kCrushOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int error = 0;
+        zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        ASSERT_TRUE(z);
+        for (int i = 0; i < c.members; ++i) {
+            static const char kData[] = "data";
+            zip_source_t* s = c.data ? zip_source_buffer(z, c.data->data(), c.data->size(), 0)
+                                     : zip_source_buffer(z, kData, 4, 0);
+            const zip_int64_t at = zip_file_add(z, ("m" + std::to_string(i) + ".txt").c_str(), s, 0);
+            ASSERT_GE(at, 0);
+            zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 1);
+        }
+        ASSERT_EQ(zip_close(z), 0);
+        const fs::path out = Dir("big-out");
+        EXPECT_EQ(Unpack(archive, {{"*.*", out.string() + "/"}}), c.rc);
+        if (c.rc == kCrushOk) {
+            EXPECT_EQ(Names(out).size(), static_cast<size_t>(c.members));
+            fs::remove_all(out);
+        } else {
+            EXPECT_TRUE(Names(out).empty());
+        }
+    }
+}
+
 }  // namespace

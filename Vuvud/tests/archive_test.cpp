@@ -173,6 +173,12 @@ protected:
         e.End();
         return Folder("exp") + name + ".arq";
     }
+    // The picture dump of a real export of the plant, for handmade archives.
+    std::string ExportedPictureDump() {
+        Plant();
+        Members(ExportMain());
+        return Read(Folder("out") + "members/Shop_MIC.txt");
+    }
     std::set<std::string> Members(const std::string& archive) {
         const std::string out = Folder("out") + "members/";
         fs::remove_all(out);
@@ -360,11 +366,8 @@ TEST_F(ArchiveTest, NewPictureIdsStayWithinOneTo1999) {
 }
 
 TEST_F(ArchiveTest, ArchivesWithAMemberThatIsNotAPlainFileNameAreRefusedWithoutHarm) {
-    Plant();
-    const std::string good = ExportMain();
     // Handmade archives around a real dump.
-    Members(good);
-    const std::string mic = Read(Folder("out") + "members/Shop_MIC.txt");
+    const std::string mic = ExportedPictureDump();
     auto make = [&](const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
         int error = 0;
         zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -406,6 +409,60 @@ TEST_F(ArchiveTest, ArchivesWithAMemberThatIsNotAPlainFileNameAreRefusedWithoutH
         EXPECT_TRUE(Names(Folder("exp") + "__TEMP__/MYSQL").empty());
         EXPECT_EQ(WorkRows(), 0);
     }
+}
+
+// An archive whose members unpack to more than the bound (a few hundred kB
+// that would fill the disk with 1.25 GB) is refused with a message before
+// anything is written: the work folder stays empty, nothing is imported.
+TEST_F(ArchiveTest, AnArchiveThatUnpacksToMoreThanTheBoundIsRefusedWithNothingLeftBehind) {
+    const std::string mic = ExportedPictureDump();
+    Wipe();
+    Insert(Head(1, "Keep", "Stays", "keep.bmp"));
+    const auto before = Pictures();
+    const std::string path = Folder("exp") + "Big.arq";
+    static const std::string zeros(250u << 20, '\0');
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(z);
+    ASSERT_GE(zip_file_add(z, "Shop_MIC.txt", zip_source_buffer(z, mic.data(), mic.size(), 0), 0), 0);
+    for (const char* name : {"a.bmp", "b.ico", "c.bmp+", "d.dat", "e.bin"}) {
+        const zip_int64_t at = zip_file_add(z, name, zip_source_buffer(z, zeros.data(), zeros.size(), 0), 0);
+        ASSERT_GE(at, 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 1);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+    ASSERT_LT(fs::file_size(path), 16u << 20);
+    Boxes boxes;
+    CArchiveImporter imp(kImportAlways);
+    EXPECT_EQ(imp.Import("Big", path), kTooLarge);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].find("unpack to more"), std::string::npos) << boxes.seen[0];
+    EXPECT_EQ(Pictures(), before);
+    EXPECT_EQ(WorkRows(), 0);
+    for (const char* f : {"symbols", "pictures", "appl"}) EXPECT_TRUE(Names(Folder(f)).empty()) << f;
+    std::uintmax_t left = 0;
+    for (const auto& e : fs::recursive_directory_iterator(Folder("exp") + "__TEMP__"))
+        if (e.is_regular_file()) left += e.file_size() + 1;
+    EXPECT_EQ(left, 0u);
+}
+
+// Whatever members an import unpacked, none stays in the work folder after it.
+TEST_F(ArchiveTest, NoMemberOfAnImportedArchiveStaysInTheWorkFolder) {
+    const std::string mic = ExportedPictureDump();
+    Wipe();
+    const std::string path = Folder("exp") + "Extra.arq";
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_TRUE(z);
+    static const char kBlob[] = "0123456789";
+    ASSERT_GE(zip_file_add(z, "Shop_MIC.txt", zip_source_buffer(z, mic.data(), mic.size(), 0), 0), 0);
+    ASSERT_GE(zip_file_add(z, "left.bin", zip_source_buffer(z, kBlob, 10, 0), 0), 0);
+    ASSERT_GE(zip_file_add(z, "other.zip", zip_source_buffer(z, kBlob, 10, 0), 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+    CArchiveImporter imp(kImportAlways);
+    EXPECT_EQ(imp.Import("Extra", path), kImported);
+    EXPECT_EQ(Pictures().count("Main"), 1u);
+    EXPECT_TRUE(Names(Folder("exp") + "__TEMP__/MYSQL").empty());
 }
 
 // An archive's SQL script fills the work tables: the rows it adds to them

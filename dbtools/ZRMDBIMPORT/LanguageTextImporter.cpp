@@ -63,6 +63,20 @@ bool IsLanguageKey(const std::string& key) {
            std::isdigit(static_cast<unsigned char>(key[3])) && std::isdigit(static_cast<unsigned char>(key[4]));
 }
 
+// A control character (a lone CR, a tab, ...) has no place in a header: the
+// INI value is written into TESK.INI, whose reader ends a line at a CR.
+bool HoldsControl(const std::string& s) {
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
 bool ReadLine(FILE* f, std::string* line) {
     line->clear();
     int c;
@@ -126,6 +140,8 @@ bool LanguageTextImporter::ImportFile(const std::string& path) {
     if (!f) return false;
     bool ok = true;
     if (!ReadHeader(f)) {
+        if (!m_headerFault.empty()) Log(BaseName(file), "Refused: " + m_headerFault + "; nothing is imported");
+        ++m_refused;
         Message("Please select valid .dat file!!");
     } else if (IsUpToDate()) {
         Message("The current language version is already updated!! " + m_language);
@@ -144,9 +160,14 @@ bool LanguageTextImporter::ReadHeader(FILE* file) {
     m_language.clear();
     m_version.clear();
     m_iniValue.clear();
+    m_headerFault.clear();
     std::string key, line;
     if (!ReadLine(file, &key) || !ReadLine(file, &line)) return false;
     if (key.size() > kHeaderLineMax || line.size() > kHeaderLineMax) return false;
+    if (HoldsControl(key) || HoldsControl(line)) {
+        m_headerFault = "its header holds a control character";
+        return false;
+    }
     const size_t first = line.find(',');
     if (first == std::string::npos) return false;
     const size_t last = line.rfind(',');

@@ -24,6 +24,8 @@ public:
     // opened or its texts could not be loaded, or a folder holds none.
     bool Import(const std::string& path);
     bool ImportFile(const std::string& path);
+    // How many files of this run were refused for their header.
+    int refused() const { return m_refused; }
 
     // Whether a path names one file (it ends in ".dat", any case) or a folder.
     static bool IsDatFile(const std::string& path);
@@ -48,6 +50,8 @@ private:
     std::string m_language;
     std::string m_version;
     std::string m_iniValue;
+    std::string m_headerFault;  // why the last header was refused, when the log is to say
+    int m_refused = 0;
     dbtool::Link m_link;
     FILE* m_log = nullptr;
     bool m_silent;

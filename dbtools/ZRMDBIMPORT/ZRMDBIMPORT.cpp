@@ -9,8 +9,11 @@ public:
         InitCommonControls();
         HINSTANCE instance = nullptr;  // the program's own resources
         if (argc == 2 && argv[1][0] != '\0') {
+            // A silent run says only by its log and its exit status that a
+            // file was refused.
             LanguageTextImporter importer(true);
-            return importer.Import(argv[1]) ? 0 : 1;
+            const bool done = importer.Import(argv[1]);
+            return done && importer.refused() == 0 ? 0 : 1;
         }
         if (MainMenuRunning()) {
             MessageBox(nullptr, "ZRM is running. Please close ZRM and Retry!", "ZRMDBImport", MB_OK);

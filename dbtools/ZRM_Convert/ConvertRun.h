@@ -204,10 +204,24 @@ public:
     // The tables a writer replaces, filled beside them under work names.
     class WorkTables {
     public:
+        explicit WorkTables(ConvertRun& run) : m_run(run) {}
         WorkTables(ConvertRun& run, const Writer& w, const std::string& entry);
         ~WorkTables() { Drop(); }
         // Makes the empty work tables; false (nothing made) when one fails.
         bool Make();
+        // How a work table starts: empty in the layout of its table, holding
+        // the rows its table holds now, or empty in the layout of another
+        // table for a table the run makes.
+        enum Start { kEmpty, kCopy, kNew };
+        // One more work table; false (and nothing of it made) when it fails.
+        bool Add(const std::string& table, Start start, const std::string& like = {});
+        bool Has(const std::string& table) const;
+        // The work table of a table, or the table itself when it has none.
+        std::string WorkOf(const std::string& table) const;
+        // The work table of one table goes; that table stays as it is.
+        void DropOne(const std::string& table);
+        // The tables that have work tables, in the order they were added.
+        std::vector<std::string> Tables() const;
         // The statement with a replaced table's name turned to its work table.
         std::string Retarget(const std::string& table, const std::string& sql) const;
         // The same for every word of a statement that names a replaced table.
@@ -218,8 +232,12 @@ public:
         void Drop();
 
     private:
+        struct Work {
+            std::string table, work, like;
+            Start start;
+        };
         ConvertRun& m_run;
-        std::vector<std::pair<std::string, std::string>> m_tables;
+        std::vector<Work> m_tables;
     };
     // The statement's head. A table that has more columns than the row has
     // values (columns a later schema added at its end) gets the row in its

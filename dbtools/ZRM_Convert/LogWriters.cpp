@@ -68,6 +68,14 @@ struct Batch {
     long rows = 0;
 };
 
+// Every table a log writer fills is filled as a work table beside it: the
+// table named by the entry (emptied first: its work table starts empty) and
+// each split table (its work table starts with the rows it holds, a table
+// the run makes starts empty). They take their places in one rename at the
+// end, so a read error, a failed statement or a cancel leaves every table of
+// any engine as it was and drops the split tables the run made. The
+// first-generation files are read network by network: a network that fails
+// keeps its rows of before the run, the others are copied.
 class LogCopy {
 public:
     LogCopy(ConvertRun& run, const std::string& entry, int generation)
@@ -75,7 +83,8 @@ public:
           m_base(generation == 1 ? "ZRLOG" : "ZR2LOG"),
           m_split(strcasecmp(entry.c_str(), m_base.c_str()) == 0),
           m_limit(generation == 1 ? 1000 : 1001),
-          m_list(generation == 1 ? "ZrlogTableExist" : "Zr2logTableExist") {}
+          m_list(generation == 1 ? "ZrlogTableExist" : "Zr2logTableExist"),
+          m_work(run) {}
 
     int Run() {
         // The companion tables keep all their rows in the one table of their
@@ -90,36 +99,40 @@ public:
         }
         uint8_t rec[kRecord] = {};
         short st = zr32::RegRelGet(type.c_str(), 0, rec, kRecord, 12, 0, 0, kLegacyMode);
-        // Emptied only once the old file is there and its first read found a
-        // record or the end of a truly empty file (status 9); any other
-        // status is a failed read that leaves the table as it was. The split
-        // tables are made on the way, so no transaction spans the copy.
+        // Only a first read that found a record or the end of a truly empty
+        // file (status 9) goes on; any other status is a failed read.
         if (st != 0 && st != 9) {
             m_run.LogErrorLine("Reading " + m_entry + " failed at its first record with record status " +
                                std::to_string(st) + "; the table is left as it was");
             zr32::RegClose(type.c_str(), 0, kLegacyMode);
             return kQueryFailed;
         }
-        m_run.DeleteTableRows(m_entry);
-        if (st != 0) {
+        if (!m_work.Add(m_entry, ConvertRun::WorkTables::kEmpty)) {
             zr32::RegClose(type.c_str(), 0, kLegacyMode);
-            return kEmpty;
+            return kQueryFailed;
         }
         bool cancelled = false;
-        while (st == 0 && m_run.recordServerReady())
+        // A failed statement ends the table.
+        while (st == 0 && m_run.recordServerReady() && !m_failed)
             if (!TakeThenNext(type, rec, st)) {
                 cancelled = true;
                 break;
             }
-        if (!cancelled) Flush();
-        if (st != 0 && st != 9 && !cancelled) {
+        if (!cancelled && !m_failed) Flush();
+        if (st != 0 && st != 9 && !cancelled && !m_failed) {
             // The old file could not be read to its end.
             m_run.LogErrorLine("Reading " + m_entry + " ended with record status " + std::to_string(st));
-            if (m_gen == 1) m_run.AddFailedZrlogTable(m_network);
             m_failed = true;
         }
+        // Stopped by the record server going away.
+        if (st == 0 && !cancelled) m_failed = true;
         zr32::RegClose(type.c_str(), 0, kLegacyMode);
-        return m_failed || cancelled ? kQueryFailed : kCopied;
+        if (cancelled || m_failed || !SwapIn()) {
+            m_work.Drop();
+            m_run.LogErrorLine("The tables of " + m_entry + " are left as they were");
+            return kQueryFailed;
+        }
+        return m_anyRecord ? kCopied : kEmpty;
     }
 
 private:
@@ -131,28 +144,52 @@ private:
         return std::sscanf(std::string(a, strnlen(a, 8)).c_str(), "%d:%d", &net, &node) >= 1 ? net : -1;
     }
 
+    // The rows of the networks in the table named by the entry: those whose
+    // gateway address begins with one of the numbers (as NetworkOf reads it).
+    static std::string OfNetworks(const std::vector<unsigned>& nets) {
+        std::string any;
+        for (unsigned n : nets) any += (any.empty() ? "" : "|") + std::to_string(n);
+        return "szZRASysAdr REGEXP '^[ \\t]*[+]?0*(" + any + ")([^0-9]|$)'";
+    }
+
     // The first-generation files are read network by network from the key
     // of each network's gateway, so that a damaged area costs only the
     // network it lies in.
     int RunByNetwork(const std::string& type) {
         int status = kCopied;
-        bool emptied = false, yielded = false, cancelled = false;
+        bool yielded = false, cancelled = false, opened = false;
         for (unsigned n = 0; n <= 255 && !cancelled; ++n) {
-            if (!m_run.recordServerReady()) break;
+            if (!m_run.recordServerReady()) {
+                if (!opened) return kNotOpened;
+                // Without the record server nothing more can be read: the run fails.
+                m_failed = true;
+                break;
+            }
+            m_networkSplits.clear();
             if (zr32::RegOpen(type.c_str(), -2, 0, kLegacyMode) != 0) {
                 zr32::RegClose(type.c_str(), 0, kLegacyMode);
-                return emptied ? kQueryFailed : kNotOpened;
+                if (!opened) return kNotOpened;
+                m_failed = true;
+                break;
+            }
+            if (!opened) {
+                opened = true;
+                if (!m_work.Add(m_entry, ConvertRun::WorkTables::kEmpty)) {
+                    zr32::RegClose(type.c_str(), 0, kLegacyMode);
+                    return kQueryFailed;
+                }
             }
             uint8_t key[32] = {};
             std::snprintf(reinterpret_cast<char*>(key), sizeof key, "%03u:125", n);
             uint8_t rec[kRecord] = {};
             short st = zr32::RegGet(type.c_str(), 0, key, sizeof key, rec, kRecord, 9, 0, 0, kLegacyMode);
-            // Emptied only once the old file is there and can be read.
-            if (!emptied) {
-                m_run.DeleteTableRows(m_entry);
-                emptied = true;
-            }
-            if (st == 2) {
+            // Only the end of the file (9) or a key not found (4) means that
+            // the network has no record; any other status is a failed read.
+            if (st != 0 && st != 9 && st != 4) {
+                if (!KeepNetwork(n)) {
+                    zr32::RegClose(type.c_str(), 0, kLegacyMode);
+                    break;
+                }
                 ReadFailed(type, n, status);
                 continue;
             }
@@ -170,28 +207,77 @@ private:
                     break;
                 }
             }
+            if (cancelled) {
+                zr32::RegClose(type.c_str(), 0, kLegacyMode);
+                break;
+            }
             // A split table holds one network; a companion table takes the
             // rows of every network and counts them at the end.
-            if (!cancelled) {
-                if (m_split) Flush();
-                else Send();
-            }
+            if (m_split) Flush();
+            else Send();
             if (m_split) m_batch.table.clear();
-            if (m_failed) {
+            const bool readFailed = st != 0 && st != 9;
+            const bool stopped = st == 0 && !m_run.recordServerReady();
+            if (m_failed || readFailed || stopped) {
+                const bool queryFailed = m_failed;
+                m_failed = false;
+                if (!KeepNetwork(n)) {
+                    zr32::RegClose(type.c_str(), 0, kLegacyMode);
+                    break;
+                }
+                if (!queryFailed) {
+                    ReadFailed(type, n, status);
+                    continue;
+                }
                 zr32::RegClose(type.c_str(), 0, kLegacyMode);
                 m_run.LogErrorLine("Copying network " + std::to_string(n) + " of " + m_entry + " failed");
                 if (status != kOldReadFailed) status = kQueryFailed;
                 continue;
             }
-            if (st != 0 && st != 9 && !cancelled) {
-                ReadFailed(type, n, status);
-                continue;
-            }
+            m_copied.push_back(n);
             zr32::RegClose(type.c_str(), 0, kLegacyMode);
         }
-        if (cancelled) return kQueryFailed;
-        if (!m_split) Flush();
+        if (!cancelled && !m_failed && !m_split) Flush();
+        // After a network that failed, the rows of every network that was
+        // not copied stay as they were.
+        if (!cancelled && !m_failed && status != kCopied && status != kEmpty) {
+            const std::string work = m_work.WorkOf(m_entry);
+            std::string sql = "INSERT IGNORE INTO " + work + " SELECT * FROM " + m_entry;
+            if (!m_copied.empty()) sql += " WHERE NOT " + OfNetworks(m_copied);
+            if (!m_run.Send(sql, m_entry, sql.substr(0, 2000))) m_failed = true;
+        }
+        if (cancelled || m_failed || !SwapIn()) {
+            m_work.Drop();
+            m_run.LogErrorLine("The tables of " + m_entry + " are left as they were");
+            return kQueryFailed;
+        }
         return status;
+    }
+
+    // A network that could not be copied keeps what it had before the run:
+    // its split tables are not replaced, and the rows read for it leave the
+    // work table of the entry (its old rows come back at the end). False
+    // when that fails (the whole run then leaves everything as it was).
+    bool KeepNetwork(unsigned n) {
+        for (const std::string& t : m_networkSplits) m_work.DropOne(t);
+        m_networkSplits.clear();
+        m_batch.sql.clear();
+        m_batch.rows = 0;
+        if (m_split) m_batch.table.clear();
+        const std::string sql = "DELETE FROM " + m_work.WorkOf(m_entry) + " WHERE " + OfNetworks({n});
+        if (m_run.Send(sql, m_entry, sql)) return true;
+        m_failed = true;
+        return false;
+    }
+
+    // The work tables in their places; the split tables listed.
+    bool SwapIn() {
+        std::vector<std::string> splits = m_work.Tables();
+        if (!m_work.SwapIn()) return false;
+        const zrtab::TableList list(m_list);
+        for (const std::string& t : splits)
+            if (strcasecmp(t.c_str(), m_entry.c_str()) != 0) list.Ensure(t, [] { return short(0); });
+        return true;
     }
 
     // Takes the record and reads the next one into it; false when the user
@@ -222,19 +308,23 @@ private:
         return m_entry + "_" + adr;
     }
 
+    // The work table of a split table: with the rows the table holds, or
+    // empty in the base table's layout for a table the run makes.
     bool Prepare(const std::string& table) {
         if (!dbtool::PlainName(table)) {
             m_run.LogErrorLine("No log table can be named " + table);
             return false;
         }
-        const short rc = zrtab::TableList(m_list).Ensure(table, [&]() -> short {
-            const std::string sql = "create table if not exists " + table + " LIKE " + m_base;
-            return m_run.Send(sql, "Create Table: ", sql) ? 0 : 3;
-        });
-        return rc == 0;
+        if (m_work.Has(table)) return true;
+        const bool exists = m_run.link().Run("SELECT 1 FROM " + table + " LIMIT 0").ok();
+        if (!m_work.Add(table, exists ? ConvertRun::WorkTables::kCopy : ConvertRun::WorkTables::kNew, m_base))
+            return false;
+        m_networkSplits.push_back(table);
+        return true;
     }
 
     void Take(const uint8_t* r) {
+        m_anyRecord = true;
         const std::string target = TargetOf(r);
         if (m_gen == 1) {
             const char* a = reinterpret_cast<const char*>(r + 1);
@@ -251,14 +341,15 @@ private:
         const std::string values = m_gen == 1 ? Gen1Values(r) : Gen2Values(r);
         const int32_t start = I32At(r + (m_gen == 1 ? 26 : 18));
         if (m_split && start == 0) {
-            const std::string sql = "INSERT IGNORE INTO " + m_base + " VALUES (" + values + ")";
-            if (!m_run.Send(sql, m_entry, sql)) Failed();
+            const std::string head = "INSERT IGNORE INTO " + m_base + " VALUES (";
+            const std::string sql = "INSERT IGNORE INTO " + m_work.WorkOf(m_base) + " VALUES (" + values + ")";
+            if (!m_run.Send(sql, m_entry, head + values + ")")) Failed();
         }
         if (!m_tableOk) {
             Failed();
             return;
         }
-        m_batch.sql += m_batch.rows ? ",(" : "INSERT IGNORE INTO " + target + " VALUES (";
+        m_batch.sql += m_batch.rows ? ",(" : "INSERT IGNORE INTO " + m_work.WorkOf(target) + " VALUES (";
         m_batch.sql += (m_gen == 2 && m_batch.rows ? " " : "") + values + ")";
         if (++m_batch.rows == m_limit) Send();
     }
@@ -288,9 +379,13 @@ private:
     bool m_split;
     long m_limit;
     std::string m_list;
+    ConvertRun::WorkTables m_work;
+    std::vector<std::string> m_networkSplits;  // split tables of the network in hand
+    std::vector<unsigned> m_copied;            // first-generation networks copied whole
     Batch m_batch;
     bool m_tableOk = true;
     bool m_failed = false;
+    bool m_anyRecord = false;
     long m_read = 0, m_sent = 0;
     unsigned m_network = 0;
 };

@@ -166,21 +166,16 @@ ConvertRun::WorkTables::WorkTables(ConvertRun& run, const Writer& w, const std::
     for (const std::string& t : w.emptyFirst) {
         const std::string name = t.empty() ? entry : t;
         bool seen = false;
-        for (const auto& p : m_tables) seen = seen || strcasecmp(p.first.c_str(), name.c_str()) == 0;
-        if (!seen) m_tables.emplace_back(name, name + "_mig_new");
+        for (const Work& p : m_tables) seen = seen || strcasecmp(p.table.c_str(), name.c_str()) == 0;
+        if (!seen) m_tables.push_back({name, name + "_mig_new", name, kEmpty});
     }
 }
 
 bool ConvertRun::WorkTables::Make() {
-    for (const auto& [table, work] : m_tables) {
-        if (!dbtool::PlainName(table)) {
-            m_run.LogErrorLine("No table can be named " + table);
-            return false;
-        }
-        m_run.link().Run("DROP TABLE IF EXISTS " + work + ", " + table + "_mig_old");
-        const dbtool::Answer a = m_run.link().Run("CREATE TABLE " + work + " LIKE " + table);
-        if (!a.ok()) {
-            m_run.LogErrorLine(Text(111) + table + " (" + a.error + ")");
+    std::vector<Work> wanted;
+    wanted.swap(m_tables);
+    for (const Work& w : wanted) {
+        if (!Add(w.table, w.start, w.like)) {
             Drop();
             return false;
         }
@@ -188,17 +183,66 @@ bool ConvertRun::WorkTables::Make() {
     return true;
 }
 
+bool ConvertRun::WorkTables::Add(const std::string& table, Start start, const std::string& like) {
+    const std::string from = start == kNew ? like : table;
+    if (!dbtool::PlainName(table) || !dbtool::PlainName(from)) {
+        m_run.LogErrorLine("No table can be named " + table);
+        return false;
+    }
+    const std::string work = table + "_mig_new";
+    // Left by a run that died: its work tables and a table it replaced.
+    m_run.link().Run("DROP TABLE IF EXISTS " + work + ", " + table + "_mig_old");
+    dbtool::Answer a = m_run.link().Run("CREATE TABLE " + work + " LIKE " + from);
+    if (a.ok() && start == kCopy) {
+        a = m_run.link().Run("INSERT INTO " + work + " SELECT * FROM " + table);
+        if (!a.ok()) m_run.link().Run("DROP TABLE IF EXISTS " + work);
+    }
+    if (!a.ok()) {
+        m_run.LogErrorLine(Text(111) + table + " (" + a.error + ")");
+        return false;
+    }
+    m_tables.push_back({table, work, from, start});
+    return true;
+}
+
+bool ConvertRun::WorkTables::Has(const std::string& table) const {
+    for (const Work& w : m_tables)
+        if (strcasecmp(w.table.c_str(), table.c_str()) == 0) return true;
+    return false;
+}
+
+std::string ConvertRun::WorkTables::WorkOf(const std::string& table) const {
+    for (const Work& w : m_tables)
+        if (strcasecmp(w.table.c_str(), table.c_str()) == 0) return w.work;
+    return table;
+}
+
+void ConvertRun::WorkTables::DropOne(const std::string& table) {
+    for (auto it = m_tables.begin(); it != m_tables.end(); ++it) {
+        if (strcasecmp(it->table.c_str(), table.c_str()) != 0) continue;
+        m_run.link().Run("DROP TABLE IF EXISTS " + it->work);
+        m_tables.erase(it);
+        return;
+    }
+}
+
+std::vector<std::string> ConvertRun::WorkTables::Tables() const {
+    std::vector<std::string> out;
+    for (const Work& w : m_tables) out.push_back(w.table);
+    return out;
+}
+
 std::string ConvertRun::WorkTables::Retarget(const std::string& table, const std::string& sql) const {
-    for (const auto& [t, work] : m_tables)
-        if (strcasecmp(t.c_str(), table.c_str()) == 0) return IntoTable(sql, table, work);
+    for (const Work& w : m_tables)
+        if (strcasecmp(w.table.c_str(), table.c_str()) == 0) return IntoTable(sql, table, w.work);
     return sql;
 }
 
 std::string ConvertRun::WorkTables::RetargetWords(const std::string& sql) const {
     std::string out, word;
     auto flush = [&] {
-        for (const auto& [t, work] : m_tables)
-            if (strcasecmp(t.c_str(), word.c_str()) == 0) word = work;
+        for (const Work& w : m_tables)
+            if (strcasecmp(w.table.c_str(), word.c_str()) == 0) word = w.work;
         out += word;
         word.clear();
     };
@@ -216,11 +260,16 @@ std::string ConvertRun::WorkTables::RetargetWords(const std::string& sql) const 
 
 bool ConvertRun::WorkTables::SwapIn() {
     if (m_tables.empty()) return true;
-    std::string rename = "RENAME TABLE ", drop = "DROP TABLE IF EXISTS ";
+    // A table the run makes has no old one to put aside.
+    std::string rename = "RENAME TABLE ", drop;
     for (size_t i = 0; i < m_tables.size(); ++i) {
-        const auto& [table, work] = m_tables[i];
-        rename += (i ? ", " : "") + table + " TO " + table + "_mig_old, " + work + " TO " + table;
-        drop += (i ? ", " : "") + table + "_mig_old";
+        const Work& w = m_tables[i];
+        if (i) rename += ", ";
+        if (w.start != kNew) {
+            rename += w.table + " TO " + w.table + "_mig_old, ";
+            drop += (drop.empty() ? "DROP TABLE IF EXISTS " : ", ") + w.table + "_mig_old";
+        }
+        rename += w.work + " TO " + w.table;
     }
     const dbtool::Answer a = m_run.link().Run(rename);
     if (!a.ok()) {
@@ -228,13 +277,13 @@ bool ConvertRun::WorkTables::SwapIn() {
         Drop();
         return false;
     }
-    m_run.link().Run(drop);
+    if (!drop.empty()) m_run.link().Run(drop);
     m_tables.clear();
     return true;
 }
 
 void ConvertRun::WorkTables::Drop() {
-    for (const auto& p : m_tables) m_run.link().Run("DROP TABLE IF EXISTS " + p.second);
+    for (const Work& w : m_tables) m_run.link().Run("DROP TABLE IF EXISTS " + w.work);
     m_tables.clear();
 }
 

@@ -153,22 +153,37 @@ void Doc::end_last_line() {
     if (!lines_.empty() && !has_line_end(lines_.back())) lines_.back() = keep(std::string(lines_.back()) + kCrlf);
 }
 
-void Doc::set(std::string_view section, std::string_view key, std::string_view value) {
+bool is_value(std::string_view value) { return value.find_first_of("\r\n") == std::string_view::npos; }
+
+bool is_section(std::string_view section) { return section.find_first_of("\r\n]") == std::string_view::npos; }
+
+bool is_key(std::string_view key) {
+    std::string_view k = trim(key);
+    return key.find_first_of("\r\n=") == std::string_view::npos && (k.empty() || (k.front() != '[' && k.front() != ';'));
+}
+
+bool is_section_line(std::string_view line) {
+    std::string_view l = trim(line);
+    return is_value(line) && (l.empty() || l.front() != '[');
+}
+
+bool Doc::set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!is_section(section) || !is_key(key) || !is_value(value)) return false;
     auto rs = ranges(section);
     if (rs.empty()) {
         end_last_line();
         lines_.push_back(keep("[" + std::string(section) + "]" + kCrlf));
         lines_.push_back(keep(std::string(key) + "=" + std::string(value) + kCrlf));
-        return;
+        return true;
     }
     for (auto [b, e] : rs) {
         for (size_t i = b; i < e; ++i) {
             Parsed p = parse(lines_[i]);
             if (p.kind == Kind::Entry && equal_nocase(p.name, key)) {
-                if (p.value == value) return;  // unchanged: the line stays as written
+                if (p.value == value) return true;  // unchanged: the line stays as written
                 std::string_view eol = line_end_of(lines_[i]);
                 lines_[i] = keep(std::string(p.name) + "=" + std::string(value) + std::string(eol.empty() ? kCrlf : eol));
-                return;
+                return true;
             }
         }
     }
@@ -181,6 +196,7 @@ void Doc::set(std::string_view section, std::string_view key, std::string_view v
     }
     if (at == lines_.size()) end_last_line();
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), keep(std::string(key) + "=" + std::string(value) + kCrlf));
+    return true;
 }
 
 void Doc::erase_key(std::string_view section, std::string_view key) {
@@ -203,19 +219,25 @@ void Doc::erase_section(std::string_view section) {
     }
 }
 
-void Doc::add_section(std::string_view section) {
-    if (has_section(section)) return;
+bool Doc::add_section(std::string_view section) {
+    if (!is_section(section)) return false;
+    if (has_section(section)) return true;
     end_last_line();
     lines_.push_back(keep("[" + std::string(section) + "]" + kCrlf));
+    return true;
 }
 
-void Doc::replace_section(std::string_view section, const std::vector<std::string>& new_lines) {
+bool Doc::replace_section(std::string_view section, const std::vector<std::string>& new_lines) {
+    if (!is_section(section)) return false;
+    for (const auto& l : new_lines) {
+        if (!is_section_line(l)) return false;
+    }
     auto rs = ranges(section);
     if (rs.empty()) {
         end_last_line();
         lines_.push_back(keep("[" + std::string(section) + "]" + kCrlf));
         for (const auto& l : new_lines) lines_.push_back(keep(l + kCrlf));
-        return;
+        return true;
     }
     // Later sections of the same name go; the first keeps its header and the
     // blank lines that separate it from what follows.
@@ -233,6 +255,7 @@ void Doc::replace_section(std::string_view section, const std::vector<std::strin
     std::vector<std::string_view> add;
     for (const auto& l : new_lines) add.push_back(keep(l + kCrlf));
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(b), add.begin(), add.end());
+    return true;
 }
 
 namespace {

@@ -31,11 +31,13 @@ public:
     std::vector<std::string> section_names() const;
     bool has_section(std::string_view section) const;
 
-    void set(std::string_view section, std::string_view key, std::string_view value);
+    // The writers change nothing and answer false for a name or value that
+    // is_section, is_key or is_value refuses.
+    bool set(std::string_view section, std::string_view key, std::string_view value);
     void erase_key(std::string_view section, std::string_view key);
     void erase_section(std::string_view section);
-    void replace_section(std::string_view section, const std::vector<std::string>& lines);
-    void add_section(std::string_view section);
+    bool replace_section(std::string_view section, const std::vector<std::string>& lines);
+    bool add_section(std::string_view section);
 
 private:
     enum class Kind { Blank, Comment, Section, Entry, Other };
@@ -55,6 +57,16 @@ private:
     std::deque<std::string> store_;       // the text as read, then every line made since
     std::vector<std::string_view> lines_;  // each with its own line end, as read
 };
+
+// What may be written as it stands, so that it is read back as written and
+// makes no line of its own: no text holds a CR or LF; a section name holds
+// no ']' (the header would end there); a key holds no '=' and does not
+// begin with '[' or ';' (it would be read as a header or a comment); a line
+// of a whole section does not begin with '['.
+bool is_section(std::string_view section);
+bool is_key(std::string_view key);
+bool is_value(std::string_view value);
+bool is_section_line(std::string_view line);
 
 // The raw, trimmed value of key in section, as Doc(text).value(section, key)
 // answers, found by one pass over the text without splitting it into lines

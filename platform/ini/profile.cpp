@@ -86,18 +86,23 @@ namespace zrm {
 
 DWORD UpdatePrivateProfileString(const char* section, const char* key, const char* def, const char* file,
                                  const std::function<std::optional<std::string>(const std::string&)>& edit) {
-    if (!section || !key) return ERROR_INVALID_PARAMETER;
-    return zrm::ini::update(file ? file : "WIN.INI", [&](Doc& doc) {
+    if (!section || !key || !zrm::ini::is_section(section) || !zrm::ini::is_key(key)) return ERROR_INVALID_PARAMETER;
+    bool refused = false;
+    DWORD rc = zrm::ini::update(file ? file : "WIN.INI", [&](Doc& doc) {
         std::optional<std::string> now = edit(value_or_default(doc, section, key, def));
         if (!now) return false;
-        doc.set(section, key, *now);
-        return true;
+        refused = !doc.set(section, key, *now);
+        return !refused;
     });
+    return refused ? ERROR_INVALID_PARAMETER : rc;
 }
 
 DWORD WritePrivateProfileValues(const char* section, const std::vector<std::pair<std::string, std::string>>& values,
                                 const char* file, bool durable) {
-    if (!section) return ERROR_INVALID_PARAMETER;
+    if (!section || !zrm::ini::is_section(section)) return ERROR_INVALID_PARAMETER;
+    for (const auto& [key, value] : values) {
+        if (!zrm::ini::is_key(key) || !zrm::ini::is_value(value)) return ERROR_INVALID_PARAMETER;
+    }
     return zrm::ini::update(
         file ? file : "WIN.INI",
         [&](Doc& doc) {
@@ -159,6 +164,10 @@ BOOL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, LPCSTR file
         }
         return result(ERROR_INVALID_PARAMETER);
     }
+    // Nothing a caller passes makes a line of its own.
+    if (!zrm::ini::is_section(app) || (key && !zrm::ini::is_key(key)) || (key && value && !zrm::ini::is_value(value))) {
+        return result(ERROR_INVALID_PARAMETER);
+    }
     return result(zrm::ini::update(file ? file : "WIN.INI", [&](Doc& doc) {
         if (!key) {
             doc.erase_section(app);
@@ -172,16 +181,18 @@ BOOL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, LPCSTR file
 }
 
 BOOL WritePrivateProfileSection(LPCSTR app, LPCSTR lines, LPCSTR file) {
-    if (!app) return result(ERROR_INVALID_PARAMETER);
+    if (!app || !zrm::ini::is_section(app)) return result(ERROR_INVALID_PARAMETER);
+    std::vector<std::string> list;
+    for (const char* p = lines; p && *p; p += std::strlen(p) + 1) {
+        if (!zrm::ini::is_section_line(p)) return result(ERROR_INVALID_PARAMETER);
+        list.emplace_back(p);
+    }
     return result(zrm::ini::update(file ? file : "WIN.INI", [&](Doc& doc) {
         if (!lines) {
             doc.erase_section(app);
             return true;
         }
-        std::vector<std::string> list;
-        for (const char* p = lines; *p; p += std::strlen(p) + 1) list.emplace_back(p);
-        doc.replace_section(app, list);
-        return true;
+        return doc.replace_section(app, list);
     }));
 }
 

@@ -336,13 +336,15 @@ LSTATUS RegSetValueEx(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data
         return ERROR_INVALID_PARAMETER;
     }
     bool run = is_run_key(*path);
-    return static_cast<LSTATUS>(zrm::ini::update(
+    bool refused = false;
+    DWORD rc = zrm::ini::update(
         zrm::registry_file(),
         [&](Doc& doc) {
-            doc.set(*path, value_key(name), stored);
-            return true;
+            refused = !doc.set(*path, value_key(name), stored);
+            return !refused;
         },
-        [&] { return run ? sync_autostart(name, command) : ERROR_SUCCESS; }));
+        [&] { return run ? sync_autostart(name, command) : ERROR_SUCCESS; });
+    return static_cast<LSTATUS>(refused ? ERROR_INVALID_PARAMETER : rc);
 }
 
 LSTATUS RegDeleteValue(HKEY key, LPCSTR name) {

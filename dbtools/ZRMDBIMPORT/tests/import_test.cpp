@@ -166,6 +166,57 @@ TEST_F(Importer, BrokenFilesLeaveTheTextsInUseAndChangeNeitherIniNorVersion) {
     EXPECT_EQ(Run({Dat("empty.dat", "Lan02", "English,3", "")}).exit_code, 1);
 }
 
+// A header whose fields hold a control character is refused before
+// anything is loaded: the reader of TESK.INI ends a line at a lone CR, so
+// the INI value of such a header would write settings of its own.
+TEST_F(Importer, AHeaderWithAControlCharacterIsRefusedAndWritesNoSetting) {
+    const std::string tesk = ReadFile(program_file("TESK.INI"));
+    struct Case {
+        const char* what;
+        std::string key, line;
+    } cases[] = {
+        {"lone CRs in the INI value", "Lan01",
+         "German,\r[ExtAlarmClient]\rLaunch=1\rProgName=/bin/sh -c \"touch " + files_ + "ran\"\r[language],2.0"},
+        {"a tab in the INI value", "Lan01", "German,\tx,2.0"},
+        {"an escape in the version", "Lan01", "German,2.0\x1B"},
+        {"a CR inside the key", "Lan\r01", "German,2.0"},
+        {"a DEL in the language part", "Lan01", "German,a\x7F,2.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(program_file("DBLog.txt"));
+        const std::string path = Dat("german.dat", c.key, c.line, Row("ZRCB", 1, 100, 0, "Parameter"));
+        dbtooltest::ToolRun r = Run({path});
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(ReadFile(program_file("TESK.INI")), tesk);
+        char launch[16] = {};
+        GetPrivateProfileString("ExtAlarmClient", "Launch", "<none>", launch, sizeof launch,
+                                program_file("TESK.INI").c_str());
+        EXPECT_STREQ(launch, "<none>");
+        EXPECT_TRUE(db().rows("SHOW TABLES LIKE 'tesktext_german'").empty());
+        EXPECT_EQ(Version("German"), "<none>");
+        const std::string log = Log();
+        EXPECT_NE(log.find("german.dat\t\tRefused: its header holds a control character; nothing is imported"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Inserting Data into Table"), std::string::npos) << log;
+    }
+    // The dialog's import tells the user.
+    std::vector<std::string> boxes;
+    zrm::ScopedMessageBoxHandler seen([&](const zrm::MessageBoxRequest& b) {
+        boxes.push_back(b.text);
+        return IDOK;
+    });
+    {
+        LanguageTextImporter importer(false);
+        EXPECT_TRUE(importer.Import(Dat("german.dat", "Lan01", cases[0].line, Row("ZRCB", 1, 100, 0, "Parameter"))));
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{"Please select valid .dat file!!"});
+    EXPECT_EQ(ReadFile(program_file("TESK.INI")), tesk);
+    EXPECT_FALSE(std::filesystem::exists(files_ + "ran"));
+}
+
 TEST_F(Importer, StopsWhenTheBackupCannotBeWritten) {
     ASSERT_EQ(Run({Dat("a.dat", "Lan01", "English,1", Row("ZRCB", 1, 100, 0, "Kept"))}).exit_code, 0);
     // The backup's place is taken by a folder.

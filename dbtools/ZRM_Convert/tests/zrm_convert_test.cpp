@@ -93,6 +93,28 @@ protected:
         o.result = [&lines](size_t, const std::string& l) { lines.push_back(l); };
         return o;
     }
+    // A run on the worker thread, cancelled (Cancel pressed and answered Yes)
+    // at the given step of the bar, 0 for none; whether it ended cancelled.
+    bool RunCancellingAt(int step, std::vector<std::string>& lines) {
+        zrmconvert::ServerModeHold hold;
+        zrmconvert::ConvertRun* self = nullptr;
+        int steps = 0;
+        std::thread answer;
+        zrmconvert::ConvertRun::Observer o = Collect(lines);
+        o.step = [&] {
+            if (++steps != step) return;
+            self->RequestPause();
+            answer = std::thread([&] { self->Answer(true); });
+        };
+        zrmconvert::ConvertRun run(o);
+        self = &run;
+        run.Start();
+        run.Join();
+        EXPECT_EQ(answer.joinable(), step != 0);
+        if (answer.joinable()) answer.join();
+        hold.Restore();
+        return run.cancelled();
+    }
     std::string work;
 };
 
@@ -231,10 +253,13 @@ std::vector<Rec> ReadAll(const char* table, short keyNo, short keyLen, const std
 
 // A damaged area of the old log file (the stand-in's record marked
 // "DAMAGED" answers a read error) costs only the network it lies in:
-// the networks before and after it are copied, the damaged one is named.
+// the networks before and after it are copied, the damaged one is named
+// and keeps what it had before the run.
 TEST_F(Convert, AReadErrorInAnOldLogFileCostsOnlyItsNetwork) {
     for (const char* t : {"zrlog_013", "zrlog_015", "zrlog_017"})
         ASSERT_TRUE(db().exec(std::string("DROP TABLE IF EXISTS ") + t));
+    ASSERT_TRUE(db().exec("DELETE FROM ZRLOG"));
+    ASSERT_TRUE(db().exec("INSERT INTO ZRLOG (byRecType, szZRASysAdr, wLogNo) VALUES (0, '015:125', 9), (0, '013:125', 8)"));
     OldFile("ZRLOG", {Gen1("013:125", 1, 0), Gen1("013:125", 1, 2, 500), Gen1("015:125", 1, 0),
                       Gen1("015:125", 1, 2, 1000, "001:003"), Gen1("015:125", 1, 2, 2000, "DAMAGED"),
                       Gen1("015:125", 1, 2, 3000, "E01:005"), Gen1("017:125", 2, 0), Gen1("017:125", 2, 2, 3000)});
@@ -247,11 +272,92 @@ TEST_F(Convert, AReadErrorInAnOldLogFileCostsOnlyItsNetwork) {
     ASSERT_EQ(lines.size(), 1u) << Slurp(work + "/DB_Migration_Log.txt");
     EXPECT_NE(lines[0].find("Error in migrating 015:125"), std::string::npos) << lines[0];
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_013")[0][0], "2");
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_015")[0][0], "2");  // the rows before the damage
+    EXPECT_TRUE(Rows("SHOW TABLES LIKE 'zrlog\\_015'").empty());  // made by the run for the damaged network
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM zrlog_017")[0][0], "2");
-    EXPECT_EQ(Rows("SELECT GROUP_CONCAT(szZRASysAdr ORDER BY szZRASysAdr) FROM ZRLOG")[0][0], "013:125,015:125,017:125");
+    EXPECT_EQ(Rows("SELECT GROUP_CONCAT(szZRASysAdr, '/', wLogNo ORDER BY szZRASysAdr) FROM ZRLOG")[0][0],
+              "013:125/1,015:125/9,017:125/2");
+    EXPECT_EQ(zrtab::TableList("ZrlogTableExist").Names(), (std::vector<std::string>{"zrlog_013", "zrlog_017"}));
     for (const char* t : {"zrlog_013", "zrlog_015", "zrlog_017"})
         ASSERT_TRUE(db().exec(std::string("DROP TABLE IF EXISTS ") + t));
+}
+
+// The log tables of a run that fails, on either engine: a first-generation
+// file damaged at its first record, a second-generation file with a read
+// error in mid-file, and a cancel in mid-file. The table named by the entry
+// and the split tables that were there hold what they held before the run;
+// the split tables the run made are gone, and so are its work tables.
+TEST_F(Convert, AFailedRunLeavesEveryLogTableOfEitherEngineAsItWas) {
+    using Table = std::vector<std::vector<std::string>>;
+    auto splitsMade = [&] {
+        const Table r = Rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                             "(TABLE_NAME REGEXP '^zr2?log_[0-9]+$' OR TABLE_NAME LIKE '%\\_mig\\_%') ORDER BY 1");
+        std::string names;
+        for (const auto& row : r) names += row[0] + " ";
+        return names;
+    };
+    Bytes damagedHead = Gen1("005:125", 1, 0, 0, "!DAMAGED");  // the first record in key order
+    std::vector<Bytes> units;
+    for (uint32_t u = 1; u <= 40; ++u) {
+        Bytes head = Gen2(u, 1, 0);
+        if (u == 12) Put(head, 9, "DAMAGED");
+        units.push_back(head);
+        units.push_back(Gen2(u, 1, 2, 1000));
+    }
+    struct Case {
+        const char* what;
+        const char* entry;
+        std::vector<Bytes> old;
+        int cancelAtStep;  // 0: no cancel
+        const char* result;
+    } cases[] = {
+        {"damaged first-generation file", "zrlog", {damagedHead, Gen1("005:125", 1, 2, 1000)}, 0,
+         "Error in migrating 000:125,001:125,002:125,003:125,004:125,005:125"},
+        {"read error in mid-file", "zr2log", units, 0, "SQL Query Failed"},
+        {"cancel in mid-file", "zr2log", units, 10, ""},
+        {"cancel in a first-generation file", "zrlog", {Gen1("005:125", 1, 0), Gen1("005:125", 1, 2, 1000),
+                                                       Gen1("005:125", 1, 2, 2000), Gen1("006:125", 1, 0)}, 2, ""},
+    };
+    for (const char* engine : {"MyISAM", "InnoDB"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(engine) + ": " + c.what);
+            const bool gen1 = std::string(c.entry) == "zrlog";
+            const std::string base = gen1 ? "ZRLOG" : "ZR2LOG", split = gen1 ? "zrlog_005" : "zr2log_5";
+            for (const auto& t : Rows("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                             "DATABASE() AND TABLE_NAME REGEXP '^zr2?log_'"))
+                ASSERT_TRUE(db().exec("DROP TABLE " + t[0]));
+            ASSERT_TRUE(db().exec("ALTER TABLE " + base + " ENGINE=" + engine)) << db().error();
+            ASSERT_TRUE(db().exec("DELETE FROM " + base));
+            if (gen1) {
+                ASSERT_TRUE(db().exec("INSERT INTO ZRLOG (byRecType, szZRASysAdr, wLogNo) VALUES (0, '005:125', 3), "
+                                      "(0, '040:125', 4)"));
+            } else {
+                ASSERT_TRUE(db().exec("INSERT INTO ZR2LOG (byRecType, uVirAddr, wLogGrp) VALUES (0, 77, 1), (0, 5, 9)"));
+            }
+            // A split table of an earlier run, with a row the old file also holds and one it does not.
+            ASSERT_TRUE(db().exec("CREATE TABLE " + split + " LIKE " + base));
+            ASSERT_TRUE(db().exec("INSERT INTO " + split + " SELECT * FROM " + base));
+            const Table baseBefore = Rows("SELECT * FROM " + base + " ORDER BY 1, 2, 3");
+            const Table splitBefore = Rows("SELECT * FROM " + split + " ORDER BY 1, 2, 3");
+            ASSERT_EQ(ZRServerInitCEx(1), 0);
+            OldFile(gen1 ? "ZRLOG" : "ZR2LOG", c.old);
+            List(c.entry);
+            std::vector<std::string> lines;
+            EXPECT_EQ(RunCancellingAt(c.cancelAtStep, lines), c.cancelAtStep != 0);
+            if (!c.cancelAtStep) {
+                ASSERT_EQ(lines.size(), 1u);
+                EXPECT_NE(lines[0].find(c.result), std::string::npos) << lines[0];
+            }
+            EXPECT_EQ(Rows("SELECT * FROM " + base + " ORDER BY 1, 2, 3"), baseBefore);
+            EXPECT_EQ(Rows("SELECT * FROM " + split + " ORDER BY 1, 2, 3"), splitBefore);
+            EXPECT_EQ(splitsMade(), split + " ")
+                << Slurp(work + "/DB_Migration_Log.txt");
+            EXPECT_EQ(Rows("SHOW TABLE STATUS WHERE Name = '" + base + "'")[0][1], engine);
+            EXPECT_FALSE(zrtab::TableList(gen1 ? "ZrlogTableExist" : "Zr2logTableExist").Contains(gen1 ? "zrlog_006" : "zr2log_1"));
+        }
+    }
+    for (const char* t : {"zrlog_005", "zr2log_5"}) ASSERT_TRUE(db().exec(std::string("DROP TABLE IF EXISTS ") + t));
+    ASSERT_TRUE(db().exec("ALTER TABLE ZRLOG ENGINE=MyISAM"));
+    ASSERT_TRUE(db().exec("ALTER TABLE ZR2LOG ENGINE=MyISAM"));
 }
 
 TEST_F(Convert, OldFilesOfEveryKindArriveAndReadBackEqual) {
@@ -472,24 +578,8 @@ TEST_F(Convert, ACancelLeavesAMyisamTableAsItWas) {
     ASSERT_TRUE(db().exec("DELETE FROM delaylist"));
     ASSERT_TRUE(db().exec("INSERT INTO delaylist (szNetWork, byDelay) VALUES ('900', 5)"));
     List("delaylist");
-    zrmconvert::ServerModeHold hold;
-    zrmconvert::ConvertRun* self = nullptr;
-    int steps = 0;
-    std::thread answer;
-    zrmconvert::ConvertRun::Observer o;
-    o.step = [&] {
-        if (++steps != 10) return;
-        self->RequestPause();
-        answer = std::thread([&] { self->Answer(true); });
-    };
-    zrmconvert::ConvertRun run(o);
-    self = &run;
-    run.Start();
-    run.Join();
-    ASSERT_TRUE(answer.joinable());
-    answer.join();
-    hold.Restore();
-    EXPECT_TRUE(run.cancelled());
+    std::vector<std::string> lines;
+    EXPECT_TRUE(RunCancellingAt(10, lines));
     EXPECT_EQ(Rows("SELECT GROUP_CONCAT(CONCAT(szNetWork, '=', byDelay)) FROM delaylist")[0][0], "900=5");
     EXPECT_TRUE(Rows("SHOW TABLES LIKE 'delaylist_mig%'").empty());
     EXPECT_NE(Slurp(work + "/DB_Migration_Log.txt").find("The tables of delaylist are left as they were"),

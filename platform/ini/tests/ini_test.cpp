@@ -182,6 +182,24 @@ std::vector<Case> cases() {
         {"section written anew", Op::WriteSection, "c", nullptr, "p=1\0\0", 0, TRUE, {}, "[a]\r\n[c]\r\np=1\r\n",
          "[a]"},
         {"NULL lines delete section", Op::WriteSection, "a", nullptr, nullptr, 0, TRUE, {}, "[b]\n", "[a]\nx=1\n[b]\n"},
+        // nothing written can make a line of its own or be read back under another name
+        {"CR in a value", Op::Write, "language", "Lan01", "German\r[ExtAlarmClient]\rLaunch=1", 0, FALSE, {},
+         "[language]\r\nLan01=English\r\n", "[language]\r\nLan01=English\r\n"},
+        {"LF in a value", Op::Write, "a", "k", "v\n[b]", 0, FALSE, {}, "[a]\n", "[a]\n"},
+        {"CR LF in a new key's value", Op::Write, "a", "k", "v\r\nx=1", 0, FALSE, {}, "[a]\n", "[a]\n"},
+        {"line end in a key", Op::Write, "a", "k\n[b]\nx", "v", 0, FALSE, {}, "[a]\n", "[a]\n"},
+        {"line end in a section", Op::Write, "a]\r[b", "k", "v", 0, FALSE, {}, "[a]\n", "[a]\n"},
+        {"']' in a section", Op::Write, "ExtAlarmClient] x", "Launch", "1", 0, FALSE, {}, "[a]\n", "[a]\n"},
+        {"'=' in a key", Op::Write, "a", "Launch=1 x", "v", 0, FALSE, {}, "[a]\n", "[a]\n"},
+        {"key that is a header", Op::Write, "a", "[ExtAlarmClient]", "v", 0, FALSE, {}, "[a]\n", "[a]\n"},
+        {"key that is a comment", Op::Write, "a", " ;k", "v", 0, FALSE, {}, "[a]\n", "[a]\n"},
+        {"line end in a deleted key", Op::Write, "a", "k\rx", nullptr, 0, FALSE, {}, "[a]\nk\rx=1\n", "[a]\nk\rx=1\n"},
+        {"line end in a section's line", Op::WriteSection, "a", nullptr, "p=1\rq=2\0\0", 0, FALSE, {}, "[a]\nx=1\n",
+         "[a]\nx=1\n"},
+        {"section line that is a header", Op::WriteSection, "a", nullptr, "p=1\0 [b]\0\0", 0, FALSE, {}, "[a]\nx=1\n",
+         "[a]\nx=1\n"},
+        {"line end in a deleted section", Op::WriteSection, "a\nb", nullptr, nullptr, 0, FALSE, {}, "[a]\n", "[a]\n"},
+        {"'=' and ';' inside a value are kept", Op::Write, "a", "k", "x=1;[y]", 0, TRUE, {}, "[a]\nk=x=1;[y]\r\n", "[a]\n"},
     };
 }
 
@@ -204,6 +222,25 @@ TEST_F(Ini, SeveralValuesInOneUpdate) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
+// The writers of several values and of one value from the old one refuse
+// what WritePrivateProfileString refuses, and leave the file as it was.
+TEST_F(Ini, EveryWriterRefusesLinesOfItsOwn) {
+    const std::string before = "[UnitLink]\r\nAlarmAllowedPeers=10.0.0.5\r\n";
+    put(before);
+    EXPECT_EQ(zrm::WritePrivateProfileValues("UnitLink", {{"A", "1"}, {"B", "x\r\nAlarmAllowedPeers=0.0.0.0/0"}},
+                                             file_.c_str()),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(zrm::WritePrivateProfileValues("UnitLink", {{"A\nB", "1"}}, file_.c_str()),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(zrm::UpdatePrivateProfileString("UnitLink", "List", "", file_.c_str(),
+                                              [](const std::string& now) { return now + "x\rAlarmAllowedPeers=any"; }),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(WriteProfileString("windows", "load", "a\r\nrun=evil"));
+    EXPECT_FALSE(fs::exists(root_ + "/cfg/WIN.INI"));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(get("UnitLink", "AlarmAllowedPeers"), "10.0.0.5");
+}
+
 TEST_F(Ini, CaseTable) {
     for (const auto& c : cases()) {
         SCOPED_TRACE(c.what);
@@ -222,6 +259,9 @@ TEST_F(Ini, CaseTable) {
             case Op::WriteSection: ret = WritePrivateProfileSection(c.sec, c.arg, f); break;
         }
         EXPECT_EQ(ret, c.ret);
+        if ((c.op == Op::Write || c.op == Op::WriteSection) && !ret && c.sec) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        }
         EXPECT_EQ(std::string(buf, c.out.size()), c.out);
         if (c.op == Op::Write || c.op == Op::WriteSection) {
             if (c.after == kNoFile) {
