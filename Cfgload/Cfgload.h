@@ -185,7 +185,9 @@ void StartSystemManagerUpload(HWND dialog);
 LRESULT OnUploadRecord(HWND dialog, WPARAM kind, const void* row);
 LRESULT OnUploadDone(HWND dialog, WPARAM kind);
 bool GetSelectedDescription(HWND dialog, int list, char* desId);
-void DeleteDescription(HWND dialog, const NETCNF& row);
+// Deletes a description's rows and points the unit that used it back at
+// its own; false when the server refused or lost a statement of it.
+bool DeleteDescription(HWND dialog, const NETCNF& row);
 int ConfirmAndDeleteDescription(HWND dialog, const char* desId);
 // The first column of every row a statement of the upload connection gives.
 std::vector<std::string> FirstColumn(const char* sql);

@@ -186,7 +186,7 @@ int ReadDescriptionFile(HWND window) {
         if (!existing.empty()) {
             NETCNF owner{};
             std::memcpy(owner.szDesId, h.desId, sizeof owner.szDesId);
-            DeleteDescription(window, owner);
+            if (!DeleteDescription(window, owner)) return false;
         }
         for (ZRCDES r : rows) {
             if (HWND bar = GetDlgItem(window, IDC_BAR)) SendMessage(bar, PBM_STEPIT, 0, 0);

@@ -577,20 +577,22 @@ bool GetSelectedDescription(HWND dialog, int listId, char* desId) {
     return true;
 }
 
-void DeleteDescription(HWND dialog, const NETCNF& row) {
+bool DeleteDescription(HWND dialog, const NETCNF& row) {
     const std::string id = Trimmed(row.szDesId, sizeof row.szDesId);
     DbExRequest q{};
     q.iSqlMode = 1;
     std::snprintf(q.szSqlTail, sizeof q.szSqlTail, " where szDesId = %s AND iGrp >= 0", zrsql::QuoteText(id).c_str());
     PumpWaitingMessages();
     StepBar(dialog);
-    DbDeleteCEx("ZRCDES", 0, &q);
+    const short st = DbDeleteCEx("ZRCDES", 0, &q);
+    if (st != 0 && st != DbStatusNoRow && st != DbStatusNoFurtherRow) return false;
     const std::string address = Trimmed(row.szSysAdr, sizeof row.szSysAdr);
     NETCNF unit{};
     if (!address.empty() && netcnf::Row("where szSysAdr = " + zrsql::QuoteText(address), unit)) {
         std::memcpy(unit.szDesId, unit.szZRCId, sizeof unit.szDesId);
-        DbUpdateC("NETCNF", 0, &unit, sizeof unit);
+        if (DbUpdateC("NETCNF", 0, &unit, sizeof unit) != 0) return false;
     }
+    return true;
 }
 
 int ConfirmAndDeleteDescription(HWND dialog, const char* desId) {
@@ -602,7 +604,8 @@ int ConfirmAndDeleteDescription(HWND dialog, const char* desId) {
     ShowInlineProgress(dialog, IDC_BAR, IDC_BARFRAME1, IDC_BARFRAME2, true);
     NETCNF row{};
     PutText(row.szDesId, Trimmed(desId, 13));
-    DeleteDescription(dialog, row);
+    const bool deleted = DeleteDescription(dialog, row);
     ShowInlineProgress(dialog, IDC_BAR, IDC_BARFRAME1, IDC_BARFRAME2, false);
+    if (!deleted) CfgMessageBox(dialog, CfgText(506) + "ZRCDES", MB_OK | MB_ICONWARNING, CfgText(507));
     return answer;
 }

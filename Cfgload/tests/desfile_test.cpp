@@ -12,6 +12,7 @@
 #include "ListPrint.h"
 #include "ZrcbFilesTest.h"
 #include "zrplatform/dialog_driver.h"
+#include "zrtest/db_fault.h"
 
 namespace {
 
@@ -144,6 +145,34 @@ TEST_F(CfgloadDesFiles, ReplacingADescriptionTakesItWholeOrNotAtAll) {
                                                 "Conflict between description file types!"}));
     EXPECT_EQ(Rows("DES-A"), other);
     EXPECT_EQ(Events(), 1);
+}
+
+// The server fails the delete of the old rows (its statement killed, or its
+// connection): the import fails with its box and the old description stays
+// as it was, its changed text and its extra row included.
+TEST_F(CfgloadDesFiles, ADatabaseFailureInAReplaceKeepsTheOldDescription) {
+    ASSERT_EQ(WriteDescriptionFile(nullptr, "DES-A"), 1);
+    ASSERT_TRUE(db().exec("INSERT INTO ZRCDES (szDesId, iBlockType, iBlockNo, iParNo, iGrp, byParType, szZRCId) "
+                          "VALUES ('DES-A', 0, 0, 9, 3, 250, '0841234501.00')"));
+    ASSERT_TRUE(db().exec("UPDATE ZRCDES SET szGrpText = 'changed here' WHERE szDesId = 'DES-A'"));
+    const auto before = Rows("DES-A");
+    const long events = Events();
+    using Kill = zrtest::DbFault::Kill;
+    for (Kill kill : {Kill::Query, Kill::Connection}) {
+        SCOPED_TRACE(kill == Kill::Query ? "statement killed" : "connection killed");
+        boxes_.clear();
+        button_ = kReplaceYes;
+        zrtest::DbFault fault(server());
+        ASSERT_TRUE(fault.arm({"DELETE %ZRCDES%", "ZRCDES", kill})) << fault.error();
+        EXPECT_EQ(ReadDescriptionFile(g_MainWindow), 0);
+        ASSERT_TRUE(fault.wait_fired(std::chrono::seconds(30))) << fault.error();
+        fault.release();
+        EXPECT_EQ(Rows("DES-A"), before);
+        EXPECT_EQ(boxes_, std::vector<std::string>{"Cannot write to file!"});
+        EXPECT_EQ(Events(), events);
+    }
+    EXPECT_EQ(ReadDescriptionFile(g_MainWindow), 1);
+    EXPECT_EQ(Rows("DES-A").size(), 3u);
 }
 
 TEST(CfgloadDesNames, TheNameRules) {

@@ -56,8 +56,10 @@ void DecodeInto(const Column& part, const RowView& v, int i, void* buffer);
 std::string OrderByColumns(std::span<const char* const> columns, const char* dir, const char* separator = ", ");
 
 // Replaces a row: `remove` and then `insert` run in one transaction, which
-// is committed only when the insert answered 0, so a failed insert leaves
-// the old row. Answers the insert's status (1 when no transaction could begin).
+// is committed only when both succeeded, so a failed delete or insert leaves
+// the old row. Answers the insert's status; 1 when no transaction could
+// begin, the delete failed or the COMMIT did not succeed (the connection went
+// before it: nothing of the transaction stayed).
 short DeleteThenInsert(CMySQLDataBase& db, const char* table, const std::string& remove,
                        const std::function<short()>& insert);
 

@@ -89,10 +89,12 @@ short DeleteThenInsert(CMySQLDataBase& db, const char* table, const std::string&
                        const std::function<short()>& insert) {
     if (db.ExecuteSelect(table, "START TRANSACTION", CMySQLDataBase::kKeyTypeTest) != 0) return 1;
     ZRTrace("\n Query is %s\n", remove.c_str());
-    db.ExecuteDelete(table, remove.c_str());
-    const short rc = insert();
-    db.ExecuteSelect(table, rc == 0 ? "COMMIT" : "ROLLBACK", CMySQLDataBase::kKeyTypeTest);
-    return rc;
+    short rc = db.ExecuteDelete(table, remove.c_str()) == 0 ? insert() : 1;
+    if (rc != 0) {
+        db.ExecuteSelect(table, "ROLLBACK", CMySQLDataBase::kKeyTypeTest);
+        return rc;
+    }
+    return db.ExecuteSelect(table, "COMMIT", CMySQLDataBase::kKeyTypeTest) == 0 ? 0 : 1;
 }
 
 void ApostrophesToBackQuotes(char* field, size_t width) {

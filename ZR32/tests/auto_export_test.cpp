@@ -698,7 +698,7 @@ TEST(AutoExportPeriod, PeriodsAndFileNames) {
     }
 }
 
-// The database fails one read of a file's second log (its statement killed,
+// The database fails one read of a file of two logs (its statement killed,
 // or its connection): the file is not written and the run answers -1, as
 // after a failed file write. Unharmed, the same definition gives the whole
 // file and 14.
@@ -728,18 +728,16 @@ TEST_F(AutoExportTest, ADatabaseFailureHalfWayWritesNoFile) {
         Kill kill;
     };
     const Case cases[] = {
-        {"unit log: the count of the second log", "UNIT", "unit/02-003-004.csv",
-         "SELECT count(*) FROM " + unitLike + " where % wLogGrp = 8 %", unitTable, Kill::Query},
-        {"unit log: the start row, connection lost", "UNIT", "unit/02-003-004.csv",
-         "SELECT * FROM " + unitLike + " where % wLogGrp = 8 %LIMIT 1", unitTable, Kill::Connection},
-        {"unit log: the range read", "UNIT", "unit/02-003-004.csv",
-         "SELECT * FROM " + unitLike + " where % wLogGrp = 8 %BETWEEN%", unitTable, Kill::Query},
-        {"unit log: the parameter lines", "UNIT", "unit/02-003-004.csv", "SELECT % FROM ZR2LOG %wLogGrp = 8%", "ZR2LOG",
+        {"unit log: the count", "UNIT", "unit/02-003-004.csv",
+         "SELECT count(*) FROM " + unitLike + " where % wLogGrp = 7 %", unitTable, Kill::Query},
+        {"unit log: the count, connection lost", "UNIT", "unit/02-003-004.csv",
+         "SELECT count(*) FROM " + unitLike + " where % wLogGrp = 7 %", unitTable, Kill::Connection},
+        {"unit log: the parameter lines of the second log", "UNIT", "unit/02-003-004.csv",
+         "SELECT % FROM ZR2LOG %wLogGrp = 8%", "ZR2LOG", Kill::Query},
+        {"gateway log: the rows", "GW", "gw/001.csv", "SELECT % FROM `ZRLOG\\_001` %wLogNo = 3%", "ZRLOG_001",
          Kill::Query},
-        {"gateway log: the second log's rows", "GW", "gw/001.csv", "SELECT % FROM `ZRLOG\\_001` %wLogNo = 4%", "ZRLOG_001",
-         Kill::Query},
-        {"gateway log: the second log's rows, connection lost", "GW", "gw/001.csv",
-         "SELECT % FROM `ZRLOG\\_001` %wLogNo = 4%", "ZRLOG_001", Kill::Connection},
+        {"gateway log: the rows, connection lost", "GW", "gw/001.csv", "SELECT % FROM `ZRLOG\\_001` %wLogNo = 3%",
+         "ZRLOG_001", Kill::Connection},
     };
     TaskrunWindows w;
     for (const Case& c : cases) {

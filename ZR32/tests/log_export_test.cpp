@@ -499,9 +499,9 @@ TEST_F(SampleLinesTest, TheGatewaysTypeIsTheFieldBussRowsNotAnotherPlacesUnit) {
 
 }  // namespace
 
-// The database fails a read of the second log of a manual export (its
-// statement killed, or its connection): the export ends as a failed write
-// does, with no file; unharmed, the same export is whole.
+// The database fails a read of a manual export of two logs (its statement
+// killed, or its connection): the export ends as a failed write does, with
+// no file; unharmed, the same export is whole.
 TEST_F(LogExportTest, ADatabaseFailureHalfWayLeavesNoFile) {
     Tesk(1, 1);
     Gen2Log(36);
@@ -524,10 +524,9 @@ TEST_F(LogExportTest, ADatabaseFailureHalfWayLeavesNoFile) {
         Kill kill;
     };
     const Case cases[] = {
-        {"the count", "SELECT count(*) FROM " + like + " where % wLogGrp = 7 %", data, Kill::Query},
-        {"the start row, connection lost", "SELECT * FROM " + like + " where % wLogGrp = 7 %LIMIT 1", data,
+        {"the count", "SELECT count(*) FROM " + like + " where % wLogGrp = 2 %", data, Kill::Query},
+        {"the count, connection lost", "SELECT count(*) FROM " + like + " where % wLogGrp = 2 %", data,
          Kill::Connection},
-        {"the range read", "SELECT * FROM " + like + " where % wLogGrp = 7 %BETWEEN%", data, Kill::Query},
         {"the head row", "SELECT %FROM%ZR2LOGDF %wLogGrp = 7%", "ZR2LOGDF", Kill::Query},
     };
     auto run = [&](const std::string& path) {

@@ -129,7 +129,6 @@ TEST_F(LostConnection, TheFaultFixtureFailsTheChosenStatement) {
     const Case cases[] = {
         {"query killed", zrtest::DbFault::Kill::Query, 0, 4, false},
         {"connection killed", zrtest::DbFault::Kill::Connection, 0, 4, true},
-        {"two passed, the third killed", zrtest::DbFault::Kill::Query, 2, 4, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

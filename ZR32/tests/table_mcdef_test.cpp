@@ -7,6 +7,8 @@
 #include "MCDEF.h"
 #include "MCPARDEF.h"
 #include "RecordTest.h"
+#include "TableParts.h"
+#include "KillConnection.h"
 #include "zrplatform/msgbox.h"
 
 namespace {
@@ -140,6 +142,31 @@ TEST_F(MasterControl, AnUpdateWhoseInsertFailsKeepsTheOldRow) {
     ASSERT_TRUE(Exec("ALTER TABLE MCDEF DROP CONSTRAINT no_999"));
     EXPECT_EQ(DbUpdateC("MCDEF", 0, &r, sizeof r), 0);
     EXPECT_EQ(Rows("SELECT wValue FROM MCDEF")[0][0], "999");
+}
+
+// The connection goes after the insert, before the COMMIT: the update fails
+// and the old row stays; a delete the server refuses fails it too.
+TEST_F(MasterControl, AnUpdateCutBeforeItsCommitFailsAndKeepsTheOldRow) {
+    MCDEF r = Row(5, 0, 0, 0, 10);
+    ASSERT_EQ(DbInsertC("MCDEF", 0, &r, sizeof r), 0);
+    CMySQLDataBase* t = CMySQLMCDEF::Existing();
+    ASSERT_NE(t, nullptr);
+    zrtest::DbClient admin;
+    ASSERT_TRUE(admin.connect(server())) << admin.error();
+    r.wValue = 20;
+    const short cut = zrtab::DeleteThenInsert(*t, "MCDEF", "DELETE FROM MCDEF WHERE byMCFNo = 5", [&] {
+        const short st = t->Insert("MCDEF", &r);
+        EXPECT_TRUE(KillRecordConnection(t, "MCDEF", admin));
+        return st;
+    });
+    EXPECT_NE(cut, 0);
+    EXPECT_EQ(Rows("SELECT wValue FROM MCDEF"), (std::vector<std::vector<std::string>>{{"10"}}));
+    const short refused = zrtab::DeleteThenInsert(*t, "MCDEF", "DELETE FROM MCDEF WHERE no_such_column = 5",
+                                           [&] { return t->Insert("MCDEF", &r); });
+    EXPECT_NE(refused, 0);
+    EXPECT_EQ(Rows("SELECT wValue FROM MCDEF"), (std::vector<std::vector<std::string>>{{"10"}}));
+    EXPECT_EQ(DbUpdateC("MCDEF", 0, &r, sizeof r), 0);
+    EXPECT_EQ(Rows("SELECT wValue FROM MCDEF"), (std::vector<std::vector<std::string>>{{"20"}}));
 }
 
 TEST_F(MasterControl, DeletesAndDeleteEx) {

@@ -25,7 +25,11 @@
 // statement can be the third read of a log in a job that reads the table
 // all along. A statement let through inside a transaction holds the table
 // until the transaction ends, so pick a table that the transaction has not
-// read yet. Only statements on the suite's database (the server's
+// read yet. The next statement of the same connection, sent the moment the
+// one let through is answered, can get by before the lock is back under
+// load: the chosen statement should be the first of its connection on the
+// table since another statement was let through (its first read there, or
+// one after statements elsewhere). Only statements on the suite's database (the server's
 // `database`) are looked at, so tests side by side never meet.
 //
 // Kill::Query ends the statement with "Query execution was interrupted"
