@@ -343,7 +343,7 @@ public:
         // to a screen with no window focused.
         else if (!foreign && active && active->isVisible() && !active->isMinimized())
             for (const Leaving& l : leaving)
-                if (auto it = windows_.find(l.window); it != windows_.end() && it->second->isActiveWindow()) {
+                if (auto it = windows_.find(l.window); it != windows_.end() && holds_x_focus(it->second.get())) {
                     ask_activation(active, active->hwnd());
                     break;
                 }
@@ -417,10 +417,6 @@ private:
             xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, s->second, XCB_CURRENT_TIME);
             xcb_flush(c);
         }
-    }
-    static xcb_connection_t* x_connection() {
-        auto* x = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        return x ? x->connection() : nullptr;
     }
     static xcb_atom_t handle_atom(xcb_connection_t* c) {
         static xcb_atom_t atom = XCB_NONE;

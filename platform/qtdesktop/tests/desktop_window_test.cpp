@@ -678,6 +678,7 @@ TEST_F(Desktop, AModalDialogOfADisabledOwnerLeavesTheKeysWithTheWindowUnderIt) {
 // next in the session's order is active and takes the keys, without a click.
 TEST_F(Desktop, WhenAnotherProgramsWindowClosesTheNextWindowTakesTheKeys) {
     g_typed.clear();
+    Desktop::xdo("mousemove --sync 1270 1010");  // over no window: the keys never go to one for lying under it
     HWND main = key_taker("Main menu", RECT{40, 40, 640, 440});
     ASSERT_TRUE(zrm::screenshot_png(main, g_session->root() + "/mainmenu.png"));
     const std::string line = std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer --window \"Alarm history\" 100 100 400 300";
@@ -768,6 +769,41 @@ TEST_F(Desktop, AWindowShownAgainAfterItsSubDialogTakesTheKeysBackFromATopmostWi
         ASSERT_TRUE(IsWindow(alarm)) << "the keys went to the other program's window";
     }
     PostMessage(alarm, WM_CLOSE, 0, 0);
+}
+
+// Another program's pop-up takes the keys from this program's topmost saver and,
+// as it goes, gives them back to it; then the saver is hidden: the main window
+// under it takes the keys.
+TEST_F(Desktop, AWindowGivenTheKeysByAnotherProgramHandsThemOnWhenItGoes) {
+    g_typed.clear();
+    Desktop::xdo("mousemove --sync 1270 1010");  // over no window: the keys never go to one for lying under it
+    HWND main = key_taker("Main menu", RECT{40, 40, 640, 440});
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return x_focus() == "Main menu\n"; }, 5000)) << "the window has not the keys";
+    HWND saver = key_taker("Saver", RECT{0, 0, 400, 300});
+    SetWindowPos(saver, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(main && saver);
+    ASSERT_TRUE(zrm::screenshot_png(saver, g_session->root() + "/saver.png"));
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return x_focus() == "Saver\n"; }, 5000)) << "the saver has not the keys";
+    const std::string line = std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer --window Alarm 700 500 300 200";
+    ASSERT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u);
+    std::atomic<int> step{0};
+    std::thread user([&] {
+        if (!focus_comes_to("Alarm")) return;
+        Desktop::xdo("key Escape");  // the other program closes its pop-up and ends
+        if (!focus_comes_to("Saver")) return;
+        step = 1;
+        for (int i = 0; i < 500 && step < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!focus_comes_to("Main menu")) return;
+        Desktop::xdo("type q");
+    });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return step == 1; }, 15000)) << "the saver did not get the keys back";
+    ShowWindow(saver, SW_HIDE);
+    step = 2;
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return g_typed == "q"; }, 10000)) << "typed after it: " << g_typed;
+    user.join();
+    EXPECT_EQ(GetActiveWindow(), main);
+    DestroyWindow(saver);
+    DestroyWindow(main);
 }
 
 // ---- a child window's screenshot ----
