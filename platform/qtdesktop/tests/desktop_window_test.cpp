@@ -806,6 +806,40 @@ TEST_F(Desktop, AWindowGivenTheKeysByAnotherProgramHandsThemOnWhenItGoes) {
     DestroyWindow(main);
 }
 
+// ---- every window painted ----
+
+// A program's modal dialog with one button, of sizes that were shown black: on
+// the screen it shows its face and its button, not the black of a window never
+// painted.
+TEST_F(Desktop, AModalDialogOfEverySizeIsPaintedOnTheScreen) {
+    Desktop::xdo("mousemove --sync 1270 1010");
+    for (const auto& [cx, cy] : std::vector<std::pair<int, int>>{{180, 80}, {150, 80}, {180, 84}, {180, 90}, {180, 96}, {220, 80}}) {
+        const std::string title = "Probe " + std::to_string(cx) + "x" + std::to_string(cy);
+        SCOPED_TRACE(title);
+        const std::string line = std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer --dialog \"" + title + "\" " +
+                                 std::to_string(cx) + " " + std::to_string(cy);
+        ASSERT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u);
+        if (!focus_comes_to(title)) continue;
+        HWND dlg = FindWindow(nullptr, title.c_str());
+        ASSERT_NE(dlg, nullptr);
+        const RECT at = zrtest::client_on_screen(dlg);
+        // Painted once the screen shows the same twice in a row, or after two seconds.
+        std::vector<uint32_t> last, now = zrtest::screen_pixels(zrtest::g_x->display(), at);
+        for (int i = 0; i < 40 && now != last; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            last = std::move(now);
+            now = zrtest::screen_pixels(zrtest::g_x->display(), at);
+        }
+        const COLORREF f = GetSysColor(COLOR_BTNFACE);
+        EXPECT_LT(zrtest::share_of(now, 0x000000), 0.05) << "black on the screen at " << at.left << "," << at.top << " "
+                                                         << at.right - at.left << "x" << at.bottom - at.top;
+        EXPECT_GT(zrtest::share_of(now, static_cast<uint32_t>(GetRValue(f)) << 16 | GetGValue(f) << 8 | GetBValue(f)), 0.5)
+            << "the dialog's face on the screen";
+        Desktop::xdo("key Escape");
+        EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return !IsWindow(dlg); }, 10000)) << "the dialog did not close";
+    }
+}
+
 // ---- a child window's screenshot ----
 
 LRESULT CALLBACK swatch_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
