@@ -806,6 +806,36 @@ TEST_F(Desktop, AWindowGivenTheKeysByAnotherProgramHandsThemOnWhenItGoes) {
     DestroyWindow(main);
 }
 
+// ---- a minimised window ----
+
+// Whether a window of this title is mapped on the screen.
+bool mapped(const std::string& title) {
+    int rc = 0;
+    zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool search --onlyvisible --name '^" + title + "$' >/dev/null 2>&1", &rc);
+    return rc == 0;
+}
+
+// Without a window manager a minimised window is off the screen, as the model
+// places it; restored, it is back where it was.
+TEST_F(Desktop, AMinimisedWindowLeavesTheScreenAndComesBackRestored) {
+    HWND w = key_taker("Iconic", RECT{300, 300, 700, 600});
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return mapped("Iconic"); }, 5000)) << "not on the screen";
+    const RECT client = zrtest::client_on_screen(w);
+    const size_t shown = zrtest::stacked_windows(zrtest::g_x->display()).size();
+    ShowWindow(w, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(w));
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return !mapped("Iconic"); }, 5000)) << "the minimised window is on the screen";
+    for (const zrtest::StackedWindow& s : zrtest::stacked_windows(zrtest::g_x->display()))
+        EXPECT_FALSE(s.at.left == 0 && s.at.top == 0 && s.at.right == 640 && s.at.bottom == 480) << "a blank box at 0,0";
+    EXPECT_EQ(zrtest::stacked_windows(zrtest::g_x->display()).size(), shown - 1);
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] {
+        return mapped("Iconic") && zrtest::same_rect(zrtest::top_window_at(zrtest::g_x->display(),
+                                                                            POINT{client.left + 5, client.bottom - 5}), client);
+    }, 5000)) << "the restored window is not back on the screen";
+    DestroyWindow(w);
+}
+
 // ---- every window painted ----
 
 // A program's modal dialog with one button, of sizes that were shown black: on
