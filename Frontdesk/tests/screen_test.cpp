@@ -386,6 +386,8 @@ TEST_F(OnScreen, TheScreenSaverStartsAfterTheIdleTimeShowsTheAlarmAndAKeyEndsIt)
     ASSERT_TRUE(on_screen("^Screen Saver$", "windowfocus --sync key a"));
     EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return !FrontdeskSaverLook().shown; }, 10000));
     EXPECT_FALSE(IsWindowVisible(poll));
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return !Visible("^Screen Saver$"); }, 5000))
+        << "the saver's window is still on the screen";
     EXPECT_TRUE(IsWindowVisible(main));
     // The idle time counts again from the key.
     g_now += 300;

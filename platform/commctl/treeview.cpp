@@ -880,7 +880,10 @@ LRESULT CALLBACK tree_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             UINT flags = 0;
             Node* n = hit(h, t, pt, flags);
             if (notify_code(h, NM_DBLCLK) || !alive(&t)) return 0;
-            if (n && alive(t, handle(n)) && (flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON))) expand(h, t, n, TVE_TOGGLE, true);
+            // The second press on a check box toggles it again.
+            if (n && alive(t, handle(n)) && flags == TVHT_ONITEMSTATEICON && (style_of(h) & TVS_CHECKBOXES))
+                toggle_check(h, t, n);
+            else if (n && alive(t, handle(n)) && (flags & (TVHT_ONITEM | TVHT_ONITEMBUTTON))) expand(h, t, n, TVE_TOGGLE, true);
             return 0;
         }
         case WM_KEYDOWN:

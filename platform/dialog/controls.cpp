@@ -1389,6 +1389,8 @@ LRESULT CALLBACK listbox_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 to = std::clamp(from + (wp == VK_RIGHT ? 1 : -1) * rows_shown(h, l), 0, n - 1);
             else if (wp == VK_HOME) to = 0;
             else if (wp == VK_END) to = n - 1;
+            else if (wp == VK_PRIOR || wp == VK_NEXT)  // a page: what the list shows, less one
+                to = std::clamp(from + (wp == VK_NEXT ? 1 : -1) * std::max(1, visible_items(h, l) - 1), 0, n - 1);
             else if (wp == VK_SPACE && r.multi) {
                 listbox_click(h, *b, l.caret, 0);
                 return 0;
@@ -1580,8 +1582,12 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return common(h, msg, wp, lp);
         }
-        case WM_GETDLGCODE:
-            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_GETDLGCODE: {
+            // Open, its list takes Enter and Escape (not the dialog's buttons).
+            auto* m = reinterpret_cast<const MSG*>(lp);
+            const bool closing = m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE);
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->dropped && closing ? DLGC_WANTMESSAGE : 0);
+        }
         case WM_SETTEXT: {
             if (c->edit) return SendMessage(c->edit, WM_SETTEXT, wp, lp);
             int at = list_find(r, l, -1, lp, true);
@@ -1716,6 +1722,13 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 SendMessage(h, WM_KEYDOWN, n > 0 ? VK_UP : VK_DOWN, 1);
             return 0;
         }
+        case WM_SYSKEYDOWN:
+            // Alt+Down or Alt+Up opens or closes the list, as F4 does.
+            if ((wp == VK_DOWN || wp == VK_UP) && !l.items.empty()) {
+                combo_drop(h, *c, !c->dropped);
+                return 0;
+            }
+            return common(h, msg, wp, lp);
         case WM_KEYDOWN: {
             int n = static_cast<int>(l.items.size());
             if (!n) return 0;
@@ -1724,12 +1737,20 @@ LRESULT CALLBACK combo_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             int to = l.cur;
+            // A page: the rows of the dropped list, less one.
+            const int page = std::max(1, (c->drop_height - c->field_height) / std::max(1, l.item_height) - 1);
             if (wp == VK_DOWN) to = std::min(n - 1, l.cur + 1);
             else if (wp == VK_UP) to = std::max(0, l.cur - 1);
             else if (wp == VK_HOME) to = 0;
             else if (wp == VK_END) to = n - 1;
+            else if (wp == VK_NEXT) to = std::min(n - 1, std::max(0, l.cur) + page);
+            else if (wp == VK_PRIOR) to = std::max(0, l.cur - page);
             else if (wp == VK_RETURN && c->dropped) {
                 notify_parent(h, CBN_SELENDOK);
+                combo_drop(h, *c, false);
+                return 0;
+            } else if (wp == VK_ESCAPE && c->dropped) {
+                notify_parent(h, CBN_SELENDCANCEL);
                 combo_drop(h, *c, false);
                 return 0;
             } else return 0;

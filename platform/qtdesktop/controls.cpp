@@ -2210,6 +2210,8 @@ bool NativeControls::tree_mouse(Native& n, QObject* watched, QMouseEvent* m) {
         QTreeWidgetItem* item = t->itemFromIndex(index);
         auto hi = item ? reinterpret_cast<HTREEITEM>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
         bool button = item && at.x() < t->visualRect(index).left();
+        // Each press on a box toggles it, the second of a double click too.
+        check = !right && t->on_state_image(index, at);
         n.shown.tree.clear();  // the model's items come back
         run_on_owner(h, [h, hi, mods, right, dbl, button, check] {
             if (!hi) zrm::driver::focus(h);

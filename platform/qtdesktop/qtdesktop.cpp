@@ -311,8 +311,11 @@ public:
                 }
             }
             auto it = windows_.find(h);
-            if (!have || !sc.present) {
-                if (it != windows_.end()) leaving.push_back({h, !have || !IsWindow(h)});
+            // A minimised window lies off the screen in the model; without a window manager,
+            // which would show it as it shows minimised windows, it is not on the screen.
+            if (!have || !sc.present || (sc.iconic && !window_manager())) {
+                if (it != windows_.end() && it->second->isVisible()) leaving.push_back({h, !have || !IsWindow(h)});
+                else if (it != windows_.end() && (!have || !IsWindow(h))) leaving.push_back({h, true});
                 continue;
             }
             if (it == windows_.end()) it = windows_.emplace(h, std::make_unique<ModelWindow>(h)).first;
@@ -343,7 +346,7 @@ public:
         // to a screen with no window focused.
         else if (!foreign && active && active->isVisible() && !active->isMinimized())
             for (const Leaving& l : leaving)
-                if (auto it = windows_.find(l.window); it != windows_.end() && it->second->isActiveWindow()) {
+                if (auto it = windows_.find(l.window); it != windows_.end() && holds_x_focus(it->second.get())) {
                     ask_activation(active, active->hwnd());
                     break;
                 }
@@ -408,6 +411,27 @@ private:
             if (w->isVisible() && !dynamic_cast<ModelWindow*>(w) && w->isWindow()) w->raise();
     }
 
+    // Whether a window manager runs on the screen (one that says so, as EWMH
+    // asks), looked at once.
+    static bool window_manager() {
+        static const bool there = [] {
+            xcb_connection_t* c = x_connection();
+            if (!c) return true;  // another platform: its own affair
+            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+            static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+            xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+            bool found = false;
+            if (a && a->atom != XCB_NONE) {
+                xcb_get_property_reply_t* r =
+                    xcb_get_property_reply(c, xcb_get_property(c, 0, root, a->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+                found = r && xcb_get_property_value_length(r) == 4;
+                free(r);
+            }
+            free(a);
+            return found;
+        }();
+        return there;
+    }
     // The screen's keyboard to a window of another program.
     static void give_keyboard(HWND foreign) {
         xcb_connection_t* c = x_connection();
@@ -417,10 +441,6 @@ private:
             xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, s->second, XCB_CURRENT_TIME);
             xcb_flush(c);
         }
-    }
-    static xcb_connection_t* x_connection() {
-        auto* x = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        return x ? x->connection() : nullptr;
     }
     static xcb_atom_t handle_atom(xcb_connection_t* c) {
         static xcb_atom_t atom = XCB_NONE;

@@ -21,6 +21,10 @@
 
 #include <vector>
 
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+
 #include "common.h"
 #include "controls.h"
 #include "menus.h"
@@ -37,11 +41,51 @@ struct ActivationAsked {
     QElapsedTimer since;
 };
 inline ActivationAsked g_activation_asked;
+// The X connection the screen's windows are on (null off X).
+inline xcb_connection_t* x_connection() {
+    auto* x = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x ? x->connection() : nullptr;
+}
+// The top-level window (a child of the root) that holds the X input focus;
+// XCB_NONE when the keyboard is nowhere (no window, the root, the pointer's).
+inline xcb_window_t x_focus_window(xcb_connection_t* c) {
+    xcb_window_t w = XCB_NONE;
+    if (xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+        w = f->focus;
+        free(f);
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    while (w != XCB_NONE && w != XCB_INPUT_FOCUS_POINTER_ROOT && w != root) {
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!t) return XCB_NONE;
+        const xcb_window_t parent = t->parent;
+        free(t);
+        if (parent == root) return w;
+        w = parent;
+    }
+    return XCB_NONE;
+}
+// Whether this screen window holds the X keyboard (Qt's active window may
+// differ: a window another program gave the keyboard is not active to Qt).
+inline bool holds_x_focus(QWidget* w) {
+    xcb_connection_t* c = x_connection();
+    if (!c || !w->windowHandle()) return w->isActiveWindow();
+    return x_focus_window(c) == static_cast<xcb_window_t>(w->winId());
+}
 inline void ask_activation(QWidget* w, HWND h) {
-    if (w->isActiveWindow()) return;
+    xcb_connection_t* c = x_connection();
+    const bool on_screen = c && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+    if (on_screen ? holds_x_focus(w) : w->isActiveWindow()) return;
     g_activation_asked.window = h;
     g_activation_asked.since.start();
     w->activateWindow();
+    // Qt asks the server with the time of the last event it saw, and the server
+    // refuses a request older than the keyboard's last move, which another
+    // program may have made since: a window on the screen takes it at once.
+    if (on_screen) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(w->winId()), XCB_CURRENT_TIME);
+        xcb_flush(c);
+    }
 }
 // Whether the screen's activation of `h` is the user's (a click, the window manager).
 inline bool users_activation(HWND h) {
@@ -303,12 +347,13 @@ private:
             lp |= ZRM_KEY_STATE;
             if (e->modifiers() & Qt::ShiftModifier) lp |= ZRM_KEY_WITH_SHIFT;
             if (e->modifiers() & Qt::ControlModifier) lp |= ZRM_KEY_WITH_CONTROL;
+            if (alt) lp |= ZRM_KEY_WITH_ALT;
             // F10 is a system key; so is Alt let go without another key between.
-        const bool alone = vk == VK_MENU && !down && alt_alone_;
-        if (vk == VK_MENU) alt_alone_ = down;
-        else if (down) alt_alone_ = false;
-        UINT m = alt || vk == VK_F10 ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-        if (vk == VK_MENU && !down) m = alone ? WM_SYSKEYUP : WM_KEYUP;
+            const bool alone = vk == VK_MENU && !down && alt_alone_;
+            if (vk == VK_MENU) alt_alone_ = down;
+            else if (down) alt_alone_ = false;
+            UINT m = alt || vk == VK_F10 ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+            if (vk == VK_MENU && !down) m = alone ? WM_SYSKEYUP : WM_KEYUP;
             post_input(target, m, vk, lp);
         }
         for (char c : chars)
@@ -335,6 +380,8 @@ private:
                     bar_open_ = true;
                 });
                 QObject::connect(q, &QMenu::aboutToHide, bar_, [this] {
+                    // The open menu had the keys: what it took (Alt let go) is up in the model too.
+                    hold_modifiers(QGuiApplication::queryKeyboardModifiers());
                     QTimer::singleShot(0, this, [this] {
                         if (!QApplication::activePopupWidget()) bar_open_ = false;
                     });

@@ -984,9 +984,11 @@ void take_key_state(MSG& m, bool taken) {
         const int vk = static_cast<int>(m.wParam & 0xFF);
         if (vk != VK_SHIFT) zrm::driver::hold_key(VK_SHIFT, (m.lParam & ZRM_KEY_WITH_SHIFT) != 0);
         if (vk != VK_CONTROL) zrm::driver::hold_key(VK_CONTROL, (m.lParam & ZRM_KEY_WITH_CONTROL) != 0);
+        if (vk != VK_MENU) zrm::driver::hold_key(VK_MENU, (m.lParam & ZRM_KEY_WITH_ALT) != 0);
         zrm::driver::hold_key(vk, down);
     }
     m.lParam &= ~(ZRM_KEY_STATE | ZRM_KEY_WITH_SHIFT | ZRM_KEY_WITH_CONTROL);
+    if (m.message != WM_SYSKEYDOWN && m.message != WM_SYSKEYUP) m.lParam &= ~ZRM_KEY_WITH_ALT;
 }
 
 // Takes the next message for GetMessage/PeekMessage. `wait` blocks until one comes.

@@ -334,29 +334,11 @@ protected:
         return out;
     }
     // The pixels of a rectangle of the screen.
-    std::vector<uint8_t> Pixels(const RECT& r) {
-        std::vector<uint8_t> out;
-        xcb_connection_t* c = xcb_connect(screen_.display().c_str(), nullptr);
-        if (c && !xcb_connection_has_error(c)) {
-            const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-            xcb_get_image_reply_t* img = xcb_get_image_reply(
-                c,
-                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
-                              static_cast<uint16_t>(r.right - r.left), static_cast<uint16_t>(r.bottom - r.top), ~0u),
-                nullptr);
-            if (img) {
-                const uint8_t* d = xcb_get_image_data(img);
-                out.assign(d, d + xcb_get_image_data_length(img));
-                free(img);
-            }
-        }
-        if (c) xcb_disconnect(c);
-        return out;
-    }
+    std::vector<uint32_t> Pixels(const RECT& r) { return zrtest::screen_pixels(screen_.display(), r); }
 
     // The pixels of a rectangle once its painting is done: the same on two looks a moment apart.
-    std::vector<uint8_t> Settled(const RECT& r) {
-        std::vector<uint8_t> last = Pixels(r), now;
+    std::vector<uint32_t> Settled(const RECT& r) {
+        std::vector<uint32_t> last = Pixels(r), now;
         WaitFor([&] {
             now = Pixels(r);
             const bool same = now == last;
@@ -443,6 +425,48 @@ protected:
             ClickFree(front);
         }
         return front;
+    }
+
+    // A window opened is painted on the screen: where the model draws a
+    // control with a frame or a text, the screen shows more than one colour
+    // (a window mapped and never painted shows one, mostly black); a message
+    // box is not mostly black.
+    void Painted(const std::string& id, HWND w, const std::string& what) {
+        const RECT at = XRect(id);
+        const std::vector<uint32_t> all = Settled(at);
+        if (!w) {
+            if (zrtest::share_of(all, 0x000000) > 0.5)
+                ADD_FAILURE() << what << ": the message box at " << Show(at) << " is " << static_cast<int>(zrtest::share_of(all, 0) * 100)
+                              << " % black on the screen; expected painted";
+            return;
+        }
+        std::vector<HWND> drawn;
+        Controls(w, [](HWND c) {
+            const std::string cls = Class(c);
+            const DWORD st = static_cast<DWORD>(GetWindowLong(c, GWL_STYLE));
+            if (strcasecmp(cls.c_str(), "BUTTON") == 0) return (st & BS_TYPEMASK) == BS_PUSHBUTTON || (st & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+            if (strcasecmp(cls.c_str(), "EDIT") == 0 || strcasecmp(cls.c_str(), "LISTBOX") == 0) return (st & WS_BORDER) != 0;
+            return strcasecmp(cls.c_str(), "STATIC") == 0 && (st & 0x1F) <= SS_RIGHT && GetWindowTextLength(c) > 0;
+        }, drawn);
+        int one = 0;
+        std::string which;
+        for (HWND c : drawn) {
+            RECT r{};
+            GetWindowRect(c, &r);
+            r = RECT{std::max(r.left, at.left), std::max(r.top, at.top), std::min(r.right, at.right), std::min(r.bottom, at.bottom)};
+            if (r.right - r.left < 4 || r.bottom - r.top < 4) continue;
+            const POINT mid{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            if (!zrtest::same_rect(zrtest::top_window_at(screen_.display(), mid), at)) continue;  // another window over it
+            const std::vector<uint32_t> px = Pixels(r);
+            if (px.empty() || std::all_of(px.begin(), px.end(), [&](uint32_t p) { return p == px.front(); })) {
+                ++one;
+                if (which.empty()) which = Class(c) + " " + std::to_string(GetDlgCtrlID(c)) + " \"" + Text(c) + "\" at " + Show(r);
+            }
+        }
+        if (one)
+            ADD_FAILURE() << what << ": " << one << " of its " << drawn.size() << " controls show one colour on the screen (the first: "
+                          << which << "); the window is " << static_cast<int>(zrtest::share_of(all, 0) * 100)
+                          << " % black; expected painted";
     }
 
     // The layout of a window and of the windows in it.
@@ -593,7 +617,7 @@ protected:
             }
             // The tick drawn: the item's row looks other ticked than unticked (selected both times).
             const RECT row{client.left, client.top, client.right, client.top + height};
-            const std::vector<uint8_t> ticked = Settled(row);
+            const std::vector<uint32_t> ticked = Settled(row);
             ClickAt(p);
             if (!WaitFor([&] { return state() == 1; }, 3000)) {
                 ADD_FAILURE() << step << ": a second click on the box leaves its state " << state() << "; expected 1, unticked";
@@ -656,6 +680,7 @@ protected:
                 std::printf("%*sopened \"%s\"%s\n", 2 + 2 * depth, "", title.c_str(), w ? "" : " (a message box)");
                 std::fflush(stdout);
                 tries[id] = 0;
+                Painted(id, w, what);
                 if (w && looked.insert(w).second) {
                     Look(w, what);
                     if (depth == 0) {
@@ -722,6 +747,7 @@ TEST_F(ScreenWalk, EveryMenuCommandOpensWindowsThatFitAndCloseByTheKeyboard) {
     X("mousemove --sync 0 0");
     // The main menu's own window, as the sign-on leaves it.
     Look(menu_, "the main menu");
+    Painted(menuX, menu_, "the main menu");
     // The receiver's pop-up may hold the keyboard now: the operator clicks the menu.
     std::printf("the keyboard is on %s\n", Named(Focus()).c_str());
     if (Focus() != menuX) ClickFree(menuX);

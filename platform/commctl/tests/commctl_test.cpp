@@ -776,6 +776,31 @@ TEST_F(Trees, ClicksSelectAfterNmClickAndHitTestsFindTheParts) {
     EXPECT_EQ(TreeView_GetSelection(tv), north);
 }
 
+// A double click on a check box: each press toggles it (the second is WM_LBUTTONDBLCLK).
+TEST_F(CommonControls, EachPressOfADoubleClickOnATreesCheckBoxTogglesIt) {
+    HWND boxes = make(WC_TREEVIEW, TVS_CHECKBOXES | TVS_HASLINES | TVS_LINESATROOT, 401, 300, 200);
+    HTREEITEM item = tree_add(boxes, TVI_ROOT, "Probe", 1);
+    auto state = [&] { return TreeView_GetItemState(boxes, item, TVIS_STATEIMAGEMASK) >> 12; };
+    ASSERT_EQ(state(), 1u);
+    RECT label;
+    ASSERT_TRUE(TreeView_GetItemRect(boxes, item, &label, TRUE));
+    POINT p{};
+    for (int x = label.left - 1; x >= 0 && !p.x; --x) {
+        TVHITTESTINFO ht{};
+        ht.pt = POINT{x, (label.top + label.bottom) / 2};
+        if (TreeView_HitTest(boxes, &ht) == item && ht.flags == TVHT_ONITEMSTATEICON) p = ht.pt;
+    }
+    ASSERT_GT(p.x, 0) << "no state icon";
+    const LPARAM at = MAKELPARAM(p.x, p.y);
+    zrm::driver::mouse_input(boxes, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    zrm::driver::mouse_input(boxes, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(state(), 2u);
+    zrm::driver::mouse_input(boxes, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    zrm::driver::mouse_input(boxes, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(state(), 1u);
+    DestroyWindow(boxes);
+}
+
 TEST_F(Trees, LabelEditingAndDeletion) {
     g_answer = [](NMHDR* h) -> LRESULT { return h->code == TVN_ENDLABELEDITA && reinterpret_cast<NMTVDISPINFOA*>(h)->item.pszText; };
     ASSERT_TRUE(drv::edit_tree_label(tv, spare, "Reserve"));

@@ -555,6 +555,63 @@ TEST_F(Dialogs, ComboBoxes) {
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "cmd 142 CBN_SELCHANGE"), 1);
 }
 
+// Page Up and Page Down move a list box's and a closed combo box's selection by
+// a page; Alt+Down opens a combo box's list, and the open list takes Escape and
+// Enter (the dialog's buttons do not).
+TEST_F(Dialogs, PageKeysMoveByAPageAndAnOpenComboListTakesEscapeAndEnter) {
+    DLGTEMPLATE t(5, "Keys", WS_POPUP, 0, 0, 0, 160, 120,
+                  {{10, "LISTBOX", "", LBS_NOTIFY | WS_BORDER | WS_TABSTOP, 0, 4, 4, 70, 40},
+                   {143, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 80, 4, 70, 60},
+                   {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 80, 90, 40, 14}});
+    HWND d = CreateDialogIndirectParam(nullptr, &t, nullptr, logging_dialog, 0);
+    ASSERT_NE(d, nullptr);
+    made_.push_back(d);
+    HWND list = GetDlgItem(d, 10), combo = GetDlgItem(d, 143);
+    for (int i = 0; i < 30; ++i) {
+        const std::string s = "item " + std::to_string(i);
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    }
+    const auto sel = [](HWND h, UINT msg) { return static_cast<int>(SendMessage(h, msg, 0, 0)); };
+    SetFocus(list);
+    SendMessage(list, LB_SETCURSEL, 0, 0);
+    drv::key(VK_NEXT);
+    const int page = sel(list, LB_GETCURSEL);
+    EXPECT_GT(page, 1) << "Page Down moved the list box by " << page;
+    drv::key(VK_NEXT);
+    EXPECT_EQ(sel(list, LB_GETCURSEL), 2 * page);
+    drv::key(VK_PRIOR);
+    EXPECT_EQ(sel(list, LB_GETCURSEL), page);
+
+    SetFocus(combo);
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    g_log.clear();
+    drv::key(VK_NEXT);
+    const int combo_page = sel(combo, CB_GETCURSEL);
+    EXPECT_GT(combo_page, 1) << "Page Down moved the closed combo box by " << combo_page;
+    EXPECT_EQ(g_log, (Log{"cmd 143 CBN_SELCHANGE"}));
+    drv::key(VK_PRIOR);
+    EXPECT_EQ(sel(combo, CB_GETCURSEL), 0);
+    const auto alt_down = [&] {
+        MSG m{combo, WM_SYSKEYDOWN, VK_DOWN, 0x20000001, 0, {}};
+        IsDialogMessage(d, &m);
+        drv::pump();
+    };
+    g_log.clear();
+    alt_down();
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE) << "Alt+Down did not open the list";
+    drv::key(VK_ESCAPE);
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE) << "Escape did not close the list";
+    alt_down();
+    drv::key(VK_DOWN);
+    drv::key(VK_RETURN);
+    EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE) << "Enter did not close the list";
+    EXPECT_EQ(sel(combo, CB_GETCURSEL), 1);
+    EXPECT_EQ(g_log, (Log{"cmd 143 CBN_DROPDOWN", "cmd 143 CBN_SELENDCANCEL", "cmd 143 CBN_CLOSEUP", "cmd 143 CBN_DROPDOWN",
+                          "cmd 143 CBN_SELCHANGE", "cmd 143 CBN_SELENDOK", "cmd 143 CBN_CLOSEUP"}))
+        << "the dialog's buttons took the keys";
+}
+
 // Typing into a list chooses the first item starting with what was typed: the
 // prefix grows while the keys come quickly, a letter typed again steps on.
 TEST_F(Dialogs, TypingIntoAListChoosesTheItemItStartsWith) {

@@ -119,8 +119,12 @@ void serve_sent_messages();
 // the thread's key state (GetKeyState) follows the keys as their messages are
 // read, not as the screen delivers them, so a quick Ctrl+S still reads Ctrl
 // down at its S. The message's own key goes down or up; for any other key than
-// Shift and Ctrl, those two are held as the marks say. The queue takes the
-// marks off before the program sees the message.
+// Shift, Ctrl and Alt, those three are held as the marks say (a key let go
+// where the program never saw it, as Alt in an open menu of the screen, is
+// up again at the next key). The queue takes the marks off before the program
+// sees the message; Alt's is the context code of a system key message, and
+// stays on WM_SYSKEYDOWN and WM_SYSKEYUP.
 #define ZRM_KEY_STATE ((LPARAM)1 << 26)
 #define ZRM_KEY_WITH_SHIFT ((LPARAM)1 << 27)
 #define ZRM_KEY_WITH_CONTROL ((LPARAM)1 << 28)
+#define ZRM_KEY_WITH_ALT ((LPARAM)1 << 29)

@@ -406,6 +406,22 @@ TEST_F(Desktop, ATreesCheckBoxesLinesAndWholeLabelsAreOnTheScreenAndAClickOnABox
         zrtest::ScreenPicture pic = picture();
         return (after = box_ink(pic, shown()->topLevelItem(1))) >= box_ink(pic, shown()->topLevelItem(0)) - 2;
     })) << "the tick is not shown after the click (" << after << " dark pixels)";
+    // A double click on the checked box toggles it at each press: clear, then checked again.
+    g_log.clear();
+    t = shown();
+    r = t->visualItemRect(t->topLevelItem(1));
+    box = t->viewport()->mapToGlobal(QPoint(r.left() + 7, r.center().y()));
+    std::thread twice([&] {
+        xdo("mousemove --sync 1200 900 mousemove --sync " + std::to_string(box.x()) + " " + std::to_string(box.y()) + " click --repeat 2 --delay 80 1");
+    });
+    std::vector<int> seen{check_state(tree, clear)};
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] {
+        const int now = check_state(tree, clear);
+        if (seen.back() != now) seen.push_back(now);
+        return seen.size() >= 3;
+    }, 5000)) << "the states seen: " << ::testing::PrintToString(seen);
+    twice.join();
+    EXPECT_EQ(seen, (std::vector<int>{2, 1, 2}));
     DestroyWindow(top);
 }
 

@@ -715,4 +715,71 @@ TEST_F(Desktop, AContextMenuOpensWhereTheRightClickWas) {
     DestroyWindow(w);
 }
 
+// ---- keys after a menu opened with Alt and a letter ----
+
+constexpr UINT kAutoStart = 801, kCut = 811, kFind = 812;
+std::vector<std::string> g_alt_at_command;  // "command n" and whether Alt read as down then
+
+INT_PTR CALLBACK module_dialog(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) {
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT CALLBACK shortcut_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COMMAND) {
+        g_alt_at_command.push_back("command " + std::to_string(LOWORD(wp)) + (GetKeyState(VK_MENU) < 0 ? " alt" : ""));
+        if (LOWORD(wp) == kAutoStart) {
+            DLGTEMPLATE t(1, "Start module", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 60, 60, 140, 50,
+                          {{IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 80, 30, 50, 14}});
+            DialogBoxIndirectParam(nullptr, &t, h, module_dialog, 0);
+        }
+        return 0;
+    }
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// The Alt of Alt+E is let go while the menu it opened holds the keyboard (as a
+// user lets go of it); after a command of that menu, the window's Ctrl and
+// function-key shortcuts work, with Alt up.
+TEST_F(Desktop, AfterAMenuOpenedWithAltAndALetterTheShortcutsWork) {
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup_with({{kAutoStart, "Change &AutoStart..."}})), "&Edit");
+    HWND w = menu_window("DesktopShortcutsAfterMenu", shortcut_proc, "Shortcuts", bar);
+    ACCEL keys[] = {{FVIRTKEY | FCONTROL, 'X', static_cast<WORD>(kCut)}, {FVIRTKEY, VK_F3, static_cast<WORD>(kFind)}};
+    HACCEL accel = CreateAcceleratorTable(keys, 2);
+    g_alt_at_command.clear();
+    std::thread user([] {
+        if (!has_screen_focus("Shortcuts")) return;  // typed to the screen's own focus
+        xdo("keydown alt");
+        xdo("key e");
+        wait_for_popups(1);
+        xdo("keyup alt");
+        xdo("key Return");
+        if (!has_screen_focus("Start module")) return;
+        xdo("key Escape");
+        if (!has_screen_focus("Shortcuts")) return;
+        xdo("key ctrl+x");
+        xdo("key F3");
+    });
+    // The window's loop, with its shortcuts.
+    MSG m;
+    UINT_PTR bound = SetTimer(nullptr, 0, 15000, nullptr);
+    while (g_alt_at_command.size() < 3 && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == bound) break;
+        if (TranslateAccelerator(w, accel, &m)) continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+    KillTimer(nullptr, bound);
+    user.join();
+    EXPECT_EQ(g_alt_at_command, (std::vector<std::string>{"command 801", "command 811", "command 812"}));
+    EXPECT_GE(GetKeyState(VK_MENU), 0) << "Alt reads as held";
+    DestroyAcceleratorTable(accel);
+    DestroyWindow(w);
+}
+
 }  // namespace

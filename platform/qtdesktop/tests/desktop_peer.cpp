@@ -1,6 +1,7 @@
 // Another program of the session: asks a window by its title and broadcasts.
 // Prints "answer=<n> reached=<n>"; exit code 0 when the window was found.
-// With --window it is a program that shows a window instead.
+// With --window it is a program that shows a window instead, with --dialog a
+// program that shows a modal dialog.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,10 +42,30 @@ int show_window(int argc, char** argv) {
     return 0;
 }
 
+INT_PTR CALLBACK one_button(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COMMAND && (LOWORD(wp) == IDCANCEL || LOWORD(wp) == IDOK)) {
+        EndDialog(dlg, LOWORD(wp));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// "--dialog TITLE CX CY": a program whose first window is a modal dialog of
+// that size in dialog units with one button; Escape ends it.
+int show_dialog(char** argv) {
+    const short cx = static_cast<short>(std::atoi(argv[3])), cy = static_cast<short>(std::atoi(argv[4]));
+    DLGTEMPLATE t(1, argv[2], WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 30, 30, cx, cy,
+                  {{IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, static_cast<short>(cx / 2 - 25),
+                    static_cast<short>(cy - 20), 50, 14}});
+    return DialogBoxIndirectParam(nullptr, &t, nullptr, one_button, 0) == IDCANCEL ? 0 : 5;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if ((argc == 7 || argc == 8) && std::string(argv[1]) == "--window") return show_window(argc, argv);
+    if (argc == 5 && std::string(argv[1]) == "--dialog") return show_dialog(argv);
     if (argc < 4) return 2;
     HWND target = FindWindow(nullptr, argv[1]);
     if (!target) return 1;

@@ -678,6 +678,7 @@ TEST_F(Desktop, AModalDialogOfADisabledOwnerLeavesTheKeysWithTheWindowUnderIt) {
 // next in the session's order is active and takes the keys, without a click.
 TEST_F(Desktop, WhenAnotherProgramsWindowClosesTheNextWindowTakesTheKeys) {
     g_typed.clear();
+    Desktop::xdo("mousemove --sync 1270 1010");  // over no window: the keys never go to one for lying under it
     HWND main = key_taker("Main menu", RECT{40, 40, 640, 440});
     ASSERT_TRUE(zrm::screenshot_png(main, g_session->root() + "/mainmenu.png"));
     const std::string line = std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer --window \"Alarm history\" 100 100 400 300";
@@ -768,6 +769,105 @@ TEST_F(Desktop, AWindowShownAgainAfterItsSubDialogTakesTheKeysBackFromATopmostWi
         ASSERT_TRUE(IsWindow(alarm)) << "the keys went to the other program's window";
     }
     PostMessage(alarm, WM_CLOSE, 0, 0);
+}
+
+// Another program's pop-up takes the keys from this program's topmost saver and,
+// as it goes, gives them back to it; then the saver is hidden: the main window
+// under it takes the keys.
+TEST_F(Desktop, AWindowGivenTheKeysByAnotherProgramHandsThemOnWhenItGoes) {
+    g_typed.clear();
+    Desktop::xdo("mousemove --sync 1270 1010");  // over no window: the keys never go to one for lying under it
+    HWND main = key_taker("Main menu", RECT{40, 40, 640, 440});
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return x_focus() == "Main menu\n"; }, 5000)) << "the window has not the keys";
+    HWND saver = key_taker("Saver", RECT{0, 0, 400, 300});
+    SetWindowPos(saver, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(main && saver);
+    ASSERT_TRUE(zrm::screenshot_png(saver, g_session->root() + "/saver.png"));
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return x_focus() == "Saver\n"; }, 5000)) << "the saver has not the keys";
+    const std::string line = std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer --window Alarm 700 500 300 200";
+    ASSERT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u);
+    std::atomic<int> step{0};
+    std::thread user([&] {
+        if (!focus_comes_to("Alarm")) return;
+        Desktop::xdo("key Escape");  // the other program closes its pop-up and ends
+        if (!focus_comes_to("Saver")) return;
+        step = 1;
+        for (int i = 0; i < 500 && step < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!focus_comes_to("Main menu")) return;
+        Desktop::xdo("type q");
+    });
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return step == 1; }, 15000)) << "the saver did not get the keys back";
+    ShowWindow(saver, SW_HIDE);
+    step = 2;
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return g_typed == "q"; }, 10000)) << "typed after it: " << g_typed;
+    user.join();
+    EXPECT_EQ(GetActiveWindow(), main);
+    DestroyWindow(saver);
+    DestroyWindow(main);
+}
+
+// ---- a minimised window ----
+
+// Whether a window of this title is mapped on the screen.
+bool mapped(const std::string& title) {
+    int rc = 0;
+    zrtest::run("DISPLAY=" + zrtest::g_x->display() + " xdotool search --onlyvisible --name '^" + title + "$' >/dev/null 2>&1", &rc);
+    return rc == 0;
+}
+
+// Without a window manager a minimised window is off the screen, as the model
+// places it; restored, it is back where it was.
+TEST_F(Desktop, AMinimisedWindowLeavesTheScreenAndComesBackRestored) {
+    HWND w = key_taker("Iconic", RECT{300, 300, 700, 600});
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [] { return mapped("Iconic"); }, 5000)) << "not on the screen";
+    const RECT client = zrtest::client_on_screen(w);
+    const size_t shown = zrtest::stacked_windows(zrtest::g_x->display()).size();
+    ShowWindow(w, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(w));
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [] { return !mapped("Iconic"); }, 5000)) << "the minimised window is on the screen";
+    for (const zrtest::StackedWindow& s : zrtest::stacked_windows(zrtest::g_x->display()))
+        EXPECT_FALSE(s.at.left == 0 && s.at.top == 0 && s.at.right == 640 && s.at.bottom == 480) << "a blank box at 0,0";
+    EXPECT_EQ(zrtest::stacked_windows(zrtest::g_x->display()).size(), shown - 1);
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_TRUE(zrtest::loop_until(nullptr, [&] {
+        return mapped("Iconic") && zrtest::same_rect(zrtest::top_window_at(zrtest::g_x->display(),
+                                                                            POINT{client.left + 5, client.bottom - 5}), client);
+    }, 5000)) << "the restored window is not back on the screen";
+    DestroyWindow(w);
+}
+
+// ---- every window painted ----
+
+// A program's modal dialog with one button, of sizes that were shown black: on
+// the screen it shows its face and its button, not the black of a window never
+// painted.
+TEST_F(Desktop, AModalDialogOfEverySizeIsPaintedOnTheScreen) {
+    Desktop::xdo("mousemove --sync 1270 1010");
+    for (const auto& [cx, cy] : std::vector<std::pair<int, int>>{{180, 80}, {150, 80}, {180, 84}, {180, 90}, {180, 96}, {220, 80}}) {
+        const std::string title = "Probe " + std::to_string(cx) + "x" + std::to_string(cy);
+        SCOPED_TRACE(title);
+        const std::string line = std::string(ZRM_TEST_TESTS_DIR) + "/desktop_peer --dialog \"" + title + "\" " +
+                                 std::to_string(cx) + " " + std::to_string(cy);
+        ASSERT_GT(WinExec(line.c_str(), SW_SHOWNORMAL), 31u);
+        if (!focus_comes_to(title)) continue;
+        HWND dlg = FindWindow(nullptr, title.c_str());
+        ASSERT_NE(dlg, nullptr);
+        const RECT at = zrtest::client_on_screen(dlg);
+        // Painted once the screen shows the same twice in a row, or after two seconds.
+        std::vector<uint32_t> last, now = zrtest::screen_pixels(zrtest::g_x->display(), at);
+        for (int i = 0; i < 40 && now != last; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            last = std::move(now);
+            now = zrtest::screen_pixels(zrtest::g_x->display(), at);
+        }
+        const COLORREF f = GetSysColor(COLOR_BTNFACE);
+        EXPECT_LT(zrtest::share_of(now, 0x000000), 0.05) << "black on the screen at " << at.left << "," << at.top << " "
+                                                         << at.right - at.left << "x" << at.bottom - at.top;
+        EXPECT_GT(zrtest::share_of(now, static_cast<uint32_t>(GetRValue(f)) << 16 | GetGValue(f) << 8 | GetBValue(f)), 0.5)
+            << "the dialog's face on the screen";
+        Desktop::xdo("key Escape");
+        EXPECT_TRUE(zrtest::loop_until(nullptr, [&] { return !IsWindow(dlg); }, 10000)) << "the dialog did not close";
+    }
 }
 
 // ---- a child window's screenshot ----

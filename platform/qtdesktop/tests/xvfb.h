@@ -74,6 +74,38 @@ inline RECT top_window_at(const std::string& display, POINT p) {
         if (p.x >= it->at.left && p.x < it->at.right && p.y >= it->at.top && p.y < it->at.bottom) return it->at;
     return RECT{};
 }
+// The pixels of a rectangle of a display's screen as it shows them (0xRRGGBB,
+// row by row; a 24-bit screen); empty when they cannot be read.
+inline std::vector<uint32_t> screen_pixels(const std::string& display, const RECT& r) {
+    std::vector<uint32_t> out;
+    if (r.right <= r.left || r.bottom <= r.top) return out;
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (c && !xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_image_reply_t* img = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(r.left), static_cast<int16_t>(r.top),
+                          static_cast<uint16_t>(r.right - r.left), static_cast<uint16_t>(r.bottom - r.top), ~0u),
+            nullptr);
+        if (img) {
+            const size_t n = static_cast<size_t>(r.right - r.left) * static_cast<size_t>(r.bottom - r.top);
+            if (static_cast<size_t>(xcb_get_image_data_length(img)) >= n * 4) {
+                const uint8_t* d = xcb_get_image_data(img);
+                for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint32_t>(d[4 * i + 2]) << 16 | d[4 * i + 1] << 8 | d[4 * i]);
+            }
+            free(img);
+        }
+    }
+    if (c) xcb_disconnect(c);
+    return out;
+}
+// The share of pixels of one colour (0 for none read).
+inline double share_of(const std::vector<uint32_t>& pixels, uint32_t colour) {
+    if (pixels.empty()) return 0;
+    size_t n = 0;
+    for (uint32_t p : pixels) n += p == colour;
+    return static_cast<double>(n) / static_cast<double>(pixels.size());
+}
 inline bool same_rect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
