@@ -240,7 +240,8 @@ protected:
                 }
             });
             // Watching before the statement is sent.
-            while (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (int i = 0; i < 6000 && !ready_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!ready_) ADD_FAILURE() << "the process-list watcher did not start within 30 s";
         }
         ~Tries() { stop(); }
         int stop() {
@@ -281,6 +282,7 @@ TEST_F(LockWait, RecoversWhenTheLockIsReleased) {
     // The lock is let go once the statement has met it and come again.
     std::thread release([&] {
         for (int i = 0; i < 6000 && tries.count() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (tries.count() < 2) ADD_FAILURE() << "the statement did not come a second time within 60 s";
         holder.exec("COMMIT");
     });
     const short rc = d.Execute("UPDATE dlock SET v = v + 10 WHERE id = 1", 0);
