@@ -71,6 +71,11 @@ void SendAll(int fd, const char* data, size_t len) {
     }
 }
 
+// A time of the steady clock as the conversations keep it (never 0).
+int64_t Stamp(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() + 1;
+}
+
 }  // namespace
 
 const char* SocketErrorText(int32_t code) {
@@ -548,6 +553,10 @@ bool TCPConversator::Pass(std::string& document, char* peer, bool& first, bool& 
             first = true;
             if (peer[0] && listener_->Callback()) listener_->Callback()->OnPeerKnown(listener_->Port(), peer);
         }
+        // Idle from before its receipt goes: the unit may connect again the
+        // moment it has the receipt, and this conversation must count as
+        // idle longer than any the unit opens after it.
+        idleSince_ = Stamp(std::chrono::steady_clock::now());
         SendAll(socket_, reply, strnlen(reply, kReplySize));
     }
     ssize_t n = recv(socket_, buf, kDocumentSize, MSG_PEEK | MSG_DONTWAIT);
@@ -568,16 +577,13 @@ void TCPConversator::Run() {
     char peer[kPeerSize] = {};
     bool first = false;
     using Clock = std::chrono::steady_clock;
-    const auto stamp = [](Clock::time_point t) {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count() + 1;
-    };
     // Each phase has its deadline: the first document's start, a begun
     // document's end, the next document after a receipt.
     const ConversationLimits& limits = listener_->Limits();
     auto phaseStart = Clock::now();
     int phaseMs = limits.firstDocumentMs;
     const char* phase = "No document";
-    idleSince_ = stamp(phaseStart);
+    idleSince_ = Stamp(phaseStart);
     try {
         for (;;) {
             const auto left =
@@ -593,7 +599,6 @@ void TCPConversator::Run() {
                 phaseStart = now;
                 phaseMs = limits.idleMs;
                 phase = "No further document";
-                idleSince_ = stamp(now);
             } else if (!wasOpen && document.find("<alarm>") != std::string::npos) {
                 if (!listener_->DocumentBegun(remote_)) {
                     listener_->Trace("Document begun from " + remote_ + " while " +
@@ -601,7 +606,7 @@ void TCPConversator::Run() {
                                      " documents of this address are begun: connection closed");
                     break;
                 }
-                begunSince_ = stamp(now);
+                begunSince_ = Stamp(now);
                 phaseStart = now;
                 phaseMs = limits.documentMs;
                 phase = "No whole document";

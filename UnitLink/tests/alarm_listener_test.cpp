@@ -2,6 +2,7 @@
 // whole, in pieces, broken, too long, slowly or not at all, and the client's
 // callback and the receipts show what the library took.
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -31,6 +32,44 @@ using zrtest::PushClient;
 using zrtest::ReceiptFor;
 using zrtest::UnitAlarm;
 using namespace std::chrono_literals;
+
+namespace {
+
+// While held, the conversation that sends the receipt of the first
+// reference goes on only once the receipt of the second has gone, as a
+// loaded machine may hold up its thread; then released is set.
+struct ReceiptHold {
+    std::mutex lock;
+    std::condition_variable changed;
+    int first = 0, second = 0;
+    bool secondSent = false, released = false;
+};
+ReceiptHold& Hold() {
+    static ReceiptHold h;
+    return h;
+}
+
+}  // namespace
+
+extern "C" ssize_t send(int fd, const void* buf, size_t len, int flags) {
+    using Send = ssize_t (*)(int, const void*, size_t, int);
+    static const auto real = reinterpret_cast<Send>(dlsym(RTLD_NEXT, "send"));
+    const ssize_t n = real(fd, buf, len, flags);
+    if (n <= 0) return n;
+    ReceiptHold& h = Hold();
+    std::unique_lock<std::mutex> g(h.lock);
+    if (!h.first) return n;
+    const std::string text(static_cast<const char*>(buf), static_cast<size_t>(n));
+    if (text.find(ReceiptFor(h.second)) != std::string::npos) {
+        h.secondSent = true;
+        h.changed.notify_all();
+    } else if (text.find(ReceiptFor(h.first)) != std::string::npos) {
+        h.changed.wait_for(g, 10s, [&] { return h.secondSent; });
+        h.released = true;
+        h.changed.notify_all();
+    }
+    return n;
+}
 
 namespace {
 
@@ -440,12 +479,25 @@ TEST_F(AlarmListenerTest, AtTheCapTheOldestIdleConversationMakesRoom) {
     Settings("AlarmConversations=24\r\nAlarmPeerConversations=3\r\n");
     link_.alarmAgent.SetConversationLimits({256, 16, 30000, 1500, 60000});
     Start();
-    // Three units behind one address, each receipted and kept connected.
+    // Three units behind one address, each receipted and kept connected; the
+    // first one's conversation goes on after its receipt only once the
+    // third unit has its receipt.
+    {
+        std::lock_guard<std::mutex> g(Hold().lock);
+        Hold().first = 10;
+        Hold().second = 12;
+        Hold().secondSent = Hold().released = false;
+    }
     std::vector<std::unique_ptr<PushClient>> units;
     for (int i = 0; i < 3; ++i) {
         units.push_back(Connect(5));
         ASSERT_TRUE(units.back()->Send(UnitAlarm(Unit(5), 10 + i)));
         ASSERT_EQ(units.back()->Receipt(), ReceiptFor(10 + i));
+    }
+    {
+        std::unique_lock<std::mutex> g(Hold().lock);
+        ASSERT_TRUE(Hold().changed.wait_for(g, 10s, [] { return Hold().released; })) << "the first conversation held";
+        Hold().first = 0;
     }
     auto fourth = Connect(5);
     ASSERT_TRUE(fourth->Send(UnitAlarm(Unit(5), 13)));
