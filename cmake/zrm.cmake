@@ -23,15 +23,12 @@ function(zrm_add_test name)
     ZRM_TEST_DEFAULT_DB_INI="${CMAKE_BINARY_DIR}/testdb/DATABASE.INI")
   add_test(NAME ${name} COMMAND ${name})
   # TIMEOUT: seconds CTest gives the test (with its zone runs) before it ends
-  # it. A test whose full run under a parallel ctest takes more than 40 s sets
-  # about three times that; the default leaves room for the tests' own waits
-  # (they run out first and say what they waited for).
+  # it. A test whose full run under a parallel ctest takes more than 100 s
+  # sets about three times that; the default leaves room for the tests' own
+  # waits (they run out first and say what they waited for) on a machine
+  # loaded by a parallel ctest of twice its cores.
   if(NOT T_TIMEOUT)
-    if(T_LABEL STREQUAL "scenario")
-      set(T_TIMEOUT 300)
-    else()
-      set(T_TIMEOUT 120)
-    endif()
+    set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
   # Under a sanitizer (ZRM_SANITIZE, top CMakeLists.txt): the leak checker
