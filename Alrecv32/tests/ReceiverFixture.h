@@ -242,7 +242,7 @@ protected:
         Setting("SMTP", "COMM", "1");
         Setting("SMTP", "CONNTYPE", "2");
         Setting("SMTP", "Type", "1");
-        Setting("SMTP", "IPADDRESS", "127.0.0.1");
+        Setting("SMTP", "IPADDRESS", peer.address().c_str());
         Setting("SMTP", "PORT", std::to_string(peer.port()).c_str());
         Setting("SMTP", "Username", "alarms");
         Setting("SMTP", "password", "Fr0st-Pa55");

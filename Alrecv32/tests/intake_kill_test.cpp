@@ -62,7 +62,7 @@ protected:
 
 TEST_P(IntakeKill, TheReceiptedAlarmIsStoredAndMailedOnceByTheNextReceiver) {
     const KillCase& c = GetParam();
-    zrtest::SmtpPeer peer("ok", "alarms", "Fr0st-Pa55");
+    zrtest::SmtpPeer peer("ok", "alarms", "Fr0st-Pa55", zrtest::SmtpPeer::OwnAddress(), true);
     MailThrough(peer);
     ARUTEDEF s = Schedule();
     std::strcpy(s.szRoutingActionSC, "1111111111111111");  // every routing action of the units

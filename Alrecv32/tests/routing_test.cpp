@@ -209,7 +209,7 @@ bool Contains(const std::vector<std::string>& v, const std::string& part) {
 }
 
 TEST_F(Routing, AnAlarmReachesItsStationsTheGsmDriverAndTheMailServer) {
-    zrtest::SmtpPeer peer("ok", "alarms", "Fr0st-Pa55");
+    zrtest::SmtpPeer peer("ok", "alarms", "Fr0st-Pa55", zrtest::SmtpPeer::OwnAddress(), true);
     MailThrough(peer);
     St().type[3 * 128 + 9] = 3;  // the copy station is asked and answers type 3
     ARUTEDEF s = Schedule();
@@ -276,7 +276,7 @@ TEST_F(Routing, AnAlarmReachesItsStationsTheGsmDriverAndTheMailServer) {
 }
 
 TEST_F(Routing, AFailingStationIsRetriedThenGivenUpWhileLaterAlarmsGoOutOnTime) {
-    zrtest::SmtpPeer peer("ok", "alarms", "Fr0st-Pa55");
+    zrtest::SmtpPeer peer("ok", "alarms", "Fr0st-Pa55", zrtest::SmtpPeer::OwnAddress(), true);
     MailThrough(peer);
     St().refusing.insert(3 * 128 + 7);
     ARUTEDEF s = Schedule();
@@ -402,7 +402,7 @@ TEST_F(Routing, ALateTextAnswerIsNotTakenForTheNextRow) {
 // A mail server that says nothing: alarms are stored meanwhile, and the try
 // is booked as failed when it ends, also when a new alarm started it.
 TEST_F(Routing, AMailServerThatDoesNotAnswerHoldsUpNoIntakeAndItsTryIsBooked) {
-    zrtest::SmtpPeer peer("silent", "alarms", "Fr0st-Pa55");
+    zrtest::SmtpPeer peer("silent", "alarms", "Fr0st-Pa55", zrtest::SmtpPeer::OwnAddress(), true);
     MailThrough(peer);
     Setting("SMTP", "TimeOut", "3");
     ARUTEDEF s = Schedule();

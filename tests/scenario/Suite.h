@@ -262,11 +262,11 @@ protected:
 
     // ---- the stand-ins of the plant ----
     void StartMailServer() {
-        smtp_ = std::make_unique<zrtest::SmtpPeer>("ok", "alarms", "Fr0st-Pa55");
+        smtp_ = std::make_unique<zrtest::SmtpPeer>("ok", "alarms", "Fr0st-Pa55", zrtest::SmtpPeer::OwnAddress(), true);
         Setting("SMTP", "COMM", "1");
         Setting("SMTP", "CONNTYPE", "2");
         Setting("SMTP", "Type", "1");
-        Setting("SMTP", "IPADDRESS", "127.0.0.1");
+        Setting("SMTP", "IPADDRESS", smtp_->address());
         Setting("SMTP", "PORT", std::to_string(smtp_->port()));
         Setting("SMTP", "Username", "alarms");
         Setting("SMTP", "password", "Fr0st-Pa55");

@@ -1,6 +1,7 @@
 #include "zrtest/smtp_peer.h"
 
 #include "zrtest/peer_process.h"
+#include "zrtest/run_net.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,22 +28,27 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// A self-signed certificate for 127.0.0.1 and localhost, valid for two days.
-void MakeCertificate(const std::string& dir) {
+// A self-signed certificate for 127.0.0.1 and localhost (and the extra
+// address, when given), valid for two days.
+void MakeCertificate(const std::string& dir, const std::string& extra) {
+    const std::string names = "IP:127.0.0.1,DNS:localhost" + (extra.empty() ? std::string() : ",IP:" + extra);
     std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
-                      " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1,DNS:localhost"
+                      " -subj /CN=127.0.0.1 -addext subjectAltName=" + names +
                       " -keyout '" + dir + "/key.pem' -out '" + dir + "/cert.pem' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl could not make the test certificate");
 }
 
 }  // namespace
 
+std::string SmtpPeer::OwnAddress() { return RunNet(25) + ".1"; }
+
 SmtpPeer::SmtpPeer(const std::string& mode, const std::string& user, const std::string& password,
-                   const std::string& address) {
+                   const std::string& address, bool certified)
+    : address_(address) {
     char tmpl[] = "/tmp/zrm-smtppeer-XXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
     dir_ = tmpl;
-    MakeCertificate(dir_);
+    MakeCertificate(dir_, certified ? address : std::string());
     std::string spool = dir_ + "/spool", ready = dir_ + "/ready";
     fs::create_directories(spool);
     pid_ = fork();

@@ -14,14 +14,20 @@ class SmtpPeer {
 public:
     // mode: ok, nostarttls, smtps, greeting, silent, drop, droptls. user and password: the
     // one account AUTH accepts. It listens on address; its certificate is
-    // issued for 127.0.0.1 and localhost whatever the address.
+    // issued for 127.0.0.1 and localhost, and for the address too when
+    // certified is set.
     explicit SmtpPeer(const std::string& mode = "ok", const std::string& user = "", const std::string& password = "",
-                      const std::string& address = "127.0.0.1");
+                      const std::string& address = "127.0.0.1", bool certified = false);
+    // A loopback address no other test process listens on: a client that
+    // goes on sending after this process's server has gone (or while it is
+    // down) never reaches the server of another test on the same port.
+    static std::string OwnAddress();
     ~SmtpPeer();
     SmtpPeer(const SmtpPeer&) = delete;
     SmtpPeer& operator=(const SmtpPeer&) = delete;
 
     int port() const { return port_; }
+    const std::string& address() const { return address_; }
     // The server's self-signed certificate (PEM), the CA file a client trusts.
     std::string certificate() const { return dir_ + "/cert.pem"; }
 
@@ -44,7 +50,7 @@ public:
     std::string clients() const;
 
 private:
-    std::string dir_;
+    std::string dir_, address_;
     pid_t pid_ = -1;
     int port_ = 0;
 };
