@@ -64,7 +64,12 @@ TEST_F(Frame, HistoryOpensOnceAnswersItsServiceAndRegisters) {
     PostMessage(frame, WM_SVC_REQUEST, reinterpret_cast<WPARAM>(asker), MAKELONG(0, REQ_SHOW_UNACCEPTED));
     PostMessage(frame, WM_SVC_REQUEST, reinterpret_cast<WPARAM>(asker), MAKELONG(0, REQ_SHOW_UNACCEPTED));
     ASSERT_TRUE(Read(&Av().unacceptedDlg));
-    avtest::Serve(100);
+    // The second request served too, and the opening it may post.
+    ASSERT_TRUE(WaitFor([&] {
+        MSG m;
+        return !PeekMessage(&m, frame, WM_SVC_REQUEST, WM_SVC_REQUEST, PM_NOREMOVE) &&
+               !PeekMessage(&m, frame, AV_OPEN_UNACCEPTED, AV_OPEN_UNACCEPTED, PM_NOREMOVE);
+    })) << "the second request not served";
     EXPECT_EQ(ApplRows(1), 1);
     EXPECT_EQ(ApplRows(0), 1);
     EXPECT_EQ(Caption(Unaccepted()->hwnd), "ZRM Unaccepted Alarms");
@@ -87,7 +92,12 @@ TEST_F(Frame, HistoryOpensOnceAnswersItsServiceAndRegisters) {
     // The history closes: unregistered with the receiver, the program ends.
     SendMessage(History()->hwnd, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitFor([] { return Av().frame == nullptr; }));
-    avtest::Serve(100);
+    // The history's unregistration is posted to the receiver as it goes, and
+    // the program's end posts its quit.
+    ASSERT_TRUE(WaitFor([] {
+        MSG m;
+        return Rx().unregistrations.size() >= 3 && !PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+    })) << "unregistrations " << Rx().unregistrations.size();
     EXPECT_EQ(ApplRows(0), 0);
     EXPECT_EQ(Rx().unregistrations, (std::vector<int>{70, 66, 63}));
     DestroyWindow(asker);

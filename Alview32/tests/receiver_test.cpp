@@ -118,8 +118,10 @@ TEST_F(WithReceiver, ANewAlarmArrivesLiveAndItsAcceptanceReachesTheTableAndTheOt
     ASSERT_TRUE(Read(&Av().unacceptedDlg));
     CAlarmHistoryDlg* u = Unaccepted();
     ASSERT_EQ(u->list.GetItemCount(), 20);
-    avtest::Serve(300);  // both registrations reach the receiver
 
+    // Both lists posted their registrations to the receiver's window from
+    // this thread when they opened: the alarm posted after them is taken
+    // after them.
     PostAlarm(200, "2026-12-24 10:11:12");
     ASSERT_TRUE(WaitFor([&] { return h->list.GetItemCount() == 21 && u->list.GetItemCount() == 21; }));
     int i = -1;

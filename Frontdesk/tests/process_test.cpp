@@ -183,7 +183,13 @@ TEST_F(MenuProcess, ShutDownReleasesTheReceiverClosesRegisteredWindowsAndEndsRes
     std::filesystem::copy_file("/bin/sleep", other + "/ZRCD32");
     const pid_t foreign = fdtest::Spawn(other + "/ZRCD32", {"60"}, {{"ZRM_SESSION_DIR", other + "/session"}});
     children_.push_back(foreign);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // It runs under its name (the program image exchanged) before the end of the session.
+    const auto runsAsZrcd = [&] {
+        std::error_code ec;
+        const auto image = std::filesystem::read_symlink("/proc/" + std::to_string(foreign) + "/exe", ec);
+        return !ec && std::filesystem::equivalent(image, other + "/ZRCD32", ec);
+    };
+    ASSERT_TRUE(WaitFor(runsAsZrcd)) << "the other session's ZRCD32 never ran";
 
     HWND main = FindWindow("FRONTDESK", nullptr);
     ASSERT_NE(main, nullptr);

@@ -21,6 +21,7 @@
 #include "CopyDlg.h"
 #include "DeleteDlg.h"
 #include "EditLogDlg.h"
+#include "FieldbusPeerTest.h"
 #include "Helpers.h"
 #include "SaveDlg.h"
 #include "LogList.h"
@@ -42,11 +43,7 @@
 
 namespace {
 
-struct PeerLine {
-    std::string what;
-    unsigned code = 0, low = 0;
-    std::vector<uint8_t> bytes;
-};
+using PeerLine = zrtest::PeerEvent;
 
 class HistdefDialogs : public HistdefFixture {
 protected:
@@ -79,18 +76,7 @@ protected:
         return out;
     }
     std::vector<PeerLine> PeerLog(const std::string& what) {
-        std::vector<PeerLine> out;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream s(line);
-            PeerLine e;
-            std::string hex;
-            s >> e.what >> e.code >> e.low >> hex;
-            for (size_t i = 0; i + 1 < hex.size(); i += 2)
-                e.bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-            if (e.what == what) out.push_back(e);
-        }
-        return out;
+        return zrtest::FieldbusPeerTest::logged(peer_, log_, [&](const std::string& w) { return w == what; });
     }
 
     std::string log_;

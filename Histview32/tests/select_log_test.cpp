@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,23 @@ void PumpFor(int ms) {
     }
 }
 
+// Serves this thread's messages until `done` holds; false after 15 s.
+bool PumpUntil(const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15); !done();) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        drv::pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A collection is over when the dialog has given its controls back and has
+// nothing waiting (the presentation it posts itself after a "yes" included).
+bool CollectOver(HWND dialog) {
+    MSG m;
+    return Enabled(dialog, IDC_SL_COLLECT) && !PeekMessage(&m, dialog, 0, 0, PM_NOREMOVE);
+}
+
 class SelectLogTest : public HistviewDbTest {
 protected:
     void SetDeviceType(int type) {
@@ -147,7 +165,7 @@ TEST_F(SelectLogTest, FieldbusUnitListsLogsAndCollectsThroughTheCollector) {
     ASSERT_EQ(Items(dialog, IDC_SL_PARAMS, false).size(), 3u);
     EXPECT_EQ(Items(dialog, IDC_SL_PARAMS, false)[2], "Value 3                        \t  004 003 001 003 2 001:007");
     ASSERT_TRUE(drv::click(dialog, IDC_SL_COLLECT));
-    PumpFor(200);
+    ASSERT_TRUE(PumpUntil([&] { return CollectOver(dialog); })) << "the collection not over in 15 s";
     EXPECT_EQ(collector.events(), (std::vector<std::string>{"find", "request", "end"}));
     ASSERT_EQ(collector.requests().size(), 1u);
     FirstGenCollectRequest req{};
@@ -168,8 +186,7 @@ TEST_F(SelectLogTest, FieldbusUnitListsLogsAndCollectsThroughTheCollector) {
 
     // Close without a starter ends the dialog through its own end message.
     ASSERT_TRUE(drv::click(dialog, IDCANCEL));
-    PumpFor(50);
-    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dialog); })) << "the dialog not ended in 15 s";
     EXPECT_EQ(g_SelectLog.dialog, nullptr);
 }
 
@@ -187,7 +204,7 @@ TEST_F(SelectLogTest, ACollectorThatNeverAnswersGivesTheControlsBack) {
     ASSERT_TRUE(drv::click(dialog, IDC_SL_COLLECT));
     EXPECT_FALSE(Enabled(dialog, IDC_SL_COLLECT));
     EXPECT_FALSE(Enabled(dialog, IDC_SL_PARAMS));
-    PumpFor(400);
+    ASSERT_TRUE(PumpUntil([&] { return CollectOver(dialog); })) << "the collection's time-out not over in 15 s";
     EXPECT_EQ(collector.events(), std::vector<std::string>{"find"});
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "It was not possible to collect log data!");
@@ -248,7 +265,7 @@ TEST_F(SelectLogTest, SystemManagerCollectsThroughTheSecondGenerationCollector) 
     ASSERT_EQ(Items(dialog, IDC_SL_LOGS, true).size(), 1u);
     ASSERT_EQ(Items(dialog, IDC_SL_PARAMS, false).size(), 2u);
     ASSERT_TRUE(drv::click(dialog, IDC_SL_COLLECT));
-    PumpFor(200);
+    ASSERT_TRUE(PumpUntil([&] { return CollectOver(dialog); })) << "the collection not over in 15 s";
     EXPECT_EQ(collector.events(), std::vector<std::string>{"collect-now"});
     ASSERT_EQ(collector.requests().size(), 1u);
     SecondGenCollectRequest req{};
@@ -312,8 +329,7 @@ TEST_F(SelectLogTest, PresentShowsTheGraphAndItsCloseBringsTheDialogBack) {
     ASSERT_NE(dialog, nullptr);
     ShowWindow(dialog, SW_SHOW);
     ASSERT_TRUE(drv::click(dialog, IDOK));
-    PumpFor(50);
-    ASSERT_NE(g_GraphWindow, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return g_GraphWindow && !IsWindowVisible(dialog); })) << "no graph in 15 s";
     EXPECT_FALSE(IsWindowVisible(dialog));
     ASSERT_NE(ShownGraph(), nullptr);
     EXPECT_EQ(ShownGraph()->Curve[0].wCount, 5);
@@ -322,8 +338,7 @@ TEST_F(SelectLogTest, PresentShowsTheGraphAndItsCloseBringsTheDialogBack) {
     EXPECT_EQ(PeriodEnd - PeriodStart, 7 * 86400) << "the weekly period of the dialog";
     // Closing the graph view gives the dialog back.
     ASSERT_TRUE(drv::click(main, IDC_GV_CANCEL));
-    PumpFor(50);
-    EXPECT_EQ(g_GraphWindow, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return !g_GraphWindow && IsWindowVisible(dialog); })) << "the graph not closed in 15 s";
     EXPECT_TRUE(IsWindowVisible(dialog));
     DestroyWindow(dialog);
     DestroyWindow(main);

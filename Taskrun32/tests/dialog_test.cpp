@@ -20,7 +20,12 @@ protected:
         Run();
         SendMessage(Tr().mainWindow, WM_COMMAND, 1, 0);
         ASSERT_NE(Tr().settingsDialog, nullptr);
-        Serve(100);  // its own load command
+        // It loads the settings on a command it posts itself.
+        const auto loaded = [this] {
+            MSG m;
+            return !PeekMessage(&m, D(), WM_COMMAND, WM_COMMAND, PM_NOREMOVE);
+        };
+        ASSERT_TRUE(WaitFor(loaded)) << "the dialog's own load command not served in 15 s";
     }
     HWND D() const { return Tr().settingsDialog; }
     std::vector<std::string> List(int id) {

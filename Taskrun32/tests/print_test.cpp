@@ -174,8 +174,13 @@ protected:
     std::vector<zrm::print::Job> TickJobs() {
         const size_t before = zrm::print::jobs().size();
         Taskrun002TimerFunc(Tr().mainWindow, WM_TIMER, kServiceTimer, 0);
-        Serve(300);
-        WaitFor([] { return !Tr().printBusy; }, 30000);
+        // The tick goes on to the print window as posted steps (tick, check,
+        // run): none of them waiting and no print running is the tick's end.
+        const auto served = [] {
+            MSG m;
+            return !Tr().printBusy && !PeekMessage(&m, Tr().printWindow, TR_PRINT_TICK, TR_PRINT_RUN, PM_NOREMOVE);
+        };
+        EXPECT_TRUE(WaitFor(served, 30000)) << "the print tick not over in 30 s";
         const auto all = zrm::print::jobs();
         return std::vector<zrm::print::Job>(all.begin() + static_cast<long>(before), all.end());
     }

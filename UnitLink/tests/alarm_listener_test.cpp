@@ -809,7 +809,11 @@ TEST_F(AlarmListenerTest, WithoutAnAddressSettingNoLoopbackAddressIsTakenAndASto
     WriteIni("");
     link_.alarmAgent.SetTracer(&tracer_);
     link_.StartNewListener(port_);
-    std::this_thread::sleep_for(200ms);
+    // Stopped once it has said where it listens, or that it waits for an address.
+    const auto said = [&] { return tracer_.Has("listening on ") || tracer_.Has("no address but loopback ones"); };
+    for (const auto until = std::chrono::steady_clock::now() + 15s; !said() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(said()) << "in 15 s the listener said neither where it listens nor that it waits";
     auto before = std::chrono::steady_clock::now();
     link_.ShutDown();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2500ms);

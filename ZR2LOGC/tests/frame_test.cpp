@@ -392,8 +392,9 @@ TEST_F(Worker, OnlyTheAutomaticWorkerClearsItsFlagAndAFailedCallStillEnds) {
     ASSERT_TRUE(zrtest::PumpUntil([] { return Ends::List().size() >= 2; }, 5000));
     EXPECT_EQ(g_autoSeen.load(), 1) << "set while the automatic call runs";
     EXPECT_EQ(Ends::List()[1].second, 0) << "cancelled or not started: (0, 0)";
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(ZRSCAutoCollectRunning.load(), 0);
+    // The worker clears its flag after it posted its end.
+    EXPECT_TRUE(zrtest::PumpUntil([] { return ZRSCAutoCollectRunning.load() == 0; }, 5000))
+        << "the automatic worker's flag still set 5 s after its end";
 }
 
 }  // namespace

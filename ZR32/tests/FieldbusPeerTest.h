@@ -46,6 +46,43 @@ public:
         }
         return condition();
     }
+    // What the stand-in whose window is `peer` logged in `log`, in order, of
+    // the kinds `wanted` takes: everything this thread posted it before
+    // included, for the stand-in serves its messages in order and logs a mark
+    // posted now after them. An ended stand-in has logged all it got.
+    static std::vector<PeerEvent> logged(HWND peer, const std::string& log,
+                                         const std::function<bool(const std::string&)>& wanted) {
+        static unsigned marks = 0;
+        const unsigned mark = ++marks;
+        const auto read = [&] {
+            std::vector<PeerEvent> out;
+            std::ifstream in(log);
+            for (std::string line; std::getline(in, line);) {
+                std::istringstream s(line);
+                PeerEvent e;
+                std::string hex;
+                s >> e.what >> e.code >> e.low >> hex;
+                for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                    e.bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+                out.push_back(e);
+            }
+            return out;
+        };
+        const auto marked = [&] {
+            for (const PeerEvent& e : read())
+                if (e.what == "MARK" && e.code == mark) return true;
+            return false;
+        };
+        if (peer && PostMessage(peer, RegisterWindowMessage("FieldbusPeerMark"), 0, static_cast<LPARAM>(mark))) {
+            bool seen = false;
+            for (DWORD start = GetTickCount(); !(seen = marked()) && GetTickCount() - start < 15000;) Sleep(5);
+            EXPECT_TRUE(seen) << "the stand-in did not log what it was sent within 15 s";
+        }
+        std::vector<PeerEvent> out;
+        for (const PeerEvent& e : read())
+            if (e.what != "MARK" && wanted(e.what)) out.push_back(e);
+        return out;
+    }
     // An ended dialog is hidden until its loop destroys it.
     static bool ended(HWND dlg) { return !IsWindow(dlg) || !IsWindowVisible(dlg); }
     static bool visible(HWND dlg, int id) { return IsWindowVisible(GetDlgItem(dlg, id)) != FALSE; }
@@ -101,21 +138,9 @@ protected:
         peer_ = nullptr;
     }
 
-    // What the stand-in got, in order (waits a little for lines still coming).
+    // What the stand-in got, in order.
     std::vector<PeerEvent> events(const std::string& what = "") {
-        Sleep(50);
-        std::vector<PeerEvent> out;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream s(line);
-            PeerEvent e;
-            std::string hex;
-            s >> e.what >> e.code >> e.low >> hex;
-            for (size_t i = 0; i + 1 < hex.size(); i += 2)
-                e.bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-            if (what.empty() || e.what == what) out.push_back(e);
-        }
-        return out;
+        return logged(peer_, log_, [&](const std::string& w) { return what.empty() || w == what; });
     }
 
     std::string config_, log_;

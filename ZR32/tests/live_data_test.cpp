@@ -256,7 +256,8 @@ TEST_F(LiveData, AStopCutsARunningMonitorReadShortAtItsNextPage) {
     for (int i = 1; i <= 100; ++i) points.push_back(Point(host, {0, i, 1, 1, 0, 0, i, 1}, 2));
     peer.faults("slow,slow,slow,slow");
     std::thread collector([&] { SetupPlant_ConnectMonitors(window_, points, units_, 9, 0); });
-    while (peer.requests(0).empty()) Sleep(10);
+    for (DWORD start = GetTickCount(); peer.requests(0).empty() && GetTickCount() - start < 15000;) Sleep(10);
+    EXPECT_FALSE(peer.requests(0).empty()) << "no monitor read reached the unit in 15 s";
     StopVuvudDataCollection(window_);
     collector.join();
     EXPECT_LT(peer.requests(0).size(), 4u);

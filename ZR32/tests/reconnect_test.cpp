@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KillConnection.h"
 #include "TestTable.h"
 #include "zrtest/db_fixture.h"
 
@@ -93,15 +94,13 @@ TEST_F(Reconnect, CallsAfterARestartWorkAgain) {
     ASSERT_TRUE(server.Run("start"));
     EXPECT_EQ(t->Insert("ztest", &r2), 0);
 
-    // A connection the server drops while it stays up.
-    ASSERT_EQ(t->ExecuteSelect("ztest", "SELECT CONNECTION_ID()", 11), 0);
-    const std::string id = t->FetchNextRow(11)[0];
+    // A connection the server drops while it stays up: the next call comes
+    // once it has gone.
     {
         zrtest::DbClient c;
         ASSERT_TRUE(c.connect(s)) << c.error();
-        ASSERT_TRUE(c.exec("KILL " + id)) << c.error();
+        ASSERT_TRUE(KillRecordConnection(t, "ztest", c));
     }
-    usleep(100 * 1000);
     ASSERT_EQ(t->Get("ztest", 0, key, &back, sizeof back, 5), 0);
     EXPECT_EQ(t->ExecuteSelect("ztest", "SELECT COUNT(*) FROM ztest", 13), 1);
     EXPECT_STREQ(t->FetchNextRow(13)[0], "2");

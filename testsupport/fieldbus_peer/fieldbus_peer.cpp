@@ -33,6 +33,9 @@
 //
 // Every message it gets is written to the log file as one line:
 //   <message> <code> <low word> <hex bytes of the record, if any>
+// The registered message "FieldbusPeerMark" with a number n in lParam is
+// written as "MARK n 0": a thread that posted it finds in the log everything
+// it posted before.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -274,6 +277,11 @@ void OnRequest(HWND client, GlobalStructHandle h, unsigned code) {
 
 LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND client = reinterpret_cast<HWND>(wParam);
+    static const UINT mark = RegisterWindowMessage("FieldbusPeerMark");
+    if (msg == mark) {
+        Log("MARK", static_cast<unsigned>(lParam), 0, nullptr, 0);
+        return 0;
+    }
     switch (msg) {
     case WM_SVC_FIND:
         if (HIWORD(lParam) == SVC_FIELDBUS)

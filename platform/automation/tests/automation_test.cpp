@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -249,12 +250,14 @@ TEST_F(Automation, LateAnswerAndTheNextInOneWrite) {
 TEST_F(Automation, ClientsStartingAtOnceGetOneServer) {
     std::vector<std::thread> ts;
     std::vector<int32_t> pids(8);
+    std::atomic<int> asked{0};
     for (int k = 0; k < 8; ++k)
         ts.emplace_back([&, k] {
             Client c;
             if (c.Create("ZrTest.Object") == S_OK) pids[k] = server_pid(c);
+            ++asked;
             // Keep the connection until all have asked.
-            Sleep(200);
+            for (DWORD start = GetTickCount(); asked < 8 && GetTickCount() - start < 15000;) Sleep(5);
         });
     for (auto& t : ts) t.join();
     for (int k = 0; k < 8; ++k) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -109,6 +110,22 @@ private:
     DWORD tid_ = 0;
     std::vector<HWND> windows_;
 };
+
+// Whether `sig` waits to be taken by the process (for it or one of its threads).
+bool SignalPending(pid_t pid, int sig) {
+    const unsigned long long bit = 1ull << (sig - 1);
+    const auto pending = [&](const std::filesystem::path& status) {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+                if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+        return false;
+    };
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        if (pending(task.path() / "status")) return true;
+    return pending("/proc/" + std::to_string(pid) + "/status");
+}
 
 std::atomic<long> g_answers{0};
 std::set<HWND> g_answered_by;
@@ -357,7 +374,7 @@ TEST_F(MultiProcess, KilledProcessLosesItsWindowsAndItsSendersReturn) {
         err = GetLastError();
         returned = true;
     });
-    Sleep(100);
+    ASSERT_EQ(victim.line(), "hanging") << "the helper did not take the message it hangs on";
     DWORD_PTR result = 9;
     EXPECT_EQ(SendMessageTimeout(w1, kCountedSeen, 0, 0, SMTO_NORMAL, 200, &result), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
@@ -406,9 +423,10 @@ TEST_F(MultiProcess, TermAndHangUpEndTheSessionThroughTheMessageLoop) {
     Helper stuck("serve", "stuck", "1");
     ASSERT_TRUE(stuck.ready());
     std::thread hang([w = stuck.windows()[0]] { SendMessage(w, kHang, 0, 0); });
-    Sleep(100);
+    ASSERT_EQ(stuck.line(), "hanging") << "the helper did not take the message it hangs on";
     ASSERT_EQ(kill(stuck.pid(), SIGTERM), 0);
-    Sleep(100);
+    // Two signals sent before the first is taken would be one.
+    EXPECT_TRUE(pump_until([&] { return !SignalPending(stuck.pid(), SIGTERM); })) << "the first signal never taken";
     ASSERT_EQ(kill(stuck.pid(), SIGTERM), 0);
     const int st = stuck.wait_exit();
     hang.join();

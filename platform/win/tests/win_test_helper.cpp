@@ -36,6 +36,8 @@ LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return static_cast<LRESULT>(copydata_digest(cds->lpData, cds->cbData, cds->dwData));
         }
         case kHang:
+            std::printf("hanging\n");
+            std::fflush(stdout);
             for (;;) pause();
         case kCounted:
             if (static_cast<long>(wp) != g_counted) g_out_of_order = true;

@@ -138,20 +138,9 @@ protected:
     bool WaitState(int state) {
         return FieldbusPeerTest::wait_until([&] { return TheKit().state == state; });
     }
+    // The requests and ends the stand-in got, in order.
     std::vector<PeerEvent> Requests() {
-        Sleep(50);
-        std::vector<PeerEvent> out;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream s(line);
-            PeerEvent e;
-            std::string hex;
-            s >> e.what >> e.code >> e.low >> hex;
-            for (size_t i = 0; i + 1 < hex.size(); i += 2)
-                e.bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-            if (e.what == "REQ" || e.what == "END") out.push_back(e);
-        }
-        return out;
+        return FieldbusPeerTest::logged(FindWindow("FieldbusPeer", "FieldbusPeer"), log_, [](const std::string& w) { return w == "REQ" || w == "END"; });
     }
     static std::vector<unsigned> Codes(const std::vector<PeerEvent>& events) {
         std::vector<unsigned> out;
