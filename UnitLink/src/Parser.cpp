@@ -15,6 +15,7 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <strings.h>
@@ -40,29 +42,45 @@ namespace Transform {
 
 namespace {
 
+// The length of the word that begins at p (left characters on), its
+// character into with; 0 when none begins there.
+inline size_t WordAt(const char* p, size_t left, char& with) {
+    const auto is = [&](const char* word, size_t n, char c) {
+        if (left < n || std::memcmp(p, word, n) != 0) return false;
+        with = c;
+        return true;
+    };
+    switch (p[0]) {
+        case 'a': return p[1] == 'p' ? (is("aprsd", 5, '&') ? 5 : 0) : p[1] == 'g' ? (is("agrv", 4, '\xE0') ? 4 : 0) : 0;
+        case 'l': return p[1] == 't' && is("lthn ", 5, '<') ? 5 : 0;
+        case 'g': return p[1] == 't' && is("gthn ", 5, '>') ? 5 : 0;
+        default: return 0;
+    }
+}
+
 // Replaces in place the words that stand for reserved characters (each is
 // longer than its character); high tells whether one brought a character
 // above 0x7F. No word overlaps another and no character put in helps form
 // one, so one pass from the left replaces what replacing each word in turn
 // everywhere would.
 void ReplaceWords(std::string& s, bool& high) {
-    static const std::pair<std::string_view, char> words[] = {
-        {"aprsd", '&'}, {"lthn ", '<'}, {"gthn ", '>'}, {"agrv", '\xE0'}};
-    const std::string_view t = s;
-    size_t w = 0;
-    for (size_t i = 0; i < t.size();) {
-        bool replaced = false;
-        if (t[i] == 'a' || t[i] == 'l' || t[i] == 'g')
-            for (const auto& [word, with] : words)
-                if (word[0] == t[i] && t.size() - i >= word.size() &&
-                    std::memcmp(t.data() + i, word.data(), word.size()) == 0) {
-                    s[w++] = with;  // w <= i: nothing not yet read is written
-                    i += word.size();
-                    high = high || static_cast<unsigned char>(with) >= 0x80;
-                    replaced = true;
-                    break;
-                }
-        if (!replaced) s[w++] = t[i++];
+    char* t = s.data();
+    const size_t n = s.size();
+    char with = 0;
+    // Most texts hold no word: those are left as they are. No word is
+    // shorter than four characters.
+    size_t i = 0, len = 0;
+    while (i + 4 <= n && !(len = WordAt(t + i, n - i, with))) ++i;
+    if (!len) return;
+    size_t w = i;
+    while (i < n) {
+        if (i + 4 <= n && (len = WordAt(t + i, n - i, with))) {
+            t[w++] = with;  // w <= i: nothing not yet read is written
+            i += len;
+            high = high || static_cast<unsigned char>(with) >= 0x80;
+        } else {
+            t[w++] = t[i++];
+        }
     }
     s.resize(w);
 }
@@ -133,7 +151,11 @@ void TextInto(std::string& out, const XMLCh* x, size_t len = std::string::npos) 
     char* to = out.data();
     bool ascii = true;
     for (size_t i = 0; i < n; ++i) {
-        char16_t c = x[i];
+        const char16_t c = x[i];
+        if (c < 0x80) {
+            to[i] = static_cast<char>(c);
+            continue;
+        }
         const char b = c < 256 ? static_cast<char>(c) : AnsiOf(c);
         ascii = ascii && static_cast<unsigned char>(b) < 0x80;
         to[i] = b;
@@ -145,12 +167,6 @@ void TextInto(std::string& out, const XMLCh* x, size_t len = std::string::npos) 
         ascii = ascii && !high;
     }
     if (!ascii) out = Utf8ToAnsi(out);
-}
-
-std::string TextOf(const XMLCh* x, size_t len = std::string::npos) {
-    std::string text;
-    TextInto(text, x, len);
-    return text;
 }
 
 // The decimal number a text begins with (after white space), as strtoll
@@ -202,12 +218,33 @@ void CopyCut(char (&dst)[N], const std::string& src) {
     dst[n] = 0;
 }
 
+// The decimal digits of v, at least width of them ("%0*d"), cut to the
+// field.
 template <size_t N>
-void Two(char (&dst)[N], int v) {
+void Digits(char (&dst)[N], int v, int width) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", v);
+    if (v >= 0 && v <= 9999 && width <= 4) {
+        // The common case without the formatter: dates of the epochs.
+        char* p = buf + sizeof buf;
+        *--p = 0;
+        int n = 0;
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+            ++n;
+        } while (v || n < width);
+        const size_t len = static_cast<size_t>(buf + sizeof buf - 1 - p);
+        const size_t cut = std::min(len, N - 1);
+        std::memcpy(dst, p, cut);
+        dst[cut] = 0;
+        return;
+    }
+    std::snprintf(buf, sizeof buf, "%0*d", width, v);
     CopyCut(dst, buf);
 }
+
+template <size_t N>
+void Two(char (&dst)[N], int v) { Digits(dst, v, 2); }
 
 // UTC date of an epoch into a date text; negative epochs leave it as it is.
 void EpochToDate(int32_t epoch, DateText& d) {
@@ -215,9 +252,7 @@ void EpochToDate(int32_t epoch, DateText& d) {
     time_t t = epoch;
     struct tm tm;
     if (!gmtime_r(&t, &tm)) return;
-    char y[16];
-    std::snprintf(y, sizeof y, "%04d", tm.tm_year + 1900);
-    CopyCut(d.year, y);
+    Digits(d.year, tm.tm_year + 1900, 4);
     Two(d.month, tm.tm_mon + 1);
     Two(d.day, tm.tm_mday);
     Two(d.hour, tm.tm_hour);
@@ -282,7 +317,7 @@ int HexDigit(char c) {
 // Widths of the texts of a pushed alarm: those of the alarm record that the
 // core library builds from it, less the terminator; texts that record does
 // not carry are held to its widest text field.
-struct PushedTextRow { const char* element; std::string ulk::AlarmDetailResponse::*field; size_t width; };
+struct PushedTextRow { std::string_view element; std::string ulk::AlarmDetailResponse::*field; size_t width; };
 const PushedTextRow kPushedTexts[] = {
     {"storeName", &ulk::AlarmDetailResponse::storeName, 19},
     {"unitName", &ulk::AlarmDetailResponse::unitName, 19},
@@ -303,13 +338,13 @@ const PushedTextRow kPushedTexts[] = {
 };
 
 // Numbers of a pushed alarm: 32-bit fields, and 8-bit fields (low 8 bits).
-struct PushedIntRow { const char* element; int32_t ulk::AlarmDetailResponse::*field; };
+struct PushedIntRow { std::string_view element; int32_t ulk::AlarmDetailResponse::*field; };
 const PushedIntRow kPushedInts[] = {
     {"ref", &ulk::AlarmDetailResponse::ref}, {"nodetype", &ulk::AlarmDetailResponse::nodetype},
     {"name_id", &ulk::AlarmDetailResponse::name_id}, {"xmitNum", &ulk::AlarmDetailResponse::xmitNum},
     {"routingAction", &ulk::AlarmDetailResponse::routingAction}, {"listed_as", &ulk::AlarmDetailResponse::listed_as},
 };
-struct PushedByteRow { const char* element; uint8_t ulk::AlarmDetailResponse::*field; };
+struct PushedByteRow { std::string_view element; uint8_t ulk::AlarmDetailResponse::*field; };
 const PushedByteRow kPushedBytes[] = {
     {"unitNumber", &ulk::AlarmDetailResponse::unitNumber},
     {"acked_clearable", &ulk::AlarmDetailResponse::acked_clearable},
@@ -669,6 +704,8 @@ private:
 
     // Names and values of the start tag being handled.
     std::vector<std::pair<const XMLCh*, const XMLCh*>> attr_;
+    // The text being handed to its element.
+    std::string text_;
 
     // The text of that attribute into out, where there is one.
     bool Attr(const char* name, std::string& out, bool last = false) const {
@@ -714,12 +751,11 @@ private:
     // element is open, and white space between tags is no text.
     void Flush() {
         if (pending.empty()) return;
-        std::u16string piece;
-        piece.swap(pending);
-        if (!inside) return;
-        if (piece.find_first_not_of(u" \t\r\n") == std::u16string::npos) return;
-        std::string text = TextOf(reinterpret_cast<const XMLCh*>(piece.c_str()), piece.size());
-        Text(current, text);
+        // Both buffers keep their storage from one text to the next.
+        const bool blank = !inside || pending.find_first_not_of(u" \t\r\n") == std::u16string::npos;
+        if (!blank) TextInto(text_, reinterpret_cast<const XMLCh*>(pending.c_str()), pending.size());
+        pending.clear();
+        if (!blank) Text(current, text_);
     }
 
     bool ElementBranchOpen() const {
@@ -794,7 +830,7 @@ private:
         ulk::AlarmDetailResponse& r = pushed;
         for (const PushedTextRow& row : kPushedTexts)
             if (e == row.element) {
-                r.*row.field = t.substr(0, row.width);
+                (r.*row.field).assign(t, 0, row.width);
                 if (e == "addr") r.addr = AddrNumber(t);
                 return;
             }
@@ -1274,60 +1310,87 @@ private:
 // ---------------------------------------------------------------- library set-up
 
 std::mutex gInitLock;
-XmlTransform* gInstance = nullptr;
+// Read without the lock once set (every parse asks for it).
+std::atomic<XmlTransform*> gInstance{nullptr};
 
-// One reader per thread, kept between parses (creating a reader costs more
-// than parsing a short document). All of them go before the XML library is
-// terminated; a thread's own goes when the thread ends.
+// Readers per thread, kept between parses (creating a reader costs more
+// than parsing a short document): the full reader, and one that checks
+// only that a document is well-formed XML. The second reads a document
+// without a document type declaration, in UTF-8, as the first does, with
+// no grammar built and torn down again for each document. All of them go
+// before the XML library is terminated; a thread's own go when the thread
+// ends.
+enum ReaderKind { kFullReader, kWellFormedReader, kReaderKinds };
+
 std::mutex gReaderLock;
 struct ThreadReader;
 std::set<ThreadReader*> gThreadReaders;
 
 struct ThreadReader {
-    SAX2XMLReader* reader = nullptr;
+    // Set and dropped under the lock; read by the own thread without it.
+    std::atomic<SAX2XMLReader*> readers[kReaderKinds] = {};
     ThreadReader() {
         std::lock_guard<std::mutex> g(gReaderLock);
         gThreadReaders.insert(this);
     }
     ~ThreadReader() {
         std::lock_guard<std::mutex> g(gReaderLock);
-        Drop();
+        for (int k = 0; k < kReaderKinds; ++k) Drop(static_cast<ReaderKind>(k));
         gThreadReaders.erase(this);
     }
-    void Drop() {
-        delete reader;
-        reader = nullptr;
-    }
+    void Drop(ReaderKind kind) { delete readers[kind].exchange(nullptr); }
 };
 thread_local ThreadReader tReader;
 
-SAX2XMLReader* ReaderOfThread() {
+SAX2XMLReader* ReaderOfThread(ReaderKind kind) {
     ThreadReader& mine = tReader;  // constructed (and registered) before the lock is taken
+    if (SAX2XMLReader* kept = mine.readers[kind].load(std::memory_order_acquire)) return kept;
     std::lock_guard<std::mutex> g(gReaderLock);
-    if (!mine.reader) {
+    if (!mine.readers[kind].load()) {
         std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
         reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
         reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
         reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        mine.reader = reader.release();
+        if (kind == kWellFormedReader)
+            reader->setProperty(XMLUni::fgXercesScannerName, const_cast<XMLCh*>(XMLUni::fgWFXMLScanner));
+        mine.readers[kind].store(reader.release(), std::memory_order_release);
     }
-    return mine.reader;
+    return mine.readers[kind].load();
+}
+
+// Whether the well-formedness reader reads a document in memory as the
+// full reader does: it begins with its first tag (after a UTF-8 byte order
+// mark at most), so that it is read as UTF-8, names no other encoding, has
+// no document type declaration (whose declarations only the full reader
+// takes in) and declares no namespace (whose rules only the full reader
+// holds whole).
+bool WellFormedReaderFits(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.empty() || text[0] != '<') return false;
+    for (std::string_view mark : {"<!DOCTYPE", "encoding", "xmlns"})
+        if (text.find(mark) != std::string_view::npos) return false;
+    return true;
 }
 
 // Parses a file, or a document in memory (named by path when it was read
 // from a file); false when the XML library could not read it whole.
-bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::string* text) {
+bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::string* text,
+               ReaderKind kind = kFullReader) {
     XmlTransform::Instance();
     try {
-        SAX2XMLReader* reader = ReaderOfThread();
+        SAX2XMLReader* reader = ReaderOfThread(kind);
         reader->setContentHandler(&h);
         reader->setErrorHandler(&h);  // fatal errors end the parse with an exception
         if (!text) {
             reader->parse(path->c_str());
         } else {
-            MemBufInputSource source(reinterpret_cast<const XMLByte*>(text->data()), text->size(),
-                                     path ? path->c_str() : "pushed alarm");
-            reader->parse(source);
+            // A document of a unit is named without a conversion of the name.
+            static const XMLCh kPushedName[] = u"pushed alarm";
+            const auto* bytes = reinterpret_cast<const XMLByte*>(text->data());
+            std::optional<MemBufInputSource> source;
+            if (path) source.emplace(bytes, text->size(), path->c_str());
+            else source.emplace(bytes, text->size(), kPushedName);
+            reader->parse(*source);
         }
         reader->setContentHandler(nullptr);
         reader->setErrorHandler(nullptr);
@@ -1335,7 +1398,7 @@ bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::strin
     } catch (...) {
         // A reader that failed is not used again.
         std::lock_guard<std::mutex> g(gReaderLock);
-        tReader.Drop();
+        tReader.Drop(kind);
         return false;
     }
 }
@@ -1449,25 +1512,26 @@ bool FirstLineOk(const std::string& path, int32_t* code) {
 }
 
 XmlTransform* XmlTransform::Instance() {
+    if (XmlTransform* set = gInstance.load(std::memory_order_acquire)) return set;
     std::lock_guard<std::mutex> g(gInitLock);
-    if (!gInstance) {
+    if (!gInstance.load()) {
         try {
             XMLPlatformUtils::Initialize();
         } catch (...) {
         }
-        gInstance = new XmlTransform;
+        gInstance.store(new XmlTransform, std::memory_order_release);
     }
-    return gInstance;
+    return gInstance.load();
 }
 
 void XmlTransform::Release() {
     std::lock_guard<std::mutex> g(gInitLock);
-    if (gInstance) {
-        delete gInstance;
-        gInstance = nullptr;
+    if (XmlTransform* set = gInstance.exchange(nullptr)) {
+        delete set;
         {
             std::lock_guard<std::mutex> r(gReaderLock);
-            for (ThreadReader* t : gThreadReaders) t->Drop();
+            for (ThreadReader* t : gThreadReaders)
+                for (int k = 0; k < kReaderKinds; ++k) t->Drop(static_cast<ReaderKind>(k));
         }
         XMLPlatformUtils::Terminate();
     }
@@ -1486,9 +1550,10 @@ bool XmlTransform::ParsePushedAlarm(const char* document, ulk::AlarmDetailRespon
     xmlParserDeviceFile h;
     std::string text = Transport::EscapeReply(document ? document : "");
     // A unit's reference number is kept whole or the document is refused.
-    if (!ParseWith(h, nullptr, &text) || h.pushedRefTooLarge) return false;
-    record = h.pushed;
-    record.standing = h.pushed.active_state == 1 ? 1 : 0;
+    const ReaderKind kind = WellFormedReaderFits(text) ? kWellFormedReader : kFullReader;
+    if (!ParseWith(h, nullptr, &text, kind) || h.pushedRefTooLarge) return false;
+    record = std::move(h.pushed);
+    record.standing = record.active_state == 1 ? 1 : 0;
     if (record.standing) std::memset(&record.epoch_text2, 0, sizeof record.epoch_text2);
     return true;
 }

@@ -502,7 +502,7 @@ bool TCPConversator::Pass(std::string& document, char* peer, bool& first, bool& 
     handed = false;
     int ready = WaitReadable(socket_, WakeFd(), waitMs);
     if (ready < 0) return false;
-    listener_->Trace("select() returned " + std::to_string(ready));
+    if (listener_->Tracing()) listener_->Trace("select() returned " + std::to_string(ready));
     char buf[kDocumentSize];
     if (ready > 0) {
         ssize_t n = recv(socket_, buf, kDocumentSize - 1, 0);

@@ -196,6 +196,58 @@ TEST(PushedAlarm, BrokenDocumentsAreRejected) {
     EXPECT_EQ(Parse(AlarmDocument({{"ref", "9"}})).r.ref, 9);
 }
 
+// Documents whose reading turns on the rules of the XML reader: document
+// type declarations, namespaces, encodings and well-formedness. Each is
+// read alone, then again after a plain document, so that neither the reader
+// a thread keeps nor the order of the kinds changes what is taken.
+TEST(PushedAlarm, ReaderRulesDecideAcceptance) {
+    const std::string head = "<ref>4</ref><ipAddr>1.2.3.4</ipAddr>";
+    struct Case {
+        std::string doc;
+        bool ok;
+        const char* name;
+    } cases[] = {
+        {"<!DOCTYPE alarm [<!ELEMENT alarm garbage>]><alarm>" + head + "<name>N</name></alarm>", false, ""},
+        {"<!DOCTYPE alarm [<!ENTITY e \"x\">]><alarm>" + head + "<name>N</name></alarm>", true, "N"},
+        {"<!DOCTYPE alarm [<!ATTLIST alarm a CDATA \"x\">]><alarm>" + head + "<name>N</name></alarm>", true, "N"},
+        {"<alarm xmlns:p=\"\">" + head + "<name>N</name></alarm>", false, ""},
+        {"<alarm xmlns:p=\"urn:x\">" + head + "<p:name>N</p:name></alarm>", true, "N"},
+        {"<alarm xmlns=\"urn:x\">" + head + "<name>N</name></alarm>", true, "N"},
+        {"<p:alarm>" + head + "<name>N</name></p:alarm>", false, ""},
+        {"<alarm xsi:type=\"t\">" + head + "<name>N</name></alarm>", false, ""},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><alarm>" + head + "<name>Caf\xE9</name></alarm>", true,
+         "Caf\xE9"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><alarm>" + head + "<name>Caf\xC3\xA9</name></alarm>", true,
+         "Caf\xE9"},
+        {"<?xml version=\"1.0\"?><alarm>" + head + "<name>N</name></alarm>", true, "N"},
+        {"\xEF\xBB\xBF<alarm>" + head + "<name>N</name></alarm>", true, "N"},
+        {"<alarm a=\"1\" a=\"2\">" + head + "<name>N</name></alarm>", false, ""},
+        {"<alarm xml:lang=\"en\">" + head + "<name>N</name></alarm>", true, "N"},
+        {"<alarm>" + head + "<name>a]]>b</name></alarm>", false, ""},
+        {"<alarm>" + head + "<name>a\x01z</name></alarm>", false, ""},
+        {"<alarm>" + head + "<name>N</name><?xml x?></alarm>", false, ""},
+        {"<alarm>" + head + "<name>N</name><!-- a -- b --></alarm>", false, ""},
+        {"<alarm>" + head + "<name><![CDATA[a<b]]></name></alarm>", true, "a<b"},
+        {"<alarm>" + head + "<name>N</name></alarm><?pi?>", true, "N"},
+        {"<alarm>" + head + "<name>N</name></alarm>x", false, ""},
+        {"<alarm>" + head + "<name a='<'>N</name></alarm>", false, ""},
+        {"<alarm>" + head + "<name>N</name><1x/></alarm>", false, ""},
+    };
+    const std::string plain = AlarmDocument({{"ref", "1"}, {"name", "P"}});
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            if (round) {
+                ASSERT_TRUE(Parse(plain).ok);
+            }
+            auto p = Parse(c.doc);
+            EXPECT_EQ(p.ok, c.ok) << c.doc;
+            if (p.ok && c.ok) {
+                EXPECT_EQ(p.r.name, c.name) << c.doc;
+                EXPECT_EQ(p.r.ref, 4) << c.doc;
+            }
+        }
+}
+
 TEST(PushedAlarm, NothingCarriesOverBetweenDocuments) {
     auto a = Parse(AlarmDocument({{"ref", "1"}, {"name", "A"}, {"status", "ACTIVE"}, {"epoch", "5"}}));
     auto b = Parse(AlarmDocument({{"epoch_cleared", "100"}}));

@@ -161,6 +161,9 @@ public:
     void HandOver(char* document, char* reply, char* peer, const char* remote);
     // Text traced as it stands (never used as a format).
     void Trace(const std::string& text);
+    // Whether a trace goes anywhere (a text built for each pass is built
+    // only then).
+    bool Tracing() const { return tracer_ != nullptr; }
     TCPListenerCallback* Callback() const { return callback_; }
     size_t ConversationCount();
     // A document of remote has begun (since: its stamp): false, with
