@@ -71,8 +71,10 @@ protected:
             ids.push_back(r[0]);
         return ids;
     }
-    // The mail server stops; what it received is kept for the counts.
+    // The mail server stops; what it received up to then is kept for the
+    // counts (read once it has stopped: it takes mails while they are read).
     void MailServerDown() {
+        smtp_->Stop();
         MailTexts();
         smtp_.reset();
         seen_ = 0;

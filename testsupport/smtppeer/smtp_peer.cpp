@@ -66,6 +66,11 @@ SmtpPeer::SmtpPeer(const std::string& mode, const std::string& user, const std::
 
 SmtpPeer::~SmtpPeer() { StopPeer(pid_, dir_); }
 
+void SmtpPeer::Stop() {
+    StopChild(pid_);
+    pid_ = -1;
+}
+
 std::vector<SmtpPeer::Mail> SmtpPeer::mails() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_ + "/spool"))

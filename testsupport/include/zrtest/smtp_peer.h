@@ -26,6 +26,9 @@ public:
     SmtpPeer(const SmtpPeer&) = delete;
     SmtpPeer& operator=(const SmtpPeer&) = delete;
 
+    // Ends the server; what it received stays readable until the object goes.
+    void Stop();
+
     int port() const { return port_; }
     const std::string& address() const { return address_; }
     // The server's self-signed certificate (PEM), the CA file a client trusts.
