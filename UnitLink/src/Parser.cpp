@@ -1372,6 +1372,30 @@ bool WellFormedReaderFits(std::string_view text) {
     return true;
 }
 
+// Whether a document's XML declaration names another version than 1.0. A
+// reader that has read such a document keeps its version's rules for the
+// documents after it, so it is not used again.
+bool DeclaresOtherVersion(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    if (text.substr(0, 5) != "<?xml") return false;
+    const size_t end = text.find("?>");
+    const size_t at = text.substr(0, end).find("version");
+    if (at == std::string_view::npos) return false;
+    const size_t quote = text.find_first_of("'\"", at);
+    if (quote == std::string_view::npos || quote >= end) return false;
+    return text.substr(quote + 1, 4) != "1.0" + std::string(1, text[quote]);
+}
+
+// The first bytes of a file, for its XML declaration.
+std::string FileHead(const std::string& path) {
+    char buf[256];
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
 // Parses a file, or a document in memory (named by path when it was read
 // from a file); false when the XML library could not read it whole.
 bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::string* text,
@@ -1394,6 +1418,10 @@ bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::strin
         }
         reader->setContentHandler(nullptr);
         reader->setErrorHandler(nullptr);
+        if (DeclaresOtherVersion(text ? std::string_view(*text) : std::string_view(FileHead(*path)))) {
+            std::lock_guard<std::mutex> g(gReaderLock);
+            tReader.Drop(kind);
+        }
         return true;
     } catch (...) {
         // A reader that failed is not used again.

@@ -248,6 +248,23 @@ TEST(PushedAlarm, ReaderRulesDecideAcceptance) {
         }
 }
 
+// A document of XML 1.1 leaves the next one on the thread, which declares
+// no version, to the rules of 1.0, under which a DEL character may stand in
+// an attribute as it is; on both ways a document is read (a namespace or an
+// encoding named takes the full reader).
+TEST(PushedAlarm, AnXml11DocumentLeavesTheNextToTheRulesOf10) {
+    const struct {
+        const char *plain, *declared;
+    } ways[] = {{"<alarm>", "<?xml version='1.1'?><alarm>"},
+                {"<alarm xmlns=\"urn:x\">", "<?xml version='1.1' encoding='UTF-8'?><alarm>"}};
+    for (const auto& w : ways) {
+        const std::string plain = std::string(w.plain) + "<ref>4</ref><name a=\"x\x7Fy\">N</name></alarm>";
+        ASSERT_TRUE(Parse(plain).ok) << plain;
+        Parse(std::string(w.declared) + "<ref>5</ref><name>M</name></alarm>");
+        EXPECT_TRUE(Parse(plain).ok) << "after XML 1.1: " << plain;
+    }
+}
+
 TEST(PushedAlarm, NothingCarriesOverBetweenDocuments) {
     auto a = Parse(AlarmDocument({{"ref", "1"}, {"name", "A"}, {"status", "ACTIVE"}, {"epoch", "5"}}));
     auto b = Parse(AlarmDocument({{"epoch_cleared", "100"}}));
