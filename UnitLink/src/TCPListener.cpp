@@ -496,6 +496,8 @@ bool TCPConversator::HasUnreadInput() const {
 void TCPConversator::SetSocket(int socket, const std::string& remote) {
     socket_ = socket;
     remote_ = remote;
+    // A conversation taken again is idle from now, not from its last one.
+    idleSince_ = Stamp(std::chrono::steady_clock::now());
 }
 
 bool TCPConversator::Pass(std::string& document, char* peer, bool& first, bool& handed, int waitMs) {
@@ -504,6 +506,10 @@ bool TCPConversator::Pass(std::string& document, char* peer, bool& first, bool& 
     if (ready < 0) return false;
     if (listener_->Tracing()) listener_->Trace("select() returned " + std::to_string(ready));
     char buf[kDocumentSize];
+    // Not idle from the moment a piece is taken off the connection: a
+    // document may begin with it, and a conversation in the middle of one
+    // is not the one to make room. Idle as before if none begins.
+    const int64_t idle = ready > 0 ? idleSince_.exchange(0) : 0;
     if (ready > 0) {
         ssize_t n = recv(socket_, buf, kDocumentSize - 1, 0);
         if (n < 0 && errno != EINTR && errno != EAGAIN) Fail();
@@ -559,6 +565,7 @@ bool TCPConversator::Pass(std::string& document, char* peer, bool& first, bool& 
         idleSince_ = Stamp(std::chrono::steady_clock::now());
         SendAll(socket_, reply, strnlen(reply, kReplySize));
     }
+    if (idle && !handed && document.find("<alarm>") == std::string::npos) idleSince_ = idle;
     ssize_t n = recv(socket_, buf, kDocumentSize, MSG_PEEK | MSG_DONTWAIT);
     if (n == 0) {
         listener_->Trace("Connection terminated by Client");

@@ -49,6 +49,21 @@ ReceiptHold& Hold() {
     return h;
 }
 
+// While set, the conversation that takes this piece off its connection
+// goes on only once released, as a loaded machine may hold up its thread
+// between the read and what it makes of the piece.
+struct PieceHold {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<std::string> pieces;
+    size_t taken = 0;
+    bool released = false;
+};
+PieceHold& Piece() {
+    static PieceHold h;
+    return h;
+}
+
 }  // namespace
 
 extern "C" ssize_t send(int fd, const void* buf, size_t len, int flags) {
@@ -68,6 +83,20 @@ extern "C" ssize_t send(int fd, const void* buf, size_t len, int flags) {
         h.released = true;
         h.changed.notify_all();
     }
+    return n;
+}
+
+extern "C" ssize_t recv(int fd, void* buf, size_t len, int flags) {
+    using Recv = ssize_t (*)(int, void*, size_t, int);
+    static const auto real = reinterpret_cast<Recv>(dlsym(RTLD_NEXT, "recv"));
+    const ssize_t n = real(fd, buf, len, flags);
+    if (n <= 0 || (flags & MSG_PEEK)) return n;
+    PieceHold& h = Piece();
+    std::unique_lock<std::mutex> g(h.lock);
+    if (!h.pieces.count(std::string(static_cast<const char*>(buf), static_cast<size_t>(n)))) return n;
+    ++h.taken;
+    h.changed.notify_all();
+    h.changed.wait_for(g, 10s, [&] { return h.released; });
     return n;
 }
 
@@ -528,6 +557,52 @@ TEST_F(AlarmListenerTest, AtTheCapTheOldestIdleConversationMakesRoom) {
     // The half-begun documents end at the document's deadline.
     for (auto& h : halves) EXPECT_TRUE(h->ClosedByPeer(4000)) << "a half-begun document";
     EXPECT_TRUE(tracer_.Has("No whole document from " + Unit(6) + " within 1 s"));
+}
+
+// Conversations that have just taken the start of a document off their
+// connections are in the middle of those documents, not idle: at the
+// address's cap the next connection is refused, and the documents go on.
+TEST_F(AlarmListenerTest, AConversationThatHasJustReadTheStartOfADocumentIsNotIdle) {
+    Settings("AlarmConversations=24\r\nAlarmPeerConversations=2\r\n");
+    Start();
+    // Each unit's start of a document is taken off its connection, and its
+    // conversation held right there.
+    const std::string docs[] = {UnitAlarm(Unit(7), 30), UnitAlarm(Unit(7), 31)};
+    std::string starts[2], rests[2];
+    for (int i = 0; i < 2; ++i) {
+        const size_t cut = docs[i].find("</ref>") + 6;
+        starts[i] = docs[i].substr(0, cut);
+        rests[i] = docs[i].substr(cut);
+    }
+    {
+        std::lock_guard<std::mutex> g(Piece().lock);
+        Piece().pieces = {starts[0], starts[1]};
+        Piece().taken = 0;
+        Piece().released = false;
+    }
+    std::vector<std::unique_ptr<PushClient>> units;
+    for (const std::string& start : starts) {
+        units.push_back(Connect(7));
+        ASSERT_TRUE(units.back()->Send(start));
+    }
+    {
+        std::unique_lock<std::mutex> g(Piece().lock);
+        ASSERT_TRUE(Piece().changed.wait_for(g, 10s, [] { return Piece().taken == 2; }))
+                << "the starts of both documents read";
+    }
+    auto third = Connect(7);
+    const bool thirdRefused = third->ClosedByPeer(2000);
+    {
+        std::lock_guard<std::mutex> g(Piece().lock);
+        Piece().pieces.clear();
+        Piece().released = true;
+        Piece().changed.notify_all();
+    }
+    EXPECT_TRUE(thirdRefused) << "nothing idle at the cap";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(units[i]->Send(rests[i]));
+        EXPECT_EQ(units[i]->Receipt(), ReceiptFor(30 + i)) << "the document in the middle goes on";
+    }
 }
 
 // Addresses that hold every conversation between them, each connection

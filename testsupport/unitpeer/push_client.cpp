@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <latch>
@@ -124,13 +125,17 @@ std::string PushClient::Receipt(int timeoutMs) {
 }
 
 bool PushClient::ClosedByPeer(int timeoutMs) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!eof_) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        Fill(static_cast<int>(left.count()));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // One look at the connection at least, also with no time to wait.
+    for (;;) {
+        if (eof_) return true;
+        if (fd_ < 0) return false;
+        const auto left = std::max<long long>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
+        Fill(static_cast<int>(left));
+        if (eof_) return true;
+        if (left == 0) return false;
     }
-    return true;
 }
 
 PushStormResult PushStorm(const std::vector<std::string>& units, const std::string& host, const std::vector<int>& ports,
