@@ -143,17 +143,14 @@ inline std::string ManagerAlarmFrom(const std::string& address, int ref, const c
 // The same for unit i of the test's push network.
 inline std::string ManagerAlarm(int unit, int ref, const char* name) { return ManagerAlarmFrom(UnitAddress(unit), ref, name); }
 // A system manager's alarm document as its unit pushes it once the alarm
-// was acknowledged on the unit by a user of its own (the alarm's own
-// document, or a new one of the unit, ref and name).
+// was acknowledged on the unit by a user of its own: the alarm's own
+// document (its time included), with the acknowledgement.
 inline std::string AckedOnTheUnit(std::string doc, const char* user) {
     const std::string unacked = "<acked_state>0</acked_state>";
     doc.replace(doc.find(unacked), unacked.size(),
                 "<acked_state>1</acked_state><epoch_acked>" + std::to_string(std::time(nullptr)) +
                     "</epoch_acked><ackUserAcct>" + user + "</ackUserAcct>");
     return doc;
-}
-inline std::string AckedOnTheUnit(int unit, int ref, const char* name, const char* user) {
-    return AckedOnTheUnit(ManagerAlarm(unit, ref, name), user);
 }
 
 class Suite : public zrtest::SchemaTest {

@@ -266,10 +266,11 @@ TEST_F(AlarmView, TheOperatorAcceptsTheDaysAlarmsInTheAlarmViewAndTheReceiverSto
 
     // A system manager's alarm acknowledged on its unit: the acceptance comes
     // with the unit's push and reaches the view in the same way.
-    EXPECT_EQ(Push(1, 102, "Low Temp"), 102);
+    const std::string low = ManagerAlarm(1, 102, "Low Temp");
+    EXPECT_TRUE(PushDocument(1, 102, low));
     EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == 1 && Rows(view) == in + 2; }, 20000))
         << Rows(waiting) << " " << Rows(view);
-    EXPECT_TRUE(PushDocument(1, 102, AckedOnTheUnit(1, 102, "Low Temp", "Tech")));
+    EXPECT_TRUE(PushDocument(1, 102, AckedOnTheUnit(low, "Tech")));
     EXPECT_TRUE(WaitFor([&] { return Count("ALARLIST", kUnaccepted) == 0; }, 20000)) << Boxes();
     EXPECT_EQ(Count("ALARLIST", "szFill = '102' AND BrugInit = 'ZR-SC (Tech)' AND AckState = 1"), 1);
     EXPECT_TRUE(WaitFor([&] { return Rows(waiting) == 0 && ReceiverPopup() == nullptr; }, 20000)) << Rows(waiting);
