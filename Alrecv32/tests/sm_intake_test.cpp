@@ -99,21 +99,32 @@ protected:
         ASSERT_EQ(DbInsertC("VNETCNF", 0, &own, sizeof own), 0);
         ASSERT_EQ(DbInsertC("VNETCNF", 0, &other, sizeof other), 0);
     }
+    // The receipt the listener sends on the connection ("" for none), the
+    // receiver's windows served meanwhile. A receipt owed is waited for as
+    // long as a loaded machine may take; one not owed is looked for a while.
+    static constexpr int kReceiptOwed = 30000, kReceiptNotOwed = 1500;
+    static std::string ReceiptOn(zrtest::PushClient& c, int ms) {
+        std::string receipt;
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            receipt = c.Receipt(ms);
+            done = true;
+        });
+        EXPECT_TRUE(WaitFor([&] { return done.load(); }, ms + 10000)) << "the unit's wait for its receipt";
+        t.join();
+        return receipt;
+    }
     // An active alarm of the site pushed from `from` with the MAC and unit
-    // address given; the receipt it got ("" for none).
+    // address given; the receipt it got within ms ("" for none).
     std::string PushDocument(const std::string& from, int ref, const std::string& site, const std::string& macText,
-                             const std::string& ip) {
+                             const std::string& ip, int ms) {
         auto client = Connect(from);
         zrtest::PushClient& c = *client;
         EXPECT_TRUE(c.Send(zrtest::AlarmDocument({{"ref", std::to_string(ref)}, {"unitName", site},
                                                   {"name", "High Temp"}, {"epoch", "1262304000"},
                                                   {"macAddr", macText}, {"ipAddr", ip}, {"routingAction", "1"},
                                                   {"active_state", "1"}})));
-        std::string receipt;
-        std::thread t([&] { receipt = c.Receipt(1500); });
-        Serve(1700);
-        t.join();
-        return receipt;
+        return ReceiptOn(c, ms);
     }
     // The report taken in as message 1409 does, and what it posts served.
     void Take(const ZRSCAlarmRecord& r) {
@@ -353,11 +364,7 @@ TEST_F(SmIntake, APushFromAnUnknownAddressIsRefusedWithOneSystemAlarm) {
         zrtest::PushClient& c = *client;
         ASSERT_TRUE(c.connected());
         ASSERT_TRUE(c.Send(zrtest::UnitAlarm(stranger, 300 + i)));
-        std::string receipt;
-        std::thread t([&] { receipt = c.Receipt(1000); });
-        Serve(1200);
-        t.join();
-        EXPECT_EQ(receipt, "");
+        EXPECT_EQ(ReceiptOn(c, kReceiptNotOwed), "");
     }
     ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }));
     Serve(300);
@@ -384,11 +391,7 @@ TEST_F(SmIntake, ADocumentWhoseUnitAddressIsNoDottedQuadIsRefusedBeforeItsReceip
         auto client = Connect(c.from);
         ASSERT_TRUE(client->connected()) << c.from;
         ASSERT_TRUE(client->Send(ActiveAlarm(++ref, c.ipAddr)));
-        std::string receipt;
-        std::thread t([&] { receipt = client->Receipt(1000); });
-        Serve(1200);
-        t.join();
-        EXPECT_EQ(receipt, "") << c.ipAddr;
+        EXPECT_EQ(ReceiptOn(*client, kReceiptNotOwed), "") << c.ipAddr;
     }
     ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 3; })) << "a system alarm for each peer";
     for (const Case& c : cases)
@@ -407,9 +410,8 @@ TEST_F(SmIntake, AListedUnitCannotPushAsAnotherUnitWithAFreshMac) {
     const std::string sender = Net(49) + ".5", victim = Net(49) + ".6";
     ASSERT_NO_FATAL_FAILURE(TwoManagers(sender, victim));
     Start();
-    auto push = [&](int ref, const std::string& site, const std::string& macText, const std::string& ip) {
-        return PushDocument(sender, ref, site, macText, ip);
-    };
+    auto push = [&](int ref, const std::string& site, const std::string& macText, const std::string& ip,
+                    int ms = kReceiptNotOwed) { return PushDocument(sender, ref, site, macText, ip, ms); };
     struct Case {
         const char* why;
         std::string site, ip;
@@ -425,7 +427,7 @@ TEST_F(SmIntake, AListedUnitCannotPushAsAnotherUnitWithAFreshMac) {
     EXPECT_EQ(Count("VNETCNF"), 2);
     EXPECT_EQ(Count("VNETCNF", "ro_szNo = '" + victim + "' AND byMAC_4 = 0 AND byMAC_5 = 2"), 1);
 
-    EXPECT_EQ(push(710, "Unit A", "00:D0:EA:12:34:56", sender), zrtest::ReceiptFor(710));
+    EXPECT_EQ(push(710, "Unit A", "00:D0:EA:12:34:56", sender, kReceiptOwed), zrtest::ReceiptFor(710));
     ASSERT_TRUE(WaitRows("ALARLIST", 1));
 }
 
@@ -438,11 +440,11 @@ TEST_F(SmIntake, AFreshMacThatCannotBeCheckedGetsNoReceipt) {
     const std::string sender = Net(50) + ".5", victim = Net(50) + ".6";
     ASSERT_NO_FATAL_FAILURE(TwoManagers(sender, victim));
     Start();
-    auto push = [&](int ref, const std::string& site, const std::string& macText) {
-        return PushDocument(sender, ref, site, macText, sender);
+    auto push = [&](int ref, const std::string& site, const std::string& macText, int ms = kReceiptNotOwed) {
+        return PushDocument(sender, ref, site, macText, sender, ms);
     };
     // The sender is a known unit, served with its own MAC.
-    ASSERT_EQ(push(730, "Unit A", "00:D0:EA:12:34:56"), zrtest::ReceiptFor(730));
+    ASSERT_EQ(push(730, "Unit A", "00:D0:EA:12:34:56", kReceiptOwed), zrtest::ReceiptFor(730));
     ASSERT_TRUE(WaitRows("ALARLIST", 1));
 
     ASSERT_TRUE(db().exec("RENAME TABLE VNETCNF TO vnetcnf_away")) << db().error();
@@ -480,17 +482,12 @@ TEST_F(SmIntake, APushNamingAnotherListedUnitIsRefused) {
     ASSERT_EQ(DbInsertC("VNETCNF", 0, &named, sizeof named), 0);
     ASSERT_EQ(DbInsertC("VNETCNF", 0, &impostor, sizeof impostor), 0);
     Start();
-    auto push = [&](const std::string& from, int ref) {
+    auto push = [&](const std::string& from, int ref, int ms) {
         auto client = Connect(from);
-        zrtest::PushClient& c = *client;
-        EXPECT_TRUE(c.Send(ActiveAlarm(ref, unit)));
-        std::string receipt;
-        std::thread t([&] { receipt = c.Receipt(1500); });
-        Serve(1700);
-        t.join();
-        return receipt;
+        EXPECT_TRUE(client->Send(ActiveAlarm(ref, unit)));
+        return ReceiptOn(*client, ms);
     };
-    EXPECT_EQ(push(other, 401), "");
+    EXPECT_EQ(push(other, 401, kReceiptNotOwed), "");
     ASSERT_TRUE(WaitFor([&] { return Count("SYSTALAR") >= 1; }));
     auto rows = db().rows("SELECT szEventTxt FROM SYSTALAR");
     ASSERT_EQ(rows.size(), 1u);
@@ -498,7 +495,7 @@ TEST_F(SmIntake, APushNamingAnotherListedUnitIsRefused) {
             << rows[0][0];
     EXPECT_EQ(Count("ALARLIST"), 0);
 
-    EXPECT_EQ(push(unit, 402), zrtest::ReceiptFor(402));
+    EXPECT_EQ(push(unit, 402, kReceiptOwed), zrtest::ReceiptFor(402));
     ASSERT_TRUE(WaitRows("ALARLIST", 1));
     EXPECT_EQ(Count("ALARLIST", "szFill = '402'"), 1);
 }

@@ -64,13 +64,15 @@ protected:
     }
 
     // One tick, then serves until the pass is over (a silent unit takes the
-    // dispatcher's time-out).
+    // dispatcher's time-out): the scan idle, no unit in work and none due.
+    // Between two units the scan may rest idle too, with the next one due.
     void Pass() {
         Taskrun002TimerFunc(Tr().mainWindow, WM_TIMER, kServiceTimer, 0);
-        Serve(200);
-        ASSERT_TRUE(WaitFor([] { return Tr().state == 2 && Tr().unitInWork == 0; }, 120000)) << Tr().state;
-        Serve(100);
-        ASSERT_TRUE(WaitFor([] { return Tr().state == 2 && Tr().unitInWork == 0; }, 120000)) << Tr().state;
+        ScanUnit due;
+        ASSERT_TRUE(WaitFor([&] { return Tr().state == 2 && Tr().unitInWork == 0 && SearchNextUnit(due) == 0; },
+                            120000))
+                << "the pass over: state " << Tr().state << ", unit in work " << Tr().unitInWork << ", due "
+                << due.sysAdr;
     }
 
     std::vector<pid_t> pids_;

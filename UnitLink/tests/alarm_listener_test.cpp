@@ -58,6 +58,9 @@ struct PieceHold {
     std::set<std::string> pieces;
     size_t taken = 0;
     bool released = false;
+    // While noting, every piece taken off a connection, in order.
+    bool noting = false;
+    std::vector<std::string> read;
 };
 PieceHold& Piece() {
     static PieceHold h;
@@ -93,6 +96,10 @@ extern "C" ssize_t recv(int fd, void* buf, size_t len, int flags) {
     if (n <= 0 || (flags & MSG_PEEK)) return n;
     PieceHold& h = Piece();
     std::unique_lock<std::mutex> g(h.lock);
+    if (h.noting) {
+        h.read.emplace_back(static_cast<const char*>(buf), static_cast<size_t>(n));
+        h.changed.notify_all();
+    }
     if (!h.pieces.count(std::string(static_cast<const char*>(buf), static_cast<size_t>(n)))) return n;
     ++h.taken;
     h.changed.notify_all();
@@ -274,12 +281,36 @@ TEST_F(AlarmListenerTest, WholeDocumentGivesOneAlarmThenItsReceipt) {
 }
 
 TEST_F(AlarmListenerTest, PiecesMakeOneDocument) {
+    // Each piece is sent once the listener has taken the one before off the
+    // connection, so that it reads the pieces one by one.
+    {
+        std::lock_guard<std::mutex> g(Piece().lock);
+        Piece().read.clear();
+        Piece().noting = true;
+    }
+    struct StopNoting {
+        ~StopNoting() {
+            std::lock_guard<std::mutex> g(Piece().lock);
+            Piece().noting = false;
+            Piece().read.clear();
+        }
+    } stopNoting;
+    auto sendPiece = [](PushClient& c, const std::string& piece) {
+        ASSERT_TRUE(c.Send(piece));
+        std::unique_lock<std::mutex> g(Piece().lock);
+        ASSERT_TRUE(Piece().changed.wait_for(g, 10s, [&] {
+            auto& r = Piece().read;
+            return std::find(r.begin(), r.end(), piece) != r.end();
+        })) << "the listener taking the piece " << piece;
+        Piece().read.clear();
+    };
     Start();
     auto c = Connect(1);
     std::string doc = UnitAlarm(Unit(1), 5);
     // Start tag in the first piece, end tag in the third.
-    ASSERT_TRUE(c->SendPieces({doc.substr(0, 20), doc.substr(20, 60)}, 100));
-    std::this_thread::sleep_for(200ms);
+    ASSERT_NO_FATAL_FAILURE(sendPiece(*c, doc.substr(0, 20)));
+    ASSERT_NO_FATAL_FAILURE(sendPiece(*c, doc.substr(20, 60)));
+    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(rec_.Count(), 0u);
     ASSERT_TRUE(c->Send(doc.substr(80)));
     EXPECT_EQ(c->Receipt(), ReceiptFor(5));
@@ -288,15 +319,11 @@ TEST_F(AlarmListenerTest, PiecesMakeOneDocument) {
     // Before a document: a piece without the start tag is thrown away.
     // After it: text behind the end tag is cut off, and a piece with only the
     // end tag does not hand the old document over again.
-    ASSERT_TRUE(c->Send("<ref>99</ref></alarm>"));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(c->Send(UnitAlarm(Unit(1), 6) + "<alarm><ref>98</ref>"));
+    ASSERT_NO_FATAL_FAILURE(sendPiece(*c, "<ref>99</ref></alarm>"));
+    ASSERT_NO_FATAL_FAILURE(sendPiece(*c, UnitAlarm(Unit(1), 6) + "<alarm><ref>98</ref>"));
     EXPECT_EQ(c->Receipt(), ReceiptFor(6));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(c->Send("<name>x</name></alarm>"));
-    std::this_thread::sleep_for(150ms);
-    ASSERT_TRUE(c->Send("</alarm>"));
-    std::this_thread::sleep_for(150ms);
+    ASSERT_NO_FATAL_FAILURE(sendPiece(*c, "<name>x</name></alarm>"));
+    ASSERT_NO_FATAL_FAILURE(sendPiece(*c, "</alarm>"));
     ASSERT_TRUE(c->Send(UnitAlarm(Unit(1), 7)));
     EXPECT_EQ(c->Receipt(), ReceiptFor(7));
     EXPECT_EQ(rec_.refs, (std::vector<int32_t>{5, 6, 7}));

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -235,21 +238,64 @@ TEST_F(Sync, EventsAcrossProcesses) {
     CloseHandle(autoev);
 }
 
+// Whether the thread sleeps in the wait's system call (futex_waitv), which
+// it enters only once it counts as a waiter of the objects.
+bool AsleepInAWait(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long nr = -1;
+    return in >> nr && nr == SYS_futex_waitv;
+}
+
+// Polls until done, for at most ms.
+bool Within(int ms, const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
 TEST_F(Sync, PulseReleasesTheWaitersOfTheMoment) {
     for (BOOL manual : {TRUE, FALSE}) {
+        SCOPED_TRACE(manual ? "manual reset" : "auto reset");
         HANDLE e = CreateEventA(nullptr, manual, FALSE, nullptr);
-        std::atomic<int> released{0};
+        std::atomic<int> released{0}, returned{0};
+        std::vector<std::atomic<pid_t>> tids(3);
         std::vector<std::thread> waiters;
         for (int i = 0; i < 3; ++i)
-            waiters.emplace_back([&] {
-                if (WaitForSingleObject(e, 1500) == WAIT_OBJECT_0) ++released;
+            waiters.emplace_back([&, i] {
+                tids[i] = gettid();
+                if (WaitForSingleObject(e, 60000) == WAIT_OBJECT_0) ++released;
+                ++returned;
             });
-        Sleep(200);
+        // However the case ends, the waiters are let go before the event is closed.
+        struct LetGo {
+            HANDLE e;
+            std::atomic<int>& returned;
+            std::vector<std::thread>& waiters;
+            ~LetGo() {
+                while (returned < 3) {
+                    SetEvent(e);
+                    Sleep(1);
+                }
+                for (auto& t : waiters) t.join();
+                CloseHandle(e);
+            }
+        } letGo{e, returned, waiters};
+
+        ASSERT_TRUE(Within(20000, [&] {
+            for (auto& t : tids)
+                if (!t || !AsleepInAWait(t)) return false;
+            return true;
+        })) << "the three threads waiting for the event";
         EXPECT_TRUE(PulseEvent(e));
-        for (auto& t : waiters) t.join();
-        EXPECT_EQ(released.load(), manual ? 3 : 1);
+        const int expected = manual ? 3 : 1;
+        ASSERT_TRUE(Within(20000, [&] { return released >= expected; })) << "released " << released;
+        // Nobody else is released, and the event is left unsignalled.
+        Sleep(200);
+        EXPECT_EQ(released.load(), expected);
         EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_TIMEOUT);
-        CloseHandle(e);
     }
 }
 
