@@ -1433,6 +1433,164 @@ bool ParseWith(xmlParserDeviceFile& h, const std::string* path, const std::strin
 
 bool ParseFile(xmlParserDeviceFile& h, const std::string& path) { return ParseWith(h, &path, nullptr); }
 
+// The quick read of pushed alarms. Units push plain documents: one root
+// element, elements without attributes, printable ASCII texts (the reply
+// escapes have already turned every '&' into a word). The quick reader
+// takes only such documents and hands the handler the calls the XML
+// library would make for them; whatever it is not sure of (any other
+// prolog, attributes, comments, processing instructions, sections,
+// declarations, namespaces, other characters, a tag it cannot match) goes
+// to the library, which reads and refuses it by the rules of XML.
+
+// The attributes of the start tags the quick reader takes: none.
+class NoAttributes : public Attributes {
+public:
+    XMLSize_t getLength() const override { return 0; }
+    const XMLCh* getURI(const XMLSize_t) const override { return nullptr; }
+    const XMLCh* getLocalName(const XMLSize_t) const override { return nullptr; }
+    const XMLCh* getQName(const XMLSize_t) const override { return nullptr; }
+    const XMLCh* getType(const XMLSize_t) const override { return nullptr; }
+    const XMLCh* getValue(const XMLSize_t) const override { return nullptr; }
+    bool getIndex(const XMLCh* const, const XMLCh* const, XMLSize_t&) const override { return false; }
+    int getIndex(const XMLCh* const, const XMLCh* const) const override { return -1; }
+    bool getIndex(const XMLCh* const, XMLSize_t&) const override { return false; }
+    int getIndex(const XMLCh* const) const override { return -1; }
+    const XMLCh* getType(const XMLCh* const, const XMLCh* const) const override { return nullptr; }
+    const XMLCh* getType(const XMLCh* const) const override { return nullptr; }
+    const XMLCh* getValue(const XMLCh* const, const XMLCh* const) const override { return nullptr; }
+    const XMLCh* getValue(const XMLCh* const) const override { return nullptr; }
+};
+
+inline bool QuickSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool QuickNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+inline bool QuickNameChar(char c) {
+    return QuickNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+// Text characters: printable ASCII and the three white space controls; not
+// the markup characters ('>' only to leave "]]>" out).
+inline bool QuickTextChar(char c) {
+    return (c >= 0x20 && c < 0x7F && c != '<' && c != '&' && c != '>') || c == '\t' || c == '\n' || c == '\r';
+}
+
+enum QuickCall { kQuickStart, kQuickEnd, kQuickText };
+constexpr size_t kQuickDepth = 32;  // deeper documents go to the library
+
+// Walks a plain pushed document, handing `call` each start tag, end tag and
+// text of the root element (names and texts as they stand in the
+// document); false, part way, for any other document.
+template <typename Call>
+bool QuickWalk(std::string_view d, Call&& call) {
+    std::string_view open[kQuickDepth];
+    size_t depth = 0;
+    const size_t n = d.size();
+    size_t i = 0;
+    for (std::string_view declaration : {"<?xml version=\"1.0\"?>", "<?xml version='1.0'?>"})
+        if (d.substr(0, declaration.size()) == declaration) {
+            i = declaration.size();
+            break;
+        }
+    bool rootClosed = false;
+    while (i < n) {
+        if (d[i] != '<') {
+            const size_t from = i;
+            while (i < n && QuickTextChar(d[i])) ++i;
+            if (i < n && d[i] != '<') return false;
+            if (depth) {
+                call(kQuickText, d.substr(from, i - from));
+            } else {
+                // Outside the root element only white space.
+                for (size_t k = from; k < i; ++k)
+                    if (!QuickSpace(d[k])) return false;
+            }
+            continue;
+        }
+        if (rootClosed) return false;
+        ++i;
+        const bool endTag = i < n && d[i] == '/';
+        if (endTag) ++i;
+        const size_t from = i;
+        if (i >= n || !QuickNameStart(d[i])) return false;
+        while (i < n && QuickNameChar(d[i])) ++i;
+        const std::string_view name = d.substr(from, i - from);
+        if (name.size() >= 3 && strncasecmp(name.data(), "xml", 3) == 0) return false;  // reserved names
+        while (i < n && QuickSpace(d[i])) ++i;
+        if (endTag) {
+            if (i >= n || d[i] != '>' || !depth || open[depth - 1] != name) return false;
+            ++i;
+            --depth;
+            call(kQuickEnd, name);
+        } else {
+            const bool emptyTag = i < n && d[i] == '/';
+            if (emptyTag) ++i;
+            if (i >= n || d[i] != '>' || depth == kQuickDepth) return false;
+            ++i;
+            call(kQuickStart, name);
+            if (emptyTag) call(kQuickEnd, name);
+            else open[depth++] = name;
+        }
+        rootClosed = depth == 0;
+    }
+    return rootClosed;
+}
+
+// Whether the quick reader took the document (escaped as replies are):
+// the handler is then given the calls the library would give it, line ends
+// read as XML reads them ("\r\n" and a lone "\r" as "\n"), and *ok tells
+// whether it read the document whole. A document not taken leaves the
+// handler as it was.
+bool QuickRead(const std::string& text, xmlParserDeviceFile& h, bool& ok) {
+    if (!QuickWalk(text, [](QuickCall, std::string_view) {})) return false;
+    static const NoAttributes kNone;
+    static const XMLCh kNoUri[] = {0};
+    char16_t small[256];
+    std::u16string large;
+    const auto feed = [&](QuickCall kind, std::string_view t) {
+        char16_t* buf = small;
+        if (t.size() >= std::size(small)) {
+            large.resize(t.size() + 1);
+            buf = large.data();
+        }
+        size_t len = 0;
+        for (size_t k = 0; k < t.size(); ++k) {
+            if (t[k] != '\r') {
+                buf[len++] = static_cast<char16_t>(t[k]);
+                continue;
+            }
+            buf[len++] = u'\n';
+            if (k + 1 < t.size() && t[k + 1] == '\n') ++k;
+        }
+        buf[len] = 0;
+        const auto* x = reinterpret_cast<const XMLCh*>(buf);
+        if (kind == kQuickText) h.characters(x, len);
+        else if (kind == kQuickStart) h.startElement(kNoUri, x, x, kNone);
+        else h.endElement(kNoUri, x, x);
+    };
+    try {
+        h.startDocument();
+        QuickWalk(text, feed);
+        h.endDocument();
+        ok = true;
+    } catch (...) {
+        ok = false;  // as the library's parse fails when its handler throws
+    }
+    return true;
+}
+
+// The record of a pushed document the handler read; false when it is
+// refused: a unit's reference number is kept whole or not at all.
+bool TakePushed(xmlParserDeviceFile& h, ulk::AlarmDetailResponse& record) {
+    if (h.pushedRefTooLarge) return false;
+    record = std::move(h.pushed);
+    record.standing = record.active_state == 1 ? 1 : 0;
+    if (record.standing) std::memset(&record.epoch_text2, 0, sizeof record.epoch_text2);
+    return true;
+}
+
+bool ReadPushedByLibrary(const std::string& text, xmlParserDeviceFile& h, ulk::AlarmDetailResponse& record) {
+    const ReaderKind kind = WellFormedReaderFits(text) ? kWellFormedReader : kFullReader;
+    return ParseWith(h, nullptr, &text, kind) && TakePushed(h, record);
+}
+
 // The whole file; false when it cannot be opened.
 bool ReadWhole(const std::string& path, std::string& text) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -1575,15 +1733,25 @@ std::string XmlTransform::ModesOf(const std::string& path) {
 }
 
 bool XmlTransform::ParsePushedAlarm(const char* document, ulk::AlarmDetailResponse& record) {
+    const std::string text = Transport::EscapeReply(document ? document : "");
     xmlParserDeviceFile h;
-    std::string text = Transport::EscapeReply(document ? document : "");
-    // A unit's reference number is kept whole or the document is refused.
-    const ReaderKind kind = WellFormedReaderFits(text) ? kWellFormedReader : kFullReader;
-    if (!ParseWith(h, nullptr, &text, kind) || h.pushedRefTooLarge) return false;
-    record = std::move(h.pushed);
-    record.standing = record.active_state == 1 ? 1 : 0;
-    if (record.standing) std::memset(&record.epoch_text2, 0, sizeof record.epoch_text2);
-    return true;
+    bool ok = false;
+    if (QuickRead(text, h, ok)) return ok && TakePushed(h, record);
+    return ReadPushedByLibrary(text, h, record);  // the quick reader left the handler as it was
+}
+
+bool XmlTransform::ParsePushedAlarmQuickly(const char* document, ulk::AlarmDetailResponse& record, bool* taken) {
+    const std::string text = Transport::EscapeReply(document ? document : "");
+    xmlParserDeviceFile h;
+    bool ok = false;
+    *taken = QuickRead(text, h, ok);
+    return *taken && ok && TakePushed(h, record);
+}
+
+bool XmlTransform::ParsePushedAlarmByLibrary(const char* document, ulk::AlarmDetailResponse& record) {
+    const std::string text = Transport::EscapeReply(document ? document : "");
+    xmlParserDeviceFile h;
+    return ReadPushedByLibrary(text, h, record);
 }
 
 bool XmlTransform::ParseReply(void* response, int32_t type, int32_t kind) {

@@ -62,6 +62,12 @@ public:
     // A document that a unit pushed, parsed from memory into a freshly
     // constructed record; false when the XML reader rejected it.
     bool ParsePushedAlarm(const char* document, ulk::AlarmDetailResponse& record);
+    // The two readers ParsePushedAlarm chooses between, each on its own (for
+    // checks that they read a document alike): the quick one takes only the
+    // plain documents units send, *taken false for any other (the answer is
+    // then false and the record untouched); the XML library takes every one.
+    bool ParsePushedAlarmQuickly(const char* document, ulk::AlarmDetailResponse& record, bool* taken);
+    bool ParsePushedAlarmByLibrary(const char* document, ulk::AlarmDetailResponse& record);
 
     // The reply modes a document switched on, by their action names
     // (diagnostics and tests); empty when it could not be parsed.
