@@ -102,12 +102,13 @@ protected:
 TEST_F(AlarmRoad, WithoutAnyLineAPushedAlarmIsStoredAndMailedOnce) {
     AddMailAndSmsSchedule(false);
     StartPlantWithoutLine();
-    ASSERT_EQ(Push(5, 7101, "No line alarm"), 7101);
+    const std::string report = ManagerAlarm(5, 7101, "No line alarm");
+    ASSERT_TRUE(PushDocument(5, 7101, report));
     ASSERT_TRUE(WaitFor([&] { return Mails("No line alarm") >= 1; }, 60000))
         << "waited for the mail of the pushed alarm; " << Count("ALARLIST") << " alarms stored, "
         << Count("ARUTEBUF") << " routing rows due\n" << Boxes();
     // The unit sends the same report again (its receipt was lost): nothing new.
-    ASSERT_EQ(Push(5, 7101, "No line alarm"), 7101);
+    ASSERT_TRUE(PushDocument(5, 7101, report));
     ASSERT_EQ(Push(5, 7102, "Second alarm"), 7102);
     ASSERT_TRUE(WaitFor([&] { return Mails("Second alarm") >= 1; }, 60000)) << Boxes();
     WaitFor([] { return false; }, 2000);
