@@ -4,7 +4,10 @@
 // its logo and of the about and system information dialogs; the screen
 // saver after the idle time (a clock of the test's), with the alarm symbol,
 // ended by a key.
+#include <signal.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -227,13 +230,13 @@ TEST_F(OnScreen, TheSignOnDialogStandsAboveTheSplashAndTakesTheKeys) {
     EXPECT_EQ(fdtest::WaitChild(menu, 30000), 0);
 }
 
-// The name of the screen's top-level window (a child of the root) that holds the
-// keyboard focus, or is the parent of the window that holds it.
-std::string FocusedTopName() {
+// The top-level window that holds the X keyboard: its id and screen rectangle; empty when none does.
+zrtest::StackedWindow FocusedTop() {
     xcb_connection_t* c = xcb_connect(g_screen->display().c_str(), nullptr);
+    zrtest::StackedWindow at{};
     if (!c || xcb_connection_has_error(c)) {
         if (c) xcb_disconnect(c);
-        return "";
+        return at;
     }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_window_t w = XCB_NONE;
@@ -245,11 +248,24 @@ std::string FocusedTopName() {
         auto* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
         const xcb_window_t up = t ? t->parent : XCB_NONE;
         free(t);
-        if (up == root || up == XCB_NONE) break;
+        if (up == root) {
+            if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr)) {
+                at = {w, RECT{g->x, g->y, g->x + g->width, g->y + g->height}};
+                free(g);
+            }
+            break;
+        }
         w = up;
     }
     xcb_disconnect(c);
-    if (w == XCB_NONE || w == root || w == XCB_INPUT_FOCUS_POINTER_ROOT) return "";
+    return at;
+}
+
+// The name of the screen's top-level window (a child of the root) that holds the
+// keyboard focus, or is the parent of the window that holds it.
+std::string FocusedTopName() {
+    const uint32_t w = FocusedTop().id;
+    if (!w) return "";
     return zrtest::run("DISPLAY=" + g_screen->display() + " xdotool getwindowname " + std::to_string(w) + " 2>/dev/null");
 }
 
@@ -302,6 +318,161 @@ TEST_F(OnScreen, AfterTheStartModuleDialogClosesWithEscapeTheMenuTakesTheKeys) {
     EXPECT_TRUE(shortcut) << "Ctrl+C did not reach the main window";
     EXPECT_EQ(GetActiveWindow(), main);
     CloseMenu(main);
+}
+
+// Where the X keyboard is, for a failure's message.
+std::string KeysAt() {
+    const RECT r = FocusedTop().at;
+    return "\"" + FocusedTopName() + "\" at " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+// Whether a dialog of the menu holds the X keyboard.
+bool HoldsKeys(HWND h) { return h && IsWindow(h) && zrtest::same_rect(FocusedTop().at, zrtest::client_on_screen(h)); }
+// Whether the main window does (its screen window has its menu bar too).
+bool MainHoldsKeys() { return FocusedTopName().rfind("ZRM Menu", 0) == 0; }
+
+// A visible dialog window of the running menu with the given title ("" for a message box)
+// and, when `item` is given, with that item; or null.
+HWND ShownDialog(const char* title, int item = 0) {
+    struct Look {
+        const char* title;
+        int item;
+        HWND found;
+    } look{title, item, nullptr};
+    EnumWindows([](HWND h, LPARAM lp) -> BOOL {
+        auto* l = reinterpret_cast<Look*>(lp);
+        char cls[32] = {}, text[128] = {};
+        GetClassName(h, cls, sizeof cls);
+        GetWindowText(h, text, sizeof text);
+        if (IsWindowVisible(h) && std::strcmp(cls, "#32770") == 0 && std::strcmp(text, l->title) == 0 &&
+            (!l->item || GetDlgItem(h, l->item))) {
+            l->found = h;
+            return FALSE;
+        }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&look));
+    return look.found;
+}
+
+// The ids of the windows on the screen.
+std::vector<uint32_t> MappedIds() {
+    std::vector<uint32_t> ids;
+    for (const zrtest::StackedWindow& w : zrtest::stacked_windows(g_screen->display())) ids.push_back(w.id);
+    return ids;
+}
+// A window that was not on the screen before holds the keyboard: its id, else 0.
+uint32_t NewWindowWithKeys(const std::vector<uint32_t>& before) {
+    const uint32_t id = FocusedTop().id;
+    return id && std::find(before.begin(), before.end(), id) == before.end() ? id : 0;
+}
+
+void Xdo(const std::string& args) { zrtest::run("DISPLAY=" + g_screen->display() + " xdotool " + args); }
+
+// The user types the sign-on by the keyboard, into the sign-on dialog he clicked on.
+bool SignOnByKeys(const char* initials, const char* password, const std::function<bool()>& signedOn) {
+    HWND signOn = nullptr;
+    if (!WaitFor([&] {
+            signOn = ShownDialog("", 5);  // the one with the password
+            return signOn &&
+                   zrtest::same_rect(zrtest::top_window_at(g_screen->display(),
+                                                           POINT{zrtest::client_on_screen(signOn).left + 2,
+                                                                 zrtest::client_on_screen(signOn).top + 2}),
+                                     zrtest::client_on_screen(signOn));
+        }, 60000))
+        return false;
+    RECT field{};
+    GetWindowRect(GetDlgItem(signOn, 4), &field);
+    Xdo("mousemove --sync " + std::to_string((field.left + field.right) / 2) + " " +
+        std::to_string((field.top + field.bottom) / 2) + " click 1");
+    if (!WaitFor([&] { return HoldsKeys(signOn); }, 10000)) return false;
+    Xdo(std::string("type --delay 60 ") + initials);
+    Xdo("key Tab");
+    Xdo(std::string("type --delay 60 ") + password);
+    Xdo("key Return");
+    return WaitFor([&] { return signedOn() && !IsWindow(signOn); }, 15000);
+}
+
+// On the running menu the user opens Access with Alt+E, letting go of Alt while
+// its menu is open, and chooses Change AutoStart; he closes the start-module
+// dialog with Escape. Then the menu's shortcuts work, typed to the screen:
+// Ctrl+C starts the upload (its program is not installed here: the menu's
+// message about it takes the keys), Return closes that message, F3 logs off, and after a new sign-on
+// Ctrl+X asks whether to end the menu and Return says yes.
+TEST_F(OnScreen, AfterAMenuOpenedWithAltEAndAStartModuleDialogTheShortcutsWork) {
+    fdtest::AddUser("KEY", "Key User", "abc12", {0, 60, 66});  // with the upload (60) and the exit (66)
+    const pid_t menu = StartMenu();
+    ASSERT_GT(menu, 0);
+    HWND main = nullptr;
+    const auto signedOn = [&] { return !db().rows("SELECT 1 FROM ZRTBRUG WHERE szBrugInit='KEY'").empty(); };
+    [&] {
+        ASSERT_TRUE(SignOnByKeys("KEY", "abc12", signedOn)) << "the sign-on by the keyboard failed";
+        main = FindWindow("FRONTDESK", nullptr);
+        ASSERT_NE(main, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return MainHoldsKeys(); }, 10000))
+            << "the main window did not get the keys back: they are with " << KeysAt();
+
+        // Alt+E, Alt let go while the Access menu holds the keyboard, then its Change AutoStart.
+        std::vector<uint32_t> shown = MappedIds();
+        RECT frame{};
+        GetWindowRect(main, &frame);
+        Xdo("keydown alt");
+        Xdo("key e");
+        const bool popup = WaitFor([&] {
+            for (const zrtest::StackedWindow& w : zrtest::stacked_windows(g_screen->display()))
+                if (std::find(shown.begin(), shown.end(), w.id) == shown.end() && w.at.left >= frame.left &&
+                    w.at.left < frame.right && w.at.top >= frame.top && w.at.top < frame.bottom)
+                    return true;
+            return false;
+        }, 10000);
+        Xdo("keyup alt");
+        ASSERT_TRUE(popup) << "Alt+E opened no menu; the keys are with " << KeysAt();
+        Xdo("key u");
+        HWND startModule = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            startModule = ShownDialog("Choose automatic start module");
+            return HoldsKeys(startModule);
+        }, 15000)) << "Change AutoStart did not open the start-module dialog with the keys";
+        Xdo("key Escape");
+        ASSERT_TRUE(WaitFor([&] { return !IsWindow(startModule) && MainHoldsKeys(); }, 10000))
+            << "Escape did not close the start-module dialog and give the keys to the main window";
+
+        // Ctrl+C: the upload, whose program is missing here; Return on the message's button.
+        shown = MappedIds();
+        Xdo("key ctrl+c");
+        uint32_t message = 0;
+        ASSERT_TRUE(WaitFor([&] { return (message = NewWindowWithKeys(shown)) != 0; }, 15000))
+            << "Ctrl+C opened nothing; the keys are with " << KeysAt();
+        Xdo("key Return");
+        ASSERT_TRUE(WaitFor([&] {
+            const std::vector<uint32_t> now = MappedIds();
+            return std::find(now.begin(), now.end(), message) == now.end() && MainHoldsKeys();
+        }, 10000)) << "Return did not close the message";
+
+        // F3: log off, goodbye, and the sign-on again.
+        Xdo("key F3");
+        EXPECT_TRUE(WaitFor([&] { return ShownDialog("Logoff from ZRM") != nullptr; }, 15000)) << "F3 did not log off";
+        EXPECT_TRUE(WaitFor([&] { return db().rows("SELECT 1 FROM ZRTBRUG WHERE szBrugInit='KEY'").empty(); }, 15000))
+            << "F3 left the user signed on";
+        ASSERT_TRUE(SignOnByKeys("KEY", "abc12", signedOn)) << "the sign-on after the log-off failed";
+        ASSERT_TRUE(WaitFor([&] { return MainHoldsKeys(); }, 10000))
+            << "the main window did not get the keys back: they are with " << KeysAt();
+
+        // Ctrl+X: the question whether to end; Return is its default, yes.
+        shown = MappedIds();
+        Xdo("key ctrl+x");
+        ASSERT_TRUE(WaitFor([&] { return NewWindowWithKeys(shown) != 0; }, 15000))
+            << "Ctrl+X did not ask whether to end; the keys are with " << KeysAt();
+        Xdo("key Return");
+        EXPECT_EQ(fdtest::WaitChild(menu, 30000), 0) << "Return on the question did not end the menu";
+    }();
+    if (kill(menu, 0) == 0 && waitpid(menu, nullptr, WNOHANG) == 0) {
+        if (HWND m = FindWindow("FRONTDESK", nullptr)) PostMessage(m, WM_QUERYENDSESSION, 0, 0);
+        if (fdtest::WaitChild(menu, 30000) < 0) {
+            kill(menu, SIGKILL);
+            waitpid(menu, nullptr, 0);
+        }
+    }
 }
 
 TEST_F(OnScreen, PicturesOfTheMainWindowWithItsMenu) {
