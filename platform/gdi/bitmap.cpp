@@ -321,7 +321,7 @@ Bitmap* new_bitmap(int w, int h, bool mono) {
 namespace {
 // The bytes of a row that hold pixels x0 up to x1; pixels sharing a byte
 // are taken whole.
-void byte_span(const Bitmap* b, int& x0, int& x1, size_t& from, size_t& to) {
+inline void byte_span(const Bitmap* b, int& x0, int& x1, size_t& from, size_t& to) {
     const int bc = b->dibinfo.info.biBitCount;
     if (bc < 8) {
         const int per = 8 / bc;
@@ -332,25 +332,79 @@ void byte_span(const Bitmap* b, int& x0, int& x1, size_t& from, size_t& to) {
     to = (static_cast<size_t>(x1) * bc + 7) / 8;
 }
 
-void pull_rect(Bitmap* b, int y0, int y1, int x0, int x1, bool first) {
-    size_t stride = dib_stride(b->dibinfo.info);
+// The surface's pixels, flushed for direct access, with the exchange's
+// copies sized to the bitmap.
+struct Pixels {
+    uint32_t* data;
+    int stride;  // in pixels
+};
+Pixels open_pixels(Bitmap* b) {
     b->synced_bits.resize(b->bits_size);
     b->shown.resize(static_cast<size_t>(b->width) * b->height);
+    cairo_surface_flush(b->surface);
+    return Pixels{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b->surface)),
+                  cairo_image_surface_get_stride(b->surface) / 4};
+}
+
+// Whether n bytes at p and q are the same; short runs, the common case
+// of a shape's rows, without a library call.
+inline bool same_bytes(const unsigned char* p, const unsigned char* q, size_t n) {
+    if (n > 64) return std::memcmp(p, q, n) == 0;
+    uint64_t diff = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t u, v;
+        std::memcpy(&u, p + i, 8);
+        std::memcpy(&v, q + i, 8);
+        diff |= u ^ v;
+    }
+    for (; i < n; ++i) diff |= static_cast<unsigned>(p[i] ^ q[i]);
+    return diff == 0;
+}
+
+// Copies in the caller's pixels x0 up to x1 of row y where its bytes
+// changed since the last exchange (all of them when first); whether any did.
+inline bool pull_row(Bitmap* b, const Pixels& px, int y, int x0, int x1, bool first) {
     size_t from = 0, to = 0;
     byte_span(b, x0, x1, from, to);
-    if (x0 >= x1 || y0 >= y1) return;
-    cairo_surface_flush(b->surface);
-    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(b->surface));
-    int ds = cairo_image_surface_get_stride(b->surface) / 4;
-    for (int y = y0; y < y1; ++y) {
-        size_t at = row_of(b->dibinfo, y) * stride;
-        if (!first && std::memcmp(b->synced_bits.data() + at + from, b->bits + at + from, to - from) == 0) continue;
-        decode(b->dibinfo, b->bits, data, ds, y, y + 1, x0, x1);
-        std::memcpy(b->synced_bits.data() + at + from, b->bits + at + from, to - from);
-        std::memcpy(&b->shown[static_cast<size_t>(y) * b->width + x0], data + y * ds + x0,
-                    static_cast<size_t>(x1 - x0) * 4);
-    }
+    if (x0 >= x1) return false;
+    const size_t at = row_of(b->dibinfo, y) * dib_stride(b->dibinfo.info);
+    if (!first && same_bytes(b->synced_bits.data() + at + from, b->bits + at + from, to - from)) return false;
+    decode(b->dibinfo, b->bits, px.data, px.stride, y, y + 1, x0, x1);
+    std::memcpy(b->synced_bits.data() + at + from, b->bits + at + from, to - from);
+    std::memcpy(&b->shown[static_cast<size_t>(y) * b->width + x0], px.data + static_cast<size_t>(y) * px.stride + x0,
+                static_cast<size_t>(x1 - x0) * 4);
+    return true;
+}
+
+void pull_all(Bitmap* b, bool first) {
+    const Pixels px = open_pixels(b);
+    for (int y = 0; y < b->height; ++y) pull_row(b, px, y, 0, b->width, first);
     cairo_surface_mark_dirty(b->surface);
+}
+
+// Writes the surface's pixels of row y that changed since the last exchange,
+// among x0 up to x1, into the caller's bits: those from the first to the
+// last changed one.
+inline void push_row(Bitmap* b, const Pixels& px, int y, int x0, int x1) {
+    uint32_t* shown = &b->shown[static_cast<size_t>(y) * b->width];
+    const uint32_t* now = px.data + static_cast<size_t>(y) * px.stride;
+    if (x1 - x0 > 32 && std::memcmp(shown + x0, now + x0, static_cast<size_t>(x1 - x0) * 4) == 0) return;
+    // Only the pixels between the first and the last changed one, found
+    // eight at a time where they have not changed.
+    int c0 = x0, c1 = x1;
+    while (c1 - c0 >= 8 && std::memcmp(shown + c0, now + c0, 32) == 0) c0 += 8;
+    while (c0 < c1 && shown[c0] == now[c0]) ++c0;
+    if (c0 == c1) return;
+    while (c1 - c0 >= 8 && std::memcmp(shown + c1 - 8, now + c1 - 8, 32) == 0) c1 -= 8;
+    while (shown[c1 - 1] == now[c1 - 1]) --c1;
+    encode(b->dibinfo, b->bits, px.data, px.stride, y, y + 1, &b->nearest, c0, c1);
+    std::memcpy(shown + c0, now + c0, static_cast<size_t>(c1 - c0) * 4);
+    // Only the bytes written: the caller's changes elsewhere in the row
+    // are still to be copied in.
+    size_t at = row_of(b->dibinfo, y) * dib_stride(b->dibinfo.info), from = 0, to = 0;
+    byte_span(b, c0, c1, from, to);
+    std::memcpy(b->synced_bits.data() + at + from, b->bits + at + from, to - from);
 }
 }  // namespace
 
@@ -358,53 +412,58 @@ void dib_pull(Bitmap* b) {
     if (!b->bits) return;
     bool first = b->synced_bits.size() != b->bits_size;
     if (!first && std::memcmp(b->synced_bits.data(), b->bits, b->bits_size) == 0) return;
-    pull_rect(b, 0, b->height, 0, b->width, first);
+    pull_all(b, first);
 }
 
-void dib_pull_rect(Bitmap* b, int y0, int y1, int x0, int x1) {
+void dib_pull_rows(Bitmap* b, int y0, const std::vector<Span>& rows) {
     if (!b || !b->bits) return;
     if (b->synced_bits.size() != b->bits_size) {
-        pull_rect(b, 0, b->height, 0, b->width, true);
+        pull_all(b, true);
         return;
     }
-    y0 = std::clamp(y0, 0, b->height);
-    y1 = std::clamp(y1, 0, b->height);
-    x0 = std::clamp(x0, 0, b->width);
-    x1 = std::clamp(x1, 0, b->width);
-    pull_rect(b, y0, y1, x0, x1, false);
+    const Pixels px = open_pixels(b);
+    bool pulled = false;
+    const int from = std::max(y0, 0), to = std::min<long>(b->height, y0 + static_cast<long>(rows.size()));
+    const size_t stride = dib_stride(b->dibinfo.info);
+    const int bc = b->dibinfo.info.biBitCount;
+    for (int y = from; y < to; ++y) {  // all rows asked for at once, as for a push below
+        const Span& s = rows[static_cast<size_t>(y - y0)];
+        if (s.empty() || s.l >= b->width || s.r <= 0) continue;
+        const size_t at = row_of(b->dibinfo, y) * stride + static_cast<size_t>(std::max(s.l, 0)) * bc / 8;
+        __builtin_prefetch(b->bits + at);
+        __builtin_prefetch(b->synced_bits.data() + at);
+    }
+    for (int y = from; y < to; ++y) {
+        const Span& s = rows[static_cast<size_t>(y - y0)];
+        const int x0 = std::clamp(s.l, 0, b->width), x1 = std::clamp(s.r, 0, b->width);
+        if (x0 < x1 && pull_row(b, px, y, x0, x1, false)) pulled = true;
+    }
+    if (pulled) cairo_surface_mark_dirty(b->surface);
 }
 
-void dib_push(Bitmap* b, int y0, int y1, int x0, int x1) {
+void dib_push(Bitmap* b) {
     if (!b->bits) return;
-    if (y1 < 0 || y1 > b->height) y1 = b->height;
-    y0 = std::clamp(y0, 0, b->height);
-    if (x1 < 0 || x1 > b->width) x1 = b->width;
-    x0 = std::clamp(x0, 0, x1);
-    if (x0 >= x1) return;
-    size_t stride = dib_stride(b->dibinfo.info);
-    cairo_surface_flush(b->surface);
-    const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(b->surface));
-    int ds = cairo_image_surface_get_stride(b->surface) / 4;
-    b->shown.resize(static_cast<size_t>(b->width) * b->height);
-    b->synced_bits.resize(b->bits_size);
-    for (int y = y0; y < y1; ++y) {
-        uint32_t* shown = &b->shown[static_cast<size_t>(y) * b->width];
-        const uint32_t* now = data + y * ds;
-        if (std::memcmp(shown + x0, now + x0, static_cast<size_t>(x1 - x0) * 4) == 0) continue;
-        // Only the pixels between the first and the last changed one, found
-        // eight at a time where they have not changed.
-        int c0 = x0, c1 = x1;
-        while (c1 - c0 >= 8 && std::memcmp(shown + c0, now + c0, 32) == 0) c0 += 8;
-        while (shown[c0] == now[c0]) ++c0;
-        while (c1 - c0 >= 8 && std::memcmp(shown + c1 - 8, now + c1 - 8, 32) == 0) c1 -= 8;
-        while (shown[c1 - 1] == now[c1 - 1]) --c1;
-        encode(b->dibinfo, b->bits, data, ds, y, y + 1, &b->nearest, c0, c1);
-        std::memcpy(shown + c0, now + c0, static_cast<size_t>(c1 - c0) * 4);
-        // Only the bytes written: the caller's changes elsewhere in the row
-        // are still to be copied in.
-        size_t at = row_of(b->dibinfo, y) * stride, from = 0, to = 0;
-        byte_span(b, c0, c1, from, to);
-        std::memcpy(b->synced_bits.data() + at + from, b->bits + at + from, to - from);
+    const Pixels px = open_pixels(b);
+    for (int y = 0; y < b->height; ++y) push_row(b, px, y, 0, b->width);
+}
+
+void dib_push_rows(Bitmap* b, int y0, const std::vector<Span>& rows) {
+    if (!b->bits) return;
+    const Pixels px = open_pixels(b);
+    const int from = std::max(y0, 0), to = std::min<long>(b->height, y0 + static_cast<long>(rows.size()));
+    // The rows are asked for from memory all at once: each is a few pixels
+    // of another row, and waiting for each in turn costs more than comparing them.
+    for (int y = from; y < to; ++y) {
+        const Span& s = rows[static_cast<size_t>(y - y0)];
+        if (s.empty() || s.l >= b->width || s.r <= 0) continue;
+        const size_t x0 = static_cast<size_t>(std::max(s.l, 0));
+        __builtin_prefetch(&b->shown[static_cast<size_t>(y) * b->width + x0]);
+        __builtin_prefetch(px.data + static_cast<size_t>(y) * px.stride + x0);
+    }
+    for (int y = from; y < to; ++y) {
+        const Span& s = rows[static_cast<size_t>(y - y0)];
+        const int x0 = std::clamp(s.l, 0, b->width), x1 = std::clamp(s.r, 0, b->width);
+        if (x0 < x1) push_row(b, px, y, x0, x1);
     }
 }
 

@@ -1,6 +1,7 @@
 // Device contexts: creation, attributes, SaveDC/RestoreDC, mapping modes,
 // clipping, device capabilities.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -149,8 +150,8 @@ void begin_state(Dc* dc) {
     cairo_t* cr = dc->cr;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_scale(cr, dc->base_scale, dc->base_scale);
-    cairo_translate(cr, dc->off_x, dc->off_y);
+    if (dc->base_scale != 1.0) cairo_scale(cr, dc->base_scale, dc->base_scale);
+    if (dc->off_x || dc->off_y) cairo_translate(cr, dc->off_x, dc->off_y);
     apply_clip(dc, cr);
     if (dc->bounded) {
         cairo_rectangle(cr, 0, 0, dc->width, dc->height);
@@ -169,12 +170,8 @@ void begin(Dc* dc) {
 void begin_shape(Dc* dc) {
     Bitmap* b = dc->st.bitmap;
     // The first exchange with the caller's bits converts them all.
-    if (b && b->bits && b->synced_bits.size() == b->bits_size) {
-        dc->pull_by_rows = true;
-        dc->pulled.clear();
-    } else if (b && b->bits) {
-        dib_pull(b);
-    }
+    if (b && b->bits && b->synced_bits.size() == b->bits_size) dc->pull_by_rows = true;
+    else if (b && b->bits) dib_pull(b);
     begin_state(dc);
 }
 
@@ -198,59 +195,186 @@ void keep_mono(Dc* dc) {
 }
 
 namespace {
-// Copies in the caller's pixels of rows a..b within the columns the
-// drawing reaches, except the parts copied in before by this drawing
-// (they may be drawn on already). Pixels that share a byte go whole rows.
-void pull_reached(Dc* dc, int a, int b, int l, int r) {
-    Bitmap* bm = dc->st.bitmap;
-    if (bm->dibinfo.info.biBitCount < 8) l = 0, r = bm->width;
-    a = std::max(a, 0);
-    b = std::min(b, bm->height);
-    l = std::max(l, 0);
-    r = std::min(r, bm->width);
-    if (a >= b || l >= r) return;
-    if (dc->pulled.empty()) {
-        dib_pull_rect(bm, a, b, l, r);
-    } else {
-        for (int y = a; y < b; ++y) {
-            std::vector<std::pair<int, int>> done;
-            for (const RECT& p : dc->pulled)
-                if (y >= p.top && y < p.bottom) done.emplace_back(p.left, p.right);
-            std::sort(done.begin(), done.end());
-            int x = l;
-            for (const auto& [from, to] : done) {
-                if (from > x) dib_pull_rect(bm, y, y + 1, x, std::min(from, r));
-                x = std::max(x, to);
-                if (x >= r) break;
-            }
-            if (x < r) dib_pull_rect(bm, y, y + 1, x, r);
-        }
+constexpr Span kNone{INT_MAX, INT_MIN};
+
+// v rounded down or up, for v well inside the range of int.
+int floor_int(double v) {
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+int ceil_int(double v) {
+    const int i = static_cast<int>(v);
+    return i + (v > i);
+}
+
+// The pixels a stroke of the current path can reach, row by row from
+// row a, within the w x h pixels of the target: those whose square
+// comes within the pen's reach (half its width, the miter of a join,
+// the corner of a square cap) of a segment of the flattened path, and a
+// pixel more on each side. False where the path is too long or not
+// finite to be followed row by row.
+bool stroke_rows(cairo_t* cr, int w, int h, int& a, std::vector<Span>& rows) {
+    cairo_path_t* path = cairo_copy_path_flat(cr);
+    if (!path || path->status != CAIRO_STATUS_SUCCESS) {
+        if (path) cairo_path_destroy(path);
+        return false;
     }
-    dc->pulled.push_back(RECT{l, a, r, b});
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const cairo_path_data_t* data = path->data;
+    const int n = path->num_data;
+    // Where the path runs, and whether it has joins.
+    bool joins = false;
+    double miny = INFINITY, maxy = -INFINITY;
+    int points = 0;
+    for (int i = 0; i < n; i += data[i].header.length) {
+        const cairo_path_data_t& d = data[i];
+        if (d.header.type == CAIRO_PATH_CLOSE_PATH) {
+            joins = true;
+            continue;
+        }
+        points = d.header.type == CAIRO_PATH_MOVE_TO ? 1 : points + 1;
+        if (points >= 3) joins = true;
+        const double y = m.yx * data[i + 1].point.x + m.yy * data[i + 1].point.y + m.y0;
+        miny = std::min(miny, y);
+        maxy = std::max(maxy, y);
+    }
+    double wx = cairo_get_line_width(cr), wy = 0, hx = 0, hy = cairo_get_line_width(cr);
+    cairo_user_to_device_distance(cr, &wx, &wy);
+    cairo_user_to_device_distance(cr, &hx, &hy);
+    double reach = std::max(std::hypot(wx, wy), std::hypot(hx, hy)) / 2;
+    if (joins && cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER) reach *= std::max(1.0, cairo_get_miter_limit(cr));
+    if (cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE) reach *= M_SQRT2;
+    // A row is reached from the segment's part whose height is within the
+    // reach of the row's square (and a little for the path's rounding).
+    const double band = reach + 0.6;
+    if (miny > maxy) {  // no points: nothing is drawn
+        cairo_path_destroy(path);
+        rows.clear();
+        a = 0;
+        return true;
+    }
+    if (!(std::isfinite(miny) && std::isfinite(maxy) && std::isfinite(reach) && reach < 1e6)) {
+        cairo_path_destroy(path);
+        return false;
+    }
+    a = floor_int(std::clamp(miny - band, 0.0, double(h)));
+    const int b = ceil_int(std::clamp(maxy + band, 0.0, double(h)));
+    rows.assign(static_cast<size_t>(std::max(b - a, 0)), kNone);
+    // Each segment's columns in the rows within its reach.
+    const double left = -reach - 2, right = w + reach + 2;  // columns beyond these are cut anyway
+    long work = 0;
+    bool ok = true;
+    double px = 0, py = 0, sx = 0, sy = 0;
+    for (int i = 0; i < n && ok; i += data[i].header.length) {
+        const cairo_path_data_t& d = data[i];
+        double qx = sx, qy = sy;
+        if (d.header.type != CAIRO_PATH_CLOSE_PATH) {
+            const double ux = data[i + 1].point.x, uy = data[i + 1].point.y;
+            qx = m.xx * ux + m.xy * uy + m.x0;
+            qy = m.yx * ux + m.yy * uy + m.y0;
+        }
+        if (d.header.type == CAIRO_PATH_MOVE_TO) px = sx = qx, py = sy = qy;  // a dot where a cap reaches
+        if (!std::isfinite(qx) || !std::isfinite(px)) {
+            ok = false;
+            break;
+        }
+        const double lo = std::min(py, qy), hi = std::max(py, qy), dy = qy - py;
+        const int y0 = std::max(a, floor_int(std::clamp(lo - band, -1.0, double(h))));
+        const int y1 = std::min(b, ceil_int(std::clamp(hi + band, -1.0, double(h))));
+        work += std::max(0, y1 - y0);
+        if (work > 64L * h + 4096) ok = false;
+        for (int y = y0; y < y1 && ok; ++y) {
+            // The segment's part within the band of the row's centre.
+            double x0 = px, x1 = qx;
+            if (std::fabs(dy) > 1e-9) {
+                const double t0 = std::clamp((y + 0.5 - band - py) / dy, 0.0, 1.0);
+                const double t1 = std::clamp((y + 0.5 + band - py) / dy, 0.0, 1.0);
+                x0 = px + t0 * (qx - px);
+                x1 = px + t1 * (qx - px);
+            }
+            if (x0 > x1) std::swap(x0, x1);
+            Span& s = rows[static_cast<size_t>(y - a)];
+            s.l = std::min(s.l, floor_int(std::clamp(x0 - reach, left, right)) - 1);
+            s.r = std::max(s.r, ceil_int(std::clamp(x1 + reach, left, right)) + 1);
+        }
+        px = qx;
+        py = qy;
+    }
+    cairo_path_destroy(path);
+    return ok;
+}
+
+// Adds what a drawing reaches, rows a, a + 1, ..., to the drawing's reach.
+// Where the caller's pixels are copied in as they are reached, the
+// columns a row's reach grows by are copied in (the parts copied in
+// before may be drawn on already); pixels that share a byte go whole rows.
+void reach(Dc* dc, int a, std::vector<Span>& rows) {
+    Bitmap* bm = dc->st.bitmap;
+    const bool whole_rows = bm->dibinfo.info.biBitCount < 8;
+    for (Span& s : rows) {
+        if (s.empty()) continue;
+        if (whole_rows) s = Span{0, bm->width};
+        s.l = std::clamp(s.l, 0, bm->width);
+        s.r = std::clamp(s.r, 0, bm->width);
+    }
+    if (!dc->touched) {  // the drawing's first shape
+        dc->touched = true;
+        dc->reach_y0 = a;
+        dc->reach.swap(rows);
+        if (dc->pull_by_rows) dib_pull_rows(bm, a, dc->reach);
+        return;
+    }
+    // The reach's rows grown to take these.
+    const int end = a + static_cast<int>(rows.size());
+    if (!rows.empty() && a < dc->reach_y0) {
+        dc->reach.insert(dc->reach.begin(), static_cast<size_t>(dc->reach_y0 - a), kNone);
+        dc->reach_y0 = a;
+    }
+    if (end > dc->reach_y0 + static_cast<int>(dc->reach.size()))
+        dc->reach.resize(static_cast<size_t>(end - dc->reach_y0), kNone);
+    // Each row's new columns on both sides of those copied in before.
+    std::vector<Span> before(rows.size(), kNone), after(rows.size(), kNone);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Span s = rows[i];
+        if (s.empty()) continue;
+        Span& was = dc->reach[static_cast<size_t>(a + static_cast<int>(i) - dc->reach_y0)];
+        if (was.empty()) {
+            before[i] = s;
+            was = s;
+            continue;
+        }
+        const Span now{std::min(was.l, s.l), std::max(was.r, s.r)};
+        if (now.l < was.l) before[i] = Span{now.l, was.l};
+        if (now.r > was.r) after[i] = Span{was.r, now.r};
+        was = now;
+    }
+    if (dc->pull_by_rows) {
+        dib_pull_rows(bm, a, before);
+        dib_pull_rows(bm, a, after);
+    }
 }
 }  // namespace
 
 void touch(Dc* dc, cairo_t* cr, bool stroke) {
     if (cr != dc->cr) return;  // a mask of a mix mode: the pixel path compares every row
-    double x0, y0, x1, y1;
-    if (stroke) cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
-    else cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
-    cairo_user_to_device(cr, &x0, &y0);
-    cairo_user_to_device(cr, &x1, &y1);
-    int a = static_cast<int>(std::floor(std::min(y0, y1))) - 1, b = static_cast<int>(std::ceil(std::max(y0, y1))) + 1;
-    const int l = static_cast<int>(std::floor(std::min(x0, x1))) - 1, r = static_cast<int>(std::ceil(std::max(x0, x1))) + 1;
-    if (dc->pull_by_rows) pull_reached(dc, a, b, l, r);
-    if (dc->touched_y1 < 0) {
-        dc->touched_y0 = a;
-        dc->touched_y1 = b;
-        dc->touched_x0 = l;
-        dc->touched_x1 = r;
-    } else {
-        dc->touched_y0 = std::min(dc->touched_y0, a);
-        dc->touched_y1 = std::max(dc->touched_y1, b);
-        dc->touched_x0 = std::min(dc->touched_x0, l);
-        dc->touched_x1 = std::max(dc->touched_x1, r);
+    if (!dc->st.bitmap || !dc->st.bitmap->bits) return;  // only DIB sections keep a copy in step
+    const int w = dc->st.bitmap->width, h = dc->st.bitmap->height;
+    std::vector<Span>& rows = dc->reach_scratch;
+    int a = 0;
+    if (!stroke || !stroke_rows(cr, w, h, a, rows)) {
+        double x0, y0, x1, y1;
+        if (stroke) cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+        else cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        const auto within = [](double v, int most) { return std::clamp(v, -2.0, most + 2.0); };
+        a = std::max(0, floor_int(within(std::min(y0, y1), h)) - 1);
+        const int b = std::min(h, ceil_int(within(std::max(y0, y1), h)) + 1);
+        const Span s{floor_int(within(std::min(x0, x1), w)) - 1, ceil_int(within(std::max(x0, x1), w)) + 1};
+        rows.assign(static_cast<size_t>(std::max(b - a, 0)), s);
     }
+    reach(dc, a, rows);
 }
 
 void end(Dc* dc) {
@@ -258,14 +382,12 @@ void end(Dc* dc) {
     keep_mono(dc);
     if (dc->st.bitmap && dc->st.bitmap->bits) {
         cairo_surface_flush(dc->surface);
-        if (dc->touched_y1 >= 0)
-            dib_push(dc->st.bitmap, dc->touched_y0, dc->touched_y1, std::max(dc->touched_x0, 0),
-                     std::max(dc->touched_x1, 1));
+        if (dc->touched) dib_push_rows(dc->st.bitmap, dc->reach_y0, dc->reach);
         else dib_push(dc->st.bitmap);
     }
-    dc->touched_y1 = -1;
+    dc->touched = false;
     dc->pull_by_rows = false;
-    dc->pulled.clear();
+    dc->reach.clear();
 }
 
 bool visible(const Dc* dc, int x, int y) {

@@ -106,6 +106,13 @@ struct State {
 
 enum class DcKind { Memory, Screen, Surface, Printer, Info };
 
+// Columns l up to r (exclusive) of a row; empty when r <= l.
+struct Span {
+    int l = 0, r = 0;
+    bool empty() const { return r <= l; }
+};
+
+
 struct Dc;
 // Gets told what a printer context does; the printing module implements it.
 struct DcListener {
@@ -130,12 +137,17 @@ struct Dc : Object {
     double base_scale = 1.0;  // device unit in surface units (PDF: 72 / dpi)
     bool vector = false;      // no pixel access (PDF)
     bool bounded = false;     // a child context: drawing stays in width x height
-    int touched_y0 = 0, touched_y1 = -1;  // rows the current drawing reaches (-1: unknown)
-    int touched_x0 = 0, touched_x1 = 0;   // and the columns
-    // A shape on a DIB section: the caller's rows are copied in as the
-    // drawing reaches them (touch), not all of them before it.
+    // On a DIB section, the pixels the current drawing can reach (touch):
+    // for each row from reach_y0, the columns from the first to the last
+    // one. Without a touch every pixel may have changed.
+    bool touched = false;
+    int reach_y0 = 0;
+    std::vector<Span> reach;
+    std::vector<Span> reach_scratch;  // a shape's reach, before it is added
+    // A shape on a DIB section: the caller's pixels are copied in as the
+    // drawing reaches them (touch), not all of them before it; the reach is
+    // then what was copied in.
     bool pull_by_rows = false;
-    std::vector<RECT> pulled;  // the parts copied in so far
     DcListener* listener = nullptr;
     cairo_surface_t* own_surface = nullptr;  // Screen and Surface contexts
     ~Dc() override;
@@ -224,11 +236,12 @@ unsigned char* pixels(Dc* dc, int& stride);
 void pixels_done(Dc* dc);
 // DIB sections: copy the caller's bits into the surface / the surface into the bits.
 void dib_pull(Bitmap* b);
-// Only rows y0 up to y1 and columns x0 up to x1 (exclusive) of the surface.
-void dib_pull_rect(Bitmap* b, int y0, int y1, int x0, int x1);
-// Rows y0..y1 (device) may have changed, in columns x0..x1 where x1 is
-// above 0; without a range every row is compared.
-void dib_push(Bitmap* b, int y0 = 0, int y1 = -1, int x0 = 0, int x1 = -1);
+// Only rows y0, y0 + 1, ... within their spans (device pixels, clamped to the bitmap).
+void dib_pull_rows(Bitmap* b, int y0, const std::vector<Span>& rows);
+// Every pixel of the surface may have changed.
+void dib_push(Bitmap* b);
+// Only the pixels of rows y0, y0 + 1, ... within their spans may have changed.
+void dib_push_rows(Bitmap* b, int y0, const std::vector<Span>& rows);
 
 // Brush as a cairo source (device space, brush origin applied); false for a null brush.
 bool brush_source(Dc* dc, Brush* b);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <strings.h>
 
 #include "internal.h"
@@ -129,6 +130,12 @@ double layout_width(PangoLayout* l) {
 
 }  // namespace
 
+namespace {
+// Counts the times the font cache below was emptied: laid-out texts keep
+// the font they were made for by its entry and this count.
+thread_local unsigned t_font_generation = 0;
+}  // namespace
+
 const FontInfo& font_info(Dc* dc) {
     thread_local std::map<CacheKey, FontInfo> cache;
     const LOGFONTA& lf = current_font(dc)->lf;
@@ -138,6 +145,7 @@ const FontInfo& font_info(Dc* dc) {
     if (cache.size() > 512) {
         for (auto& e : cache) pango_font_description_free(e.second.desc);
         cache.clear();
+        ++t_font_generation;
     }
     FontInfo fi;
     fi.family = font_family(lf);
@@ -218,21 +226,62 @@ using namespace zrm::gdi;
 
 namespace {
 
-PangoLayout* make_layout(Dc* dc, const FontInfo& fi, const std::string& utf8) {
-    PangoLayout* l = pango_layout_new(pango_context());
+// A layout's font, attributes and text: all a layout of a text holds.
+void set_up_layout(PangoLayout* l, const FontInfo& fi, const LOGFONTA& lf, int spacing, const std::string& utf8) {
     pango_layout_set_font_description(l, fi.desc);
-    const LOGFONTA& lf = current_font(dc)->lf;
-    if (lf.lfUnderline || lf.lfStrikeOut || dc->st.char_extra) {
-        PangoAttrList* attrs = pango_attr_list_new();
+    PangoAttrList* attrs = nullptr;
+    if (lf.lfUnderline || lf.lfStrikeOut || spacing) {
+        attrs = pango_attr_list_new();
         if (lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         if (lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-        if (dc->st.char_extra)
-            pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(
-                                              dc->st.char_extra * std::fabs(scale_x(dc)) * PANGO_SCALE / fi.sx)));
-        pango_layout_set_attributes(l, attrs);
-        pango_attr_list_unref(attrs);
+        if (spacing) pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(spacing));
     }
+    if (attrs || pango_layout_get_attributes(l)) pango_layout_set_attributes(l, attrs);
+    if (attrs) pango_attr_list_unref(attrs);
     pango_layout_set_text(l, utf8.data(), static_cast<int>(utf8.size()));
+}
+
+// A text laid out in the context's font (a new reference). A text is
+// mostly measured and then drawn, or drawn again unchanged, so the last
+// few layouts are kept: a layout is shaped once and only read afterwards.
+PangoLayout* make_layout(Dc* dc, const FontInfo& fi, const std::string& utf8) {
+    const LOGFONTA& lf = current_font(dc)->lf;
+    const int spacing =
+        dc->st.char_extra ? static_cast<int>(dc->st.char_extra * std::fabs(scale_x(dc)) * PANGO_SCALE / fi.sx) : 0;
+    // A font's entry stands for its whole LOGFONT (underline and strike-out too).
+    struct Shaped {
+        const FontInfo* font = nullptr;
+        unsigned generation = 0;
+        int spacing = 0;
+        std::string text;
+        PangoLayout* layout = nullptr;
+    };
+    struct Kept {
+        Shaped at[16];
+        size_t next = 0;
+        ~Kept() {
+            for (Shaped& k : at)
+                if (k.layout) g_object_unref(k.layout);
+        }
+    };
+    thread_local Kept kept;
+    const size_t n = std::size(kept.at);
+    for (size_t i = 1; i <= n; ++i) {  // the newest first: mostly the text just measured
+        Shaped& k = kept.at[(kept.next + n - i) % n];
+        if (k.layout && k.font == &fi && k.generation == t_font_generation && k.spacing == spacing && k.text == utf8)
+            return static_cast<PangoLayout*>(g_object_ref(k.layout));
+    }
+    Shaped& k = kept.at[kept.next];
+    kept.next = (kept.next + 1) % n;
+    // The oldest is laid out again when nobody else holds it, as a new one would be.
+    PangoLayout* l = k.layout;
+    if (!l || G_OBJECT(l)->ref_count != 1) {
+        if (l) g_object_unref(l);
+        l = pango_layout_new(pango_context());
+    }
+    set_up_layout(l, fi, lf, spacing, utf8);
+    k = Shaped{&fi, t_font_generation, spacing, utf8, l};
+    g_object_ref(l);
     return l;
 }
 

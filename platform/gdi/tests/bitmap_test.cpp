@@ -464,6 +464,141 @@ TEST(Dib, CallerWritesBesideLinesStayInStep) {
     }
 }
 
+// Shapes drawn on a DIB section with a colour table, with the caller
+// writing its bits in between, leave the same pixels as the same shapes
+// on a plain surface: lines in every direction and beyond the edges,
+// joins, wide and dotted pens, curves, fills and a clip, pixel by pixel.
+TEST(Dib, ShapesOnPaletteSectionsMatchThePlainSurface) {
+    struct Case {
+        int depth, height;  // a negative height is top-down
+    };
+    for (const Case c : {Case{8, 61}, Case{8, -61}, Case{4, 61}}) {
+        SCOPED_TRACE(testing::Message() << c.depth << " bits, height " << c.height);
+        const int w = 97, h = std::abs(c.height), ncol = 1 << c.depth;
+        std::vector<RGBQUAD> colours;
+        for (int i = 0; i < ncol; ++i) {
+            const int k = i * 256 / ncol;
+            colours.push_back(RGBQUAD{static_cast<BYTE>(k), static_cast<BYTE>(255 - k), static_cast<BYTE>(k / 2), 0});
+        }
+        auto colour = [&](int i) { return RGB(colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue); };
+        HDC mem = CreateCompatibleDC(nullptr);
+        void* pv = nullptr;
+        HBITMAP bm = section(mem, w, c.height, c.depth, colours, &pv);
+        ASSERT_NE(bm, nullptr);
+        auto* bits = static_cast<unsigned char*>(pv);
+        const size_t stride = ((static_cast<size_t>(w) * c.depth + 31) / 32) * 4;
+        auto row = [&](int y) { return bits + (c.height > 0 ? h - 1 - y : y) * stride; };
+        auto index = [&](int x, int y) {
+            return c.depth == 8 ? row(y)[x] : (row(y)[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF;
+        };
+        HDC plain = zrm::gdi::create_surface_dc(w, h);
+        // The caller's pixels, in the bits and on the plain surface.
+        auto write = [&](int x, int y, int i) {
+            unsigned char* r = row(y);
+            if (c.depth == 8) r[x] = static_cast<unsigned char>(i);
+            else r[x / 2] = static_cast<unsigned char>((x & 1) ? ((r[x / 2] & 0xF0) | i) : ((r[x / 2] & 0x0F) | (i << 4)));
+            SetPixel(plain, x, y, colour(i));
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) write(x, y, (x * 7 + y * 3) % ncol);
+        HGDIOBJ old = SelectObject(mem, bm);
+        auto same = [&](const char* after) {
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const COLORREF want = GetPixel(plain, x, y);
+                    if (colour(index(x, y)) != want || GetPixel(mem, x, y) != want) {
+                        if (++wrong <= 5) ADD_FAILURE() << after << ": pixel " << x << "," << y;
+                    }
+                }
+            return wrong == 0;
+        };
+        auto both = [&](const auto& draw) {
+            draw(mem);
+            draw(plain);
+        };
+        auto pen = [&](int style, int width, int i) {
+            both([&](HDC dc) { DeleteObject(SelectObject(dc, CreatePen(style, width, colour(i)))); });
+        };
+        pen(PS_SOLID, 1, 1 % ncol);
+        // Every direction from the middle, to points around and beyond the edges.
+        int n = 0;
+        for (int x = -9; x <= w + 9; x += 7)
+            for (int y : {-9, h + 9}) {
+                for (auto [ex, ey] : {std::pair{x, y}, std::pair{y < 0 ? -9 : w + 9, x * h / w}}) {
+                    both([&](HDC dc) {
+                        MoveToEx(dc, w / 2, h / 2, nullptr);
+                        LineTo(dc, ex, ey);
+                    });
+                    pen(PS_SOLID, 1, (++n * 5) % ncol);
+                    write((ex % w + w) % w, (ey % h + h) % h, n % ncol);  // beside the next line's ends
+                    write(std::clamp(ex, 0, w - 1) / 2 + w / 4, std::clamp(ey, 0, h - 1) / 2 + h / 4, (n + 3) % ncol);
+                }
+            }
+        ASSERT_TRUE(same("lines in every direction"));
+        // Short lines of every slope, near each other so they share rows.
+        for (int i = 0; i < 24; ++i)
+            both([&](HDC dc) {
+                MoveToEx(dc, 3 + i * 4, 5 + (i % 5), nullptr);
+                LineTo(dc, 3 + i * 4 + (i % 7) - 3, 5 + (i % 5) + (i % 4) * 3 - 4);
+            });
+        ASSERT_TRUE(same("short lines"));
+        // Sharp joins of a thin pen, then wide and dotted pens.
+        const POINT zigzag[] = {{5, 50}, {40, 52}, {6, 54}, {45, 58}, {44, 30}, {46, 58}, {90, 10}};
+        const POINT mitred[] = {{10, 20}, {60, 28}, {10, 36}, {40, 44}, {12, 46}};  // joins of 10 to 20 degrees
+        for (int width : {1, 4}) {
+            pen(PS_SOLID, width, 7 % ncol);
+            both([&](HDC dc) {
+                Polyline(dc, zigzag, 7);
+                Polyline(dc, mitred, 5);
+            });
+            ASSERT_TRUE(same(width == 1 ? "thin joins" : "wide joins"));
+            write(41, 52, 2 % ncol);
+            write(44, 31, 3 % ncol);
+        }
+        pen(PS_SOLID, 7, 9 % ncol);
+        both([&](HDC dc) {
+            MoveToEx(dc, 10, 12, nullptr);
+            LineTo(dc, 80, 47);
+        });
+        pen(PS_DOT, 1, 11 % ncol);
+        both([&](HDC dc) {
+            SetBkMode(dc, OPAQUE);
+            SetBkColor(dc, colour(12 % ncol));
+            MoveToEx(dc, 2, 40, nullptr);
+            LineTo(dc, 95, 20);
+        });
+        ASSERT_TRUE(same("wide and dotted pens"));
+        // Curves and fills, then lines through a clip.
+        both([&](HDC dc) {
+            HGDIOBJ b = SelectObject(dc, CreateSolidBrush(colour(13 % ncol)));
+            Ellipse(dc, 20, 8, 70, 50);
+            Arc(dc, 5, 5, 90, 55, 90, 30, 5, 30);
+            Rectangle(dc, 60, 30, 92, 58);
+            DeleteObject(SelectObject(dc, b));
+        });
+        write(45, 8, 4 % ncol);
+        write(44, 29, 5 % ncol);
+        both([&](HDC dc) {
+            HRGN clip = CreateRectRgn(30, 15, 70, 45);
+            SelectClipRgn(dc, clip);
+            DeleteObject(clip);
+            for (int i = 0; i < 8; ++i) {
+                MoveToEx(dc, 0, i * 8, nullptr);
+                LineTo(dc, w, h - i * 8);
+            }
+            SelectClipRgn(dc, nullptr);
+        });
+        ASSERT_TRUE(same("curves, fills and a clip"));
+        SelectObject(mem, old);
+        DeleteObject(SelectObject(mem, GetStockObject(BLACK_PEN)));
+        DeleteObject(SelectObject(plain, GetStockObject(BLACK_PEN)));
+        DeleteObject(bm);
+        DeleteDC(mem);
+        DeleteDC(plain);
+    }
+}
+
 TEST(Dib, SetDIBitsWritesBottomUpRows) {
     Mem m(2, 2);
     BITMAPINFO info = rgb24_info(2, 2);

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "windows.h"
 
@@ -366,6 +368,59 @@ TEST(GdiText, ExtTextOutOpaqueAndClipped) {
     EXPECT_EQ(d.inked(30, 0, 60, 30), 0);
     EXPECT_GT(d.inked(60, 0, 90, 30), 0);
     EXPECT_EQ(d.inked(10, 0, 60, 30), 0);
+}
+
+// A text measured or drawn before is drawn as a text shaped afresh (each
+// in a thread of its own, where nothing was kept), in each font and
+// spacing, even right after the same text in another one.
+TEST(GdiText, TextsDrawnAgainMatchFreshOnes) {
+    struct Variant {
+        int height, underline, strike, extra;
+    };
+    const Variant variants[] = {{-13, 0, 0, 0}, {-13, 1, 0, 0}, {-13, 0, 1, 0}, {-13, 0, 0, 3}, {-16, 0, 0, 0}};
+    const char* texts[] = {"12.5", "Cabinet 7 high"};
+    constexpr int kW = 120, kH = 24;
+    auto draw = [&](const Variant& v, const char* text, bool measure_others) {
+        Canvas c(kW, kH);
+        for (const Variant& o : variants) {  // the same text measured in every variant, then drawn elsewhere
+            if (!measure_others) break;
+            HFONT f = CreateFont(o.height, 0, 0, 0, FW_NORMAL, 0, o.underline, o.strike, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+            HGDIOBJ old = SelectObject(c.dc, f);
+            SetTextCharacterExtra(c.dc, o.extra);
+            SIZE size;
+            GetTextExtentPoint32(c.dc, text, static_cast<int>(std::strlen(text)), &size);
+            if (&o == &v) {
+                Canvas before(kW, kH);
+                HGDIOBJ was = SelectObject(before.dc, f);
+                SetTextCharacterExtra(before.dc, o.extra);
+                TextOut(before.dc, 2, 2, text, static_cast<int>(std::strlen(text)));
+                SelectObject(before.dc, was);
+            }
+            SelectObject(c.dc, old);
+            DeleteObject(f);
+        }
+        HFONT f = CreateFont(v.height, 0, 0, 0, FW_NORMAL, 0, v.underline, v.strike, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+        HGDIOBJ old = SelectObject(c.dc, f);
+        SetTextCharacterExtra(c.dc, v.extra);
+        SetBkMode(c.dc, TRANSPARENT);
+        TextOut(c.dc, 2, 2, text, static_cast<int>(std::strlen(text)));
+        SelectObject(c.dc, old);
+        DeleteObject(f);
+        std::vector<COLORREF> px;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) px.push_back(c.at(x, y));
+        return px;
+    };
+    std::vector<std::vector<COLORREF>> fresh;
+    for (const char* t : texts)
+        for (const Variant& v : variants) std::thread([&] { fresh.push_back(draw(v, t, false)); }).join();
+    size_t i = 0;
+    for (const char* t : texts)
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(testing::Message() << t << " height " << v.height << " underline " << v.underline << " strike "
+                                            << v.strike << " extra " << v.extra);
+            EXPECT_TRUE(draw(v, t, true) == fresh[i++]);
+        }
 }
 
 TEST(GdiText, FontHeightsAndMetrics) {
