@@ -974,6 +974,11 @@ std::atomic<PaintSource> g_paint_source{nullptr};
 thread_local zrm::QueueWait t_queue_wait = nullptr;
 // True while the thread's wait hook runs (its own code may run meanwhile).
 thread_local bool t_in_queue_wait = false;
+// Whether the wait hook has run since the thread last took a timer's
+// message: what its windows show reaches the screen before the next one,
+// as paints come before timers, even when a timer is due each time the
+// thread asks (it then never waits).
+thread_local bool t_shown_since_timer = true;
 
 // A key of the screen read from the queue: the key state follows it (when the
 // message is taken), and the program gets the message without the marks.
@@ -1027,6 +1032,7 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
         auto now = Clock::now();
         int timeout = -1;
         bool end_step = false;
+        bool screen_first = false;
         const UINT step = q.ending ? end_step_message() : 0;
         {
             std::unique_lock<std::mutex> lk(q.mu);
@@ -1086,7 +1092,11 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
                 if (!filter_match(t.hwnd, WM_TIMER, h, mn, mx)) continue;
                 if (!best || t.due < best->due) best = &t;
             }
-            if (!end_step && best && best->due <= now) {
+            if (!end_step && best && best->due <= now && remove && wait && !t_shown_since_timer && t_queue_wait &&
+                !t_in_queue_wait) {
+                screen_first = true;
+            } else if (!end_step && best && best->due <= now) {
+                if (remove) t_shown_since_timer = false;
                 *out = MSG{};
                 out->hwnd = best->hwnd;
                 out->message = WM_TIMER;
@@ -1101,6 +1111,13 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
             }
             if (best) timeout = ms_until(best->due);
         }
+        if (screen_first) {
+            t_shown_since_timer = true;
+            t_in_queue_wait = true;
+            t_queue_wait(q.ep, 0);
+            t_in_queue_wait = false;
+            continue;
+        }
         if (end_step) {
             finish_session_end(q);
             continue;
@@ -1109,6 +1126,7 @@ BOOL next_message(LPMSG out, HWND h, UINT mn, UINT mx, bool remove, bool wait) {
         if (!idle.exchange(true)) zrm::input_idle_reached();
         if (zrm::QueueWait w = t_queue_wait; w && timeout != 0) {
             t_in_queue_wait = true;
+            t_shown_since_timer = true;
             w(q.ep, timeout);
             t_in_queue_wait = false;
             pump(q, 0);

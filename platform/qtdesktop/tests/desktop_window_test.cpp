@@ -952,4 +952,41 @@ TEST_F(Desktop, ThePointerIsTheScreensAndAFlashedWindowCallsForAttention) {
     DestroyWindow(w);
 }
 
+// Whether a window of this screen covers exactly this rectangle.
+bool mapped_at(const RECT& r) {
+    for (const zrtest::StackedWindow& w : zrtest::stacked_windows(zrtest::g_x->display()))
+        if (zrtest::same_rect(w.at, r)) return true;
+    return false;
+}
+
+// A thread whose timer is due again each time it has handled it never
+// waits for a message; what its windows do still reaches the screen, as
+// paints come before timers.
+TEST_F(Desktop, AWindowHiddenWhileTheThreadsTimerIsAlwaysDueLeavesTheScreen) {
+    gui_window();
+    HWND w = CreateWindowEx(0, "STATIC", "Always due", WS_POPUP | WS_BORDER, 300, 200, 240, 120, nullptr, nullptr,
+                            nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    ShowWindow(w, SW_SHOW);
+    const RECT at = zrtest::client_on_screen(w);
+    ASSERT_TRUE(zrtest::loop_until(nullptr, [&] { return mapped_at(at); })) << "the window never came on the screen";
+    const UINT_PTR tick = SetTimer(nullptr, 0, 5, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // due from the start
+    ShowWindow(w, SW_HIDE);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool gone = false;
+    MSG m;
+    while (!gone && std::chrono::steady_clock::now() < until && GetMessage(&m, nullptr, 0, 0)) {
+        if (m.message == WM_TIMER && m.wParam == tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // longer than the timer's period
+            gone = !mapped_at(at);
+            continue;
+        }
+        DispatchMessage(&m);
+    }
+    KillTimer(nullptr, tick);
+    EXPECT_TRUE(gone) << "the hidden window stayed on the screen while the thread's timer was always due";
+    DestroyWindow(w);
+}
+
 }  // namespace
